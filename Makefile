@@ -1,0 +1,34 @@
+# Set-up, build, run and test. Every target installs the Debian packages that
+# are missing first, so each works on a fresh Debian 12 machine as root.
+PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev libgtest-dev libgmock-dev
+JOBS ?= $(shell nproc)
+ARGS ?=
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
+           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: deps build run test clean
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target vardex
+
+run: build
+	./build/release/projects/ZSDIAGCLI/vardex $(ARGS)
+
+# The test build is separate and runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer; any sanitizer report fails its test.
+test: deps
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

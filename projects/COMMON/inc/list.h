@@ -1,0 +1,219 @@
+#ifndef VARDEX_COMMON_LIST_H
+#define VARDEX_COMMON_LIST_H
+
+#include <cstddef>
+
+namespace Common {
+
+template <typename T> struct ListNode {
+    ListNode *next;
+    ListNode *prev;
+    T value;
+    ListNode() : next(nullptr), prev(nullptr), value() {}
+    explicit ListNode(const T &v) : next(nullptr), prev(nullptr), value(v) {}
+};
+
+template <typename T> class list;
+template <typename K, typename V, typename Less> class map;
+
+// Position in a Common::list. The end position designates the sentinel,
+// whose value is a default-constructed T.
+template <typename T, typename Ref, typename Ptr> class ListIterator {
+public:
+    typedef ListNode<T> Node;
+
+    ListIterator() : m_node(nullptr) {}
+    explicit ListIterator(Node *node) : m_node(node) {}
+    // A mutable position converts to a read-only one.
+    template <typename R2, typename P2>
+    ListIterator(const ListIterator<T, R2, P2> &other) : m_node(other.node()) {}
+
+    Ref operator*() const { return m_node->value; }
+    Ptr operator->() const { return &m_node->value; }
+    ListIterator &operator++() {
+        m_node = m_node->next;
+        return *this;
+    }
+    ListIterator operator++(int) {
+        ListIterator old(*this);
+        m_node = m_node->next;
+        return old;
+    }
+    ListIterator &operator--() {
+        m_node = m_node->prev;
+        return *this;
+    }
+    ListIterator operator--(int) {
+        ListIterator old(*this);
+        m_node = m_node->prev;
+        return old;
+    }
+    template <typename R2, typename P2> bool operator==(const ListIterator<T, R2, P2> &o) const {
+        return m_node == o.node();
+    }
+    template <typename R2, typename P2> bool operator!=(const ListIterator<T, R2, P2> &o) const {
+        return m_node != o.node();
+    }
+    Node *node() const { return m_node; }
+
+private:
+    Node *m_node;
+};
+
+// Doubly linked circular list whose sentinel is allocated on first use, so an
+// untouched list owns no memory. Nothing is ever moved: positions stay valid
+// until their own element is erased or the list is cleared or assigned.
+template <typename T> class list {
+public:
+    typedef ListNode<T> Node;
+    typedef ListIterator<T, T &, T *> iterator;
+    typedef ListIterator<T, const T &, const T *> const_iterator;
+    typedef T value_type;
+
+    list() : m_head(nullptr), m_headAllocated(false) {}
+    list(const list &other) : m_head(nullptr), m_headAllocated(false) { assign(other); }
+    list &operator=(const list &other) {
+        assign(other);
+        return *this;
+    }
+    ~list() {
+        if (m_headAllocated) {
+            clear();
+            delete m_head;
+        }
+    }
+
+    iterator begin() {
+        ensureHead();
+        return iterator(m_head->next);
+    }
+    iterator end() {
+        ensureHead();
+        return iterator(m_head);
+    }
+    // Read-only walks still create the sentinel: lookups write.
+    const_iterator begin() const {
+        const_cast<list *>(this)->ensureHead();
+        return const_iterator(m_head->next);
+    }
+    const_iterator end() const {
+        const_cast<list *>(this)->ensureHead();
+        return const_iterator(m_head);
+    }
+
+    void push_back(const T &value) { insert(end(), value); }
+
+    iterator insert(iterator pos, const T &value) {
+        ensureHead();
+        Node *n = new Node(value);
+        Node *p = pos.node();
+        n->next = p;
+        n->prev = p->prev;
+        p->prev->next = n;
+        p->prev = n;
+        return iterator(n);
+    }
+
+    // Unlinks and destroys the element; returns the position that followed it.
+    iterator erase(iterator pos) {
+        Node *p = pos.node();
+        Node *following = p->next;
+        p->prev->next = p->next;
+        p->next->prev = p->prev;
+        delete p;
+        return iterator(following);
+    }
+
+    void clear() {
+        if (!m_headAllocated)
+            return;
+        Node *n = m_head->next;
+        while (n != m_head) {
+            Node *following = n->next;
+            delete n;
+            n = following;
+        }
+        m_head->next = m_head;
+        m_head->prev = m_head;
+    }
+
+    // Counted by walking; a list that was never used answers 0 without allocating.
+    unsigned long size() const {
+        if (!m_headAllocated)
+            return 0;
+        unsigned long count = 0;
+        for (Node *n = m_head->next; n != m_head; n = n->next)
+            ++count;
+        return count;
+    }
+    bool empty() const { return size() == 0; }
+    bool headAllocated() const { return m_headAllocated; }
+
+    // Sorts the range [first, last) in ascending order of T's operator<,
+    // by relinking nodes (positions stay valid).
+    void sort(iterator first, iterator last) {
+        if (first == last)
+            return;
+        iterator second = first;
+        ++second;
+        if (second == last)
+            return;
+        // Insertion sort on the node chain: ranges in this program are short.
+        Node *before = first.node()->prev;
+        Node *stop = last.node();
+        Node *n = first.node();
+        while (n != stop) {
+            Node *following = n->next;
+            Node *scan = n->prev;
+            while (scan != before && n->value < scan->value)
+                scan = scan->prev;
+            if (scan != n->prev) {
+                n->prev->next = n->next;
+                n->next->prev = n->prev;
+                n->next = scan->next;
+                n->prev = scan;
+                scan->next->prev = n;
+                scan->next = n;
+            }
+            n = following;
+        }
+    }
+
+private:
+    void ensureHead() {
+        if (m_headAllocated)
+            return;
+        m_headAllocated = true;
+        m_head = new Node();
+        m_head->next = m_head;
+        m_head->prev = m_head;
+    }
+
+    void assign(const list &other) {
+        if (&other == this)
+            return;
+        clear();
+        const_cast<list &>(other).ensureHead();
+        ensureHead();
+        iterator at = end();
+        for (Node *n = other.m_head->next; n != other.m_head; n = n->next)
+            insert(at, n->value);
+    }
+
+    Node *m_head;
+    bool m_headAllocated;
+
+    template <typename K, typename V, typename Less> friend class map;
+};
+
+// First position in [first, last) whose element equals value, or last.
+template <typename It, typename T> It find(It first, It last, const T &value) {
+    for (; first != last; ++first)
+        if (*first == value)
+            return first;
+    return last;
+}
+
+} // namespace Common
+
+#endif

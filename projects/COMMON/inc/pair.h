@@ -1,0 +1,43 @@
+#ifndef VARDEX_COMMON_PAIR_H
+#define VARDEX_COMMON_PAIR_H
+
+#include "convertible.h"
+
+namespace Common {
+
+// Two-member record: map entry, (name, value) attribute, operation argument,
+// insertion result. Members are value-initialised by default, so numbers and
+// plain pointers start at zero.
+template <typename A, typename B> class pair : public Convertible {
+public:
+    // Declared in this order so that destruction releases second before first.
+    A first;
+    B second;
+
+    pair() : first(), second() {}
+    pair(const A &a, const B &b) : first(a), second(b) {}
+    pair(const pair &other) : Convertible(), first(other.first), second(other.second) {}
+    template <typename C, typename D>
+    pair(const pair<C, D> &other) : first(other.first), second(other.second) {}
+    pair &operator=(const pair &other) {
+        if (this != &other) {
+            first = other.first;
+            second = other.second;
+        }
+        return *this;
+    }
+    ~pair() override {}
+
+    bool operator==(const pair &other) const {
+        return first == other.first && second == other.second;
+    }
+    bool operator!=(const pair &other) const { return !(*this == other); }
+};
+
+template <typename A, typename B> pair<A, B> make_pair(const A &a, const B &b) {
+    return pair<A, B>(a, b);
+}
+
+} // namespace Common
+
+#endif

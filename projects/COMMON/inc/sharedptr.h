@@ -1,0 +1,122 @@
+#ifndef VARDEX_COMMON_SHAREDPTR_H
+#define VARDEX_COMMON_SHAREDPTR_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Common {
+
+// The separately allocated use count of a shared pointer, with the deleter
+// that matches how the owned object was allocated.
+struct SharedCount {
+    unsigned long long count;
+    void *object;            // the owned object as it was handed over
+    void (*deleter)(void *); // null: nothing to free
+};
+
+template <typename T> void deleteSingle(void *p) { delete static_cast<T *>(p); }
+template <typename T> void deleteArray(void *p) { delete[] static_cast<T *>(p); }
+
+struct ArrayForm {};
+
+// Reference-counted owner with a plain, non-atomic count. Copies made in two
+// threads at once are not safe; whoever shares them serialises.
+template <typename T> class shared_ptr {
+public:
+    typedef T element_type;
+
+    shared_ptr() : m_ptr(nullptr), m_count(newCount(nullptr, nullptr)) {}
+    explicit shared_ptr(T *p) : m_ptr(p), m_count(newCount(p, &deleteSingle<T>)) {}
+    // Takes a buffer allocated with new[]; it is released with delete[].
+    shared_ptr(T *p, ArrayForm) : m_ptr(p), m_count(newCount(p, &deleteArray<T>)) {}
+    // Joins an existing count block, adding one use to it.
+    shared_ptr(T *p, SharedCount *count) : m_ptr(p), m_count(count) { ++m_count->count; }
+
+    shared_ptr(const shared_ptr &other) : m_ptr(other.m_ptr), m_count(other.m_count) {
+        ++m_count->count;
+    }
+    template <typename U>
+    shared_ptr(const shared_ptr<U> &other) : m_ptr(other.get()), m_count(other.countBlock()) {
+        ++m_count->count;
+    }
+
+    shared_ptr &operator=(const shared_ptr &other) {
+        take(other.m_ptr, other.m_count);
+        return *this;
+    }
+    template <typename U> shared_ptr &operator=(const shared_ptr<U> &other) {
+        take(other.get(), other.countBlock());
+        return *this;
+    }
+
+    ~shared_ptr() { release(); }
+
+    T *get() const { return m_ptr; }
+    T *operator->() const { return m_ptr; }
+    T &operator*() const { return *m_ptr; }
+    bool isNull() const { return m_ptr == nullptr; }
+    unsigned long long useCount() const { return m_count->count; }
+    SharedCount *countBlock() const { return m_count; }
+
+    void swap(shared_ptr &other) {
+        T *p = m_ptr;
+        SharedCount *c = m_count;
+        m_ptr = other.m_ptr;
+        m_count = other.m_count;
+        other.m_ptr = p;
+        other.m_count = c;
+    }
+
+    // "%llx:%lx" of the pointee's address and the current count.
+    std::string toString() const {
+        char buffer[255] = {0};
+        std::snprintf(buffer, sizeof(buffer), "%llx:%lx",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_ptr)),
+                      static_cast<unsigned long>(m_count->count));
+        return std::string(buffer);
+    }
+
+    template <typename U> bool operator==(const shared_ptr<U> &other) const {
+        return m_ptr == other.get();
+    }
+    template <typename U> bool operator!=(const shared_ptr<U> &other) const {
+        return m_ptr != other.get();
+    }
+
+private:
+    static SharedCount *newCount(T *p, void (*deleter)(void *)) {
+        SharedCount *c = new SharedCount;
+        c->count = 1;
+        c->object = const_cast<void *>(static_cast<const void *>(p));
+        c->deleter = deleter;
+        return c;
+    }
+
+    void take(T *p, SharedCount *c) {
+        if (c == m_count)
+            return;
+        ++c->count;
+        release();
+        m_ptr = p;
+        m_count = c;
+    }
+
+    void release() {
+        if (--m_count->count != 0)
+            return;
+        SharedCount *c = m_count;
+        // The deleter and address were fixed for the type the object was
+        // handed over as, so a pointer converted to a base class frees it too.
+        if (c->object != nullptr && c->deleter != nullptr)
+            c->deleter(c->object);
+        delete c;
+    }
+
+    T *m_ptr;
+    SharedCount *m_count;
+};
+
+} // namespace Common
+
+#endif
