@@ -146,7 +146,8 @@ public:
             ++count;
         return count;
     }
-    bool empty() const { return size() == 0; }
+    // No sentinel yet, or a sentinel that points to itself; never allocates.
+    bool empty() const { return !m_headAllocated || m_head->next == m_head; }
     bool headAllocated() const { return m_headAllocated; }
 
     // Sorts the range [first, last) in ascending order of T's operator<,

@@ -1,7 +1,11 @@
 #ifndef VARDEX_COMMON_OUTPUTSTREAM_H
 #define VARDEX_COMMON_OUTPUTSTREAM_H
 
+#include "list.h"
+
 #include <cstddef>
+#include <cstdio>
+#include <string>
 
 namespace Common {
 
@@ -11,6 +15,93 @@ public:
     virtual ~OutputStream() {}
     // Writes exactly length bytes.
     virtual void write(const char *bytes, const size_t &length) = 0;
+
+    // Writes a NUL-terminated text (without the NUL) through write; chains.
+    OutputStream &writeText(const char *text);
+};
+
+// The fixed application name from which default file names are made.
+std::string applicationName();
+
+// Output stream over a file opened by path. Writes report nothing to the
+// writer; the owner asks isOpen() and good() (and the result of close())
+// to learn whether everything written reached the file.
+class OutputStreamToFile : public OutputStream {
+public:
+    OutputStreamToFile(const char *path, const bool &append);
+    // Opens applicationName() + ".log".
+    explicit OutputStreamToFile(const bool &append);
+    ~OutputStreamToFile() override;
+
+    // Opens the path for binary writing, appending ("ab") or from the start
+    // ("wb"); a file still open is closed first.
+    void open(const char *path, const bool &append);
+    // One fwrite of the whole length, then fflush; ignored when not open.
+    void write(const char *bytes, const size_t &length) override;
+    // Closes an open file. Returns false when the open, a write or the close
+    // failed since the last open.
+    bool close();
+
+    bool isOpen() const { return m_file != nullptr; }
+    // Open, and no write has failed since it was opened.
+    bool good() const { return m_file != nullptr && !m_failed; }
+
+private:
+    OutputStreamToFile(const OutputStreamToFile &) = delete;
+    OutputStreamToFile &operator=(const OutputStreamToFile &) = delete;
+
+    FILE *m_file;
+    bool m_failed;
+};
+
+// Output stream to standard output; every write is flushed.
+class OutputStreamToConsole : public OutputStream {
+public:
+    void write(const char *bytes, const size_t &length) override;
+};
+
+// Byte store shared by the memory output and input streams.
+class DataBuffer {
+public:
+    virtual ~DataBuffer() {}
+    // Brings the byte string up to date before it is read.
+    virtual void sync() {}
+
+protected:
+    std::string m_bytes;
+};
+
+// Memory output stream. Written bytes go into a list of 8192-byte chunks so
+// that appending never moves what was written; gather() joins them onto the
+// byte string when the content is taken.
+class OutputStreamToBuffer : public virtual DataBuffer, public virtual OutputStream {
+public:
+    enum { ChunkSize = 8192 };
+
+    OutputStreamToBuffer();
+    ~OutputStreamToBuffer() override;
+
+    void write(const char *bytes, const size_t &length) override;
+    // Moves every chunk byte to the end of the byte string and frees the chunks.
+    virtual void gather();
+    void sync() override { gather(); }
+
+    std::string &getBuffer();
+    const char *getData();
+    size_t size() const;
+    bool isEmpty() const { return size() == 0; }
+    // Copies content bytes from offset into buffer; the rest of the buffer is
+    // filled with spaces. Returns the number of bytes copied.
+    size_t readAt(size_t offset, char *buffer, size_t length) const;
+    void clear();
+
+protected:
+    Common::list<char *> m_chunks;
+    size_t m_fill; // bytes used in the last chunk
+
+private:
+    OutputStreamToBuffer(const OutputStreamToBuffer &) = delete;
+    OutputStreamToBuffer &operator=(const OutputStreamToBuffer &) = delete;
 };
 
 } // namespace Common

@@ -1,0 +1,163 @@
+#ifndef VARDEX_COMMON_MAP_H
+#define VARDEX_COMMON_MAP_H
+
+#include "convertible.h"
+#include "list.h"
+#include "pair.h"
+
+namespace Common {
+
+// The ordering of map keys: a before b when a < b by the key's own comparison.
+// Texts thus compare byte by byte as unsigned values, the shorter first.
+template <typename K> struct less {
+    bool operator()(const K &a, const K &b) const { return a < b; }
+};
+
+// Ordered association of unique keys to values, kept as a list of entries in
+// ascending key order and searched linearly. Keys need == (lookups) and the
+// ordering (placement); equality is never derived from the order.
+//
+// One-entry lookup memory: the last key remembered and its entry, or the end
+// position when it was remembered as absent. Remembering find, insertion of a
+// new key and erasure of a present key set it; assignment and clear forget it.
+// Because of the memory and of the list's lazily made sentinel, every
+// operation may write, reads included.
+template <typename K, typename V, typename Less = less<K>> class map : public Convertible {
+public:
+    typedef pair<K, V> value_type;
+    typedef K key_type;
+    typedef V mapped_type;
+    typedef list<value_type> entry_list;
+    typedef typename entry_list::iterator iterator;
+    typedef typename entry_list::const_iterator const_iterator;
+
+    map() : m_nodes(), m_cacheValid(false), m_cachedKey(), m_cachedPosition() {}
+    map(const map &other)
+        : Convertible(), m_nodes(), m_cacheValid(false), m_cachedKey(), m_cachedPosition() {
+        assign(other);
+    }
+    map &operator=(const map &other) {
+        assign(other);
+        return *this;
+    }
+    ~map() override {}
+
+    iterator begin() { return m_nodes.begin(); }
+    iterator end() { return m_nodes.end(); }
+    const_iterator begin() const { return m_nodes.begin(); }
+    const_iterator end() const { return m_nodes.end(); }
+
+    // The entry with that key, or the end position; the answer is remembered.
+    iterator find(const K &key) {
+        bool fromMemory = false;
+        iterator found = lookup(key, fromMemory);
+        if (!fromMemory)
+            remember(key, found);
+        return found;
+    }
+
+    // The same answer for a read-only map: the memory is consulted, never changed.
+    const_iterator find(const K &key) const {
+        bool fromMemory = false;
+        return const_cast<map *>(this)->lookup(key, fromMemory);
+    }
+
+    // Adds the entry, or replaces the value of the entry with that key.
+    // second of the result is true when a new entry was made.
+    pair<iterator, bool> insert(const value_type &entry) {
+        bool fromMemory = false;
+        iterator found = lookup(entry.first, fromMemory);
+        if (found != end()) {
+            found->second = entry.second;
+            return pair<iterator, bool>(found, false);
+        }
+        Less before;
+        iterator at = begin();
+        while (at != end() && before(at->first, entry.first))
+            ++at;
+        iterator added = m_nodes.insert(at, entry);
+        remember(entry.first, added);
+        return pair<iterator, bool>(added, true);
+    }
+
+    // The value under the key; an absent key is first inserted with a default value.
+    V &operator[](const K &key) {
+        bool fromMemory = false;
+        iterator found = lookup(key, fromMemory);
+        if (found != end())
+            return found->second;
+        return insert(value_type(key, V())).first->second;
+    }
+
+    // Removes the entry with that key, if any; the key is then remembered as absent.
+    void erase(const K &key) {
+        bool fromMemory = false;
+        iterator found = lookup(key, fromMemory);
+        if (found == end())
+            return;
+        // Remembered before the entry goes: key may be that entry's own key.
+        remember(key, end());
+        m_nodes.erase(found);
+    }
+
+    // Destroys every entry; the memory is forgotten, the sentinel stays.
+    void clear() {
+        m_cacheValid = false;
+        m_cachedPosition = iterator();
+        m_nodes.clear();
+    }
+
+    // Counted by walking; 0 without allocating for a map never used.
+    unsigned long size() const { return m_nodes.size(); }
+    bool empty() const { return m_nodes.empty(); }
+
+    // Same number of entries, and every entry of this map has an entry with an
+    // equal key and an equal value in the other.
+    bool operator==(const map &other) const {
+        if (size() != other.size())
+            return false;
+        for (const_iterator it = begin(); it != end(); ++it)
+            if (Common::find(other.begin(), other.end(), *it) == other.end())
+                return false;
+        return true;
+    }
+    bool operator!=(const map &other) const { return !(*this == other); }
+
+private:
+    // The remembered answer when the memory holds this key, else a walk.
+    iterator lookup(const K &key, bool &fromMemory) {
+        iterator last = m_nodes.end();
+        if (m_cacheValid && m_cachedKey == key) {
+            fromMemory = true;
+            return m_cachedPosition;
+        }
+        fromMemory = false;
+        for (iterator it = m_nodes.begin(); it != last; ++it)
+            if (it->first == key)
+                return it;
+        return last;
+    }
+
+    void remember(const K &key, iterator position) {
+        m_cacheValid = true;
+        m_cachedKey = key;
+        m_cachedPosition = position;
+    }
+
+    void assign(const map &other) {
+        if (&other == this)
+            return;
+        m_cacheValid = false;
+        m_cachedPosition = iterator();
+        m_nodes = other.m_nodes;
+    }
+
+    entry_list m_nodes;
+    bool m_cacheValid;
+    K m_cachedKey;
+    iterator m_cachedPosition;
+};
+
+} // namespace Common
+
+#endif

@@ -1,0 +1,109 @@
+#include "any.h"
+
+#include "safec.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace Common {
+
+namespace {
+
+// Fits every 64-bit decimal form and its terminator.
+const size_t NumberBufferSize = 21;
+const size_t DoubleBufferSize = 1078;
+const size_t AddressBufferSize = 32;
+
+std::string unsignedText(unsigned int value) {
+    char buffer[NumberBufferSize] = {0};
+    sprintf_s(buffer, sizeof(buffer), "%u", value);
+    return std::string(buffer);
+}
+
+} // namespace
+
+std::string AnyTraits<std::string>::toString(const std::string &value) { return value; }
+bool AnyTraits<std::string>::equals(const std::string &a, const std::string &b) {
+    return a.size() == b.size() && a.compare(b) == 0;
+}
+
+std::string AnyTraits<int>::toString(const int &value) {
+    char buffer[NumberBufferSize] = {0};
+    sprintf_s(buffer, sizeof(buffer), "%d", value);
+    return std::string(buffer);
+}
+bool AnyTraits<int>::equals(const int &a, const int &b) { return a == b; }
+
+std::string AnyTraits<unsigned char>::toString(const unsigned char &value) {
+    return unsignedText(value);
+}
+bool AnyTraits<unsigned char>::equals(const unsigned char &a, const unsigned char &b) {
+    return a == b;
+}
+
+std::string AnyTraits<unsigned short>::toString(const unsigned short &value) {
+    return unsignedText(value);
+}
+bool AnyTraits<unsigned short>::equals(const unsigned short &a, const unsigned short &b) {
+    return a == b;
+}
+
+std::string AnyTraits<unsigned int>::toString(const unsigned int &value) {
+    return unsignedText(value);
+}
+bool AnyTraits<unsigned int>::equals(const unsigned int &a, const unsigned int &b) {
+    return a == b;
+}
+
+std::string AnyTraits<unsigned long>::toString(const unsigned long &value) {
+    char buffer[NumberBufferSize] = {0};
+    sprintf_s(buffer, sizeof(buffer), "%lu", value);
+    return std::string(buffer);
+}
+bool AnyTraits<unsigned long>::equals(const unsigned long &a, const unsigned long &b) {
+    return a == b;
+}
+
+// Digits written from the end of the buffer backwards, without a format.
+std::string AnyTraits<unsigned long long>::toString(const unsigned long long &value) {
+    char buffer[NumberBufferSize] = {0};
+    size_t at = NumberBufferSize - 1; // the terminator stays
+    unsigned long long rest = value;
+    do {
+        buffer[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 && at > 0);
+    return std::string(buffer + at);
+}
+bool AnyTraits<unsigned long long>::equals(const unsigned long long &a,
+                                           const unsigned long long &b) {
+    return a == b;
+}
+
+// The C library's bounded snprintf: the Safe C Library's own formatter writes
+// large values in an exponent form ("4.294967e+09"), which is not "%f".
+std::string AnyTraits<double>::toString(const double &value) {
+    char buffer[DoubleBufferSize] = {0};
+    std::snprintf(buffer, sizeof(buffer), "%f", value);
+    return std::string(buffer);
+}
+bool AnyTraits<double>::equals(const double &a, const double &b) { return a == b; }
+
+std::string AnyTraits<char *>::toString(char *const &value) {
+    return value ? std::string(value) : std::string();
+}
+bool AnyTraits<char *>::equals(char *const &a, char *const &b) { return a == b; }
+
+std::string AnyTraits<const char *>::toString(const char *const &value) {
+    return value ? std::string(value) : std::string();
+}
+bool AnyTraits<const char *>::equals(const char *const &a, const char *const &b) { return a == b; }
+
+std::string anyAddressText(const void *address) {
+    char buffer[AddressBufferSize] = {0};
+    sprintf_s(buffer, sizeof(buffer), "%llu",
+              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+    return std::string(buffer);
+}
+
+} // namespace Common

@@ -1,0 +1,408 @@
+#include "compressionzip.h"
+
+#include <zlib.h>
+
+#include <climits>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace Common {
+namespace Compression {
+
+namespace {
+
+// The zlib version handed to deflateInit_ and inflateInit_. zlib only
+// compares its first character with its own, so any 1.x library accepts it.
+const char *const StreamVersion = "1.2.3";
+
+const size_t DeflateWindow = 65536;
+const size_t InflateLimit = 8388608;
+const uLong NameBufferSize = 1024;
+
+_ZipInMemoryFile *memoryFile(voidpf opaque) { return static_cast<_ZipInMemoryFile *>(opaque); }
+
+} // namespace
+
+// ---- _ZipInMemoryFile ----
+
+_ZipInMemoryFile::_ZipInMemoryFile()
+    : m_buffer(nullptr), m_capacity(0), m_position(-1), m_size(0), m_open(false), m_table(nullptr) {
+}
+
+_ZipInMemoryFile::_ZipInMemoryFile(const _ZipInMemoryFile &other)
+    : m_buffer(nullptr), m_capacity(0), m_position(-1), m_size(0), m_open(false), m_table(nullptr) {
+    if (other.m_capacity != 0 && other.m_buffer != nullptr) {
+        m_buffer = new char[other.m_capacity];
+        m_capacity = other.m_capacity;
+        m_size = other.m_size;
+        m_position = other.m_position;
+        std::memcpy(m_buffer, other.m_buffer, m_size);
+    }
+}
+
+_ZipInMemoryFile::~_ZipInMemoryFile() {
+    delete[] m_buffer;
+    m_buffer = nullptr;
+    m_capacity = 0;
+    m_position = -1;
+    m_size = 0;
+    delete m_table;
+    m_table = nullptr;
+}
+
+zlib_filefunc_def *_ZipInMemoryFile::getFileFunctions() {
+    if (m_table == nullptr) {
+        m_table = new zlib_filefunc_def;
+        m_table->zopen_file = &_ZIMF_open_file;
+        m_table->zread_file = &_ZIMF_read_file;
+        m_table->zwrite_file = &_ZIMF_write_file;
+        m_table->ztell_file = &_ZIMF_tell_file;
+        m_table->zseek_file = &_ZIMF_seek_file;
+        m_table->zclose_file = &_ZIMF_close_file;
+        m_table->zerror_file = &_ZIMF_error_file;
+        m_table->opaque = this;
+    }
+    return m_table;
+}
+
+OutputStream &_ZipInMemoryFile::writeTo(OutputStream &stream) const {
+    if (m_size != 0 && m_buffer != nullptr)
+        stream.write(m_buffer, m_size);
+    return stream;
+}
+
+OutputStream &operator<<(OutputStream &stream, const _ZipInMemoryFile &file) {
+    return file.writeTo(stream);
+}
+
+voidpf ZCALLBACK _ZipInMemoryFile::_ZIMF_open_file(voidpf opaque, const char *, int mode) {
+    _ZipInMemoryFile *self = memoryFile(opaque);
+    if (self == nullptr)
+        return nullptr;
+    const bool readOnly = (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ;
+    const bool existing = (mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0;
+    const bool create = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
+    if (!readOnly && !(existing && self->m_buffer != nullptr) && (existing || create)) {
+        // A new, empty image: whatever was there before is discarded.
+        delete[] self->m_buffer;
+        self->m_buffer = new (std::nothrow) char[Step];
+        self->m_capacity = self->m_buffer != nullptr ? Step : 0;
+        self->m_position = 0;
+        self->m_size = 0;
+    }
+    self->m_open = true;
+    return self->m_buffer;
+}
+
+uLong ZCALLBACK _ZipInMemoryFile::_ZIMF_read_file(voidpf opaque, voidpf stream, void *buf,
+                                                  uLong size) {
+    _ZipInMemoryFile *self = memoryFile(opaque);
+    if (self == nullptr || stream == nullptr || self->m_buffer == nullptr || self->m_position < 0)
+        return 0;
+    size_t position = static_cast<size_t>(self->m_position);
+    if (position > self->m_size || size > self->m_size - position)
+        return 0;
+    if (size != 0)
+        std::memcpy(buf, self->m_buffer + position, size);
+    self->m_position += static_cast<int64_t>(size);
+    return size;
+}
+
+uLong ZCALLBACK _ZipInMemoryFile::_ZIMF_write_file(voidpf opaque, voidpf stream, const void *buf,
+                                                   uLong size) {
+    _ZipInMemoryFile *self = memoryFile(opaque);
+    if (self == nullptr || stream == nullptr || self->m_buffer == nullptr || self->m_position < 0)
+        return 0;
+    size_t position = static_cast<size_t>(self->m_position);
+    if (size > SIZE_MAX - position - Step)
+        return 0;
+    size_t need = position + size;
+    if (need > self->m_capacity) {
+        // Grow in whole steps, to 1..4096 bytes more than needed.
+        size_t grown = self->m_capacity + ((need - self->m_capacity) / Step) * Step + Step;
+        char *larger = new (std::nothrow) char[grown];
+        if (larger == nullptr)
+            return 0;
+        std::memcpy(larger, self->m_buffer, self->m_size);
+        delete[] self->m_buffer;
+        self->m_buffer = larger;
+        self->m_capacity = grown;
+    }
+    if (size != 0)
+        std::memcpy(self->m_buffer + position, buf, size);
+    self->m_position = static_cast<int64_t>(need);
+    if (need > self->m_size)
+        self->m_size = need;
+    return size;
+}
+
+long ZCALLBACK _ZipInMemoryFile::_ZIMF_tell_file(voidpf opaque, voidpf stream) {
+    _ZipInMemoryFile *self = memoryFile(opaque);
+    if (self == nullptr || stream == nullptr)
+        return -1;
+    return static_cast<long>(self->m_position);
+}
+
+long ZCALLBACK _ZipInMemoryFile::_ZIMF_seek_file(voidpf opaque, voidpf stream, uLong offset,
+                                                 int origin) {
+    _ZipInMemoryFile *self = memoryFile(opaque);
+    if (self == nullptr || stream == nullptr)
+        return -1;
+    const uint64_t size = self->m_size;
+    uint64_t target = 0;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        target = offset;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        if (self->m_position < 0) {
+            uint64_t back = static_cast<uint64_t>(-self->m_position);
+            if (offset < back)
+                return -1;
+            target = offset - back;
+        } else {
+            uint64_t position = static_cast<uint64_t>(self->m_position);
+            if (position > size || offset > size - position)
+                return -1;
+            target = position + offset;
+        }
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        if (offset > size)
+            return -1;
+        target = size - offset;
+        break;
+    default:
+        return 0;
+    }
+    // Positions outside the data are refused and the position is kept.
+    if (target > size)
+        return -1;
+    self->m_position = static_cast<int64_t>(target);
+    return 0;
+}
+
+int ZCALLBACK _ZipInMemoryFile::_ZIMF_close_file(voidpf opaque, voidpf) {
+    _ZipInMemoryFile *self = memoryFile(opaque);
+    if (self != nullptr)
+        self->m_open = false;
+    return 0;
+}
+
+int ZCALLBACK _ZipInMemoryFile::_ZIMF_error_file(voidpf, voidpf) { return 0; }
+
+// ---- archives ----
+
+zipFile openZipFile(_ZipInMemoryFile &file) {
+    return zipOpen2("", APPEND_STATUS_CREATE, nullptr, file.getFileFunctions());
+}
+
+zipFile openZipFile(const char *path) {
+    if (path == nullptr)
+        return nullptr;
+    return zipOpen(path, APPEND_STATUS_CREATE);
+}
+
+void closeZipFile(zipFile handle) {
+    if (handle != nullptr)
+        zipClose(handle, nullptr);
+}
+
+unzFile openUnzipFile(_ZipInMemoryFile &file) { return unzOpen2(nullptr, file.getFileFunctions()); }
+
+unzFile openUnzipFile(const char *path) {
+    if (path == nullptr)
+        return nullptr;
+    return unzOpen(path);
+}
+
+void closeUnzipFile(unzFile handle) {
+    if (handle != nullptr)
+        unzClose(handle);
+}
+
+void addFileToZip(zipFile handle, const std::string &name, const time_t *time,
+                  const ByteView &data) {
+    if (handle == nullptr)
+        return;
+    time_t stamp = time != nullptr ? *time : std::time(nullptr);
+    zip_fileinfo info;
+    std::memset(&info, 0, sizeof(info));
+    struct tm local;
+    if (localtime_r(&stamp, &local) != nullptr) {
+        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+        info.tmz_date.tm_year = static_cast<uInt>(local.tm_year);
+    }
+    // DOS date 0: minizip computes the stored date from the fields above.
+    info.dosDate = 0;
+    info.internal_fa = 0;
+    info.external_fa = 0;
+    if (zipOpenNewFileInZip(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                            Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK)
+        return;
+    zipWriteInFileInZip(handle, data.data, static_cast<uint32_t>(data.length));
+    zipCloseFileInZip(handle);
+}
+
+void readFileFromZip(unzFile handle, const std::string &name, const ByteView &data) {
+    if (handle == nullptr)
+        return;
+    if (unzLocateFile(handle, name.c_str(), 1) != UNZ_OK)
+        return;
+    if (unzOpenCurrentFile(handle) != UNZ_OK)
+        return;
+    if (data.data != nullptr && data.length != 0) {
+        unsigned length = data.length > UINT_MAX ? UINT_MAX : static_cast<unsigned>(data.length);
+        unzReadCurrentFile(handle, data.data, length);
+    }
+    unzCloseCurrentFile(handle);
+}
+
+bool getZipFileSize(unzFile handle, const std::string &name, uint64_t *size) {
+    if (handle == nullptr)
+        return false;
+    if (unzLocateFile(handle, name.c_str(), 1) != UNZ_OK)
+        return false;
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    if (size != nullptr)
+        *size = info.uncompressed_size;
+    return true;
+}
+
+int listZipFiles(unzFile handle, Common::list<std::string> &names) {
+    names.clear();
+    int status = unzGoToFirstFile(handle);
+    if (status != UNZ_OK)
+        return status;
+    // One byte more than minizip is told, so a name cut at the buffer's end
+    // is still terminated.
+    char name[NameBufferSize + 1];
+    while (status == UNZ_OK) {
+        std::memset(name, 0, sizeof(name));
+        // This minizip fills in the record without checking its pointer.
+        unz_file_info info;
+        status = unzGetCurrentFileInfo(handle, &info, name, NameBufferSize, nullptr, 0, nullptr, 0);
+        if (status != UNZ_OK)
+            break;
+        names.push_back(std::string(name));
+        status = unzGoToNextFile(handle);
+    }
+    return status;
+}
+
+// ---- checksums ----
+
+unsigned long adler32(const void *bytes, uint32_t length) {
+    uLong sum = ::adler32(0L, Z_NULL, 0);
+    return ::adler32(sum, static_cast<const Bytef *>(bytes), length);
+}
+
+unsigned long adler32OfFile(const char *path) {
+    if (path == nullptr)
+        return 0;
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return 0;
+    std::fseek(file, 0, SEEK_END);
+    long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (length <= 0) {
+        std::fclose(file);
+        return 0;
+    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(length));
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (got == 0)
+        return 0;
+    // Summed in pieces that fit zlib's 32-bit count, so files of 4 GiB and
+    // more get their true sum.
+    uLong sum = ::adler32(0L, Z_NULL, 0);
+    const unsigned char *at = bytes.data();
+    while (got != 0) {
+        uInt piece = got > UINT_MAX ? UINT_MAX : static_cast<uInt>(got);
+        sum = ::adler32(sum, at, piece);
+        at += piece;
+        got -= piece;
+    }
+    return sum;
+}
+
+// ---- whole-stream compression ----
+
+bool deflateStream(InputStream &input, OutputStream &output) {
+    std::vector<unsigned char> window(DeflateWindow, 0);
+    z_stream z;
+    std::memset(&z, 0, sizeof(z));
+    if (deflateInit_(&z, Z_DEFAULT_COMPRESSION, StreamVersion,
+                     static_cast<int>(sizeof(z_stream))) != Z_OK)
+        return false;
+
+    std::string text;
+    input.read(text);
+    // zlib counts input in 32 bits; a longer input is refused rather than cut.
+    bool ok = text.size() <= UINT_MAX;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    z.avail_in = ok ? static_cast<uInt>(text.size()) : 0;
+
+    auto flushWindow = [&]() {
+        size_t produced = DeflateWindow - z.avail_out;
+        output.write(reinterpret_cast<const char *>(window.data()), produced);
+        std::memset(window.data(), 0, produced);
+        z.next_out = window.data();
+        z.avail_out = static_cast<uInt>(DeflateWindow);
+    };
+    z.next_out = window.data();
+    z.avail_out = static_cast<uInt>(DeflateWindow);
+
+    while (ok && z.avail_in != 0) {
+        if (deflate(&z, Z_NO_FLUSH) != Z_OK) {
+            ok = false;
+            break;
+        }
+        flushWindow();
+    }
+    while (ok) {
+        int result = deflate(&z, Z_FINISH);
+        flushWindow();
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK)
+            ok = false;
+    }
+    int ended = deflateEnd(&z);
+    return ok && ended == Z_OK;
+}
+
+bool inflateStream(InputStream &input, OutputStream &output) {
+    std::vector<unsigned char> produced(InflateLimit, 0);
+    std::string text;
+    input.read(text);
+    z_stream z;
+    std::memset(&z, 0, sizeof(z));
+    if (inflateInit_(&z, StreamVersion, static_cast<int>(sizeof(z_stream))) != Z_OK)
+        return false;
+    bool ok = text.size() <= UINT_MAX;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    z.avail_in = ok ? static_cast<uInt>(text.size()) : 0;
+    z.next_out = produced.data();
+    z.avail_out = static_cast<uInt>(InflateLimit);
+    if (ok && inflate(&z, Z_FINISH) == Z_STREAM_END) {
+        size_t length = static_cast<size_t>(z.total_out);
+        output.write(reinterpret_cast<const char *>(produced.data()), length);
+    } else {
+        ok = false;
+    }
+    int ended = inflateEnd(&z);
+    return ok && ended == Z_OK;
+}
+
+} // namespace Compression
+} // namespace Common

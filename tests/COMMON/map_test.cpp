@@ -1,0 +1,282 @@
+#include "map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A 25-byte key record like the command cache's: equal when all bytes are
+// equal, ordered by the first differing byte as an unsigned value. Counts its
+// equality tests so that the lookup memory can be observed.
+struct Key25 {
+    unsigned char bytes[25];
+    static int comparisons;
+};
+int Key25::comparisons = 0;
+static_assert(sizeof(Key25) == 25, "the key record is 25 bytes");
+
+bool operator==(const Key25 &a, const Key25 &b) {
+    ++Key25::comparisons;
+    return std::memcmp(a.bytes, b.bytes, sizeof(a.bytes)) == 0;
+}
+bool operator<(const Key25 &a, const Key25 &b) {
+    return std::memcmp(a.bytes, b.bytes, sizeof(a.bytes)) < 0;
+}
+
+Key25 key(int at, unsigned char value) {
+    Key25 k;
+    std::memset(k.bytes, 0, sizeof(k.bytes));
+    k.bytes[at] = value;
+    return k;
+}
+
+// A value that counts its default constructions (the sentinel makes one).
+struct Counted {
+    static int defaults;
+    int n;
+    Counted() : n(-1) { ++defaults; }
+    explicit Counted(int v) : n(v) {}
+    bool operator==(const Counted &o) const { return n == o.n; }
+};
+int Counted::defaults = 0;
+
+typedef Common::map<std::string, std::string> TextMap;
+
+std::string keysOf(TextMap &m) {
+    std::string walked;
+    for (TextMap::iterator it = m.begin(); it != m.end(); ++it)
+        walked += it->first + ",";
+    return walked;
+}
+
+TEST(Map, WalkRunsInAscendingByteOrder) {
+    struct Row {
+        const char *name;
+        std::vector<std::string> inserted;
+        std::string walk;
+    } rows[] = {
+        {"plain", {"b", "a", "c"}, "a,b,c,"},
+        {"prefix first", {"abc", "b", "ab"}, "ab,abc,b,"},
+        {"high byte after ASCII", {"\x80", "z", "A"}, "A,z,\x80,"},
+        {"empty key first", {"x", "", "a"}, ",a,x,"},
+    };
+    for (const Row &row : rows) {
+        TextMap m;
+        for (const std::string &k : row.inserted)
+            m.insert(Common::pair<std::string, std::string>(k, "v"));
+        EXPECT_EQ(row.walk, keysOf(m)) << row.name;
+    }
+}
+
+TEST(Map, UnsignedKeysAreInNumericOrder) {
+    Common::map<unsigned long long, int> m;
+    unsigned long long keys[] = {18446744073709551615ULL, 0, 256, 255, 4294967296ULL};
+    for (unsigned long long k : keys)
+        m[k] = 1;
+    std::vector<unsigned long long> walked;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        walked.push_back(it->first);
+    EXPECT_EQ(
+        (std::vector<unsigned long long>{0, 255, 256, 4294967296ULL, 18446744073709551615ULL}),
+        walked);
+
+    Common::map<unsigned char, unsigned int> bytes;
+    bytes[200] = 1;
+    bytes[7] = 2;
+    EXPECT_EQ(7, bytes.begin()->first);
+    EXPECT_EQ(0u, bytes[99]); // a missing unsigned key reads as 0
+}
+
+TEST(Map, InsertingAnExistingKeyReplacesTheValueInPlace) {
+    TextMap m;
+    Common::pair<TextMap::iterator, bool> first =
+        m.insert(Common::make_pair<std::string, std::string>("k", "1"));
+    m.insert(Common::make_pair<std::string, std::string>("z", "2"));
+    EXPECT_TRUE(first.second);
+    Common::pair<TextMap::iterator, bool> again =
+        m.insert(Common::make_pair<std::string, std::string>("k", "3"));
+    EXPECT_FALSE(again.second);
+    EXPECT_TRUE(again.first == first.first);
+    EXPECT_EQ("3", first.first->second);
+    EXPECT_EQ(2u, m.size());
+    EXPECT_EQ("", again.toString());
+}
+
+TEST(Map, SubscriptInsertsOneDefaultValueOnce) {
+    Common::map<std::string, Counted> m;
+    Counted &v = m["a"];
+    EXPECT_EQ(-1, v.n);
+    EXPECT_EQ(1u, m.size());
+    v.n = 4;
+    Counted &again = m["a"];
+    EXPECT_EQ(&v, &again);
+    EXPECT_EQ(4, again.n);
+    EXPECT_EQ(1u, m.size());
+}
+
+TEST(Map, FindInsertEraseAgreeWithTheMemory) {
+    TextMap m;
+    m["b"] = "1";
+    EXPECT_TRUE(m.find("a") == m.end()); // remembered as absent
+    m.insert(Common::make_pair<std::string, std::string>("a", "2"));
+    TextMap::iterator found = m.find("a");
+    ASSERT_TRUE(found != m.end());
+    EXPECT_EQ("2", found->second);
+
+    m.erase("zz"); // absent: nothing changes
+    EXPECT_EQ(2u, m.size());
+    m.erase("a");
+    EXPECT_TRUE(m.find("a") == m.end());
+    EXPECT_EQ(1u, m.size());
+    m["a"] = "3"; // the remembered absence is replaced by the new entry
+    EXPECT_EQ("3", m.find("a")->second);
+
+    // Reading the value at the end position gives the default value.
+    EXPECT_EQ("", m.find("nothing")->second);
+    Common::map<std::string, unsigned long> numbers;
+    EXPECT_EQ(0u, numbers.find("x")->second);
+}
+
+TEST(Map, ErasingTheCurrentKeyWhileWalking) {
+    Common::map<unsigned short, unsigned short> m;
+    for (unsigned short k = 0; k < 6; ++k)
+        m[k] = k;
+    int visited = 0;
+    for (auto it = m.begin(); it != m.end();) {
+        unsigned short k = it->first;
+        ++it; // taken before the entry goes
+        ++visited;
+        if (k % 2 == 0)
+            m.erase(k);
+    }
+    EXPECT_EQ(6, visited);
+    EXPECT_EQ(3u, m.size());
+    EXPECT_EQ(1, m.begin()->first);
+}
+
+TEST(Map, LookupMemoryCostsOneComparison) {
+    Common::map<Key25, int> m;
+    for (int i = 0; i < 5; ++i)
+        m[key(3, static_cast<unsigned char>(10 * i))] = i;
+    const Key25 wanted = key(3, 40); // the fifth entry
+    m.find(key(3, 0));               // remember some other key
+
+    Key25::comparisons = 0;
+    ASSERT_TRUE(m.find(wanted) != m.end()); // the memory, then a walk of five
+    EXPECT_EQ(6, Key25::comparisons);
+    Key25::comparisons = 0;
+    EXPECT_EQ(4, m[wanted]);
+    EXPECT_EQ(1, Key25::comparisons);
+
+    // The read-only find consults the memory but never changes it.
+    const Common::map<Key25, int> &ro = m;
+    Key25::comparisons = 0;
+    EXPECT_TRUE(ro.find(key(3, 0)) != ro.end());
+    EXPECT_TRUE(ro.find(key(3, 5)) == ro.end());
+    Key25::comparisons = 0;
+    EXPECT_EQ(4, ro.find(wanted)->second);
+    EXPECT_EQ(1, Key25::comparisons);
+
+    // Insertion of a new key remembers it; erasure remembers the absence.
+    const Key25 added = key(24, 1);
+    m.insert(Common::pair<Key25, int>(added, 9));
+    Key25::comparisons = 0;
+    EXPECT_EQ(9, m.find(added)->second);
+    EXPECT_EQ(1, Key25::comparisons);
+    m.erase(added);
+    Key25::comparisons = 0;
+    EXPECT_TRUE(m.find(added) == m.end());
+    EXPECT_EQ(1, Key25::comparisons);
+
+    // A copy forgets the source's memory; so does clear.
+    m.find(wanted);
+    Common::map<Key25, int> copy(m);
+    Key25::comparisons = 0;
+    EXPECT_EQ(4, copy.find(wanted)->second);
+    EXPECT_EQ(5, Key25::comparisons); // a walk only: no memory to consult
+    m.clear();
+    EXPECT_EQ(0u, m.size());
+    EXPECT_TRUE(m.find(wanted) == m.end());
+    m[wanted] = 7;
+    EXPECT_EQ(7, m.find(wanted)->second);
+}
+
+TEST(Map, KeyRecordOrderIsBytewiseUnsigned) {
+    Common::map<Key25, int> m;
+    m[key(0, 0x80)] = 1;
+    m[key(0, 0x7f)] = 2;
+    m[key(24, 0xff)] = 3; // differs only in the last byte
+    m[key(1, 0x01)] = 4;
+    std::vector<int> walked;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        walked.push_back(it->second);
+    EXPECT_EQ((std::vector<int>{3, 4, 2, 1}), walked);
+}
+
+TEST(Map, CopiesAreIndependentAndSelfAssignmentChangesNothing) {
+    TextMap source;
+    source["a"] = "1";
+    source["b"] = "2";
+    TextMap copy(source);
+    copy["a"] = "changed";
+    copy.erase("b");
+    EXPECT_EQ("1", source["a"]);
+    EXPECT_EQ(2u, source.size());
+
+    TextMap assigned;
+    assigned["old"] = "x";
+    assigned = source;
+    EXPECT_EQ("a,b,", keysOf(assigned));
+
+    TextMap::iterator before = source.find("b");
+    source = *&source;
+    EXPECT_TRUE(before == source.find("b"));
+    EXPECT_EQ("a,b,", keysOf(source));
+}
+
+TEST(Map, EqualityIgnoresInsertionOrder) {
+    typedef std::vector<std::pair<std::string, std::string>> Entries;
+    struct Row {
+        const char *name;
+        Entries left, right;
+        bool equal;
+    } rows[] = {
+        {"same entries, other order", {{"a", "1"}, {"b", "2"}}, {{"b", "2"}, {"a", "1"}}, true},
+        {"both empty", {}, {}, true},
+        {"different sizes", {{"a", "1"}, {"b", "2"}}, {{"a", "1"}}, false},
+        {"equal keys, different value", {{"a", "1"}, {"b", "2"}}, {{"a", "1"}, {"b", "3"}}, false},
+        {"different keys", {{"a", "1"}}, {{"b", "1"}}, false},
+    };
+    for (const Row &row : rows) {
+        TextMap l, r;
+        for (const auto &e : row.left)
+            l[e.first] = e.second;
+        for (const auto &e : row.right)
+            r[e.first] = e.second;
+        EXPECT_EQ(row.equal, l == r) << row.name;
+        EXPECT_EQ(!row.equal, l != r) << row.name;
+    }
+}
+
+TEST(Map, UntouchedMapAllocatesNothingAndHasNoText) {
+    Counted::defaults = 0;
+    {
+        Common::map<int, Counted> m;
+        EXPECT_EQ(0u, m.size());
+        EXPECT_TRUE(m.empty());
+        EXPECT_EQ(0, Counted::defaults); // no sentinel (which holds a default value)
+        EXPECT_EQ("", m.toString());
+        EXPECT_EQ(0, Counted::defaults);
+        m.begin(); // the first use builds the sentinel
+        EXPECT_EQ(1, Counted::defaults);
+    }
+    TextMap filled;
+    filled["a"] = "b";
+    const Common::Convertible &asBase = filled;
+    EXPECT_EQ("", asBase.toString());
+}
+
+} // namespace
