@@ -1,0 +1,52 @@
+#include "attributecomposite.h"
+
+namespace Core {
+
+AttributeComposite::AttributeComposite() : Common::pair<std::string, AttributeValue>() {}
+
+AttributeComposite::AttributeComposite(const std::string &name, const AttributeValue &value)
+    : Common::pair<std::string, AttributeValue>(name, value) {}
+
+AttributeComposite::AttributeComposite(const AttributePair &attribute)
+    : Common::pair<std::string, AttributeValue>(attribute.first, attribute.second) {}
+
+AttributeComposite::AttributeComposite(const AttributeComposite &other)
+    : Common::pair<std::string, AttributeValue>(other.first, other.second),
+      AttributeCompositeSubscriber(), m_children(other.m_children) {}
+
+AttributeComposite &AttributeComposite::operator=(const AttributeComposite &other) {
+    if (this == &other)
+        return *this;
+    first = other.first;
+    second = other.second;
+    // Copied before the old children go: other may be reachable only through them.
+    AttributeCompositeList children(other.m_children);
+    m_children = children;
+    return *this;
+}
+
+AttributeComposite::~AttributeComposite() { m_children.clear(); }
+
+void AttributeComposite::addComposite(const AttributeCompositePtr &child) {
+    m_children.push_back(child);
+}
+
+void AttributeComposite::removeComposite(const AttributeCompositePtr &child) {
+    for (AttributeCompositeList::iterator it = m_children.begin(); it != m_children.end(); ++it) {
+        if (it->get() == child.get()) {
+            m_children.erase(it);
+            return;
+        }
+    }
+}
+
+AttributeCompositeList::iterator AttributeComposite::childrenBegin() { return m_children.begin(); }
+AttributeCompositeList::iterator AttributeComposite::childrenEnd() { return m_children.end(); }
+AttributeCompositeList::const_iterator AttributeComposite::childrenBegin() const {
+    return m_children.begin();
+}
+AttributeCompositeList::const_iterator AttributeComposite::childrenEnd() const {
+    return m_children.end();
+}
+
+} // namespace Core

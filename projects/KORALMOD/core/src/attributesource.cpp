@@ -1,0 +1,120 @@
+#include "attributesource.h"
+
+namespace Core {
+
+void AttributePublisher::publishAttribute(AttributeSubscriber &target,
+                                          const AttributePair &attribute, bool keepEmpty) {
+    if (!keepEmpty && attribute.second.text().empty())
+        return;
+    target.addAttribute(attribute);
+}
+
+AttributeSource::AttributeSource() : m_attributes() {}
+
+AttributeSource::AttributeSource(const AttributeSource &other)
+    : AttributeSubscriber(), m_attributes(other.m_attributes) {}
+
+AttributeSource &AttributeSource::operator=(const AttributeSource &other) {
+    if (this != &other)
+        m_attributes = other.m_attributes;
+    return *this;
+}
+
+AttributeSource::~AttributeSource() {}
+
+void AttributeSource::addAttribute(const AttributePair &attribute) {
+    // The old entry is destroyed, not assigned. When the pair handed in is that
+    // very entry, copy it before it goes.
+    const AttributeMap &lookup = m_attributes;
+    AttributeMap::const_iterator old = lookup.find(attribute.first);
+    if (old != lookup.end() && &*old == &attribute) {
+        AttributePair copy(attribute);
+        m_attributes.erase(copy.first);
+        m_attributes.insert(copy);
+        return;
+    }
+    // Erasing remembers the name as absent, so the insertion that follows
+    // places the new entry where the old one was without another lookup walk,
+    // and remembers the new entry.
+    if (old != lookup.end())
+        m_attributes.erase(attribute.first);
+    m_attributes.insert(attribute);
+}
+
+void AttributeSource::removeAttribute(const std::string &name) { m_attributes.erase(name); }
+
+void AttributeSource::clearAttributes() { m_attributes = AttributeMap(); }
+
+AttributeSource::iterator AttributeSource::attributesBegin() { return m_attributes.begin(); }
+AttributeSource::iterator AttributeSource::attributesEnd() { return m_attributes.end(); }
+AttributeSource::const_iterator AttributeSource::attributesBegin() const {
+    return m_attributes.begin();
+}
+AttributeSource::const_iterator AttributeSource::attributesEnd() const {
+    return m_attributes.end();
+}
+
+AttributeValue AttributeSource::getAttribute(const std::string &name) const {
+    // An absent name finds the end entry, whose value holds the empty text.
+    return m_attributes.find(name)->second;
+}
+
+std::string AttributeSource::getAttributeAsString(const std::string &name) const {
+    return m_attributes.find(name)->second.text();
+}
+
+bool AttributeSource::hasAttribute(const std::string &name) const {
+    return m_attributes.find(name) != m_attributes.end();
+}
+
+bool AttributeSource::hasAttributeValue(const std::string &name, const std::string &text) const {
+    return hasAttribute(name) && getAttributeAsString(name) == text;
+}
+
+bool AttributeSource::hasSuffixAfterName(const std::string &name, const char *suffix) const {
+    if (!hasAttribute(name))
+        return false;
+    const std::string text = getAttributeAsString(name);
+    const size_t skip = name.size() + 1;
+    if (text.size() < skip)
+        return false;
+    return text.compare(skip, std::string::npos, suffix) == 0;
+}
+
+bool AttributeSource::isAttributeTrue(const std::string &name) const {
+    return hasSuffixAfterName(name, "_TRUE");
+}
+
+bool AttributeSource::isAttributeFalse(const std::string &name) const {
+    return hasSuffixAfterName(name, "_FALSE");
+}
+
+bool AttributeSource::hasAttributeListValue(const std::string &name,
+                                            const std::string &text) const {
+    if (!hasAttribute(name))
+        return false;
+    AttributeMap::iterator entry = m_attributes.find(name);
+    const AttributeValueList *values = entry->second.get<AttributeValueList>();
+    if (values == nullptr)
+        return false;
+    const AttributeValue wanted(text);
+    for (AttributeValueList::const_iterator it = values->begin(); it != values->end(); ++it)
+        if (*it == wanted)
+            return true;
+    return false;
+}
+
+void AttributeSource::publishAttributes(AttributeSubscriber &subscriber) const {
+    // Publishing into itself would replace every entry by itself.
+    if (&subscriber == static_cast<const AttributeSubscriber *>(this))
+        return;
+    for (const_iterator it = m_attributes.begin(); it != m_attributes.end(); ++it)
+        subscriber.addAttribute(*it);
+}
+
+void AttributeSource::publishAttributes(AttributeSubscriber &subscriber,
+                                        const AttributeSource &source) {
+    source.publishAttributes(subscriber);
+}
+
+} // namespace Core

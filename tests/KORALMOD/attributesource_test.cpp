@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attributesource.h"
+
+using Core::AttributeMap;
+using Core::AttributePair;
+using Core::AttributeSource;
+using Core::AttributeValue;
+using Core::AttributeValueList;
+
+namespace {
+
+std::vector<std::string> names(const AttributeSource &s) {
+    std::vector<std::string> out;
+    for (AttributeSource::const_iterator it = s.attributesBegin(); it != s.attributesEnd(); ++it)
+        out.push_back(it->first);
+    return out;
+}
+
+std::vector<std::string> texts(const AttributeSource &s) {
+    std::vector<std::string> out;
+    for (AttributeSource::const_iterator it = s.attributesBegin(); it != s.attributesEnd(); ++it)
+        out.push_back(it->second.text());
+    return out;
+}
+
+// Records what reaches it, in order.
+class RecordingSubscriber : public Core::AttributeSubscriber {
+public:
+    void addAttribute(const AttributePair &a) override { added.push_back(a.first); }
+    void removeAttribute(const std::string &name) override { removed.push_back(name); }
+    std::vector<std::string> added, removed;
+};
+
+typedef std::vector<std::string> Names;
+
+} // namespace
+
+TEST(AttributeSource, KeepsNameOrder) {
+    const struct {
+        const char *row;
+        Names inserted;
+        Names walked;
+    } rows[] = {
+        {"status names in any order",
+         {"ATTR_NAME_STATUS", "ATTR_NAME_OPERATION_FAILURE_REASON_ERRNO",
+          "ATTR_NAME_OPERATION_FAILURE_REASON"},
+         {"ATTR_NAME_OPERATION_FAILURE_REASON", "ATTR_NAME_OPERATION_FAILURE_REASON_ERRNO",
+          "ATTR_NAME_STATUS"}},
+        {"a name before its extensions", {"abc", "b", "ab"}, {"ab", "abc", "b"}},
+        {"upper case before lower case", {"a", "B", "A", "b"}, {"A", "B", "a", "b"}},
+        {"high bytes after ASCII", {"\x80", "z", "A"}, {"A", "z", "\x80"}},
+    };
+    for (const auto &r : rows) {
+        AttributeSource s;
+        for (const std::string &n : r.inserted)
+            s.addAttribute(AttributePair(n, AttributeValue("v")));
+        EXPECT_EQ(r.walked, names(s)) << r.row;
+    }
+}
+
+TEST(AttributeSource, AddReplacesInPositionAndDestroysTheOldEntry) {
+    AttributeSource s;
+    s.addAttribute(AttributePair("b", AttributeValue("1")));
+    s.addAttribute(AttributePair("a", AttributeValue("2")));
+    s.addAttribute(AttributePair("c", AttributeValue("3")));
+    s.addAttribute(AttributePair("b", AttributeValue(7)));
+    EXPECT_EQ((Names{"a", "b", "c"}), names(s));
+    EXPECT_EQ((Names{"2", "7", "3"}), texts(s));
+    EXPECT_TRUE(s.getAttribute("b").type() == typeid(int));
+    AttributeSource::iterator now = s.attributesBegin();
+    ++now;
+    EXPECT_EQ("b", now->first);
+
+    // Handing in an entry of the store itself is safe.
+    s.addAttribute(*now);
+    EXPECT_EQ((Names{"a", "b", "c"}), names(s));
+    EXPECT_EQ((Names{"2", "7", "3"}), texts(s));
+}
+
+TEST(AttributeSource, ReadsOfAbsentNamesCreateNothing) {
+    AttributeSource s;
+    EXPECT_EQ("", s.getAttributeAsString("ATTR_NAME_MISSING"));
+    AttributeValue v = s.getAttribute("ATTR_NAME_MISSING");
+    EXPECT_TRUE(v.type() == typeid(std::string));
+    EXPECT_EQ("", v.text());
+    EXPECT_FALSE(s.hasAttribute("ATTR_NAME_MISSING"));
+    EXPECT_TRUE(s.attributesBegin() == s.attributesEnd());
+
+    // A remembered miss is replaced by a later add of that name.
+    s.addAttribute(AttributePair("ATTR_NAME_MISSING", AttributeValue("now")));
+    EXPECT_TRUE(s.hasAttribute("ATTR_NAME_MISSING"));
+    EXPECT_EQ("now", s.getAttributeAsString("ATTR_NAME_MISSING"));
+}
+
+TEST(AttributeSource, RemoveAndClear) {
+    AttributeSource s;
+    s.addAttribute(AttributePair("a", AttributeValue("1")));
+    s.addAttribute(AttributePair("b", AttributeValue("2")));
+    EXPECT_EQ("1", s.getAttributeAsString("a")); // remembered
+    s.removeAttribute("x");                      // absent: nothing changes
+    EXPECT_EQ((Names{"a", "b"}), names(s));
+    EXPECT_EQ("1", s.getAttributeAsString("a"));
+    s.removeAttribute("a");
+    EXPECT_FALSE(s.hasAttribute("a"));
+    EXPECT_EQ("", s.getAttributeAsString("a"));
+    EXPECT_EQ((Names{"b"}), names(s));
+    s.clearAttributes();
+    EXPECT_TRUE(names(s).empty());
+    EXPECT_FALSE(s.hasAttribute("b"));
+    s.addAttribute(AttributePair("b", AttributeValue("3")));
+    EXPECT_EQ("3", s.getAttributeAsString("b"));
+}
+
+TEST(AttributeSource, TextTests) {
+    AttributeSource s;
+    s.addAttribute(AttributePair("number", AttributeValue(5)));
+    s.addAttribute(AttributePair("text", AttributeValue("5")));
+    s.addAttribute(AttributePair("empty", AttributeValue("")));
+    const struct {
+        const char *name;
+        const char *text;
+        bool expected;
+    } rows[] = {
+        {"number", "5", true}, {"text", "5", true},    {"text", "5 ", false},   {"text", "", false},
+        {"empty", "", true},   {"missing", "", false}, {"number", "05", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(r.expected, s.hasAttributeValue(r.name, r.text)) << r.name << "/" << r.text;
+}
+
+TEST(AttributeSource, TrueFalseTests) {
+    const std::string name = "ATTR_NAME_DEFAULT_VALUE";
+    const struct {
+        const char *row;
+        bool present;
+        AttributeValue value;
+        bool isTrue;
+        bool isFalse;
+    } rows[] = {
+        {"true value", true, AttributeValue("ATTR_VALUE_DEFAULT_VALUE_TRUE"), true, false},
+        {"false value", true, AttributeValue("ATTR_VALUE_DEFAULT_VALUE_FALSE"), false, true},
+        {"pointer to true text", true,
+         [] {
+             AttributeValue v;
+             v = "ATTR_VALUE_DEFAULT_VALUE_TRUE";
+             return v;
+         }(),
+         true, false},
+        {"empty text", true, AttributeValue(""), false, false},
+        {"absent", false, AttributeValue("ATTR_VALUE_DEFAULT_VALUE_TRUE"), false, false},
+        {"exactly name length + 1", true, AttributeValue("ATTR_VALUE_DEFAULT_VALUE"), false, false},
+        {"shorter than the name", true, AttributeValue("_TRUE"), false, false},
+        {"one character too many", true, AttributeValue("ATTR_VALUE_DEFAULT_VALUE_TRUEX"), false,
+         false},
+        {"other stem, same tail position", true, AttributeValue("XXXXXXXXXXXXXXXXXXXXXXXX_TRUE"),
+         true, false},
+        {"_TRUE at another position", true, AttributeValue("ATTR_VALUE_DEFAULT_VALUE_X_TRUE"),
+         false, false},
+        {"short text ending in _TRUE", true, AttributeValue("ATTR_VALUE_X_TRUE"), false, false},
+        {"lower case", true, AttributeValue("ATTR_VALUE_DEFAULT_VALUE_true"), false, false},
+    };
+    for (const auto &r : rows) {
+        AttributeSource s;
+        if (r.present)
+            s.addAttribute(AttributePair(name, r.value));
+        EXPECT_EQ(r.isTrue, s.isAttributeTrue(name)) << r.row;
+        EXPECT_EQ(r.isFalse, s.isAttributeFalse(name)) << r.row;
+    }
+}
+
+TEST(AttributeSource, ListValueTest) {
+    AttributeValueList list;
+    list.push_back(AttributeValue("ATTR_VALUE_A"));
+    list.push_back(AttributeValue(3));
+    AttributeSource s;
+    s.addAttribute(AttributePair("list", AttributeValue(list)));
+    s.addAttribute(AttributePair("text", AttributeValue("ATTR_VALUE_A")));
+    EXPECT_TRUE(s.hasAttributeListValue("list", "ATTR_VALUE_A"));
+    EXPECT_FALSE(s.hasAttributeListValue("list", "3")); // the int 3 is not the text "3"
+    EXPECT_FALSE(s.hasAttributeListValue("text", "ATTR_VALUE_A"));
+    EXPECT_FALSE(s.hasAttributeListValue("missing", "ATTR_VALUE_A"));
+}
+
+TEST(AttributeSource, CopyAndAssignment) {
+    AttributeSource a;
+    a.addAttribute(AttributePair("x", AttributeValue("1")));
+    a.addAttribute(AttributePair("y", AttributeValue("2")));
+    AttributeSource copy(a);
+    copy.addAttribute(AttributePair("x", AttributeValue("changed")));
+    EXPECT_EQ("1", a.getAttributeAsString("x"));
+
+    AttributeSource b;
+    b.addAttribute(AttributePair("only-b", AttributeValue("3")));
+    b = a;
+    EXPECT_EQ((Names{"x", "y"}), names(b));
+    EXPECT_EQ((Names{"1", "2"}), texts(b));
+
+    AttributeSource &alias = a;
+    a = alias;
+    EXPECT_EQ((Names{"x", "y"}), names(a));
+    EXPECT_EQ((Names{"1", "2"}), texts(a));
+}
+
+TEST(AttributeSource, PublishAttributesMerges) {
+    AttributeSource source;
+    source.addAttribute(AttributePair("b", AttributeValue("new")));
+    source.addAttribute(AttributePair("a", AttributeValue("1")));
+    AttributeSource target;
+    target.addAttribute(AttributePair("b", AttributeValue("old")));
+    target.addAttribute(AttributePair("c", AttributeValue("kept")));
+    source.publishAttributes(target);
+    EXPECT_EQ((Names{"a", "b", "c"}), names(target));
+    EXPECT_EQ((Names{"1", "new", "kept"}), texts(target));
+
+    RecordingSubscriber recorder;
+    AttributeSource::publishAttributes(recorder, source);
+    EXPECT_EQ((Names{"a", "b"}), recorder.added);
+
+    // An empty source changes nothing; a source published into itself neither.
+    AttributeSource().publishAttributes(target);
+    EXPECT_EQ((Names{"a", "b", "c"}), names(target));
+    target.publishAttributes(target);
+    EXPECT_EQ((Names{"1", "new", "kept"}), texts(target));
+}
+
+TEST(AttributePublisher, PublishAttributeKeepEmptyRule) {
+    AttributeValueList two;
+    two.push_back(AttributeValue());
+    two.push_back(AttributeValue());
+    AttributeValueList one;
+    one.push_back(AttributeValue("x"));
+    AttributeMap record;
+    record.insert(AttributePair("ATTR_NAME_NAME", AttributeValue("n")));
+    const struct {
+        const char *row;
+        AttributeValue value;
+        bool publishedWithoutKeep;
+    } rows[] = {
+        {"text", AttributeValue("ATTR_VALUE_X"), true},
+        {"number zero", AttributeValue(0), true},
+        {"empty string", AttributeValue(""), false},
+        {"empty value", AttributeValue(static_cast<const char *>(nullptr)), false},
+        {"nested record", AttributeValue(record), false},
+        {"pair", AttributeValue(AttributePair("n", AttributeValue("v"))), false},
+        {"list of one", AttributeValue(one), false},
+        {"list of two", AttributeValue(two), true},
+    };
+    for (const auto &r : rows) {
+        for (bool keepEmpty : {false, true}) {
+            AttributeSource target;
+            target.addAttribute(AttributePair("ATTR_NAME_X", AttributeValue("earlier")));
+            Core::AttributePublisher::publishAttribute(
+                target, AttributePair("ATTR_NAME_X", r.value), keepEmpty);
+            const bool published = keepEmpty || r.publishedWithoutKeep;
+            EXPECT_EQ(published, target.getAttribute("ATTR_NAME_X").text() != "earlier")
+                << r.row << " keepEmpty=" << keepEmpty;
+            if (published) {
+                EXPECT_TRUE(target.getAttribute("ATTR_NAME_X").type() == r.value.type()) << r.row;
+            }
+        }
+    }
+}
