@@ -1,0 +1,89 @@
+#ifndef VARDEX_SYSMOD_DEVICENODE_H
+#define VARDEX_SYSMOD_DEVICENODE_H
+
+#include "deviceaddress.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Interface {
+namespace SysMod {
+
+// One open device node for the duration of one request (or one discovery
+// step). The node owns its descriptor and closes it when destroyed; it is
+// not copied. Opening never fails loudly: callers test isOpen() and report
+// lastError() as the low-level status of their request.
+//
+// A node path may end with ":CSMIDEVID:<n>": the part before the suffix is
+// the file that is opened, the decimal number selects the CSMI controller
+// behind that shared control node.
+class DeviceNode {
+public:
+    static const char *const CSMI_SUFFIX; // ":CSMIDEVID:"
+
+    // A closed node.
+    DeviceNode();
+    // Opens field 4 of a split address (see open below).
+    explicit DeviceNode(const DeviceAddress::Fields &address, bool readOnly = false);
+    // Opens a path (see open below).
+    explicit DeviceNode(const std::string &path, bool readOnly = false);
+    ~DeviceNode();
+
+    // Takes field 3 and field 20 of the address into the node and opens field
+    // 4: read-write, or with readOnly read-only and non-blocking. A node that
+    // is already open is closed first. Returns isOpen().
+    bool open(const DeviceAddress::Fields &address, bool readOnly = false);
+    // Opens the path: read-write, or with readOnly read-only (blocking).
+    // adapterId and protocolNumber stay empty. Returns isOpen().
+    bool open(const std::string &path, bool readOnly = false);
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Closes the descriptor when it is valid; harmless otherwise.
+    void close();
+
+    // 0, or the errno of the failed open.
+    uint32_t lastError() const { return m_lastError; }
+    // The descriptor; -1 when closed.
+    int32_t fd() const { return m_fd; }
+    // True when the node path contains "/dev/bsg" (version-4 SG_IO header).
+    bool isBsg() const { return m_isBsg; }
+    // Field 3 of the address the node was opened for (empty when opened by path).
+    const std::string &adapterId() const { return m_adapterId; }
+    // Field 20 of that address, undecoded (empty when opened by path).
+    const std::string &protocolNumber() const { return m_protocolNumber; }
+    // The number of a ":CSMIDEVID:" suffix; -1 without one.
+    int32_t csmiControllerNumber() const { return m_csmiControllerNumber; }
+
+private:
+    DeviceNode(const DeviceNode &);
+    DeviceNode &operator=(const DeviceNode &);
+
+    void openPath(const std::string &path, int flags);
+
+    uint32_t m_lastError;
+    int32_t m_fd;
+    bool m_isBsg;
+    std::string m_adapterId;
+    std::string m_protocolNumber;
+    int32_t m_csmiControllerNumber;
+};
+
+// Maximum number of attempts that every caller of SendIoctl passes.
+enum { SEND_IOCTL_MAX_ATTEMPTS = 10 };
+
+// The NVMe admin pass-through request (NVME_IOCTL_ADMIN_CMD).
+enum : uint32_t { NVME_ADMIN_IOCTL_REQUEST = 0xC0484E41u };
+
+// The program's only ioctl call (through the raw-ioctl seam). Calls the
+// request with arg (without it when arg is null). A driver that answers
+// EAGAIN or EBUSY is tried again after min(2^(k-1), 10) seconds, k being the
+// number of failed attempts so far, up to maxAttempts attempts in all; any
+// other error ends at once. error receives 0, the last errno, or for the
+// NVMe admin request the completion status AND 0x7FF. Answers true when the
+// call succeeded (and, for the NVMe admin request, the status is 0).
+bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t maxAttempts);
+
+} // namespace SysMod
+} // namespace Interface
+
+#endif

@@ -1,0 +1,70 @@
+#ifndef VARDEX_SYSMOD_SYSMODSEAMS_H
+#define VARDEX_SYSMOD_SYSMODSEAMS_H
+
+#include <string>
+
+// The three places where the system interface touches the machine and that a
+// test may redirect. Each one defaults to the real system; only test code
+// changes them, through these calls (there is no environment variable and no
+// option for it).
+//
+// 1. File-system root. Every absolute platform path that the system interface
+//    opens, queries or lists (sysfs, procfs, /dev nodes, /etc files ...) goes
+//    through rootedPath() first. The default root is empty: paths are used as
+//    they are. A test points the root at a fake tree, so "/dev/sg0" opens
+//    "<root>/dev/sg0". Paths handed back to callers (canonical paths, listing
+//    results, link targets) are platform paths again: the root is stripped by
+//    unrootedPath(), so callers never see it.
+//
+// 2. Raw ioctl. Interface::SysMod::SendIoctl is the only caller of ioctl in the
+//    program; it calls rawIoctl(), which forwards to the installed function.
+//    The default calls ::ioctl (without the third argument when it is null).
+//    A simulated kernel installs its own function here, below the retry and
+//    NVMe result rules, so those rules stay under test.
+//
+// 3. Back-off sleep. The busy-retry wait of SendIoctl calls sleepSeconds();
+//    the default sleeps the calling thread, a test records the waits instead.
+namespace Interface {
+namespace SysMod {
+
+// --- 1. file-system root -------------------------------------------------
+
+// Sets the root prefix; an empty text (or "/") restores the real system.
+// A trailing "/" is dropped, and an existing directory is stored in its
+// canonical form so that canonical paths can be mapped back.
+void setFileSystemRoot(const std::string &root);
+// The current root prefix; empty for the real system.
+const std::string &getFileSystemRoot();
+// An absolute path with the root prefix in front; relative paths and every
+// path under the real system stay unchanged.
+std::string rootedPath(const std::string &path);
+// The inverse: a path below the root loses the prefix ("<root>" alone gives
+// "/"); any other path stays unchanged.
+std::string unrootedPath(const std::string &path);
+
+// --- 2. raw ioctl --------------------------------------------------------
+
+typedef int (*RawIoctlFunction)(int fd, unsigned long request, void *arg);
+
+// The real call: ::ioctl(fd, request) when arg is null, else ::ioctl(fd, request, arg).
+int systemIoctl(int fd, unsigned long request, void *arg);
+// Installs fn (null restores systemIoctl) and returns the function it replaces.
+RawIoctlFunction setRawIoctl(RawIoctlFunction fn);
+// Calls the installed function. Errors come back as -1 with errno set.
+int rawIoctl(int fd, unsigned long request, void *arg);
+
+// --- 3. back-off sleep ---------------------------------------------------
+
+typedef void (*SleepSecondsFunction)(unsigned int seconds);
+
+// The real wait: blocks the calling thread for the given seconds.
+void systemSleepSeconds(unsigned int seconds);
+// Installs fn (null restores systemSleepSeconds) and returns the one it replaces.
+SleepSecondsFunction setSleepSeconds(SleepSecondsFunction fn);
+// Calls the installed function.
+void sleepSeconds(unsigned int seconds);
+
+} // namespace SysMod
+} // namespace Interface
+
+#endif

@@ -1,0 +1,207 @@
+#include "deviceaddress.h"
+
+#include "stringutils.h"
+
+namespace Interface {
+namespace SysMod {
+
+const char *const DeviceAddress::SEPARATOR = "\r\n";
+
+const char *const DeviceAddress::PREFIX_CISS = "CISS:";
+const char *const DeviceAddress::PREFIX_CSMI = "CSMI:";
+const char *const DeviceAddress::PREFIX_BMIC = "BMIC:";
+const char *const DeviceAddress::PREFIX_SCSI = "SCSI:";
+
+const char *const DeviceAddress::KIND_ARRAY_CONTROLLER = "ARRAY_CONTROLLER";
+const char *const DeviceAddress::KIND_CSMI_HBA = "CSMI_HBA";
+const char *const DeviceAddress::KIND_DUMB_HBA = "DUMB_HBA";
+const char *const DeviceAddress::KIND_NVME_DEVICE = "NVME_DEVICE";
+const char *const DeviceAddress::KIND_PHYSICAL_DRIVE = "PHYSICAL_DRIVE";
+const char *const DeviceAddress::KIND_TAPE_DRIVE = "TAPE_DRIVE";
+const char *const DeviceAddress::KIND_EXPANDER = "EXPANDER";
+const char *const DeviceAddress::KIND_SEP = "SEP";
+const char *const DeviceAddress::KIND_EXTERNAL_ARRAY_CONTROLLER = "EXTERNAL_ARRAY_CONTROLLER";
+const char *const DeviceAddress::KIND_UNKNOWN = "UNKNOWN";
+const char *const DeviceAddress::KIND_LOCAL_LOGICAL_DEVICE = "LOCAL_LOGICAL_DEVICE";
+const char *const DeviceAddress::KIND_EXTERNAL_LOGICAL_DEVICE = "EXTERNAL_LOGICAL_DEVICE";
+const char *const DeviceAddress::KIND_LOCAL_LOGICAL_DRIVE = "LOCAL_LOGICAL_DRIVE";
+
+namespace {
+
+const std::string::size_type PREFIX_LENGTH = 5; // every protocol prefix has 5 characters
+
+bool startsWith(const std::string &text, const char *prefix) {
+    return text.compare(0, std::string(prefix).size(), prefix) == 0;
+}
+
+std::string field(const std::string &address, DeviceAddress::Field index) {
+    DeviceAddress::Fields fields;
+    DeviceAddress::split(address, fields);
+    return fields[index];
+}
+
+// Phy identifier of a "CSMI:<phy>:<sas>" text; 0 without the second ":".
+uint8_t csmiPhyId(const std::string &text) {
+    if (!startsWith(text, DeviceAddress::PREFIX_CSMI))
+        return 0;
+    std::string::size_type colon = text.find(':', PREFIX_LENGTH);
+    if (colon == std::string::npos)
+        return 0;
+    return Common::toInteger<unsigned char>(text.substr(PREFIX_LENGTH, colon - PREFIX_LENGTH));
+}
+
+// SAS address digits of a "CSMI:<phy>:<sas>" text; empty without the second ":".
+std::string csmiSasAddress(const std::string &text) {
+    if (!startsWith(text, DeviceAddress::PREFIX_CSMI))
+        return std::string();
+    std::string::size_type colon = text.find(':', PREFIX_LENGTH);
+    if (colon == std::string::npos)
+        return std::string();
+    return text.substr(colon + 1);
+}
+
+} // namespace
+
+std::string DeviceAddress::join(const Fields &fields) {
+    std::string text;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0)
+            text += SEPARATOR;
+        text += fields[i];
+    }
+    return text;
+}
+
+void DeviceAddress::split(const std::string &text, Fields &fields) {
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i].clear();
+    std::string::size_type start = 0;
+    for (size_t i = 0; i + 1 < fields.size(); ++i) {
+        std::string::size_type separator = text.find(SEPARATOR, start);
+        if (separator == std::string::npos) {
+            fields[i] = text.substr(start);
+            return;
+        }
+        fields[i] = text.substr(start, separator - start);
+        start = separator + 2;
+    }
+    // Only a malformed text gets here with more separators: the last field keeps the rest.
+    fields[FIELD_COUNT - 1] = text.substr(start);
+}
+
+DeviceAddress::Fields DeviceAddress::split(const std::string &text) {
+    Fields fields;
+    split(text, fields);
+    return fields;
+}
+
+std::string DeviceAddress::getAdapterId(const std::string &address) {
+    return field(address, adapterId);
+}
+
+uint16_t DeviceAddress::getDeviceNumber(const std::string &address) {
+    return Common::toInteger<unsigned short>(field(address, deviceNumber));
+}
+
+bool DeviceAddress::isSameDevice(const std::string &first, const std::string &second) {
+    Fields a;
+    Fields b;
+    split(first, a);
+    split(second, b);
+    return a[adapterId] == b[adapterId] && a[protocolAddress] == b[protocolAddress];
+}
+
+uint16_t DeviceAddress::getLogicalDriveNumber(const std::string &address) {
+    Fields fields;
+    split(address, fields);
+    const std::string &target = fields[protocolAddress];
+    if (!startsWith(target, PREFIX_CISS))
+        return 0;
+    unsigned char lun[8] = {0};
+    hexToBytes(target.substr(PREFIX_LENGTH), lun, sizeof(lun));
+    const std::string &kind = fields[deviceKind];
+    if (kind == KIND_EXTERNAL_LOGICAL_DEVICE || kind == KIND_LOCAL_LOGICAL_DEVICE)
+        return lun[2];
+    return lun[3] & 0x3F;
+}
+
+std::string DeviceAddress::getTargetAddress(const std::string &address) {
+    std::string target = field(address, protocolAddress);
+    if (startsWith(target, PREFIX_CSMI))
+        return csmiSasAddress(target);
+    if (startsWith(target, PREFIX_CISS))
+        return target.substr(PREFIX_LENGTH);
+    return std::string();
+}
+
+size_t DeviceAddress::getTargetAddressBytes(const std::string &address, unsigned char out[8]) {
+    return hexToBytes(getTargetAddress(address), out, 8);
+}
+
+std::string DeviceAddress::getParentSASAddress(const std::string &address) {
+    return csmiSasAddress(field(address, parentAddress));
+}
+
+uint8_t DeviceAddress::getParentPhyId(const std::string &address) {
+    return csmiPhyId(field(address, parentAddress));
+}
+
+uint8_t DeviceAddress::getPhyId(const std::string &address) {
+    return csmiPhyId(field(address, protocolAddress));
+}
+
+uint32_t DeviceAddress::getDeviceTypeCode(const std::string &address) {
+    std::string kind = field(address, deviceKind);
+    if (kind == KIND_SEP)
+        return 6;
+    if (kind == KIND_EXPANDER)
+        return 5;
+    if (kind == KIND_PHYSICAL_DRIVE)
+        return 0;
+    if (kind == KIND_TAPE_DRIVE)
+        return 1;
+    return 8;
+}
+
+const char *DeviceAddress::getProtocolName(unsigned int protocol) {
+    switch (protocol) {
+    case PROTOCOL_CISS:
+        return "CISS";
+    case PROTOCOL_CISS_PQI:
+        return "CISS_PQI";
+    case PROTOCOL_SIS:
+        return "SIS";
+    case PROTOCOL_CSMI:
+        return "CSMI";
+    case PROTOCOL_CSMI_PQI:
+        return "CSMI_PQI";
+    case PROTOCOL_SCSI:
+        return "SCSI";
+    case PROTOCOL_ESXNNVZA:
+        return "ESXnNVZA";
+    case PROTOCOL_ESXNPQI:
+        return "ESXnPQI";
+    default:
+        return "Unknown";
+    }
+}
+
+size_t DeviceAddress::hexToBytes(const std::string &hex, unsigned char *out, size_t maxBytes) {
+    size_t count = hex.size() / 2;
+    if (count > maxBytes)
+        count = maxBytes;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Common::hexStringToUInt8(hex.substr(2 * i, 2));
+    return count;
+}
+
+std::string DeviceAddress::bytesToHex(const unsigned char *bytes, size_t count) {
+    std::string text;
+    text.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i)
+        text += Common::toHexString<unsigned char>(bytes[i]);
+    return text;
+}
+
+} // namespace SysMod
+} // namespace Interface

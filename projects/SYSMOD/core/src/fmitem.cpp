@@ -1,0 +1,263 @@
+#include "fmitem.h"
+
+#include "checked.h"
+#include "sysmodseams.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <unistd.h>
+
+// Last, so that basename is the POSIX one (trailing slashes dropped).
+#include <libgen.h>
+
+using Interface::SysMod::rootedPath;
+using Interface::SysMod::unrootedPath;
+
+namespace {
+
+const size_t LINE_BUFFER_SIZE = 80;
+const size_t LINK_BUFFER_STEP = 256;
+// No link target is longer than a path can be; stop growing well past that.
+const size_t LINK_BUFFER_LIMIT = 64 * 1024;
+
+// dirname or basename of a private copy of the text.
+std::string onCopy(const std::string &path, char *(*function)(char *)) {
+    size_t size = path.size() + 1;
+    char *copy = static_cast<char *>(std::malloc(size));
+    if (copy == nullptr)
+        return std::string();
+    Common::checkedMemcpy(copy, size, path.c_str(), size);
+    std::string result = function(copy);
+    std::free(copy);
+    return result;
+}
+
+char *posixDirName(char *path) { return ::dirname(path); }
+char *posixBaseName(char *path) { return basename(path); }
+
+bool matches(const std::string &pattern, const std::string &name) {
+    return ::fnmatch(pattern.c_str(), name.c_str(), FNM_PATHNAME) == 0;
+}
+
+} // namespace
+
+FMItem::FMItem(const std::string &path)
+    : m_path(path), m_lastError(0), m_exists(false), m_file(nullptr) {
+    std::memset(&m_status, 0, sizeof(m_status));
+}
+
+FMItem::FMItem(const FMItem &other) : m_lastError(0), m_exists(false), m_file(nullptr) {
+    copyFrom(other);
+}
+
+FMItem &FMItem::operator=(const FMItem &other) {
+    if (this != &other)
+        copyFrom(other);
+    return *this;
+}
+
+FMItem::~FMItem() {}
+
+void FMItem::copyFrom(const FMItem &other) {
+    m_path = other.m_path;
+    m_lastError = other.m_lastError;
+    m_exists = other.m_exists;
+    if (m_exists)
+        Common::checkedMemcpy(&m_status, sizeof(m_status), &other.m_status, sizeof(m_status));
+    else
+        std::memset(&m_status, 0, sizeof(m_status));
+    m_file = nullptr;
+}
+
+bool FMItem::exists(bool refresh) {
+    if (m_exists && !refresh)
+        return true;
+    struct stat status;
+    if (::lstat(rootedPath(m_path).c_str(), &status) == 0) {
+        m_status = status;
+        m_lastError = 0;
+        m_exists = true;
+    } else {
+        m_lastError = errno;
+        m_exists = false;
+        std::memset(&m_status, 0, sizeof(m_status));
+    }
+    return m_exists;
+}
+
+bool FMItem::open() {
+    if (!exists() || !isRegularFile())
+        return false;
+    // A stream left open by an earlier call would be lost; close it.
+    close();
+    m_file = std::fopen(rootedPath(m_path).c_str(), "rt");
+    return m_file != nullptr;
+}
+
+void FMItem::close() {
+    if (m_file != nullptr)
+        std::fclose(m_file);
+    m_file = nullptr;
+}
+
+bool FMItem::findLine(const std::string &prefix, std::string &out, int64_t offset) {
+    if (m_file == nullptr)
+        return false;
+    if (offset != -1 && ::fseeko(m_file, off_t(offset), SEEK_SET) != 0)
+        return false;
+    char buffer[LINE_BUFFER_SIZE];
+    // fgets answers null at end of file and on a read error alike: either ends the search.
+    while (std::fgets(buffer, sizeof(buffer), m_file) != nullptr) {
+        if (!prefix.empty() && std::strncmp(buffer, prefix.c_str(), prefix.size()) == 0) {
+            out = buffer;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FMItem::readFirstLine() {
+    if (!exists() || !isRegularFile())
+        return std::string();
+    FILE *file = std::fopen(rootedPath(m_path).c_str(), "rt");
+    if (file == nullptr)
+        return std::string();
+    char buffer[LINE_BUFFER_SIZE];
+    std::string line;
+    if (std::fgets(buffer, sizeof(buffer), file) != nullptr)
+        line = buffer;
+    std::fclose(file);
+    return line;
+}
+
+std::string FMItem::readLink() {
+    if (!exists() || !isSymbolicLink())
+        return std::string();
+    size_t size = size_t(m_status.st_size);
+    if (size == 0 || size > LINK_BUFFER_LIMIT)
+        size = LINK_BUFFER_STEP;
+    std::string host = rootedPath(m_path);
+    for (; size <= LINK_BUFFER_LIMIT; size += LINK_BUFFER_STEP) {
+        std::vector<char> buffer(size);
+        ssize_t length = ::readlink(host.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return std::string();
+        if (size_t(length) < size)
+            return unrootedPath(std::string(buffer.data(), size_t(length)));
+        // The target may have been cut: try again with a larger buffer.
+    }
+    return std::string();
+}
+
+FMItem &FMItem::resolve() {
+    if (exists()) {
+        m_path = realPath(m_path);
+        exists(true);
+    }
+    return *this;
+}
+
+unsigned int FMItem::list(Common::list<FMItem> &out) {
+    out.clear();
+    if (!exists() || !isDirectory()) {
+        m_lastError = errno;
+        return 0;
+    }
+    std::string base = realPath(m_path);
+    DIR *directory = ::opendir(rootedPath(base).c_str());
+    if (directory == nullptr) {
+        m_lastError = errno;
+        return 0;
+    }
+    unsigned int count = 0;
+    for (;;) {
+        struct dirent *entry = ::readdir(directory);
+        if (entry == nullptr)
+            break;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        out.push_back(FMItem(base + "/" + entry->d_name));
+        ++count;
+    }
+    ::closedir(directory);
+    return count;
+}
+
+std::string FMItem::findFirst(const std::string &pattern, bool recursive) {
+    Common::list<FMItem> entries;
+    list(entries);
+    for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+        std::string name = baseName(it->path());
+        if (matches(pattern, name))
+            return m_path + "/" + name;
+    }
+    if (recursive) {
+        for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+            if (it->exists() && it->isDirectory()) {
+                std::string found = it->findFirst(pattern, true);
+                if (!found.empty())
+                    return found;
+            }
+        }
+    }
+    return std::string();
+}
+
+unsigned int FMItem::findAll(const std::string &pattern, Common::list<FMItem> &out, bool recursive,
+                             bool firstOnly) {
+    Common::list<FMItem> entries;
+    list(entries);
+    unsigned int count = 0;
+    for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+        if (matches(pattern, baseName(it->path()))) {
+            out.push_back(*it);
+            ++count;
+            if (firstOnly)
+                break;
+        } else if (recursive && it->exists() && it->isDirectory()) {
+            count += it->findAll(pattern, out, true, firstOnly);
+        }
+    }
+    return count;
+}
+
+std::string FMItem::dirName(const std::string &path) { return onCopy(path, &posixDirName); }
+
+std::string FMItem::baseName(const std::string &path) { return onCopy(path, &posixBaseName); }
+
+std::string FMItem::realPath(const std::string &path) {
+    char *canonical = ::realpath(rootedPath(path).c_str(), nullptr);
+    if (canonical == nullptr)
+        return std::string();
+    std::string result = unrootedPath(canonical);
+    std::free(canonical);
+    return result;
+}
+
+std::string FMItem::realBaseName(const std::string &path) { return baseName(realPath(path)); }
+
+unsigned int FMItem::depth(const std::string &path) {
+    std::string current = realPath(path);
+    unsigned int steps = 0;
+    while (current != "/" && current != ".") {
+        current = dirName(current);
+        ++steps;
+    }
+    return steps;
+}
+
+std::string FMItem::ancestor(const std::string &path, unsigned int levels) {
+    if (levels == 0)
+        return realBaseName(path);
+    if (levels > depth(path))
+        return "/";
+    std::string current = realPath(path);
+    for (unsigned int i = 0; i < levels; ++i)
+        current = dirName(current);
+    return current;
+}

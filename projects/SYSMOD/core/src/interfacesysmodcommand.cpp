@@ -1,0 +1,390 @@
+// Entry points of the command road: one per request kind, each choosing the
+// handler by the address's protocol number.
+#include "interfacesysmodcommand.h"
+
+#include "csmicommandhandler.h"
+#include "debuglog.h"
+#include "linux_sis.h"
+#include "nvmecommandhandler.h"
+#include "scsicommandhandler.h"
+#include "stringutils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Interface {
+namespace SysMod {
+namespace Command {
+
+namespace {
+
+enum { SCSI_LOG = 32, NVME_LOG = 0x100 };
+
+// Private sense buffer of an ATA pass-through.
+enum { ATA_SENSE_SIZE = 64 };
+
+bool startsWith(const std::string &text, const char *prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+uint16_t protocolOf(const DeviceAddress::Fields &address) {
+    return Common::toInteger<unsigned short>(address[DeviceAddress::protocolNumber]);
+}
+
+void clearATAOutputs(ATARequest &request) {
+    request.outError = 0;
+    request.outCountHigh = 0;
+    request.outCount = 0;
+    request.outLbaLowHigh = 0;
+    request.outLbaLow = 0;
+    request.outLbaMidHigh = 0;
+    request.outLbaMid = 0;
+    request.outLbaHighHigh = 0;
+    request.outLbaHigh = 0;
+    request.outDevice = 0;
+    request.outStatus = 0;
+    request.senseResponseCode = 0;
+}
+
+// Fixed-format sense of an ATA PASS-THROUGH reply.
+bool decodeFixedSense(const BoundedBytes &sense, ATARequest &request) {
+    uint8_t additionalLength = 0;
+    if (!sense.readU8(3, request.outError) || !sense.readU8(4, request.outStatus) ||
+        !sense.readU8(5, request.outDevice) || !sense.readU8(6, request.outCount) ||
+        !sense.readU8(7, additionalLength))
+        return false;
+    if (additionalLength > 3 &&
+        (!sense.readU8(8, request.outLbaHighHigh) || !sense.readU8(9, request.outLbaHigh) ||
+         !sense.readU8(10, request.outLbaMid) || !sense.readU8(11, request.outLbaLow)))
+        return false;
+    return (request.outStatus & 0x01) == 0;
+}
+
+// Descriptor-format sense whose first descriptor is the ATA status return
+// descriptor (code 9, length 12).
+bool decodeDescriptorSense(const BoundedBytes &sense, ATARequest &request) {
+    uint8_t additionalLength = 0, code = 0, length = 0;
+    if (!sense.readU8(7, additionalLength) || additionalLength == 0 || !sense.readU8(8, code) ||
+        !sense.readU8(9, length) || code != 0x09 || length != 0x0C)
+        return false;
+    uint8_t *registers[] = {&request.outError,      &request.outCountHigh,   &request.outCount,
+                            &request.outLbaLowHigh, &request.outLbaLow,      &request.outLbaMidHigh,
+                            &request.outLbaMid,     &request.outLbaHighHigh, &request.outLbaHigh,
+                            &request.outDevice,     &request.outStatus};
+    for (size_t i = 0; i < sizeof(registers) / sizeof(registers[0]); ++i)
+        if (!sense.readU8(11 + i, *registers[i]))
+            return false;
+    return (request.outStatus & 0x01) == 0;
+}
+
+} // namespace
+
+// --- command blocks ------------------------------------------------------------------
+
+void buildBMICCommandBlock(const BMICRequest &request, uint8_t cdb[10]) {
+    uint16_t length = request.blockCount != 0 ? uint16_t(request.blockCount)
+                                              : uint16_t(request.dataLength & 0xFFFF);
+    cdb[0] = request.direction == DIRECTION_READ ? 0x26 : 0x27;
+    cdb[1] = uint8_t(request.driveIndex & 0xFF);
+    cdb[2] = uint8_t(request.blockNumber >> 24);
+    cdb[3] = uint8_t(request.blockNumber >> 16);
+    cdb[4] = uint8_t(request.blockNumber >> 8);
+    cdb[5] = uint8_t(request.blockNumber);
+    cdb[6] = request.opcode;
+    cdb[7] = uint8_t(length >> 8);
+    cdb[8] = uint8_t(length & 0xFF);
+    cdb[9] = uint8_t((request.driveIndex >> 8) & 0xFF);
+}
+
+void buildATACommandBlock(const ATARequest &request, uint8_t cdb[16]) {
+    std::memset(cdb, 0, 16);
+    cdb[0] = 0x85;
+    switch (request.direction) {
+    case DIRECTION_READ:
+        cdb[1] = 0x09; // PIO data-in, extended
+        cdb[2] = 0x2E; // check condition, from the device, length in sectors in the count field
+        break;
+    case DIRECTION_WRITE:
+    case DIRECTION_BOTH:
+        cdb[1] = 0x0B; // PIO data-out, extended
+        cdb[2] = 0x26; // check condition, to the device, length in sectors in the count field
+        break;
+    default:
+        cdb[1] = 0x07; // non-data, extended
+        cdb[2] = 0x26;
+        break;
+    }
+    cdb[3] = request.featuresHigh;
+    cdb[4] = request.features;
+    cdb[5] = request.countHigh != 0 ? request.countHigh : uint8_t(request.dataLength >> 17);
+    cdb[6] = request.count != 0 ? request.count : uint8_t(request.dataLength >> 9);
+    cdb[7] = request.lbaLowHigh;
+    cdb[8] = request.lbaLow;
+    cdb[9] = request.lbaMidHigh;
+    cdb[10] = request.lbaMid;
+    cdb[11] = request.lbaHighHigh;
+    cdb[12] = request.lbaHigh;
+    cdb[13] = request.device;
+    cdb[14] = request.command;
+    cdb[15] = 0;
+}
+
+bool decodeATARegisters(const uint8_t *sense, size_t senseSize, ATARequest &request) {
+    clearATAOutputs(request);
+    BoundedBytes view(sense, senseSize);
+    if (!view.readU8(0, request.senseResponseCode))
+        return false;
+    switch (request.senseResponseCode) {
+    case 0x70:
+    case 0x71:
+        return decodeFixedSense(view, request);
+    case 0x72:
+    case 0x73:
+        return decodeDescriptorSense(view, request);
+    default:
+        // No sense data (response code 0) or a form without registers: the
+        // device's answer to the check-condition request is missing.
+        return false;
+    }
+}
+
+// --- on-node forms -------------------------------------------------------------------
+
+bool SendSCSIRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
+                           SCSIRequest &request) {
+    bool tracing = CSMICommandHandler::isTraceEnabled();
+    if (tracing)
+        CSMICommandHandler::traceSCSIRequest(request);
+    uint16_t protocol = protocolOf(address);
+    const std::string &protocolAddress = address[DeviceAddress::protocolAddress];
+    const std::string &parentAddress = address[DeviceAddress::parentAddress];
+    Common::DebugLog::printMasked(SCSI_LOG, "Protocol (%s) Address: %s",
+                                  DeviceAddress::getProtocolName(protocol),
+                                  protocolAddress.c_str());
+    if (parentAddress != protocolAddress)
+        Common::DebugLog::printMasked(SCSI_LOG, "Parent Protocol Address: %s",
+                                      parentAddress.c_str());
+
+    request.commandStatus = 0;
+    uint32_t lowLevel = 0;
+    bool result =
+        SendSCSICommand(lowLevel, node, protocol, protocolAddress, parentAddress,
+                        address[DeviceAddress::deviceKind], request.direction, request.cdb,
+                        request.cdbLength, request.data, &request.dataLength, request.timeout,
+                        request.sense, &request.senseLength, request.scsiStatus, nullptr);
+    request.lowLevelStatus = lowLevel;
+    if (tracing)
+        CSMICommandHandler::traceSCSIResult(request, result);
+    return result;
+}
+
+bool SendBMICRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
+                           BMICRequest &request) {
+    bool tracing = CSMICommandHandler::isTraceEnabled();
+    if (tracing)
+        CSMICommandHandler::traceBMICRequest(request);
+    uint8_t cdb[10];
+    buildBMICCommandBlock(request, cdb);
+    uint16_t protocol = protocolOf(address);
+    const std::string &controller = address[DeviceAddress::protocolAddress];
+    request.commandStatus = 0;
+    uint32_t lowLevel = 0;
+    bool result = SendSCSICommand(
+        lowLevel, node, protocol, controller, controller, DeviceAddress::KIND_ARRAY_CONTROLLER,
+        request.direction, cdb, sizeof(cdb), request.data, &request.dataLength, request.timeout,
+        request.sense, &request.senseLength, request.scsiStatus, &request.commandStatus);
+    // Only the CISS driver reports a controller command status.
+    if (protocol != DeviceAddress::PROTOCOL_CISS)
+        request.commandStatus = 0;
+    request.lowLevelStatus = lowLevel;
+    if (tracing)
+        CSMICommandHandler::traceBMICResult(request, result);
+    return result;
+}
+
+bool SendATARequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
+                          ATARequest &request) {
+    clearATAOutputs(request);
+    request.scsiStatus = 0;
+    request.lowLevelStatus = 0;
+    const std::string &protocolAddress = address[DeviceAddress::protocolAddress];
+    const std::string &busType = address[DeviceAddress::busType];
+    uint8_t cdb[16];
+
+    if (!protocolAddress.empty()) {
+        if (!startsWith(protocolAddress, "CISS") && !startsWith(protocolAddress, "CSMI"))
+            return false;
+        buildATACommandBlock(request, cdb);
+        uint8_t sense[ATA_SENSE_SIZE] = {};
+        SCSIRequest scsi;
+        scsi.direction = request.direction;
+        scsi.timeout = request.timeout;
+        scsi.cdb = cdb;
+        scsi.cdbLength = sizeof(cdb);
+        scsi.data = request.data;
+        scsi.dataLength = request.dataLength;
+        scsi.sense = sense;
+        scsi.senseLength = sizeof(sense);
+        bool delivered = SendSCSIRequestOnNode(node, address, scsi);
+        request.scsiStatus = scsi.scsiStatus;
+        request.lowLevelStatus = scsi.lowLevelStatus;
+        if (request.sense != nullptr && request.senseLength != 0)
+            std::memcpy(request.sense, sense,
+                        std::min<uint32_t>(request.senseLength, sizeof(sense)));
+        bool registersOk = decodeATARegisters(sense, sizeof(sense), request);
+        // The device answers the check-condition request with CHECK CONDITION
+        // and its registers in the sense data.
+        return delivered && request.scsiStatus != 0 && registersOk;
+    }
+
+    if (busType == "SCSI" || busType == "SCSIPT") {
+        buildATACommandBlock(request, cdb);
+        uint32_t lowLevel = 0;
+        bool result = SendSCSICommand(
+            lowLevel, node, DeviceAddress::PROTOCOL_SCSI, protocolAddress,
+            address[DeviceAddress::parentAddress], address[DeviceAddress::deviceKind],
+            request.direction, cdb, sizeof(cdb), request.data, &request.dataLength, request.timeout,
+            request.sense, &request.senseLength, request.scsiStatus, nullptr);
+        request.lowLevelStatus = lowLevel;
+        return result;
+    }
+
+    // No native ATA path on this platform.
+    request.lowLevelStatus = node.isOpen() ? 0 : node.lastError();
+    request.scsiStatus = 0;
+    return false;
+}
+
+bool SendSMPRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
+                          SMPRequest &request) {
+    uint32_t status = 0;
+    bool result = SendSMPCommand(
+        status, node, protocolOf(address), address[DeviceAddress::protocolAddress],
+        address[DeviceAddress::parentAddress], address[DeviceAddress::deviceKind], request);
+    request.status = status;
+    return result;
+}
+
+bool SendNVMERequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
+                           NVMERequest &request) {
+    uint32_t status = 0;
+    bool result = SendNVMECommandEx(status, node, request);
+    request.lowLevelStatus = status;
+    if (!result)
+        Common::DebugLog::printMasked(
+            NVME_LOG,
+            "SendNVMECommandEx failed for SPID_Driver_ID \"%s\" version \"%s\", device file "
+            "\"%s\", slot \"%s\"",
+            address[DeviceAddress::driverId].c_str(), address[DeviceAddress::driverVersion].c_str(),
+            address[DeviceAddress::nodeName].c_str(), address[DeviceAddress::slot].c_str());
+    return result;
+}
+
+bool SendLogicalIORequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
+                                LogicalIORequest &request) {
+    uint32_t status = 0;
+    bool result = SendLogicalIOCommand(
+        status, node, protocolOf(address), address[DeviceAddress::protocolAddress],
+        address[DeviceAddress::parentAddress], request.direction, request.startBlock,
+        request.buffer, &request.size, request.blockSize);
+    request.status = status;
+    return result;
+}
+
+bool SendCSMIRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
+                           CSMIRequest &request) {
+    const std::string &protocolAddress = address[DeviceAddress::protocolAddress];
+    if (!startsWith(protocolAddress, DeviceAddress::PREFIX_CSMI))
+        return false;
+    std::string rest = protocolAddress.substr(std::strlen(DeviceAddress::PREFIX_CSMI));
+    std::string::size_type colon = rest.find(':');
+    if (colon == std::string::npos)
+        return false;
+    uint8_t target[CSMICommandHandler::CSMI_ADDRESS_SIZE] = {};
+    target[0] = Common::toInteger<unsigned char>(rest.substr(0, colon));
+    DeviceAddress::hexToBytes(rest.substr(colon + 1), target + 1, 8);
+    CSMICommandHandler handler(false);
+    return handler.pauseResumeActivity(node, target, request.action != 0);
+}
+
+// --- entry points ----------------------------------------------------------------------
+
+namespace {
+
+template <typename Request>
+bool sendOnAddress(const std::string &text, Request &request,
+                   bool (*onNode)(DeviceNode &, const DeviceAddress::Fields &, Request &)) {
+    DeviceAddress::Fields address;
+    DeviceAddress::split(text, address);
+    DeviceNode node(address);
+    return onNode(node, address, request);
+}
+
+} // namespace
+
+bool SendSCSIRequest(const std::string &address, SCSIRequest &request) {
+    return sendOnAddress(address, request, &SendSCSIRequestOnNode);
+}
+
+bool SendBMICRequest(const std::string &address, BMICRequest &request) {
+    return sendOnAddress(address, request, &SendBMICRequestOnNode);
+}
+
+bool SendATARequest(const std::string &address, ATARequest &request) {
+    return sendOnAddress(address, request, &SendATARequestOnNode);
+}
+
+bool SendSMPRequest(const std::string &address, SMPRequest &request) {
+    return sendOnAddress(address, request, &SendSMPRequestOnNode);
+}
+
+bool SendNVMERequest(const std::string &address, NVMERequest &request) {
+    return sendOnAddress(address, request, &SendNVMERequestOnNode);
+}
+
+bool SendLogicalIORequest(const std::string &address, LogicalIORequest &request) {
+    return sendOnAddress(address, request, &SendLogicalIORequestOnNode);
+}
+
+bool SendCSMIRequest(const std::string &address, CSMIRequest &request) {
+    return sendOnAddress(address, request, &SendCSMIRequestOnNode);
+}
+
+bool RescanAdapter(const std::string &text) {
+    DeviceAddress::Fields address;
+    DeviceAddress::split(text, address);
+    DeviceNode node(address);
+    uint32_t status = 0;
+    return RescanAdapterOnNode(status, node, protocolOf(address));
+}
+
+bool AdapterControl(const std::string &text, uint32_t value) {
+    DeviceAddress::Fields address;
+    DeviceAddress::split(text, address);
+    DeviceNode node(address);
+    if (!node.isOpen())
+        return false;
+    uint32_t argument = value;
+    uint32_t error = 0;
+    return SendIoctl(node.fd(), FSACTL_RESET_IOP, &argument, error, SEND_IOCTL_MAX_ATTEMPTS);
+}
+
+bool IsSMPCapableExpander(const std::string &text) {
+    DeviceAddress::Fields address;
+    DeviceAddress::split(text, address);
+    if (address[DeviceAddress::deviceKind] != DeviceAddress::KIND_EXPANDER)
+        return false;
+    switch (protocolOf(address)) {
+    case DeviceAddress::PROTOCOL_CISS_PQI:
+    case DeviceAddress::PROTOCOL_SIS:
+    case DeviceAddress::PROTOCOL_CSMI_PQI:
+    case DeviceAddress::PROTOCOL_ESXNPQI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace Command
+} // namespace SysMod
+} // namespace Interface

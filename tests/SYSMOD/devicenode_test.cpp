@@ -1,0 +1,392 @@
+#include "debuglog.h"
+#include "devicenode.h"
+#include "requestrecords.h"
+#include "sysmodseams.h"
+
+#include "sim/fakefs.h"
+#include "sim/simkernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <scsi/sg.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using Interface::SysMod::DeviceAddress;
+using Interface::SysMod::DeviceNode;
+using Interface::SysMod::SendIoctl;
+
+namespace {
+
+const uint32_t NVME_ADMIN = Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST;
+
+class DeviceNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char *node : {"/dev/mpt2ctl", "/dev/sg0", "/dev/sda", "/dev/bsg/0:0:0:0",
+                                 "/dev/bsg/ciss0", "/dev/nvme0"})
+            ASSERT_TRUE(fs.deviceNode(node)) << node;
+    }
+
+    Sim::FakeFs fs;
+    Sim::SimKernel kernel;
+};
+
+// Open-mode bits of a descriptor.
+int accessFlags(int fd) { return ::fcntl(fd, F_GETFL); }
+
+} // namespace
+
+TEST_F(DeviceNodeTest, PathRules) {
+    struct Row {
+        std::string path;
+        std::string opened; // node the descriptor refers to, root stripped
+        bool bsg;
+        int32_t csmi;
+    };
+    const std::vector<Row> rows = {
+        {"/dev/mpt2ctl:CSMIDEVID:3", "/dev/mpt2ctl", false, 3},
+        {"/dev/mpt2ctl:CSMIDEVID:12", "/dev/mpt2ctl", false, 12},
+        {"/dev/mpt2ctl:CSMIDEVID:", "/dev/mpt2ctl", false, 0},
+        {"/dev/mpt2ctl", "/dev/mpt2ctl", false, -1},
+        {"/dev/bsg/0:0:0:0", "/dev/bsg/0:0:0:0", true, -1},
+        {"/dev/bsg/ciss0:CSMIDEVID:1", "/dev/bsg/ciss0", true, 1},
+        {"/dev/sg0", "/dev/sg0", false, -1},
+        {"/dev/sda", "/dev/sda", false, -1},
+    };
+    for (const Row &row : rows) {
+        DeviceNode node(row.path);
+        ASSERT_TRUE(node.isOpen()) << row.path << ": error " << node.lastError();
+        EXPECT_EQ(0u, node.lastError()) << row.path;
+        EXPECT_EQ(row.opened, Sim::SimKernel::pathOfDescriptor(node.fd())) << row.path;
+        EXPECT_EQ(row.bsg, node.isBsg()) << row.path;
+        EXPECT_EQ(row.csmi, node.csmiControllerNumber()) << row.path;
+        EXPECT_EQ("", node.adapterId()) << row.path;
+        EXPECT_EQ("", node.protocolNumber()) << row.path;
+        EXPECT_EQ(O_RDWR, accessFlags(node.fd()) & O_ACCMODE) << row.path;
+    }
+}
+
+TEST_F(DeviceNodeTest, OpenByAddressTakesFieldsAndModes) {
+    DeviceAddress::Fields address;
+    address[DeviceAddress::adapterId] = "/sys/devices/pci0000:00/0000:00:1c.0/0000:03:00.0";
+    address[DeviceAddress::nodeName] = "/dev/mpt2ctl:CSMIDEVID:2";
+    address[DeviceAddress::protocolNumber] = "3";
+
+    DeviceNode readWrite(address);
+    ASSERT_TRUE(readWrite.isOpen());
+    EXPECT_EQ(address[DeviceAddress::adapterId], readWrite.adapterId());
+    EXPECT_EQ("3", readWrite.protocolNumber());
+    EXPECT_EQ(2, readWrite.csmiControllerNumber());
+    EXPECT_EQ(O_RDWR, accessFlags(readWrite.fd()) & O_ACCMODE);
+    EXPECT_EQ(0, accessFlags(readWrite.fd()) & O_NONBLOCK);
+
+    // Read-only by address is also non-blocking (block-device reads).
+    address[DeviceAddress::nodeName] = "/dev/sda";
+    DeviceNode readOnly(address, true);
+    ASSERT_TRUE(readOnly.isOpen());
+    EXPECT_EQ(O_RDONLY, accessFlags(readOnly.fd()) & O_ACCMODE);
+    EXPECT_NE(0, accessFlags(readOnly.fd()) & O_NONBLOCK);
+    EXPECT_EQ(-1, readOnly.csmiControllerNumber());
+
+    // Read-only by path blocks.
+    DeviceNode byPath("/dev/sda", true);
+    ASSERT_TRUE(byPath.isOpen());
+    EXPECT_EQ(O_RDONLY, accessFlags(byPath.fd()) & O_ACCMODE);
+    EXPECT_EQ(0, accessFlags(byPath.fd()) & O_NONBLOCK);
+}
+
+TEST_F(DeviceNodeTest, MissingNodeLeavesErrorAndNoDescriptor) {
+    DeviceAddress::Fields address;
+    address[DeviceAddress::adapterId] = "/sys/devices/x";
+    address[DeviceAddress::nodeName] = "/dev/sg9";
+    address[DeviceAddress::protocolNumber] = "5";
+    DeviceNode node(address);
+    EXPECT_FALSE(node.isOpen());
+    EXPECT_EQ(-1, node.fd());
+    EXPECT_EQ(uint32_t(ENOENT), node.lastError());
+    EXPECT_EQ("/sys/devices/x", node.adapterId());
+
+    // The node is looked up below the file-system root, not on the host.
+    DeviceNode host("/dev/null");
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_EQ(uint32_t(ENOENT), host.lastError());
+
+    // A later successful open clears the error.
+    EXPECT_TRUE(node.open(std::string("/dev/sg0")));
+    EXPECT_EQ(0u, node.lastError());
+    EXPECT_EQ("", node.adapterId());
+    EXPECT_EQ("", node.protocolNumber());
+}
+
+namespace {
+class CapturingStream : public Common::OutputStream {
+public:
+    void write(const char *bytes, const size_t &length) override { text.append(bytes, length); }
+    std::string text;
+};
+} // namespace
+
+TEST_F(DeviceNodeTest, FailedOpenIsLogged) {
+    CapturingStream *capture = new CapturingStream;
+    Common::DebugLog::addSink(0x1000, Common::shared_ptr<Common::OutputStream>(capture));
+    DeviceNode node("/dev/sg9:CSMIDEVID:4");
+    std::string logged = capture->text;
+    Common::DebugLog::removeAllSinks();
+    EXPECT_FALSE(node.isOpen());
+    EXPECT_EQ(4, node.csmiControllerNumber());
+    // The platform path is logged, without the suffix.
+    EXPECT_NE(std::string::npos, logged.find("] Error opening node (/dev/sg9). Code: 0x00000002\n"))
+        << logged;
+}
+
+TEST_F(DeviceNodeTest, CloseReopenAndDestructorReleaseTheDescriptor) {
+    int first;
+    {
+        DeviceNode node("/dev/sg0");
+        ASSERT_TRUE(node.isOpen());
+        first = node.fd();
+        // Reopening closes the earlier descriptor.
+        ASSERT_TRUE(node.open(std::string("/dev/sda")));
+        EXPECT_EQ("/dev/sda", Sim::SimKernel::pathOfDescriptor(node.fd()));
+        // The earlier descriptor was closed first, so its number is taken again.
+        EXPECT_EQ(first, node.fd());
+        first = node.fd();
+        node.close();
+        EXPECT_FALSE(node.isOpen());
+        EXPECT_EQ(-1, node.fd());
+        EXPECT_EQ(-1, ::fcntl(first, F_GETFD));
+        node.close(); // harmless twice
+        ASSERT_TRUE(node.open(std::string("/dev/sg0")));
+        first = node.fd();
+    }
+    EXPECT_EQ(-1, ::fcntl(first, F_GETFD)) << "destructor left the node open";
+    EXPECT_EQ(EBADF, errno);
+}
+
+// --- SendIoctl through the simulated kernel ---------------------------------
+
+TEST_F(DeviceNodeTest, BusyIsRetriedWithGrowingWaits) {
+    const struct {
+        const char *name;
+        int error;
+    } rows[] = {{"EBUSY", EBUSY}, {"EAGAIN", EAGAIN}};
+    for (const auto &row : rows) {
+        Sim::SimKernel local; // fresh record per row
+        Sim::SimDevice &device = local.addDevice("/dev/sg0");
+        device.expectFailure(SG_IO, row.error, 3);
+        device.expectResult(SG_IO, 0);
+
+        DeviceNode node("/dev/sg0");
+        ASSERT_TRUE(node.isOpen());
+        sg_io_hdr_t header;
+        std::memset(&header, 0, sizeof(header));
+        header.interface_id = 'S';
+        uint32_t error = 12345;
+        EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, &header, error, 10)) << row.name;
+        EXPECT_EQ(0u, error) << row.name;
+        EXPECT_EQ(std::vector<unsigned>({1, 2, 4}), local.sleeps()) << row.name;
+        ASSERT_EQ(4u, local.calls().size()) << row.name;
+        for (const Sim::SimCall &call : local.calls()) {
+            EXPECT_EQ("/dev/sg0", call.path) << row.name;
+            EXPECT_EQ(node.fd(), call.fd) << row.name;
+            EXPECT_EQ((unsigned long)SG_IO, call.request) << row.name;
+        }
+        EXPECT_TRUE(local.allConsumed()) << row.name;
+    }
+}
+
+TEST_F(DeviceNodeTest, OtherErrorsAreNotRetried) {
+    for (int failure : {EINVAL, ENOTTY, EIO, EPERM}) {
+        Sim::SimKernel local;
+        local.addDevice("/dev/sg0").expectFailure(SG_IO, failure, 1);
+        DeviceNode node("/dev/sg0");
+        uint32_t error = 0;
+        EXPECT_FALSE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10)) << failure;
+        EXPECT_EQ(uint32_t(failure), error) << failure;
+        EXPECT_EQ(1u, local.calls().size()) << failure;
+        EXPECT_TRUE(local.sleeps().empty()) << failure;
+        local.expectAllConsumed();
+    }
+}
+
+TEST_F(DeviceNodeTest, AttemptsAreCapped) {
+    struct Row {
+        uint32_t maxAttempts;
+        size_t calls;
+        std::vector<unsigned> sleeps;
+    };
+    const std::vector<Row> rows = {
+        {10, 10, {1, 2, 4, 8, 10, 10, 10, 10, 10}},
+        {3, 3, {1, 2}},
+        {1, 1, {}},
+        {0, 1, {}},
+    };
+    for (const Row &row : rows) {
+        Sim::SimKernel local;
+        local.addDevice("/dev/sg0").on(SG_IO, Sim::answerError(EBUSY));
+        DeviceNode node("/dev/sg0");
+        uint32_t error = 0;
+        EXPECT_FALSE(SendIoctl(node.fd(), SG_IO, nullptr, error, row.maxAttempts))
+            << "max " << row.maxAttempts;
+        EXPECT_EQ(uint32_t(EBUSY), error) << "max " << row.maxAttempts;
+        EXPECT_EQ(row.calls, local.calls().size()) << "max " << row.maxAttempts;
+        EXPECT_EQ(row.sleeps, local.sleeps()) << "max " << row.maxAttempts;
+    }
+    // With the maximum every caller uses, the waits add up to 65 seconds.
+    unsigned total = 0;
+    for (unsigned s : rows[0].sleeps)
+        total += s;
+    EXPECT_EQ(65u, total);
+}
+
+TEST_F(DeviceNodeTest, NvmeAdminCompletionStatus) {
+    struct Row {
+        const char *name;
+        int status;
+        bool ok;
+        uint32_t error;
+    };
+    const std::vector<Row> rows = {
+        {"success", 0, true, 0},
+        {"invalid field", 0x0002, false, 2},
+        {"do-not-retry bit dropped", 0x4002, false, 2},
+        {"status code type kept", 0x0281, false, 0x281},
+        {"bits above 0x7FF dropped", 0x0800, true, 0},
+    };
+    for (const Row &row : rows) {
+        Sim::SimKernel local;
+        local.addDevice("/dev/nvme0").expectResult(NVME_ADMIN, row.status);
+        DeviceNode node("/dev/nvme0");
+        Interface::SysMod::Command::NVMERequest request;
+        request.command.opcode = 0x06; // identify
+        request.command.cdw10 = 1;
+        uint32_t error = 99;
+        EXPECT_EQ(row.ok, SendIoctl(node.fd(), NVME_ADMIN, &request.command, error, 10))
+            << row.name;
+        EXPECT_EQ(row.error, error) << row.name;
+        // The argument was recorded as sent.
+        ASSERT_EQ(1u, local.calls().size()) << row.name;
+        const Sim::SimCall &call = local.calls()[0];
+        ASSERT_EQ(sizeof(request.command), call.argBytes.size()) << row.name;
+        EXPECT_EQ(0, std::memcmp(&request.command, call.argBytes.data(), call.argBytes.size()))
+            << row.name;
+        local.expectAllConsumed();
+    }
+
+    // A non-negative result of any other request is plain success.
+    Sim::SimKernel local;
+    local.addDevice("/dev/sg0").expectResult(SG_IO, 2);
+    DeviceNode node("/dev/sg0");
+    uint32_t error = 99;
+    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10));
+    EXPECT_EQ(0u, error);
+}
+
+TEST_F(DeviceNodeTest, RepliesAndRecordsOfADecoder) {
+    // A decoder sees the live argument, fills the reply and records what it read.
+    Sim::SimDevice &device = kernel.addDevice("/dev/sg0");
+    kernel.setArgumentSize(SG_IO, sizeof(sg_io_hdr_t));
+    device.expect(SG_IO, [](Sim::SimCall &call) {
+        sg_io_hdr_t *header = static_cast<sg_io_hdr_t *>(call.arg);
+        const uint8_t *cdb = header->cmdp;
+        call.records["cdb"] = Sim::Bytes(cdb, cdb + header->cmd_len);
+        header->status = 0x02;
+        return 0;
+    });
+    uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
+    sg_io_hdr_t header;
+    std::memset(&header, 0, sizeof(header));
+    header.interface_id = 'S';
+    header.cmdp = cdb;
+    header.cmd_len = sizeof(cdb);
+
+    DeviceNode node("/dev/sg0");
+    uint32_t error = 0;
+    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, &header, error, 10));
+    EXPECT_EQ(0x02, header.status);
+    ASSERT_EQ(1u, kernel.callsFor(SG_IO).size());
+    const Sim::SimCall call = kernel.callsFor(SG_IO)[0];
+    EXPECT_EQ(Sim::Bytes(cdb, cdb + 6), call.records.at("cdb"));
+    ASSERT_EQ(sizeof(header), call.argBytes.size());
+    // The copy is the argument as sent, before the reply.
+    EXPECT_EQ(0, reinterpret_cast<const sg_io_hdr_t *>(call.argBytes.data())->status);
+    EXPECT_EQ(nullptr, call.arg);
+    kernel.expectAllConsumed();
+}
+
+TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
+    {
+        Sim::SimKernel local;
+        Sim::SimDevice &device = local.addDevice("/dev/sg0");
+        device.expectResult(SG_IO, 0);
+        device.expectFailure(NVME_ADMIN, EIO);
+        DeviceNode node("/dev/sg0");
+        uint32_t error = 0;
+        EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10));
+        testing::AssertionResult consumed = local.allConsumed();
+        EXPECT_FALSE(consumed);
+        EXPECT_NE(std::string::npos, std::string(consumed.message()).find("never sent"))
+            << consumed.message();
+    }
+    {
+        // A node without a device and a request without an answer.
+        Sim::SimKernel local;
+        local.addDevice("/dev/sg0");
+        DeviceNode sg("/dev/sg0");
+        DeviceNode sda("/dev/sda");
+        uint32_t error = 0;
+        EXPECT_FALSE(SendIoctl(sg.fd(), SG_IO, nullptr, error, 10));
+        EXPECT_EQ(uint32_t(ENOTTY), error);
+        EXPECT_FALSE(SendIoctl(sda.fd(), SG_IO, nullptr, error, 10));
+        EXPECT_EQ(uint32_t(ENOTTY), error);
+        EXPECT_FALSE(SendIoctl(-1, SG_IO, nullptr, error, 10));
+        EXPECT_EQ(uint32_t(EBADF), error);
+        testing::AssertionResult consumed = local.allConsumed();
+        EXPECT_FALSE(consumed);
+        EXPECT_NE(std::string::npos, std::string(consumed.message()).find("/dev/sda"))
+            << consumed.message();
+    }
+    // The outer kernel is active again.
+    kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
+    DeviceNode node("/dev/sg0");
+    uint32_t error = 0;
+    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10));
+    kernel.expectAllConsumed();
+}
+
+TEST(SendIoctlSeams, DefaultsReachTheRealSystem) {
+    // Without a simulated kernel the real ioctl answers; a regular file knows FIONREAD only.
+    char name[] = "/tmp/vardex-ioctl-XXXXXX";
+    int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(3, ::write(fd, "abc", 3));
+    ::lseek(fd, 0, SEEK_SET);
+    int pending = -1;
+    uint32_t error = 99;
+    EXPECT_TRUE(SendIoctl(fd, FIONREAD, &pending, error, 10));
+    EXPECT_EQ(0u, error);
+    EXPECT_EQ(3, pending);
+    EXPECT_FALSE(SendIoctl(fd, SG_IO, nullptr, error, 10));
+    EXPECT_EQ(uint32_t(ENOTTY), error);
+    ::close(fd);
+    ::unlink(name);
+
+    EXPECT_EQ("/dev/sg0", Interface::SysMod::rootedPath("/dev/sg0"));
+    {
+        Sim::FakeFs fs;
+        EXPECT_EQ(fs.root() + "/dev/sg0", Interface::SysMod::rootedPath("/dev/sg0"));
+        EXPECT_EQ("relative/x", Interface::SysMod::rootedPath("relative/x"));
+        EXPECT_EQ("/dev/sg0", Interface::SysMod::unrootedPath(fs.root() + "/dev/sg0"));
+        EXPECT_EQ("/", Interface::SysMod::unrootedPath(fs.root()));
+        EXPECT_EQ(fs.root() + "x/y", Interface::SysMod::unrootedPath(fs.root() + "x/y"));
+        EXPECT_EQ("/elsewhere", Interface::SysMod::unrootedPath("/elsewhere"));
+    }
+    EXPECT_EQ("", Interface::SysMod::getFileSystemRoot());
+}

@@ -1,0 +1,98 @@
+#include "fakefs.h"
+
+#include "sysmodseams.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Sim {
+
+namespace {
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }
+
+std::string parentOf(const std::string &path) {
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return std::string();
+    return path.substr(0, slash);
+}
+
+} // namespace
+
+FakeFs::FakeFs() : m_previousRoot(Interface::SysMod::getFileSystemRoot()) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vardex-fakefs-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) != nullptr) {
+        char *canonical = ::realpath(name.data(), nullptr);
+        m_root = canonical != nullptr ? canonical : name.data();
+        std::free(canonical);
+    }
+    Interface::SysMod::setFileSystemRoot(m_root);
+}
+
+FakeFs::~FakeFs() {
+    Interface::SysMod::setFileSystemRoot(m_previousRoot);
+    if (!m_root.empty())
+        ::nftw(m_root.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string FakeFs::hostPath(const std::string &path) const {
+    if (path.empty() || path[0] != '/')
+        return m_root + "/" + path;
+    return m_root + path;
+}
+
+bool FakeFs::makeParents(const std::string &path) {
+    std::string parent = parentOf(path);
+    return parent.empty() || mkdir(parent);
+}
+
+bool FakeFs::mkdir(const std::string &path) {
+    if (m_root.empty())
+        return false;
+    std::string host = hostPath(path);
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (!makeParents(path))
+        return false;
+    return ::mkdir(host.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool FakeFs::writeFile(const std::string &path, const std::string &content) {
+    if (m_root.empty() || !makeParents(path))
+        return false;
+    FILE *file = std::fopen(hostPath(path).c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+bool FakeFs::symlink(const std::string &path, const std::string &target) {
+    if (m_root.empty() || !makeParents(path))
+        return false;
+    std::string stored = !target.empty() && target[0] == '/' ? hostPath(target) : target;
+    return ::symlink(stored.c_str(), hostPath(path).c_str()) == 0;
+}
+
+bool FakeFs::deviceNode(const std::string &path) { return writeFile(path, std::string()); }
+
+bool FakeFs::remove(const std::string &path) {
+    if (m_root.empty())
+        return false;
+    return ::nftw(hostPath(path).c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+} // namespace Sim

@@ -1,0 +1,55 @@
+#ifndef VARDEX_SIM_FAKEFS_H
+#define VARDEX_SIM_FAKEFS_H
+
+#include <string>
+
+namespace Sim {
+
+// A fake file-system tree in a fresh temporary directory, installed as the
+// system interface's file-system root for the object's lifetime: the program
+// then opens "/dev/sg0" as "<root>/dev/sg0", lists "<root>/sys/..." and so on.
+// Every path argument below is a platform path ("/sys/class/scsi_host/host0");
+// missing parent directories are created. The destructor removes the tree
+// and restores the previous root.
+//
+//   Sim::FakeFs fs;
+//   fs.writeFile("/sys/bus/pci/devices/0000:03:00.0/vendor", "0x1234\n");
+//   fs.symlink("/sys/class/scsi_host/host0", "../../devices/pci0000:00/host0");
+//   fs.deviceNode("/dev/sg0");
+class FakeFs {
+public:
+    FakeFs();
+    ~FakeFs();
+
+    // The canonical host directory that holds the tree.
+    const std::string &root() const { return m_root; }
+    // Host path of a platform path: root() + path.
+    std::string hostPath(const std::string &path) const;
+
+    // Creates the directory and its parents.
+    bool mkdir(const std::string &path);
+    // Creates or replaces a regular file with the given content.
+    bool writeFile(const std::string &path, const std::string &content);
+    // Creates a symbolic link at path. A relative target is stored as given
+    // (as sysfs does); an absolute target is a platform path and is stored
+    // below the root, so the link resolves inside the tree.
+    bool symlink(const std::string &path, const std::string &target);
+    // Creates an empty placeholder file for a device node; the simulated
+    // kernel answers the ioctls sent to it.
+    bool deviceNode(const std::string &path);
+    // Removes a file, link or whole directory tree.
+    bool remove(const std::string &path);
+
+private:
+    FakeFs(const FakeFs &);
+    FakeFs &operator=(const FakeFs &);
+
+    bool makeParents(const std::string &path);
+
+    std::string m_root;
+    std::string m_previousRoot;
+};
+
+} // namespace Sim
+
+#endif

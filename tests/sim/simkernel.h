@@ -1,0 +1,186 @@
+#ifndef VARDEX_SIM_SIMKERNEL_H
+#define VARDEX_SIM_SIMKERNEL_H
+
+// Simulated kernel for tests: answers every ioctl that the program sends
+// through Interface::SysMod::SendIoctl, and records each call.
+//
+// How it works. A SimKernel object installs itself behind the raw-ioctl seam
+// and the back-off sleep seam (sysmodseams.h) for its lifetime. Each call's
+// descriptor is mapped to the node path it was opened from (readlink of
+// /proc/self/fd/N with the fake tree's root stripped, so "/dev/sg0"), and the
+// call goes to the SimDevice registered for that path. Nodes are opened for
+// real, so put a placeholder file there first (FakeFs::deviceNode).
+//
+// Adding a device. For plain scripted answers register a SimDevice:
+//
+//   Sim::FakeFs fs;                 fs.deviceNode("/dev/sg0");
+//   Sim::SimKernel kernel;
+//   Sim::SimDevice &dev = kernel.addDevice("/dev/sg0");
+//   dev.expectFailure(SG_IO, EBUSY, 3);           // three busy answers ...
+//   dev.expect(SG_IO, myHandler);                  // ... then one handled call
+//   ... run the code under test ...
+//   kernel.expectAllConsumed();                    // fails the test if a step was never sent
+//
+// Adding a decoder. A decoder is a SimHandler, int(SimCall &): it reads the
+// request structure through call.arg, fills reply structures and buffers
+// byte-exactly, may keep copies of what the pointers carried in call.records
+// (e.g. records["cdb"], records["dataOut"]), sets call.error when it fails and
+// returns the ioctl result (-1 for failure; the NVMe admin request returns
+// its completion status). Register it per request code, either as a scripted
+// step (dev.expect) or as the standing answer (dev.on). For a family of
+// related requests derive from SimDevice and override handle(). Put each
+// protocol's decoders in their own file under tests/sim/. When a request's
+// argument size cannot be read from its code, declare it with
+// SimKernel::setArgumentSize or setArgumentSizer so the call records a copy of
+// the bytes as sent.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sysmodseams.h"
+
+namespace Sim {
+
+typedef std::vector<uint8_t> Bytes;
+
+// One ioctl as the program sent it and as the simulated kernel answered it.
+struct SimCall {
+    int fd = -1;
+    std::string path; // node path as the program named it ("/dev/sg0")
+    unsigned long request = 0;
+    void *arg = nullptr;                  // the live argument; valid only while the call is handled
+    Bytes argBytes;                       // copy of the argument bytes as sent (before any reply)
+    std::map<std::string, Bytes> records; // what the decoder chose to keep
+    int result = 0;                       // what the ioctl returned
+    int error = 0;                        // errno set with a negative result
+    bool handled = false;                 // false when no step or handler answered it
+};
+
+// Answers one call: returns the ioctl result and sets call.error on failure.
+typedef std::function<int(SimCall &call)> SimHandler;
+
+// Handlers for the common plain answers.
+SimHandler answerResult(int result); // returns result, nothing else
+SimHandler answerError(int error);   // returns -1 with errno = error
+
+// A simulated device behind one or more node paths.
+class SimDevice {
+public:
+    explicit SimDevice(const std::string &name = std::string());
+    virtual ~SimDevice();
+
+    const std::string &name() const { return m_name; }
+
+    // Scripted steps, consumed in order: a call whose request code equals the
+    // first pending step's code is answered by that step. Steps for other
+    // codes wait; a call that matches no pending first step goes to handle().
+    void expect(unsigned long request, SimHandler handler, const std::string &label = "");
+    // times steps that fail with errno error (e.g. EBUSY three times).
+    void expectFailure(unsigned long request, int error, unsigned times = 1);
+    // times steps that return result without touching the argument.
+    void expectResult(unsigned long request, int result, unsigned times = 1);
+
+    // The standing answer for a request code, used when no scripted step is
+    // pending for that call.
+    void on(unsigned long request, SimHandler handler);
+
+    // True when every scripted step was consumed; otherwise left names them.
+    bool allConsumed(std::string *left = nullptr) const;
+    size_t pendingSteps() const { return m_steps.size(); }
+
+    // Entry point of the kernel. The default takes the first pending step
+    // when its code matches, else the standing answer, else handle().
+    virtual int dispatch(SimCall &call);
+
+protected:
+    // Calls that nothing else answered. The default answers -1 with ENOTTY
+    // and leaves call.handled false. Devices that decode a family of
+    // requests override this.
+    virtual int handle(SimCall &call);
+
+private:
+    struct Step {
+        unsigned long request;
+        SimHandler handler;
+        std::string label;
+    };
+
+    std::string m_name;
+    std::deque<Step> m_steps;
+    std::map<unsigned long, SimHandler> m_standing;
+};
+
+// The simulated kernel; at most one is active at a time (a nested one
+// replaces the outer one until it is destroyed).
+class SimKernel {
+public:
+    SimKernel();
+    ~SimKernel();
+
+    // Registers a device for a node path (a plain SimDevice when none is given)
+    // and returns it. One device may serve several paths.
+    SimDevice &addDevice(const std::string &path,
+                         std::shared_ptr<SimDevice> device = std::shared_ptr<SimDevice>());
+    template <typename T, typename... Args>
+    T &emplaceDevice(const std::string &path, Args &&...args) {
+        std::shared_ptr<T> device = std::make_shared<T>(std::forward<Args>(args)...);
+        addDevice(path, device);
+        return *device;
+    }
+    // The device registered for a path, or null.
+    SimDevice *device(const std::string &path) const;
+
+    // Number of argument bytes to record for a request code. Without one, a
+    // code in the kernel's _IOC form with a direction and a size of at most
+    // 1024 bytes records that size; every other code records nothing.
+    void setArgumentSize(unsigned long request, size_t bytes);
+    // The same, computed from the argument (e.g. SG_IO v3 or v4 header).
+    void setArgumentSizer(unsigned long request, std::function<size_t(const void *arg)> sizer);
+
+    // Every call so far, in order.
+    const std::vector<SimCall> &calls() const { return m_calls; }
+    // Calls with the given request code, in order.
+    std::vector<SimCall> callsFor(unsigned long request) const;
+    void clearCalls() { m_calls.clear(); }
+    // Back-off waits requested through the sleep seam, in seconds, in order.
+    const std::vector<unsigned> &sleeps() const { return m_sleeps; }
+
+    // True when every device's script was consumed and every call was
+    // answered by a step or handler; otherwise the message says what is left.
+    testing::AssertionResult allConsumed() const;
+    // Adds a test failure unless allConsumed().
+    void expectAllConsumed() const;
+
+    // The node path behind a descriptor, root stripped; empty when unknown.
+    static std::string pathOfDescriptor(int fd);
+
+private:
+    SimKernel(const SimKernel &);
+    SimKernel &operator=(const SimKernel &);
+
+    static int rawIoctl(int fd, unsigned long request, void *arg);
+    static void sleep(unsigned int seconds);
+    int call(int fd, unsigned long request, void *arg);
+    size_t argumentSize(unsigned long request, const void *arg) const;
+
+    std::map<std::string, std::shared_ptr<SimDevice>> m_devices;
+    std::map<unsigned long, std::function<size_t(const void *)>> m_sizers;
+    std::vector<SimCall> m_calls;
+    std::vector<unsigned> m_sleeps;
+
+    SimKernel *m_previous;
+    Interface::SysMod::RawIoctlFunction m_previousIoctl;
+    Interface::SysMod::SleepSecondsFunction m_previousSleep;
+};
+
+} // namespace Sim
+
+#endif
