@@ -1,63 +1,426 @@
-// Re-enumeration of a device subtree.
-//
-// PROVISIONAL: these bodies are placeholders until the re-enumeration engine
-// (the four passes, the write-operation evaluation and the before-reenumerate
-// notification) is written; that unit replaces this whole file. They run
-// nothing, return empty result lists and only keep the pending flag coherent,
-// so that the device's operation queries work without registered operations.
+// Re-enumeration of a device subtree: the association strip, the four passes
+// (top-down, associations, bottom-up, write-operation filters), the summary
+// result, the before-re-enumeration notification and the write-operation
+// bookkeeping that the device's operation queries rely on.
 #include "device.h"
+
+#include <cstdio>
+#include <string>
+
+#include "debuglog.h"
+#include "debugxml.h"
+#include "deviceeventpublisher.h"
+#include "devicefactory.h"
+#include "filter.h"
+#include "interfacekoralmod.h"
+#include "koralversion.h"
+#include "operationregistry.h"
+#include "outputstream.h"
+#include "timing.h"
 
 namespace Core {
 
-OperationReturnList Device::Reenumerate(ReenumeratePredicate &) {
-    Lock lock(*m_mutex);
-    return OperationReturnList();
+namespace Ids = Interface::KORALMod::Device;
+namespace Result = Interface::KORALMod::OperationReturn;
+
+namespace {
+
+const int LOG_REENUMERATE = 0x4;
+const int LOG_WRITE_FILTERS = 0x1004;
+
+// The registry list of the device's class; null for a device whose class is
+// not an operation registry (it has no registered operations).
+OperationRegistry *registryOf(Device *device) { return dynamic_cast<OperationRegistry *>(device); }
+
+// The filter's verdict on the device; an operation without a filter is
+// available.
+FilterReturn verdictOf(const DeviceOperationPtr &operation, const DevicePtr &device) {
+    Common::shared_ptr<Filter> filter = operation->pFilterImpl();
+    if (filter.isNull())
+        return FilterReturn();
+    return filter->apply(device);
 }
 
-OperationReturnList Device::ReenumerateBody(ReenumeratePredicate &) {
-    Lock lock(*m_mutex);
-    return OperationReturnList();
+// The unavailable-operation record of a refusal: the verdict's attributes plus
+// the operation's name.
+Common::shared_ptr<AttributeSource> refusalRecord(FilterReturn &verdict, const std::string &name) {
+    AttributePublisher::publishAttribute(
+        verdict, AttributePair(Result::ATTR_NAME_OPERATION_NAME, AttributeValue(name)), false);
+    return Common::shared_ptr<AttributeSource>(new AttributeSource(verdict));
 }
 
-void Device::UpdateOperationLists() {
-    Lock lock(*m_mutex);
-    EnsureWriteOperations();
+bool runsTopDown(const DeviceOperationPtr &operation) {
+    return (operation->flags() &
+            (DeviceOperation::FLAG_TOP_DOWN_1 | DeviceOperation::FLAG_TOP_DOWN_2)) != 0;
 }
 
-void Device::NotifyBeforeReenumerate() { Lock lock(*m_mutex); }
+std::string unsignedText(unsigned int value) {
+    char text[21] = {0};
+    std::snprintf(text, sizeof(text), "%u", value);
+    return text;
+}
 
-bool Device::SubscribeDeviceEvent(const std::string &, Common::shared_ptr<DeviceSubscriber>) {
+std::string secondsText(const Common::Stopwatch &stopwatch) {
+    char text[153] = {0};
+    std::snprintf(text, sizeof(text), "%f", static_cast<double>(stopwatch.elapsedSeconds()));
+    return text;
+}
+
+// The topmost device above the device (the device itself when detached).
+DevicePtr topOf(Device &device) {
+    DevicePtr top = device.GetSharedThis();
+    for (DevicePtr parent = device.GetParent(); !parent.isNull(); parent = parent->GetParent())
+        top = parent;
+    return top;
+}
+
+// The debug XML of the whole tree, written after a re-enumeration. The
+// factory's root is written when it exists; a re-enumeration that runs before
+// the factory made its root writes the tree of the re-enumerated device
+// instead (making the root here would refresh it and wait for the
+// re-enumeration mutex this thread holds).
+void writeDebugXML(Device &reenumerated) {
+    DevicePtr root = DeviceFactory::existingRoot();
+    if (root.isNull())
+        root = topOf(reenumerated);
+    if (root.isNull())
+        return;
+    const std::string path = Common::applicationName() + ".xml";
+    Common::OutputStreamToFile *file = new Common::OutputStreamToFile(path.c_str(), false);
+    Common::shared_ptr<Common::OutputStream> stream(file);
+    VisitorDebugXML visitor(stream);
+    visitor.visit(*root);
+    file->close();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Before-re-enumeration subscribers
+
+DeviceEventPublisher::DeviceEventPublisher() : subscribers() {}
+
+DeviceEventPublisher::~DeviceEventPublisher() {}
+
+bool DeviceEventPublisher::isSubscribed(const SubscriberPtr &subscriber) const {
+    for (Common::list<SubscriberPtr>::const_iterator it = subscribers.begin();
+         it != subscribers.end(); ++it)
+        if (it->get() == subscriber.get())
+            return true;
     return false;
 }
 
-void Device::StripAssociations(DevicePtr, ReenumeratePredicate &, OperationReturnList &) {
-    Lock lock(*m_mutex);
+void DeviceEventPublisher::subscribe(const SubscriberPtr &subscriber) {
+    if (subscriber.isNull() || isSubscribed(subscriber))
+        return;
+    subscribers.push_back(subscriber);
 }
 
-void Device::TopDownReenumerate(DevicePtr, ReenumeratePredicate &, OperationContextPtr,
-                                OperationReturnList &) {
-    Lock lock(*m_mutex);
+void DeviceEventPublisher::notify(const Common::shared_ptr<Device> &device) {
+    for (Common::list<SubscriberPtr>::iterator it = subscribers.begin(); it != subscribers.end();
+         ++it)
+        if (!it->isNull())
+            (*it)->AddDevice(device);
 }
 
-void Device::CreateAssociations(DevicePtr, ReenumeratePredicate &, OperationReturnList &) {
-    Lock lock(*m_mutex);
+const Common::shared_ptr<DeviceEventPublisher> &eventPublisher() {
+    static const Common::shared_ptr<DeviceEventPublisher> publisher(new DeviceEventPublisher);
+    return publisher;
 }
 
-void Device::BottomUpReenumerate(DevicePtr, ReenumeratePredicate &, OperationContextPtr,
-                                 OperationReturnList &) {
+void Device::NotifyBeforeReenumerate() {
     Lock lock(*m_mutex);
+    DevicePtr self = GetSharedThis();
+    if (!self.isNull())
+        eventPublisher()->notify(self);
 }
 
-void Device::RegisterWriteOperations(DevicePtr, ReenumeratePredicate &, OperationReturnList &) {
-    Lock lock(*m_mutex);
+bool Device::SubscribeDeviceEvent(const std::string &eventType,
+                                  Common::shared_ptr<DeviceSubscriber> subscriber) {
+    if (eventType != Interface::KORALMod::Event::ATTR_VALUE_DEVICE_EVENT_TYPE_BEFORE_REENUMERATE ||
+        subscriber.isNull())
+        return false;
+    eventPublisher()->subscribe(subscriber);
+    return true;
 }
 
-void Device::RunAssociationOperations(OperationReturnList &, ReenumeratePredicate &) {
-    Lock lock(*m_mutex);
+// ---------------------------------------------------------------------------
+// Entry points
+
+OperationReturnList Device::Reenumerate(ReenumeratePredicate &predicate) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> reenumLock(
+        *reenumMutex);
+    Common::shared_ptr<Mutex> mutex = m_mutex;
+    Lock lock(*mutex);
+    NotifyBeforeReenumerate();
+    return ReenumerateBody(predicate);
 }
 
-void Device::UpdateWriteOperations(OperationReturnList &, ReenumeratePredicate &) {
+OperationReturnList Device::ReenumerateBody(ReenumeratePredicate &predicate) {
+    Common::shared_ptr<Mutex> mutex = m_mutex;
+    Lock lock(*mutex);
+
+    const std::string major = unsignedText(Interface::KORALMod::getVersionMajor());
+    const std::string minor = unsignedText(Interface::KORALMod::getVersionMinor());
+    const std::string revision = unsignedText(Interface::KORALMod::getVersionRevision());
+    const std::string build = unsignedText(Interface::KORALMod::getVersionBuild());
+    Common::DebugLog::printMasked(LOG_REENUMERATE, "Reenumerate Start: %s.%s.%s.%s", major.c_str(),
+                                  minor.c_str(), revision.c_str(), build.c_str());
+
+    Common::Stopwatch stopwatch;
+    OperationReturnList results;
+
+    OperationContextPtr context(new OperationContext(OperationContext::MODE_TOP_DOWN));
+    context->setAttribute(OperationContext::ATTR_NAME_REENUMERATE_SOURCE_DEVICE_ID,
+                          getAttributeAsString(Ids::ATTR_NAME_UNIQUE_ID));
+
+    // A detached device that cannot hand out a pointer to itself has nothing
+    // the passes could walk from: only the summary is produced.
+    DevicePtr self = GetSharedThis();
+    StripAssociations(self, predicate, results);
+
+    Common::DebugLog::printMasked(LOG_REENUMERATE, "Top-Down Reenumerate");
+    TopDownReenumerate(self, predicate, context, results);
+
+    Common::DebugLog::printMasked(LOG_REENUMERATE, "CreateAssociations");
+    CreateAssociations(self, predicate, results);
+
+    Common::DebugLog::printMasked(LOG_REENUMERATE, "Bottom-Up Reenumerate");
+    context->setMode(OperationContext::MODE_BOTTOM_UP);
+    BottomUpReenumerate(self, predicate, context, results);
+
+    Common::DebugLog::printMasked(LOG_REENUMERATE, "RegisterWriteOperations");
+    RegisterWriteOperations(self, predicate, results);
+
+    if (Interface::KORALMod::m_enableDebugXMLFile)
+        writeDebugXML(*this);
+
+    OperationReturn summary(Result::ATTR_VALUE_STATUS_SUCCESS);
+    AttributePublisher::publishAttribute(
+        summary, AttributePair(Result::ATTR_NAME_UNIQUE_ID, AttributeValue(UniqueId())), false);
+    AttributePublisher::publishAttribute(
+        summary,
+        AttributePair(Result::ATTR_NAME_OPERATION_NAME,
+                      AttributeValue(std::string(Ids::OPERATION_DEVICE_INTERFACE))),
+        false);
+    if (Interface::KORALMod::m_enableProfiling)
+        summary.addAttribute(
+            AttributePair(Result::ATTR_NAME_PERFORM_TIME, AttributeValue(secondsText(stopwatch))));
+    results.push_back(summary);
+
+    Common::DebugLog::printMasked(LOG_REENUMERATE, "Reenumerate Complete");
+    return results;
+}
+
+// ---------------------------------------------------------------------------
+// Passes: each is called on the device whose lock it uses (the start device,
+// then the parent of the visited device) with the device to visit.
+
+void Device::StripAssociations(DevicePtr device, ReenumeratePredicate &predicate,
+                               OperationReturnList &results) {
     Lock lock(*m_mutex);
+    if (device.isNull())
+        return;
+    device->RemoveAllAssociations(results, false);
+    if (!predicate.Recurse(device, false))
+        return;
+    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
+        DevicePtr child = *it;
+        if (!child.isNull())
+            device->StripAssociations(child, predicate, results);
+    }
+}
+
+void Device::TopDownReenumerate(DevicePtr device, ReenumeratePredicate &predicate,
+                                OperationContextPtr context, OperationReturnList &results) {
+    Lock lock(*m_mutex);
+    if (device.isNull())
+        return;
+    Common::DebugLog::printMasked(LOG_REENUMERATE, "Processing device: %s",
+                                  device->UniqueId().c_str());
+
+    device->m_operations.clear();
+    device->ClearUnavailableOperations();
+
+    // Children that no discovery below confirms again are dropped in a moment.
+    if (predicate.MarkChildrenStale(device))
+        for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it)
+            if (!it->isNull() && (*it)->IsStaleCandidate())
+                (*it)->m_deleted = true;
+
+    // Read and discover operations, interleaved in registry order.
+    OperationRegistry *registry = registryOf(device.get());
+    if (registry != nullptr)
+        for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
+            DeviceOperationPtr operation = *it;
+            if (operation.isNull())
+                continue;
+            const int kind = operation->type();
+            if (kind != DeviceOperation::TYPE_READ && kind != DeviceOperation::TYPE_DISCOVER)
+                continue;
+            const std::string name = operation->name();
+            FilterReturn verdict = verdictOf(operation, device);
+            if (!verdict.available) {
+                device->m_unavailableOperations.push_back(refusalRecord(verdict, name));
+                continue;
+            }
+            if (runsTopDown(operation)) {
+                const bool run = kind == DeviceOperation::TYPE_READ
+                                     ? predicate.RunReadOperation(device, name)
+                                     : predicate.RunDiscoverOperation(device, name);
+                if (run) {
+                    operation->setContext(context);
+                    results.push_back(device->PerformOperation(operation));
+                }
+            }
+            operation->setContext(OperationContext::defaultContext());
+            device->m_operations.push_back(operation);
+        }
+
+    // Whoever marked them: marked children go now, with their subtrees.
+    DeviceList::iterator child = device->ChildrenBegin();
+    while (child != device->ChildrenEnd()) {
+        DevicePtr current = *child;
+        if (!current.isNull() && current->m_deleted)
+            child = device->RemoveDevice(current);
+        else
+            ++child;
+    }
+
+    if (!predicate.Recurse(device, true))
+        return;
+    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
+        DevicePtr next = *it;
+        if (!next.isNull())
+            device->TopDownReenumerate(next, predicate, context, results);
+    }
+}
+
+void Device::CreateAssociations(DevicePtr device, ReenumeratePredicate &predicate,
+                                OperationReturnList &results) {
+    Lock lock(*m_mutex);
+    if (device.isNull())
+        return;
+    device->RunAssociationOperations(results, predicate);
+    if (!predicate.Recurse(device, true))
+        return;
+    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
+        DevicePtr child = *it;
+        if (!child.isNull())
+            device->CreateAssociations(child, predicate, results);
+    }
+}
+
+void Device::BottomUpReenumerate(DevicePtr device, ReenumeratePredicate &predicate,
+                                 OperationContextPtr context, OperationReturnList &results) {
+    Lock lock(*m_mutex);
+    if (device.isNull())
+        return;
+    if (predicate.Recurse(device, true))
+        for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
+            DevicePtr child = *it;
+            if (!child.isNull())
+                device->BottomUpReenumerate(child, predicate, context, results);
+        }
+
+    // The lists were filled top-down; a refusal here records nothing.
+    OperationRegistry *registry = registryOf(device.get());
+    if (registry == nullptr)
+        return;
+    for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
+        DeviceOperationPtr operation = *it;
+        if (operation.isNull() || operation->type() != DeviceOperation::TYPE_READ)
+            continue;
+        if (!verdictOf(operation, device).available)
+            continue;
+        if ((operation->flags() & DeviceOperation::FLAG_BOTTOM_UP) != 0 &&
+            predicate.RunReadOperation(device, operation->name())) {
+            operation->setContext(context);
+            results.push_back(device->PerformOperation(operation));
+        }
+        operation->setContext(OperationContext::defaultContext());
+    }
+}
+
+void Device::RegisterWriteOperations(DevicePtr device, ReenumeratePredicate &predicate,
+                                     OperationReturnList &results) {
+    Lock lock(*m_mutex);
+    if (device.isNull())
+        return;
+    device->m_writeOperationsPending = true;
+    if (!predicate.SkipWriteOperations())
+        device->UpdateWriteOperations(results, predicate);
+    if (!predicate.Recurse(device, true))
+        return;
+    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
+        DevicePtr child = *it;
+        if (!child.isNull())
+            device->RegisterWriteOperations(child, predicate, results);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Per-device steps
+
+void Device::RunAssociationOperations(OperationReturnList &results,
+                                      ReenumeratePredicate &predicate) {
+    Lock lock(*m_mutex);
+    DevicePtr self = GetSharedThis();
+    OperationRegistry *registry = registryOf(this);
+    if (self.isNull() || registry == nullptr)
+        return;
+    for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
+        DeviceOperationPtr operation = *it;
+        if (operation.isNull() || operation->type() != DeviceOperation::TYPE_ASSOCIATION ||
+            (operation->flags() & DeviceOperation::FLAG_ASSOCIATION) == 0)
+            continue;
+        const std::string name = operation->name();
+        if (!predicate.RunAssociationOperation(self, name))
+            continue;
+        FilterReturn verdict = verdictOf(operation, self);
+        if (verdict.available)
+            results.push_back(PerformOperation(operation));
+        else
+            m_unavailableOperations.push_back(refusalRecord(verdict, name));
+    }
+}
+
+void Device::UpdateWriteOperations(OperationReturnList &, ReenumeratePredicate &predicate) {
+    Lock lock(*m_mutex);
+    if (!m_writeOperationsPending)
+        return;
+    // Filters are never handed an empty device: a device that can give no
+    // pointer to itself (one removed from its tree) lists no write operation.
+    DevicePtr self = GetSharedThis();
+    OperationRegistry *registry = registryOf(this);
+    if (!self.isNull() && registry != nullptr) {
+        const std::string id = getAttributeAsString(Ids::ATTR_NAME_UNIQUE_ID);
+        for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
+            DeviceOperationPtr operation = *it;
+            if (operation.isNull() || operation->type() != DeviceOperation::TYPE_WRITE)
+                continue;
+            const std::string name = operation->name();
+            if (!predicate.RunWriteFilter(self, name))
+                continue;
+            Common::DebugLog::printMasked(LOG_WRITE_FILTERS,
+                                          "Applying operation filter %s for device %s",
+                                          name.c_str(), id.c_str());
+            FilterReturn verdict = verdictOf(operation, self);
+            if (verdict.available) {
+                Common::DebugLog::printMasked(LOG_WRITE_FILTERS,
+                                              "Operation %s allowed for device %s", name.c_str(),
+                                              id.c_str());
+                operation->clearArguments();
+                operation->setContext(OperationContext::defaultContext());
+                m_operations.push_back(operation);
+            } else {
+                Common::DebugLog::printMasked(LOG_WRITE_FILTERS,
+                                              "Operation %s NOT allowed for device %s",
+                                              name.c_str(), id.c_str());
+                m_unavailableOperations.push_back(refusalRecord(verdict, name));
+            }
+        }
+    }
     m_writeOperationsPending = false;
 }
 
@@ -66,6 +429,35 @@ void Device::EnsureWriteOperations() {
     OperationReturnList ignored;
     ReenumeratePredicate defaults;
     UpdateWriteOperations(ignored, defaults);
+}
+
+void Device::UpdateOperationLists() {
+    Lock lock(*m_mutex);
+    if (!m_writeOperationsPending) {
+        // Keep the read and discover availability of the last re-enumeration;
+        // drop the write part and the association refusals.
+        OperationList operations;
+        UnavailableOperationList unavailable;
+        OperationRegistry *registry = registryOf(this);
+        if (registry != nullptr)
+            for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
+                DeviceOperationPtr operation = *it;
+                if (operation.isNull())
+                    continue;
+                const int kind = operation->type();
+                if (kind != DeviceOperation::TYPE_READ && kind != DeviceOperation::TYPE_DISCOVER)
+                    continue;
+                const std::string name = operation->name();
+                if (HasOperation(name))
+                    operations.push_back(operation);
+                else if (HasUnavailableOperation(name))
+                    unavailable.push_back(GetUnavailableOperation(name));
+            }
+        m_operations = operations;
+        m_unavailableOperations = unavailable;
+        m_writeOperationsPending = true;
+    }
+    EnsureWriteOperations();
 }
 
 } // namespace Core
