@@ -1,0 +1,299 @@
+#include "commandcache.h"
+
+#include "deviceaddress.h"
+#include "interfacesysmodcommand.h"
+
+using Interface::SysMod::DeviceAddress;
+namespace Command = Interface::SysMod::Command;
+
+bool g_commandCacheEnabled = false;
+bool g_defaultCacheFlag = false;
+
+namespace {
+
+typedef Common::map<std::string, _CACHE_STATE, Common::less<std::string>> CacheStateMap;
+
+CacheStateMap s_CacheStateMap;
+
+_CACHE_STATE *findState(const std::string &address) {
+    CacheStateMap::iterator found = s_CacheStateMap.find(DeviceAddress::getAdapterId(address));
+    if (found == s_CacheStateMap.end())
+        return nullptr;
+    return &found->second;
+}
+
+// The state that may answer and store requests for the address, or null.
+_CACHE_STATE *activeState(const std::string &address) {
+    if (!g_commandCacheEnabled)
+        return nullptr;
+    _CACHE_STATE *state = findState(address);
+    if (state == nullptr || !state->enabled)
+        return nullptr;
+    return state;
+}
+
+std::string bufferCopy(const uint8_t *buffer, uint32_t length) {
+    if (buffer == nullptr || length == 0)
+        return std::string();
+    return std::string(reinterpret_cast<const char *>(buffer), length);
+}
+
+void copyOut(uint8_t *buffer, const std::string &from, uint32_t length) {
+    if (buffer != nullptr && length != 0)
+        std::memcpy(buffer, from.data(), length);
+}
+
+void zeroOut(uint8_t *buffer, uint32_t length) {
+    if (buffer != nullptr && length != 0)
+        std::memset(buffer, 0, length);
+}
+
+// Cached replies answer only requests that they fill completely: at least the
+// request's data length and exactly its sense length.
+template <typename Entry, typename Request> bool entryFits(const Entry &entry, const Request &r) {
+    return entry.data.size() >= r.dataLength && entry.sense.size() == r.senseLength;
+}
+
+// Copies a fitting entry into the request. A reply longer than the request
+// reads as a data overrun without sense.
+template <typename Entry, typename Request> void answerFromEntry(const Entry &entry, Request &r) {
+    copyOut(r.data, entry.data, r.dataLength);
+    if (entry.data.size() == r.dataLength) {
+        copyOut(r.sense, entry.sense, r.senseLength);
+        r.scsiStatus = entry.scsiStatus;
+        r.commandStatus = entry.commandStatus;
+    } else {
+        zeroOut(r.sense, r.senseLength);
+        r.scsiStatus = 0;
+        r.commandStatus = 3;
+    }
+}
+
+template <typename Entry, typename Request> Entry entryFromRequest(const Request &r) {
+    Entry entry;
+    entry.data = bufferCopy(r.data, r.dataLength);
+    entry.sense = bufferCopy(r.sense, r.senseLength);
+    entry.scsiStatus = r.scsiStatus;
+    entry.commandStatus = r.commandStatus;
+    return entry;
+}
+
+} // namespace
+
+// --- switches and queries ----------------------------------------------------
+
+bool getCommandCacheEnabled() { return g_commandCacheEnabled; }
+
+void setCommandCacheEnabled(bool enabled) {
+    if (enabled != g_commandCacheEnabled)
+        s_CacheStateMap = CacheStateMap();
+    g_commandCacheEnabled = enabled;
+    if (!enabled)
+        g_defaultCacheFlag = false;
+}
+
+bool getDefaultCacheFlag() { return g_defaultCacheFlag; }
+
+void setDefaultCacheFlag(bool enabled) { g_defaultCacheFlag = enabled; }
+
+bool hasDeviceCacheState(const std::string &address) { return findState(address) != nullptr; }
+
+bool isDeviceCacheEnabled(const std::string &address) {
+    _CACHE_STATE *state = findState(address);
+    return state != nullptr && state->enabled;
+}
+
+bool hasCachedCommands(const std::string &address) {
+    _CACHE_STATE *state = findState(address);
+    return state != nullptr && (!state->bmicReadCache.empty() || !state->scsiReadCache.empty());
+}
+
+void addDeviceCacheState(const std::string &address) {
+    if (findState(address) != nullptr)
+        return;
+    _CACHE_STATE state;
+    state.enabled = g_defaultCacheFlag;
+    s_CacheStateMap.insert(CacheStateMap::value_type(DeviceAddress::getAdapterId(address), state));
+}
+
+void setDeviceCacheEnabled(const std::string &address, bool enabled) {
+    _CACHE_STATE *state = findState(address);
+    if (state != nullptr && state->enabled != enabled)
+        applyDeviceCacheEnabled(address, enabled);
+}
+
+void applyDeviceCacheEnabled(const std::string &address, bool enabled) {
+    if (!enabled)
+        clearDeviceCache(address);
+    _CACHE_STATE *state = findState(address);
+    if (state != nullptr)
+        state->enabled = enabled;
+}
+
+void clearDeviceCache(const std::string &address) {
+    _CACHE_STATE *state = findState(address);
+    if (state == nullptr)
+        return;
+    state->bmicReadCache.clear();
+    state->scsiReadCache.clear();
+    state->physicalDevicesCached = false;
+    state->physicalDevices.clear();
+    state->logicalDeviceCache.cached = false;
+    state->logicalDeviceCache.addresses.clear();
+    state->logicalDeviceCache.numbers.clear();
+    state->storageVolumesCached = false;
+    state->storageVolumes.clear();
+}
+
+void clearDeviceCacheIfEnabled(const std::string &address) {
+    if (isDeviceCacheEnabled(address))
+        clearDeviceCache(address);
+}
+
+_CACHE_STATE *getDeviceCacheState(const std::string &address) { return findState(address); }
+
+void resetCommandCache() {
+    s_CacheStateMap = CacheStateMap();
+    g_commandCacheEnabled = false;
+    g_defaultCacheFlag = false;
+}
+
+// --- keys --------------------------------------------------------------------
+
+uint64_t makeBMICKey(uint8_t opcode, uint32_t blockNumber, uint16_t driveIndex) {
+    return static_cast<uint64_t>(opcode) | (static_cast<uint64_t>(blockNumber) << 8) |
+           (static_cast<uint64_t>(driveIndex) << 40);
+}
+
+std::string cacheTargetIdentity(const std::string &address) {
+    // The protocol address alone does not tell the devices of an adapter
+    // apart: only "CISS:" LUNs and "CSMI:" SAS addresses give target bytes.
+    // Protocol, protocol address and device number together do.
+    DeviceAddress::Fields fields = DeviceAddress::split(address);
+    return fields[DeviceAddress::protocolNumber] + DeviceAddress::SEPARATOR +
+           fields[DeviceAddress::protocolAddress] + DeviceAddress::SEPARATOR +
+           fields[DeviceAddress::deviceNumber];
+}
+
+_SCSI_KEY makeSCSIKey(const std::string &address, const Command::SCSIRequest &request) {
+    _SCSI_KEY key;
+    key.bytes[0] = _SCSI_KEY::KIND;
+    DeviceAddress::getTargetAddressBytes(address, key.bytes + _SCSI_KEY::TARGET_OFFSET);
+
+    unsigned char *cdb = key.bytes + _SCSI_KEY::CDB_OFFSET;
+    size_t length = request.cdbLength;
+    if (length > _SCSI_KEY::CDB_SIZE)
+        length = _SCSI_KEY::CDB_SIZE;
+    if (request.cdb != nullptr)
+        std::memcpy(cdb, request.cdb, length);
+
+    // The allocation length is not part of the key: the same command with a
+    // larger buffer is answered from the same entry.
+    switch (request.cdbLength) {
+    case 6:
+        cdb[4] = 0;
+        break;
+    case 10:
+        std::memset(cdb + 7, 0, 2);
+        break;
+    case 12:
+        std::memset(cdb + 6, 0, 4);
+        break;
+    case 16:
+        std::memset(cdb + 10, 0, 4);
+        break;
+    default:
+        break;
+    }
+    key.target = cacheTargetIdentity(address);
+    return key;
+}
+
+// --- cached sends ------------------------------------------------------------
+
+bool sendSCSIWithCache(const std::string &address, Command::SCSIRequest &request, bool skipLookup,
+                       bool skipStore) {
+    _CACHE_STATE *state = activeState(address);
+    if (state == nullptr)
+        return Command::SendSCSIRequest(address, request);
+
+    if (request.direction != Command::DIRECTION_READ) {
+        clearDeviceCache(address);
+        return Command::SendSCSIRequest(address, request);
+    }
+
+    _SCSI_KEY key = makeSCSIKey(address, request);
+    if (skipLookup)
+        return Command::SendSCSIRequest(address, request);
+
+    typedef Common::map<_SCSI_KEY, _SCSI_READ_CACHE, Common::less<_SCSI_KEY>> ScsiCache;
+    ScsiCache::iterator found = state->scsiReadCache.find(key);
+    if (found != state->scsiReadCache.end() && entryFits(found->second, request)) {
+        answerFromEntry(found->second, request);
+        return true;
+    }
+
+    bool sent = Command::SendSCSIRequest(address, request);
+    if (sent && !skipStore)
+        state->scsiReadCache[key] = entryFromRequest<_SCSI_READ_CACHE>(request);
+    return sent;
+}
+
+bool sendBMICWithCache(const std::string &address, Command::BMICRequest &request, bool skipLookup,
+                       bool skipStore) {
+    _CACHE_STATE *state = activeState(address);
+    if (state == nullptr)
+        return Command::SendBMICRequest(address, request);
+
+    if (request.direction != Command::DIRECTION_READ) {
+        clearDeviceCache(address);
+        return Command::SendBMICRequest(address, request);
+    }
+
+    _BMIC_KEY key;
+    key.code = makeBMICKey(request.opcode, request.blockNumber,
+                           static_cast<uint16_t>(request.driveIndex & 0xFFFF));
+    key.target = cacheTargetIdentity(address);
+    if (skipLookup)
+        return Command::SendBMICRequest(address, request);
+
+    typedef Common::map<_BMIC_KEY, _BMIC_READ_CACHE, Common::less<_BMIC_KEY>> BmicCache;
+    BmicCache::iterator found = state->bmicReadCache.find(key);
+    if (found != state->bmicReadCache.end() && entryFits(found->second, request) &&
+        found->second.transferLength == request.blockCount) {
+        answerFromEntry(found->second, request);
+        return true;
+    }
+
+    bool sent = Command::SendBMICRequest(address, request);
+    if (sent && !skipStore) {
+        _BMIC_READ_CACHE entry = entryFromRequest<_BMIC_READ_CACHE>(request);
+        entry.transferLength = request.blockCount;
+        state->bmicReadCache[key] = entry;
+    }
+    return sent;
+}
+
+// --- pass-through entries ----------------------------------------------------
+
+bool forwardRescanAdapter(const std::string &address) { return Command::RescanAdapter(address); }
+
+bool forwardSMPRequest(const std::string &address, Command::SMPRequest &request) {
+    return Command::SendSMPRequest(address, request);
+}
+
+bool forwardLogicalIORequest(const std::string &address, Command::LogicalIORequest &request) {
+    return Command::SendLogicalIORequest(address, request);
+}
+
+bool forwardNVMERequest(const std::string &address, Command::NVMERequest &request) {
+    return Command::SendNVMERequest(address, request);
+}
+
+bool forwardCSMIRequest(const std::string &address, Command::CSMIRequest &request) {
+    return Command::SendCSMIRequest(address, request);
+}
+
+bool forwardATARequest(const std::string &address, Command::ATARequest &request) {
+    return Command::SendATARequest(address, request);
+}

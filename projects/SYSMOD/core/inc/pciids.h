@@ -1,0 +1,28 @@
+#ifndef VARDEX_SYSMOD_PCIIDS_H
+#define VARDEX_SYSMOD_PCIIDS_H
+
+#include <string>
+
+// Adapter display names from the PCI id database that Linux distributions
+// install (the pci.ids text format). The file is read afresh on every
+// lookup, below the system interface's file-system root.
+namespace Interface {
+namespace SysMod {
+namespace Discovery {
+
+// The databases, tried in this order: the first that is a regular file.
+extern const char *const PCI_IDS_PATH;          // "/usr/share/hwdata/pci.ids"
+extern const char *const PCI_IDS_FALLBACK_PATH; // "/usr/share/pci.ids"
+
+// ids: vendor id and device id as sysfs writes them, four lower-case hex
+// digits each, run together. The device name of the first device line with
+// that id below the vendor's line (further vendors' blocks included);
+// "Adapter: " + vendor name when the vendor is listed without it; empty when
+// there is no database or the vendor is not listed.
+std::string LookupAdapterName(const std::string &ids);
+
+} // namespace Discovery
+} // namespace SysMod
+} // namespace Interface
+
+#endif

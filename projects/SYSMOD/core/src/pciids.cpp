@@ -1,0 +1,47 @@
+#include "pciids.h"
+
+#include "fmitem.h"
+#include "stringutils.h"
+
+namespace Interface {
+namespace SysMod {
+namespace Discovery {
+
+const char *const PCI_IDS_PATH = "/usr/share/hwdata/pci.ids";
+const char *const PCI_IDS_FALLBACK_PATH = "/usr/share/pci.ids";
+
+namespace {
+
+// The line from position start on, trimmed; empty when the line is shorter.
+std::string nameFrom(const std::string &line, std::string::size_type start) {
+    return line.size() > start ? Common::trim(line.substr(start)) : std::string();
+}
+
+} // namespace
+
+std::string LookupAdapterName(const std::string &ids) {
+    FMItem database(PCI_IDS_PATH);
+    if (!database.exists() || !database.isRegularFile())
+        database = FMItem(PCI_IDS_FALLBACK_PATH);
+    if (!database.open())
+        return std::string();
+
+    std::string result;
+    std::string vendorLine;
+    // Vendor lines start with the id; device lines with a tab and the id.
+    if (database.findLine(ids.substr(0, 4), vendorLine, 0)) {
+        const std::string vendorName = nameFrom(vendorLine, 5);
+        const std::string deviceId = ids.size() >= 4 ? ids.substr(ids.size() - 4) : ids;
+        std::string deviceLine;
+        if (database.findLine("\t" + deviceId, deviceLine))
+            result = nameFrom(deviceLine, 6);
+        else
+            result = "Adapter: " + vendorName;
+    }
+    database.close();
+    return result;
+}
+
+} // namespace Discovery
+} // namespace SysMod
+} // namespace Interface

@@ -1,0 +1,107 @@
+#include "pciids.h"
+
+#include "sim/fakefs.h"
+#include "sim/fakemachine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Interface::SysMod::Discovery::LookupAdapterName;
+
+namespace {
+
+const char *const HWDATA = "/usr/share/hwdata/pci.ids";
+const char *const SHARE = "/usr/share/pci.ids";
+
+} // namespace
+
+TEST(PciIds, LookupsInTheSampleDatabase) {
+    Sim::FakeFs fs;
+    ASSERT_TRUE(fs.writeFile(HWDATA, Sim::FakeMachine::SAMPLE_PCI_IDS));
+    struct Row {
+        const char *name;
+        const char *ids;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"vendor and device listed", "10f00a10", "Zenta Smart Array N410"},
+        {"last device of a vendor", "10f00a30", "Zenta SAS2 Host Adapter"},
+        {"device found below a later vendor", "10f00b50", "Quartile QX50 Storage Bridge"},
+        {"vendor without the device", "1b4e0fff", "Adapter: Norvale Devices"},
+        {"subsystem ids are not device lines", "10f04a01", "Adapter: Zenta Storage Systems"},
+        {"vendor not listed", "ffff0a10", ""},
+        {"upper-case ids do not match", "10F00A10", ""},
+        {"empty ids", "", ""},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.expected, LookupAdapterName(row.ids)) << row.name;
+}
+
+TEST(PciIds, DatabaseLocations) {
+    const std::string database = "1234  Only Vendor\n\t5678  Only Device\n";
+    struct Row {
+        const char *name;
+        bool hwdata;
+        bool share;
+        bool hwdataIsDirectory;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"hwdata database", true, false, false, "Only Device"},
+        {"only the share database", false, true, false, "Only Device"},
+        {"hwdata path is a directory", false, true, true, "Only Device"},
+        {"no database", false, false, false, ""},
+        {"hwdata path a directory, no share database", false, false, true, ""},
+    };
+    for (const Row &row : rows) {
+        Sim::FakeFs fs;
+        if (row.hwdata) {
+            ASSERT_TRUE(fs.writeFile(HWDATA, database)) << row.name;
+        }
+        if (row.share) {
+            ASSERT_TRUE(fs.writeFile(SHARE, database)) << row.name;
+        }
+        if (row.hwdataIsDirectory) {
+            ASSERT_TRUE(fs.mkdir(HWDATA)) << row.name;
+        }
+        EXPECT_EQ(row.expected, LookupAdapterName("12345678")) << row.name;
+    }
+}
+
+TEST(PciIds, HwdataIsPreferredOverShare) {
+    Sim::FakeFs fs;
+    ASSERT_TRUE(fs.writeFile(HWDATA, "1234  First\n\t5678  From hwdata\n"));
+    ASSERT_TRUE(fs.writeFile(SHARE, "1234  Second\n\t5678  From share\n"));
+    EXPECT_EQ("From hwdata", LookupAdapterName("12345678"));
+}
+
+TEST(PciIds, LineFormsAndPieces) {
+    const std::string longText(79, 'x');
+    struct Row {
+        const char *name;
+        std::string database;
+        const char *ids;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"blanks and line end trimmed", "1234  Vendor \n\t5678    Spaced Name  \r\n", "12345678",
+         "Spaced Name"},
+        {"last line without line end", "1234  Vendor\n\t5678  End Of File", "12345678",
+         "End Of File"},
+        {"device line without a name", "1234  Vendor\n\t5678\n", "12345678", ""},
+        {"vendor line without a name", "1234\n", "12345678", "Adapter: "},
+        {"second piece of a long line begins with the vendor id",
+         "#" + longText.substr(1) + "1234  Piece Vendor\n", "12345678", "Adapter: Piece Vendor"},
+        {"id inside a piece does not match", "# see 1234  Not A Vendor\n", "12345678", ""},
+        {"long device name cut at the piece", "1234  Vendor\n\t5678  " + longText + "\n",
+         "12345678", std::string(72, 'x') /* 79 - tab, id, blanks */},
+        {"device before its vendor is not found", "\t5678  Early\n1234  Vendor\n", "12345678",
+         "Adapter: Vendor"},
+    };
+    for (const Row &row : rows) {
+        Sim::FakeFs fs;
+        ASSERT_TRUE(fs.writeFile(HWDATA, row.database)) << row.name;
+        EXPECT_EQ(row.expected, LookupAdapterName(row.ids)) << row.name;
+    }
+}

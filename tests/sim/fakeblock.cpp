@@ -1,0 +1,192 @@
+#include "fakeblock.h"
+
+#include "storagevolumes.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace Sim {
+
+namespace {
+
+std::vector<std::string> componentsOf(const std::string &path) {
+    std::vector<std::string> parts;
+    std::string::size_type at = 0;
+    while (at < path.size()) {
+        std::string::size_type slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > at)
+            parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return parts;
+}
+
+// Writes the file only for a non-empty text.
+bool writeOptional(FakeFs &fs, const std::string &path, const std::string &text) {
+    return text.empty() || fs.writeFile(path, text + "\n");
+}
+
+// Mount-table fields escape blanks as \040.
+std::string escaped(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ')
+            out += "\\040";
+        else
+            out += c;
+    }
+    return out;
+}
+
+int fail(SimCall &call, int error) {
+    call.error = error;
+    return -1;
+}
+
+} // namespace
+
+std::string FakeBlockDevice::blockPath() const {
+    if (layout != CURRENT)
+        return "/sys/block/" + name;
+    return adapter + "/" + (blockDir.empty() ? deviceDir + "/block/" + name : blockDir);
+}
+
+std::string FakeBlockDevice::devicePath() const { return adapter + "/" + deviceDir; }
+
+std::string FakeBlockDevice::nodePath() const {
+    std::string node = name;
+    std::string::size_type bang = node.find('!');
+    if (bang != std::string::npos)
+        node[bang] = '/';
+    return "/dev/" + node;
+}
+
+std::string relativeLinkTarget(const std::string &link, const std::string &target) {
+    std::vector<std::string> from = componentsOf(link);
+    if (!from.empty())
+        from.pop_back(); // the directory that holds the link
+    std::vector<std::string> to = componentsOf(target);
+    size_t common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common])
+        ++common;
+    std::string result;
+    for (size_t i = common; i < from.size(); ++i)
+        result += result.empty() ? ".." : "/..";
+    for (size_t i = common; i < to.size(); ++i)
+        result += (result.empty() ? "" : "/") + to[i];
+    return result.empty() ? "." : result;
+}
+
+bool installBlockDevice(FakeFs &fs, const FakeBlockDevice &device) {
+    std::string entry = "/sys/block/" + device.name;
+    std::string block = device.blockPath();
+    std::string deviceDir = device.devicePath();
+    bool ok = fs.mkdir(deviceDir);
+    ok = writeOptional(fs, deviceDir + "/vendor", device.vendor) && ok;
+    ok = writeOptional(fs, deviceDir + "/model", device.model) && ok;
+    ok = writeOptional(fs, deviceDir + "/unique_id", device.uniqueId) && ok;
+
+    ok = fs.mkdir(block) && ok;
+    if (device.layout == FakeBlockDevice::CURRENT)
+        ok = fs.symlink(entry, relativeLinkTarget(entry, block)) && ok;
+    else
+        ok =
+            fs.symlink(deviceDir + "/block", relativeLinkTarget(deviceDir + "/block", block)) && ok;
+    if (device.hasDeviceLink)
+        ok = fs.symlink(block + "/device", relativeLinkTarget(block + "/device", deviceDir)) && ok;
+    ok = writeOptional(fs, block + "/size", device.size) && ok;
+    ok = writeOptional(fs, block + "/removable", device.removable) && ok;
+    ok = writeOptional(fs, block + "/start", device.start) && ok;
+    ok = writeOptional(fs, block + "/queue/logical_block_size", device.logicalBlockSize) && ok;
+    ok = writeOptional(fs, block + "/queue/physical_block_size", device.physicalBlockSize) && ok;
+    for (const FakePartition &partition : device.partitions) {
+        std::string dir = block + "/" + partition.name;
+        ok = fs.mkdir(dir) && ok;
+        ok = writeOptional(fs, dir + "/start", partition.start) && ok;
+        ok = writeOptional(fs, dir + "/size", partition.size) && ok;
+    }
+    if (device.hasNode)
+        ok = fs.deviceNode(device.nodePath()) && ok;
+    return ok;
+}
+
+bool writeMountTable(FakeFs &fs, const std::string &path,
+                     const std::vector<FakeMountEntry> &entries) {
+    std::string text;
+    for (const FakeMountEntry &entry : entries)
+        text += escaped(entry.fsname) + " " + escaped(entry.dir) + " " + entry.type + " " +
+                entry.options + " 0 0\n";
+    return fs.writeFile(path, text);
+}
+
+Bytes naaDesignator(const Bytes &identifier16) {
+    Bytes bytes = {0x01, 0x03, 0x00, 0x10};
+    bytes.insert(bytes.end(), identifier16.begin(), identifier16.end());
+    bytes.resize(20, 0);
+    return bytes;
+}
+
+SimHandler answerVolumeInquiry(const FakeVolumeInquiry &inquiry) {
+    return answerSgIo([inquiry](const ScsiSent &sent) {
+        ScsiReply reply;
+        if (inquiry.error != 0) {
+            reply.error = inquiry.error;
+            return reply;
+        }
+        uint8_t page = sent.cdb.size() > 2 ? sent.cdb[2] : 0;
+        Bytes body;
+        if (page == 0x00) {
+            body = inquiry.supportedPages;
+        } else if (page == 0x80) {
+            if (inquiry.failSerial) {
+                reply.error = EIO;
+                return reply;
+            }
+            body.assign(inquiry.serial.begin(), inquiry.serial.end());
+        } else if (page == 0x83) {
+            body = inquiry.identification;
+        } else {
+            reply.status = 2;
+            reply.sense = fixedSense(5, 0x24, 0);
+            return reply;
+        }
+        reply.data = {0x00, page, 0x00, uint8_t(body.size() > 255 ? 255 : body.size())};
+        reply.data.insert(reply.data.end(), body.begin(), body.end());
+        return reply;
+    });
+}
+
+SimHandler answerAtaIdentity(const std::string &serial, uint64_t worldWideName, int error) {
+    return [serial, worldWideName, error](SimCall &call) {
+        if (error != 0 || call.arg == nullptr)
+            return fail(call, error != 0 ? error : EFAULT);
+        uint8_t *identity = static_cast<uint8_t *>(call.arg);
+        std::memset(identity, 0, Interface::SysMod::Discovery::ATA_IDENTITY_SIZE);
+        std::memset(identity + 20, ' ', 20);
+        std::memcpy(identity + 20, serial.data(), serial.size() < 20 ? serial.size() : 20);
+        // Words 108 to 111, most significant word first, each stored low byte first.
+        for (unsigned word = 0; word < 4; ++word) {
+            uint16_t value = uint16_t(worldWideName >> (48 - 16 * word));
+            identity[216 + 2 * word] = uint8_t(value);
+            identity[217 + 2 * word] = uint8_t(value >> 8);
+        }
+        return 0;
+    };
+}
+
+SimHandler answerLogicalVolumeInfo(uint32_t openCount, int error) {
+    return [openCount, error](SimCall &call) {
+        if (error != 0 || call.arg == nullptr)
+            return fail(call, error != 0 ? error : EFAULT);
+        Interface::SysMod::Discovery::TcissLogicalVolumeInfo info;
+        info.lunId = 0;
+        info.openCount = openCount;
+        info.partitionCount = 1;
+        std::memcpy(call.arg, &info, sizeof(info));
+        return 0;
+    };
+}
+
+} // namespace Sim

@@ -1,0 +1,462 @@
+#include "fakemachine.h"
+
+#include "adapternode.h"
+#include "cissstructures.h"
+#include "csmistructures.h"
+#include "scsicommandhandler.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace Sim {
+
+using Interface::SysMod::CSMI_CC_GET_CNTLR_CONFIG;
+using Interface::SysMod::CSMI_CC_GET_CNTLR_STATUS;
+using Interface::SysMod::CSMI_CC_GET_DRIVER_INFO;
+using Interface::SysMod::CSMI_SAS_CNTLR_CONFIG;
+using Interface::SysMod::CSMI_SAS_CNTLR_STATUS;
+using Interface::SysMod::CSMI_SAS_DRIVER_INFO;
+using Interface::SysMod::IOCTL_HEADER;
+using Interface::SysMod::Discovery::TCISS_GET_DRIVER_VERSION;
+using Interface::SysMod::Discovery::TCISS_GET_PCI_INFO;
+using Interface::SysMod::Discovery::TCISSPciInfo;
+
+const char *const FakeMachine::CSMI_NODE = "/dev/mpt2ctl";
+
+const char *const FakeMachine::SAMPLE_PCI_IDS =
+    "#\n"
+    "#\tList of PCI ID's (a small sample for tests)\n"
+    "#\n"
+    "# Syntax:\n"
+    "# vendor  vendor_name\n"
+    "#\tdevice  device_name\t\t\t\t<-- single tab\n"
+    "#\t\tsubvendor subdevice  subsystem_name\t<-- two tabs\n"
+    "\n"
+    "10f0  Zenta Storage Systems\n"
+    "\t0a10  Zenta Smart Array N410\n"
+    "\t\t10f0 4a01  Smart Array N410i\n"
+    "\t0a20  Zenta PQI Controller P820\n"
+    "\t0a30  Zenta SAS2 Host Adapter\n"
+    "1b4e  Norvale Devices\n"
+    "\t2001  Norvale NVMe SSD N1\n"
+    "1c7a  Quartile Logic\n"
+    "\t0a40  Quartile Bridge\n"
+    "\t0b50  Quartile QX50 Storage Bridge\n"
+    "\n"
+    "# List of known device classes, subclasses and programming interfaces\n"
+    "C 01  Mass storage controller\n"
+    "\t04  RAID bus controller\n";
+
+namespace {
+
+const char *const SCSI_HOST_CLASS = "/sys/class/scsi_host/";
+const char *const SCSI_BUS_DEVICES = "/sys/bus/scsi/devices/";
+const char *const PCI_BUS_DEVICES = "/sys/bus/pci/devices/";
+const char *const PCI_DRIVERS = "/sys/bus/pci/drivers/";
+
+std::vector<std::string> componentsOf(const std::string &path) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (start <= path.size()) {
+        std::string::size_type slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > start)
+            parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+std::string hexId(uint16_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%04x\n", unsigned(value));
+    return text;
+}
+
+std::string hctl(unsigned host, unsigned channel, unsigned target, unsigned lun) {
+    return std::to_string(host) + ":" + std::to_string(channel) + ":" + std::to_string(target) +
+           ":" + std::to_string(lun);
+}
+
+bool contains(const std::vector<std::string> &names, const std::string &name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool startsWith(const Bytes &bytes, const Bytes &prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+Bytes csmiConfigPayload(const CsmiControllerSpec &spec) {
+    CSMI_SAS_CNTLR_CONFIG config;
+    std::memset(&config, 0, sizeof(config));
+    config.BaseMemoryAddress.uLowPart = uint32_t(spec.baseMemoryAddress);
+    config.BaseMemoryAddress.uHighPart = uint32_t(spec.baseMemoryAddress >> 32);
+    config.usSlotNumber = spec.slot;
+    config.BusAddress.PciAddress.bBusNumber = spec.bus;
+    config.BusAddress.PciAddress.bDeviceNumber = spec.device;
+    config.BusAddress.PciAddress.bFunctionNumber = spec.function;
+    std::memcpy(config.szSerialNumber, spec.serialNumber.data(),
+                std::min(spec.serialNumber.size(), sizeof(config.szSerialNumber)));
+    config.usMajorRevision = spec.firmware[0];
+    config.usMinorRevision = spec.firmware[1];
+    config.usBuildRevision = spec.firmware[2];
+    config.usReleaseRevision = spec.firmware[3];
+    config.usBIOSMajorRevision = spec.bios[0];
+    config.usBIOSMinorRevision = spec.bios[1];
+    config.usBIOSBuildRevision = spec.bios[2];
+    config.usBIOSReleaseRevision = spec.bios[3];
+    return bytesOf(config);
+}
+
+Bytes csmiDriverPayload(const CsmiControllerSpec &spec) {
+    CSMI_SAS_DRIVER_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    std::memcpy(info.szName, "mpt2sas", 7);
+    info.usMajorRevision = spec.driver[0];
+    info.usMinorRevision = spec.driver[1];
+    info.usBuildRevision = spec.driver[2];
+    info.usReleaseRevision = spec.driver[3];
+    return bytesOf(info);
+}
+
+Bytes csmiStatusPayload(const CsmiControllerSpec &spec) {
+    CSMI_SAS_CNTLR_STATUS status;
+    std::memset(&status, 0, sizeof(status));
+    status.uStatus = spec.status;
+    return bytesOf(status);
+}
+
+} // namespace
+
+// --- FakeArrayController --------------------------------------------------------------
+
+Bytes FakeArrayController::unitSerialPage(const std::string &serialNumber) {
+    Bytes page = {0x0C, 0x80, 0x00, uint8_t(serialNumber.size())};
+    page.insert(page.end(), serialNumber.begin(), serialNumber.end());
+    return page;
+}
+
+FakeArrayController::FakeArrayController(const ArrayControllerSpec &spec)
+    : SimCissController("array controller " + spec.node), m_spec(spec) {
+    const Bytes page =
+        spec.unitSerialPage.empty() ? unitSerialPage(spec.serialNumber) : spec.unitSerialPage;
+    const Bytes inquiry = {0x12, 0x01, 0x80};
+
+    CissReply ciss;
+    ciss.error = spec.inquiryError;
+    ciss.scsiStatus = spec.inquiryStatus;
+    if (spec.inquiryStatus == 2) {
+        ciss.commandStatus = 1; // target status
+        ciss.sense = fixedSense(5, 0x24, 0);
+    } else {
+        ciss.data = page;
+        if (page.size() < Interface::SysMod::Discovery::PROBE_INQUIRY_LENGTH) {
+            ciss.commandStatus = 2; // a short page ends in a data underrun
+            ciss.residual =
+                uint32_t(Interface::SysMod::Discovery::PROBE_INQUIRY_LENGTH - page.size());
+        }
+    }
+    addRule(inquiry, ciss);
+
+    ScsiReply scsi;
+    scsi.error = spec.inquiryError;
+    scsi.status = spec.inquiryStatus;
+    if (spec.inquiryStatus == 2)
+        scsi.sense = fixedSense(5, 0x24, 0);
+    else
+        scsi.data = page;
+    addScsiRule(inquiry, scsi);
+}
+
+void FakeArrayController::addScsiRule(const Bytes &cdbPrefix, const ScsiReply &reply) {
+    m_scsiRules.push_back(ScsiRule{cdbPrefix, reply});
+}
+
+int FakeArrayController::handle(SimCall &call) {
+    if (call.request == TCISS_GET_DRIVER_VERSION && call.arg != nullptr) {
+        call.handled = true;
+        if (m_spec.driverVersionError != 0) {
+            call.error = m_spec.driverVersionError;
+            return -1;
+        }
+        std::memcpy(call.arg, &m_spec.driverVersion, sizeof(m_spec.driverVersion));
+        return 0;
+    }
+    if (call.request == TCISS_GET_PCI_INFO && call.arg != nullptr) {
+        call.handled = true;
+        if (m_spec.pciInfoError != 0) {
+            call.error = m_spec.pciInfoError;
+            return -1;
+        }
+        TCISSPciInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.bBus = m_spec.pciBus;
+        info.bDevFn = m_spec.pciDevFn;
+        info.wDomain = m_spec.pciDomain;
+        info.dwBoardId = m_spec.boardId;
+        std::memcpy(call.arg, &info, sizeof(info));
+        return 0;
+    }
+    if (call.request == Interface::SysMod::SG_IO_REQUEST) {
+        bool matched = false;
+        std::vector<ScsiRule> rules = m_scsiRules;
+        int result = answerSgIo([&matched, rules](const ScsiSent &sent) {
+            for (const ScsiRule &rule : rules)
+                if (startsWith(sent.cdb, rule.cdbPrefix)) {
+                    matched = true;
+                    return rule.reply;
+                }
+            ScsiReply none;
+            none.error = ENOTTY;
+            return none;
+        })(call);
+        call.handled = matched; // an unknown command is left unanswered
+        return result;
+    }
+    return SimCissController::handle(call);
+}
+
+// --- FakeCsmiControlNode ------------------------------------------------------------------
+
+FakeCsmiControlNode::FakeCsmiControlNode() : SimDevice("csmi control node") {}
+
+SimCsmiHba &FakeCsmiControlNode::addController(const CsmiControllerSpec &spec) {
+    Controller &entry = m_controllers[spec.number];
+    entry.spec = spec;
+    if (!entry.hba)
+        entry.hba = std::make_shared<SimCsmiHba>("csmi controller " + std::to_string(spec.number));
+    return *entry.hba;
+}
+
+SimCsmiHba *FakeCsmiControlNode::controller(uint32_t number) {
+    std::map<uint32_t, Controller>::iterator found = m_controllers.find(number);
+    return found == m_controllers.end() ? nullptr : found->second.hba.get();
+}
+
+int FakeCsmiControlNode::handle(SimCall &call) {
+    if (call.arg == nullptr || (call.request & 0xFFFF0000u) != 0xCC770000u)
+        return SimDevice::handle(call);
+    IOCTL_HEADER header;
+    std::memcpy(&header, call.arg, sizeof(header));
+    std::map<uint32_t, Controller>::iterator found = m_controllers.find(header.IOControllerNumber);
+    if (found == m_controllers.end()) {
+        call.handled = true; // the driver knows no such controller
+        CsmiReply none;
+        none.error = ENODEV;
+        return answerCsmi(none)(call);
+    }
+    const CsmiControllerSpec &spec = found->second.spec;
+    int error = 0;
+    Bytes payload;
+    switch (uint32_t(call.request)) {
+    case CSMI_CC_GET_CNTLR_CONFIG:
+        error = spec.configError;
+        payload = csmiConfigPayload(spec);
+        break;
+    case CSMI_CC_GET_DRIVER_INFO:
+        error = spec.driverInfoError;
+        payload = csmiDriverPayload(spec);
+        break;
+    case CSMI_CC_GET_CNTLR_STATUS:
+        error = spec.statusError;
+        payload = csmiStatusPayload(spec);
+        break;
+    default:
+        return found->second.hba->dispatch(call);
+    }
+    call.handled = true;
+    CsmiReply reply = csmiPayloadReply(payload);
+    reply.error = error;
+    return answerCsmi(reply)(call);
+}
+
+// --- FakeMachine -------------------------------------------------------------------------
+
+FakeMachine::FakeMachine(FakeFs &fs, SimKernel &kernel) : m_fs(fs), m_kernel(kernel), m_ok(true) {}
+
+FakeMachine &FakeMachine::build(const MachineSpec &spec) {
+    for (const PciAdapterSpec &row : spec.pci)
+        addPciAdapter(row);
+    for (const ScsiHostSpec &row : spec.hosts)
+        addScsiHost(row);
+    for (const ScsiDeviceSpec &row : spec.scsiDevices)
+        addScsiDevice(row);
+    for (const TcissDiskSpec &row : spec.tcissDisks)
+        addTcissDisk(row);
+    for (const NvmeControllerSpec &row : spec.nvmeControllers)
+        addNvmeController(row);
+    for (const ArrayControllerSpec &row : spec.arrayControllers)
+        addArrayController(row);
+    for (const CsmiControllerSpec &row : spec.csmiControllers)
+        addCsmiController(row);
+    if (!spec.pciIds.empty())
+        setPciIds(spec.pciIds);
+    return *this;
+}
+
+std::string FakeMachine::pciDevicePath(const std::string &address) {
+    const std::string domain = address.size() >= 4 ? address.substr(0, 4) : "0000";
+    return "/sys/devices/pci" + domain + ":00/" + address;
+}
+
+std::string FakeMachine::hostPath(unsigned number) const {
+    std::map<unsigned, std::string>::const_iterator found = m_hostPaths.find(number);
+    if (found != m_hostPaths.end())
+        return found->second;
+    return "/sys/devices/platform/host" + std::to_string(number);
+}
+
+std::string FakeMachine::scsiDevicePath(unsigned host, unsigned channel, unsigned target,
+                                        unsigned lun) const {
+    const std::string address = hctl(host, channel, target, lun);
+    return hostPath(host) + "/target" + address.substr(0, address.rfind(':')) + "/" + address;
+}
+
+std::string FakeMachine::relativeTarget(const std::string &path, const std::string &target) {
+    std::vector<std::string> from = componentsOf(path);
+    if (!from.empty())
+        from.pop_back(); // the link's own name
+    const std::vector<std::string> to = componentsOf(target);
+    size_t common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common])
+        ++common;
+    std::string text;
+    for (size_t i = common; i < from.size(); ++i)
+        text += text.empty() ? ".." : "/..";
+    for (size_t i = common; i < to.size(); ++i)
+        text += (text.empty() ? "" : "/") + to[i];
+    return text.empty() ? "." : text;
+}
+
+bool FakeMachine::relativeLink(const std::string &path, const std::string &target) {
+    return m_fs.symlink(path, relativeTarget(path, target));
+}
+
+FakeMachine &FakeMachine::addPciAdapter(const PciAdapterSpec &spec) {
+    const std::string device = pciDevicePath(spec.address);
+    check(m_fs.mkdir(device));
+    const std::pair<const char *, std::string> attributes[] = {
+        {"class", spec.classCode + "\n"},
+        {"vendor", hexId(spec.vendor)},
+        {"device", hexId(spec.device)},
+        {"subsystem_vendor", hexId(spec.subsystemVendor)},
+        {"subsystem_device", hexId(spec.subsystemDevice)},
+    };
+    for (const std::pair<const char *, std::string> &attribute : attributes)
+        if (!contains(spec.omitted, attribute.first))
+            check(m_fs.writeFile(device + "/" + attribute.first, attribute.second));
+    if (!spec.memoryBars.empty()) {
+        std::string resources;
+        for (uint64_t bar : spec.memoryBars) {
+            char line[80];
+            std::snprintf(line, sizeof(line), "0x%016llx 0x%016llx 0x%016llx\n",
+                          static_cast<unsigned long long>(bar),
+                          static_cast<unsigned long long>(bar + 0xFFFF), 0x40200ULL);
+            resources += line;
+        }
+        check(m_fs.writeFile(device + "/resource", resources));
+    }
+    if (!spec.driver.empty() && !contains(spec.omitted, "driver")) {
+        check(m_fs.mkdir(PCI_DRIVERS + spec.driver));
+        check(relativeLink(device + "/driver", PCI_DRIVERS + spec.driver));
+    }
+    for (const std::pair<std::string, std::string> &attribute : spec.overrides)
+        check(m_fs.writeFile(device + "/" + attribute.first, attribute.second));
+    check(relativeLink(PCI_BUS_DEVICES + spec.address, device));
+    return *this;
+}
+
+FakeMachine &FakeMachine::addScsiHost(const ScsiHostSpec &spec) {
+    const std::string name = "host" + std::to_string(spec.number);
+    const std::string host = spec.pciAddress.empty() ? "/sys/devices/platform/" + name
+                                                     : pciDevicePath(spec.pciAddress) + "/" + name;
+    m_hostPaths[spec.number] = host;
+    const std::string classEntry = host + "/scsi_host/" + name;
+    check(m_fs.writeFile(classEntry + "/proc_name", spec.procName + "\n"));
+    if (!spec.fastPathStatus.empty())
+        check(m_fs.writeFile(classEntry + "/nv_ssd_zenta_path_status", spec.fastPathStatus + "\n"));
+    check(relativeLink(SCSI_HOST_CLASS + name, classEntry));
+    check(relativeLink(SCSI_BUS_DEVICES + name, host));
+    return *this;
+}
+
+FakeMachine &FakeMachine::addScsiDevice(const ScsiDeviceSpec &spec) {
+    const std::string address = hctl(spec.host, spec.channel, spec.target, spec.lun);
+    const std::string device = scsiDevicePath(spec.host, spec.channel, spec.target, spec.lun);
+    check(m_fs.writeFile(device + "/type", std::to_string(spec.type) + "\n"));
+    if (!spec.sg.empty()) {
+        check(m_fs.writeFile(device + "/scsi_generic/" + spec.sg + "/dev", "21:1\n"));
+        check(m_fs.deviceNode("/dev/" + spec.sg));
+    }
+    if (spec.bsg) {
+        check(m_fs.writeFile(device + "/bsg/" + address + "/dev", "250:0\n"));
+        check(m_fs.deviceNode("/dev/bsg/" + address));
+    }
+    if (!spec.genericLink.empty()) {
+        const std::string target = "/sys/class/scsi_generic/" + spec.genericLink;
+        check(m_fs.mkdir(target));
+        check(relativeLink(device + "/generic", target));
+        check(m_fs.deviceNode("/dev/" + spec.genericLink));
+    }
+    return *this;
+}
+
+FakeMachine &FakeMachine::addTcissDisk(const TcissDiskSpec &spec) {
+    const std::string device = pciDevicePath(spec.pciAddress);
+    switch (spec.layout) {
+    case TcissDiskSpec::DISK0_BLOCK_LINK: {
+        const std::string block = "/sys/block/tciss!" + spec.disk;
+        check(m_fs.mkdir(block));
+        check(m_fs.mkdir(device + "/disk0"));
+        check(relativeLink(device + "/disk0/block:tciss!" + spec.disk, block));
+        break;
+    }
+    case TcissDiskSpec::DISK0_ONLY:
+        check(m_fs.mkdir(device + "/disk0"));
+        return *this;
+    case TcissDiskSpec::TCISS_DIRECTORY:
+        check(m_fs.mkdir(device + "/tciss0/" + spec.disk));
+        break;
+    }
+    check(m_fs.deviceNode("/dev/tciss/" + spec.disk));
+    return *this;
+}
+
+FakeMachine &FakeMachine::addNvmeController(const NvmeControllerSpec &spec) {
+    const std::string device = pciDevicePath(spec.pciAddress);
+    if (spec.blockLayout)
+        check(m_fs.mkdir(device + "/block/" + spec.name + "n1"));
+    else
+        check(m_fs.mkdir(device + "/nvme/" + spec.name));
+    check(m_fs.deviceNode("/dev/" + spec.name));
+    return *this;
+}
+
+FakeMachine &FakeMachine::setPciIds(const std::string &text, PciIdsLocation where) {
+    check(m_fs.writeFile(
+        where == HWDATA_PCI_IDS ? "/usr/share/hwdata/pci.ids" : "/usr/share/pci.ids", text));
+    return *this;
+}
+
+FakeArrayController &FakeMachine::addArrayController(const ArrayControllerSpec &spec) {
+    struct stat st;
+    if (::lstat(m_fs.hostPath(spec.node).c_str(), &st) != 0)
+        check(m_fs.deviceNode(spec.node));
+    return m_kernel.emplaceDevice<FakeArrayController>(spec.node, spec);
+}
+
+SimCsmiHba &FakeMachine::addCsmiController(const CsmiControllerSpec &spec) {
+    if (!m_csmiNode) {
+        check(m_fs.deviceNode(CSMI_NODE));
+        m_csmiNode = std::make_shared<FakeCsmiControlNode>();
+        m_kernel.addDevice(CSMI_NODE, m_csmiNode);
+    }
+    return m_csmiNode->addController(spec);
+}
+
+} // namespace Sim

@@ -1,0 +1,279 @@
+#ifndef VARDEX_SIM_FAKEMACHINE_H
+#define VARDEX_SIM_FAKEMACHINE_H
+
+// A fake machine for discovery tests, described as data: tables of PCI
+// functions, SCSI hosts, SCSI devices, controller nodes and simulated
+// controllers, laid out in a FakeFs tree the way Linux sysfs shows them and
+// answered through a SimKernel.
+//
+//   Sim::FakeFs fs;
+//   Sim::SimKernel kernel;
+//   Sim::FakeMachine machine(fs, kernel);
+//   Sim::MachineSpec spec;
+//   spec.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza"}};
+//   spec.hosts = {{2, "nvza", "0000:05:00.0"}};
+//   spec.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};
+//   spec.arrayControllers = {{"/dev/sg1", 0x00020709}};
+//   machine.build(spec);          // or the add... calls one by one
+//
+// What each row makes (platform paths; the tree lives below fs.root()):
+// - PciAdapterSpec: the function directory /sys/devices/pci<DDDD>:00/<address>
+//   (pciDevicePath) with class, vendor, device, subsystem_vendor and
+//   subsystem_device as sysfs writes them ("0x10f0\n"), a "resource" file
+//   when memory BARs are given, and a "driver" link to
+//   /sys/bus/pci/drivers/<driver>; /sys/bus/pci/devices/<address> links to the
+//   function. Attributes can be replaced or left out to make broken entries.
+// - ScsiHostSpec: host<N> below its PCI function (or below
+//   /sys/devices/platform for a host without one; hostPath), with
+//   scsi_host/host<N>/proc_name; /sys/class/scsi_host/host<N> and
+//   /sys/bus/scsi/devices/host<N> link to it. An optional SSD fast-path
+//   attribute lies in scsi_host/host<N>.
+// - ScsiDeviceSpec: target<H>:<C>:<T>/<H>:<C>:<T>:<L> below its host
+//   (scsiDevicePath) with its "type"; scsi_generic/<sg> and the node
+//   /dev/<sg>; bsg/<H:C:T:L> and the node /dev/bsg/<H:C:T:L>; or a legacy
+//   "generic" link to /sys/class/scsi_generic/<name>.
+// - TcissDiskSpec: the TCISS block driver's disk entries of a function
+//   (disk0/block:tciss!<disk>, an empty disk0, or tciss0/<disk>) and the node
+//   /dev/tciss/<disk>.
+// - NvmeControllerSpec: nvme/<name> (or block/<name>n1) below the function
+//   and the node /dev/<name>.
+// - ArrayControllerSpec: a FakeArrayController behind a node (the node file is
+//   made when missing); it answers the CISS drivers' driver-version and
+//   PCI-information requests and the unit serial number INQUIRY, over CISS
+//   pass-through and over SG_IO (sg and bsg headers).
+// - CsmiControllerSpec: a controller behind the shared CSMI control node
+//   /dev/mpt2ctl, chosen by the request header's controller number; it
+//   answers the controller configuration, driver information and controller
+//   status requests. Numbers without a controller fail with ENODEV.
+// - The PCI id database: setPciIds writes /usr/share/hwdata/pci.ids (or
+//   /usr/share/pci.ids); SAMPLE_PCI_IDS is a small database in that format.
+//
+// Every symbolic link is stored relative to its own directory, so canonical
+// paths stay inside the fake tree. Directory order is the host file system's,
+// as on a real machine: tests compare unordered results as sorted lists.
+//
+// Extending it: new kinds of rows (block devices, LUN reports of simulated
+// controllers ...) get their own spec structure, a vector in MachineSpec, an
+// add... call that builds them from the path helpers below, and a line in
+// build(). The simulated controllers are SimDevice classes: further requests
+// are answered by adding rules to them (FakeArrayController::addRule for CISS
+// pass-through, addScsiRule for SG_IO; csmiController(n) for CSMI SSP and SMP
+// rules).
+
+#include "fakefs.h"
+#include "sim_ciss.h"
+#include "sim_csmi.h"
+#include "sim_sgio.h"
+#include "simkernel.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Sim {
+
+// --- sysfs rows ----------------------------------------------------------------
+
+struct PciAdapterSpec {
+    std::string address; // "DDDD:BB:SS.F", the function's sysfs name
+    uint16_t vendor = 0;
+    uint16_t device = 0;
+    uint16_t subsystemVendor = 0;
+    uint16_t subsystemDevice = 0;
+    std::string driver;                 // the bound driver; empty: no "driver" link
+    std::string classCode = "0x010400"; // the class attribute without its line end
+    std::vector<uint64_t> memoryBars;   // start addresses listed in "resource"
+    // Attribute files written as given after the standard ones (name, content).
+    std::vector<std::pair<std::string, std::string>> overrides;
+    // Attribute files or links left out ("vendor", "driver" ...).
+    std::vector<std::string> omitted;
+};
+
+struct ScsiHostSpec {
+    unsigned number = 0;
+    std::string procName;       // the driver's name, written with a line end
+    std::string pciAddress;     // the function it belongs to; empty: none
+    std::string fastPathStatus; // non-empty: nv_ssd_zenta_path_status text
+};
+
+struct ScsiDeviceSpec {
+    unsigned host = 0;
+    unsigned channel = 0;
+    unsigned target = 0;
+    unsigned lun = 0;
+    unsigned type = 0;       // SCSI peripheral device type (12: storage array controller)
+    std::string sg;          // "sg1": scsi_generic/sg1 and /dev/sg1
+    bool bsg = false;        // bsg/<H:C:T:L> and /dev/bsg/<H:C:T:L>
+    std::string genericLink; // legacy "generic" link to /sys/class/scsi_generic/<name>
+};
+
+struct TcissDiskSpec {
+    enum Layout {
+        DISK0_BLOCK_LINK, // disk0/block:tciss!<disk>
+        DISK0_ONLY,       // disk0 without a block entry
+        TCISS_DIRECTORY   // tciss0/<disk>
+    };
+    std::string pciAddress;
+    std::string disk = "c0d0";
+    Layout layout = DISK0_BLOCK_LINK;
+};
+
+struct NvmeControllerSpec {
+    std::string pciAddress;
+    std::string name = "nvme0";
+    bool blockLayout = false; // block/<name>n1 instead of nvme/<name>
+};
+
+// --- simulated controllers -------------------------------------------------------
+
+struct ArrayControllerSpec {
+    std::string node;           // "/dev/sg1", "/dev/tciss/c0d0", "/dev/bsg/2:0:0:0"
+    uint32_t driverVersion = 0; // TCISS driver-version value
+    std::string serialNumber;   // text of the unit serial number page
+    uint16_t pciDomain = 0;
+    uint8_t pciBus = 0;
+    uint8_t pciDevFn = 0; // device in bits 7-3, function in bits 2-0
+    uint32_t boardId = 0;
+    int driverVersionError = 0; // non-zero: the request fails with this errno
+    int pciInfoError = 0;
+    int inquiryError = 0;      // non-zero: the INQUIRY ioctl fails with this errno
+    uint8_t inquiryStatus = 0; // SCSI status of the INQUIRY (2: check condition)
+    Bytes unitSerialPage;      // non-empty: the whole page sent instead of the one built
+};
+
+struct CsmiControllerSpec {
+    uint32_t number = 0; // controller number in the request header
+    uint8_t bus = 0;
+    uint8_t device = 0;
+    uint8_t function = 0;
+    uint64_t baseMemoryAddress = 0;
+    uint16_t slot = 0xFFFF;
+    std::string serialNumber;
+    std::array<uint16_t, 4> firmware{{0, 0, 0, 0}}; // major, minor, build, release
+    std::array<uint16_t, 4> bios{{0, 0, 0, 0}};
+    std::array<uint16_t, 4> driver{{0, 0, 0, 0}};
+    uint32_t status = 1; // 1 OK, 2 failed, 3 offline, 4 power off
+    int configError = 0; // non-zero: that request fails with this errno
+    int driverInfoError = 0;
+    int statusError = 0;
+};
+
+// A whole machine as one table.
+struct MachineSpec {
+    std::vector<PciAdapterSpec> pci;
+    std::vector<ScsiHostSpec> hosts;
+    std::vector<ScsiDeviceSpec> scsiDevices;
+    std::vector<TcissDiskSpec> tcissDisks;
+    std::vector<NvmeControllerSpec> nvmeControllers;
+    std::vector<ArrayControllerSpec> arrayControllers;
+    std::vector<CsmiControllerSpec> csmiControllers;
+    std::string pciIds; // non-empty: written as /usr/share/hwdata/pci.ids
+};
+
+// A RAID controller behind one node. CISS pass-through rules (addRule of
+// SimCissController) and SG_IO rules are tried in the order added; the unit
+// serial number INQUIRY rule of the spec comes first.
+class FakeArrayController : public SimCissController {
+public:
+    explicit FakeArrayController(const ArrayControllerSpec &spec);
+
+    const ArrayControllerSpec &spec() const { return m_spec; }
+    // Answers SG_IO commands whose CDB begins with cdbPrefix.
+    void addScsiRule(const Bytes &cdbPrefix, const ScsiReply &reply);
+
+    // The unit serial number page (0x80) of a serial number text.
+    static Bytes unitSerialPage(const std::string &serialNumber);
+
+protected:
+    int handle(SimCall &call) override;
+
+private:
+    struct ScsiRule {
+        Bytes cdbPrefix;
+        ScsiReply reply;
+    };
+    ArrayControllerSpec m_spec;
+    std::vector<ScsiRule> m_scsiRules;
+};
+
+// The controllers behind the shared CSMI control node.
+class FakeCsmiControlNode : public SimDevice {
+public:
+    FakeCsmiControlNode();
+
+    // Adds (or replaces) a controller and returns the adapter that answers
+    // its other requests (SSP and SMP rules).
+    SimCsmiHba &addController(const CsmiControllerSpec &spec);
+    // The adapter of a controller number, or null.
+    SimCsmiHba *controller(uint32_t number);
+
+protected:
+    int handle(SimCall &call) override;
+
+private:
+    struct Controller {
+        CsmiControllerSpec spec;
+        std::shared_ptr<SimCsmiHba> hba;
+    };
+    std::map<uint32_t, Controller> m_controllers;
+};
+
+class FakeMachine {
+public:
+    // The CSMI control node that CSMI controllers are reached through.
+    static const char *const CSMI_NODE; // "/dev/mpt2ctl"
+    // A small PCI id database: two vendors with a few devices, comment and
+    // subsystem lines, and a device id that is listed only below a later
+    // vendor.
+    static const char *const SAMPLE_PCI_IDS;
+
+    enum PciIdsLocation { HWDATA_PCI_IDS, SHARE_PCI_IDS };
+
+    FakeMachine(FakeFs &fs, SimKernel &kernel);
+
+    FakeFs &fs() { return m_fs; }
+    SimKernel &kernel() { return m_kernel; }
+
+    // Every row of the table, in the order of MachineSpec's members.
+    FakeMachine &build(const MachineSpec &spec);
+
+    FakeMachine &addPciAdapter(const PciAdapterSpec &spec);
+    FakeMachine &addScsiHost(const ScsiHostSpec &spec);
+    FakeMachine &addScsiDevice(const ScsiDeviceSpec &spec);
+    FakeMachine &addTcissDisk(const TcissDiskSpec &spec);
+    FakeMachine &addNvmeController(const NvmeControllerSpec &spec);
+    FakeMachine &setPciIds(const std::string &text, PciIdsLocation where = HWDATA_PCI_IDS);
+    FakeArrayController &addArrayController(const ArrayControllerSpec &spec);
+    SimCsmiHba &addCsmiController(const CsmiControllerSpec &spec);
+
+    // Canonical platform paths of what the rows made.
+    static std::string pciDevicePath(const std::string &address);
+    std::string hostPath(unsigned number) const;
+    std::string scsiDevicePath(unsigned host, unsigned channel, unsigned target,
+                               unsigned lun) const;
+
+    // A link at path whose target is the platform path target, stored relative.
+    bool relativeLink(const std::string &path, const std::string &target);
+    // The relative text from the directory of path to target.
+    static std::string relativeTarget(const std::string &path, const std::string &target);
+
+    // True when every row so far was laid out in the tree.
+    bool ok() const { return m_ok; }
+
+private:
+    void check(bool made) { m_ok = m_ok && made; }
+
+    FakeFs &m_fs;
+    SimKernel &m_kernel;
+    std::map<unsigned, std::string> m_hostPaths;
+    std::shared_ptr<FakeCsmiControlNode> m_csmiNode;
+    bool m_ok;
+};
+
+} // namespace Sim
+
+#endif

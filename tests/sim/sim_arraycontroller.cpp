@@ -1,0 +1,300 @@
+#include "sim_arraycontroller.h"
+
+#include "cissstructures.h"
+#include "linux_sis.h"
+#include "sim_aac.h"
+#include "sim_ciss.h"
+#include "sim_sgio.h"
+
+#include <algorithm>
+
+#include <scsi/sg.h>
+
+namespace Sim {
+
+namespace {
+
+enum : uint8_t {
+    REPORT_LOGICAL = 0xC2,
+    REPORT_PHYSICAL = 0xC3,
+    REPORT_SIS_LOGICAL = 0xC4,
+    INQUIRY = 0x12,
+};
+
+const size_t ENTRY_SIZE = 24;
+
+Bytes fitted(const Bytes &bytes, size_t size) {
+    Bytes out = bytes;
+    out.resize(size, 0);
+    return out;
+}
+
+uint32_t bigEndian32(const Bytes &bytes, size_t offset) {
+    if (bytes.size() < offset + 4)
+        return 0;
+    return (uint32_t(bytes[offset]) << 24) | (uint32_t(bytes[offset + 1]) << 16) |
+           (uint32_t(bytes[offset + 2]) << 8) | bytes[offset + 3];
+}
+
+Bytes cut(const Bytes &data, size_t limit) {
+    return Bytes(data.begin(), data.begin() + long(std::min(data.size(), limit)));
+}
+
+} // namespace
+
+// --- entries -------------------------------------------------------------------
+
+SimPhysicalLun SimPhysicalLun::of(uint8_t deviceType, uint16_t number, uint8_t flags) {
+    SimPhysicalLun device;
+    uint16_t value = uint16_t(number + 256);
+    device.lun[6] = uint8_t(value & 0xFF);
+    device.lun[7] = uint8_t((value >> 8) & 0x3F);
+    device.deviceType = deviceType;
+    device.flags = flags;
+    return device;
+}
+
+SimPhysicalLun SimPhysicalLun::drive(uint16_t number) { return of(1, number); }
+
+SimPhysicalLun SimPhysicalLun::raw(const Bytes &lun, uint8_t deviceType, uint8_t flags) {
+    SimPhysicalLun device;
+    device.lun = fitted(lun, 8);
+    device.deviceType = deviceType;
+    device.flags = flags;
+    return device;
+}
+
+Bytes SimPhysicalLun::entry() const {
+    Bytes out(ENTRY_SIZE, 0);
+    Bytes address = fitted(lun, 8);
+    std::copy(address.begin(), address.end(), out.begin());
+    if (!identifier.empty()) {
+        Bytes id = fitted(identifier, 8);
+        std::copy(id.begin(), id.end(), out.begin() + 8);
+    }
+    out[16] = deviceType;
+    out[17] = flags;
+    return out;
+}
+
+SimLogicalLun SimLogicalLun::local(uint16_t number, const Bytes &uniqueId) {
+    SimLogicalLun device;
+    device.lun[0] = uint8_t(number & 0xFF);
+    device.lun[1] = uint8_t(number >> 8);
+    device.uniqueId = fitted(uniqueId, 16);
+    return device;
+}
+
+SimLogicalLun SimLogicalLun::external(uint16_t number, const Bytes &uniqueId) {
+    SimLogicalLun device = local(number, uniqueId);
+    device.lun[4] = 1;
+    return device;
+}
+
+Bytes SimLogicalLun::entry() const {
+    Bytes out = fitted(lun, 8);
+    Bytes id = fitted(uniqueId, 16);
+    out.insert(out.end(), id.begin(), id.end());
+    return out;
+}
+
+Bytes lunReport(const std::vector<Bytes> &entries, uint8_t format, long long listLength) {
+    uint32_t length =
+        listLength >= 0 ? uint32_t(listLength) : uint32_t(entries.size() * ENTRY_SIZE);
+    Bytes out{uint8_t(length >> 24),
+              uint8_t(length >> 16),
+              uint8_t(length >> 8),
+              uint8_t(length),
+              format,
+              0,
+              0,
+              0};
+    for (const Bytes &entry : entries)
+        out.insert(out.end(), entry.begin(), entry.end());
+    return out;
+}
+
+// --- the controller -------------------------------------------------------------
+
+SimArrayController::SimArrayController(const std::string &name) : SimDevice(name) {}
+
+void SimArrayController::setInquiry(const Bytes &lun, const Bytes &data) {
+    m_inquiry[fitted(lun, 8)] = data;
+}
+
+void SimArrayController::setVpdPage(const Bytes &lun, uint8_t page, const Bytes &data) {
+    m_vpd[std::make_pair(fitted(lun, 8), page)] = data;
+}
+
+void SimArrayController::queueFault(uint8_t opcode, const SimReportFault &fault) {
+    m_faults[opcode].push_back(fault);
+}
+
+std::vector<SimControllerCommand> SimArrayController::commandsFor(uint8_t opcode) const {
+    std::vector<SimControllerCommand> out;
+    for (const SimControllerCommand &command : m_commands)
+        if (!command.cdb.empty() && command.cdb[0] == opcode)
+            out.push_back(command);
+    return out;
+}
+
+SimArrayController::Answer SimArrayController::report(uint8_t opcode, uint8_t format,
+                                                      uint32_t allocation) {
+    Answer out;
+    out.known = true;
+    std::vector<Bytes> entries;
+    if (opcode == REPORT_PHYSICAL) {
+        for (const SimPhysicalLun &device : physical)
+            entries.push_back(device.entry());
+        if (!physicalAfterReport.empty()) {
+            physical = physicalAfterReport.front();
+            physicalAfterReport.pop_front();
+        }
+    } else {
+        for (const SimLogicalLun &device : logical)
+            entries.push_back(device.entry());
+        if (!logicalAfterReport.empty()) {
+            logical = logicalAfterReport.front();
+            logicalAfterReport.pop_front();
+        }
+    }
+    long long listLength = -1;
+    std::deque<SimReportFault> &faults = m_faults[opcode];
+    if (!faults.empty()) {
+        SimReportFault fault = faults.front();
+        faults.pop_front();
+        if (fault.error != 0 || fault.scsiStatus != 0) {
+            out.error = fault.error;
+            out.status = fault.scsiStatus;
+            out.sense = fault.sense;
+            return out;
+        }
+        listLength = fault.listLength;
+    }
+    out.data = cut(lunReport(entries, format, listLength), allocation);
+    return out;
+}
+
+SimArrayController::Answer SimArrayController::inquiry(const Bytes &cdb, const Bytes &lun) {
+    Answer out;
+    size_t allocation = cdb.size() >= 5 ? (size_t(cdb[3]) << 8) | cdb[4] : 0;
+    bool vpd = cdb.size() >= 2 && (cdb[1] & 0x01) != 0;
+    uint8_t page = cdb.size() >= 3 ? cdb[2] : 0;
+    const Bytes *data = nullptr;
+    if (vpd) {
+        std::map<std::pair<Bytes, uint8_t>, Bytes>::const_iterator found =
+            m_vpd.find(std::make_pair(lun, page));
+        if (found != m_vpd.end())
+            data = &found->second;
+    } else {
+        std::map<Bytes, Bytes>::const_iterator found = m_inquiry.find(lun);
+        if (found != m_inquiry.end())
+            data = &found->second;
+    }
+    if (data == nullptr) {
+        out.known = true; // a page the device does not have: invalid field in CDB
+        out.status = 2;
+        out.sense = fixedSense(5, 0x24, 0);
+        return out;
+    }
+    out.known = true;
+    out.data = cut(*data, allocation);
+    return out;
+}
+
+SimArrayController::Answer SimArrayController::answer(const Bytes &cdb, const Bytes &lun) {
+    if (!cdb.empty()) {
+        switch (cdb[0]) {
+        case REPORT_LOGICAL:
+        case REPORT_PHYSICAL:
+        case REPORT_SIS_LOGICAL:
+            if (cdb.size() >= 10)
+                return report(cdb[0], cdb[1], bigEndian32(cdb, 6));
+            break;
+        case INQUIRY:
+            return inquiry(cdb, lun);
+        default:
+            break;
+        }
+    }
+    Answer out;
+    out.status = 2;
+    out.sense = fixedSense(5, 0x20, 0); // invalid command operation code
+    return out;
+}
+
+int SimArrayController::handle(SimCall &call) {
+    using Interface::SysMod::CISS_BIG_PASSTHRU_IOCTL;
+    using Interface::SysMod::CISS_PASSTHRU_IOCTL;
+    using Interface::SysMod::FSACTL_SEND_RAW_SRB;
+
+    bool known = false;
+    int result;
+    if (call.request == CISS_PASSTHRU_IOCTL || call.request == CISS_BIG_PASSTHRU_IOCTL) {
+        result = answerCiss([&](const CissSent &sent) {
+            SimControllerCommand command;
+            command.transport = sent.big ? "ciss-big" : "ciss";
+            command.cdb = cut(sent.cdb, sent.cdbLength);
+            command.lun = sent.lun;
+            command.bufferSize = sent.bufferSize;
+            command.timeoutSeconds = sent.timeout;
+            Answer a = answer(command.cdb, fitted(sent.lun, 8));
+            command.known = known = a.known;
+            m_commands.push_back(command);
+            CissReply reply;
+            reply.error = a.error;
+            reply.scsiStatus = a.status;
+            reply.commandStatus = a.status != 0 ? 1 : 0; // target status
+            reply.sense = a.sense;
+            reply.data = a.data;
+            if (a.data.size() < sent.bufferSize) {
+                reply.commandStatus = a.status != 0 ? 1 : 2; // data underrun
+                reply.residual = uint32_t(sent.bufferSize - a.data.size());
+            }
+            return reply;
+        })(call);
+    } else if (call.request == SG_IO) {
+        result = answerSgIo([&](const ScsiSent &sent) {
+            SimControllerCommand command;
+            command.transport = "sgio";
+            command.cdb = sent.cdb;
+            command.lun = Bytes(8, 0);
+            command.bufferSize = sent.dataInLength;
+            command.timeoutSeconds = sent.timeoutMs / 1000;
+            Answer a = answer(command.cdb, command.lun);
+            command.known = known = a.known;
+            m_commands.push_back(command);
+            ScsiReply reply;
+            reply.error = a.error;
+            reply.status = a.status;
+            reply.sense = a.sense;
+            reply.data = a.data;
+            return reply;
+        })(call);
+    } else if (call.request == FSACTL_SEND_RAW_SRB) {
+        result = answerRawSrb([&](const SrbSent &sent) {
+            SimControllerCommand command;
+            command.transport = "srb";
+            command.cdb = cut(sent.cdb, sent.cdbSize);
+            command.lun = Bytes(8, 0);
+            command.bufferSize = sent.sgByteCount;
+            command.timeoutSeconds = sent.timeout;
+            Answer a = answer(command.cdb, command.lun);
+            command.known = known = a.known;
+            m_commands.push_back(command);
+            SrbReply reply;
+            reply.error = a.error;
+            reply.scsiStatus = a.status;
+            reply.srbStatus = a.status != 0 ? 4 : 1;
+            reply.sense = a.sense;
+            reply.data = a.data;
+            return reply;
+        })(call);
+    } else {
+        return SimDevice::handle(call);
+    }
+    call.handled = known;
+    return result;
+}
+
+} // namespace Sim

@@ -1,0 +1,135 @@
+#ifndef VARDEX_SIM_SIM_ARRAYCONTROLLER_H
+#define VARDEX_SIM_SIM_ARRAYCONTROLLER_H
+
+// A simulated array controller described as tables: the devices of its
+// extended physical LUN report (0xC3), the logical devices of its extended
+// logical LUN report (0xC2, and 0xC4 as SIS adapters are asked), and
+// INQUIRY data and VPD pages per LUN. It answers over every transport that
+// reaches a controller: the CISS pass-through requests (normal and big, the
+// LUN taken from the request), SG_IO (sg or bsg header) and the aacraid raw
+// SRB (both sent to the controller itself, LUN zero).
+//
+//   Sim::SimArrayController &ctrl =
+//       kernel.emplaceDevice<Sim::SimArrayController>("/dev/tciss/c0d0");
+//   ctrl.physical = {Sim::SimPhysicalLun::drive(5), Sim::SimPhysicalLun::of(0x40, 6)};
+//   ctrl.logical = {Sim::SimLogicalLun::local(1, Sim::Bytes(16, 0xAB))};
+//   ctrl.physicalAfterReport.push_back({...});   // the list changes after the first answer
+//   ctrl.queueFault(0xC3, fault);                // the next 0xC3 answer lies or fails
+//   ... run the discovery ...
+//   ctrl.commandsFor(0xC3)                       // what was asked, in order
+//
+// A report answer is the 8-byte header (list length = entries x 24 in bytes
+// 0-3, the report format in byte 4) followed by the entries, cut at the
+// CDB's allocation length and at the buffer. Commands that the tables do not
+// answer get CHECK CONDITION (illegal request, invalid operation code) and
+// stay unhandled, so SimKernel::allConsumed names them.
+
+#include "simkernel.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Sim {
+
+// One device of the extended physical LUN report.
+struct SimPhysicalLun {
+    Bytes lun = Bytes(8, 0); // entry bytes 0-7: byte 3 mask bits, bytes 6-7 device number
+    uint8_t deviceType = 0;  // entry byte 16
+    uint8_t flags = 0;       // entry byte 17: bit 0 tape among types 1, 2, 9
+    Bytes identifier;        // optional entry bytes 8-15
+
+    // A device of type deviceType whose LUN bytes 6-7 give number
+    // ((byte 7 & 0x3F) x 256 + byte 6 - 256): byte 7 = 0x01 + number / 256.
+    static SimPhysicalLun of(uint8_t deviceType, uint16_t number, uint8_t flags = 0);
+    // A disk drive (type 1) numbered so.
+    static SimPhysicalLun drive(uint16_t number);
+    // A device whose LUN bytes are given as they stand.
+    static SimPhysicalLun raw(const Bytes &lun, uint8_t deviceType, uint8_t flags = 0);
+
+    // The 24-byte entry.
+    Bytes entry() const;
+};
+
+// One logical device of the extended logical LUN report.
+struct SimLogicalLun {
+    Bytes lun = Bytes(8, 0);       // bytes 0-1 logical-drive number, byte 4 = 1 external
+    Bytes uniqueId = Bytes(16, 0); // entry bytes 8-23
+
+    static SimLogicalLun local(uint16_t number, const Bytes &uniqueId);
+    static SimLogicalLun external(uint16_t number, const Bytes &uniqueId);
+
+    Bytes entry() const;
+};
+
+// A report answer: header with the list length (entries x 24, or listLength
+// when it is not negative) and format byte, then the entries.
+Bytes lunReport(const std::vector<Bytes> &entries, uint8_t format, long long listLength = -1);
+
+// How the controller answers one report beyond its table.
+struct SimReportFault {
+    int error = 0;          // non-zero: the ioctl fails with this errno
+    uint8_t scsiStatus = 0; // e.g. 2 CHECK CONDITION (no data then)
+    Bytes sense;
+    long long listLength = -1; // not negative: the list length claimed in the header
+};
+
+// One command the controller answered.
+struct SimControllerCommand {
+    std::string transport;       // "ciss", "ciss-big", "sgio" or "srb"
+    Bytes cdb;                   // as long as the program said
+    Bytes lun;                   // CISS only; zeros otherwise
+    uint32_t bufferSize = 0;     // bytes the program could receive
+    uint32_t timeoutSeconds = 0; // CISS header seconds, SG_IO milliseconds / 1000, SRB seconds
+    bool known = false;          // answered from the tables
+};
+
+class SimArrayController : public SimDevice {
+public:
+    explicit SimArrayController(const std::string &name = "array controller");
+
+    // The tables the reports are answered from.
+    std::vector<SimPhysicalLun> physical;
+    std::vector<SimLogicalLun> logical;
+    // Tables taking over after each answered report of their kind, in order
+    // (the list that changes between the size request and the full one).
+    std::deque<std::vector<SimPhysicalLun>> physicalAfterReport;
+    std::deque<std::vector<SimLogicalLun>> logicalAfterReport;
+
+    // Standard INQUIRY data and VPD pages by LUN (8 bytes; zeros = the controller).
+    void setInquiry(const Bytes &lun, const Bytes &data);
+    void setVpdPage(const Bytes &lun, uint8_t page, const Bytes &data);
+
+    // The next answer to a report of this opcode uses the fault (in order).
+    void queueFault(uint8_t opcode, const SimReportFault &fault);
+
+    const std::vector<SimControllerCommand> &commands() const { return m_commands; }
+    std::vector<SimControllerCommand> commandsFor(uint8_t opcode) const;
+
+protected:
+    int handle(SimCall &call) override;
+
+private:
+    struct Answer {
+        int error = 0;
+        uint8_t status = 0;
+        Bytes sense;
+        Bytes data;
+        bool known = false;
+    };
+    Answer answer(const Bytes &cdb, const Bytes &lun);
+    Answer report(uint8_t opcode, uint8_t format, uint32_t allocation);
+    Answer inquiry(const Bytes &cdb, const Bytes &lun);
+
+    std::map<Bytes, Bytes> m_inquiry;
+    std::map<std::pair<Bytes, uint8_t>, Bytes> m_vpd;
+    std::map<uint8_t, std::deque<SimReportFault>> m_faults;
+    std::vector<SimControllerCommand> m_commands;
+};
+
+} // namespace Sim
+
+#endif

@@ -1,0 +1,285 @@
+#include "sim_csmihba.h"
+
+#include "csmistructures.h"
+#include "sim_csmi.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+namespace Sim {
+
+using namespace Interface::SysMod;
+
+namespace {
+
+const size_t SMP_PARAMETERS = offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters);
+const size_t SSP_PARAMETERS = offsetof(CSMI_SAS_SSP_PASSTHRU_BUFFER, Parameters);
+
+enum { CSMI_STATUS_FAILED = 1, DISCOVER_FRAME = 64, REPORT_GENERAL_FRAME = 28 };
+
+Bytes slice(const Bytes &bytes, size_t offset, size_t count) {
+    if (offset + count > bytes.size())
+        return Bytes(count, 0);
+    return Bytes(bytes.begin() + long(offset), bytes.begin() + long(offset + count));
+}
+
+Bytes fitted(const Bytes &bytes, size_t size) {
+    Bytes out = bytes;
+    out.resize(size, 0);
+    return out;
+}
+
+CsmiReply failedReply() {
+    CsmiReply reply;
+    reply.returnCode = CSMI_STATUS_FAILED;
+    return reply;
+}
+
+CsmiReply ioctlFailure() {
+    CsmiReply reply;
+    reply.error = EIO;
+    return reply;
+}
+
+} // namespace
+
+Bytes sasAddress(uint8_t low, uint8_t high) {
+    return Bytes{0x50, 0x01, 0x43, 0x80, 0x00, 0x00, high, low};
+}
+
+// --- table rows ------------------------------------------------------------------
+
+SimHbaPhy SimHbaPhy::endDevice(uint8_t phy, const Bytes &sas, uint8_t protocols) {
+    SimHbaPhy row;
+    row.phyIdentifier = phy;
+    row.portIdentifier = phy;
+    row.attachedDeviceType = 0x10;
+    row.attachedProtocols = protocols;
+    row.attachedSasAddress = fitted(sas, 8);
+    return row;
+}
+
+SimHbaPhy SimHbaPhy::expander(uint8_t phy, const Bytes &sas, uint8_t type, uint8_t protocols) {
+    SimHbaPhy row = endDevice(phy, sas, protocols);
+    row.attachedDeviceType = type;
+    return row;
+}
+
+SimHbaPhy SimHbaPhy::empty(uint8_t phy) {
+    SimHbaPhy row;
+    row.phyIdentifier = phy;
+    row.portIdentifier = phy;
+    return row;
+}
+
+SimExpanderPhy SimExpanderPhy::endDevice(const Bytes &sas, uint8_t protocols) {
+    SimExpanderPhy row;
+    row.attachedDeviceType = 1;
+    row.targetProtocols = protocols;
+    row.attachedSasAddress = fitted(sas, 8);
+    return row;
+}
+
+SimExpanderPhy SimExpanderPhy::expander(const Bytes &sas, uint8_t type) {
+    SimExpanderPhy row;
+    row.attachedDeviceType = type;
+    row.targetProtocols = SMP_TARGET;
+    row.attachedSasAddress = fitted(sas, 8);
+    return row;
+}
+
+SimExpanderPhy SimExpanderPhy::virtualSes(const Bytes &sas) {
+    SimExpanderPhy row = endDevice(sas, 0);
+    row.virtualPhy = true;
+    return row;
+}
+
+SimExpanderPhy SimExpanderPhy::vacant() { return SimExpanderPhy(); }
+
+SimEndDevice SimEndDevice::disk(const Bytes &sas, const std::string &product) {
+    SimEndDevice row;
+    row.sasAddress = fitted(sas, 8);
+    row.peripheral = 0x00;
+    row.productId = product;
+    return row;
+}
+
+SimEndDevice SimEndDevice::tape(const Bytes &sas, const std::string &product) {
+    SimEndDevice row = disk(sas, product);
+    row.peripheral = 0x01;
+    return row;
+}
+
+SimEndDevice SimEndDevice::ses(const Bytes &sas, const std::string &product) {
+    SimEndDevice row = disk(sas, product);
+    row.peripheral = 0x0D;
+    return row;
+}
+
+// --- the adapter -------------------------------------------------------------------
+
+SimCsmiTopology::SimCsmiTopology(const std::string &name) : SimDevice(name) {}
+
+unsigned SimCsmiTopology::smpCount(const Bytes &sas, uint8_t function) const {
+    unsigned count = 0;
+    for (const SimCsmiRequest &request : m_requests)
+        if (request.code == CSMI_CC_SMP_PASSTHRU && request.sasAddress == sas &&
+            request.function == function)
+            ++count;
+    return count;
+}
+
+unsigned SimCsmiTopology::sspCount(const Bytes &sas) const {
+    unsigned count = 0;
+    for (const SimCsmiRequest &request : m_requests)
+        if (request.code == CSMI_CC_SSP_PASSTHRU && request.sasAddress == sas)
+            ++count;
+    return count;
+}
+
+int SimCsmiTopology::phyInfo(SimCall &call) {
+    return answerCsmi([this](const CsmiSent &) {
+        if (phyInfoError != 0) {
+            CsmiReply reply;
+            reply.error = phyInfoError;
+            return reply;
+        }
+        CSMI_SAS_PHY_INFO info;
+        std::memset(&info, 0, sizeof(info));
+        size_t count = std::min(phys.size(), sizeof(info.Phy) / sizeof(info.Phy[0]));
+        info.bNumberOfPhys = uint8_t(reportedPhys >= 0 ? reportedPhys : long(phys.size()));
+        Bytes own = fitted(ownSasAddress, 8);
+        for (size_t i = 0; i < count; ++i) {
+            const SimHbaPhy &row = phys[i];
+            CSMI_SAS_PHY_ENTITY &entity = info.Phy[i];
+            entity.Identify.bDeviceType = 0x10;
+            entity.Identify.bInitiatorPortProtocol = SSP_TARGET | STP_TARGET | SMP_TARGET;
+            std::memcpy(entity.Identify.bSASAddress, own.data(), 8);
+            entity.Identify.bPhyIdentifier = row.phyIdentifier;
+            entity.bPortIdentifier = row.portIdentifier;
+            entity.Attached.bDeviceType = row.attachedDeviceType;
+            entity.Attached.bTargetPortProtocol = row.attachedProtocols;
+            Bytes sas = fitted(row.attachedSasAddress, 8);
+            std::memcpy(entity.Attached.bSASAddress, sas.data(), 8);
+            entity.Attached.bPhyIdentifier = row.phyIdentifier;
+        }
+        return csmiPayloadReply(bytesOf(info));
+    })(call);
+}
+
+int SimCsmiTopology::ssp(SimCall &call) {
+    return answerCsmi([this](const CsmiSent &sent) {
+        SimCsmiRequest request;
+        request.code = sent.code;
+        request.sasAddress =
+            slice(sent.buffer,
+                  SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bDestinationSASAddress), 8);
+        request.phyIdentifier = slice(
+            sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bPhyIdentifier), 1)[0];
+        request.cdb =
+            slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bCDB), 16);
+        m_requests.push_back(request);
+        uint32_t dataLength = 0;
+        Bytes length =
+            slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, uDataLength), 4);
+        std::memcpy(&dataLength, length.data(), 4);
+
+        for (const SimEndDevice &device : endDevices) {
+            if (device.sasAddress != request.sasAddress)
+                continue;
+            if (device.inquiryFails)
+                return ioctlFailure();
+            if (request.cdb[0] != 0x12)
+                return failedReply();
+            Bytes data(36, 0);
+            data[0] = device.peripheral;
+            data[2] = 0x06;
+            data[3] = 0x02;
+            data[4] = uint8_t(data.size() - 5);
+            const char vendor[] = "SIMVENDR";
+            std::memcpy(&data[8], vendor, 8);
+            std::string product = device.productId;
+            product.resize(16, ' ');
+            std::memcpy(&data[16], product.data(), 16);
+            std::memcpy(&data[32], "0001", 4);
+            size_t allocation = request.cdb[4];
+            data.resize(std::min<size_t>({data.size(), allocation, dataLength}));
+            return csmiSspReply(0, data);
+        }
+        return failedReply();
+    })(call);
+}
+
+int SimCsmiTopology::smp(SimCall &call) {
+    return answerCsmi([this](const CsmiSent &sent) {
+        SimCsmiRequest request;
+        request.code = sent.code;
+        request.sasAddress =
+            slice(sent.buffer,
+                  SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bDestinationSASAddress), 8);
+        request.phyIdentifier = slice(
+            sent.buffer, SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bPhyIdentifier), 1)[0];
+        const size_t frame = SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request);
+        request.function = slice(sent.buffer, frame + 1, 1)[0];
+        request.discoverPhy = slice(sent.buffer, frame + 9, 1)[0];
+        m_requests.push_back(request);
+
+        for (const SimExpander &expander : expanders) {
+            if (expander.sasAddress != request.sasAddress)
+                continue;
+            if (request.function == 0x00) { // REPORT GENERAL
+                if (expander.reportGeneralFails)
+                    return ioctlFailure();
+                Bytes response(REPORT_GENERAL_FRAME - 4, 0);
+                response[9 - 4] = uint8_t(expander.reportedPhys >= 0 ? expander.reportedPhys
+                                                                     : long(expander.phys.size()));
+                return csmiSmpReply(0x41, 0x00, 0x00, uint8_t(response.size() / 4), response);
+            }
+            if (request.function == 0x10) { // DISCOVER
+                Bytes response(DISCOVER_FRAME - 4, 0);
+                response[9 - 4] = request.discoverPhy;
+                Bytes own = fitted(expander.sasAddress, 8);
+                std::copy(own.begin(), own.end(), response.begin() + (16 - 4));
+                if (request.discoverPhy >= expander.phys.size()) // phy does not exist
+                    return csmiSmpReply(0x41, 0x10, 0x10, 0, Bytes());
+                const SimExpanderPhy &phy = expander.phys[request.discoverPhy];
+                if (phy.fails)
+                    return ioctlFailure();
+                response[12 - 4] = uint8_t((phy.attachedDeviceType & 7) << 4);
+                response[15 - 4] = phy.targetProtocols;
+                Bytes attached = fitted(phy.attachedSasAddress, 8);
+                std::copy(attached.begin(), attached.end(), response.begin() + (24 - 4));
+                if (phy.virtualPhy)
+                    response[43 - 4] = 0x80;
+                CsmiReply reply =
+                    csmiSmpReply(0x41, 0x10, 0x00, uint8_t(response.size() / 4), response);
+                if (phy.responseBytes >= 0)
+                    reply.patches.push_back(
+                        patchLE32(csmiSmpResponseBytesOffset(), uint32_t(phy.responseBytes)));
+                return reply;
+            }
+            return failedReply();
+        }
+        return failedReply();
+    })(call);
+}
+
+int SimCsmiTopology::handle(SimCall &call) {
+    switch (call.request) {
+    case CSMI_CC_GET_PHY_INFO:
+        call.handled = true;
+        return phyInfo(call);
+    case CSMI_CC_SSP_PASSTHRU:
+        call.handled = true;
+        return ssp(call);
+    case CSMI_CC_SMP_PASSTHRU:
+        call.handled = true;
+        return smp(call);
+    default:
+        return SimDevice::handle(call);
+    }
+}
+
+} // namespace Sim
