@@ -318,14 +318,14 @@ std::vector<std::string> items(const Common::list<std::string> &list) {
 // A RAID controller of the nvza driver (PCI 10F0:0A10, subsystem 10F0:4A01,
 // node /dev/sg1) and an NVMe device.
 void buildControllerAndNvmeDevice(Sim::FakeMachine &machine) {
-    Sim::PciAdapterSpec raid;
+    Sim::PciAdapterDesc raid;
     raid.address = "0000:05:00.0";
     raid.vendor = 0x10f0;
     raid.device = 0x0a10;
     raid.subsystemVendor = 0x10f0;
     raid.subsystemDevice = 0x4a01;
     raid.driver = "nvza";
-    Sim::PciAdapterSpec nvme;
+    Sim::PciAdapterDesc nvme;
     nvme.address = "0000:06:00.0";
     nvme.vendor = 0x144d;
     nvme.device = 0xa808;
@@ -333,27 +333,27 @@ void buildControllerAndNvmeDevice(Sim::FakeMachine &machine) {
     nvme.subsystemDevice = 0xa801;
     nvme.driver = "nvme";
     nvme.classCode = "0x010802";
-    Sim::ScsiHostSpec host;
+    Sim::ScsiHostDesc host;
     host.number = 2;
     host.procName = "nvza";
     host.pciAddress = raid.address;
-    Sim::ScsiDeviceSpec device;
+    Sim::ScsiDeviceDesc device;
     device.host = 2;
     device.type = 12;
     device.sg = "sg1";
-    Sim::NvmeControllerSpec nvmeController;
+    Sim::NvmeControllerDesc nvmeController;
     nvmeController.pciAddress = nvme.address;
-    Sim::ArrayControllerSpec controller;
+    Sim::ArrayControllerDesc controller;
     controller.node = "/dev/sg1";
     controller.driverVersion = 0x00020709;
 
-    Sim::MachineSpec spec;
-    spec.pci = {raid, nvme};
-    spec.hosts = {host};
-    spec.scsiDevices = {device};
-    spec.nvmeControllers = {nvmeController};
-    spec.arrayControllers = {controller};
-    machine.build(spec);
+    Sim::MachineDesc desc;
+    desc.pci = {raid, nvme};
+    desc.hosts = {host};
+    desc.scsiDevices = {device};
+    desc.nvmeControllers = {nvmeController};
+    desc.arrayControllers = {controller};
+    machine.build(desc);
 }
 
 struct Lists {

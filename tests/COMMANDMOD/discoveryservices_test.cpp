@@ -386,22 +386,22 @@ TEST(IteratorDiscoveryPredicateTest, BlackListRefusesWhatTheWhiteListDoesNotKeep
 
 TEST_F(ServicesTest, StorageAdapterIteratorFilesAdaptersByThePolicy) {
     Sim::FakeMachine machine(fs, kernel);
-    Sim::PciAdapterSpec raid;
+    Sim::PciAdapterDesc raid;
     raid.address = "0000:05:00.0";
     raid.vendor = 0x10f0;
     raid.device = 0x0a10;
     raid.subsystemVendor = 0x10f0;
     raid.subsystemDevice = 0x4a01;
     raid.driver = "nvza";
-    Sim::ScsiHostSpec host;
+    Sim::ScsiHostDesc host;
     host.number = 2;
     host.procName = "nvza";
     host.pciAddress = raid.address;
-    Sim::ScsiDeviceSpec device;
+    Sim::ScsiDeviceDesc device;
     device.host = 2;
     device.type = 12;
     device.sg = "sg1";
-    Sim::ArrayControllerSpec controller;
+    Sim::ArrayControllerDesc controller;
     controller.node = "/dev/sg1";
     controller.driverVersion = 0x00020709;
     machine.addPciAdapter(raid).addScsiHost(host).addScsiDevice(device);

@@ -165,22 +165,22 @@ protected:
 
     void addController(const std::string &pciAddress, uint16_t subsystemDevice, unsigned hostNumber,
                        const std::string &sg) {
-        Sim::PciAdapterSpec pci;
+        Sim::PciAdapterDesc pci;
         pci.address = pciAddress;
         pci.vendor = 0x10f0;
         pci.device = 0x0a10;
         pci.subsystemVendor = 0x10f0;
         pci.subsystemDevice = subsystemDevice;
         pci.driver = "nvza";
-        Sim::ScsiHostSpec host;
+        Sim::ScsiHostDesc host;
         host.number = hostNumber;
         host.procName = "nvza";
         host.pciAddress = pciAddress;
-        Sim::ScsiDeviceSpec device;
+        Sim::ScsiDeviceDesc device;
         device.host = hostNumber;
         device.type = 12;
         device.sg = sg;
-        Sim::ArrayControllerSpec controller;
+        Sim::ArrayControllerDesc controller;
         controller.node = "/dev/" + sg;
         controller.driverVersion = 0x00020709;
         machine.addPciAdapter(pci).addScsiHost(host).addScsiDevice(device);

@@ -44,63 +44,63 @@ std::string pciPath(const std::string &address = ADDRESS) {
 
 // --- machine rows ------------------------------------------------------------------
 
-Sim::PciAdapterSpec pciAdapter(const std::string &driver, const std::string &address = ADDRESS,
+Sim::PciAdapterDesc pciAdapter(const std::string &driver, const std::string &address = ADDRESS,
                                uint16_t device = 0x0a10) {
-    Sim::PciAdapterSpec spec;
-    spec.address = address;
-    spec.vendor = 0x10f0;
-    spec.device = device;
-    spec.subsystemVendor = 0x10f0;
-    spec.subsystemDevice = 0x4a01;
-    spec.driver = driver;
-    return spec;
+    Sim::PciAdapterDesc desc;
+    desc.address = address;
+    desc.vendor = 0x10f0;
+    desc.device = device;
+    desc.subsystemVendor = 0x10f0;
+    desc.subsystemDevice = 0x4a01;
+    desc.driver = driver;
+    return desc;
 }
 
-Sim::ScsiHostSpec scsiHost(unsigned number, const std::string &procName,
+Sim::ScsiHostDesc scsiHost(unsigned number, const std::string &procName,
                            const std::string &pciAddress = std::string()) {
-    Sim::ScsiHostSpec spec;
-    spec.number = number;
-    spec.procName = procName;
-    spec.pciAddress = pciAddress;
-    return spec;
+    Sim::ScsiHostDesc desc;
+    desc.number = number;
+    desc.procName = procName;
+    desc.pciAddress = pciAddress;
+    return desc;
 }
 
-Sim::ScsiDeviceSpec scsiDevice(unsigned host, unsigned target, unsigned type, const std::string &sg,
+Sim::ScsiDeviceDesc scsiDevice(unsigned host, unsigned target, unsigned type, const std::string &sg,
                                bool bsg) {
-    Sim::ScsiDeviceSpec spec;
-    spec.host = host;
-    spec.target = target;
-    spec.type = type;
-    spec.sg = sg;
-    spec.bsg = bsg;
-    return spec;
+    Sim::ScsiDeviceDesc desc;
+    desc.host = host;
+    desc.target = target;
+    desc.type = type;
+    desc.sg = sg;
+    desc.bsg = bsg;
+    return desc;
 }
 
-Sim::ArrayControllerSpec arrayController(const std::string &node) {
-    Sim::ArrayControllerSpec spec;
-    spec.node = node;
-    spec.driverVersion = VERSION_2_7_9;
-    spec.serialNumber = SERIAL;
-    spec.pciBus = 5;
-    return spec;
+Sim::ArrayControllerDesc arrayController(const std::string &node) {
+    Sim::ArrayControllerDesc desc;
+    desc.node = node;
+    desc.driverVersion = VERSION_2_7_9;
+    desc.serialNumber = SERIAL;
+    desc.pciBus = 5;
+    return desc;
 }
 
 // One PCI function at ADDRESS with the driver, and the sample PCI id database.
-Sim::MachineSpec plainMachine(const std::string &driver) {
-    Sim::MachineSpec spec;
-    spec.pci.push_back(pciAdapter(driver));
-    spec.pciIds = Sim::FakeMachine::SAMPLE_PCI_IDS;
-    return spec;
+Sim::MachineDesc plainMachine(const std::string &driver) {
+    Sim::MachineDesc desc;
+    desc.pci.push_back(pciAdapter(driver));
+    desc.pciIds = Sim::FakeMachine::SAMPLE_PCI_IDS;
+    return desc;
 }
 
 // The same with host 2 below it and a type-12 device with an sg node (or a
 // bsg node only) answered by a simulated controller.
-Sim::MachineSpec controllerMachine(const std::string &driver, bool bsgOnly = false) {
-    Sim::MachineSpec spec = plainMachine(driver);
-    spec.hosts.push_back(scsiHost(2, driver, ADDRESS));
-    spec.scsiDevices.push_back(scsiDevice(2, 0, 12, bsgOnly ? "" : "sg1", true));
-    spec.arrayControllers.push_back(arrayController(bsgOnly ? "/dev/bsg/2:0:0:0" : "/dev/sg1"));
-    return spec;
+Sim::MachineDesc controllerMachine(const std::string &driver, bool bsgOnly = false) {
+    Sim::MachineDesc desc = plainMachine(driver);
+    desc.hosts.push_back(scsiHost(2, driver, ADDRESS));
+    desc.scsiDevices.push_back(scsiDevice(2, 0, 12, bsgOnly ? "" : "sg1", true));
+    desc.arrayControllers.push_back(arrayController(bsgOnly ? "/dev/bsg/2:0:0:0" : "/dev/sg1"));
+    return desc;
 }
 
 // --- results -------------------------------------------------------------------------
@@ -185,27 +185,27 @@ TEST(AdapterNode, FindAdapterNode) {
     struct Row {
         const char *name;
         std::string driver;
-        std::vector<Sim::ScsiDeviceSpec> devices; // below host 2 of the function
-        std::vector<Sim::TcissDiskSpec::Layout> tciss;
-        std::vector<Sim::NvmeControllerSpec> nvme;
+        std::vector<Sim::ScsiDeviceDesc> devices; // below host 2 of the function
+        std::vector<Sim::TcissDiskDesc::Layout> tciss;
+        std::vector<Sim::NvmeControllerDesc> nvme;
         std::vector<std::string> extraDirectories; // below the function
         std::string node;
         bool found;
     };
-    Sim::NvmeControllerSpec nvmeChar;
+    Sim::NvmeControllerDesc nvmeChar;
     nvmeChar.pciAddress = ADDRESS;
-    Sim::NvmeControllerSpec nvmeBlock = nvmeChar;
+    Sim::NvmeControllerDesc nvmeBlock = nvmeChar;
     nvmeBlock.blockLayout = true;
-    Sim::ScsiDeviceSpec legacy = scsiDevice(2, 0, 12, "", false);
+    Sim::ScsiDeviceDesc legacy = scsiDevice(2, 0, 12, "", false);
     legacy.genericLink = "sg3";
-    Sim::ScsiDeviceSpec legacyTape = legacy;
+    Sim::ScsiDeviceDesc legacyTape = legacy;
     legacyTape.genericLink = "st0";
 
     const Row rows[] = {
         {"tciss disk replaced by the generic search",
          "tciss",
          {scsiDevice(2, 0, 12, "sg1", true)},
-         {Sim::TcissDiskSpec::DISK0_BLOCK_LINK},
+         {Sim::TcissDiskDesc::DISK0_BLOCK_LINK},
          {},
          {},
          "/dev/sg1",
@@ -213,7 +213,7 @@ TEST(AdapterNode, FindAdapterNode) {
         {"tciss disk without a generic node",
          "tciss",
          {},
-         {Sim::TcissDiskSpec::DISK0_BLOCK_LINK},
+         {Sim::TcissDiskDesc::DISK0_BLOCK_LINK},
          {},
          {},
          "/dev/tciss/c0d0",
@@ -221,7 +221,7 @@ TEST(AdapterNode, FindAdapterNode) {
         {"tciss directory form",
          "tciss",
          {},
-         {Sim::TcissDiskSpec::TCISS_DIRECTORY},
+         {Sim::TcissDiskDesc::TCISS_DIRECTORY},
          {},
          {},
          "/dev/tciss/c0d0",
@@ -229,7 +229,7 @@ TEST(AdapterNode, FindAdapterNode) {
         {"tciss disk0 without block entry: tciss* not tried",
          "tciss",
          {},
-         {Sim::TcissDiskSpec::DISK0_ONLY, Sim::TcissDiskSpec::TCISS_DIRECTORY},
+         {Sim::TcissDiskDesc::DISK0_ONLY, Sim::TcissDiskDesc::TCISS_DIRECTORY},
          {},
          {},
          "",
@@ -237,7 +237,7 @@ TEST(AdapterNode, FindAdapterNode) {
         {"tciss disk0 without block entry, generic node",
          "tciss",
          {scsiDevice(2, 0, 12, "", true)},
-         {Sim::TcissDiskSpec::DISK0_ONLY},
+         {Sim::TcissDiskDesc::DISK0_ONLY},
          {},
          {},
          "/dev/bsg/2:0:0:0",
@@ -302,15 +302,15 @@ TEST(AdapterNode, FindAdapterNode) {
         Sim::SimKernel kernel;
         Sim::FakeMachine machine(fs, kernel);
         machine.addPciAdapter(pciAdapter(row.driver)).addScsiHost(scsiHost(2, row.driver, ADDRESS));
-        for (const Sim::ScsiDeviceSpec &device : row.devices)
+        for (const Sim::ScsiDeviceDesc &device : row.devices)
             machine.addScsiDevice(device);
-        for (Sim::TcissDiskSpec::Layout layout : row.tciss) {
-            Sim::TcissDiskSpec disk;
+        for (Sim::TcissDiskDesc::Layout layout : row.tciss) {
+            Sim::TcissDiskDesc disk;
             disk.pciAddress = ADDRESS;
             disk.layout = layout;
             machine.addTcissDisk(disk);
         }
-        for (const Sim::NvmeControllerSpec &nvme : row.nvme)
+        for (const Sim::NvmeControllerDesc &nvme : row.nvme)
             machine.addNvmeController(nvme);
         for (const std::string &directory : row.extraDirectories)
             ASSERT_TRUE(fs.mkdir(pciPath() + "/" + directory)) << row.name;
@@ -390,7 +390,7 @@ TEST(AdapterNode, SsdFastPathState) {
         Sim::FakeFs fs;
         Sim::SimKernel kernel;
         Sim::FakeMachine machine(fs, kernel);
-        Sim::ScsiHostSpec host = scsiHost(2, row.driver, ADDRESS);
+        Sim::ScsiHostDesc host = scsiHost(2, row.driver, ADDRESS);
         if (row.attribute != nullptr)
             host.fastPathStatus = row.attribute;
         machine.addPciAdapter(pciAdapter(row.driver)).addScsiHost(host);
@@ -414,10 +414,10 @@ TEST(AdapterNode, DriverVersionText) {
 }
 
 TEST(AdapterNode, ProbeArrayController) {
-    using Sim::ArrayControllerSpec;
+    using Sim::ArrayControllerDesc;
     struct Row {
         const char *name;
-        ArrayControllerSpec controller;
+        ArrayControllerDesc controller;
         std::string node; // field 4 before the probe
         std::string driver;
         EnStorageAdapterType type;
@@ -425,30 +425,30 @@ TEST(AdapterNode, ProbeArrayController) {
         std::string serial, version, location; // fields 6, 13, 15 after it
         size_t requests;
     };
-    ArrayControllerSpec plain = arrayController("/dev/sg1");
+    ArrayControllerDesc plain = arrayController("/dev/sg1");
     plain.pciDomain = 0x0001;
     plain.pciBus = 0x85;
     plain.pciDevFn = 0x13; // device 2, function 3
-    ArrayControllerSpec pqi = plain;
+    ArrayControllerDesc pqi = plain;
     pqi.driverVersion = 0x12340000;
-    ArrayControllerSpec bsg = arrayController("/dev/bsg/2:0:0:0");
-    ArrayControllerSpec failingInfo = plain;
+    ArrayControllerDesc bsg = arrayController("/dev/bsg/2:0:0:0");
+    ArrayControllerDesc failingInfo = plain;
     failingInfo.driverVersionError = EINVAL;
     failingInfo.pciInfoError = ENOTTY;
-    ArrayControllerSpec failingInquiry = plain;
+    ArrayControllerDesc failingInquiry = plain;
     failingInquiry.inquiryError = EIO;
-    ArrayControllerSpec checkCondition = plain;
+    ArrayControllerDesc checkCondition = plain;
     checkCondition.inquiryStatus = 2;
-    ArrayControllerSpec shortSerial = plain;
+    ArrayControllerDesc shortSerial = plain;
     shortSerial.serialNumber = "ABCD"; // page length 4
-    ArrayControllerSpec fiveCharacters = plain;
+    ArrayControllerDesc fiveCharacters = plain;
     fiveCharacters.serialNumber = "ABCDE";
-    ArrayControllerSpec padded = plain;
+    ArrayControllerDesc padded = plain;
     padded.serialNumber = "  S123 \0";
-    ArrayControllerSpec longPage = plain;
+    ArrayControllerDesc longPage = plain;
     longPage.unitSerialPage = {0x0C, 0x80, 0x00, 200};
     longPage.unitSerialPage.resize(204, 'A'); // the device offers more than the 96 bytes asked
-    ArrayControllerSpec bsgLongPage = bsg;
+    ArrayControllerDesc bsgLongPage = bsg;
     bsgLongPage.unitSerialPage = longPage.unitSerialPage;
 
     const std::string cut(92, 'A');
@@ -558,7 +558,7 @@ TEST(AdapterNode, ProbeLogLines) {
     Sim::FakeFs fs;
     Sim::SimKernel kernel;
     Sim::FakeMachine machine(fs, kernel);
-    Sim::ArrayControllerSpec failing = arrayController("/dev/sg1");
+    Sim::ArrayControllerDesc failing = arrayController("/dev/sg1");
     failing.inquiryError = EIO;
     machine.addArrayController(failing);
     CommandTest::LogCapture log(8);
@@ -586,35 +586,35 @@ TEST(StorageAdapterDiscovery, FourListsOfAWholeMachine) {
     Sim::SimKernel kernel;
     Sim::FakeMachine machine(fs, kernel);
 
-    Sim::MachineSpec spec;
-    Sim::PciAdapterSpec nvme = pciAdapter("nvme", "0000:06:00.0");
+    Sim::MachineDesc desc;
+    Sim::PciAdapterDesc nvme = pciAdapter("nvme", "0000:06:00.0");
     nvme.vendor = 0x1b4e;
     nvme.device = 0x2001;
     nvme.subsystemVendor = 0x1b4e;
     nvme.subsystemDevice = 0x0001;
     nvme.classCode = "0x010802";
-    Sim::PciAdapterSpec sas = pciAdapter("mpt2sas", "0000:07:00.0", 0x0a30);
+    Sim::PciAdapterDesc sas = pciAdapter("mpt2sas", "0000:07:00.0", 0x0a30);
     sas.classCode = "0x010700";
-    Sim::PciAdapterSpec sata = pciAdapter("ahci", "0000:08:00.0", 0x0a99);
+    Sim::PciAdapterDesc sata = pciAdapter("ahci", "0000:08:00.0", 0x0a99);
     sata.classCode = "0x010601";
-    Sim::PciAdapterSpec usb = pciAdapter("xhci_hcd", "0000:09:00.0", 0x0a98);
+    Sim::PciAdapterDesc usb = pciAdapter("xhci_hcd", "0000:09:00.0", 0x0a98);
     usb.classCode = "0x0c0330";
-    Sim::PciAdapterSpec pqi = pciAdapter("zentapqi", "0000:0a:00.0", 0x0a20);
-    spec.pci = {pciAdapter("nvza"), nvme, sas, sata, usb, pqi};
-    Sim::ScsiHostSpec cissHost = scsiHost(2, "nvza", ADDRESS);
+    Sim::PciAdapterDesc pqi = pciAdapter("zentapqi", "0000:0a:00.0", 0x0a20);
+    desc.pci = {pciAdapter("nvza"), nvme, sas, sata, usb, pqi};
+    Sim::ScsiHostDesc cissHost = scsiHost(2, "nvza", ADDRESS);
     cissHost.fastPathStatus = "enabled";
-    spec.hosts = {cissHost,
+    desc.hosts = {cissHost,
                   scsiHost(3, "usb-storage"),
                   scsiHost(4, "iscsi_tcp"),
                   scsiHost(5, "nvvr"),
                   scsiHost(6, "ahci", "0000:08:00.0"),
                   scsiHost(7, "zentapqi", "0000:0a:00.0")};
-    spec.scsiDevices = {scsiDevice(2, 0, 12, "sg1", true), scsiDevice(6, 0, 0, "sg2", true)};
-    Sim::NvmeControllerSpec nvmeNode;
+    desc.scsiDevices = {scsiDevice(2, 0, 12, "sg1", true), scsiDevice(6, 0, 0, "sg2", true)};
+    Sim::NvmeControllerDesc nvmeNode;
     nvmeNode.pciAddress = "0000:06:00.0";
-    spec.nvmeControllers = {nvmeNode};
-    spec.arrayControllers = {arrayController("/dev/sg1")};
-    Sim::CsmiControllerSpec csmi;
+    desc.nvmeControllers = {nvmeNode};
+    desc.arrayControllers = {arrayController("/dev/sg1")};
+    Sim::CsmiControllerDesc csmi;
     csmi.number = 0;
     csmi.bus = 7;
     csmi.slot = 3;
@@ -622,9 +622,9 @@ TEST(StorageAdapterDiscovery, FourListsOfAWholeMachine) {
     csmi.firmware = {{2, 0, 15, 0}};
     csmi.bios = {{7, 21, 0, 1}};
     csmi.driver = {{20, 100, 0, 0}};
-    spec.csmiControllers = {csmi};
-    spec.pciIds = Sim::FakeMachine::SAMPLE_PCI_IDS;
-    machine.build(spec);
+    desc.csmiControllers = {csmi};
+    desc.pciIds = Sim::FakeMachine::SAMPLE_PCI_IDS;
+    machine.build(desc);
     ASSERT_TRUE(machine.ok());
 
     TablePredicate predicate({{"nvza", 0}, {"nvme", 6}, {"mpt2sas", 5}, {"zentapqi", 3}});
@@ -747,7 +747,7 @@ TEST(StorageAdapterDiscovery, FourListsOfAWholeMachine) {
 TEST(StorageAdapterDiscovery, DispatchByAdapterType) {
     struct Row {
         const char *name;
-        Sim::MachineSpec machine;
+        Sim::MachineDesc machine;
         int type; // the predicate's answer; -1 refuses
         int list;
         FieldValues fields; // besides the PCI identity
@@ -755,12 +755,12 @@ TEST(StorageAdapterDiscovery, DispatchByAdapterType) {
     };
     const std::string path = pciPath();
     const std::string name = "Zenta Smart Array N410";
-    Sim::MachineSpec csmiWithNode = plainMachine("mpt3sas");
+    Sim::MachineDesc csmiWithNode = plainMachine("mpt3sas");
     csmiWithNode.hosts.push_back(scsiHost(2, "mpt2sas", ADDRESS)); // a white-listed host
     csmiWithNode.scsiDevices.push_back(scsiDevice(2, 0, 12, "sg1", false));
-    Sim::MachineSpec noDatabase = controllerMachine("nvza");
+    Sim::MachineDesc noDatabase = controllerMachine("nvza");
     noDatabase.pciIds.clear();
-    Sim::MachineSpec failedVersion = controllerMachine("nvza");
+    Sim::MachineDesc failedVersion = controllerMachine("nvza");
     failedVersion.arrayControllers[0].driverVersionError = EINVAL;
 
     const Row rows[] = {
@@ -1022,7 +1022,7 @@ TEST(StorageAdapterDiscovery, PciPassFilters) {
         Sim::FakeFs fs;
         Sim::SimKernel kernel;
         Sim::FakeMachine machine(fs, kernel);
-        Sim::PciAdapterSpec adapter = pciAdapter("nvza");
+        Sim::PciAdapterDesc adapter = pciAdapter("nvza");
         adapter.classCode = row.classCode;
         adapter.overrides = row.overrides;
         adapter.omitted = row.omitted;
@@ -1053,12 +1053,12 @@ TEST(StorageAdapterDiscovery, PciPassFilters) {
 
 namespace {
 
-Sim::CsmiControllerSpec csmiController(uint32_t number, uint8_t bus, const std::string &serial) {
-    Sim::CsmiControllerSpec spec;
-    spec.number = number;
-    spec.bus = bus;
-    spec.serialNumber = serial;
-    return spec;
+Sim::CsmiControllerDesc csmiController(uint32_t number, uint8_t bus, const std::string &serial) {
+    Sim::CsmiControllerDesc desc;
+    desc.number = number;
+    desc.bus = bus;
+    desc.serialNumber = serial;
+    return desc;
 }
 
 // The CSMI fields of a matched candidate at address (bus in its name).
@@ -1096,31 +1096,31 @@ TEST(StorageAdapterDiscovery, CsmiMatching) {
     struct Row {
         const char *name;
         std::vector<std::string> addresses; // mpt2sas functions
-        std::vector<Sim::CsmiControllerSpec> controllers;
+        std::vector<Sim::CsmiControllerDesc> controllers;
         std::vector<std::string> csmi;  // expected CSMI list
         std::vector<std::string> other; // expected other-adapter list
         size_t configRequests;
     };
     const std::string a7 = "0000:07:00.0", a8 = "0000:08:00.0";
-    Sim::CsmiControllerSpec slotted = csmiController(0, 7, "SV7");
+    Sim::CsmiControllerDesc slotted = csmiController(0, 7, "SV7");
     slotted.slot = 12;
-    Sim::CsmiControllerSpec states[5];
+    Sim::CsmiControllerDesc states[5];
     for (uint32_t i = 0; i < 5; ++i) {
         states[i] = csmiController(0, 7, "SV7");
         states[i].status = i + 1;
     }
-    Sim::CsmiControllerSpec noDriverInfo = csmiController(0, 7, "SV7");
+    Sim::CsmiControllerDesc noDriverInfo = csmiController(0, 7, "SV7");
     noDriverInfo.driverInfoError = EINVAL;
-    Sim::CsmiControllerSpec noStatus = csmiController(0, 7, "SV7");
+    Sim::CsmiControllerDesc noStatus = csmiController(0, 7, "SV7");
     noStatus.statusError = EINVAL;
-    Sim::CsmiControllerSpec noConfig = csmiController(0, 7, "SV7");
+    Sim::CsmiControllerDesc noConfig = csmiController(0, 7, "SV7");
     noConfig.configError = EIO;
-    Sim::CsmiControllerSpec versions = csmiController(0, 7, "SV7");
+    Sim::CsmiControllerDesc versions = csmiController(0, 7, "SV7");
     versions.firmware = {{2, 0, 15, 0}};
     versions.bios = {{7, 21, 0, 65535}};
     versions.driver = {{20, 100, 0, 9}};
-    Sim::CsmiControllerSpec longSerial = csmiController(0, 7, std::string(81, 'Z'));
-    Sim::CsmiControllerSpec otherFunction = csmiController(0, 7, "SV7");
+    Sim::CsmiControllerDesc longSerial = csmiController(0, 7, std::string(81, 'Z'));
+    Sim::CsmiControllerDesc otherFunction = csmiController(0, 7, "SV7");
     otherFunction.function = 1;
 
     const Row rows[] = {
@@ -1228,7 +1228,7 @@ TEST(StorageAdapterDiscovery, CsmiMatching) {
         Sim::FakeMachine machine(fs, kernel);
         for (const std::string &address : row.addresses)
             machine.addPciAdapter(pciAdapter("mpt2sas", address, 0x0a30));
-        for (const Sim::CsmiControllerSpec &controller : row.controllers)
+        for (const Sim::CsmiControllerDesc &controller : row.controllers)
             machine.addCsmiController(controller);
         machine.setPciIds(Sim::FakeMachine::SAMPLE_PCI_IDS);
         ASSERT_TRUE(machine.ok()) << row.name;
@@ -1290,17 +1290,17 @@ TEST(StorageAdapterDiscovery, CsmiMatchingAcrossPciDomains) {
     struct Row {
         const char *name;
         std::vector<std::pair<std::string, uint64_t>> adapters; // address, memory BAR
-        std::vector<Sim::CsmiControllerSpec> controllers;
+        std::vector<Sim::CsmiControllerDesc> controllers;
         std::vector<std::string> csmi;
         std::vector<std::string> other;
     };
     const std::string d0 = "0000:07:00.0", d1 = "0001:07:00.0";
-    Sim::CsmiControllerSpec atD1 = csmiController(0, 7, "SV-D1");
+    Sim::CsmiControllerDesc atD1 = csmiController(0, 7, "SV-D1");
     atD1.baseMemoryAddress = 0x3bfff0000000ULL;
-    Sim::CsmiControllerSpec atD0 = csmiController(1, 7, "SV-D0");
+    Sim::CsmiControllerDesc atD0 = csmiController(1, 7, "SV-D0");
     atD0.baseMemoryAddress = 0xd0000000ULL;
-    Sim::CsmiControllerSpec noBar = csmiController(0, 7, "SV");
-    Sim::CsmiControllerSpec unknownBar = csmiController(0, 7, "SV");
+    Sim::CsmiControllerDesc noBar = csmiController(0, 7, "SV");
+    Sim::CsmiControllerDesc unknownBar = csmiController(0, 7, "SV");
     unknownBar.baseMemoryAddress = 0xe0000000ULL;
 
     const Row rows[] = {
@@ -1331,12 +1331,12 @@ TEST(StorageAdapterDiscovery, CsmiMatchingAcrossPciDomains) {
         Sim::SimKernel kernel;
         Sim::FakeMachine machine(fs, kernel);
         for (const std::pair<std::string, uint64_t> &adapter : row.adapters) {
-            Sim::PciAdapterSpec spec = pciAdapter("mpt2sas", adapter.first, 0x0a30);
+            Sim::PciAdapterDesc desc = pciAdapter("mpt2sas", adapter.first, 0x0a30);
             if (adapter.second != 0)
-                spec.memoryBars = {0x5000, adapter.second};
-            machine.addPciAdapter(spec);
+                desc.memoryBars = {0x5000, adapter.second};
+            machine.addPciAdapter(desc);
         }
-        for (const Sim::CsmiControllerSpec &controller : row.controllers)
+        for (const Sim::CsmiControllerDesc &controller : row.controllers)
             machine.addCsmiController(controller);
         machine.setPciIds(Sim::FakeMachine::SAMPLE_PCI_IDS);
         ASSERT_TRUE(machine.ok()) << row.name;
@@ -1403,7 +1403,7 @@ TEST(StorageAdapterDiscovery, ScsiHostPass) {
             ASSERT_TRUE(fs.remove("/dev/sg1")) << row.name;
         }
         if (row.withController) {
-            Sim::ArrayControllerSpec controller = arrayController("/dev/sg1");
+            Sim::ArrayControllerDesc controller = arrayController("/dev/sg1");
             machine.addArrayController(controller);
         }
         ASSERT_TRUE(machine.ok()) << row.name;

@@ -91,43 +91,43 @@ bool startsWith(const Bytes &bytes, const Bytes &prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-Bytes csmiConfigPayload(const CsmiControllerSpec &spec) {
+Bytes csmiConfigPayload(const CsmiControllerDesc &desc) {
     CSMI_SAS_CNTLR_CONFIG config;
     std::memset(&config, 0, sizeof(config));
-    config.BaseMemoryAddress.uLowPart = uint32_t(spec.baseMemoryAddress);
-    config.BaseMemoryAddress.uHighPart = uint32_t(spec.baseMemoryAddress >> 32);
-    config.usSlotNumber = spec.slot;
-    config.BusAddress.PciAddress.bBusNumber = spec.bus;
-    config.BusAddress.PciAddress.bDeviceNumber = spec.device;
-    config.BusAddress.PciAddress.bFunctionNumber = spec.function;
-    std::memcpy(config.szSerialNumber, spec.serialNumber.data(),
-                std::min(spec.serialNumber.size(), sizeof(config.szSerialNumber)));
-    config.usMajorRevision = spec.firmware[0];
-    config.usMinorRevision = spec.firmware[1];
-    config.usBuildRevision = spec.firmware[2];
-    config.usReleaseRevision = spec.firmware[3];
-    config.usBIOSMajorRevision = spec.bios[0];
-    config.usBIOSMinorRevision = spec.bios[1];
-    config.usBIOSBuildRevision = spec.bios[2];
-    config.usBIOSReleaseRevision = spec.bios[3];
+    config.BaseMemoryAddress.uLowPart = uint32_t(desc.baseMemoryAddress);
+    config.BaseMemoryAddress.uHighPart = uint32_t(desc.baseMemoryAddress >> 32);
+    config.usSlotNumber = desc.slot;
+    config.BusAddress.PciAddress.bBusNumber = desc.bus;
+    config.BusAddress.PciAddress.bDeviceNumber = desc.device;
+    config.BusAddress.PciAddress.bFunctionNumber = desc.function;
+    std::memcpy(config.szSerialNumber, desc.serialNumber.data(),
+                std::min(desc.serialNumber.size(), sizeof(config.szSerialNumber)));
+    config.usMajorRevision = desc.firmware[0];
+    config.usMinorRevision = desc.firmware[1];
+    config.usBuildRevision = desc.firmware[2];
+    config.usReleaseRevision = desc.firmware[3];
+    config.usBIOSMajorRevision = desc.bios[0];
+    config.usBIOSMinorRevision = desc.bios[1];
+    config.usBIOSBuildRevision = desc.bios[2];
+    config.usBIOSReleaseRevision = desc.bios[3];
     return bytesOf(config);
 }
 
-Bytes csmiDriverPayload(const CsmiControllerSpec &spec) {
+Bytes csmiDriverPayload(const CsmiControllerDesc &desc) {
     CSMI_SAS_DRIVER_INFO info;
     std::memset(&info, 0, sizeof(info));
     std::memcpy(info.szName, "mpt2sas", 7);
-    info.usMajorRevision = spec.driver[0];
-    info.usMinorRevision = spec.driver[1];
-    info.usBuildRevision = spec.driver[2];
-    info.usReleaseRevision = spec.driver[3];
+    info.usMajorRevision = desc.driver[0];
+    info.usMinorRevision = desc.driver[1];
+    info.usBuildRevision = desc.driver[2];
+    info.usReleaseRevision = desc.driver[3];
     return bytesOf(info);
 }
 
-Bytes csmiStatusPayload(const CsmiControllerSpec &spec) {
+Bytes csmiStatusPayload(const CsmiControllerDesc &desc) {
     CSMI_SAS_CNTLR_STATUS status;
     std::memset(&status, 0, sizeof(status));
-    status.uStatus = spec.status;
+    status.uStatus = desc.status;
     return bytesOf(status);
 }
 
@@ -141,16 +141,16 @@ Bytes FakeArrayController::unitSerialPage(const std::string &serialNumber) {
     return page;
 }
 
-FakeArrayController::FakeArrayController(const ArrayControllerSpec &spec)
-    : SimCissController("array controller " + spec.node), m_spec(spec) {
+FakeArrayController::FakeArrayController(const ArrayControllerDesc &desc)
+    : SimCissController("array controller " + desc.node), m_spec(desc) {
     const Bytes page =
-        spec.unitSerialPage.empty() ? unitSerialPage(spec.serialNumber) : spec.unitSerialPage;
+        desc.unitSerialPage.empty() ? unitSerialPage(desc.serialNumber) : desc.unitSerialPage;
     const Bytes inquiry = {0x12, 0x01, 0x80};
 
     CissReply ciss;
-    ciss.error = spec.inquiryError;
-    ciss.scsiStatus = spec.inquiryStatus;
-    if (spec.inquiryStatus == 2) {
+    ciss.error = desc.inquiryError;
+    ciss.scsiStatus = desc.inquiryStatus;
+    if (desc.inquiryStatus == 2) {
         ciss.commandStatus = 1; // target status
         ciss.sense = fixedSense(5, 0x24, 0);
     } else {
@@ -164,9 +164,9 @@ FakeArrayController::FakeArrayController(const ArrayControllerSpec &spec)
     addRule(inquiry, ciss);
 
     ScsiReply scsi;
-    scsi.error = spec.inquiryError;
-    scsi.status = spec.inquiryStatus;
-    if (spec.inquiryStatus == 2)
+    scsi.error = desc.inquiryError;
+    scsi.status = desc.inquiryStatus;
+    if (desc.inquiryStatus == 2)
         scsi.sense = fixedSense(5, 0x24, 0);
     else
         scsi.data = page;
@@ -225,11 +225,11 @@ int FakeArrayController::handle(SimCall &call) {
 
 FakeCsmiControlNode::FakeCsmiControlNode() : SimDevice("csmi control node") {}
 
-SimCsmiHba &FakeCsmiControlNode::addController(const CsmiControllerSpec &spec) {
-    Controller &entry = m_controllers[spec.number];
-    entry.spec = spec;
+SimCsmiHba &FakeCsmiControlNode::addController(const CsmiControllerDesc &desc) {
+    Controller &entry = m_controllers[desc.number];
+    entry.desc = desc;
     if (!entry.hba)
-        entry.hba = std::make_shared<SimCsmiHba>("csmi controller " + std::to_string(spec.number));
+        entry.hba = std::make_shared<SimCsmiHba>("csmi controller " + std::to_string(desc.number));
     return *entry.hba;
 }
 
@@ -250,21 +250,21 @@ int FakeCsmiControlNode::handle(SimCall &call) {
         none.error = ENODEV;
         return answerCsmi(none)(call);
     }
-    const CsmiControllerSpec &spec = found->second.spec;
+    const CsmiControllerDesc &desc = found->second.desc;
     int error = 0;
     Bytes payload;
     switch (uint32_t(call.request)) {
     case CSMI_CC_GET_CNTLR_CONFIG:
-        error = spec.configError;
-        payload = csmiConfigPayload(spec);
+        error = desc.configError;
+        payload = csmiConfigPayload(desc);
         break;
     case CSMI_CC_GET_DRIVER_INFO:
-        error = spec.driverInfoError;
-        payload = csmiDriverPayload(spec);
+        error = desc.driverInfoError;
+        payload = csmiDriverPayload(desc);
         break;
     case CSMI_CC_GET_CNTLR_STATUS:
-        error = spec.statusError;
-        payload = csmiStatusPayload(spec);
+        error = desc.statusError;
+        payload = csmiStatusPayload(desc);
         break;
     default:
         return found->second.hba->dispatch(call);
@@ -279,23 +279,23 @@ int FakeCsmiControlNode::handle(SimCall &call) {
 
 FakeMachine::FakeMachine(FakeFs &fs, SimKernel &kernel) : m_fs(fs), m_kernel(kernel), m_ok(true) {}
 
-FakeMachine &FakeMachine::build(const MachineSpec &spec) {
-    for (const PciAdapterSpec &row : spec.pci)
+FakeMachine &FakeMachine::build(const MachineDesc &desc) {
+    for (const PciAdapterDesc &row : desc.pci)
         addPciAdapter(row);
-    for (const ScsiHostSpec &row : spec.hosts)
+    for (const ScsiHostDesc &row : desc.hosts)
         addScsiHost(row);
-    for (const ScsiDeviceSpec &row : spec.scsiDevices)
+    for (const ScsiDeviceDesc &row : desc.scsiDevices)
         addScsiDevice(row);
-    for (const TcissDiskSpec &row : spec.tcissDisks)
+    for (const TcissDiskDesc &row : desc.tcissDisks)
         addTcissDisk(row);
-    for (const NvmeControllerSpec &row : spec.nvmeControllers)
+    for (const NvmeControllerDesc &row : desc.nvmeControllers)
         addNvmeController(row);
-    for (const ArrayControllerSpec &row : spec.arrayControllers)
+    for (const ArrayControllerDesc &row : desc.arrayControllers)
         addArrayController(row);
-    for (const CsmiControllerSpec &row : spec.csmiControllers)
+    for (const CsmiControllerDesc &row : desc.csmiControllers)
         addCsmiController(row);
-    if (!spec.pciIds.empty())
-        setPciIds(spec.pciIds);
+    if (!desc.pciIds.empty())
+        setPciIds(desc.pciIds);
     return *this;
 }
 
@@ -337,22 +337,22 @@ bool FakeMachine::relativeLink(const std::string &path, const std::string &targe
     return m_fs.symlink(path, relativeTarget(path, target));
 }
 
-FakeMachine &FakeMachine::addPciAdapter(const PciAdapterSpec &spec) {
-    const std::string device = pciDevicePath(spec.address);
+FakeMachine &FakeMachine::addPciAdapter(const PciAdapterDesc &desc) {
+    const std::string device = pciDevicePath(desc.address);
     check(m_fs.mkdir(device));
     const std::pair<const char *, std::string> attributes[] = {
-        {"class", spec.classCode + "\n"},
-        {"vendor", hexId(spec.vendor)},
-        {"device", hexId(spec.device)},
-        {"subsystem_vendor", hexId(spec.subsystemVendor)},
-        {"subsystem_device", hexId(spec.subsystemDevice)},
+        {"class", desc.classCode + "\n"},
+        {"vendor", hexId(desc.vendor)},
+        {"device", hexId(desc.device)},
+        {"subsystem_vendor", hexId(desc.subsystemVendor)},
+        {"subsystem_device", hexId(desc.subsystemDevice)},
     };
     for (const std::pair<const char *, std::string> &attribute : attributes)
-        if (!contains(spec.omitted, attribute.first))
+        if (!contains(desc.omitted, attribute.first))
             check(m_fs.writeFile(device + "/" + attribute.first, attribute.second));
-    if (!spec.memoryBars.empty()) {
+    if (!desc.memoryBars.empty()) {
         std::string resources;
-        for (uint64_t bar : spec.memoryBars) {
+        for (uint64_t bar : desc.memoryBars) {
             char line[80];
             std::snprintf(line, sizeof(line), "0x%016llx 0x%016llx 0x%016llx\n",
                           static_cast<unsigned long long>(bar),
@@ -361,79 +361,79 @@ FakeMachine &FakeMachine::addPciAdapter(const PciAdapterSpec &spec) {
         }
         check(m_fs.writeFile(device + "/resource", resources));
     }
-    if (!spec.driver.empty() && !contains(spec.omitted, "driver")) {
-        check(m_fs.mkdir(PCI_DRIVERS + spec.driver));
-        check(relativeLink(device + "/driver", PCI_DRIVERS + spec.driver));
+    if (!desc.driver.empty() && !contains(desc.omitted, "driver")) {
+        check(m_fs.mkdir(PCI_DRIVERS + desc.driver));
+        check(relativeLink(device + "/driver", PCI_DRIVERS + desc.driver));
     }
-    for (const std::pair<std::string, std::string> &attribute : spec.overrides)
+    for (const std::pair<std::string, std::string> &attribute : desc.overrides)
         check(m_fs.writeFile(device + "/" + attribute.first, attribute.second));
-    check(relativeLink(PCI_BUS_DEVICES + spec.address, device));
+    check(relativeLink(PCI_BUS_DEVICES + desc.address, device));
     return *this;
 }
 
-FakeMachine &FakeMachine::addScsiHost(const ScsiHostSpec &spec) {
-    const std::string name = "host" + std::to_string(spec.number);
-    const std::string host = spec.pciAddress.empty() ? "/sys/devices/platform/" + name
-                                                     : pciDevicePath(spec.pciAddress) + "/" + name;
-    m_hostPaths[spec.number] = host;
+FakeMachine &FakeMachine::addScsiHost(const ScsiHostDesc &desc) {
+    const std::string name = "host" + std::to_string(desc.number);
+    const std::string host = desc.pciAddress.empty() ? "/sys/devices/platform/" + name
+                                                     : pciDevicePath(desc.pciAddress) + "/" + name;
+    m_hostPaths[desc.number] = host;
     const std::string classEntry = host + "/scsi_host/" + name;
-    check(m_fs.writeFile(classEntry + "/proc_name", spec.procName + "\n"));
-    if (!spec.fastPathStatus.empty())
-        check(m_fs.writeFile(classEntry + "/nv_ssd_zenta_path_status", spec.fastPathStatus + "\n"));
+    check(m_fs.writeFile(classEntry + "/proc_name", desc.procName + "\n"));
+    if (!desc.fastPathStatus.empty())
+        check(m_fs.writeFile(classEntry + "/nv_ssd_zenta_path_status", desc.fastPathStatus + "\n"));
     check(relativeLink(SCSI_HOST_CLASS + name, classEntry));
     check(relativeLink(SCSI_BUS_DEVICES + name, host));
     return *this;
 }
 
-FakeMachine &FakeMachine::addScsiDevice(const ScsiDeviceSpec &spec) {
-    const std::string address = hctl(spec.host, spec.channel, spec.target, spec.lun);
-    const std::string device = scsiDevicePath(spec.host, spec.channel, spec.target, spec.lun);
-    check(m_fs.writeFile(device + "/type", std::to_string(spec.type) + "\n"));
-    if (!spec.sg.empty()) {
-        check(m_fs.writeFile(device + "/scsi_generic/" + spec.sg + "/dev", "21:1\n"));
-        check(m_fs.deviceNode("/dev/" + spec.sg));
+FakeMachine &FakeMachine::addScsiDevice(const ScsiDeviceDesc &desc) {
+    const std::string address = hctl(desc.host, desc.channel, desc.target, desc.lun);
+    const std::string device = scsiDevicePath(desc.host, desc.channel, desc.target, desc.lun);
+    check(m_fs.writeFile(device + "/type", std::to_string(desc.type) + "\n"));
+    if (!desc.sg.empty()) {
+        check(m_fs.writeFile(device + "/scsi_generic/" + desc.sg + "/dev", "21:1\n"));
+        check(m_fs.deviceNode("/dev/" + desc.sg));
     }
-    if (spec.bsg) {
+    if (desc.bsg) {
         check(m_fs.writeFile(device + "/bsg/" + address + "/dev", "250:0\n"));
         check(m_fs.deviceNode("/dev/bsg/" + address));
     }
-    if (!spec.genericLink.empty()) {
-        const std::string target = "/sys/class/scsi_generic/" + spec.genericLink;
+    if (!desc.genericLink.empty()) {
+        const std::string target = "/sys/class/scsi_generic/" + desc.genericLink;
         check(m_fs.mkdir(target));
         check(relativeLink(device + "/generic", target));
-        check(m_fs.deviceNode("/dev/" + spec.genericLink));
+        check(m_fs.deviceNode("/dev/" + desc.genericLink));
     }
     return *this;
 }
 
-FakeMachine &FakeMachine::addTcissDisk(const TcissDiskSpec &spec) {
-    const std::string device = pciDevicePath(spec.pciAddress);
-    switch (spec.layout) {
-    case TcissDiskSpec::DISK0_BLOCK_LINK: {
-        const std::string block = "/sys/block/tciss!" + spec.disk;
+FakeMachine &FakeMachine::addTcissDisk(const TcissDiskDesc &desc) {
+    const std::string device = pciDevicePath(desc.pciAddress);
+    switch (desc.layout) {
+    case TcissDiskDesc::DISK0_BLOCK_LINK: {
+        const std::string block = "/sys/block/tciss!" + desc.disk;
         check(m_fs.mkdir(block));
         check(m_fs.mkdir(device + "/disk0"));
-        check(relativeLink(device + "/disk0/block:tciss!" + spec.disk, block));
+        check(relativeLink(device + "/disk0/block:tciss!" + desc.disk, block));
         break;
     }
-    case TcissDiskSpec::DISK0_ONLY:
+    case TcissDiskDesc::DISK0_ONLY:
         check(m_fs.mkdir(device + "/disk0"));
         return *this;
-    case TcissDiskSpec::TCISS_DIRECTORY:
-        check(m_fs.mkdir(device + "/tciss0/" + spec.disk));
+    case TcissDiskDesc::TCISS_DIRECTORY:
+        check(m_fs.mkdir(device + "/tciss0/" + desc.disk));
         break;
     }
-    check(m_fs.deviceNode("/dev/tciss/" + spec.disk));
+    check(m_fs.deviceNode("/dev/tciss/" + desc.disk));
     return *this;
 }
 
-FakeMachine &FakeMachine::addNvmeController(const NvmeControllerSpec &spec) {
-    const std::string device = pciDevicePath(spec.pciAddress);
-    if (spec.blockLayout)
-        check(m_fs.mkdir(device + "/block/" + spec.name + "n1"));
+FakeMachine &FakeMachine::addNvmeController(const NvmeControllerDesc &desc) {
+    const std::string device = pciDevicePath(desc.pciAddress);
+    if (desc.blockLayout)
+        check(m_fs.mkdir(device + "/block/" + desc.name + "n1"));
     else
-        check(m_fs.mkdir(device + "/nvme/" + spec.name));
-    check(m_fs.deviceNode("/dev/" + spec.name));
+        check(m_fs.mkdir(device + "/nvme/" + desc.name));
+    check(m_fs.deviceNode("/dev/" + desc.name));
     return *this;
 }
 
@@ -443,20 +443,20 @@ FakeMachine &FakeMachine::setPciIds(const std::string &text, PciIdsLocation wher
     return *this;
 }
 
-FakeArrayController &FakeMachine::addArrayController(const ArrayControllerSpec &spec) {
+FakeArrayController &FakeMachine::addArrayController(const ArrayControllerDesc &desc) {
     struct stat st;
-    if (::lstat(m_fs.hostPath(spec.node).c_str(), &st) != 0)
-        check(m_fs.deviceNode(spec.node));
-    return m_kernel.emplaceDevice<FakeArrayController>(spec.node, spec);
+    if (::lstat(m_fs.hostPath(desc.node).c_str(), &st) != 0)
+        check(m_fs.deviceNode(desc.node));
+    return m_kernel.emplaceDevice<FakeArrayController>(desc.node, desc);
 }
 
-SimCsmiHba &FakeMachine::addCsmiController(const CsmiControllerSpec &spec) {
+SimCsmiHba &FakeMachine::addCsmiController(const CsmiControllerDesc &desc) {
     if (!m_csmiNode) {
         check(m_fs.deviceNode(CSMI_NODE));
         m_csmiNode = std::make_shared<FakeCsmiControlNode>();
         m_kernel.addDevice(CSMI_NODE, m_csmiNode);
     }
-    return m_csmiNode->addController(spec);
+    return m_csmiNode->addController(desc);
 }
 
 } // namespace Sim

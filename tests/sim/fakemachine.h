@@ -9,39 +9,39 @@
 //   Sim::FakeFs fs;
 //   Sim::SimKernel kernel;
 //   Sim::FakeMachine machine(fs, kernel);
-//   Sim::MachineSpec spec;
-//   spec.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza"}};
-//   spec.hosts = {{2, "nvza", "0000:05:00.0"}};
-//   spec.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};
-//   spec.arrayControllers = {{"/dev/sg1", 0x00020709}};
-//   machine.build(spec);          // or the add... calls one by one
+//   Sim::MachineDesc desc;
+//   desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza"}};
+//   desc.hosts = {{2, "nvza", "0000:05:00.0"}};
+//   desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};
+//   desc.arrayControllers = {{"/dev/sg1", 0x00020709}};
+//   machine.build(desc);          // or the add... calls one by one
 //
 // What each row makes (platform paths; the tree lives below fs.root()):
-// - PciAdapterSpec: the function directory /sys/devices/pci<DDDD>:00/<address>
+// - PciAdapterDesc: the function directory /sys/devices/pci<DDDD>:00/<address>
 //   (pciDevicePath) with class, vendor, device, subsystem_vendor and
 //   subsystem_device as sysfs writes them ("0x10f0\n"), a "resource" file
 //   when memory BARs are given, and a "driver" link to
 //   /sys/bus/pci/drivers/<driver>; /sys/bus/pci/devices/<address> links to the
 //   function. Attributes can be replaced or left out to make broken entries.
-// - ScsiHostSpec: host<N> below its PCI function (or below
+// - ScsiHostDesc: host<N> below its PCI function (or below
 //   /sys/devices/platform for a host without one; hostPath), with
 //   scsi_host/host<N>/proc_name; /sys/class/scsi_host/host<N> and
 //   /sys/bus/scsi/devices/host<N> link to it. An optional SSD fast-path
 //   attribute lies in scsi_host/host<N>.
-// - ScsiDeviceSpec: target<H>:<C>:<T>/<H>:<C>:<T>:<L> below its host
+// - ScsiDeviceDesc: target<H>:<C>:<T>/<H>:<C>:<T>:<L> below its host
 //   (scsiDevicePath) with its "type"; scsi_generic/<sg> and the node
 //   /dev/<sg>; bsg/<H:C:T:L> and the node /dev/bsg/<H:C:T:L>; or a legacy
 //   "generic" link to /sys/class/scsi_generic/<name>.
-// - TcissDiskSpec: the TCISS block driver's disk entries of a function
+// - TcissDiskDesc: the TCISS block driver's disk entries of a function
 //   (disk0/block:tciss!<disk>, an empty disk0, or tciss0/<disk>) and the node
 //   /dev/tciss/<disk>.
-// - NvmeControllerSpec: nvme/<name> (or block/<name>n1) below the function
+// - NvmeControllerDesc: nvme/<name> (or block/<name>n1) below the function
 //   and the node /dev/<name>.
-// - ArrayControllerSpec: a FakeArrayController behind a node (the node file is
+// - ArrayControllerDesc: a FakeArrayController behind a node (the node file is
 //   made when missing); it answers the CISS drivers' driver-version and
 //   PCI-information requests and the unit serial number INQUIRY, over CISS
 //   pass-through and over SG_IO (sg and bsg headers).
-// - CsmiControllerSpec: a controller behind the shared CSMI control node
+// - CsmiControllerDesc: a controller behind the shared CSMI control node
 //   /dev/mpt2ctl, chosen by the request header's controller number; it
 //   answers the controller configuration, driver information and controller
 //   status requests. Numbers without a controller fail with ENODEV.
@@ -53,7 +53,7 @@
 // as on a real machine: tests compare unordered results as sorted lists.
 //
 // Extending it: new kinds of rows (block devices, LUN reports of simulated
-// controllers ...) get their own spec structure, a vector in MachineSpec, an
+// controllers ...) get their own desc structure, a vector in MachineDesc, an
 // add... call that builds them from the path helpers below, and a line in
 // build(). The simulated controllers are SimDevice classes: further requests
 // are answered by adding rules to them (FakeArrayController::addRule for CISS
@@ -78,7 +78,7 @@ namespace Sim {
 
 // --- sysfs rows ----------------------------------------------------------------
 
-struct PciAdapterSpec {
+struct PciAdapterDesc {
     std::string address; // "DDDD:BB:SS.F", the function's sysfs name
     uint16_t vendor = 0;
     uint16_t device = 0;
@@ -93,14 +93,14 @@ struct PciAdapterSpec {
     std::vector<std::string> omitted;
 };
 
-struct ScsiHostSpec {
+struct ScsiHostDesc {
     unsigned number = 0;
     std::string procName;       // the driver's name, written with a line end
     std::string pciAddress;     // the function it belongs to; empty: none
     std::string fastPathStatus; // non-empty: nv_ssd_zenta_path_status text
 };
 
-struct ScsiDeviceSpec {
+struct ScsiDeviceDesc {
     unsigned host = 0;
     unsigned channel = 0;
     unsigned target = 0;
@@ -111,7 +111,7 @@ struct ScsiDeviceSpec {
     std::string genericLink; // legacy "generic" link to /sys/class/scsi_generic/<name>
 };
 
-struct TcissDiskSpec {
+struct TcissDiskDesc {
     enum Layout {
         DISK0_BLOCK_LINK, // disk0/block:tciss!<disk>
         DISK0_ONLY,       // disk0 without a block entry
@@ -122,7 +122,7 @@ struct TcissDiskSpec {
     Layout layout = DISK0_BLOCK_LINK;
 };
 
-struct NvmeControllerSpec {
+struct NvmeControllerDesc {
     std::string pciAddress;
     std::string name = "nvme0";
     bool blockLayout = false; // block/<name>n1 instead of nvme/<name>
@@ -130,7 +130,7 @@ struct NvmeControllerSpec {
 
 // --- simulated controllers -------------------------------------------------------
 
-struct ArrayControllerSpec {
+struct ArrayControllerDesc {
     std::string node;           // "/dev/sg1", "/dev/tciss/c0d0", "/dev/bsg/2:0:0:0"
     uint32_t driverVersion = 0; // TCISS driver-version value
     std::string serialNumber;   // text of the unit serial number page
@@ -145,7 +145,7 @@ struct ArrayControllerSpec {
     Bytes unitSerialPage;      // non-empty: the whole page sent instead of the one built
 };
 
-struct CsmiControllerSpec {
+struct CsmiControllerDesc {
     uint32_t number = 0; // controller number in the request header
     uint8_t bus = 0;
     uint8_t device = 0;
@@ -163,25 +163,25 @@ struct CsmiControllerSpec {
 };
 
 // A whole machine as one table.
-struct MachineSpec {
-    std::vector<PciAdapterSpec> pci;
-    std::vector<ScsiHostSpec> hosts;
-    std::vector<ScsiDeviceSpec> scsiDevices;
-    std::vector<TcissDiskSpec> tcissDisks;
-    std::vector<NvmeControllerSpec> nvmeControllers;
-    std::vector<ArrayControllerSpec> arrayControllers;
-    std::vector<CsmiControllerSpec> csmiControllers;
+struct MachineDesc {
+    std::vector<PciAdapterDesc> pci;
+    std::vector<ScsiHostDesc> hosts;
+    std::vector<ScsiDeviceDesc> scsiDevices;
+    std::vector<TcissDiskDesc> tcissDisks;
+    std::vector<NvmeControllerDesc> nvmeControllers;
+    std::vector<ArrayControllerDesc> arrayControllers;
+    std::vector<CsmiControllerDesc> csmiControllers;
     std::string pciIds; // non-empty: written as /usr/share/hwdata/pci.ids
 };
 
 // A RAID controller behind one node. CISS pass-through rules (addRule of
 // SimCissController) and SG_IO rules are tried in the order added; the unit
-// serial number INQUIRY rule of the spec comes first.
+// serial number INQUIRY rule of the desc comes first.
 class FakeArrayController : public SimCissController {
 public:
-    explicit FakeArrayController(const ArrayControllerSpec &spec);
+    explicit FakeArrayController(const ArrayControllerDesc &desc);
 
-    const ArrayControllerSpec &spec() const { return m_spec; }
+    const ArrayControllerDesc &desc() const { return m_spec; }
     // Answers SG_IO commands whose CDB begins with cdbPrefix.
     void addScsiRule(const Bytes &cdbPrefix, const ScsiReply &reply);
 
@@ -196,7 +196,7 @@ private:
         Bytes cdbPrefix;
         ScsiReply reply;
     };
-    ArrayControllerSpec m_spec;
+    ArrayControllerDesc m_spec;
     std::vector<ScsiRule> m_scsiRules;
 };
 
@@ -207,7 +207,7 @@ public:
 
     // Adds (or replaces) a controller and returns the adapter that answers
     // its other requests (SSP and SMP rules).
-    SimCsmiHba &addController(const CsmiControllerSpec &spec);
+    SimCsmiHba &addController(const CsmiControllerDesc &desc);
     // The adapter of a controller number, or null.
     SimCsmiHba *controller(uint32_t number);
 
@@ -216,7 +216,7 @@ protected:
 
 private:
     struct Controller {
-        CsmiControllerSpec spec;
+        CsmiControllerDesc desc;
         std::shared_ptr<SimCsmiHba> hba;
     };
     std::map<uint32_t, Controller> m_controllers;
@@ -238,17 +238,17 @@ public:
     FakeFs &fs() { return m_fs; }
     SimKernel &kernel() { return m_kernel; }
 
-    // Every row of the table, in the order of MachineSpec's members.
-    FakeMachine &build(const MachineSpec &spec);
+    // Every row of the table, in the order of MachineDesc's members.
+    FakeMachine &build(const MachineDesc &desc);
 
-    FakeMachine &addPciAdapter(const PciAdapterSpec &spec);
-    FakeMachine &addScsiHost(const ScsiHostSpec &spec);
-    FakeMachine &addScsiDevice(const ScsiDeviceSpec &spec);
-    FakeMachine &addTcissDisk(const TcissDiskSpec &spec);
-    FakeMachine &addNvmeController(const NvmeControllerSpec &spec);
+    FakeMachine &addPciAdapter(const PciAdapterDesc &desc);
+    FakeMachine &addScsiHost(const ScsiHostDesc &desc);
+    FakeMachine &addScsiDevice(const ScsiDeviceDesc &desc);
+    FakeMachine &addTcissDisk(const TcissDiskDesc &desc);
+    FakeMachine &addNvmeController(const NvmeControllerDesc &desc);
     FakeMachine &setPciIds(const std::string &text, PciIdsLocation where = HWDATA_PCI_IDS);
-    FakeArrayController &addArrayController(const ArrayControllerSpec &spec);
-    SimCsmiHba &addCsmiController(const CsmiControllerSpec &spec);
+    FakeArrayController &addArrayController(const ArrayControllerDesc &desc);
+    SimCsmiHba &addCsmiController(const CsmiControllerDesc &desc);
 
     // Canonical platform paths of what the rows made.
     static std::string pciDevicePath(const std::string &address);
