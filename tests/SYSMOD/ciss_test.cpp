@@ -3,6 +3,7 @@
 #include "devicenode.h"
 #include "outputstream.h"
 #include "requestrecords.h"
+#include "testutil/logcapture.h"
 
 #include "sim/fakefs.h"
 #include "sim/sim_ciss.h"
@@ -33,34 +34,7 @@ const uint8_t LUN[8] = {0x00, 0x00, 0x00, 0x40, 0x01, 0x02, 0x03, 0x04};
 // BMIC read, opcode 0x11, drive index 0x0102, block 1, 512 bytes.
 const uint8_t BMIC_CDB[10] = {0x26, 0x02, 0x00, 0x00, 0x00, 0x01, 0x11, 0x02, 0x00, 0x01};
 
-// Captures the debug log's entries of a category mask, without time stamps.
-class LogCapture {
-public:
-    explicit LogCapture(int mask) : m_buffer(new Common::OutputStreamToBuffer()) {
-        Common::DebugLog::addSink(mask, Common::shared_ptr<Common::OutputStream>(m_buffer));
-    }
-    ~LogCapture() { Common::DebugLog::removeAllSinks(); }
-
-    std::vector<std::string> lines() {
-        std::vector<std::string> out;
-        std::string text = m_buffer->getBuffer();
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (line.size() > 22 && line[0] == '[' && line[20] == ']')
-                line = line.substr(22);
-            out.push_back(line);
-            start = end + 1;
-        }
-        return out;
-    }
-
-private:
-    Common::shared_ptr<Common::OutputStreamToBuffer> m_buffer;
-};
+using TestUtil::LogCapture;
 
 class CissTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "deviceaddress.h"
 #include "outputstream.h"
 #include "sharedptr.h"
+#include "testutil/logcapture.h"
 
 #include "sim/simkernel.h"
 
@@ -56,41 +57,7 @@ inline Sim::Bytes pattern(size_t count, uint8_t seed) {
     return out;
 }
 
-// Captures the debug log's lines of a category mask, without time stamps.
-class LogCapture {
-public:
-    explicit LogCapture(int mask) : m_buffer(new Common::OutputStreamToBuffer()) {
-        Common::DebugLog::addSink(mask, Common::shared_ptr<Common::OutputStream>(m_buffer));
-    }
-    ~LogCapture() { Common::DebugLog::removeAllSinks(); }
-
-    std::vector<std::string> lines() {
-        std::vector<std::string> out;
-        std::string text = m_buffer->getBuffer();
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (line.size() >= 22 && line[0] == '[' && line[20] == ']')
-                line = line.substr(22);
-            out.push_back(line);
-            start = end + 1;
-        }
-        return out;
-    }
-
-    bool contains(const std::string &line) {
-        for (const std::string &l : lines())
-            if (l == line)
-                return true;
-        return false;
-    }
-
-private:
-    Common::shared_ptr<Common::OutputStreamToBuffer> m_buffer;
-};
+using TestUtil::LogCapture;
 
 } // namespace CommandTest
 

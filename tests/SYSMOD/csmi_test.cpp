@@ -4,6 +4,7 @@
 #include "deviceaddress.h"
 #include "devicenode.h"
 #include "outputstream.h"
+#include "testutil/logcapture.h"
 
 #include "sim/fakefs.h"
 #include "sim/sim_csmi.h"
@@ -44,32 +45,7 @@ Bytes slice(const Bytes &bytes, size_t offset, size_t count) {
     return Bytes(bytes.begin() + long(offset), bytes.begin() + long(offset + count));
 }
 
-class LogCapture {
-public:
-    explicit LogCapture(int mask) : m_buffer(new Common::OutputStreamToBuffer()) {
-        Common::DebugLog::addSink(mask, Common::shared_ptr<Common::OutputStream>(m_buffer));
-    }
-    ~LogCapture() { Common::DebugLog::removeAllSinks(); }
-    std::vector<std::string> lines() {
-        std::vector<std::string> out;
-        std::string text = m_buffer->getBuffer();
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (line.size() > 22 && line[0] == '[' && line[20] == ']')
-                line = line.substr(22);
-            out.push_back(line);
-            start = end + 1;
-        }
-        return out;
-    }
-
-private:
-    Common::shared_ptr<Common::OutputStreamToBuffer> m_buffer;
-};
+using TestUtil::LogCapture;
 
 class CsmiTest : public ::testing::Test {
 protected:

@@ -60,6 +60,8 @@ protected:
 
     // Points the request at the block, sends it and detaches the CDB again.
     bool sendCommandBlock(SCSIDevice &device, CommandBlock &block);
+    // Builds this command's own block (commandBlock) and sends it; false when it cannot be built.
+    bool sendOwnCommandBlock(SCSIDevice &device);
     // Lets the sense data of this execution land in a buffer of the command's
     // caller instead of the one execute lends.
     void attachSenseBuffer(uint8_t *sense, uint32_t length);

@@ -317,9 +317,7 @@ bool ReadSEPSubComponentNVRAM::commandBlock(CommandBlock &block) const {
 }
 
 bool ReadSEPSubComponentNVRAM::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 // --- switch configuration -----------------------------------------------------------------
@@ -379,9 +377,7 @@ bool ReadSEPZoning::commandBlock(CommandBlock &block) const {
 }
 
 bool ReadSEPZoning::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 WriteSEPZoning::WriteSEPZoning(uint8_t enable) : m_enable(enable) {}
@@ -392,9 +388,7 @@ bool WriteSEPZoning::commandBlock(CommandBlock &block) const {
 }
 
 bool WriteSEPZoning::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 ReadSEPConfigurationMode::ReadSEPConfigurationMode(uint8_t *buffer) : m_buffer(buffer) {}
@@ -405,9 +399,7 @@ bool ReadSEPConfigurationMode::commandBlock(CommandBlock &block) const {
 }
 
 bool ReadSEPConfigurationMode::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 WriteSEPConfigurationMode::WriteSEPConfigurationMode(uint8_t mode) : m_mode(mode) {}
@@ -418,9 +410,7 @@ bool WriteSEPConfigurationMode::commandBlock(CommandBlock &block) const {
 }
 
 bool WriteSEPConfigurationMode::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 // --- chassis serial number --------------------------------------------------------------------
@@ -433,9 +423,7 @@ bool ReadChassisSerialNumber::commandBlock(CommandBlock &block) const {
 }
 
 bool ReadChassisSerialNumber::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 WriteChassisSerialNumber::WriteChassisSerialNumber(const uint8_t *serialNumber) {

@@ -208,9 +208,7 @@ bool CISSScan::commandBlock(CommandBlock &block) const {
 }
 
 bool CISSScan::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 // --- device identification page -----------------------------------------------------

@@ -73,6 +73,13 @@ bool ScsiCommand::send(SCSIDevice &device) {
     return device.sendSCSI(*this) && m_request.scsiStatus == 0;
 }
 
+bool ScsiCommand::sendOwnCommandBlock(SCSIDevice &device) {
+    CommandBlock block;
+    if (!commandBlock(block))
+        return false;
+    return sendCommandBlock(device, block);
+}
+
 bool ScsiCommand::sendCommandBlock(SCSIDevice &device, CommandBlock &block) {
     m_request.cdb = block.cdb;
     m_request.cdbLength = block.cdbLength;
@@ -204,9 +211,7 @@ bool SCSIIdentify::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIIdentify::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 ReportStandardInquiry::ReportStandardInquiry(uint8_t *buffer) : m_buffer(buffer) {}
@@ -218,9 +223,7 @@ bool ReportStandardInquiry::commandBlock(CommandBlock &block) const {
 }
 
 bool ReportStandardInquiry::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 SCSIReadVPDPage::SCSIReadVPDPage(uint8_t *buffer, uint32_t length, uint8_t pageCode)
@@ -233,9 +236,7 @@ bool SCSIReadVPDPage::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIReadVPDPage::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 FixedVPDPage::FixedVPDPage(uint8_t *buffer, uint8_t pageCode, uint8_t length)
@@ -248,9 +249,7 @@ bool FixedVPDPage::commandBlock(CommandBlock &block) const {
 }
 
 bool FixedVPDPage::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 VPDPage80::VPDPage80(uint8_t *buffer) : FixedVPDPage(buffer, 0x80, 0xFF) {}
@@ -341,10 +340,7 @@ bool SCSIRead10::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIRead10::send(SCSIDevice &device) {
-    CommandBlock block;
-    if (!commandBlock(block))
-        return false;
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 SCSIWrite10::SCSIWrite10(uint32_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount)
@@ -364,10 +360,7 @@ bool SCSIWrite10::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIWrite10::send(SCSIDevice &device) {
-    CommandBlock block;
-    if (!commandBlock(block))
-        return false;
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 SCSIRead16::SCSIRead16(uint64_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount,
@@ -389,10 +382,7 @@ bool SCSIRead16::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIRead16::send(SCSIDevice &device) {
-    CommandBlock block;
-    if (!commandBlock(block))
-        return false;
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 SCSIWrite16::SCSIWrite16(uint64_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount,
@@ -414,10 +404,7 @@ bool SCSIWrite16::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIWrite16::send(SCSIDevice &device) {
-    CommandBlock block;
-    if (!commandBlock(block))
-        return false;
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 // --- MODE SENSE and MODE SELECT ---------------------------------------------------
@@ -439,9 +426,7 @@ bool SCSIModeSense::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIModeSense::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 ModeSense10::ModeSense10() : m_header(), m_pages() {}
@@ -526,9 +511,7 @@ bool SCSIModeSelect::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIModeSelect::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 ModeSelect6::ModeSelect6(uint8_t *buffer, uint8_t length) : m_buffer(buffer), m_length(length) {}
@@ -543,9 +526,7 @@ bool ModeSelect6::commandBlock(CommandBlock &block) const {
 }
 
 bool ModeSelect6::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 // --- LOG SELECT ------------------------------------------------------------------
@@ -573,9 +554,7 @@ bool SCSILogSelect::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSILogSelect::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 // --- REQUEST SENSE, TEST UNIT READY ---------------------------------------------
@@ -610,9 +589,7 @@ bool TestUnitReady::commandBlock(CommandBlock &block) const {
 }
 
 bool TestUnitReady::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return sendOwnCommandBlock(device);
 }
 
 // --- SANITIZE ---------------------------------------------------------------------
