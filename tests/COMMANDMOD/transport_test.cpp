@@ -30,23 +30,7 @@
 
 #include <scsi/sg.h>
 
-#if __has_include("bmiccommand.h")
 #include "bmiccommand.h"
-#define TRANSPORT_TEST_REAL_BMIC_COMMAND 1
-#else
-// The controller command family is not part of the build yet. This minimal
-// command carries a BMIC request and its cache flags down the forwarding
-// chain, reading them through the same members the real one offers.
-class BmicCommand {
-public:
-    Interface::SysMod::Command::BMICRequest *request() { return &m_request; }
-    bool skipCacheLookup() const { return false; }
-    bool skipCacheStore() const { return false; }
-
-private:
-    Interface::SysMod::Command::BMICRequest m_request;
-};
-#endif
 
 using namespace Interface::SysMod;
 using CommandTest::Address;
@@ -512,9 +496,6 @@ TEST_F(TransportTest, BmicTrafficClimbsFromADriveToItsController) {
     Sim::CissReply reply;
     reply.data = pattern(64, 9);
     dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
-#ifdef TRANSPORT_TEST_REAL_BMIC_COMMAND
-    GTEST_SKIP() << "sendBMIC climbing is covered with the controller commands";
-#else
     BmicCommand command;
     Bytes data(64, 0);
     command.request()->opcode = 0x11;
@@ -526,7 +507,6 @@ TEST_F(TransportTest, BmicTrafficClimbsFromADriveToItsController) {
     ASSERT_EQ(1u, kernel.calls().size());
     EXPECT_EQ(Bytes(8, 0), Sim::decodeCiss(kernel.calls()[0]).lun);
     kernel.expectAllConsumed();
-#endif
 }
 
 TEST_F(TransportTest, ForwardersWithoutABmicAncestorAnswerNothing) {
@@ -544,10 +524,8 @@ TEST_F(TransportTest, ForwardersWithoutABmicAncestorAnswerNothing) {
         EXPECT_EQ(0, forwarder->getMaxPhysicalDrives());
         forwarder->setOpcodeCounter(0x11, 99);
         EXPECT_EQ(0u, forwarder->getOpcodeCounter(0x11));
-#ifndef TRANSPORT_TEST_REAL_BMIC_COMMAND
         BmicCommand command;
         EXPECT_FALSE(forwarder->sendBMIC(command));
-#endif
     }
     EXPECT_TRUE(kernel.calls().empty());
 }

@@ -19,6 +19,8 @@ enum : uint8_t {
     REPORT_PHYSICAL = 0xC3,
     REPORT_SIS_LOGICAL = 0xC4,
     INQUIRY = 0x12,
+    BMIC_READ = 0x26,
+    BMIC_WRITE = 0x27,
 };
 
 const size_t ENTRY_SIZE = 24;
@@ -202,9 +204,120 @@ SimArrayController::Answer SimArrayController::inquiry(const Bytes &cdb, const B
     return out;
 }
 
-SimArrayController::Answer SimArrayController::answer(const Bytes &cdb, const Bytes &lun) {
+// --- BMIC --------------------------------------------------------------------------
+
+SimBmicAnswer SimBmicAnswer::reply(const Bytes &data) {
+    SimBmicAnswer out;
+    out.data = data;
+    return out;
+}
+
+SimBmicAnswer SimBmicAnswer::checkCondition(uint8_t key, uint8_t asc, uint8_t ascq) {
+    SimBmicAnswer out;
+    out.scsiStatus = 2;
+    out.commandStatus = 1; // target status
+    out.sense = fixedSense(key, asc, ascq);
+    return out;
+}
+
+SimBmicAnswer SimBmicAnswer::failure(int error) {
+    SimBmicAnswer out;
+    out.error = error;
+    return out;
+}
+
+SimBmicAnswer SimBmicAnswer::status(uint16_t commandStatus, uint8_t scsiStatus) {
+    SimBmicAnswer out;
+    out.commandStatus = commandStatus;
+    out.scsiStatus = scsiStatus;
+    return out;
+}
+
+void SimArrayController::setBmicReply(uint8_t opcode, const Bytes &data) {
+    m_bmicByOpcode[opcode] = data;
+}
+
+void SimArrayController::setBmicReply(uint8_t opcode, uint32_t parameter, uint16_t driveIndex,
+                                      const Bytes &data) {
+    m_bmicExact[std::make_tuple(opcode, parameter, driveIndex)] = data;
+}
+
+void SimArrayController::queueBmicAnswer(uint8_t opcode, const SimBmicAnswer &answer) {
+    m_bmicQueue[opcode].push_back(answer);
+}
+
+void SimArrayController::acceptBmicWrite(uint8_t opcode) { m_bmicWrites.push_back(opcode); }
+
+std::vector<SimBmicCommand> SimArrayController::bmicCommandsFor(uint8_t opcode) const {
+    std::vector<SimBmicCommand> out;
+    for (const SimBmicCommand &command : m_bmicCommands)
+        if (command.opcode == opcode)
+            out.push_back(command);
+    return out;
+}
+
+SimArrayController::Answer SimArrayController::bmic(const Bytes &cdb, const Arrival &arrival) {
+    SimBmicCommand command;
+    command.transport = arrival.transport;
+    command.write = cdb[0] == BMIC_WRITE;
+    command.opcode = cdb[6];
+    command.parameter = bigEndian32(cdb, 2);
+    command.driveIndex = uint16_t(cdb[1] | (cdb[9] << 8));
+    command.transferLength = uint16_t((cdb[7] << 8) | cdb[8]);
+    command.bufferSize = arrival.bufferSize;
+    command.dataOut = arrival.dataOut;
+    command.timeoutSeconds = arrival.timeoutSeconds;
+    command.cdb = cdb;
+    m_bmicCommands.push_back(command);
+
+    Answer out;
+    out.known = true;
+    std::deque<SimBmicAnswer> &queue = m_bmicQueue[command.opcode];
+    if (!queue.empty()) {
+        SimBmicAnswer scripted = queue.front();
+        queue.pop_front();
+        out.error = scripted.error;
+        out.status = scripted.scsiStatus;
+        out.sense = scripted.sense;
+        out.data = cut(scripted.data, arrival.bufferSize);
+        out.commandStatus = scripted.commandStatus;
+        return out;
+    }
+    const Bytes *data = nullptr;
+    std::map<std::tuple<uint8_t, uint32_t, uint16_t>, Bytes>::const_iterator exact =
+        m_bmicExact.find(std::make_tuple(command.opcode, command.parameter, command.driveIndex));
+    if (exact != m_bmicExact.end()) {
+        data = &exact->second;
+    } else {
+        std::map<uint8_t, Bytes>::const_iterator any = m_bmicByOpcode.find(command.opcode);
+        if (any != m_bmicByOpcode.end())
+            data = &any->second;
+    }
+    bool acceptedWrite = command.write && std::find(m_bmicWrites.begin(), m_bmicWrites.end(),
+                                                    command.opcode) != m_bmicWrites.end();
+    if (data == nullptr && !acceptedWrite) {
+        out.known = false;
+        out.status = 2;
+        out.sense = fixedSense(5, 0x20, 0); // invalid command operation code
+        out.commandStatus = 1;
+        return out;
+    }
+    if (data != nullptr)
+        out.data = cut(*data, arrival.bufferSize);
+    else if (command.write)
+        out.commandStatus = 0; // nothing comes back from a plain write
+    return out;
+}
+
+SimArrayController::Answer SimArrayController::answer(const Bytes &cdb, const Bytes &lun,
+                                                      const Arrival &arrival) {
     if (!cdb.empty()) {
         switch (cdb[0]) {
+        case BMIC_READ:
+        case BMIC_WRITE:
+            if (cdb.size() >= 10)
+                return bmic(cdb, arrival);
+            break;
         case REPORT_LOGICAL:
         case REPORT_PHYSICAL:
         case REPORT_SIS_LOGICAL:
@@ -238,7 +351,12 @@ int SimArrayController::handle(SimCall &call) {
             command.lun = sent.lun;
             command.bufferSize = sent.bufferSize;
             command.timeoutSeconds = sent.timeout;
-            Answer a = answer(command.cdb, fitted(sent.lun, 8));
+            Arrival arrival;
+            arrival.transport = command.transport;
+            arrival.bufferSize = sent.bufferSize;
+            arrival.dataOut = sent.dataOut;
+            arrival.timeoutSeconds = sent.timeout;
+            Answer a = answer(command.cdb, fitted(sent.lun, 8), arrival);
             command.known = known = a.known;
             m_commands.push_back(command);
             CissReply reply;
@@ -247,10 +365,13 @@ int SimArrayController::handle(SimCall &call) {
             reply.commandStatus = a.status != 0 ? 1 : 0; // target status
             reply.sense = a.sense;
             reply.data = a.data;
-            if (a.data.size() < sent.bufferSize) {
+            bool reads = (sent.direction & 2) != 0;
+            if (reads && a.data.size() < sent.bufferSize) {
                 reply.commandStatus = a.status != 0 ? 1 : 2; // data underrun
                 reply.residual = uint32_t(sent.bufferSize - a.data.size());
             }
+            if (a.commandStatus >= 0)
+                reply.commandStatus = uint16_t(a.commandStatus);
             return reply;
         })(call);
     } else if (call.request == SG_IO) {
@@ -261,7 +382,12 @@ int SimArrayController::handle(SimCall &call) {
             command.lun = Bytes(8, 0);
             command.bufferSize = sent.dataInLength;
             command.timeoutSeconds = sent.timeoutMs / 1000;
-            Answer a = answer(command.cdb, command.lun);
+            Arrival arrival;
+            arrival.transport = command.transport;
+            arrival.bufferSize = sent.dataInLength != 0 ? sent.dataInLength : sent.dataOutLength;
+            arrival.dataOut = sent.dataOut;
+            arrival.timeoutSeconds = command.timeoutSeconds;
+            Answer a = answer(command.cdb, command.lun, arrival);
             command.known = known = a.known;
             m_commands.push_back(command);
             ScsiReply reply;
@@ -279,7 +405,12 @@ int SimArrayController::handle(SimCall &call) {
             command.lun = Bytes(8, 0);
             command.bufferSize = sent.sgByteCount;
             command.timeoutSeconds = sent.timeout;
-            Answer a = answer(command.cdb, command.lun);
+            Arrival arrival;
+            arrival.transport = command.transport;
+            arrival.bufferSize = sent.sgByteCount;
+            arrival.dataOut = sent.dataOut;
+            arrival.timeoutSeconds = sent.timeout;
+            Answer a = answer(command.cdb, command.lun, arrival);
             command.known = known = a.known;
             m_commands.push_back(command);
             SrbReply reply;

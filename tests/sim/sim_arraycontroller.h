@@ -18,6 +18,19 @@
 //   ... run the discovery ...
 //   ctrl.commandsFor(0xC3)                       // what was asked, in order
 //
+// BMIC controller commands (CDB 0x26 read, 0x27 write) are answered by
+// opcode: a reply set for the exact parameter and drive index wins over one
+// set for the opcode alone; answers queued for an opcode come first, one per
+// command, and may fail the ioctl, report CHECK CONDITION with sense or a
+// CISS command status. A read is cut at the buffer; a CISS read shorter than
+// the buffer reports a data underrun (command status 2). A write whose opcode
+// has a reply or was accepted succeeds (a write-and-read gets the reply in
+// the same buffer); others get CHECK CONDITION like unknown commands.
+//
+//   ctrl.setBmicReply(0x11, identifyBytes);
+//   ctrl.queueBmicAnswer(0x11, Sim::SimBmicAnswer::checkCondition(6, 0x29, 0));
+//   ctrl.bmicCommandsFor(0x11)                   // opcode, parameter, lengths, data out
+//
 // A report answer is the 8-byte header (list length = entries x 24 in bytes
 // 0-3, the report format in byte 4) followed by the entries, cut at the
 // CDB's allocation length and at the buffer. Commands that the tables do not
@@ -30,6 +43,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -77,6 +91,34 @@ struct SimReportFault {
     long long listLength = -1; // not negative: the list length claimed in the header
 };
 
+// How the controller answers one BMIC command.
+struct SimBmicAnswer {
+    int error = 0;          // non-zero: the ioctl fails with this errno
+    uint8_t scsiStatus = 0; // e.g. 2 CHECK CONDITION
+    int commandStatus = -1; // CISS command status; -1: 0, or 2 for a short read
+    Bytes sense;
+    Bytes data; // read (or write-and-read) reply
+
+    static SimBmicAnswer reply(const Bytes &data);
+    static SimBmicAnswer checkCondition(uint8_t key, uint8_t asc, uint8_t ascq);
+    static SimBmicAnswer failure(int error);
+    static SimBmicAnswer status(uint16_t commandStatus, uint8_t scsiStatus = 0);
+};
+
+// One BMIC command the controller received, decoded from its CDB.
+struct SimBmicCommand {
+    std::string transport;
+    bool write = false;          // CDB 0x27
+    uint8_t opcode = 0;          // byte 6
+    uint32_t parameter = 0;      // bytes 2-5
+    uint16_t driveIndex = 0;     // byte 1 low, byte 9 high
+    uint16_t transferLength = 0; // bytes 7-8
+    uint32_t bufferSize = 0;     // bytes the program could receive or sent
+    Bytes dataOut;               // the bytes written
+    uint32_t timeoutSeconds = 0;
+    Bytes cdb;
+};
+
 // One command the controller answered.
 struct SimControllerCommand {
     std::string transport;       // "ciss", "ciss-big", "sgio" or "srb"
@@ -106,6 +148,15 @@ public:
     // The next answer to a report of this opcode uses the fault (in order).
     void queueFault(uint8_t opcode, const SimReportFault &fault);
 
+    // BMIC replies and scripted answers.
+    void setBmicReply(uint8_t opcode, const Bytes &data);
+    void setBmicReply(uint8_t opcode, uint32_t parameter, uint16_t driveIndex, const Bytes &data);
+    void queueBmicAnswer(uint8_t opcode, const SimBmicAnswer &answer);
+    // Writes of this opcode succeed without a reply.
+    void acceptBmicWrite(uint8_t opcode);
+    const std::vector<SimBmicCommand> &bmicCommands() const { return m_bmicCommands; }
+    std::vector<SimBmicCommand> bmicCommandsFor(uint8_t opcode) const;
+
     const std::vector<SimControllerCommand> &commands() const { return m_commands; }
     std::vector<SimControllerCommand> commandsFor(uint8_t opcode) const;
 
@@ -119,8 +170,17 @@ private:
         Bytes sense;
         Bytes data;
         bool known = false;
+        int commandStatus = -1;
     };
-    Answer answer(const Bytes &cdb, const Bytes &lun);
+    // What arrived besides the CDB: the transport, the buffer and the data written.
+    struct Arrival {
+        std::string transport;
+        uint32_t bufferSize = 0;
+        Bytes dataOut;
+        uint32_t timeoutSeconds = 0;
+    };
+    Answer answer(const Bytes &cdb, const Bytes &lun, const Arrival &arrival);
+    Answer bmic(const Bytes &cdb, const Arrival &arrival);
     Answer report(uint8_t opcode, uint8_t format, uint32_t allocation);
     Answer inquiry(const Bytes &cdb, const Bytes &lun);
 
@@ -128,6 +188,11 @@ private:
     std::map<std::pair<Bytes, uint8_t>, Bytes> m_vpd;
     std::map<uint8_t, std::deque<SimReportFault>> m_faults;
     std::vector<SimControllerCommand> m_commands;
+    std::map<uint8_t, Bytes> m_bmicByOpcode;
+    std::map<std::tuple<uint8_t, uint32_t, uint16_t>, Bytes> m_bmicExact;
+    std::map<uint8_t, std::deque<SimBmicAnswer>> m_bmicQueue;
+    std::vector<uint8_t> m_bmicWrites;
+    std::vector<SimBmicCommand> m_bmicCommands;
 };
 
 } // namespace Sim

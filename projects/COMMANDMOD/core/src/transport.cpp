@@ -12,13 +12,7 @@
 
 #include <cstdio>
 
-// The controller command family brings BmicCommand. Until its header is part
-// of the build no BmicCommand object can exist, so the command form of the
-// BMIC transport is never reached; it answers false meanwhile.
-#if __has_include("bmiccommand.h")
 #include "bmiccommand.h"
-#define VARDEX_HAVE_BMIC_COMMANDS 1
-#endif
 
 namespace Command = Interface::SysMod::Command;
 
@@ -130,13 +124,9 @@ bool ConcreteBMICDevice::sendBMICRequest(Command::BMICRequest &request, bool ski
     return result;
 }
 
-#ifdef VARDEX_HAVE_BMIC_COMMANDS
 bool ConcreteBMICDevice::sendBMIC(BmicCommand &command) {
     return sendBMICRequest(*command.request(), command.skipCacheLookup(), command.skipCacheStore());
 }
-#else
-bool ConcreteBMICDevice::sendBMIC(BmicCommand &) { return false; }
-#endif
 
 // --- ConcreteATADevice ---------------------------------------------------------
 
