@@ -405,11 +405,13 @@ TEST_F(ByteOrderTest, PmsRecordStaysInsideItsBuffer) {
         uint16_t volumes;
         uint16_t physicals;
         size_t length;
+        size_t untouchedFrom; // no byte from here on changes
     };
     const Row rows[] = {
-        {"offsets far past the end", 0xFFFFFF00u, 0xFFFFFFF0u, 64, 256, 5464},
-        {"entries running over the end", 5000, 5400, 64, 256, 5464},
-        {"buffer shorter than the header", 88, 100, 4, 4, 30},
+        {"offsets far past the end", 0xFFFFFF00u, 0xFFFFFFF0u, 64, 256, 5464, 5464},
+        {"entries running over the end", 5000, 5400, 64, 256, 5464, 5464},
+        {"buffer shorter than the header", 88, 100, 4, 4, 30, 30},
+        {"records cut by the end are left whole", 5300, 5440, 1, 1, 5464, 5300},
     };
     for (const Row &row : rows) {
         PmsImage record(6000);
@@ -418,7 +420,7 @@ TEST_F(ByteOrderTest, PmsRecordStaysInsideItsBuffer) {
         record.put32(84, row.physicalData);
         const Bytes before = record.bytes;
         convertPms(record.bytes, true, row.volumes, row.physicals, row.length);
-        for (size_t b = row.length; b < before.size(); ++b)
+        for (size_t b = row.untouchedFrom; b < before.size(); ++b)
             ASSERT_EQ(before[b], record.bytes[b]) << row.name << " byte " << b;
     }
     // The little-endian host changes nothing and still reports the layout.

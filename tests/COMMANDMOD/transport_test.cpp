@@ -1,6 +1,7 @@
 #include "transport.h"
 
 #include "atacmds.h"
+#include "bmiccommand.h"
 #include "cissstructures.h"
 #include "commandcache.h"
 #include "csmistructures.h"
@@ -22,15 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <scsi/sg.h>
-
-#include "bmiccommand.h"
 
 using namespace Interface::SysMod;
 using CommandTest::Address;
@@ -477,6 +479,42 @@ TEST_F(TransportTest, BmicSendJudgesTheScsiStatus) {
         EXPECT_EQ(0x11, sent.cdb[6]) << row.name;
     }
     kernel.expectAllConsumed();
+}
+
+// Sends to one controller from two threads never overlap: every transport of
+// the controller's address (a copy in another tree, say) waits for the lock.
+TEST_F(TransportTest, BmicSendsToOneControllerWaitForEachOther) {
+    ConcreteBMICDevice controller(controllerAddress(), 32, 128);
+    ConcreteBMICDevice copy(controller);
+    Sim::CissReply reply;
+    reply.data = pattern(64, 3);
+    dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
+
+    Common::Synchronization::ProcessMutex &lock = controllerSendLock(controllerAddress());
+    EXPECT_EQ(&lock, &controllerSendLock(controllerAddress()));
+    EXPECT_NE(&lock, &controllerSendLock(addressOf(SG_NODE, 0, CONTROLLER_LUN).text()));
+
+    std::atomic<bool> done(false);
+    lock.lock();
+    std::thread other([&]() {
+        Bytes data(64, 0);
+        Command::BMICRequest request;
+        request.opcode = 0x11;
+        request.data = data.data();
+        request.dataLength = 64;
+        copy.sendBMICRequest(request, false, false);
+        copy.setOpcodeCounter(0x11, 64);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(kernel.calls().empty());
+    lock.unlock();
+    other.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(1u, kernel.calls().size());
+    EXPECT_EQ(64u, copy.getOpcodeCounter(0x11));
+    EXPECT_EQ(0u, controller.getOpcodeCounter(0x11));
 }
 
 TEST_F(TransportTest, BmicTrafficClimbsFromADriveToItsController) {

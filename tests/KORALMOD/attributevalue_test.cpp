@@ -261,3 +261,82 @@ TEST(AttributeValue, CompositeValueSharesTheTree) {
         new Core::AttributeComposite("ATTR_NAME_DIAGNOSTIC_DATA", AttributeValue()));
     EXPECT_FALSE(AttributeValue(twin) == held);
 }
+
+TEST(AttributeValue, SameTextOfDifferentKindsIsNotEqual) {
+    const AttributeValue values[] = {
+        AttributeValue(5),
+        AttributeValue(5u),
+        AttributeValue(static_cast<unsigned char>(5)),
+        AttributeValue(static_cast<unsigned short>(5)),
+        AttributeValue(5ul),
+        AttributeValue(5ull),
+        AttributeValue("5"),
+    };
+    const size_t count = sizeof(values) / sizeof(values[0]);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ("5", values[i].text()) << "kind " << values[i].type().name();
+        for (size_t j = 0; j < count; ++j)
+            EXPECT_EQ(i == j, values[i] == values[j])
+                << values[i].type().name() << " against " << values[j].type().name();
+    }
+}
+
+TEST(AttributeValue, ListTextIsBlanksWhateverTheElementsHold) {
+    AttributeValueList mixed;
+    mixed.push_back(AttributeValue("ATTR_VALUE_X"));
+    mixed.push_back(AttributeValue(record("1", "2")));
+    mixed.push_back(AttributeValue(static_cast<const char *>(nullptr)));
+    EXPECT_EQ("  ", AttributeValue(mixed).text());
+    EXPECT_EQ("  ", AttributeValue(results("SFS")).text());
+    EXPECT_EQ("", AttributeValue(results("")).text());
+    EXPECT_EQ("", AttributeValue(results("F")).text());
+}
+
+TEST(AttributeValue, AssignedTextPointersCompareByAddress) {
+    static const char first[] = "ATTR_VALUE_SAME";
+    static const char second[] = "ATTR_VALUE_SAME";
+    AttributeValue a, b, c;
+    a = static_cast<const char *>(first);
+    b = static_cast<const char *>(second);
+    c = static_cast<const char *>(first);
+    EXPECT_EQ(a.text(), b.text());
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE(a == c);
+
+    // A null pointer assigned this way is held: the empty text, but a value.
+    AttributeValue null;
+    null = static_cast<const char *>(nullptr);
+    EXPECT_FALSE(null.empty());
+    EXPECT_TRUE(null.type() == typeid(const char *));
+    EXPECT_EQ("", null.text());
+    EXPECT_TRUE(null == null);
+}
+
+TEST(AttributeValue, SelfAssignmentKeepsEveryKind) {
+    AttributeValue nested(record("1", "2"));
+    AttributeValue list(valueList(3));
+    AttributeValue nothing(static_cast<const char *>(nullptr));
+    struct {
+        const char *row;
+        AttributeValue *value;
+        std::string text;
+        const std::type_info &type;
+    } rows[] = {
+        {"record", &nested, "", typeid(AttributeMap)},
+        {"list", &list, "  ", typeid(AttributeValueList)},
+        {"nothing", &nothing, "", typeid(void)},
+    };
+    for (auto &r : rows) {
+        const AttributeValue before(*r.value);
+        const AttributeValue &alias = *r.value;
+        *r.value = alias;
+        EXPECT_EQ(r.text, r.value->text()) << r.row;
+        EXPECT_TRUE(r.value->type() == r.type) << r.row;
+        if (!before.empty()) {
+            EXPECT_TRUE(before == *r.value) << r.row;
+        }
+    }
+    ASSERT_NE(nullptr, nested.get<AttributeMap>());
+    EXPECT_EQ("2", nested.get<AttributeMap>()->find("b")->second.text());
+}

@@ -51,6 +51,12 @@ struct ControllerTrait {
 // can carry; 0 when there is no report.
 uint32_t reportedReplyLength(const unsigned char *reply, unsigned long long size, uint32_t field);
 
+// The size a reply buffer grows to for a stored length: the length, but never
+// beyond what the command block can carry (or the trait's own default, when
+// that is larger). A stored length comes from the controller's transport and
+// may have been put there by anyone; it never sizes an allocation unchecked.
+uint32_t replyBufferGrowth(uint32_t storedLength, uint32_t defaultLength);
+
 // Exchanges the two bytes of a u16.
 uint16_t byteSwap16(uint16_t value);
 // The u16 in big-endian byte order.
@@ -118,8 +124,11 @@ protected:
             length = Trait::DEFAULT_LENGTH;
             device.setOpcodeCounter(opcode, length);
         }
-        if (m_buffer.size() < length)
-            m_buffer.replaceWithBytes(length);
+        if (m_buffer.size() < length) {
+            uint32_t grown = replyBufferGrowth(length, Trait::DEFAULT_LENGTH);
+            if (m_buffer.size() < grown)
+                m_buffer.replaceWithBytes(grown);
+        }
         attachBuffer(m_request);
         return finishSend(device);
     }
@@ -267,6 +276,7 @@ public:
 
 protected:
     bool send(BMICDevice &device) override;
+    void fillRequest(Interface::SysMod::Command::BMICRequest &block) const override;
 };
 
 // As the initiate with sub-code 5.
@@ -279,6 +289,7 @@ public:
 
 protected:
     bool send(BMICDevice &device) override;
+    void fillRequest(Interface::SysMod::Command::BMICRequest &block) const override;
 };
 
 // Sub-code 4, then the generic send with the caller's direction.
@@ -291,6 +302,7 @@ public:
 
 protected:
     bool send(BMICDevice &device) override;
+    void fillRequest(Interface::SysMod::Command::BMICRequest &block) const override;
 };
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "map.h"
 #include "requestrecords.h"
+#include "synchronization.h"
 
 #include <cstdint>
 #include <string>
@@ -227,6 +228,11 @@ public:
 private:
     std::string m_address;
 };
+
+// Sends to one controller can come from two threads (the console monitor and
+// the report): every ConcreteBMICDevice of one address sends, and reads and
+// writes its learned reply lengths, under this one lock. Locks live until exit.
+Common::Synchronization::ProcessMutex &controllerSendLock(const std::string &address);
 
 // The BMIC transport of a device below a controller. Every call goes to the
 // BMIC transport of the device's parent (climbing on through further

@@ -521,8 +521,9 @@ void convertPmsRecord(unsigned char *record, size_t length, bool offsetsFlag, ui
     };
     const Array arrays[] = {{96, 12}, {144, 12}, {192, 16}, {256, 16}};
     for (uint32_t k = 0; k < volumeCount; ++k) {
+        // A record the buffer does not hold whole is not touched at all.
         const uint64_t entry = volumeOffset + uint64_t(k) * volumeSize;
-        if (entry >= length)
+        if (entry + volumeSize > length)
             break;
         for (uint32_t offset = 0; offset <= 84 && offset < volumeExtent; offset += 4)
             convertRun(record, length, entry + offset, 4, 1, 4);
@@ -532,7 +533,7 @@ void convertPmsRecord(unsigned char *record, size_t length, bool offsetsFlag, ui
     }
     for (uint32_t k = 0; k < physicalCount; ++k) {
         const uint64_t entry = physicalOffset + uint64_t(k) * PMS_PHYSICAL_ENTRY_SIZE;
-        if (entry >= length)
+        if (entry + PMS_PHYSICAL_ENTRY_SIZE > length)
             break;
         for (uint32_t offset = 0; offset <= 24 && offset < physicalExtent; offset += 4)
             convertRun(record, length, entry + offset, 4, 1, 4);

@@ -2,6 +2,7 @@
 
 #include "deviceaddress.h"
 #include "interfacesysmodcommand.h"
+#include "synchronization.h"
 
 using Interface::SysMod::DeviceAddress;
 namespace Command = Interface::SysMod::Command;
@@ -14,6 +15,16 @@ namespace {
 typedef Common::map<std::string, _CACHE_STATE, Common::less<std::string>> CacheStateMap;
 
 CacheStateMap s_CacheStateMap;
+
+// The cache is shared by every thread that sends (the console monitor beside
+// the report): each access to it holds this lock; a send itself does not.
+typedef Common::Synchronization::RecursiveProcessMutex CacheLock;
+typedef Common::Synchronization::ScopedMutexLock<CacheLock> HoldCache;
+
+CacheLock &cacheLock() {
+    static CacheLock lock;
+    return lock;
+}
 
 _CACHE_STATE *findState(const std::string &address) {
     CacheStateMap::iterator found = s_CacheStateMap.find(DeviceAddress::getAdapterId(address));
@@ -85,6 +96,7 @@ template <typename Entry, typename Request> Entry entryFromRequest(const Request
 bool getCommandCacheEnabled() { return g_commandCacheEnabled; }
 
 void setCommandCacheEnabled(bool enabled) {
+    HoldCache hold(cacheLock());
     if (enabled != g_commandCacheEnabled)
         s_CacheStateMap = CacheStateMap();
     g_commandCacheEnabled = enabled;
@@ -96,19 +108,25 @@ bool getDefaultCacheFlag() { return g_defaultCacheFlag; }
 
 void setDefaultCacheFlag(bool enabled) { g_defaultCacheFlag = enabled; }
 
-bool hasDeviceCacheState(const std::string &address) { return findState(address) != nullptr; }
+bool hasDeviceCacheState(const std::string &address) {
+    HoldCache hold(cacheLock());
+    return findState(address) != nullptr;
+}
 
 bool isDeviceCacheEnabled(const std::string &address) {
+    HoldCache hold(cacheLock());
     _CACHE_STATE *state = findState(address);
     return state != nullptr && state->enabled;
 }
 
 bool hasCachedCommands(const std::string &address) {
+    HoldCache hold(cacheLock());
     _CACHE_STATE *state = findState(address);
     return state != nullptr && (!state->bmicReadCache.empty() || !state->scsiReadCache.empty());
 }
 
 void addDeviceCacheState(const std::string &address) {
+    HoldCache hold(cacheLock());
     if (findState(address) != nullptr)
         return;
     _CACHE_STATE state;
@@ -117,12 +135,14 @@ void addDeviceCacheState(const std::string &address) {
 }
 
 void setDeviceCacheEnabled(const std::string &address, bool enabled) {
+    HoldCache hold(cacheLock());
     _CACHE_STATE *state = findState(address);
     if (state != nullptr && state->enabled != enabled)
         applyDeviceCacheEnabled(address, enabled);
 }
 
 void applyDeviceCacheEnabled(const std::string &address, bool enabled) {
+    HoldCache hold(cacheLock());
     if (!enabled)
         clearDeviceCache(address);
     _CACHE_STATE *state = findState(address);
@@ -131,6 +151,7 @@ void applyDeviceCacheEnabled(const std::string &address, bool enabled) {
 }
 
 void clearDeviceCache(const std::string &address) {
+    HoldCache hold(cacheLock());
     _CACHE_STATE *state = findState(address);
     if (state == nullptr)
         return;
@@ -146,13 +167,18 @@ void clearDeviceCache(const std::string &address) {
 }
 
 void clearDeviceCacheIfEnabled(const std::string &address) {
+    HoldCache hold(cacheLock());
     if (isDeviceCacheEnabled(address))
         clearDeviceCache(address);
 }
 
-_CACHE_STATE *getDeviceCacheState(const std::string &address) { return findState(address); }
+_CACHE_STATE *getDeviceCacheState(const std::string &address) {
+    HoldCache hold(cacheLock());
+    return findState(address);
+}
 
 void resetCommandCache() {
+    HoldCache hold(cacheLock());
     s_CacheStateMap = CacheStateMap();
     g_commandCacheEnabled = false;
     g_defaultCacheFlag = false;
@@ -213,63 +239,76 @@ _SCSI_KEY makeSCSIKey(const std::string &address, const Command::SCSIRequest &re
 
 bool sendSCSIWithCache(const std::string &address, Command::SCSIRequest &request, bool skipLookup,
                        bool skipStore) {
-    _CACHE_STATE *state = activeState(address);
-    if (state == nullptr)
-        return Command::SendSCSIRequest(address, request);
-
-    if (request.direction != Command::DIRECTION_READ) {
-        clearDeviceCache(address);
-        return Command::SendSCSIRequest(address, request);
-    }
-
-    _SCSI_KEY key = makeSCSIKey(address, request);
-    if (skipLookup)
-        return Command::SendSCSIRequest(address, request);
-
     typedef Common::map<_SCSI_KEY, _SCSI_READ_CACHE, Common::less<_SCSI_KEY>> ScsiCache;
-    ScsiCache::iterator found = state->scsiReadCache.find(key);
-    if (found != state->scsiReadCache.end() && entryFits(found->second, request)) {
-        answerFromEntry(found->second, request);
-        return true;
+    _SCSI_KEY key;
+    {
+        HoldCache hold(cacheLock());
+        _CACHE_STATE *state = activeState(address);
+        if (state == nullptr)
+            skipLookup = skipStore = true;
+        else if (request.direction != Command::DIRECTION_READ) {
+            clearDeviceCache(address);
+            skipLookup = skipStore = true;
+        } else {
+            key = makeSCSIKey(address, request);
+            if (skipLookup)
+                skipStore = true;
+            ScsiCache::iterator found =
+                skipLookup ? state->scsiReadCache.end() : state->scsiReadCache.find(key);
+            if (found != state->scsiReadCache.end() && entryFits(found->second, request)) {
+                answerFromEntry(found->second, request);
+                return true;
+            }
+        }
     }
 
     bool sent = Command::SendSCSIRequest(address, request);
-    if (sent && !skipStore)
-        state->scsiReadCache[key] = entryFromRequest<_SCSI_READ_CACHE>(request);
+    if (sent && !skipStore) {
+        HoldCache hold(cacheLock());
+        _CACHE_STATE *state = activeState(address);
+        if (state != nullptr)
+            state->scsiReadCache[key] = entryFromRequest<_SCSI_READ_CACHE>(request);
+    }
     return sent;
 }
 
 bool sendBMICWithCache(const std::string &address, Command::BMICRequest &request, bool skipLookup,
                        bool skipStore) {
-    _CACHE_STATE *state = activeState(address);
-    if (state == nullptr)
-        return Command::SendBMICRequest(address, request);
-
-    if (request.direction != Command::DIRECTION_READ) {
-        clearDeviceCache(address);
-        return Command::SendBMICRequest(address, request);
-    }
-
-    _BMIC_KEY key;
-    key.code = makeBMICKey(request.opcode, request.blockNumber,
-                           static_cast<uint16_t>(request.driveIndex & 0xFFFF));
-    key.target = cacheTargetIdentity(address);
-    if (skipLookup)
-        return Command::SendBMICRequest(address, request);
-
     typedef Common::map<_BMIC_KEY, _BMIC_READ_CACHE, Common::less<_BMIC_KEY>> BmicCache;
-    BmicCache::iterator found = state->bmicReadCache.find(key);
-    if (found != state->bmicReadCache.end() && entryFits(found->second, request) &&
-        found->second.transferLength == request.blockCount) {
-        answerFromEntry(found->second, request);
-        return true;
+    _BMIC_KEY key;
+    {
+        HoldCache hold(cacheLock());
+        _CACHE_STATE *state = activeState(address);
+        if (state == nullptr)
+            skipLookup = skipStore = true;
+        else if (request.direction != Command::DIRECTION_READ) {
+            clearDeviceCache(address);
+            skipLookup = skipStore = true;
+        } else {
+            key.code = makeBMICKey(request.opcode, request.blockNumber,
+                                   static_cast<uint16_t>(request.driveIndex & 0xFFFF));
+            key.target = cacheTargetIdentity(address);
+            if (skipLookup)
+                skipStore = true;
+            BmicCache::iterator found =
+                skipLookup ? state->bmicReadCache.end() : state->bmicReadCache.find(key);
+            if (found != state->bmicReadCache.end() && entryFits(found->second, request) &&
+                found->second.transferLength == request.blockCount) {
+                answerFromEntry(found->second, request);
+                return true;
+            }
+        }
     }
 
     bool sent = Command::SendBMICRequest(address, request);
     if (sent && !skipStore) {
-        _BMIC_READ_CACHE entry = entryFromRequest<_BMIC_READ_CACHE>(request);
-        entry.transferLength = request.blockCount;
-        state->bmicReadCache[key] = entry;
+        HoldCache hold(cacheLock());
+        _CACHE_STATE *state = activeState(address);
+        if (state != nullptr) {
+            _BMIC_READ_CACHE entry = entryFromRequest<_BMIC_READ_CACHE>(request);
+            entry.transferLength = request.blockCount;
+            state->bmicReadCache[key] = entry;
+        }
     }
     return sent;
 }

@@ -1,5 +1,7 @@
 #include "controllercommand.h"
 
+#include "littleendian.h"
+
 uint32_t reportedReplyLength(const unsigned char *reply, unsigned long long size, uint32_t field) {
     if (reply == nullptr || field == NO_LENGTH_FIELD || size < 4 || field > size - 4)
         return 0;
@@ -8,12 +10,17 @@ uint32_t reportedReplyLength(const unsigned char *reply, unsigned long long size
     return length > MAX_CONTROLLER_REPLY_LENGTH ? uint32_t(MAX_CONTROLLER_REPLY_LENGTH) : length;
 }
 
+uint32_t replyBufferGrowth(uint32_t storedLength, uint32_t defaultLength) {
+    uint32_t ceiling = defaultLength > MAX_CONTROLLER_REPLY_LENGTH
+                           ? defaultLength
+                           : uint32_t(MAX_CONTROLLER_REPLY_LENGTH);
+    return storedLength > ceiling ? ceiling : storedLength;
+}
+
 uint16_t byteSwap16(uint16_t value) { return uint16_t((value >> 8) | (value << 8)); }
 
 uint16_t byteSwapU16(uint16_t value) {
-    const uint16_t probe = 1;
-    bool littleEndian = *reinterpret_cast<const unsigned char *>(&probe) == 1;
-    return littleEndian ? byteSwap16(value) : value;
+    return Common::hostIsLittleEndian() ? byteSwap16(value) : value;
 }
 
 // The activation initiate and soft reset write their buffer and read the
@@ -26,6 +33,12 @@ bool SetOFAInitiate::send(BMICDevice &device) {
     return SetControllerCommand<SetOFAInitiateTrait>::send(device);
 }
 
+void SetOFAInitiate::fillRequest(Interface::SysMod::Command::BMICRequest &block) const {
+    SetControllerCommand<SetOFAInitiateTrait>::fillRequest(block);
+    block.blockNumber = OFA_SUBCODE_INITIATE;
+    block.direction = BMIC_DIRECTION_OUT_IN;
+}
+
 SetOFASoftReset::~SetOFASoftReset() {}
 
 bool SetOFASoftReset::send(BMICDevice &device) {
@@ -34,9 +47,20 @@ bool SetOFASoftReset::send(BMICDevice &device) {
     return SetControllerCommand<SetOFASoftResetTrait>::send(device);
 }
 
+void SetOFASoftReset::fillRequest(Interface::SysMod::Command::BMICRequest &block) const {
+    SetControllerCommand<SetOFASoftResetTrait>::fillRequest(block);
+    block.blockNumber = OFA_SUBCODE_SOFT_RESET;
+    block.direction = BMIC_DIRECTION_OUT_IN;
+}
+
 SetOFAAbort::~SetOFAAbort() {}
 
 bool SetOFAAbort::send(BMICDevice &device) {
     m_parameter = OFA_SUBCODE_ABORT;
     return SetControllerCommand<SetOFAAbortTrait>::send(device);
+}
+
+void SetOFAAbort::fillRequest(Interface::SysMod::Command::BMICRequest &block) const {
+    SetControllerCommand<SetOFAAbortTrait>::fillRequest(block);
+    block.blockNumber = OFA_SUBCODE_ABORT;
 }

@@ -1,6 +1,7 @@
 #include "transport.h"
 
 #include "atacmds.h"
+#include "bmiccommand.h"
 #include "commandcache.h"
 #include "debuglog.h"
 #include "device.h"
@@ -8,11 +9,12 @@
 #include "koralversion.h"
 #include "nvmecmds.h"
 #include "scsicmds.h"
+#include "synchronization.h"
 #include "timing.h"
 
 #include <cstdio>
-
-#include "bmiccommand.h"
+#include <map>
+#include <memory>
 
 namespace Command = Interface::SysMod::Command;
 
@@ -97,6 +99,17 @@ bool ConcreteSCSIDevice::adapterControl(int32_t value) {
 
 // --- ConcreteBMICDevice --------------------------------------------------------
 
+Common::Synchronization::ProcessMutex &controllerSendLock(const std::string &address) {
+    typedef std::map<std::string, std::unique_ptr<Common::Synchronization::ProcessMutex>> Locks;
+    static Common::Synchronization::ProcessMutex guard;
+    static Locks locks;
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(guard);
+    std::unique_ptr<Common::Synchronization::ProcessMutex> &lock = locks[address];
+    if (!lock)
+        lock.reset(new Common::Synchronization::ProcessMutex());
+    return *lock;
+}
+
 ConcreteBMICDevice::ConcreteBMICDevice(const std::string &address, uint16_t maxLogicalDrives,
                                        uint16_t maxPhysicalDrives)
     : m_address(address), m_maxLogicalDrives(maxLogicalDrives),
@@ -109,14 +122,22 @@ void ConcreteBMICDevice::setAddress(const std::string &address) { m_address = ad
 uint16_t ConcreteBMICDevice::getMaxLogicalDrives() { return m_maxLogicalDrives; }
 uint16_t ConcreteBMICDevice::getMaxPhysicalDrives() { return m_maxPhysicalDrives; }
 
-uint32_t ConcreteBMICDevice::getOpcodeCounter(uint8_t opcode) { return m_opcodeValues[opcode]; }
+uint32_t ConcreteBMICDevice::getOpcodeCounter(uint8_t opcode) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        controllerSendLock(m_address));
+    return m_opcodeValues[opcode];
+}
 
 void ConcreteBMICDevice::setOpcodeCounter(uint8_t opcode, uint32_t value) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        controllerSendLock(m_address));
     m_opcodeValues[opcode] = value;
 }
 
 bool ConcreteBMICDevice::sendBMICRequest(Command::BMICRequest &request, bool skipCacheLookup,
                                          bool skipCacheStore) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        controllerSendLock(m_address));
     Common::Stopwatch watch;
     bool result = sendBMICWithCache(m_address, request, skipCacheLookup, skipCacheStore) &&
                   request.scsiStatus == 0;

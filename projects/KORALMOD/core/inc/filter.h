@@ -2,6 +2,7 @@
 #define VARDEX_KORALMOD_FILTER_H
 
 #include "attributesource.h"
+#include "list.h"
 #include "sharedptr.h"
 
 namespace Core {
@@ -25,10 +26,20 @@ public:
 
 // Says whether an operation is available on a device now. Operations make a
 // new filter on every pFilterImpl call; a filter is used once.
+//
+// A filter may hold child filters, which a composing filter fills and applies
+// as it sees fit; the list is empty unless filled, and the filter's
+// destruction releases its references to them.
 class Filter {
 public:
+    typedef Common::list<Common::shared_ptr<Filter>> FilterList;
+
+    Filter() : m_children() {}
     virtual ~Filter() {}
     virtual FilterReturn apply(Common::shared_ptr<Device> device) = 0;
+
+protected:
+    FilterList m_children;
 };
 
 // The default filter: every device, even none, is available; no attributes.

@@ -20,6 +20,14 @@ namespace {
 
 enum { BMIC_LOG = 16, SCSI_LOG = 32, CSMI_LOG = 64 };
 
+// Controller replies that are never dumped to the log because they may carry
+// secrets: the encryption senses (BMIC read, opcode 0x1E) return, among other
+// records, the stored password-recovery parameters with the password itself.
+bool replyMayCarrySecrets(const uint8_t *cdb, uint32_t length) {
+    enum : uint8_t { BMIC_READ = 0x26, BMIC_ENCRYPTION_SENSE = 0x1E };
+    return cdb != nullptr && length >= 10 && cdb[0] == BMIC_READ && cdb[6] == BMIC_ENCRYPTION_SENSE;
+}
+
 // bsg requests never wait less than this, in milliseconds.
 enum : uint32_t { BSG_MIN_TIMEOUT_MS = 30000 };
 
@@ -193,7 +201,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
                             senseSize < sizeof(block.bSenseData) ? senseSize
                                                                  : sizeof(block.bSenseData));
             if ((direction == Command::DIRECTION_READ || direction == Command::DIRECTION_BOTH) &&
-                dataLength > 0)
+                dataLength > 0 && !replyMayCarrySecrets(cdb, length))
                 Common::DebugLog::hexDump(CSMI_LOG, data,
                                           dataLength > INT_MAX ? INT_MAX : int(dataLength));
         }

@@ -1,0 +1,629 @@
+#include "consolecmds.h"
+
+#include "commandcache.h"
+#include "commandsleep.h"
+#include "interfacesysmodcommand.h"
+#include "transport.h"
+
+#include "SYSMOD/commandtestsupport.h"
+#include "sim/fakefs.h"
+#include "sim/sim_arraycontroller.h"
+#include "sim/simkernel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Interface::SysMod::Command::BMICRequest;
+using Sim::Bytes;
+
+namespace {
+
+const char *const CISS_NODE = "/dev/tciss/c0d0";
+const uint8_t NOTIFY = 0xD0;
+const uint8_t COMMAND_LINE = 0x6A;
+const uint8_t CANCEL = 0xD1;
+// Upper bound of every wait for the monitor thread; reached only when a test fails.
+const std::chrono::seconds WAIT_LIMIT(10);
+
+std::string controllerAddress() {
+    CommandTest::Address address;
+    address.node = CISS_NODE;
+    address.protocol = 0;
+    address.protocolAddress = "CISS:0000000000000000";
+    address.parentAddress = address.protocolAddress;
+    address.deviceKind = "ARRAY_CONTROLLER";
+    return address.text();
+}
+
+Bytes cdbOf(const BMICRequest &request) {
+    uint8_t cdb[10];
+    Interface::SysMod::Command::buildBMICCommandBlock(request, cdb);
+    return Bytes(cdb, cdb + 10);
+}
+
+void putLittle(Bytes &bytes, size_t offset, uint64_t value, size_t width) {
+    for (size_t i = 0; i < width; ++i)
+        bytes[offset + i] = uint8_t(value >> (8 * i));
+}
+
+// A 512-byte event reply.
+Bytes eventReply(uint16_t eventClass, uint16_t subClass, uint16_t detail,
+                 const std::string &message = std::string()) {
+    Bytes reply(512, 0);
+    putLittle(reply, 4, eventClass, 2);
+    putLittle(reply, 6, subClass, 2);
+    putLittle(reply, 8, detail, 2);
+    std::memcpy(reply.data() + 74, message.data(), std::min<size_t>(message.size(), 80));
+    return reply;
+}
+
+Bytes idleReply() { return eventReply(0, 0, 0); }
+Bytes outputReply(const std::string &text) { return eventReply(11, 0, 0, text); }
+
+// The sleep seam, recorded; safe to call from the monitor thread.
+class SleepRecorder {
+public:
+    SleepRecorder() { s_current = this; }
+    ~SleepRecorder() { s_current = nullptr; }
+
+    static void record(int milliseconds) {
+        SleepRecorder *self = s_current;
+        std::lock_guard<std::mutex> hold(self->m_mutex);
+        self->m_sleeps.push_back(milliseconds);
+        self->m_changed.notify_all();
+    }
+    std::vector<int> sleeps() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_sleeps;
+    }
+    bool waitFor(size_t count) {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        return m_changed.wait_for(hold, WAIT_LIMIT, [&] { return m_sleeps.size() >= count; });
+    }
+
+private:
+    static std::atomic<SleepRecorder *> s_current;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<int> m_sleeps;
+};
+
+std::atomic<SleepRecorder *> SleepRecorder::s_current(nullptr);
+
+class RecordingSink : public ConsoleOutputSink {
+public:
+    void consoleOutput(const std::string &text) override {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_texts.push_back(text);
+        m_changed.notify_all();
+    }
+    std::vector<std::string> texts() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_texts;
+    }
+    bool waitFor(size_t count) {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        return m_changed.wait_for(hold, WAIT_LIMIT, [&] { return m_texts.size() >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_texts;
+};
+
+size_t countOf(const std::vector<Sim::SimBmicCommand> &commands, uint8_t opcode) {
+    size_t count = 0;
+    for (const Sim::SimBmicCommand &command : commands)
+        count += command.opcode == opcode ? 1 : 0;
+    return count;
+}
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetCommandCache();
+        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&SleepRecorder::record);
+        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
+        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ctrl->acceptBmicWrite(COMMAND_LINE);
+        ctrl->acceptBmicWrite(CANCEL);
+    }
+    void TearDown() override {
+        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
+        resetCommandCache();
+    }
+
+    SleepRecorder sleeps;
+    Sim::FakeFs fs;
+    Sim::SimKernel kernel;
+    Sim::SimArrayController *ctrl = nullptr;
+    ConcreteBMICDevice controller{controllerAddress(), 32, 128};
+
+private:
+    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
+};
+
+} // namespace
+
+// --- command lines -------------------------------------------------------------------
+
+TEST_F(ConsoleTest, CommandLinesCarryTheTextAndALowByteFirstLength) {
+    struct Row {
+        const char *name;
+        std::string text;
+        uint8_t byte7;
+        uint8_t byte8;
+    };
+    const Row rows[] = {
+        {"ten characters", "show clock", 0x0D, 0x00},
+        {"253 characters fill the first 256 bytes", std::string(253, 'a'), 0x00, 0x01},
+        {"empty", "", 0x03, 0x00},
+        {"252 characters", std::string(252, 'b'), 0xFF, 0x00},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        size_t before = ctrl->bmicCommands().size();
+        ConsoleCommandLine line(row.text);
+        ASSERT_TRUE(ConsoleCommandLine::fits(row.text));
+        ASSERT_TRUE(line.formatted());
+        EXPECT_EQ(60, line.retryLimit());
+        EXPECT_EQ(0u, line.timeout());
+
+        Bytes expectedData(512, 0);
+        std::memcpy(expectedData.data(), row.text.data(), row.text.size());
+        expectedData[row.text.size()] = '\r';
+        expectedData[row.text.size() + 1] = '\n';
+        const Bytes expectedCdb = {0x27, 0, 0, 0, 0, 0, 0x6A, row.byte7, row.byte8, 0};
+
+        // Planned without a device, then as the controller receives it.
+        BMICRequest planned = line.requestBlock();
+        EXPECT_EQ(2u, planned.direction);
+        EXPECT_EQ(512u, planned.dataLength);
+        EXPECT_EQ(expectedCdb, cdbOf(planned));
+
+        ConsoleTransport console(controller);
+        EXPECT_TRUE(line.execute(console));
+        ASSERT_EQ(before + 1, ctrl->bmicCommands().size());
+        const Sim::SimBmicCommand &sent = ctrl->bmicCommands().back();
+        EXPECT_EQ(expectedCdb, sent.cdb);
+        EXPECT_TRUE(sent.write);
+        EXPECT_EQ(512u, sent.bufferSize);
+        EXPECT_EQ(expectedData, sent.dataOut);
+    }
+    // A set command settles no reply length.
+    EXPECT_EQ(0u, controller.getOpcodeCounter(COMMAND_LINE));
+}
+
+TEST_F(ConsoleTest, TextThatDoesNotFitIsNeverSent) {
+    const std::string tooLong(254, 'c');
+    EXPECT_FALSE(ConsoleCommandLine::fits(tooLong));
+    ConsoleCommandLine line(tooLong);
+    EXPECT_FALSE(line.formatted());
+    EXPECT_EQ(Bytes(512, 0), Bytes(line.buffer(), line.buffer() + line.bufferSize()));
+    ConsoleTransport console(controller);
+    EXPECT_FALSE(line.execute(console));
+    EXPECT_TRUE(ctrl->bmicCommands().empty());
+}
+
+TEST_F(ConsoleTest, CommandLineFailuresKeepTheStatusForTheDriver) {
+    struct Row {
+        const char *name;
+        Sim::SimBmicAnswer answer;
+        bool result;
+        size_t sends;
+        bool delivered;
+        uint32_t lowLevelStatus;
+        uint16_t commandStatus;
+        uint8_t scsiStatus, senseKey, asc, ascq;
+        size_t pauses; // of 2000 ms each
+    };
+    const Row rows[] = {
+        {"check condition", Sim::SimBmicAnswer::checkCondition(5, 0x24, 0x01), false, 1, true, 0, 1,
+         2, 5, 0x24, 0x01, 0},
+        {"ioctl error", Sim::SimBmicAnswer::failure(EIO), false, 1, false, EIO, 0, 0, 0, 0, 0, 0},
+        {"invalid command status", Sim::SimBmicAnswer::status(4), false, 1, true, 0, 4, 0, 0, 0, 0,
+         0},
+        {"unit attention, then taken", Sim::SimBmicAnswer::checkCondition(6, 0x29, 0), true, 2,
+         true, 0, 0, 0, 0, 0, 0, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        size_t before = ctrl->bmicCommands().size();
+        size_t sleptBefore = sleeps.sleeps().size();
+        ctrl->queueBmicAnswer(COMMAND_LINE, row.answer);
+        ConsoleCommandLine line("rescan");
+        ConsoleTransport console(controller);
+        EXPECT_EQ(row.result, line.execute(console));
+        EXPECT_EQ(before + row.sends, ctrl->bmicCommands().size());
+        EXPECT_EQ(row.delivered, line.isDelivered());
+        EXPECT_EQ(row.lowLevelStatus, line.getLowLevelStatus());
+        EXPECT_EQ(row.commandStatus, line.getCommandStatus());
+        EXPECT_EQ(row.scsiStatus, line.getScsiStatus());
+        EXPECT_EQ(row.senseKey, line.getSenseKey());
+        EXPECT_EQ(row.asc, line.getASC());
+        EXPECT_EQ(row.ascq, line.getASCQ());
+        std::vector<int> slept = sleeps.sleeps();
+        EXPECT_EQ(std::vector<int>(row.pauses, 2000),
+                  std::vector<int>(slept.begin() + long(sleptBefore), slept.end()));
+    }
+}
+
+// --- notify and cancel ---------------------------------------------------------------
+
+TEST_F(ConsoleTest, NotifyReadsOneEventOf512BytesEveryTime) {
+    ctrl->setBmicReply(NOTIFY, idleReply());
+    ConsoleNotifyCommand notify;
+    EXPECT_TRUE(notify.skipCacheStore());
+    EXPECT_FALSE(notify.skipCacheLookup());
+    EXPECT_EQ(60, notify.retryLimit());
+    EXPECT_EQ(0u, notify.timeout());
+    const Bytes expectedCdb = {0x26, 0, 0x00, 0x01, 0x80, 0x01, 0xD0, 0x02, 0x00, 0};
+    EXPECT_EQ(expectedCdb, cdbOf(notify.requestBlock()));
+
+    // The cache is on: a notify reply is never stored, so both polls are sent.
+    setCommandCacheEnabled(true);
+    setDefaultCacheFlag(true);
+    addDeviceCacheState(controllerAddress());
+    ConsoleTransport console(controller);
+    for (int poll = 0; poll < 2; ++poll) {
+        SCOPED_TRACE(poll);
+        EXPECT_TRUE(notify.execute(console));
+        EXPECT_EQ(512u, notify.bufferSize());
+        EXPECT_EQ(512u, controller.getOpcodeCounter(NOTIFY));
+        EXPECT_FALSE(hasCachedCommands(controllerAddress()));
+    }
+    std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(NOTIFY);
+    ASSERT_EQ(2u, sent.size()); // one send per poll: no growth, no second send
+    for (const Sim::SimBmicCommand &command : sent) {
+        EXPECT_EQ(expectedCdb, command.cdb);
+        EXPECT_FALSE(command.write);
+        EXPECT_EQ(512u, command.bufferSize);
+    }
+}
+
+TEST_F(ConsoleTest, EventsAreDecodedAndClassified) {
+    struct Row {
+        const char *name;
+        Bytes reply;
+        ConsoleEventKind kind;
+        std::string message;
+    };
+    Bytes full = outputReply(std::string(80, 'x'));
+    full[154] = 'T'; // the member after the text is not part of it
+    Bytes nul = outputReply("hello");
+    nul[80] = 'z'; // after the NUL
+    const Row rows[] = {
+        {"80 characters without a NUL", full, CONSOLE_EVENT_OUTPUT, std::string(80, 'x')},
+        {"NUL after 5 characters", nul, CONSOLE_EVENT_OUTPUT, "hello"},
+        {"empty output", outputReply(""), CONSOLE_EVENT_OUTPUT, ""},
+        {"idle, detail 0", eventReply(0, 0, 0), CONSOLE_EVENT_IDLE, ""},
+        {"idle, detail 1", eventReply(0, 0, 1), CONSOLE_EVENT_IDLE, ""},
+        {"idle, detail 2", eventReply(0, 0, 2), CONSOLE_EVENT_IDLE, ""},
+        {"class 0, detail 3", eventReply(0, 0, 3), CONSOLE_EVENT_OTHER, ""},
+        {"class 0, subclass 1", eventReply(0, 1, 0), CONSOLE_EVENT_OTHER, ""},
+        {"another class", eventReply(5, 0, 0, "ignored"), CONSOLE_EVENT_OTHER, "ignored"},
+    };
+    ConsoleTransport console(controller);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::reply(row.reply));
+        ConsoleNotifyCommand notify;
+        ASSERT_TRUE(notify.execute(console));
+        NotifyOnEvent event;
+        ASSERT_TRUE(notify.event(event));
+        EXPECT_EQ(row.kind, classifyConsoleEvent(event));
+        EXPECT_EQ(row.message, event.message);
+    }
+}
+
+TEST_F(ConsoleTest, EveryListedMemberIsReadFromItsOffset) {
+    Bytes reply(512, 0);
+    putLittle(reply, 0, 0x11223344, 4);
+    putLittle(reply, 4, 0x0B0A, 2);
+    putLittle(reply, 6, 0x0605, 2);
+    putLittle(reply, 8, 0x0807, 2);
+    for (size_t i = 0; i < 64; ++i)
+        reply[10 + i] = uint8_t(0x80 + i);
+    std::memcpy(reply.data() + 74, "text", 4);
+    putLittle(reply, 154, 0xA1A2A3A4, 4);
+    reply[158] = 31;
+    reply[159] = 12;
+    putLittle(reply, 160, 2024, 2);
+    putLittle(reply, 162, 86399, 4);
+    putLittle(reply, 184, 0xC0FFEE01, 4);
+
+    NotifyOnEvent event;
+    ASSERT_TRUE(decodeNotifyOnEvent(reply.data(), reply.size(), event));
+    EXPECT_EQ(0x11223344u, event.relativeControllerTime);
+    EXPECT_EQ(0x0B0A, event.eventClassCode);
+    EXPECT_EQ(0x0605, event.eventSubClassCode);
+    EXPECT_EQ(0x0807, event.eventDetailCode);
+    EXPECT_EQ(Bytes(reply.begin() + 10, reply.begin() + 74),
+              Bytes(event.eventSpecificData, event.eventSpecificData + 64));
+    EXPECT_EQ("text", event.message);
+    EXPECT_EQ(0xA1A2A3A4u, event.eventTag);
+    EXPECT_EQ(31, event.eventDay);
+    EXPECT_EQ(12, event.eventMonth);
+    EXPECT_EQ(2024, event.eventYear);
+    EXPECT_EQ(86399u, event.eventSeconds);
+    EXPECT_EQ(0xC0FFEE01u, event.sspFlags);
+
+    // A reply too short for the last member is not decoded and changes nothing.
+    NotifyOnEvent untouched;
+    untouched.eventClassCode = 77;
+    EXPECT_FALSE(decodeNotifyOnEvent(reply.data(), 187, untouched));
+    EXPECT_EQ(77, untouched.eventClassCode);
+    EXPECT_FALSE(decodeNotifyOnEvent(nullptr, 512, untouched));
+    EXPECT_TRUE(decodeNotifyOnEvent(reply.data(), 188, untouched));
+}
+
+TEST_F(ConsoleTest, FailedNotifiesReportTheirStatus) {
+    struct Row {
+        const char *name;
+        Sim::SimBmicAnswer answer;
+        bool delivered;
+        uint8_t scsiStatus;
+    };
+    const Row rows[] = {
+        {"check condition", Sim::SimBmicAnswer::checkCondition(5, 0x24, 0), true, 2},
+        {"ioctl error", Sim::SimBmicAnswer::failure(ENODEV), false, 0},
+    };
+    ConsoleTransport console(controller);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ctrl->queueBmicAnswer(NOTIFY, row.answer);
+        ConsoleNotifyCommand notify;
+        EXPECT_FALSE(notify.execute(console));
+        EXPECT_EQ(row.delivered, notify.isDelivered());
+        EXPECT_EQ(row.scsiStatus, notify.getScsiStatus());
+    }
+}
+
+TEST_F(ConsoleTest, CancelHasNoDataPhase) {
+    ConsoleCancelCommand cancel;
+    const Bytes expectedCdb = {0x27, 0, 0, 0, 0, 0, 0xD1, 0, 0, 0};
+    BMICRequest planned = cancel.requestBlock();
+    EXPECT_EQ(5u, planned.direction);
+    EXPECT_EQ(nullptr, planned.data);
+    EXPECT_EQ(0u, planned.dataLength);
+    EXPECT_EQ(expectedCdb, cdbOf(planned));
+
+    ConsoleTransport console(controller);
+    EXPECT_TRUE(cancel.execute(console));
+    std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(CANCEL);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(expectedCdb, sent[0].cdb);
+    EXPECT_EQ(0u, sent[0].bufferSize);
+    EXPECT_EQ(Bytes(512, 0), Bytes(cancel.buffer(), cancel.buffer() + cancel.bufferSize()));
+}
+
+// --- polling -------------------------------------------------------------------------
+
+TEST(ConsolePollTest, WhatFollowsAPoll) {
+    struct Row {
+        const char *name;
+        bool succeeded;
+        ConsoleEventKind kind;
+        bool single;
+        unsigned failures;
+        ConsolePollAction action;
+        int pause;
+    };
+    const Row rows[] = {
+        {"output", true, CONSOLE_EVENT_OUTPUT, false, 0, CONSOLE_POLL_AT_ONCE, 0},
+        {"other event", true, CONSOLE_EVENT_OTHER, false, 0, CONSOLE_POLL_AT_ONCE, 0},
+        {"idle", true, CONSOLE_EVENT_IDLE, false, 0, CONSOLE_POLL_AFTER_PAUSE, 500},
+        {"single capture: output", true, CONSOLE_EVENT_OUTPUT, true, 0, CONSOLE_POLL_AT_ONCE, 0},
+        {"single capture: idle", true, CONSOLE_EVENT_IDLE, true, 0, CONSOLE_POLL_STOP, 0},
+        {"first failure", false, CONSOLE_EVENT_OTHER, false, 1, CONSOLE_POLL_AT_ONCE, 0},
+        {"second failure in a row", false, CONSOLE_EVENT_OTHER, false, 2, CONSOLE_POLL_AFTER_PAUSE,
+         500},
+        {"many failures", false, CONSOLE_EVENT_OTHER, false, 4000000000u, CONSOLE_POLL_AFTER_PAUSE,
+         500},
+        {"single capture: failure", false, CONSOLE_EVENT_OTHER, true, 1, CONSOLE_POLL_STOP, 0},
+    };
+    for (const Row &row : rows) {
+        ConsolePollStep step = nextConsolePoll(row.succeeded, row.kind, row.single, row.failures);
+        EXPECT_EQ(row.action, step.action) << row.name;
+        EXPECT_EQ(row.pause, step.pauseMilliseconds) << row.name;
+    }
+}
+
+TEST_F(ConsoleTest, SingleCaptureCollectsOutputUntilTheIdleAnswer) {
+    struct Row {
+        const char *name;
+        std::vector<Sim::SimBmicAnswer> answers;
+        std::vector<std::string> texts;
+        size_t polls;
+    };
+    const Row rows[] = {
+        {"output, another event, idle",
+         {Sim::SimBmicAnswer::reply(outputReply("line one")),
+          Sim::SimBmicAnswer::reply(eventReply(0, 0, 3)),
+          Sim::SimBmicAnswer::reply(outputReply("line two")),
+          Sim::SimBmicAnswer::reply(idleReply())},
+         {"line one", "line two"},
+         4},
+        {"a failure ends it",
+         {Sim::SimBmicAnswer::reply(outputReply("partial")), Sim::SimBmicAnswer::failure(EIO)},
+         {"partial"},
+         2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        size_t before = ctrl->bmicCommandsFor(NOTIFY).size();
+        for (const Sim::SimBmicAnswer &answer : row.answers)
+            ctrl->queueBmicAnswer(NOTIFY, answer);
+        RecordingSink sink;
+        ConsoleEventMonitor monitor(controller, sink, true);
+        monitor(); // the loop on this thread
+        EXPECT_EQ(row.texts, sink.texts());
+        EXPECT_EQ(before + row.polls, ctrl->bmicCommandsFor(NOTIFY).size());
+        EXPECT_FALSE(monitor.running());
+    }
+    EXPECT_TRUE(sleeps.sleeps().empty());
+    EXPECT_TRUE(ctrl->bmicCommandsFor(CANCEL).empty()); // no thread, nothing to stop
+}
+
+TEST_F(ConsoleTest, MonitorThreadPassesOutputOnAndPausesWhenIdle) {
+    ctrl->setBmicReply(NOTIFY, idleReply());
+    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::reply(outputReply("hello")));
+    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::reply(outputReply("world")));
+    RecordingSink sink;
+    ConsoleEventMonitor monitor(controller, sink);
+    ASSERT_TRUE(monitor.start());
+    EXPECT_FALSE(monitor.start());
+    ASSERT_TRUE(sink.waitFor(2));
+    ASSERT_TRUE(sleeps.waitFor(2));
+    // A command line from this thread meanwhile.
+    {
+        ConsoleTransport console(controller);
+        ConsoleCommandLine line("show version");
+        EXPECT_TRUE(line.execute(console));
+    }
+    monitor.stop();
+    EXPECT_FALSE(monitor.running());
+
+    EXPECT_EQ(std::vector<std::string>({"hello", "world"}), sink.texts());
+    std::vector<int> slept = sleeps.sleeps();
+    const std::vector<Sim::SimBmicCommand> &sent = ctrl->bmicCommands();
+    // Every idle answer was followed by one 500 ms pause; the outputs by none.
+    EXPECT_EQ(countOf(sent, NOTIFY), slept.size() + 2);
+    EXPECT_EQ(std::vector<int>(slept.size(), 500), slept);
+    EXPECT_EQ(1u, countOf(sent, COMMAND_LINE));
+    // One cancel; at most one poll was still on its way when it was sent.
+    ASSERT_EQ(1u, countOf(sent, CANCEL));
+    size_t cancelAt = 0;
+    while (sent[cancelAt].opcode != CANCEL)
+        ++cancelAt;
+    EXPECT_LE(sent.size() - cancelAt - 1, 1u);
+
+    // Stopping again, or a stopped monitor's destruction, sends nothing more.
+    size_t total = sent.size();
+    monitor.stop();
+    EXPECT_EQ(total, ctrl->bmicCommands().size());
+}
+
+TEST_F(ConsoleTest, MonitorPausesWhilePollsKeepFailing) {
+    // No reply for the notify: every poll gets CHECK CONDITION (invalid
+    // operation code), after two ioctl errors.
+    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::failure(EIO));
+    RecordingSink sink;
+    ConsoleEventMonitor monitor(controller, sink);
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(sleeps.waitFor(4));
+    monitor.stop();
+
+    std::vector<int> slept = sleeps.sleeps();
+    size_t polls = ctrl->bmicCommandsFor(NOTIFY).size();
+    // The first failure is polled again at once, every later one after a pause.
+    EXPECT_EQ(polls, slept.size() + 1);
+    EXPECT_EQ(std::vector<int>(slept.size(), 500), slept);
+    EXPECT_TRUE(sink.texts().empty());
+    EXPECT_EQ(1u, ctrl->bmicCommandsFor(CANCEL).size());
+}
+
+// --- serialised sends ----------------------------------------------------------------
+
+namespace {
+
+// A controller transport that notices two calls overlapping. Notifies get
+// the idle answer, everything else succeeds.
+class OverlapDetector : public BMICDevice {
+public:
+    uint16_t getMaxLogicalDrives() override { return 32; }
+    uint16_t getMaxPhysicalDrives() override { return 128; }
+    bool sendBMIC(BmicCommand &command) override {
+        Inside inside(*this);
+        BMICRequest &request = *command.request();
+        if (request.opcode == NOTIFY && request.data != nullptr && request.dataLength >= 512)
+            std::memset(request.data, 0, 512);
+        request.lowLevelStatus = 0;
+        request.commandStatus = 0;
+        request.scsiStatus = 0;
+        sends.fetch_add(1);
+        return true;
+    }
+    uint32_t getOpcodeCounter(uint8_t opcode) override {
+        Inside inside(*this);
+        return counters[opcode];
+    }
+    void setOpcodeCounter(uint8_t opcode, uint32_t value) override {
+        Inside inside(*this);
+        counters[opcode] = value;
+    }
+
+    std::atomic<int> inFlight{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> sends{0};
+    uint32_t counters[256] = {};
+
+private:
+    // Marks a call in progress and holds it open a little, so that an
+    // unserialised second call would be seen.
+    struct Inside {
+        explicit Inside(OverlapDetector &owner) : m_owner(owner) {
+            if (m_owner.inFlight.fetch_add(1) != 0)
+                m_owner.overlapped.store(true);
+            for (int i = 0; i < 50; ++i)
+                std::this_thread::yield();
+        }
+        ~Inside() { m_owner.inFlight.fetch_sub(1); }
+        OverlapDetector &m_owner;
+    };
+};
+
+} // namespace
+
+TEST_F(ConsoleTest, ConsoleSendsToOneControllerNeverOverlap) {
+    OverlapDetector detector;
+    RecordingSink sink;
+    ConsoleEventMonitor monitor(detector, sink);
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(sleeps.waitFor(1)); // the monitor is polling
+    for (int i = 0; i < 200; ++i) {
+        ConsoleTransport console(detector);
+        ConsoleCommandLine line("x");
+        ASSERT_TRUE(line.execute(console)) << i;
+    }
+    monitor.stop();
+    EXPECT_FALSE(detector.overlapped.load());
+    EXPECT_GT(detector.sends.load(), 201);
+    EXPECT_EQ(512u, detector.counters[NOTIFY]);
+}
+
+TEST_F(ConsoleTest, ViewsShareOneLockPerControllerTransport) {
+    ConcreteBMICDevice other(controllerAddress(), 32, 128);
+    ConsoleTransport first(controller);
+    ConsoleTransport second(controller);
+    ConsoleTransport elsewhere(other);
+    EXPECT_TRUE(first.sharesLockWith(second));
+    EXPECT_FALSE(first.sharesLockWith(elsewhere));
+    {
+        // A view made after others came and went still finds the same lock.
+        ConsoleTransport passing(controller);
+        EXPECT_TRUE(passing.sharesLockWith(first));
+    }
+    ConsoleTransport later(controller);
+    EXPECT_TRUE(later.sharesLockWith(second));
+
+    // The views forward to the transport they were made for.
+    first.setOpcodeCounter(0x42, 7);
+    EXPECT_EQ(7u, controller.getOpcodeCounter(0x42));
+    EXPECT_EQ(7u, second.getOpcodeCounter(0x42));
+    EXPECT_EQ(0u, elsewhere.getOpcodeCounter(0x42));
+    EXPECT_EQ(32, first.getMaxLogicalDrives());
+    EXPECT_EQ(128, first.getMaxPhysicalDrives());
+}
