@@ -1,113 +1,24 @@
 #include "cachelogcmds.h"
 
-#include "byteorder.h"
-#include "commandcache.h"
-#include "commandsleep.h"
-#include "transport.h"
-
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "COMMANDMOD/bmictestsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 using Interface::CommandMod::BoundedReader;
-using Sim::Bytes;
+using namespace BmicTest;
 namespace Command = Interface::SysMod::Command;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-
-std::string controllerAddress() {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = CONTROLLER_LUN;
-    address.parentAddress = CONTROLLER_LUN;
-    return address.text();
-}
-
-Bytes pattern(size_t count, uint8_t seed) { return CommandTest::pattern(count, seed); }
-
-Bytes withLe32(Bytes bytes, size_t offset, uint32_t value) {
-    for (size_t i = 0; i < 4; ++i)
-        bytes.at(offset + i) = uint8_t(value >> (8 * i));
-    return bytes;
-}
-
-Bytes withLe16(Bytes bytes, size_t offset, uint16_t value) {
-    bytes.at(offset) = uint8_t(value);
-    bytes.at(offset + 1) = uint8_t(value >> 8);
-    return bytes;
-}
-
-// The command block the controller should see.
-Bytes expectedCdb(bool write, uint8_t opcode, uint32_t parameter, uint16_t driveIndex,
-                  uint16_t transferLength) {
-    return Bytes{uint8_t(write ? 0x27 : 0x26),
-                 uint8_t(driveIndex & 0xFF),
-                 uint8_t(parameter >> 24),
-                 uint8_t(parameter >> 16),
-                 uint8_t(parameter >> 8),
-                 uint8_t(parameter),
-                 opcode,
-                 uint8_t(transferLength >> 8),
-                 uint8_t(transferLength),
-                 uint8_t(driveIndex >> 8)};
-}
-
-// Stored reply length of an opcode, -1 when none was ever entered.
-long long storedLength(const ConcreteBMICDevice &controller, uint8_t opcode) {
-    ConcreteBMICDevice::OpcodeValues::const_iterator it = controller.opcodeValues().find(opcode);
-    return it == controller.opcodeValues().end() ? -1 : (long long)it->second;
-}
-
-std::atomic<int> s_sleeps(0);
-std::atomic<int> s_sleptMilliseconds(0);
-
-void countSleep(int milliseconds) {
-    ++s_sleeps;
-    s_sleptMilliseconds += milliseconds;
-}
-
-class CacheLogCommandsTest : public ::testing::Test {
+// Every controller of these tests has 64 logical and 256 physical drives.
+class CacheLogCommandsTest : public ControllerTest {
 protected:
-    void SetUp() override {
-        resetCommandCache();
-        s_sleeps = 0;
-        s_sleptMilliseconds = 0;
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&countSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
-    }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        setConverterHostOrder(CONVERTER_HOST_DETECTED);
-        resetCommandCache();
-    }
-
-    // The BMIC commands the controller received from index from on.
-    std::vector<Sim::SimBmicCommand> sentSince(size_t from) const {
-        const std::vector<Sim::SimBmicCommand> &all = ctrl->bmicCommands();
-        return std::vector<Sim::SimBmicCommand>(all.begin() + long(std::min(from, all.size())),
-                                                all.end());
-    }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
+    CacheLogCommandsTest() : ControllerTest(64, 256) {}
 };
 
 // What one run of a command left.
@@ -129,6 +40,16 @@ template <class C> Outcome runCommand(C &command, BMICDevice &device) {
     return out;
 }
 
+typedef std::function<Outcome(BMICDevice &)> Runner;
+
+// A fresh command built with these arguments, run on the device.
+template <class C, class... A> Runner runWith(A... args) {
+    return [=](BMICDevice &device) {
+        C command(args...);
+        return runCommand(command, device);
+    };
+}
+
 // --- every command ---------------------------------------------------------------------
 
 TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
@@ -140,7 +61,7 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
 
     struct Row {
         const char *name;
-        std::function<Outcome(BMICDevice &)> run;
+        Runner run;
         Bytes reply;   // what the controller answers a read with
         Bytes dataOut; // what a write must carry
         bool write;
@@ -153,53 +74,24 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
     };
     const Row rows[] = {
         {"cache configuration status",
-         [](BMICDevice &d) {
-             SenseControllerCommand<SenseControllerCacheConfigStatusTrait> c;
-             return runCommand(c, d);
-         },
-         cacheReply, Bytes(), false, 0xC1, 0, 0, 512, 512, 512},
-        {"LU cache settings of unit 7",
-         [](BMICDevice &d) {
-             SenseControllerCacheConfigSettings c(7);
-             return runCommand(c, d);
-         },
+         runWith<SenseControllerCommand<SenseControllerCacheConfigStatusTrait>>(), cacheReply,
+         Bytes(), false, 0xC1, 0, 0, 512, 512, 512},
+        {"LU cache settings of unit 7", runWith<SenseControllerCacheConfigSettings>(7),
          pattern(512, 4), Bytes(), false, 0xC1, 0x00000007, 0x0001, 512, 512, 512},
-        {"LU cache statistics of unit 5",
-         [](BMICDevice &d) {
-             SenseControllerCacheConfigStatistics c(5);
-             return runCommand(c, d);
-         },
+        {"LU cache statistics of unit 5", runWith<SenseControllerCacheConfigStatistics>(5),
          pattern(512, 5), Bytes(), false, 0xC1, 0x00010005, 0x0001, 512, 512, 512},
-        {"LU cache RAM information",
-         [](BMICDevice &d) {
-             SenseControllerCacheRamInfo c;
-             return runCommand(c, d);
-         },
-         pattern(512, 6), Bytes(), false, 0xC1, 0x00030000, 0x0001, 512, 512, 512},
+        {"LU cache RAM information", runWith<SenseControllerCacheRamInfo>(), pattern(512, 6),
+         Bytes(), false, 0xC1, 0x00030000, 0x0001, 512, 512, 512},
         {"cache configuration write",
-         [&cacheImage](BMICDevice &d) {
-             SetControllerCommand<SetControllerCacheConfigStatusTrait> c(cacheImage.data(), 512);
-             return runCommand(c, d);
-         },
+         runWith<SetControllerCommand<SetControllerCacheConfigStatusTrait>>(cacheImage.data(),
+                                                                            512u),
          Bytes(), cacheImage, true, 0xC0, 0, 0, 512, 512, -1},
-        {"SSD cache destroy, sub-code 3, unit 2",
-         [](BMICDevice &d) {
-             SetSSDCacheDestroy c(3, 2);
-             return runCommand(c, d);
-         },
-         Bytes(), Bytes(512, 0), true, 0xC0, 0x00030002, 0x0001, 512, 512, -1},
-        {"SSD cache destroy, sub-code 2, unit 0x1234",
-         [](BMICDevice &d) {
-             SetSSDCacheDestroy c(2, 0x1234);
-             return runCommand(c, d);
-         },
+        {"SSD cache destroy, sub-code 3, unit 2", runWith<SetSSDCacheDestroy>(3, 2), Bytes(),
+         Bytes(512, 0), true, 0xC0, 0x00030002, 0x0001, 512, 512, -1},
+        {"SSD cache destroy, sub-code 2, unit 0x1234", runWith<SetSSDCacheDestroy>(2, 0x1234),
          Bytes(), Bytes(512, 0), true, 0xC0, 0x00021234, 0x0001, 512, 512, -1},
-        {"performance sample",
-         [](BMICDevice &d) {
-             SamplePMSData c(0xC00);
-             return runCommand(c, d);
-         },
-         pmsReply, Bytes(), false, 0xA8, 0xC00, 0, 5464, 5464, 5464},
+        {"performance sample", runWith<SamplePMSData>(0xC00), pmsReply, Bytes(), false, 0xA8, 0xC00,
+         0, 5464, 5464, 5464},
         {"debug log size query",
          [](BMICDevice &d) {
              unsigned char size[4] = {};
@@ -220,40 +112,19 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
          },
          piece, Bytes(), false, 0x77, 32768, 0x0104, 7232, 512, -1},
         {"manufacturing data, default format",
-         [](BMICDevice &d) {
-             GetManufacturingData c(MANUFACTURING_DATA_FORMAT_DEFAULT);
-             return runCommand(c, d);
-         },
-         pattern(256, 7), Bytes(), false, 0x82, 1, 0x0000, 256, 256, 256},
+         runWith<GetManufacturingData>(MANUFACTURING_DATA_FORMAT_DEFAULT), pattern(256, 7), Bytes(),
+         false, 0x82, 1, 0x0000, 256, 256, 256},
         {"manufacturing data, OEM1 format",
-         [](BMICDevice &d) {
-             GetManufacturingData c(MANUFACTURING_DATA_FORMAT_OEM1);
-             return runCommand(c, d);
-         },
-         pattern(256, 8), Bytes(), false, 0x82, 1, 0x0100, 256, 256, 256},
+         runWith<GetManufacturingData>(MANUFACTURING_DATA_FORMAT_OEM1), pattern(256, 8), Bytes(),
+         false, 0x82, 1, 0x0100, 256, 256, 256},
         {"manufacturing data, unknown format",
-         [](BMICDevice &d) {
-             GetManufacturingData c(MANUFACTURING_DATA_FORMAT_UNKNOWN);
-             return runCommand(c, d);
-         },
-         pattern(256, 9), Bytes(), false, 0x82, 1, 0xFF00, 256, 256, 256},
-        {"local NVRAM, 1024 bytes",
-         [](BMICDevice &d) {
-             SenseControllerCommand<FarnoskLocalNVRAMTrait> c;
-             return runCommand(c, d);
-         },
+         runWith<GetManufacturingData>(MANUFACTURING_DATA_FORMAT_UNKNOWN), pattern(256, 9), Bytes(),
+         false, 0x82, 1, 0xFF00, 256, 256, 256},
+        {"local NVRAM, 1024 bytes", runWith<SenseControllerCommand<FarnoskLocalNVRAMTrait>>(),
          pattern(1024, 10), Bytes(), false, 0x43, 0, 0, 1024, 1024, 1024},
-        {"local NVRAM, 8192 bytes",
-         [](BMICDevice &d) {
-             SenseControllerCommand<GrellowLocalNVRAMTrait> c;
-             return runCommand(c, d);
-         },
+        {"local NVRAM, 8192 bytes", runWith<SenseControllerCommand<GrellowLocalNVRAMTrait>>(),
          pattern(8192, 11), Bytes(), false, 0x43, 0, 0, 8192, 8192, 8192},
-        {"local NVRAM, 4096 bytes",
-         [](BMICDevice &d) {
-             SenseControllerCommand<JoskarLocalNVRAMTrait> c;
-             return runCommand(c, d);
-         },
+        {"local NVRAM, 4096 bytes", runWith<SenseControllerCommand<JoskarLocalNVRAMTrait>>(),
          pattern(4096, 12), Bytes(), false, 0x43, 0, 0, 4096, 4096, 4096},
     };
 
@@ -263,15 +134,15 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
             ctrl->acceptBmicWrite(row.opcode);
         else
             ctrl->setBmicReply(row.opcode, row.reply);
-        ConcreteBMICDevice controller(controllerAddress(), 64, 256);
+        renewController();
         const size_t before = ctrl->bmicCommands().size();
 
         Outcome out = row.run(controller);
 
         EXPECT_TRUE(out.verdict);
-        const std::vector<Sim::SimBmicCommand> sent = sentSince(before);
+        const std::vector<SimBmicCommand> sent = receivedSince(before);
         ASSERT_EQ(1u, sent.size());
-        const Sim::SimBmicCommand &command = sent[0];
+        const SimBmicCommand &command = sent[0];
         EXPECT_EQ(
             expectedCdb(row.write, row.opcode, row.parameter, row.driveIndex, row.transferLength),
             command.cdb);
@@ -297,7 +168,6 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
 
 TEST_F(CacheLogCommandsTest, WritesLeaveTheStoredLengthAlone) {
     ctrl->acceptBmicWrite(0xC0);
-    ConcreteBMICDevice controller(controllerAddress(), 64, 256);
     controller.setOpcodeCounter(0xC0, 1024);
 
     SetSSDCacheDestroy destroy(SSD_CACHE_DESTROY_SUBCODE_3, 2);
@@ -306,9 +176,9 @@ TEST_F(CacheLogCommandsTest, WritesLeaveTheStoredLengthAlone) {
     SetControllerCommand<SetControllerCacheConfigStatusTrait> write(image.data(), 512);
     EXPECT_TRUE(write.execute(controller));
 
-    const std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(0xC0);
+    const std::vector<SimBmicCommand> sent = ctrl->bmicCommandsFor(0xC0);
     ASSERT_EQ(2u, sent.size());
-    for (const Sim::SimBmicCommand &command : sent)
+    for (const SimBmicCommand &command : sent)
         EXPECT_EQ(512u, command.transferLength);
     EXPECT_EQ(1024, storedLength(controller, 0xC0));
     EXPECT_EQ(0x00030002u, destroy.parameter());
@@ -320,7 +190,7 @@ TEST_F(CacheLogCommandsTest, CacheConfigurationSenseSettlesTheLengthOfItsOpcode)
     const Bytes announcing1024 = withLe32(pattern(1024, 2), 16, 1024);
     struct Row {
         const char *name;
-        std::vector<Sim::SimBmicAnswer> answers; // probe, then the full read
+        std::vector<SimBmicAnswer> answers; // probe, then the full read
         bool verdict;
         std::vector<uint16_t> transfers;
         long long stored;
@@ -328,46 +198,33 @@ TEST_F(CacheLogCommandsTest, CacheConfigurationSenseSettlesTheLengthOfItsOpcode)
     };
     const Row rows[] = {
         {"announces 1024",
-         {Sim::SimBmicAnswer::reply(announcing1024), Sim::SimBmicAnswer::reply(announcing1024)},
-         true,
-         {512, 1024},
-         1024,
-         1024},
+         answers(SimBmicAnswer::reply(announcing1024), SimBmicAnswer::reply(announcing1024)), true,
+         listOf<uint16_t>(512, 1024), 1024, 1024},
         {"announces 1024, the full read fails",
-         {Sim::SimBmicAnswer::reply(announcing1024),
-          Sim::SimBmicAnswer::checkCondition(3, 0x11, 0)},
-         false,
-         {512, 1024},
-         1024,
-         1024},
-        {"announces 0",
-         {Sim::SimBmicAnswer::reply(withLe32(pattern(512, 2), 16, 0))},
-         true,
-         {512},
-         512,
-         512},
-        {"announces 300",
-         {Sim::SimBmicAnswer::reply(withLe32(pattern(512, 2), 16, 300))},
-         true,
-         {512},
-         300,
-         512},
-        {"probe fails", {Sim::SimBmicAnswer::checkCondition(5, 0x24, 0)}, false, {512}, 512, 512},
-        {"probe not delivered", {Sim::SimBmicAnswer::failure(EIO)}, false, {512}, 512, 512},
+         answers(SimBmicAnswer::reply(announcing1024), SimBmicAnswer::checkCondition(3, 0x11, 0)),
+         false, listOf<uint16_t>(512, 1024), 1024, 1024},
+        {"announces 0", answers(SimBmicAnswer::reply(withLe32(pattern(512, 2), 16, 0))), true,
+         listOf<uint16_t>(512), 512, 512},
+        {"announces 300", answers(SimBmicAnswer::reply(withLe32(pattern(512, 2), 16, 300))), true,
+         listOf<uint16_t>(512), 300, 512},
+        {"probe fails", answers(SimBmicAnswer::checkCondition(5, 0x24, 0)), false,
+         listOf<uint16_t>(512), 512, 512},
+        {"probe not delivered", answers(SimBmicAnswer::failure(EIO)), false, listOf<uint16_t>(512),
+         512, 512},
     };
     // A later sense announcing more never probes again.
     ctrl->setBmicReply(0xC1, withLe32(pattern(4096, 3), 16, 4096));
 
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        for (const Sim::SimBmicAnswer &answer : row.answers)
+        for (const SimBmicAnswer &answer : row.answers)
             ctrl->queueBmicAnswer(0xC1, answer);
-        ConcreteBMICDevice controller(controllerAddress(), 64, 256);
+        renewController();
         size_t before = ctrl->bmicCommands().size();
 
         SenseControllerCommand<SenseControllerCacheConfigStatusTrait> sense;
         EXPECT_EQ(row.verdict, sense.execute(controller));
-        std::vector<Sim::SimBmicCommand> sent = sentSince(before);
+        std::vector<SimBmicCommand> sent = receivedSince(before);
         ASSERT_EQ(row.transfers.size(), sent.size());
         for (size_t i = 0; i < sent.size(); ++i)
             EXPECT_EQ(row.transfers[i], sent[i].transferLength) << "send " << i;
@@ -381,7 +238,7 @@ TEST_F(CacheLogCommandsTest, CacheConfigurationSenseSettlesTheLengthOfItsOpcode)
         EXPECT_TRUE(again.execute(controller));
         SenseControllerCacheConfigStatistics statistics(5);
         EXPECT_TRUE(statistics.execute(controller));
-        sent = sentSince(before);
+        sent = receivedSince(before);
         ASSERT_EQ(2u, sent.size());
         EXPECT_EQ(later, sent[0].transferLength);
         EXPECT_EQ(later, sent[1].transferLength);
@@ -393,7 +250,6 @@ TEST_F(CacheLogCommandsTest, CacheConfigurationSenseSettlesTheLengthOfItsOpcode)
 
 TEST_F(CacheLogCommandsTest, AnLuCacheSenseFirstFixesTheLengthForTheCacheConfiguration) {
     ctrl->setBmicReply(0xC1, withLe32(pattern(1024, 2), 16, 1024));
-    ConcreteBMICDevice controller(controllerAddress(), 64, 256);
 
     SenseControllerCacheConfigSettings settings(3);
     EXPECT_TRUE(settings.execute(controller));
@@ -401,7 +257,7 @@ TEST_F(CacheLogCommandsTest, AnLuCacheSenseFirstFixesTheLengthForTheCacheConfigu
 
     SenseControllerCommand<SenseControllerCacheConfigStatusTrait> sense;
     EXPECT_TRUE(sense.execute(controller));
-    const std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(0xC1);
+    const std::vector<SimBmicCommand> sent = ctrl->bmicCommandsFor(0xC1);
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(512u, sent[1].transferLength);
     EXPECT_EQ(512u, sense.bufferSize());
@@ -409,20 +265,18 @@ TEST_F(CacheLogCommandsTest, AnLuCacheSenseFirstFixesTheLengthForTheCacheConfigu
 }
 
 TEST_F(CacheLogCommandsTest, RetriedLuCacheSenseDoesNotSleep) {
-    ctrl->queueBmicAnswer(0xC1, Sim::SimBmicAnswer::checkCondition(6, 0x29, 0));
+    ctrl->queueBmicAnswer(0xC1, SimBmicAnswer::checkCondition(6, 0x29, 0));
     ctrl->setBmicReply(0xC1, pattern(512, 1));
-    ConcreteBMICDevice controller(controllerAddress(), 64, 256);
 
     SenseControllerCacheConfigStatistics statistics(9);
     EXPECT_TRUE(statistics.execute(controller));
-    const std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(0xC1);
+    const std::vector<SimBmicCommand> sent = ctrl->bmicCommandsFor(0xC1);
     ASSERT_EQ(2u, sent.size());
-    for (const Sim::SimBmicCommand &command : sent) {
+    for (const SimBmicCommand &command : sent) {
         EXPECT_EQ(0x00010009u, command.parameter);
         EXPECT_EQ(0x0001, command.driveIndex);
     }
-    EXPECT_EQ(1, s_sleeps.load());
-    EXPECT_EQ(2000, s_sleptMilliseconds.load());
+    EXPECT_EQ(std::vector<int>{2000}, sleeps.all());
 }
 
 // --- cache configuration read-modify-write ----------------------------------------------
@@ -445,7 +299,7 @@ TEST_F(CacheLogCommandsTest, CacheConfigurationIsConvertedBothWays) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         setConverterHostOrder(row.order);
-        ConcreteBMICDevice controller(controllerAddress(), 64, 256);
+        renewController();
         const size_t before = ctrl->bmicCommands().size();
 
         SenseControllerCommand<SenseControllerCacheConfigStatusTrait> sense;
@@ -467,7 +321,7 @@ TEST_F(CacheLogCommandsTest, CacheConfigurationIsConvertedBothWays) {
         SetControllerCommand<SetControllerCacheConfigStatusTrait> write(changed.data(),
                                                                         uint32_t(changed.size()));
         ASSERT_TRUE(write.execute(controller));
-        const std::vector<Sim::SimBmicCommand> sent = sentSince(before);
+        const std::vector<SimBmicCommand> sent = receivedSince(before);
         ASSERT_EQ(2u, sent.size());
         EXPECT_EQ(0xC0, sent[1].opcode);
         const Bytes &wire = sent[1].dataOut;
@@ -635,7 +489,7 @@ TEST_F(CacheLogCommandsTest, SampleConversionLeavesStraddlingRecordsAlone) {
         SCOPED_TRACE(row.name);
         const Bytes reply = pmsReply(row.size, 110, row.size, row.volumeOffset, row.physicalOffset);
         ctrl->setBmicReply(0xA8, reply);
-        ConcreteBMICDevice controller(controllerAddress(), 64, 256);
+        renewController();
         SamplePMSData sample(0xC00);
         ASSERT_TRUE(sample.execute(controller));
         ASSERT_EQ(row.size, sample.bufferSize());
@@ -648,8 +502,7 @@ TEST_F(CacheLogCommandsTest, SampleConversionLeavesStraddlingRecordsAlone) {
 }
 
 TEST_F(CacheLogCommandsTest, FailedFirstSampleStoresTheDefault) {
-    ctrl->queueBmicAnswer(0xA8, Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
-    ConcreteBMICDevice controller(controllerAddress(), 64, 256);
+    ctrl->queueBmicAnswer(0xA8, SimBmicAnswer::checkCondition(5, 0x24, 0));
     SamplePMSData sample(0xC00);
     EXPECT_FALSE(sample.execute(controller));
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(0xA8).size());
@@ -719,36 +572,37 @@ TEST_F(CacheLogCommandsTest, DebugLogIsReadInPieces) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        ctrl->queueBmicAnswer(0x77, row.querySucceeds ? Sim::SimBmicAnswer::reply(withLe32(
-                                                            Bytes(4, 0), 0, row.reportedSize))
-                                                      : Sim::SimBmicAnswer::status(4));
+        ctrl->queueBmicAnswer(0x77,
+                              row.querySucceeds
+                                  ? SimBmicAnswer::reply(withLe32(Bytes(4, 0), 0, row.reportedSize))
+                                  : SimBmicAnswer::status(4));
         Bytes expectedLog;
         for (size_t i = 0; i < row.pieces.size(); ++i) {
             const Bytes data = pattern(row.pieces[i].length, uint8_t(i + 1));
             if (int(i) == row.failingPiece) {
-                ctrl->queueBmicAnswer(0x77, Sim::SimBmicAnswer::checkCondition(3, 0x11, 0));
+                ctrl->queueBmicAnswer(0x77, SimBmicAnswer::checkCondition(3, 0x11, 0));
                 break;
             }
-            ctrl->queueBmicAnswer(0x77, Sim::SimBmicAnswer::reply(data));
+            ctrl->queueBmicAnswer(0x77, SimBmicAnswer::reply(data));
             expectedLog.insert(expectedLog.end(), data.begin(), data.end());
         }
-        ConcreteBMICDevice controller(controllerAddress(), 64, 256);
+        renewController();
         const size_t before = ctrl->bmicCommands().size();
         int runs = 0;
         BmicCommandRunner runner;
         if (row.ownRunner)
-            runner = [&runs, &controller](BmicCommand &command) {
+            runner = [&runs, this](BmicCommand &command) {
                 ++runs;
                 return command.execute(controller);
             };
 
         DebugLogRead read = readDebugLog(controller, row.logType, runner);
 
-        const std::vector<Sim::SimBmicCommand> sent = sentSince(before);
+        const std::vector<SimBmicCommand> sent = receivedSince(before);
         ASSERT_EQ(1 + row.pieces.size(), sent.size());
         EXPECT_EQ(expectedCdb(false, 0x77, 0, uint16_t(row.logType), 4), sent[0].cdb);
         for (size_t i = 0; i < row.pieces.size(); ++i) {
-            const Sim::SimBmicCommand &piece = sent[1 + i];
+            const SimBmicCommand &piece = sent[1 + i];
             EXPECT_EQ(expectedCdb(false, 0x77, row.pieces[i].offset, uint16_t(0x100 | row.logType),
                                   uint16_t(row.pieces[i].length)),
                       piece.cdb)

@@ -1,68 +1,32 @@
 #include "consolecmds.h"
 
-#include "commandcache.h"
-#include "commandsleep.h"
-#include "interfacesysmodcommand.h"
-#include "transport.h"
-
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "COMMANDMOD/bmictestsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-using Interface::SysMod::Command::BMICRequest;
-using Sim::Bytes;
+using namespace BmicTest;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
 const uint8_t NOTIFY = 0xD0;
 const uint8_t COMMAND_LINE = 0x6A;
 const uint8_t CANCEL = 0xD1;
-// Upper bound of every wait for the monitor thread; reached only when a test fails.
-const std::chrono::seconds WAIT_LIMIT(10);
-
-std::string controllerAddress() {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = "CISS:0000000000000000";
-    address.parentAddress = address.protocolAddress;
-    address.deviceKind = "ARRAY_CONTROLLER";
-    return address.text();
-}
-
-Bytes cdbOf(const BMICRequest &request) {
-    uint8_t cdb[10];
-    Interface::SysMod::Command::buildBMICCommandBlock(request, cdb);
-    return Bytes(cdb, cdb + 10);
-}
-
-void putLittle(Bytes &bytes, size_t offset, uint64_t value, size_t width) {
-    for (size_t i = 0; i < width; ++i)
-        bytes[offset + i] = uint8_t(value >> (8 * i));
-}
 
 // A 512-byte event reply.
 Bytes eventReply(uint16_t eventClass, uint16_t subClass, uint16_t detail,
                  const std::string &message = std::string()) {
     Bytes reply(512, 0);
-    putLittle(reply, 4, eventClass, 2);
-    putLittle(reply, 6, subClass, 2);
-    putLittle(reply, 8, detail, 2);
+    putLe(reply, 4, eventClass, 2);
+    putLe(reply, 6, subClass, 2);
+    putLe(reply, 8, detail, 2);
     std::memcpy(reply.data() + 74, message.data(), std::min<size_t>(message.size(), 80));
     return reply;
 }
@@ -70,88 +34,26 @@ Bytes eventReply(uint16_t eventClass, uint16_t subClass, uint16_t detail,
 Bytes idleReply() { return eventReply(0, 0, 0); }
 Bytes outputReply(const std::string &text) { return eventReply(11, 0, 0, text); }
 
-// The sleep seam, recorded; safe to call from the monitor thread.
-class SleepRecorder {
+// The console output handed on, recorded; safe to call from the monitor thread.
+class RecordingSink : public ConsoleOutputSink, public RecordedList<std::string> {
 public:
-    SleepRecorder() { s_current = this; }
-    ~SleepRecorder() { s_current = nullptr; }
-
-    static void record(int milliseconds) {
-        SleepRecorder *self = s_current;
-        std::lock_guard<std::mutex> hold(self->m_mutex);
-        self->m_sleeps.push_back(milliseconds);
-        self->m_changed.notify_all();
-    }
-    std::vector<int> sleeps() {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return m_sleeps;
-    }
-    bool waitFor(size_t count) {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        return m_changed.wait_for(hold, WAIT_LIMIT, [&] { return m_sleeps.size() >= count; });
-    }
-
-private:
-    static std::atomic<SleepRecorder *> s_current;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<int> m_sleeps;
+    void consoleOutput(const std::string &text) override { add(text); }
 };
 
-std::atomic<SleepRecorder *> SleepRecorder::s_current(nullptr);
-
-class RecordingSink : public ConsoleOutputSink {
-public:
-    void consoleOutput(const std::string &text) override {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_texts.push_back(text);
-        m_changed.notify_all();
-    }
-    std::vector<std::string> texts() {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return m_texts;
-    }
-    bool waitFor(size_t count) {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        return m_changed.wait_for(hold, WAIT_LIMIT, [&] { return m_texts.size() >= count; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_texts;
-};
-
-size_t countOf(const std::vector<Sim::SimBmicCommand> &commands, uint8_t opcode) {
+size_t countOf(const std::vector<SimBmicCommand> &commands, uint8_t opcode) {
     size_t count = 0;
-    for (const Sim::SimBmicCommand &command : commands)
+    for (const SimBmicCommand &command : commands)
         count += command.opcode == opcode ? 1 : 0;
     return count;
 }
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public ControllerTest {
 protected:
     void SetUp() override {
-        resetCommandCache();
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&SleepRecorder::record);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ControllerTest::SetUp();
         ctrl->acceptBmicWrite(COMMAND_LINE);
         ctrl->acceptBmicWrite(CANCEL);
     }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        resetCommandCache();
-    }
-
-    SleepRecorder sleeps;
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-    ConcreteBMICDevice controller{controllerAddress(), 32, 128};
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
 };
 
 } // namespace
@@ -195,7 +97,7 @@ TEST_F(ConsoleTest, CommandLinesCarryTheTextAndALowByteFirstLength) {
         ConsoleTransport console(controller);
         EXPECT_TRUE(line.execute(console));
         ASSERT_EQ(before + 1, ctrl->bmicCommands().size());
-        const Sim::SimBmicCommand &sent = ctrl->bmicCommands().back();
+        const SimBmicCommand &sent = ctrl->bmicCommands().back();
         EXPECT_EQ(expectedCdb, sent.cdb);
         EXPECT_TRUE(sent.write);
         EXPECT_EQ(512u, sent.bufferSize);
@@ -219,43 +121,31 @@ TEST_F(ConsoleTest, TextThatDoesNotFitIsNeverSent) {
 TEST_F(ConsoleTest, CommandLineFailuresKeepTheStatusForTheDriver) {
     struct Row {
         const char *name;
-        Sim::SimBmicAnswer answer;
+        SimBmicAnswer answer;
         bool result;
         size_t sends;
-        bool delivered;
-        uint32_t lowLevelStatus;
-        uint16_t commandStatus;
-        uint8_t scsiStatus, senseKey, asc, ascq;
+        StatusFields status;
         size_t pauses; // of 2000 ms each
     };
     const Row rows[] = {
-        {"check condition", Sim::SimBmicAnswer::checkCondition(5, 0x24, 0x01), false, 1, true, 0, 1,
-         2, 5, 0x24, 0x01, 0},
-        {"ioctl error", Sim::SimBmicAnswer::failure(EIO), false, 1, false, EIO, 0, 0, 0, 0, 0, 0},
-        {"invalid command status", Sim::SimBmicAnswer::status(4), false, 1, true, 0, 4, 0, 0, 0, 0,
-         0},
-        {"unit attention, then taken", Sim::SimBmicAnswer::checkCondition(6, 0x29, 0), true, 2,
-         true, 0, 0, 0, 0, 0, 0, 1},
+        {"check condition", SimBmicAnswer::checkCondition(5, 0x24, 0x01), false, 1,
+         deliveredWith(1, 2, 5, 0x24, 0x01), 0},
+        {"ioctl error", SimBmicAnswer::failure(EIO), false, 1, notDelivered(EIO), 0},
+        {"invalid command status", SimBmicAnswer::status(4), false, 1, deliveredWith(4), 0},
+        {"unit attention, then taken", SimBmicAnswer::checkCondition(6, 0x29, 0), true, 2,
+         deliveredWith(0), 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         size_t before = ctrl->bmicCommands().size();
-        size_t sleptBefore = sleeps.sleeps().size();
+        size_t sleptBefore = sleeps.count();
         ctrl->queueBmicAnswer(COMMAND_LINE, row.answer);
         ConsoleCommandLine line("rescan");
         ConsoleTransport console(controller);
         EXPECT_EQ(row.result, line.execute(console));
         EXPECT_EQ(before + row.sends, ctrl->bmicCommands().size());
-        EXPECT_EQ(row.delivered, line.isDelivered());
-        EXPECT_EQ(row.lowLevelStatus, line.getLowLevelStatus());
-        EXPECT_EQ(row.commandStatus, line.getCommandStatus());
-        EXPECT_EQ(row.scsiStatus, line.getScsiStatus());
-        EXPECT_EQ(row.senseKey, line.getSenseKey());
-        EXPECT_EQ(row.asc, line.getASC());
-        EXPECT_EQ(row.ascq, line.getASCQ());
-        std::vector<int> slept = sleeps.sleeps();
-        EXPECT_EQ(std::vector<int>(row.pauses, 2000),
-                  std::vector<int>(slept.begin() + long(sleptBefore), slept.end()));
+        EXPECT_EQ(row.status, statusOf(line));
+        EXPECT_EQ(std::vector<int>(row.pauses, 2000), sleeps.since(sleptBefore));
     }
 }
 
@@ -283,9 +173,9 @@ TEST_F(ConsoleTest, NotifyReadsOneEventOf512BytesEveryTime) {
         EXPECT_EQ(512u, controller.getOpcodeCounter(NOTIFY));
         EXPECT_FALSE(hasCachedCommands(controllerAddress()));
     }
-    std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(NOTIFY);
+    std::vector<SimBmicCommand> sent = ctrl->bmicCommandsFor(NOTIFY);
     ASSERT_EQ(2u, sent.size()); // one send per poll: no growth, no second send
-    for (const Sim::SimBmicCommand &command : sent) {
+    for (const SimBmicCommand &command : sent) {
         EXPECT_EQ(expectedCdb, command.cdb);
         EXPECT_FALSE(command.write);
         EXPECT_EQ(512u, command.bufferSize);
@@ -317,7 +207,7 @@ TEST_F(ConsoleTest, EventsAreDecodedAndClassified) {
     ConsoleTransport console(controller);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::reply(row.reply));
+        ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(row.reply));
         ConsoleNotifyCommand notify;
         ASSERT_TRUE(notify.execute(console));
         NotifyOnEvent event;
@@ -329,19 +219,19 @@ TEST_F(ConsoleTest, EventsAreDecodedAndClassified) {
 
 TEST_F(ConsoleTest, EveryListedMemberIsReadFromItsOffset) {
     Bytes reply(512, 0);
-    putLittle(reply, 0, 0x11223344, 4);
-    putLittle(reply, 4, 0x0B0A, 2);
-    putLittle(reply, 6, 0x0605, 2);
-    putLittle(reply, 8, 0x0807, 2);
+    putLe(reply, 0, 0x11223344, 4);
+    putLe(reply, 4, 0x0B0A, 2);
+    putLe(reply, 6, 0x0605, 2);
+    putLe(reply, 8, 0x0807, 2);
     for (size_t i = 0; i < 64; ++i)
         reply[10 + i] = uint8_t(0x80 + i);
     std::memcpy(reply.data() + 74, "text", 4);
-    putLittle(reply, 154, 0xA1A2A3A4, 4);
+    putLe(reply, 154, 0xA1A2A3A4, 4);
     reply[158] = 31;
     reply[159] = 12;
-    putLittle(reply, 160, 2024, 2);
-    putLittle(reply, 162, 86399, 4);
-    putLittle(reply, 184, 0xC0FFEE01, 4);
+    putLe(reply, 160, 2024, 2);
+    putLe(reply, 162, 86399, 4);
+    putLe(reply, 184, 0xC0FFEE01, 4);
 
     NotifyOnEvent event;
     ASSERT_TRUE(decodeNotifyOnEvent(reply.data(), reply.size(), event));
@@ -371,13 +261,13 @@ TEST_F(ConsoleTest, EveryListedMemberIsReadFromItsOffset) {
 TEST_F(ConsoleTest, FailedNotifiesReportTheirStatus) {
     struct Row {
         const char *name;
-        Sim::SimBmicAnswer answer;
+        SimBmicAnswer answer;
         bool delivered;
         uint8_t scsiStatus;
     };
     const Row rows[] = {
-        {"check condition", Sim::SimBmicAnswer::checkCondition(5, 0x24, 0), true, 2},
-        {"ioctl error", Sim::SimBmicAnswer::failure(ENODEV), false, 0},
+        {"check condition", SimBmicAnswer::checkCondition(5, 0x24, 0), true, 2},
+        {"ioctl error", SimBmicAnswer::failure(ENODEV), false, 0},
     };
     ConsoleTransport console(controller);
     for (const Row &row : rows) {
@@ -401,7 +291,7 @@ TEST_F(ConsoleTest, CancelHasNoDataPhase) {
 
     ConsoleTransport console(controller);
     EXPECT_TRUE(cancel.execute(console));
-    std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(CANCEL);
+    std::vector<SimBmicCommand> sent = ctrl->bmicCommandsFor(CANCEL);
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(expectedCdb, sent[0].cdb);
     EXPECT_EQ(0u, sent[0].bufferSize);
@@ -443,43 +333,41 @@ TEST(ConsolePollTest, WhatFollowsAPoll) {
 TEST_F(ConsoleTest, SingleCaptureCollectsOutputUntilTheIdleAnswer) {
     struct Row {
         const char *name;
-        std::vector<Sim::SimBmicAnswer> answers;
+        std::vector<SimBmicAnswer> answers;
         std::vector<std::string> texts;
         size_t polls;
     };
     const Row rows[] = {
         {"output, another event, idle",
-         {Sim::SimBmicAnswer::reply(outputReply("line one")),
-          Sim::SimBmicAnswer::reply(eventReply(0, 0, 3)),
-          Sim::SimBmicAnswer::reply(outputReply("line two")),
-          Sim::SimBmicAnswer::reply(idleReply())},
+         {SimBmicAnswer::reply(outputReply("line one")), SimBmicAnswer::reply(eventReply(0, 0, 3)),
+          SimBmicAnswer::reply(outputReply("line two")), SimBmicAnswer::reply(idleReply())},
          {"line one", "line two"},
          4},
         {"a failure ends it",
-         {Sim::SimBmicAnswer::reply(outputReply("partial")), Sim::SimBmicAnswer::failure(EIO)},
+         {SimBmicAnswer::reply(outputReply("partial")), SimBmicAnswer::failure(EIO)},
          {"partial"},
          2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         size_t before = ctrl->bmicCommandsFor(NOTIFY).size();
-        for (const Sim::SimBmicAnswer &answer : row.answers)
+        for (const SimBmicAnswer &answer : row.answers)
             ctrl->queueBmicAnswer(NOTIFY, answer);
         RecordingSink sink;
         ConsoleEventMonitor monitor(controller, sink, true);
         monitor(); // the loop on this thread
-        EXPECT_EQ(row.texts, sink.texts());
+        EXPECT_EQ(row.texts, sink.all());
         EXPECT_EQ(before + row.polls, ctrl->bmicCommandsFor(NOTIFY).size());
         EXPECT_FALSE(monitor.running());
     }
-    EXPECT_TRUE(sleeps.sleeps().empty());
+    EXPECT_TRUE(sleeps.all().empty());
     EXPECT_TRUE(ctrl->bmicCommandsFor(CANCEL).empty()); // no thread, nothing to stop
 }
 
 TEST_F(ConsoleTest, MonitorThreadPassesOutputOnAndPausesWhenIdle) {
     ctrl->setBmicReply(NOTIFY, idleReply());
-    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::reply(outputReply("hello")));
-    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::reply(outputReply("world")));
+    ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(outputReply("hello")));
+    ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(outputReply("world")));
     RecordingSink sink;
     ConsoleEventMonitor monitor(controller, sink);
     ASSERT_TRUE(monitor.start());
@@ -495,9 +383,9 @@ TEST_F(ConsoleTest, MonitorThreadPassesOutputOnAndPausesWhenIdle) {
     monitor.stop();
     EXPECT_FALSE(monitor.running());
 
-    EXPECT_EQ(std::vector<std::string>({"hello", "world"}), sink.texts());
-    std::vector<int> slept = sleeps.sleeps();
-    const std::vector<Sim::SimBmicCommand> &sent = ctrl->bmicCommands();
+    EXPECT_EQ(std::vector<std::string>({"hello", "world"}), sink.all());
+    std::vector<int> slept = sleeps.all();
+    const std::vector<SimBmicCommand> &sent = ctrl->bmicCommands();
     // Every idle answer was followed by one 500 ms pause; the outputs by none.
     EXPECT_EQ(countOf(sent, NOTIFY), slept.size() + 2);
     EXPECT_EQ(std::vector<int>(slept.size(), 500), slept);
@@ -518,20 +406,20 @@ TEST_F(ConsoleTest, MonitorThreadPassesOutputOnAndPausesWhenIdle) {
 TEST_F(ConsoleTest, MonitorPausesWhilePollsKeepFailing) {
     // No reply for the notify: every poll gets CHECK CONDITION (invalid
     // operation code), after two ioctl errors.
-    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::failure(EIO));
-    ctrl->queueBmicAnswer(NOTIFY, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::failure(EIO));
     RecordingSink sink;
     ConsoleEventMonitor monitor(controller, sink);
     ASSERT_TRUE(monitor.start());
     ASSERT_TRUE(sleeps.waitFor(4));
     monitor.stop();
 
-    std::vector<int> slept = sleeps.sleeps();
+    std::vector<int> slept = sleeps.all();
     size_t polls = ctrl->bmicCommandsFor(NOTIFY).size();
     // The first failure is polled again at once, every later one after a pause.
     EXPECT_EQ(polls, slept.size() + 1);
     EXPECT_EQ(std::vector<int>(slept.size(), 500), slept);
-    EXPECT_TRUE(sink.texts().empty());
+    EXPECT_TRUE(sink.all().empty());
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(CANCEL).size());
 }
 

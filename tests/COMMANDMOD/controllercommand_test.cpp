@@ -1,17 +1,6 @@
 #include "controllercommand.h"
 
-#include "byteorder.h"
-#include "commandcache.h"
-#include "commandsleep.h"
-#include "koralversion.h"
-#include "transport.h"
-
-#include "KORALMOD/standins.h"
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/sim_sgio.h"
-#include "sim/simkernel.h"
+#include "COMMANDMOD/bmictestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,130 +11,24 @@
 #include <string>
 #include <vector>
 
-using CommandTest::Address;
-using Sim::Bytes;
-using Sim::SimBmicAnswer;
-using Sim::SimBmicCommand;
+using namespace BmicTest;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-
-std::string controllerAddress() {
-    Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = CONTROLLER_LUN;
-    address.parentAddress = CONTROLLER_LUN;
-    return address.text();
-}
-
-Bytes pattern(size_t count, uint8_t seed) { return CommandTest::pattern(count, seed); }
-
-// bytes with the u32 value written little-endian at offset, where it fits.
-Bytes withU32(Bytes bytes, size_t offset, uint32_t value) {
-    for (size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
-        bytes[offset + i] = uint8_t(value >> (8 * i));
-    return bytes;
-}
-
 // A subsystem-information reply of size bytes reporting the given length.
 Bytes subsystemReply(size_t size, uint32_t reported) {
-    return withU32(pattern(size, 1), 704, reported);
+    return withLe32(pattern(size, 1), 704, reported);
 }
-
-Bytes padded(Bytes bytes, size_t size) {
-    bytes.resize(size, 0);
-    return bytes;
-}
-
-std::vector<int> g_pauses;
-void countPause(int milliseconds) { g_pauses.push_back(milliseconds); }
-
-Core::OperationReturn unreachable() {
-    return Core::OperationReturn(
-        Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE);
-}
-
-class TestController
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestController>,
-      public ConcreteBMICDevice {
-public:
-    explicit TestController(const std::string &address) : ConcreteBMICDevice(address, 32, 128) {}
-    TestController(const TestController &other) = default;
-
-    std::string BuildUniqueId() override { return nestedId("C:", getAddress()); }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-};
-
-class TestDrive
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestDrive>,
-      public BMICForwardDevice {
-public:
-    explicit TestDrive(const std::string &key) : m_key(key) {}
-    TestDrive(const TestDrive &other) = default;
-
-    std::string BuildUniqueId() override { return nestedId(",D:", m_key); }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-
-private:
-    std::string m_key;
-};
 
 // A fresh simulated controller with a fresh transport (no reply lengths
 // stored yet), and a drive below it that forwards to it.
-struct Bench {
-    Bench()
-        : ctrl(kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE)),
-          root((new Standin::Root)->GetSharedThis()),
-          controller(new TestController(controllerAddress())), drive(new TestDrive("1")) {
-        root->AddDevice(controller);
-        controller->AddDevice(drive);
-    }
+struct Bench : SimulatedMachine, DeviceTree {};
 
-    bool stored(uint8_t opcode) const {
-        const ConcreteBMICDevice::OpcodeValues &values = controller->opcodeValues();
-        return values.find(opcode) != values.end();
-    }
-
-    Sim::SimKernel kernel;
-    Sim::SimArrayController &ctrl;
-    Core::DevicePtr root;
-    Common::shared_ptr<TestController> controller;
-    Common::shared_ptr<TestDrive> drive;
-};
-
-class ControllerCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetCommandCache();
-        Interface::KORALMod::m_enableProfiling = false;
-        g_pauses.clear();
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&countPause);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-    }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        setConverterHostOrder(CONVERTER_HOST_DETECTED);
-        resetCommandCache();
-    }
-
-    Sim::FakeFs fs;
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
-};
+class ControllerCommandTest : public ControllerTest {};
 
 SimBmicAnswer carrying(SimBmicAnswer answer, const Bytes &data) {
     answer.data = data;
     return answer;
-}
-
-uint16_t cdbTransferLength(const SimBmicCommand &command) {
-    return uint16_t((command.cdb[7] << 8) | command.cdb[8]);
 }
 
 typedef SenseControllerCommand<SenseSubsystemInformationTrait> SubsystemSense;
@@ -195,7 +78,7 @@ TEST(ControllerCommandHelpers, AReportedLengthIsReadOnlyWhereTheReplyHoldsIt) {
         {"no length field", 2048, NO_LENGTH_FIELD, 3000, 0},
     };
     for (const Row &row : rows) {
-        Bytes reply = withU32(Bytes(row.size, 0), row.field, row.value);
+        Bytes reply = withLe32(Bytes(row.size, 0), row.field, row.value);
         EXPECT_EQ(row.expected, reportedReplyLength(reply.data(), reply.size(), row.field))
             << row.name;
     }
@@ -232,147 +115,72 @@ TEST_F(ControllerCommandTest, ALengthReportingSenseSettlesItsReplyLengthOnce) {
         size_t pauses;
     };
     const Row rows[] = {
-        {"reports 3000: grown zero-filled, second send",
-         2048,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(2048, 3000)), SimBmicAnswer::reply(pattern(100, 9))},
-         true,
-         3000,
-         {2048, 3000},
+        {"reports 3000: grown zero-filled, second send", 2048, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(2048, 3000)),
+                 SimBmicAnswer::reply(pattern(100, 9))),
+         true, 3000, listOf<uint32_t>(2048, 3000), 0},
+        {"reports 1500: one send, buffer kept", 2048, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(2048, 1500))), true, 1500,
+         listOf<uint32_t>(2048), 0},
+        {"reports 0: the default stays", 2048, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(2048, 0))), true, 2048, listOf<uint32_t>(2048),
          0},
-        {"reports 1500: one send, buffer kept",
-         2048,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(2048, 1500))},
-         true,
-         1500,
-         {2048},
-         0},
-        {"reports 0: the default stays",
-         2048,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(2048, 0))},
-         true,
-         2048,
-         {2048},
-         0},
-        {"probe fails at the ioctl: the caller's bytes are not read",
-         2048,
-         3000,
-         {SimBmicAnswer::failure(EIO)},
-         false,
-         2048,
-         {2048},
-         0},
-        {"probe answered CHECK CONDITION with a reply reporting 3000",
-         2048,
-         0,
-         {carrying(SimBmicAnswer::checkCondition(5, 0x24, 0), subsystemReply(2048, 3000))},
-         false,
-         2048,
-         {2048},
-         0},
-        {"small buffer, report beyond it",
-         1024,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(3000, 3000)),
-          SimBmicAnswer::reply(subsystemReply(3000, 3000))},
-         true,
-         3000,
-         {1024, 3000},
-         0},
-        {"small buffer, report within it",
-         1024,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(1024, 800))},
-         true,
-         800,
-         {1024},
-         0},
-        {"small buffer, no report",
-         1024,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(1024, 0)),
-          SimBmicAnswer::reply(subsystemReply(2048, 0))},
-         true,
-         2048,
-         {1024, 2048},
-         0},
-        {"small buffer, failed probe",
-         1024,
-         0,
-         {SimBmicAnswer::failure(EIO), SimBmicAnswer::reply(subsystemReply(2048, 0))},
-         true,
-         2048,
-         {1024, 2048},
-         0},
-        {"buffer ends inside the field",
-         707,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(3000, 3000)),
-          SimBmicAnswer::reply(subsystemReply(2048, 0))},
-         true,
-         2048,
-         {707, 2048},
-         0},
-        {"buffer just holds the field",
-         708,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(3000, 3000)),
-          SimBmicAnswer::reply(subsystemReply(3000, 3000))},
-         true,
-         3000,
-         {708, 3000},
-         0},
-        {"buffer ends before the field",
-         512,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(3000, 3000)),
-          SimBmicAnswer::reply(subsystemReply(2048, 0))},
-         true,
-         2048,
-         {512, 2048},
-         0},
-        {"a report beyond 16 bits is cut",
-         2048,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(2048, 0x12345678)),
-          SimBmicAnswer::reply(pattern(100, 9))},
-         true,
-         0xFFFF,
-         {2048, 0xFFFF},
-         0},
-        {"a report one beyond 16 bits is cut",
-         2048,
-         0,
-         {SimBmicAnswer::reply(subsystemReply(2048, 0x10000)),
-          SimBmicAnswer::reply(pattern(100, 9))},
-         true,
-         0xFFFF,
-         {2048, 0xFFFF},
-         0},
-        {"a retried probe is not probed again",
-         2048,
-         0,
-         {carrying(SimBmicAnswer::checkCondition(6, 0x29, 0), subsystemReply(2048, 3000)),
-          SimBmicAnswer::reply(subsystemReply(2048, 3000))},
-         true,
-         2048,
-         {2048, 2048},
-         1},
+        {"probe fails at the ioctl: the caller's bytes are not read", 2048, 3000,
+         answers(SimBmicAnswer::failure(EIO)), false, 2048, listOf<uint32_t>(2048), 0},
+        {"probe answered CHECK CONDITION with a reply reporting 3000", 2048, 0,
+         answers(carrying(SimBmicAnswer::checkCondition(5, 0x24, 0), subsystemReply(2048, 3000))),
+         false, 2048, listOf<uint32_t>(2048), 0},
+        {"small buffer, report beyond it", 1024, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(3000, 3000)),
+                 SimBmicAnswer::reply(subsystemReply(3000, 3000))),
+         true, 3000, listOf<uint32_t>(1024, 3000), 0},
+        {"small buffer, report within it", 1024, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(1024, 800))), true, 800,
+         listOf<uint32_t>(1024), 0},
+        {"small buffer, no report", 1024, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(1024, 0)),
+                 SimBmicAnswer::reply(subsystemReply(2048, 0))),
+         true, 2048, listOf<uint32_t>(1024, 2048), 0},
+        {"small buffer, failed probe", 1024, 0,
+         answers(SimBmicAnswer::failure(EIO), SimBmicAnswer::reply(subsystemReply(2048, 0))), true,
+         2048, listOf<uint32_t>(1024, 2048), 0},
+        {"buffer ends inside the field", 707, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(3000, 3000)),
+                 SimBmicAnswer::reply(subsystemReply(2048, 0))),
+         true, 2048, listOf<uint32_t>(707, 2048), 0},
+        {"buffer just holds the field", 708, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(3000, 3000)),
+                 SimBmicAnswer::reply(subsystemReply(3000, 3000))),
+         true, 3000, listOf<uint32_t>(708, 3000), 0},
+        {"buffer ends before the field", 512, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(3000, 3000)),
+                 SimBmicAnswer::reply(subsystemReply(2048, 0))),
+         true, 2048, listOf<uint32_t>(512, 2048), 0},
+        {"a report beyond 16 bits is cut", 2048, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(2048, 0x12345678)),
+                 SimBmicAnswer::reply(pattern(100, 9))),
+         true, 0xFFFF, listOf<uint32_t>(2048, 0xFFFF), 0},
+        {"a report one beyond 16 bits is cut", 2048, 0,
+         answers(SimBmicAnswer::reply(subsystemReply(2048, 0x10000)),
+                 SimBmicAnswer::reply(pattern(100, 9))),
+         true, 0xFFFF, listOf<uint32_t>(2048, 0xFFFF), 0},
+        {"a retried probe is not probed again", 2048, 0,
+         answers(carrying(SimBmicAnswer::checkCondition(6, 0x29, 0), subsystemReply(2048, 3000)),
+                 SimBmicAnswer::reply(subsystemReply(2048, 3000))),
+         true, 2048, listOf<uint32_t>(2048, 2048), 1},
     };
     for (const Row &row : rows) {
         Bench bench;
-        g_pauses.clear();
-        bench.ctrl.setBmicReply(0x66, Bytes(16, 0x5A));
+        sleeps.clear();
+        bench.ctrl->setBmicReply(0x66, Bytes(16, 0x5A));
         for (const SimBmicAnswer &answer : row.answers)
-            bench.ctrl.queueBmicAnswer(0x66, answer);
-        Bytes block = withU32(Bytes(row.initialSize, 0), 704, row.initialReport);
+            bench.ctrl->queueBmicAnswer(0x66, answer);
+        Bytes block = withLe32(Bytes(row.initialSize, 0), 704, row.initialReport);
         SubsystemSense command(block.data(), row.initialSize);
 
         EXPECT_EQ(row.result, command.execute(*bench.controller)) << row.name;
         EXPECT_EQ(row.stored, bench.controller->getOpcodeCounter(0x66)) << row.name;
-        std::vector<SimBmicCommand> sent = bench.ctrl.bmicCommandsFor(0x66);
+        std::vector<SimBmicCommand> sent = bench.ctrl->bmicCommandsFor(0x66);
         std::vector<uint32_t> sizes;
         for (const SimBmicCommand &one : sent) {
             sizes.push_back(one.bufferSize);
@@ -381,7 +189,7 @@ TEST_F(ControllerCommandTest, ALengthReportingSenseSettlesItsReplyLengthOnce) {
             EXPECT_EQ(0u, one.parameter) << row.name;
         }
         EXPECT_EQ(row.sizes, sizes) << row.name;
-        EXPECT_EQ(std::vector<int>(row.pauses, 2000), g_pauses) << row.name;
+        EXPECT_EQ(std::vector<int>(row.pauses, 2000), sleeps.all()) << row.name;
 
         // The buffer: the last reply, then zeros (a grown buffer keeps
         // nothing of the old one); an unanswered probe leaves the caller's
@@ -401,7 +209,7 @@ TEST_F(ControllerCommandTest, ALengthReportingSenseSettlesItsReplyLengthOnce) {
         // the stored length (or its own larger buffer), no probe.
         SubsystemSense later;
         EXPECT_TRUE(later.execute(*bench.drive)) << row.name;
-        sent = bench.ctrl.bmicCommandsFor(0x66);
+        sent = bench.ctrl->bmicCommandsFor(0x66);
         ASSERT_EQ(row.sizes.size() + 1, sent.size()) << row.name;
         EXPECT_EQ(std::max<uint32_t>(row.stored, 2048), sent.back().bufferSize) << row.name;
         EXPECT_EQ(row.stored, bench.controller->getOpcodeCounter(0x66)) << row.name;
@@ -411,7 +219,7 @@ TEST_F(ControllerCommandTest, ALengthReportingSenseSettlesItsReplyLengthOnce) {
 TEST_F(ControllerCommandTest, WithoutAControllerAboveAProbeIsNeverRead) {
     // A forwarder with no controller: every send fails with all status 0, so
     // the caller's bytes, which claim 3000, are never taken as a report.
-    Common::shared_ptr<TestDrive> orphan(new TestDrive("9"));
+    Common::shared_ptr<StandinForwarder> orphan(new StandinForwarder);
     Bytes block = subsystemReply(2048, 3000);
     SubsystemSense command(block.data(), 2048);
     EXPECT_FALSE(command.execute(*orphan));
@@ -420,7 +228,7 @@ TEST_F(ControllerCommandTest, WithoutAControllerAboveAProbeIsNeverRead) {
     EXPECT_EQ(0, command.getCommandStatus());
     EXPECT_EQ(0, command.getScsiStatus());
     EXPECT_EQ(0u, command.getLowLevelStatus());
-    EXPECT_TRUE(g_pauses.empty());
+    EXPECT_TRUE(sleeps.all().empty());
 }
 
 TEST_F(ControllerCommandTest, PlainTraitsOfOneOpcodeShareTheFirstStoredLength) {
@@ -451,7 +259,7 @@ TEST_F(ControllerCommandTest, PlainTraitsOfOneOpcodeShareTheFirstStoredLength) {
     };
     for (const Row &row : rows) {
         Bench bench;
-        bench.ctrl.setBmicReply(0x5B, Bytes(8, 0x77));
+        bench.ctrl->setBmicReply(0x5B, Bytes(8, 0x77));
         if (row.preStored != 0)
             bench.controller->setOpcodeCounter(0x5B, row.preStored);
         for (size_t i = 0; i < row.steps.size(); ++i) {
@@ -473,7 +281,7 @@ TEST_F(ControllerCommandTest, PlainTraitsOfOneOpcodeShareTheFirstStoredLength) {
             }
             EXPECT_TRUE(result) << row.name << " step " << i;
             EXPECT_EQ(step.sent, size) << row.name << " step " << i;
-            std::vector<SimBmicCommand> sent = bench.ctrl.bmicCommandsFor(0x5B);
+            std::vector<SimBmicCommand> sent = bench.ctrl->bmicCommandsFor(0x5B);
             ASSERT_EQ(i + 1, sent.size()) << row.name << " step " << i;
             EXPECT_EQ(step.sent, sent.back().bufferSize) << row.name << " step " << i;
         }
@@ -485,8 +293,8 @@ TEST_F(ControllerCommandTest, PlainTraitsOfOneOpcodeShareTheFirstStoredLength) {
 
 TEST_F(ControllerCommandTest, ANoTransferCommandSendsNoBuffer) {
     Bench bench;
-    bench.ctrl.acceptBmicWrite(0x98);
-    bench.ctrl.acceptBmicWrite(0xD1);
+    bench.ctrl->acceptBmicWrite(0x98);
+    bench.ctrl->acceptBmicWrite(0xD1);
     // A length stored for the opcode does not matter without a data phase.
     bench.controller->setOpcodeCounter(0x98, 4096);
 
@@ -508,7 +316,7 @@ TEST_F(ControllerCommandTest, ANoTransferCommandSendsNoBuffer) {
     };
     const Row rows[] = {{0x98, 1}, {0xD1, 0}};
     for (const Row &row : rows) {
-        std::vector<SimBmicCommand> sent = bench.ctrl.bmicCommandsFor(row.opcode);
+        std::vector<SimBmicCommand> sent = bench.ctrl->bmicCommandsFor(row.opcode);
         ASSERT_EQ(1u, sent.size()) << int(row.opcode);
         EXPECT_EQ(0x27, sent[0].cdb[0]) << int(row.opcode);
         EXPECT_EQ(0u, sent[0].bufferSize) << int(row.opcode);
@@ -524,7 +332,7 @@ TEST_F(ControllerCommandTest, ANoTransferCommandSendsNoBuffer) {
     EXPECT_EQ(Bytes(512, 0), Bytes(pause.buffer(), pause.buffer() + 512));
     EXPECT_EQ(512u, cancel.bufferSize());
     EXPECT_EQ(4096u, bench.controller->getOpcodeCounter(0x98));
-    EXPECT_FALSE(bench.stored(0xD1));
+    EXPECT_EQ(-1, storedLength(*bench.controller, 0xD1));
 }
 
 TEST_F(ControllerCommandTest, ASetCommandSendsItsBufferAndDirectionFourReadsBack) {
@@ -540,13 +348,13 @@ TEST_F(ControllerCommandTest, ASetCommandSendsItsBufferAndDirectionFourReadsBack
     for (const Row &row : rows) {
         Bench bench;
         Bytes reply = pattern(8, 0x40);
-        bench.ctrl.setBmicReply(0x9A, reply);
+        bench.ctrl->setBmicReply(0x9A, reply);
         bench.controller->setOpcodeCounter(0x9A, 4096); // set sends never settle
         Bytes outgoing = pattern(8, 0x10);
         SetControllerCommand<PerformDeviceManagementTrait> command(outgoing.data(), 8,
                                                                    row.direction);
         EXPECT_TRUE(command.execute(*bench.drive)) << row.name;
-        std::vector<SimBmicCommand> sent = bench.ctrl.bmicCommandsFor(0x9A);
+        std::vector<SimBmicCommand> sent = bench.ctrl->bmicCommandsFor(0x9A);
         ASSERT_EQ(1u, sent.size()) << row.name;
         EXPECT_TRUE(sent[0].write) << row.name;
         EXPECT_EQ(outgoing, sent[0].dataOut) << row.name;
@@ -599,7 +407,7 @@ TEST_F(ControllerCommandTest, TheOnlineActivationWritesCarryTheirSubCodes) {
     for (const Row &row : rows) {
         Bench bench;
         Bytes reply = pattern(16, 0x60);
-        bench.ctrl.setBmicReply(0xD4, reply);
+        bench.ctrl->setBmicReply(0xD4, reply);
         // A length stored by an activation sense does not size these writes.
         bench.controller->setOpcodeCounter(0xD4, 4096);
         Bytes block = pattern(16, 0x20);
@@ -612,7 +420,7 @@ TEST_F(ControllerCommandTest, TheOnlineActivationWritesCarryTheirSubCodes) {
         EXPECT_EQ(row.direction, out.before.direction) << row.name;
         EXPECT_EQ(0xD4, out.before.opcode) << row.name;
         EXPECT_EQ(16u, out.before.dataLength) << row.name;
-        std::vector<SimBmicCommand> sent = bench.ctrl.bmicCommandsFor(0xD4);
+        std::vector<SimBmicCommand> sent = bench.ctrl->bmicCommandsFor(0xD4);
         ASSERT_EQ(1u, sent.size()) << row.name;
         EXPECT_TRUE(sent[0].write) << row.name;
         EXPECT_EQ(row.parameter, sent[0].parameter) << row.name;
@@ -624,6 +432,22 @@ TEST_F(ControllerCommandTest, TheOnlineActivationWritesCarryTheirSubCodes) {
     }
 }
 
+namespace {
+
+// The command with the caller's low byte of the drive index put into its
+// request, its request block and its buffer noted before it runs.
+template <class C>
+std::unique_ptr<BmicCommand> withLowDriveIndex(C *command, uint8_t low,
+                                               Interface::SysMod::Command::BMICRequest &before,
+                                               unsigned char *&buffer) {
+    command->request()->driveIndex = low;
+    before = command->requestBlock();
+    buffer = command->buffer();
+    return std::unique_ptr<BmicCommand>(command);
+}
+
+} // namespace
+
 TEST_F(ControllerCommandTest, TheRequestMembersReachTheCommandBlock) {
     struct Row {
         const char *name;
@@ -633,83 +457,40 @@ TEST_F(ControllerCommandTest, TheRequestMembersReachTheCommandBlock) {
         uint32_t cdbTransferLength;
         uint8_t driveIndexHigh;
         uint8_t driveIndexLow; // put into the request by the caller
-        Bytes cdb;
+        const char *cdb;       // hexadecimal
     };
     const Row rows[] = {
-        {"data length in bytes 7-8",
-         false,
-         256,
-         0x05000000,
-         0,
-         0,
-         0,
-         {0x26, 0, 0x05, 0, 0, 0, 0x46, 0x01, 0x00, 0}},
-        {"transfer length in place of the data length",
-         false,
-         256,
-         0,
-         0x1234,
-         0,
-         0,
-         {0x26, 0, 0, 0, 0, 0, 0x46, 0x12, 0x34, 0}},
-        {"low 16 bits of the transfer length",
-         false,
-         256,
-         0,
-         0x12345,
-         0,
-         0,
-         {0x26, 0, 0, 0, 0, 0, 0x46, 0x23, 0x45, 0}},
-        {"parameter most significant first, drive index high byte in byte 9",
-         false,
-         256,
-         0x11223344,
-         0,
-         0xAB,
-         0,
-         {0x26, 0, 0x11, 0x22, 0x33, 0x44, 0x46, 0x01, 0x00, 0xAB}},
-        {"the caller's low byte of the drive index is kept",
-         false,
-         256,
-         0x07000000,
-         0,
-         0x02,
-         0x07,
-         {0x26, 0x07, 0x07, 0, 0, 0, 0x46, 0x01, 0x00, 0x02}},
-        {"a set with its transfer length",
-         true,
-         100,
-         0,
-         0x0400,
-         0,
-         0,
-         {0x27, 0, 0, 0, 0, 0, 0x6C, 0x04, 0x00, 0}},
+        {"data length in bytes 7-8", false, 256, 0x05000000, 0, 0, 0,
+         "26 00 05 00 00 00 46 01 00 00"},
+        {"transfer length in place of the data length", false, 256, 0, 0x1234, 0, 0,
+         "26 00 00 00 00 00 46 12 34 00"},
+        {"low 16 bits of the transfer length", false, 256, 0, 0x12345, 0, 0,
+         "26 00 00 00 00 00 46 23 45 00"},
+        {"parameter most significant first, drive index high byte in byte 9", false, 256,
+         0x11223344, 0, 0xAB, 0, "26 00 11 22 33 44 46 01 00 AB"},
+        {"the caller's low byte of the drive index is kept", false, 256, 0x07000000, 0, 0x02, 0x07,
+         "26 07 07 00 00 00 46 01 00 02"},
+        {"a set with its transfer length", true, 100, 0, 0x0400, 0, 0,
+         "27 00 00 00 00 00 6C 04 00 00"},
     };
     for (const Row &row : rows) {
         Bench bench;
-        bench.ctrl.setBmicReply(0x46, pattern(256, 5));
-        bench.ctrl.acceptBmicWrite(0x6C);
+        bench.ctrl->setBmicReply(0x46, pattern(256, 5));
+        bench.ctrl->acceptBmicWrite(0x6C);
         Bytes block = pattern(row.size, 0x30);
         std::unique_ptr<BmicCommand> owner;
         Interface::SysMod::Command::BMICRequest before;
         unsigned char *buffer;
-        if (row.set) {
-            auto *command =
+        if (row.set)
+            owner = withLowDriveIndex(
                 new SetControllerCommand<FlashFBWCTrait>(block.data(), row.size, 2, row.parameter,
-                                                         row.cdbTransferLength, row.driveIndexHigh);
-            owner.reset(command);
-            command->request()->driveIndex = row.driveIndexLow;
-            before = command->requestBlock();
-            buffer = command->buffer();
-        } else {
-            auto *command = new SenseControllerCommand<NVRAMPassThroughTrait>(
-                block.data(), row.size, 0, row.parameter, row.cdbTransferLength,
-                row.driveIndexHigh);
-            owner.reset(command);
-            command->request()->driveIndex = row.driveIndexLow;
-            before = command->requestBlock();
-            buffer = command->buffer();
-        }
+                                                         row.cdbTransferLength, row.driveIndexHigh),
+                row.driveIndexLow, before, buffer);
+        else
+            owner = withLowDriveIndex(new SenseControllerCommand<NVRAMPassThroughTrait>(
+                                          block.data(), row.size, 0, row.parameter,
+                                          row.cdbTransferLength, row.driveIndexHigh),
+                                      row.driveIndexLow, before, buffer);
         // Without a device: the request one send fills.
         EXPECT_EQ(row.set ? 2u : 0u, before.direction) << row.name;
         EXPECT_EQ(row.parameter, before.blockNumber) << row.name;
@@ -720,9 +501,10 @@ TEST_F(ControllerCommandTest, TheRequestMembersReachTheCommandBlock) {
         EXPECT_EQ(row.size, before.dataLength) << row.name;
 
         EXPECT_TRUE(owner->execute(*bench.drive)) << row.name;
-        const std::vector<SimBmicCommand> &sent = bench.ctrl.bmicCommands();
+        const std::vector<SimBmicCommand> &sent = bench.ctrl->bmicCommands();
         ASSERT_EQ(1u, sent.size()) << row.name;
-        EXPECT_EQ(row.cdb, Bytes(sent[0].cdb.begin(), sent[0].cdb.begin() + 10)) << row.name;
+        EXPECT_EQ(hexBytes(row.cdb), Bytes(sent[0].cdb.begin(), sent[0].cdb.begin() + 10))
+            << row.name;
         EXPECT_EQ(row.size, sent[0].bufferSize) << row.name;
         if (row.set) {
             EXPECT_EQ(block, sent[0].dataOut) << row.name;
@@ -744,9 +526,9 @@ TEST_F(ControllerCommandTest, StructuresAreConvertedBeforeASetAndAfterASense) {
         Bench bench;
         setConverterHostOrder(row.order);
         Bytes reply = pattern(512, 0x11);
-        bench.ctrl.setBmicReply(0x16, reply);
-        bench.ctrl.setBmicReply(0xD0, reply);
-        bench.ctrl.acceptBmicWrite(0xF1);
+        bench.ctrl->setBmicReply(0x16, reply);
+        bench.ctrl->setBmicReply(0xD0, reply);
+        bench.ctrl->acceptBmicWrite(0xF1);
         bench.controller->setOpcodeCounter(0x16, 512);
 
         Bytes outgoing = pattern(512, 0x70);
@@ -756,7 +538,7 @@ TEST_F(ControllerCommandTest, StructuresAreConvertedBeforeASetAndAfterASense) {
         convertByteOrder(ByteOrderLayouts::FAIL_PHYSICAL_DRIVE_OPERATION, wire.data(), wire.size(),
                          2);
         EXPECT_EQ(row.converted, wire != outgoing) << row.name;
-        std::vector<SimBmicCommand> sent = bench.ctrl.bmicCommandsFor(0xF1);
+        std::vector<SimBmicCommand> sent = bench.ctrl->bmicCommandsFor(0xF1);
         ASSERT_EQ(1u, sent.size()) << row.name;
         EXPECT_EQ(wire, sent[0].dataOut) << row.name;
 
@@ -817,7 +599,7 @@ template <class T> TraitFacts factsOf() {
 // The trait in its kind, with a buffer of its default length, on a fresh controller.
 template <class T> KindRun runAsKind(Kind kind) {
     Bench bench;
-    answerEverything(bench.ctrl, T::OPCODE);
+    answerEverything(*bench.ctrl, T::OPCODE);
     KindRun out;
     if (kind == SENSE) {
         SenseControllerCommand<T> command;
@@ -830,7 +612,7 @@ template <class T> KindRun runAsKind(Kind kind) {
         NoTransferControllerCommand<T> command;
         out.result = command.execute(*bench.drive);
     }
-    out.sent = bench.ctrl.bmicCommandsFor(T::OPCODE);
+    out.sent = bench.ctrl->bmicCommandsFor(T::OPCODE);
     return out;
 }
 
@@ -838,14 +620,14 @@ template <class T> KindRun runAsKind(Kind kind) {
 // out with the trait's default length.
 template <class T> KindRun runWithDefault() {
     Bench bench;
-    answerEverything(bench.ctrl, T::OPCODE);
+    answerEverything(*bench.ctrl, T::OPCODE);
     unsigned char one = 0;
     SenseControllerCommand<T> command(&one, 1);
     KindRun out;
     out.result = command.execute(*bench.controller) &&
                  bench.controller->getOpcodeCounter(T::OPCODE) == T::DEFAULT_LENGTH &&
                  command.bufferSize() == T::DEFAULT_LENGTH;
-    out.sent = bench.ctrl.bmicCommandsFor(T::OPCODE);
+    out.sent = bench.ctrl->bmicCommandsFor(T::OPCODE);
     return out;
 }
 
@@ -924,7 +706,7 @@ TEST_F(ControllerCommandTest, EveryTraitCarriesItsOpcodeAndDefaultLength) {
         EXPECT_EQ(row.kind == SENSE ? 0x26 : 0x27, sent.cdb[0]) << row.name;
         uint32_t length = row.kind == NO_TRANSFER ? 0 : row.defaultLength;
         EXPECT_EQ(length, sent.bufferSize) << row.name;
-        EXPECT_EQ(uint16_t(length), cdbTransferLength(sent)) << row.name;
+        EXPECT_EQ(uint16_t(length), sent.transferLength) << row.name;
         if (row.kind == SET) {
             EXPECT_EQ(kind.outgoing, sent.dataOut) << row.name;
         }
@@ -937,7 +719,7 @@ TEST_F(ControllerCommandTest, EveryTraitCarriesItsOpcodeAndDefaultLength) {
         size_t sends = row.lengthField != NONE ? 2 : 1;
         ASSERT_EQ(sends, read.sent.size()) << row.name;
         EXPECT_EQ(row.defaultLength, read.sent.back().bufferSize) << row.name;
-        EXPECT_EQ(uint16_t(row.defaultLength), cdbTransferLength(read.sent.back())) << row.name;
+        EXPECT_EQ(uint16_t(row.defaultLength), read.sent.back().transferLength) << row.name;
         if (sends == 2) {
             EXPECT_EQ(1u, read.sent[0].bufferSize) << row.name;
         }

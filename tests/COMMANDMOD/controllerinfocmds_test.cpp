@@ -1,15 +1,6 @@
 #include "controllerinfocmds.h"
 
-#include "byteorder.h"
-#include "commandcache.h"
-#include "commandsleep.h"
-#include "interfacesysmodcommand.h"
-#include "transport.h"
-
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "COMMANDMOD/bmictestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,43 +11,9 @@
 #include <string>
 #include <vector>
 
-using Interface::SysMod::Command::BMICRequest;
-using Sim::Bytes;
+using namespace BmicTest;
 
 namespace {
-
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-
-std::string controllerAddress() {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = "CISS:0000000000000000";
-    address.parentAddress = address.protocolAddress;
-    address.deviceKind = "ARRAY_CONTROLLER";
-    return address.text();
-}
-
-Bytes pattern(size_t count, uint8_t seed) { return CommandTest::pattern(count, seed); }
-
-Bytes withLength(Bytes bytes, size_t offset, uint32_t value) {
-    for (size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
-        bytes[offset + i] = uint8_t(value >> (8 * i));
-    return bytes;
-}
-
-Bytes cdbOf(const BMICRequest &request) {
-    uint8_t cdb[10];
-    Interface::SysMod::Command::buildBMICCommandBlock(request, cdb);
-    return Bytes(cdb, cdb + 10);
-}
-
-std::vector<uint16_t> transferLengths(const std::vector<Sim::SimBmicCommand> &commands) {
-    std::vector<uint16_t> out;
-    for (const Sim::SimBmicCommand &command : commands)
-        out.push_back(command.transferLength);
-    return out;
-}
 
 // What one command showed before and after its execution.
 struct Outcome {
@@ -83,214 +40,90 @@ Outcome runCommand(Command &command, BMICDevice &device, uint8_t retryLimit = 60
     return run;
 }
 
-template <class Command> Outcome runFresh(BMICDevice &device) {
-    Command command;
-    return runCommand(command, device);
-}
-
 typedef std::function<Outcome(BMICDevice &)> Runner;
 
+// A fresh command built with these arguments, run on the device.
+template <class Command, class... A> Runner runWith(A... args) {
+    return [=](BMICDevice &device) {
+        Command command(args...);
+        return runCommand(command, device);
+    };
+}
+
+template <class Command> Outcome runFresh(BMICDevice &device) { return runWith<Command>()(device); }
+
 // The initial contents of the parameters write.
-Bytes writtenParameters() { return pattern(512, 0x31); }
+const Bytes WRITTEN_PARAMETERS = pattern(512, 0x31);
 
 struct CommandRow {
     const char *name;
     Runner run;
-    Bytes cdb;     // the command block the controller receives
-    uint32_t size; // buffer size and transfer length
+    const char *cdb; // the command block the controller receives, hexadecimal
+    uint32_t size;   // buffer size and transfer length
     uint32_t direction;
     uint32_t lengthField; // NO_LENGTH_FIELD: the reply length is fixed
     const ByteOrderLayout *layout;
+
+    Bytes block() const { return hexBytes(cdb); }
 };
 
 std::vector<CommandRow> commandRows() {
     using namespace ByteOrderLayouts;
     const uint32_t NONE = NO_LENGTH_FIELD;
     return {
-        {"identify",
-         runFresh<SenseControllerCommand<IdentifyControllerTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0x11, 0x04, 0x00, 0},
-         1024,
-         0,
-         196,
-         &IDENTIFY_CONTROLLER},
-        {"controller parameters",
-         runFresh<SenseControllerCommand<SenseControllerParametersTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0x64, 0x02, 0x00, 0},
-         512,
-         0,
-         NONE,
-         &CONTROLLER_PARAMETERS},
+        {"identify", runFresh<SenseControllerCommand<IdentifyControllerTrait>>,
+         "26 00 00 00 00 00 11 04 00 00", 1024, 0, 196, &IDENTIFY_CONTROLLER},
+        {"controller parameters", runFresh<SenseControllerCommand<SenseControllerParametersTrait>>,
+         "26 00 00 00 00 00 64 02 00 00", 512, 0, NONE, &CONTROLLER_PARAMETERS},
         {"set controller parameters",
-         [](BMICDevice &device) {
-             Bytes block = writtenParameters();
-             SetControllerCommand<SetControllerParametersTrait> command(block.data(), 512);
-             return runCommand(command, device);
-         },
-         {0x27, 0, 0, 0, 0, 0, 0x63, 0x02, 0x00, 0},
-         512,
-         2,
-         NONE,
-         &CONTROLLER_PARAMETERS},
+         runWith<SetControllerCommand<SetControllerParametersTrait>>(WRITTEN_PARAMETERS.data(),
+                                                                     512u),
+         "27 00 00 00 00 00 63 02 00 00", 512, 2, NONE, &CONTROLLER_PARAMETERS},
         {"bus parameters of enclosure 3",
-         [](BMICDevice &device) {
-             SenseControllerCommand<SenseBusParametersTrait> command(3);
-             return runCommand(command, device);
-         },
-         {0x26, 0, 0, 0, 0, 3, 0x65, 0x06, 0x00, 0},
-         1536,
-         0,
-         412,
-         &SENSE_BUS_PARAMETERS},
+         runWith<SenseControllerCommand<SenseBusParametersTrait>>(3u),
+         "26 00 00 00 00 03 65 06 00 00", 1536, 0, 412, &SENSE_BUS_PARAMETERS},
         {"bus parameters, selector byte order",
-         [](BMICDevice &device) {
-             SenseControllerCommand<SenseBusParametersTrait> command(0x01020304);
-             return runCommand(command, device);
-         },
-         {0x26, 0, 1, 2, 3, 4, 0x65, 0x06, 0x00, 0},
-         1536,
-         0,
-         412,
-         &SENSE_BUS_PARAMETERS},
-        {"feature pages",
-         runFresh<GetSenseFeaturePages>,
-         {0x26, 0, 0xFF, 0xFF, 0, 0, 0x61, 0x02, 0x00, 0},
-         512,
-         0,
-         NONE,
+         runWith<SenseControllerCommand<SenseBusParametersTrait>>(0x01020304u),
+         "26 00 01 02 03 04 65 06 00 00", 1536, 0, 412, &SENSE_BUS_PARAMETERS},
+        {"feature pages", runFresh<GetSenseFeaturePages>, "26 00 FF FF 00 00 61 02 00 00", 512, 0,
+         NONE, nullptr},
+        {"surface status", runFresh<SenseControllerCommand<SenseSurfaceStatusTrait>>,
+         "26 00 00 00 00 00 70 1C 00 00", 7168, 0, 1422, &SURFACE_STATUS},
+        {"MNP status", runFresh<SenseControllerCommand<SenseMNPStatusTrait>>,
+         "26 00 00 00 00 00 72 00 10 00", 16, 0, NONE, &MNP_STATUS},
+        {"maintenance", runFresh<SenseControllerCommand<SenseMaintenanceTrait>>,
+         "26 00 00 00 00 00 17 02 00 00", 512, 0, 268, &MAINTENANCE_OPERATION},
+        {"sensor information", runFresh<SenseControllerCommand<SenseSensorInfoTrait>>,
+         "26 00 00 00 00 00 78 05 EC 00", 1516, 0, NONE, nullptr},
+        {"sensor table 1", runWith<SenseSensorInfoTemps>(1u), "26 00 00 00 00 00 78 05 EC 01", 1516,
+         0, NONE, nullptr},
+        {"sensor table, low byte of the selector only", runWith<SenseSensorInfoTemps>(0x1207u),
+         "26 00 00 00 00 00 78 05 EC 07", 1516, 0, NONE, nullptr},
+        {"expansion ability", runFresh<SenseControllerCommand<SenseExpansionAbilityTrait>>,
+         "26 00 00 00 00 00 59 02 00 00", 512, 0, 44, &SENSE_EXPANSION_ABILITY},
+        {"drive erase progress", runFresh<SenseControllerCommand<SenseDriveEraseProgressTrait>>,
+         "26 00 00 00 00 00 E5 04 00 00", 1024, 0, 12, nullptr},
+        {"power mode", runFresh<GetPowerMode>, "26 00 00 00 00 01 EE 00 11 00", 17, 0, NONE,
          nullptr},
-        {"surface status",
-         runFresh<SenseControllerCommand<SenseSurfaceStatusTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0x70, 0x1C, 0x00, 0},
-         7168,
-         0,
-         1422,
-         &SURFACE_STATUS},
-        {"MNP status",
-         runFresh<SenseControllerCommand<SenseMNPStatusTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0x72, 0x00, 0x10, 0},
-         16,
-         0,
-         NONE,
-         &MNP_STATUS},
-        {"maintenance",
-         runFresh<SenseControllerCommand<SenseMaintenanceTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0x17, 0x02, 0x00, 0},
-         512,
-         0,
-         268,
-         &MAINTENANCE_OPERATION},
-        {"sensor information",
-         runFresh<SenseControllerCommand<SenseSensorInfoTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0x78, 0x05, 0xEC, 0},
-         1516,
-         0,
-         NONE,
-         nullptr},
-        {"sensor table 1",
-         [](BMICDevice &device) {
-             SenseSensorInfoTemps command(1);
-             return runCommand(command, device);
-         },
-         {0x26, 0, 0, 0, 0, 0, 0x78, 0x05, 0xEC, 1},
-         1516,
-         0,
-         NONE,
-         nullptr},
-        {"sensor table, low byte of the selector only",
-         [](BMICDevice &device) {
-             SenseSensorInfoTemps command(0x1207);
-             return runCommand(command, device);
-         },
-         {0x26, 0, 0, 0, 0, 0, 0x78, 0x05, 0xEC, 7},
-         1516,
-         0,
-         NONE,
-         nullptr},
-        {"expansion ability",
-         runFresh<SenseControllerCommand<SenseExpansionAbilityTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0x59, 0x02, 0x00, 0},
-         512,
-         0,
-         44,
-         &SENSE_EXPANSION_ABILITY},
-        {"drive erase progress",
-         runFresh<SenseControllerCommand<SenseDriveEraseProgressTrait>>,
-         {0x26, 0, 0, 0, 0, 0, 0xE5, 0x04, 0x00, 0},
-         1024,
-         0,
-         12,
-         nullptr},
-        {"power mode",
-         runFresh<GetPowerMode>,
-         {0x26, 0, 0, 0, 0, 1, 0xEE, 0x00, 0x11, 0},
-         17,
-         0,
-         NONE,
-         nullptr},
-        {"default power mode",
-         runFresh<GetDefaultPowerMode>,
-         {0x26, 0, 0, 0, 0, 3, 0xEE, 0x00, 0x01, 0},
-         1,
-         0,
-         NONE,
-         nullptr},
-        {"total board power",
-         runFresh<GetTotalBoardPower>,
-         {0x26, 0, 0, 0, 0, 0, 0xED, 0x00, 0x04, 0},
-         4,
-         0,
-         NONE,
-         nullptr},
+        {"default power mode", runFresh<GetDefaultPowerMode>, "26 00 00 00 00 03 EE 00 01 00", 1, 0,
+         NONE, nullptr},
+        {"total board power", runFresh<GetTotalBoardPower>, "26 00 00 00 00 00 ED 00 04 00", 4, 0,
+         NONE, nullptr},
     };
 }
 
-uint8_t opcodeOf(const CommandRow &row) { return row.cdb[6]; }
+uint8_t opcodeOf(const CommandRow &row) { return row.block()[6]; }
 
 // The reply the controller gives a row's command in one read: a pattern,
 // with the reply's own size in its length member where it has one.
 Bytes replyFor(const CommandRow &row, uint32_t size) {
     Bytes reply = pattern(size, uint8_t(opcodeOf(row) + 1));
     if (row.lengthField != NO_LENGTH_FIELD)
-        reply = withLength(reply, row.lengthField, size);
+        reply = withLe32(reply, row.lengthField, size);
     return reply;
 }
 
-Bytes converted(const ByteOrderLayout *layout, Bytes bytes, int direction) {
-    if (layout != nullptr)
-        convertByteOrder(*layout, bytes.data(), bytes.size(), direction);
-    return bytes;
-}
-
-std::vector<int> g_sleeps;
-void recordSleep(int milliseconds) { g_sleeps.push_back(milliseconds); }
-
-class ControllerInfoTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetCommandCache();
-        g_sleeps.clear();
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&recordSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
-    }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        setConverterHostOrder(CONVERTER_HOST_DETECTED);
-        resetCommandCache();
-    }
-
-    // The commands the controller received from index first on.
-    std::vector<Sim::SimBmicCommand> receivedSince(size_t first) const {
-        const std::vector<Sim::SimBmicCommand> &all = ctrl->bmicCommands();
-        return std::vector<Sim::SimBmicCommand>(all.begin() + long(first), all.end());
-    }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
-};
+class ControllerInfoTest : public ControllerTest {};
 
 // A device below a controller that has no controller transport above it;
 // it counts what reaches it.
@@ -323,30 +156,30 @@ TEST_F(ControllerInfoTest, EachCommandSendsItsBlockBufferAndDirection) {
                 ctrl->setBmicReply(opcode, reply);
             else
                 ctrl->acceptBmicWrite(opcode);
-            ConcreteBMICDevice controller(controllerAddress(), 32, 128);
+            renewController();
             size_t before = ctrl->bmicCommands().size();
 
             Outcome run = row.run(controller);
 
-            EXPECT_EQ(row.cdb, run.plannedCdb) << name;
+            EXPECT_EQ(row.block(), run.plannedCdb) << name;
             EXPECT_EQ(row.size, run.initialSize) << name;
             EXPECT_EQ(row.direction, run.direction) << name;
             EXPECT_TRUE(run.result) << name;
-            std::vector<Sim::SimBmicCommand> sent = receivedSince(before);
+            std::vector<SimBmicCommand> sent = receivedSince(before);
             if (sent.size() != 1u) {
                 ADD_FAILURE() << name << ": unexpected command count or reply";
                 continue;
             }
-            EXPECT_EQ(row.cdb, sent[0].cdb) << name;
+            EXPECT_EQ(row.block(), sent[0].cdb) << name;
             EXPECT_EQ(row.size, sent[0].bufferSize) << name;
             EXPECT_EQ(row.direction != 0, sent[0].write) << name;
             EXPECT_EQ(row.size, run.finalSize) << name;
-            EXPECT_EQ(uint8_t(row.cdb[9]), run.driveIndexHigh) << name;
+            EXPECT_EQ(row.block()[9], run.driveIndexHigh) << name;
             if (row.direction == 0) {
                 EXPECT_EQ(converted(row.layout, reply, 0), run.buffer) << name;
                 EXPECT_EQ(row.size, controller.getOpcodeCounter(opcode)) << name;
             } else {
-                EXPECT_EQ(converted(row.layout, writtenParameters(), 2), sent[0].dataOut) << name;
+                EXPECT_EQ(converted(row.layout, WRITTEN_PARAMETERS, 2), sent[0].dataOut) << name;
                 EXPECT_EQ(0u, controller.getOpcodeCounter(opcode)) << name;
             }
         }
@@ -364,12 +197,12 @@ TEST_F(ControllerInfoTest, LengthReportingCommandsGrowToTheReportedLength) {
         uint32_t longer = row.size + 640;
         Bytes reply = replyFor(row, longer);
         ctrl->setBmicReply(opcode, reply);
-        ConcreteBMICDevice controller(controllerAddress(), 32, 128);
+        renewController();
         size_t before = ctrl->bmicCommands().size();
 
         Outcome first = row.run(controller);
         EXPECT_TRUE(first.result) << row.name;
-        std::vector<Sim::SimBmicCommand> sent = receivedSince(before);
+        std::vector<SimBmicCommand> sent = receivedSince(before);
         EXPECT_EQ((std::vector<uint16_t>{uint16_t(row.size), uint16_t(longer)}),
                   transferLengths(sent))
             << row.name;
@@ -402,7 +235,7 @@ TEST_F(ControllerInfoTest, LengthReportingCommandsGrowToTheReportedLength) {
 TEST_F(ControllerInfoTest, IdentificationNegotiatesItsReplyLength) {
     struct Row {
         const char *name;
-        std::vector<Sim::SimBmicAnswer> queued; // answered before the reply below
+        std::vector<SimBmicAnswer> queued; // answered before the reply below
         Bytes reply;
         uint8_t retryLimit;
         std::vector<uint16_t> sends;
@@ -413,88 +246,37 @@ TEST_F(ControllerInfoTest, IdentificationNegotiatesItsReplyLength) {
         size_t pauses;
     };
     const Bytes identify = pattern(1024, 5);
-    const Bytes longIdentify = withLength(pattern(1664, 5), 196, 1664);
+    const Bytes longIdentify = withLe32(pattern(1664, 5), 196, 1664);
     const Row rows[] = {
-        {"reports 1024",
-         {},
-         withLength(identify, 196, 1024),
-         60,
-         {1024},
-         true,
-         1024,
-         1024,
-         {1024},
-         0},
-        {"reports 1664", {}, longIdentify, 60, {1024, 1664}, true, 1664, 1664, {1664}, 0},
-        {"reports 0", {}, withLength(identify, 196, 0), 60, {1024}, true, 1024, 1024, {1024}, 0},
-        {"reports 400", {}, withLength(identify, 196, 400), 60, {1024}, true, 400, 1024, {1024}, 0},
-        {"probe fails",
-         {Sim::SimBmicAnswer::failure(EIO)},
-         longIdentify,
-         0,
-         {1024},
-         false,
-         1024,
-         1024,
-         {1024},
-         0},
-        {"probe refused, not retried",
-         {Sim::SimBmicAnswer::checkCondition(5, 0x20, 0)},
-         longIdentify,
-         60,
-         {1024},
-         false,
-         1024,
-         1024,
-         {1024},
-         0},
+        {"reports 1024", answers(), withLe32(identify, 196, 1024), 60, listOf<uint16_t>(1024), true,
+         1024, 1024, listOf<uint16_t>(1024), 0},
+        {"reports 1664", answers(), longIdentify, 60, listOf<uint16_t>(1024, 1664), true, 1664,
+         1664, listOf<uint16_t>(1664), 0},
+        {"reports 0", answers(), withLe32(identify, 196, 0), 60, listOf<uint16_t>(1024), true, 1024,
+         1024, listOf<uint16_t>(1024), 0},
+        {"reports 400", answers(), withLe32(identify, 196, 400), 60, listOf<uint16_t>(1024), true,
+         400, 1024, listOf<uint16_t>(1024), 0},
+        {"probe fails", answers(SimBmicAnswer::failure(EIO)), longIdentify, 0,
+         listOf<uint16_t>(1024), false, 1024, 1024, listOf<uint16_t>(1024), 0},
+        {"probe refused, not retried", answers(SimBmicAnswer::checkCondition(5, 0x20, 0)),
+         longIdentify, 60, listOf<uint16_t>(1024), false, 1024, 1024, listOf<uint16_t>(1024), 0},
         {"probe retried after unit attention: no second probe",
-         {Sim::SimBmicAnswer::checkCondition(6, 0x29, 0)},
-         longIdentify,
-         60,
-         {1024, 1024},
-         true,
-         1024,
-         1024,
-         {1024},
-         1},
-        {"short reply without the length member",
-         {},
-         Bytes(identify.begin(), identify.begin() + 100),
-         60,
-         {1024},
-         true,
-         1024,
-         1024,
-         {1024},
-         0},
-        {"hostile length",
-         {},
-         withLength(identify, 196, 0xFFFFFFFFu),
-         60,
-         {1024, 0xFFFF},
-         true,
-         0xFFFF,
-         0xFFFF,
-         {0xFFFF},
-         0},
-        {"length beyond 16 bits",
-         {},
-         withLength(identify, 196, 0x10000),
-         60,
-         {1024, 0xFFFF},
-         true,
-         0xFFFF,
-         0xFFFF,
-         {0xFFFF},
-         0},
+         answers(SimBmicAnswer::checkCondition(6, 0x29, 0)), longIdentify, 60,
+         listOf<uint16_t>(1024, 1024), true, 1024, 1024, listOf<uint16_t>(1024), 1},
+        {"short reply without the length member", answers(),
+         Bytes(identify.begin(), identify.begin() + 100), 60, listOf<uint16_t>(1024), true, 1024,
+         1024, listOf<uint16_t>(1024), 0},
+        {"hostile length", answers(), withLe32(identify, 196, 0xFFFFFFFFu), 60,
+         listOf<uint16_t>(1024, 0xFFFF), true, 0xFFFF, 0xFFFF, listOf<uint16_t>(0xFFFF), 0},
+        {"length beyond 16 bits", answers(), withLe32(identify, 196, 0x10000), 60,
+         listOf<uint16_t>(1024, 0xFFFF), true, 0xFFFF, 0xFFFF, listOf<uint16_t>(0xFFFF), 0},
     };
     for (const Row &row : rows) {
         ctrl->setBmicReply(0x11, row.reply);
-        for (const Sim::SimBmicAnswer &answer : row.queued)
+        for (const SimBmicAnswer &answer : row.queued)
             ctrl->queueBmicAnswer(0x11, answer);
-        ConcreteBMICDevice controller(controllerAddress(), 32, 128);
-        g_sleeps.clear();
+        renewController();
+        sleeps.clear();
         size_t before = ctrl->bmicCommands().size();
 
         SenseControllerCommand<IdentifyControllerTrait> command;
@@ -504,7 +286,7 @@ TEST_F(ControllerInfoTest, IdentificationNegotiatesItsReplyLength) {
         EXPECT_EQ(row.result, run.result) << row.name;
         EXPECT_EQ(row.stored, controller.getOpcodeCounter(0x11)) << row.name;
         EXPECT_EQ(row.finalSize, run.finalSize) << row.name;
-        EXPECT_EQ(std::vector<int>(row.pauses, 2000), g_sleeps) << row.name;
+        EXPECT_EQ(std::vector<int>(row.pauses, 2000), sleeps.all()) << row.name;
         if (row.result) {
             size_t kept = std::min(row.reply.size(), size_t(run.finalSize));
             EXPECT_EQ(Bytes(row.reply.begin(), row.reply.begin() + long(kept)),
@@ -534,7 +316,7 @@ TEST_F(ControllerInfoTest, PowerModesShareTheirOpcodesLength) {
     };
     const Row rows[] = {{"current first", true, 17}, {"default first", false, 1}};
     for (const Row &row : rows) {
-        ConcreteBMICDevice controller(controllerAddress(), 32, 128);
+        renewController();
         size_t before = ctrl->bmicCommands().size();
         Outcome currentRun, defaultRun;
         if (row.currentFirst) {
@@ -547,12 +329,12 @@ TEST_F(ControllerInfoTest, PowerModesShareTheirOpcodesLength) {
         EXPECT_TRUE(currentRun.result) << row.name;
         EXPECT_TRUE(defaultRun.result) << row.name;
         EXPECT_EQ(row.stored, controller.getOpcodeCounter(0xEE)) << row.name;
-        std::vector<Sim::SimBmicCommand> sent = receivedSince(before);
+        std::vector<SimBmicCommand> sent = receivedSince(before);
         if (sent.size() != 2u) {
             ADD_FAILURE() << row.name << ": unexpected command count or reply";
             continue;
         }
-        const Sim::SimBmicCommand &second = sent[1];
+        const SimBmicCommand &second = sent[1];
         EXPECT_EQ(17, second.transferLength) << row.name;
         EXPECT_EQ(17u, second.bufferSize) << row.name;
         EXPECT_EQ(row.currentFirst ? 3u : 1u, second.parameter) << row.name;
@@ -572,7 +354,6 @@ TEST_F(ControllerInfoTest, ParametersWriteSendsTheChangedCopyWhole) {
     const Bytes parameters = pattern(512, 0x11);
     ctrl->setBmicReply(0x64, parameters);
     ctrl->acceptBmicWrite(0x63);
-    ConcreteBMICDevice controller(controllerAddress(), 32, 128);
     controller.setOpcodeCounter(0x63, 4096);
 
     SenseControllerCommand<SenseControllerParametersTrait> read;
@@ -583,7 +364,7 @@ TEST_F(ControllerInfoTest, ParametersWriteSendsTheChangedCopyWhole) {
     size_t before = ctrl->bmicCommands().size();
     EXPECT_TRUE(write.execute(controller));
 
-    std::vector<Sim::SimBmicCommand> sent = receivedSince(before);
+    std::vector<SimBmicCommand> sent = receivedSince(before);
     ASSERT_EQ(1u, sent.size());
     EXPECT_TRUE(sent[0].write);
     EXPECT_EQ(512, sent[0].transferLength);
@@ -598,7 +379,6 @@ TEST_F(ControllerInfoTest, ParametersWriteSendsTheChangedCopyWhole) {
 // The sensor-table read and the plain sensor read share opcode 0x78's length.
 TEST_F(ControllerInfoTest, SensorTableReadSharesTheSensorReadsLength) {
     ctrl->setBmicReply(0x78, pattern(1516, 9));
-    ConcreteBMICDevice controller(controllerAddress(), 32, 128);
     SenseSensorInfoTemps first(1);
     Outcome table = runCommand(first, controller);
     EXPECT_TRUE(table.result);
@@ -610,7 +390,7 @@ TEST_F(ControllerInfoTest, SensorTableReadSharesTheSensorReadsLength) {
     Outcome plain = runFresh<SenseControllerCommand<SenseSensorInfoTrait>>(controller);
     SenseSensorInfoTemps second(1);
     Outcome again = runCommand(second, controller);
-    std::vector<Sim::SimBmicCommand> sent = receivedSince(before);
+    std::vector<SimBmicCommand> sent = receivedSince(before);
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ((std::vector<uint16_t>{2000, 2000}), transferLengths(sent));
     EXPECT_EQ(0, sent[0].cdb[9]);

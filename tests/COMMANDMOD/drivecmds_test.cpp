@@ -1,16 +1,6 @@
 #include "drivecmds.h"
 
-#include "byteorder.h"
-#include "commandcache.h"
-#include "commandsleep.h"
-#include "interfacesysmodcommand.h"
-#include "transport.h"
-
-#include "KORALMOD/standins.h"
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "COMMANDMOD/bmictestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,53 +11,18 @@
 #include <string>
 #include <vector>
 
-using Interface::SysMod::Command::BMICRequest;
-using Sim::Bytes;
+using namespace BmicTest;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-const char *const DRIVE_LUN = "CISS:0000004000000000";
-
-std::string addressOf(const char *lun, const char *kind = "") {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = lun;
-    address.parentAddress = CONTROLLER_LUN;
-    address.deviceKind = kind;
-    return address.text();
-}
-
-Bytes pattern(size_t count, uint8_t seed) { return CommandTest::pattern(count, seed); }
-
 // A reply of size bytes whose u32 at field (little-endian) is value.
 Bytes replyReporting(size_t size, uint32_t field, uint32_t value, uint8_t seed = 11) {
-    Bytes out = pattern(size, seed);
-    for (int i = 0; i < 4; ++i)
-        out[field + i] = uint8_t(value >> (8 * i));
-    return out;
-}
-
-Bytes commandBlockOf(const BMICRequest &request) {
-    uint8_t cdb[10] = {};
-    Interface::SysMod::Command::buildBMICCommandBlock(request, cdb);
-    return Bytes(cdb, cdb + 10);
+    return withLe32(pattern(size, seed), field, value);
 }
 
 uint32_t parameterOf(const Bytes &cdb) {
     return (uint32_t(cdb[2]) << 24) | (uint32_t(cdb[3]) << 16) | (uint32_t(cdb[4]) << 8) | cdb[5];
 }
-
-Bytes converted(const ByteOrderLayout *layout, Bytes bytes) {
-    if (layout != nullptr)
-        convertByteOrder(*layout, bytes.data(), bytes.size(), 0);
-    return bytes;
-}
-
-unsigned g_sleeps = 0;
-void countSleep(int) { ++g_sleeps; }
 
 // --- commands as table entries -----------------------------------------------------
 
@@ -111,84 +66,7 @@ typedef ReadLogicalDriveTrait<_READ_WRITE_BUFFER_4K> Read4KTrait;
 typedef WriteLogicalDriveTrait<_READ_WRITE_BUFFER_512> Write512Trait;
 typedef WriteLogicalDriveTrait<_READ_WRITE_BUFFER_4K> Write4KTrait;
 
-// --- stand-in devices ----------------------------------------------------------------
-
-Core::OperationReturn unreachable() {
-    return Core::OperationReturn(
-        Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE);
-}
-
-class TestController
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestController>,
-      public ConcreteBMICDevice {
-public:
-    TestController(uint16_t maxLogical, uint16_t maxPhysical)
-        : ConcreteBMICDevice(addressOf(CONTROLLER_LUN), maxLogical, maxPhysical) {}
-    TestController(const TestController &other) = default;
-
-    std::string BuildUniqueId() override { return nestedId("C:", getAddress()); }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-};
-
-class TestDrive
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestDrive>,
-      public BMICForwardDevice {
-public:
-    TestDrive() {}
-    TestDrive(const TestDrive &other) = default;
-
-    std::string BuildUniqueId() override { return nestedId(",D:", DRIVE_LUN); }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-};
-
-// root -> controller -> drive
-struct Tree {
-    Tree(uint16_t maxLogical, uint16_t maxPhysical) {
-        root = (new Standin::Root)->GetSharedThis();
-        controller =
-            Common::shared_ptr<TestController>(new TestController(maxLogical, maxPhysical));
-        drive = Common::shared_ptr<TestDrive>(new TestDrive);
-        root->AddDevice(controller);
-        controller->AddDevice(drive);
-    }
-
-    Core::DevicePtr root;
-    Common::shared_ptr<TestController> controller;
-    Common::shared_ptr<TestDrive> drive;
-};
-
-class DriveCommandsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetCommandCache();
-        setConverterHostOrder(CONVERTER_HOST_DETECTED);
-        g_sleeps = 0;
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(countSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
-    }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        setConverterHostOrder(CONVERTER_HOST_DETECTED);
-        resetCommandCache();
-    }
-
-    // The BMIC commands of an opcode the controller received from index on.
-    std::vector<Sim::SimBmicCommand> sentFrom(uint8_t opcode, size_t index = 0) const {
-        std::vector<Sim::SimBmicCommand> all = ctrl->bmicCommandsFor(opcode);
-        return std::vector<Sim::SimBmicCommand>(all.begin() + std::min(index, all.size()),
-                                                all.end());
-    }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
-};
+class DriveCommandsTest : public ControllerTest {};
 
 } // namespace
 
@@ -200,7 +78,7 @@ TEST_F(DriveCommandsTest, EveryClassAddressesItsDriveAndConvertsItsStructure) {
         const char *name;
         Factory factory;
         Kind kind;
-        Bytes cdb;                     // the command block
+        const char *cdb;               // the command block, hexadecimal
         uint32_t dataLength;           // request data length (0: no data phase)
         uint32_t bufferSize;           // the command's own buffer
         const ByteOrderLayout *layout; // converted by the hook
@@ -209,225 +87,106 @@ TEST_F(DriveCommandsTest, EveryClassAddressesItsDriveAndConvertsItsStructure) {
     using namespace ByteOrderLayouts;
     const Row rows[] = {
         {"logical status, drive 0x0102",
-         make<SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait>>(uint16_t(0x0102)),
-         SENSE,
-         {0x26, 0x02, 0, 0, 0, 0, 0x12, 0x0E, 0x00, 0x01},
-         3584,
-         3584,
-         &LOGICAL_DRIVE_STATUS,
-         nullptr},
+         make<SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait>>(uint16_t(0x0102)), SENSE,
+         "26 02 00 00 00 00 12 0E 00 01", 3584, 3584, &LOGICAL_DRIVE_STATUS, nullptr},
         {"logical configuration, drive 0x0102",
          make<SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait>>(uint16_t(0x0102)),
-         SENSE,
-         {0x26, 0x02, 0, 0, 0, 0, 0x50, 0x04, 0x00, 0x01},
-         1024,
-         1024,
-         &LOGICAL_DRIVE_CONFIG,
-         nullptr},
+         SENSE, "26 02 00 00 00 00 50 04 00 01", 1024, 1024, &LOGICAL_DRIVE_CONFIG, nullptr},
         {"original configuration, drive 7",
          make<SenseLogicalDriveCommand<SenseOriginalLogicalDriveConfigurationTrait>>(uint16_t(7)),
-         SENSE,
-         {0x26, 0x07, 0, 0, 0, 0, 0x55, 0x04, 0x00, 0x00},
-         1024,
-         1024,
-         &LOGICAL_DRIVE_CONFIG,
-         nullptr},
+         SENSE, "26 07 00 00 00 00 55 04 00 00", 1024, 1024, &LOGICAL_DRIVE_CONFIG, nullptr},
         {"set configuration, drive 0x0102",
          make<SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait>>(
              uint16_t(0x0102), CONFIG_BLOCK.data(), uint32_t(1024)),
-         SET,
-         {0x27, 0x02, 0, 0, 0, 0, 0x51, 0x04, 0x00, 0x01},
-         1024,
-         1024,
-         &LOGICAL_DRIVE_CONFIG,
-         &CONFIG_BLOCK},
+         SET, "27 02 00 00 00 00 51 04 00 01", 1024, 1024, &LOGICAL_DRIVE_CONFIG, &CONFIG_BLOCK},
         {"change configuration, drive 0",
          make<SetLogicalDriveCommand<ChangeLogicalDriveConfigurationTrait>>(
              uint16_t(0), CONFIG_BLOCK.data(), uint32_t(1024)),
-         SET,
-         {0x27, 0x00, 0, 0, 0, 0, 0x54, 0x04, 0x00, 0x00},
-         1024,
-         1024,
-         &LOGICAL_DRIVE_CONFIG,
-         &CONFIG_BLOCK},
+         SET, "27 00 00 00 00 00 54 04 00 00", 1024, 1024, &LOGICAL_DRIVE_CONFIG, &CONFIG_BLOCK},
         {"bypass volume state: no data phase",
-         make<NoTransferLogicalDriveCommand<BypassVolumeStateTrait>>(uint16_t(0x0102)),
-         NONE,
-         {0x27, 0x02, 0, 0, 0, 0, 0x52, 0x00, 0x00, 0x01},
-         0,
-         512,
-         nullptr,
-         nullptr},
+         make<NoTransferLogicalDriveCommand<BypassVolumeStateTrait>>(uint16_t(0x0102)), NONE,
+         "27 02 00 00 00 00 52 00 00 01", 0, 512, nullptr, nullptr},
         {"identify logical drive 0xFFFF",
-         make<SenseLogicalDriveCommand<IdentifyLogicalDriveTrait>>(uint16_t(0xFFFF)),
-         SENSE,
-         {0x26, 0xFF, 0, 0, 0, 0, 0x10, 0x02, 0x00, 0xFF},
-         512,
-         512,
-         &IDENTIFY_LOGICAL_DRIVE,
-         nullptr},
+         make<SenseLogicalDriveCommand<IdentifyLogicalDriveTrait>>(uint16_t(0xFFFF)), SENSE,
+         "26 FF 00 00 00 00 10 02 00 FF", 512, 512, &IDENTIFY_LOGICAL_DRIVE, nullptr},
         {"mirror pairs: no conversion",
-         make<SenseLogicalDriveCommand<MirrorDrivePairInfoTrait>>(uint16_t(3)),
-         SENSE,
-         {0x26, 0x03, 0, 0, 0, 0, 0x5D, 0x06, 0x00, 0x00},
-         1536,
-         1536,
-         nullptr,
-         nullptr},
+         make<SenseLogicalDriveCommand<MirrorDrivePairInfoTrait>>(uint16_t(3)), SENSE,
+         "26 03 00 00 00 00 5D 06 00 00", 1536, 1536, nullptr, nullptr},
         {"raw 512-byte read, override 1",
-         make<SenseLogicalDriveCommand<Read512Trait>>(uint16_t(1), uint32_t(1)),
-         SENSE,
-         {0x26, 0x01, 0, 0, 0, 0, 0x20, 0x00, 0x01, 0x00},
-         512,
-         512,
-         nullptr,
-         nullptr},
+         make<SenseLogicalDriveCommand<Read512Trait>>(uint16_t(1), uint32_t(1)), SENSE,
+         "26 01 00 00 00 00 20 00 01 00", 512, 512, nullptr, nullptr},
         {"raw 4096-byte read, drive 0x0102, override 1",
-         make<SenseLogicalDriveCommand<Read4KTrait>>(uint16_t(0x0102), uint32_t(1)),
-         SENSE,
-         {0x26, 0x02, 0, 0, 0, 0, 0x20, 0x00, 0x01, 0x01},
-         4096,
-         4096,
-         nullptr,
-         nullptr},
+         make<SenseLogicalDriveCommand<Read4KTrait>>(uint16_t(0x0102), uint32_t(1)), SENSE,
+         "26 02 00 00 00 00 20 00 01 01", 4096, 4096, nullptr, nullptr},
         {"raw 512-byte write, override 1",
          make<SetLogicalDriveCommand<Write512Trait>>(uint16_t(1), BLOCK_512.data(), uint32_t(512),
                                                      uint32_t(1)),
-         SET,
-         {0x27, 0x01, 0, 0, 0, 0, 0x30, 0x00, 0x01, 0x00},
-         512,
-         512,
-         nullptr,
-         &BLOCK_512},
+         SET, "27 01 00 00 00 00 30 00 01 00", 512, 512, nullptr, &BLOCK_512},
         {"raw 4096-byte write, override 1",
          make<SetLogicalDriveCommand<Write4KTrait>>(uint16_t(2), BLOCK_4K.data(), uint32_t(4096),
                                                     uint32_t(1)),
-         SET,
-         {0x27, 0x02, 0, 0, 0, 0, 0x30, 0x00, 0x01, 0x00},
-         4096,
-         4096,
-         nullptr,
-         &BLOCK_4K},
+         SET, "27 02 00 00 00 00 30 00 01 00", 4096, 4096, nullptr, &BLOCK_4K},
         {"identify physical drive 0x0102",
-         make<SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true>>(uint16_t(0x0102)),
-         SENSE,
-         {0x26, 0x00, 0x02, 0, 0, 0, 0x15, 0x0C, 0x00, 0x01},
-         3072,
-         3072,
-         &PHYSICAL_DRIVE_STATUS,
-         nullptr},
+         make<SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true>>(uint16_t(0x0102)), SENSE,
+         "26 00 02 00 00 00 15 0C 00 01", 3072, 3072, &PHYSICAL_DRIVE_STATUS, nullptr},
         {"identify physical drive 0x0102, other flag: same addressing",
          make<SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, false>>(uint16_t(0x0102)),
-         SENSE,
-         {0x26, 0x00, 0x02, 0, 0, 0, 0x15, 0x0C, 0x00, 0x01},
-         3072,
-         3072,
-         &PHYSICAL_DRIVE_STATUS,
-         nullptr},
+         SENSE, "26 00 02 00 00 00 15 0C 00 01", 3072, 3072, &PHYSICAL_DRIVE_STATUS, nullptr},
         {"identify physical drive 0xFFFF",
-         make<SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true>>(uint16_t(0xFFFF)),
-         SENSE,
-         {0x26, 0x00, 0xFF, 0, 0, 0, 0x15, 0x0C, 0x00, 0xFF},
-         3072,
-         3072,
-         &PHYSICAL_DRIVE_STATUS,
-         nullptr},
+         make<SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true>>(uint16_t(0xFFFF)), SENSE,
+         "26 00 FF 00 00 00 15 0C 00 FF", 3072, 3072, &PHYSICAL_DRIVE_STATUS, nullptr},
         {"extended drive data, base class: no selector",
-         make<SensePhysicalDriveCommand<ExtendedDriveDataTrait, false>>(uint16_t(5)),
-         SENSE,
-         {0x26, 0x00, 0x05, 0, 0, 0x00, 0x84, 0x00, 0x1A, 0x00},
-         26,
-         26,
-         nullptr,
-         nullptr},
+         make<SensePhysicalDriveCommand<ExtendedDriveDataTrait, false>>(uint16_t(5)), SENSE,
+         "26 00 05 00 00 00 84 00 1A 00", 26, 26, nullptr, nullptr},
         {"extended drive data, drive 5: selector 1 in byte 5",
-         make<GetExtendedDriveData>(uint16_t(5)),
-         SENSE,
-         {0x26, 0x00, 0x05, 0, 0, 0x01, 0x84, 0x00, 0x1A, 0x00},
-         26,
-         26,
-         nullptr,
-         nullptr},
-        {"extended drive data, drive 0x0102",
-         make<GetExtendedDriveData>(uint16_t(0x0102)),
-         SENSE,
-         {0x26, 0x00, 0x02, 0, 0, 0x01, 0x84, 0x00, 0x1A, 0x01},
-         26,
-         26,
-         nullptr,
-         nullptr},
+         make<GetExtendedDriveData>(uint16_t(5)), SENSE, "26 00 05 00 00 01 84 00 1A 00", 26, 26,
+         nullptr, nullptr},
+        {"extended drive data, drive 0x0102", make<GetExtendedDriveData>(uint16_t(0x0102)), SENSE,
+         "26 00 02 00 00 01 84 00 1A 01", 26, 26, nullptr, nullptr},
         {"special inquiry, drive 0x0102",
          make<SensePhysicalDriveCommand<PassThroughSpecialInquiryTrait, false>>(uint16_t(0x0102)),
-         SENSE,
-         {0x26, 0x00, 0x02, 0, 0, 0, 0x92, 0x03, 0x22, 0x01},
-         802,
-         802,
-         &PASS_THROUGH_SPECIAL_INQUIRY,
-         nullptr},
+         SENSE, "26 00 02 00 00 00 92 03 22 01", 802, 802, &PASS_THROUGH_SPECIAL_INQUIRY, nullptr},
         {"statistics, base class: no selectors",
-         make<SensePhysicalDriveCommand<SenseMNPStatisticsTrait, false>>(uint16_t(5)),
-         SENSE,
-         {0x26, 0x00, 0x05, 0, 0, 0, 0xA0, 0x02, 0x00, 0x00},
-         512,
-         512,
-         &SENSE_MNP_STATISTICS,
-         nullptr},
+         make<SensePhysicalDriveCommand<SenseMNPStatisticsTrait, false>>(uint16_t(5)), SENSE,
+         "26 00 05 00 00 00 A0 02 00 00", 512, 512, &SENSE_MNP_STATISTICS, nullptr},
         {"statistics since reset, drive 5",
-         make<SenseMNPStatistics>(uint16_t(5), uint8_t(1), uint8_t(2)),
-         SENSE,
-         {0x26, 0x00, 0x05, 0x01, 0x02, 0x00, 0xA0, 0x02, 0x00, 0x00},
-         512,
-         512,
-         &SENSE_MNP_STATISTICS,
-         nullptr},
+         make<SenseMNPStatistics>(uint16_t(5), uint8_t(1), uint8_t(2)), SENSE,
+         "26 00 05 01 02 00 A0 02 00 00", 512, 512, &SENSE_MNP_STATISTICS, nullptr},
         {"statistics since the factory, drive 0x0102",
-         make<SenseMNPStatistics>(uint16_t(0x0102), uint8_t(0), uint8_t(2)),
-         SENSE,
-         {0x26, 0x00, 0x02, 0x00, 0x02, 0x00, 0xA0, 0x02, 0x00, 0x01},
-         512,
-         512,
-         &SENSE_MNP_STATISTICS,
-         nullptr},
+         make<SenseMNPStatistics>(uint16_t(0x0102), uint8_t(0), uint8_t(2)), SENSE,
+         "26 00 02 00 02 00 A0 02 00 01", 512, 512, &SENSE_MNP_STATISTICS, nullptr},
         {"serial SCSI error log, drive 0x0102",
          make<SensePhysicalDriveCommand<GetSerialSCSIPhysicalDriveErrorLogTrait, false>>(
              uint16_t(0x0102)),
-         SENSE,
-         {0x26, 0x00, 0x02, 0, 0, 0, 0xA6, 0x06, 0x00, 0x01},
-         1536,
-         1536,
-         &SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG,
+         SENSE, "26 00 02 00 00 00 A6 06 00 01", 1536, 1536, &SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG,
          nullptr},
         {"deferred update status, drive 0x0102",
          make<SetPhysicalDriveCommand<SetDeferredUpdateStatusTrait, false>>(
              uint16_t(0x0102), STATUS_BLOCK.data(), uint32_t(4)),
-         SET,
-         {0x27, 0x00, 0x02, 0, 0, 0, 0x37, 0x00, 0x04, 0x01},
-         4,
-         4,
-         nullptr,
-         &STATUS_BLOCK},
+         SET, "27 00 02 00 00 00 37 00 04 01", 4, 4, nullptr, &STATUS_BLOCK},
     };
 
     // The converters run as on a big-endian host, so that each hook shows.
     setConverterHostOrder(CONVERTER_HOST_BIG_ENDIAN);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const uint8_t opcode = row.cdb[6];
+        const Bytes cdb = hexBytes(row.cdb);
+        const uint8_t opcode = cdb[6];
         std::unique_ptr<Subject> subject = row.factory();
 
         // Without a device.
         BMICRequest block = subject->block();
-        EXPECT_EQ(row.cdb, commandBlockOf(block));
+        EXPECT_EQ(cdb, cdbOf(block));
         EXPECT_EQ(opcode, block.opcode);
-        EXPECT_EQ(parameterOf(row.cdb), block.blockNumber);
-        EXPECT_EQ(uint32_t(row.cdb[1] | (row.cdb[9] << 8)), block.driveIndex);
+        EXPECT_EQ(parameterOf(cdb), block.blockNumber);
+        EXPECT_EQ(uint32_t(cdb[1] | (cdb[9] << 8)), block.driveIndex);
         EXPECT_EQ(row.kind == SENSE ? 0u : row.kind == SET ? 2u : 5u, block.direction);
         EXPECT_EQ(row.dataLength, block.dataLength);
         EXPECT_EQ(row.kind != NONE, block.data != nullptr);
         EXPECT_EQ(row.bufferSize, subject->bufferSize());
 
         // Against the controller (small: no reply length probe).
-        ConcreteBMICDevice controller(addressOf(CONTROLLER_LUN), 32, 128);
+        renewController();
         const Bytes reply = pattern(row.bufferSize, uint8_t(opcode + 1));
         if (row.kind == SENSE)
             ctrl->setBmicReply(opcode, reply);
@@ -435,9 +194,9 @@ TEST_F(DriveCommandsTest, EveryClassAddressesItsDriveAndConvertsItsStructure) {
             ctrl->acceptBmicWrite(opcode);
         size_t before = ctrl->bmicCommandsFor(opcode).size();
         ASSERT_TRUE(subject->command().execute(controller));
-        std::vector<Sim::SimBmicCommand> sent = sentFrom(opcode, before);
+        std::vector<SimBmicCommand> sent = receivedSince(opcode, before);
         ASSERT_EQ(1u, sent.size());
-        EXPECT_EQ(row.cdb, sent[0].cdb);
+        EXPECT_EQ(cdb, sent[0].cdb);
         EXPECT_EQ(row.dataLength, sent[0].bufferSize);
         EXPECT_EQ(row.kind != SENSE, sent[0].write);
         EXPECT_EQ(row.kind == SENSE ? row.bufferSize : 0u, controller.getOpcodeCounter(opcode));
@@ -467,74 +226,51 @@ TEST_F(DriveCommandsTest, LargeControllersReportTheStatusReplyLengthOnce) {
         const char *name;
         uint16_t maxLogical, maxPhysical;
         bool probes;
-        std::vector<Sim::SimBmicAnswer> scripted; // answers before the standing reply
-        uint32_t stored;                          // the learned length
-        uint32_t transfer;                        // the buffer of the answered send
+        std::vector<SimBmicAnswer> scripted; // answers before the standing reply
+        uint32_t stored;                     // the learned length
+        uint32_t transfer;                   // the buffer of the answered send
         bool result;
     };
     const Bytes ok = pattern(64, 3); // the standing (short) reply
     auto reporting = [&](uint32_t value) {
-        return Sim::SimBmicAnswer::reply(replyReporting(DEFAULT, FIELD, value));
+        return SimBmicAnswer::reply(replyReporting(DEFAULT, FIELD, value));
     };
     const Row rows[] = {
-        {"at most 32 logical and 128 physical drives: no probe",
-         32,
-         128,
-         false,
-         {},
-         DEFAULT,
-         DEFAULT,
+        {"at most 32 logical and 128 physical drives: no probe", 32, 128, false, answers(), DEFAULT,
+         DEFAULT, true},
+        {"33 logical drives, reports 5000", 33, 128, true, answers(reporting(5000)), 5000, 5000,
          true},
-        {"33 logical drives, reports 5000", 33, 128, true, {reporting(5000)}, 5000, 5000, true},
-        {"129 physical drives, reports 5000", 32, 129, true, {reporting(5000)}, 5000, 5000, true},
-        {"reports less than the buffer", 33, 128, true, {reporting(2000)}, 2000, DEFAULT, true},
-        {"reports exactly the buffer", 33, 128, true, {reporting(DEFAULT)}, DEFAULT, DEFAULT, true},
-        {"reports 0: the default stays", 33, 128, true, {reporting(0)}, DEFAULT, DEFAULT, true},
-        {"probe not delivered",
-         33,
-         128,
-         true,
-         {Sim::SimBmicAnswer::failure(EIO)},
-         DEFAULT,
-         DEFAULT,
+        {"129 physical drives, reports 5000", 32, 129, true, answers(reporting(5000)), 5000, 5000,
          true},
-        {"probe answered CHECK CONDITION",
-         33,
-         128,
-         true,
-         {Sim::SimBmicAnswer::checkCondition(5, 0x24, 0)},
-         DEFAULT,
-         DEFAULT,
+        {"reports less than the buffer", 33, 128, true, answers(reporting(2000)), 2000, DEFAULT,
          true},
-        {"hostile length: cut to what the command block carries",
-         0xFFFF,
-         0xFFFF,
-         true,
-         {reporting(0xFFFFFFFFu)},
-         0xFFFF,
-         0xFFFF,
+        {"reports exactly the buffer", 33, 128, true, answers(reporting(DEFAULT)), DEFAULT, DEFAULT,
          true},
-        {"just beyond 16 bits: cut", 33, 128, true, {reporting(0x10000)}, 0xFFFF, 0xFFFF, true},
-        {"probe and send both not delivered",
-         33,
-         128,
-         true,
-         {Sim::SimBmicAnswer::failure(EIO), Sim::SimBmicAnswer::failure(EIO)},
-         DEFAULT,
-         DEFAULT,
+        {"reports 0: the default stays", 33, 128, true, answers(reporting(0)), DEFAULT, DEFAULT,
+         true},
+        {"probe not delivered", 33, 128, true, answers(SimBmicAnswer::failure(EIO)), DEFAULT,
+         DEFAULT, true},
+        {"probe answered CHECK CONDITION", 33, 128, true,
+         answers(SimBmicAnswer::checkCondition(5, 0x24, 0)), DEFAULT, DEFAULT, true},
+        {"hostile length: cut to what the command block carries", 0xFFFF, 0xFFFF, true,
+         answers(reporting(0xFFFFFFFFu)), 0xFFFF, 0xFFFF, true},
+        {"just beyond 16 bits: cut", 33, 128, true, answers(reporting(0x10000)), 0xFFFF, 0xFFFF,
+         true},
+        {"probe and send both not delivered", 33, 128, true,
+         answers(SimBmicAnswer::failure(EIO), SimBmicAnswer::failure(EIO)), DEFAULT, DEFAULT,
          false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Tree tree(row.maxLogical, row.maxPhysical);
+        DeviceTree tree(row.maxLogical, row.maxPhysical);
         ctrl->setBmicReply(OPCODE, ok);
-        for (const Sim::SimBmicAnswer &answer : row.scripted)
+        for (const SimBmicAnswer &answer : row.scripted)
             ctrl->queueBmicAnswer(OPCODE, answer);
         size_t before = ctrl->bmicCommandsFor(OPCODE).size();
 
         SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait> first(4);
         EXPECT_EQ(row.result, first.execute(*tree.controller));
-        std::vector<Sim::SimBmicCommand> sent = sentFrom(OPCODE, before);
+        std::vector<SimBmicCommand> sent = receivedSince(OPCODE, before);
         ASSERT_EQ(row.probes ? 2u : 1u, sent.size());
         if (row.probes) {
             // The probe: the fresh buffer, its size as transfer length.
@@ -566,13 +302,13 @@ TEST_F(DriveCommandsTest, LargeControllersReportTheStatusReplyLengthOnce) {
         size_t later = ctrl->bmicCommandsFor(OPCODE).size();
         SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait> second(5);
         EXPECT_TRUE(second.execute(*tree.drive));
-        sent = sentFrom(OPCODE, later);
+        sent = receivedSince(OPCODE, later);
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(std::max(row.stored, DEFAULT), sent[0].bufferSize);
         EXPECT_EQ(5u, sent[0].driveIndex);
         EXPECT_EQ(row.stored, tree.controller->getOpcodeCounter(OPCODE));
     }
-    EXPECT_EQ(0u, g_sleeps);
+    EXPECT_EQ(0u, sleeps.count());
 }
 
 TEST_F(DriveCommandsTest, OnlyLogicalDriveSensesWithALengthFieldProbe) {
@@ -638,7 +374,7 @@ TEST_F(DriveCommandsTest, OnlyLogicalDriveSensesWithALengthFieldProbe) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        ConcreteBMICDevice controller(addressOf(CONTROLLER_LUN), 64, 256);
+        renewController(64, 256);
         const uint32_t reported = row.size + 100;
         if (row.field != NO_LENGTH_FIELD)
             ctrl->setBmicReply(row.opcode, replyReporting(reported, row.field, reported));
@@ -649,7 +385,7 @@ TEST_F(DriveCommandsTest, OnlyLogicalDriveSensesWithALengthFieldProbe) {
 
         std::unique_ptr<Subject> subject = row.factory();
         EXPECT_TRUE(subject->command().execute(controller));
-        std::vector<Sim::SimBmicCommand> sent = sentFrom(row.opcode, before);
+        std::vector<SimBmicCommand> sent = receivedSince(row.opcode, before);
         bool probes = row.field != NO_LENGTH_FIELD;
         ASSERT_EQ(probes ? 2u : 1u, sent.size());
         EXPECT_EQ(row.size, sent[0].bufferSize);
@@ -693,14 +429,14 @@ TEST_F(DriveCommandsTest, StoredLengthsMeetTheBuffer) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        ConcreteBMICDevice controller(addressOf(CONTROLLER_LUN), 32, 128);
+        renewController();
         if (row.preset != 0)
             controller.setOpcodeCounter(row.opcode, row.preset);
         ctrl->setBmicReply(row.opcode, pattern(row.transfer, 9));
         size_t before = ctrl->bmicCommandsFor(row.opcode).size();
         std::unique_ptr<Subject> subject = row.factory();
         EXPECT_TRUE(subject->command().execute(controller));
-        std::vector<Sim::SimBmicCommand> sent = sentFrom(row.opcode, before);
+        std::vector<SimBmicCommand> sent = receivedSince(row.opcode, before);
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(row.transfer, sent[0].bufferSize);
         EXPECT_EQ(row.transfer, subject->bufferSize());
@@ -711,7 +447,7 @@ TEST_F(DriveCommandsTest, StoredLengthsMeetTheBuffer) {
 }
 
 TEST_F(DriveCommandsTest, RawReadsShareOneStoredLengthAndWritesNone) {
-    ConcreteBMICDevice controller(addressOf(CONTROLLER_LUN), 32, 128);
+    renewController();
     ctrl->setBmicReply(0x20, pattern(4096, 1));
     ctrl->acceptBmicWrite(0x30);
 
@@ -723,7 +459,7 @@ TEST_F(DriveCommandsTest, RawReadsShareOneStoredLengthAndWritesNone) {
     SenseLogicalDriveCommand<Read512Trait> small(1, 1);
     small.setRetryLimit(0);
     EXPECT_TRUE(small.execute(controller));
-    std::vector<Sim::SimBmicCommand> reads = ctrl->bmicCommandsFor(0x20);
+    std::vector<SimBmicCommand> reads = ctrl->bmicCommandsFor(0x20);
     ASSERT_EQ(2u, reads.size());
     EXPECT_EQ(4096u, reads[1].bufferSize);
     EXPECT_EQ(1u, reads[1].transferLength); // the override, not the buffer
@@ -733,7 +469,7 @@ TEST_F(DriveCommandsTest, RawReadsShareOneStoredLengthAndWritesNone) {
     SetLogicalDriveCommand<Write512Trait> write(1, BLOCK_512.data(), 512, 1);
     controller.setOpcodeCounter(0x30, 4096); // never consulted by a write
     EXPECT_TRUE(write.execute(controller));
-    std::vector<Sim::SimBmicCommand> writes = ctrl->bmicCommandsFor(0x30);
+    std::vector<SimBmicCommand> writes = ctrl->bmicCommandsFor(0x30);
     ASSERT_EQ(1u, writes.size());
     EXPECT_EQ(512u, writes[0].bufferSize);
     EXPECT_EQ(BLOCK_512, writes[0].dataOut);
@@ -742,89 +478,54 @@ TEST_F(DriveCommandsTest, RawReadsShareOneStoredLengthAndWritesNone) {
 // --- retries ------------------------------------------------------------------------
 
 TEST_F(DriveCommandsTest, RetriesRepeatTheSameRequestWithoutProbingAgain) {
-    const Sim::SimBmicAnswer unitAttention = Sim::SimBmicAnswer::checkCondition(6, 0x29, 0);
+    const SimBmicAnswer unitAttention = SimBmicAnswer::checkCondition(6, 0x29, 0);
     struct Row {
         const char *name;
         Factory factory;
         uint8_t opcode;
         uint16_t maxLogical;
         uint8_t retryLimit;
-        std::vector<Sim::SimBmicAnswer> scripted;
+        std::vector<SimBmicAnswer> scripted;
         size_t sends;
         unsigned pauses;
         bool result;
     };
     const Row rows[] = {
         {"status on a large controller: probe, then one retry",
-         make<SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait>>(uint16_t(0x0102)),
-         0x12,
-         33,
-         60,
-         {unitAttention, unitAttention},
-         3,
-         1,
-         true},
+         make<SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait>>(uint16_t(0x0102)), 0x12, 33,
+         60, answers(unitAttention, unitAttention), 3, 1, true},
         {"raw read with limit 0: one send, no pause",
-         make<SenseLogicalDriveCommand<Read512Trait>>(uint16_t(1), uint32_t(1)),
-         0x20,
-         32,
-         0,
-         {unitAttention},
-         1,
-         0,
-         false},
-        {"extended drive data",
-         make<GetExtendedDriveData>(uint16_t(5)),
-         0x84,
-         32,
-         60,
-         {unitAttention},
-         2,
-         1,
-         true},
-        {"statistics",
-         make<SenseMNPStatistics>(uint16_t(0x0102), uint8_t(1), uint8_t(2)),
-         0xA0,
-         32,
-         60,
-         {unitAttention, unitAttention},
-         3,
-         2,
-         true},
+         make<SenseLogicalDriveCommand<Read512Trait>>(uint16_t(1), uint32_t(1)), 0x20, 32, 0,
+         answers(unitAttention), 1, 0, false},
+        {"extended drive data", make<GetExtendedDriveData>(uint16_t(5)), 0x84, 32, 60,
+         answers(unitAttention), 2, 1, true},
+        {"statistics", make<SenseMNPStatistics>(uint16_t(0x0102), uint8_t(1), uint8_t(2)), 0xA0, 32,
+         60, answers(unitAttention, unitAttention), 3, 2, true},
         {"bypass volume state",
-         make<NoTransferLogicalDriveCommand<BypassVolumeStateTrait>>(uint16_t(2)),
-         0x52,
-         32,
-         60,
-         {unitAttention},
-         2,
-         1,
-         true},
+         make<NoTransferLogicalDriveCommand<BypassVolumeStateTrait>>(uint16_t(2)), 0x52, 32, 60,
+         answers(unitAttention), 2, 1, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        g_sleeps = 0;
-        CommandTest::LogCapture log(1);
-        ConcreteBMICDevice controller(addressOf(CONTROLLER_LUN), row.maxLogical, 128);
+        sleeps.clear();
+        TestUtil::LogCapture log(1);
+        renewController(row.maxLogical, 128);
         ctrl->setBmicReply(row.opcode, pattern(16, 2));
         ctrl->acceptBmicWrite(row.opcode);
-        for (const Sim::SimBmicAnswer &answer : row.scripted)
+        for (const SimBmicAnswer &answer : row.scripted)
             ctrl->queueBmicAnswer(row.opcode, answer);
         size_t before = ctrl->bmicCommandsFor(row.opcode).size();
 
         std::unique_ptr<Subject> subject = row.factory();
         subject->command().setRetryLimit(row.retryLimit);
         EXPECT_EQ(row.result, subject->command().execute(controller));
-        std::vector<Sim::SimBmicCommand> sent = sentFrom(row.opcode, before);
+        std::vector<SimBmicCommand> sent = receivedSince(row.opcode, before);
         ASSERT_EQ(row.sends, sent.size());
-        for (const Sim::SimBmicCommand &command : sent)
+        for (const SimBmicCommand &command : sent)
             EXPECT_EQ(sent[0].cdb, command.cdb);
-        EXPECT_EQ(commandBlockOf(subject->block()), sent.back().cdb);
-        EXPECT_EQ(row.pauses, g_sleeps);
-        size_t lines = 0;
-        for (const std::string &line : log.lines())
-            lines += line == "BMIC COMMAND RETRY";
-        EXPECT_EQ(row.pauses, lines);
+        EXPECT_EQ(cdbOf(subject->block()), sent.back().cdb);
+        EXPECT_EQ(row.pauses, sleeps.count());
+        EXPECT_EQ(row.pauses, countLines(log, RETRY_LINE));
         if (!row.result) {
             EXPECT_EQ(6, subject->command().getSenseKey());
         }
@@ -834,7 +535,7 @@ TEST_F(DriveCommandsTest, RetriesRepeatTheSameRequestWithoutProbingAgain) {
 // --- value semantics ----------------------------------------------------------------
 
 TEST_F(DriveCommandsTest, CopiesOwnTheirBuffers) {
-    ConcreteBMICDevice controller(addressOf(CONTROLLER_LUN), 32, 128);
+    renewController();
     ctrl->setBmicReply(0xA0, pattern(512, 6));
     const Factory factories[] = {
         make<SenseMNPStatistics>(uint16_t(7), uint8_t(1), uint8_t(2)),
@@ -850,6 +551,6 @@ TEST_F(DriveCommandsTest, CopiesOwnTheirBuffers) {
         EXPECT_NE(original->buffer(), copy->buffer());
         EXPECT_EQ(Bytes(original->buffer(), original->buffer() + original->bufferSize()),
                   Bytes(copy->buffer(), copy->buffer() + copy->bufferSize()));
-        EXPECT_EQ(commandBlockOf(original->block()), commandBlockOf(copy->block()));
+        EXPECT_EQ(cdbOf(original->block()), cdbOf(copy->block()));
     }
 }

@@ -1,13 +1,6 @@
 #include "encryptioncmds.h"
 
-#include "commandcache.h"
-#include "commandsleep.h"
-#include "transport.h"
-
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "COMMANDMOD/bmictestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,52 +11,9 @@
 #include <utility>
 #include <vector>
 
-using Interface::SysMod::Command::BMICRequest;
-using Sim::Bytes;
+using namespace BmicTest;
 
 namespace {
-
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-
-std::string controllerAddress() {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = CONTROLLER_LUN;
-    address.parentAddress = CONTROLLER_LUN;
-    return address.text();
-}
-
-std::vector<int> sleeps;
-void countSleep(int milliseconds) { sleeps.push_back(milliseconds); }
-
-// The controller's transport, with the reply-length lookups and stores and
-// the requests as they were handed over recorded.
-class RecordingDevice : public BMICDevice {
-public:
-    RecordingDevice() : controller(controllerAddress(), 32, 128) {}
-
-    uint16_t getMaxLogicalDrives() override { return controller.getMaxLogicalDrives(); }
-    uint16_t getMaxPhysicalDrives() override { return controller.getMaxPhysicalDrives(); }
-    bool sendBMIC(BmicCommand &command) override {
-        requests.push_back(*command.request());
-        return controller.sendBMIC(command);
-    }
-    uint32_t getOpcodeCounter(uint8_t opcode) override {
-        ++lookups;
-        return controller.getOpcodeCounter(opcode);
-    }
-    void setOpcodeCounter(uint8_t opcode, uint32_t value) override {
-        stores.push_back(std::make_pair(opcode, value));
-        controller.setOpcodeCounter(opcode, value);
-    }
-
-    ConcreteBMICDevice controller;
-    std::vector<BMICRequest> requests;
-    int lookups = 0;
-    std::vector<std::pair<uint8_t, uint32_t>> stores;
-};
 
 // The command with its buffer's form in view.
 template <class C> class Inspected : public C {
@@ -124,7 +74,7 @@ const std::vector<Kind> &kinds() {
     return all;
 }
 
-Bytes replyOf(const Kind &k) { return CommandTest::pattern(512, uint8_t(k.subCode * 13)); }
+Bytes replyOf(const Kind &k) { return pattern(512, uint8_t(k.subCode * 13)); }
 
 Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
@@ -148,38 +98,20 @@ Bytes recoveryRecord(const Bytes &question, uint32_t role) {
     return record;
 }
 
-class EncryptionTest : public ::testing::Test {
+class EncryptionTest : public ControllerTest {
 protected:
     void SetUp() override {
-        resetCommandCache();
-        sleeps.clear();
-        previousSleep = Interface::CommandMod::setSleepMilliseconds(&countSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ControllerTest::SetUp();
         for (const Kind &k : kinds())
             ctrl->setBmicReply(0x1E, k.subCode, 0, replyOf(k));
     }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(previousSleep);
-        resetCommandCache();
-    }
-
-    std::vector<Sim::SimBmicCommand> receivedSince(size_t from) const {
-        const std::vector<Sim::SimBmicCommand> &all = ctrl->bmicCommands();
-        return std::vector<Sim::SimBmicCommand>(all.begin() + long(from), all.end());
-    }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-    Interface::CommandMod::SleepMillisecondsFunction previousSleep = nullptr;
 };
 
 } // namespace
 
 TEST_F(EncryptionTest, EveryClassSendsItsSubCommandOverACallersParameter) {
     for (const Kind &k : kinds()) {
-        RecordingDevice device;
+        RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
         Outcome out = k.run(device, BMIC_DIRECTION_IN);
 
@@ -198,21 +130,20 @@ TEST_F(EncryptionTest, EveryClassSendsItsSubCommandOverACallersParameter) {
         EXPECT_EQ(0u, device.requests[0].direction) << k.name;
         EXPECT_EQ(512u, device.requests[0].dataLength) << k.name;
 
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(1u, got.size()) << k.name;
-        Bytes cdb = {0x26, 0x00, 0x00, 0x00, 0x00, uint8_t(k.subCode), 0x1E, 0x02, 0x00, 0x00};
-        EXPECT_EQ(cdb, got[0].cdb) << k.name;
+        EXPECT_EQ(expectedCdb(false, 0x1E, k.subCode, 0, 512), got[0].cdb) << k.name;
         EXPECT_FALSE(got[0].write) << k.name;
         EXPECT_EQ(512u, got[0].bufferSize) << k.name;
     }
     // The features query as the controller sees it.
     EXPECT_EQ((Bytes{0x26, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x1E, 0x02, 0x00, 0x00}),
               ctrl->bmicCommands().back().cdb);
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(sleeps.all().empty());
 }
 
 TEST_F(EncryptionTest, TheSubCommandsShareOneStoredLength) {
-    RecordingDevice device;
+    RecordingTransport device;
     for (const Kind &k : kinds())
         EXPECT_TRUE(k.run(device, BMIC_DIRECTION_IN).result) << k.name;
     ASSERT_EQ(1u, device.stores.size());
@@ -236,7 +167,7 @@ TEST_F(EncryptionTest, ALongerStoredLengthReplacesTheBlockByAnArray) {
     };
     const Kind &k = kinds().back();
     for (const Row &row : rows) {
-        RecordingDevice device;
+        RecordingTransport device;
         device.controller.setOpcodeCounter(0x1E, row.stored);
         size_t before = ctrl->bmicCommands().size();
         Outcome out = k.run(device, BMIC_DIRECTION_IN);
@@ -248,7 +179,7 @@ TEST_F(EncryptionTest, ALongerStoredLengthReplacesTheBlockByAnArray) {
         Bytes expected = replyOf(k);
         expected.resize(row.buffer, 0);
         EXPECT_EQ(expected, out.buffer) << row.name;
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(1u, got.size()) << row.name;
         EXPECT_EQ(row.transferLength, got[0].transferLength) << row.name;
         EXPECT_EQ(row.buffer, got[0].bufferSize) << row.name;
@@ -269,7 +200,7 @@ TEST_F(EncryptionTest, OtherDirectionsSkipTheLengthLookup) {
     };
     const Kind &k = kinds().front();
     for (const Row &row : rows) {
-        RecordingDevice device;
+        RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
         Outcome out = k.run(device, row.direction);
 
@@ -283,7 +214,7 @@ TEST_F(EncryptionTest, OtherDirectionsSkipTheLengthLookup) {
         EXPECT_EQ(row.dataPhase, sent.data != nullptr) << row.name;
         EXPECT_EQ(row.dataPhase ? 512u : 0u, out.block.dataLength) << row.name;
         EXPECT_EQ(512u, out.buffer.size()) << row.name;
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(1u, got.size()) << row.name;
         EXPECT_TRUE(got[0].write) << row.name;
         EXPECT_EQ(k.subCode, got[0].parameter) << row.name;
@@ -293,44 +224,37 @@ TEST_F(EncryptionTest, OtherDirectionsSkipTheLengthLookup) {
 TEST_F(EncryptionTest, FailuresAndRetries) {
     struct Row {
         const char *name;
-        std::vector<Sim::SimBmicAnswer> answers;
+        std::vector<SimBmicAnswer> answers;
         bool result;
         size_t sends;
         size_t sleepCount;
         bool replied;
     };
     const Row rows[] = {
-        {"ioctl failure", {Sim::SimBmicAnswer::failure(EIO)}, false, 1, 0, false},
-        {"illegal request", {Sim::SimBmicAnswer::checkCondition(5, 0x24, 0)}, false, 1, 0, false},
-        {"unit attention, then the reply",
-         {Sim::SimBmicAnswer::checkCondition(6, 0x29, 0)},
-         true,
-         2,
-         1,
-         true},
+        {"ioctl failure", answers(SimBmicAnswer::failure(EIO)), false, 1, 0, false},
+        {"illegal request", answers(SimBmicAnswer::checkCondition(5, 0x24, 0)), false, 1, 0, false},
+        {"unit attention, then the reply", answers(SimBmicAnswer::checkCondition(6, 0x29, 0)), true,
+         2, 1, true},
         {"not ready twice, then the reply",
-         {Sim::SimBmicAnswer::checkCondition(2, 0x04, 1),
-          Sim::SimBmicAnswer::checkCondition(2, 0x04, 1)},
-         true,
-         3,
-         2,
-         true},
+         answers(SimBmicAnswer::checkCondition(2, 0x04, 1),
+                 SimBmicAnswer::checkCondition(2, 0x04, 1)),
+         true, 3, 2, true},
     };
     const Kind &k = kinds()[3];
     for (const Row &row : rows) {
         sleeps.clear();
-        for (const Sim::SimBmicAnswer &answer : row.answers)
+        for (const SimBmicAnswer &answer : row.answers)
             ctrl->queueBmicAnswer(0x1E, answer);
-        RecordingDevice device;
+        RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
         Outcome out = k.run(device, BMIC_DIRECTION_IN);
 
         EXPECT_EQ(row.result, out.result) << row.name;
         EXPECT_EQ(row.replied ? replyOf(k) : Bytes(512, 0), out.buffer) << row.name;
-        EXPECT_EQ(row.sleepCount, sleeps.size()) << row.name;
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        EXPECT_EQ(row.sleepCount, sleeps.count()) << row.name;
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(row.sends, got.size()) << row.name;
-        for (const Sim::SimBmicCommand &command : got)
+        for (const SimBmicCommand &command : got)
             EXPECT_EQ(got[0].cdb, command.cdb) << row.name;
         // Every attempt writes the same request; the buffer stays the first one.
         for (const BMICRequest &request : device.requests) {
@@ -388,9 +312,9 @@ TEST_F(EncryptionTest, ThePasswordNeverLeavesTheReplyBuffer) {
     ctrl->setBmicReply(0x1E, 3, 0, record);
     for (bool fail : {false, true}) {
         if (fail)
-            ctrl->queueBmicAnswer(0x1E, Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
-        CommandTest::LogCapture log(~0);
-        RecordingDevice device;
+            ctrl->queueBmicAnswer(0x1E, SimBmicAnswer::checkCondition(5, 0x24, 0));
+        TestUtil::LogCapture log(~0);
+        RecordingTransport device;
         Outcome out = kinds()[1].run(device, BMIC_DIRECTION_IN);
         ASSERT_EQ(!fail, out.result);
 

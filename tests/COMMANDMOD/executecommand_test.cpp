@@ -1,59 +1,37 @@
 #include "executecommand.h"
 
-#include "commandcache.h"
-#include "commandsleep.h"
 #include "controllercommand.h"
-#include "devicenode.h"
 #include "interfacekoralmod.h"
 #include "nvmecmds.h"
 #include "scsicmds.h"
-#include "transport.h"
 
+#include "COMMANDMOD/bmictestsupport.h"
 #include "COMMANDMOD/scsicmdtestsupport.h"
-#include "KORALMOD/standins.h"
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
 #include "sim/sim_nvme.h"
-#include "sim/sim_sgio.h"
-#include "sim/simkernel.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+using BmicTest::addressOn;
+using BmicTest::controllerAddress;
+using BmicTest::DeviceTree;
+using BmicTest::scriptedFailure;
+using BmicTest::ScriptedTransport;
 using Sim::Bytes;
+using Sim::SimBmicAnswer;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
 const char *const NVME_NODE = "/dev/nvme0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-const char *const DRIVE_LUN = "CISS:0000004000000000";
 
 const char *const SUCCESS = "ATTR_VALUE_STATUS_SUCCESS";
 const char *const FAILURE = "ATTR_VALUE_STATUS_FAILURE";
 const char *const COMMUNICATION_ERROR = "ATTR_VALUE_STATUS_COMMUNICATION_ERROR";
-
-std::string addressOf(const char *node, int protocol, const char *protocolAddress,
-                      const char *kind = "") {
-    CommandTest::Address address;
-    address.node = node;
-    address.protocol = protocol;
-    address.protocolAddress = protocolAddress;
-    address.parentAddress = CONTROLLER_LUN;
-    address.deviceKind = kind;
-    return address.text();
-}
-
-std::string controllerAddress() { return addressOf(CISS_NODE, 0, CONTROLLER_LUN); }
 
 std::string nvmeAddress() {
     CommandTest::Address address;
@@ -100,37 +78,6 @@ struct ReadTwoTrait : ControllerTrait<0x12, 64> {};
 struct ReadThreeTrait : ControllerTrait<0x13, 64> {};
 struct NoDataTrait : ControllerTrait<0xA7, 512> {};
 
-// The pauses between BMIC attempts, counted instead of slept.
-std::vector<int> pauses;
-void countPause(int milliseconds) { pauses.push_back(milliseconds); }
-
-// A BMIC transport that writes one scripted outcome into every request.
-class ScriptedBmicDevice : public BMICDevice {
-public:
-    bool answer = false;
-    uint32_t lowLevelStatus = 0;
-    uint16_t commandStatus = 0;
-    uint8_t scsiStatus = 0;
-    Bytes sense;
-    int sends = 0;
-
-    uint16_t getMaxLogicalDrives() override { return 32; }
-    uint16_t getMaxPhysicalDrives() override { return 128; }
-    bool sendBMIC(BmicCommand &command) override {
-        ++sends;
-        Interface::SysMod::Command::BMICRequest &request = *command.request();
-        request.lowLevelStatus = lowLevelStatus;
-        request.commandStatus = commandStatus;
-        request.scsiStatus = scsiStatus;
-        if (request.sense != nullptr && !sense.empty())
-            std::memcpy(request.sense, sense.data(),
-                        std::min<size_t>(sense.size(), request.senseLength));
-        return answer;
-    }
-    uint32_t getOpcodeCounter(uint8_t) override { return 0; }
-    void setOpcodeCounter(uint8_t, uint32_t) override {}
-};
-
 // An NVMe transport that writes one scripted outcome into every request.
 class ScriptedNvmeDevice : public NVMEDevice {
 public:
@@ -172,61 +119,11 @@ private:
     uint8_t m_scsiStatus, m_senseKey, m_asc, m_ascq;
 };
 
-// --- devices with several transports ------------------------------------------------
-//
-// A controller carrying its own BMIC and SCSI transports, and a drive below it
-// that forwards BMIC traffic upwards and has a SCSI transport of its own.
-
-Core::OperationReturn unreachable() {
-    return Core::OperationReturn(
-        Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE);
-}
-
-class TestController
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestController>,
-      public ConcreteBMICDevice,
-      public ConcreteSCSIDevice {
-public:
-    explicit TestController(const std::string &address)
-        : ConcreteBMICDevice(address, 64, 256), ConcreteSCSIDevice(address) {}
-    TestController(const TestController &other) = default;
-
-    std::string BuildUniqueId() override {
-        return nestedId("C:", ConcreteSCSIDevice::getAddress());
-    }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-};
-
-class TestDrive
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestDrive>,
-      public BMICForwardDevice,
-      public ConcreteSCSIDevice {
-public:
-    explicit TestDrive(const std::string &address) : ConcreteSCSIDevice(address) {}
-    TestDrive(const TestDrive &other) = default;
-
-    std::string BuildUniqueId() override { return nestedId(",D:", getAddress()); }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-};
-
-class ExecuteCommandTest : public ::testing::Test {
+class ExecuteCommandTest : public BmicTest::ControllerTest {
 protected:
     void SetUp() override {
-        resetCommandCache();
-        pauses.clear();
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&countPause);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
+        ControllerTest::SetUp();
         ASSERT_TRUE(fs.deviceNode(NVME_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
-        controller.reset(new ConcreteBMICDevice(controllerAddress(), 32, 128));
-        scsi.reset(new ConcreteSCSIDevice(controllerAddress()));
-        nvme.reset(new ConcreteNVMEDevice(nvmeAddress()));
-    }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        resetCommandCache();
     }
 
     Sim::SimDevice &nvmeNode() {
@@ -234,15 +131,8 @@ protected:
         return found != nullptr ? *found : kernel.addDevice(NVME_NODE);
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-    std::unique_ptr<ConcreteBMICDevice> controller;
-    std::unique_ptr<ConcreteSCSIDevice> scsi;
-    std::unique_ptr<ConcreteNVMEDevice> nvme;
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
+    ConcreteSCSIDevice scsi{controllerAddress()};
+    ConcreteNVMEDevice nvme{nvmeAddress()};
 };
 
 // One call of the step into a fresh result.
@@ -261,6 +151,15 @@ void runCases(const std::vector<Case> &cases) {
         // Only a failure whose status reads as success leaves the result successful.
         EXPECT_EQ(row.returns, result.isSuccess()) << row.name;
     }
+}
+
+// A fresh command C, built with args, run on the device through the step.
+template <class C, class Device, class... A>
+std::function<bool(Core::OperationReturn &)> executeOn(Device &device, A... args) {
+    return [&device, args...](Core::OperationReturn &r) {
+        C command(args...);
+        return executeCommandAndPublishStatus(command, device, r);
+    };
 }
 
 } // namespace
@@ -314,7 +213,7 @@ TEST_F(ExecuteCommandTest, AFailedResultSendsNothingAndStaysAsItIs) {
         const Texts before = textsOf(result);
 
         SenseControllerCommand<ReadOneTrait> bmic;
-        EXPECT_TRUE(executeCommandAndPublishStatus(bmic, *controller, result)) << row.name;
+        EXPECT_TRUE(executeCommandAndPublishStatus(bmic, controller, result)) << row.name;
         TestUnitReady ready;
         EXPECT_TRUE(executeCommandAndPublishStatus(ready, scriptedScsi, result)) << row.name;
         NVMEIdentifyController identify;
@@ -329,16 +228,16 @@ TEST_F(ExecuteCommandTest, AFailedResultSendsNothingAndStaysAsItIs) {
 }
 
 TEST_F(ExecuteCommandTest, SuccessfulCommandsPublishNothing) {
-    ctrl->setBmicReply(0x11, CommandTest::pattern(64, 3));
-    ctrl->setBmicReply(0x12, CommandTest::pattern(16, 4)); // shorter than the buffer
-    ctrl->queueBmicAnswer(0x13, Sim::SimBmicAnswer::checkCondition(6, 0x29, 0));
-    ctrl->setBmicReply(0x13, CommandTest::pattern(64, 5));
+    ctrl->setBmicReply(0x11, BmicTest::pattern(64, 3));
+    ctrl->setBmicReply(0x12, BmicTest::pattern(16, 4)); // shorter than the buffer
+    ctrl->queueBmicAnswer(0x13, SimBmicAnswer::checkCondition(6, 0x29, 0));
+    ctrl->setBmicReply(0x13, BmicTest::pattern(64, 5));
     ctrl->acceptBmicWrite(0xA7);
-    Bytes inquiry = CommandTest::pattern(96, 6);
+    Bytes inquiry = BmicTest::pattern(96, 6);
     inquiry[0] = 0x0C; // a storage array controller
     ctrl->setInquiry(Bytes(8, 0), inquiry);
     Sim::NvmeReply identifyReply;
-    identifyReply.data = CommandTest::pattern(4096, 7);
+    identifyReply.data = BmicTest::pattern(4096, 7);
     nvmeNode().expect(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST,
                       Sim::answerNvmeAdmin(identifyReply));
 
@@ -346,15 +245,15 @@ TEST_F(ExecuteCommandTest, SuccessfulCommandsPublishNothing) {
         {"BMIC read with its reply",
          [&](Core::OperationReturn &r) {
              SenseControllerCommand<ReadOneTrait> read;
-             bool ok = executeCommandAndPublishStatus(read, *controller, r);
-             EXPECT_EQ(CommandTest::pattern(64, 3), Bytes(read.buffer(), read.buffer() + 64));
+             bool ok = executeCommandAndPublishStatus(read, controller, r);
+             EXPECT_EQ(BmicTest::pattern(64, 3), Bytes(read.buffer(), read.buffer() + 64));
              return ok;
          },
          succeeded(), true},
         {"BMIC short reply: a data underrun counts as success",
          [&](Core::OperationReturn &r) {
              SenseControllerCommand<ReadTwoTrait> read;
-             bool ok = executeCommandAndPublishStatus(read, *controller, r);
+             bool ok = executeCommandAndPublishStatus(read, controller, r);
              EXPECT_EQ(2, read.getCommandStatus());
              return ok;
          },
@@ -362,17 +261,13 @@ TEST_F(ExecuteCommandTest, SuccessfulCommandsPublishNothing) {
         {"BMIC unit attention, then a good reply",
          [&](Core::OperationReturn &r) {
              SenseControllerCommand<ReadThreeTrait> read;
-             bool ok = executeCommandAndPublishStatus(read, *controller, r);
+             bool ok = executeCommandAndPublishStatus(read, controller, r);
              EXPECT_EQ(2u, ctrl->bmicCommandsFor(0x13).size());
-             EXPECT_EQ(std::vector<int>{2000}, pauses);
+             EXPECT_EQ(std::vector<int>{2000}, sleeps.all());
              return ok;
          },
          succeeded(), true},
-        {"BMIC write without data",
-         [&](Core::OperationReturn &r) {
-             NoTransferControllerCommand<NoDataTrait> write;
-             return executeCommandAndPublishStatus(write, *controller, r);
-         },
+        {"BMIC write without data", executeOn<NoTransferControllerCommand<NoDataTrait>>(controller),
          succeeded(), true},
         {"raw BMIC command on the BMIC interface",
          [&](Core::OperationReturn &r) {
@@ -381,9 +276,9 @@ TEST_F(ExecuteCommandTest, SuccessfulCommandsPublishNothing) {
              raw.request()->opcode = 0x11;
              raw.request()->data = data.data();
              raw.request()->dataLength = 64;
-             BMICDevice &transport = *controller;
+             BMICDevice &transport = controller;
              bool ok = executeCommandAndPublishStatus(raw, transport, r);
-             EXPECT_EQ(CommandTest::pattern(64, 3), data);
+             EXPECT_EQ(BmicTest::pattern(64, 3), data);
              return ok;
          },
          succeeded(), true},
@@ -391,7 +286,7 @@ TEST_F(ExecuteCommandTest, SuccessfulCommandsPublishNothing) {
          [&](Core::OperationReturn &r) {
              uint8_t data[95] = {};
              ReportStandardInquiry read(data);
-             bool ok = executeCommandAndPublishStatus(read, *scsi, r);
+             bool ok = executeCommandAndPublishStatus(read, scsi, r);
              EXPECT_EQ(inquiry[0], data[0]);
              return ok;
          },
@@ -399,8 +294,8 @@ TEST_F(ExecuteCommandTest, SuccessfulCommandsPublishNothing) {
         {"NVMe identify",
          [&](Core::OperationReturn &r) {
              NVMEIdentifyController identify;
-             bool ok = executeCommandAndPublishStatus(identify, *nvme, r);
-             EXPECT_EQ(CommandTest::pattern(4096, 7),
+             bool ok = executeCommandAndPublishStatus(identify, nvme, r);
+             EXPECT_EQ(BmicTest::pattern(4096, 7),
                        Bytes(identify.buffer().get(), identify.buffer().get() + 4096));
              return ok;
          },
@@ -411,7 +306,6 @@ TEST_F(ExecuteCommandTest, SuccessfulCommandsPublishNothing) {
 }
 
 TEST_F(ExecuteCommandTest, FailedCommandsPublishTheirStatus) {
-    using Sim::SimBmicAnswer;
     for (int i = 0; i < int(Interface::SysMod::SEND_IOCTL_MAX_ATTEMPTS); ++i)
         ctrl->queueBmicAnswer(0x11, SimBmicAnswer::failure(EBUSY));
     ctrl->queueBmicAnswer(0x12, SimBmicAnswer::failure(EIO));
@@ -428,21 +322,17 @@ TEST_F(ExecuteCommandTest, FailedCommandsPublishTheirStatus) {
             raw.request()->opcode = opcode;
             raw.request()->data = data.data();
             raw.request()->dataLength = 64;
-            return executeCommandAndPublishStatus(raw, *controller, r);
+            return executeCommandAndPublishStatus(raw, controller, r);
         };
     };
     // Run a read against a scripted BMIC transport.
     auto scriptedBmic = [](uint32_t lowLevel, uint16_t commandStatus, uint8_t scsiStatus,
                            Bytes sense) {
         return [=](Core::OperationReturn &r) {
-            ScriptedBmicDevice device;
-            device.lowLevelStatus = lowLevel;
-            device.commandStatus = commandStatus;
-            device.scsiStatus = scsiStatus;
-            device.sense = sense;
+            ScriptedTransport device(scriptedFailure(lowLevel, commandStatus, scsiStatus, sense));
             SenseControllerCommand<ReadOneTrait> read;
             bool ok = executeCommandAndPublishStatus(read, device, r);
-            EXPECT_EQ(1, device.sends);
+            EXPECT_EQ(1u, device.seen.size());
             return ok;
         };
     };
@@ -513,25 +403,18 @@ TEST_F(ExecuteCommandTest, FailedCommandsPublishTheirStatus) {
          scsiFailure("1", "2", "3", "17", "0", FAILURE), false},
         {"BMIC command with an empty status text",
          [](Core::OperationReturn &r) {
-             ScriptedBmicDevice device;
-             device.commandStatus = 1;
-             device.scsiStatus = 2;
-             device.sense = Sim::fixedSense(5, 0x24, 0);
+             ScriptedTransport device(scriptedFailure(0, 1, 2, Sim::fixedSense(5, 0x24, 0)));
              EmptyTextCommand command;
              return executeCommandAndPublishStatus(command, device, r);
          },
          scsiFailure("1", "2", "5", "36", "0", FAILURE), false},
 
         // SCSI.
-        {"SCSI check condition from the simulated controller",
-         [&](Core::OperationReturn &r) {
-             TestUnitReady ready;
-             return executeCommandAndPublishStatus(ready, *scsi, r);
-         },
+        {"SCSI check condition from the simulated controller", executeOn<TestUnitReady>(scsi),
          scsiFailure("0", "2", "5", "32", "0", FAILURE), false},
         {"SCSI node that does not open",
          [](Core::OperationReturn &r) {
-             ConcreteSCSIDevice missing(addressOf("/dev/sg9", 5, ""));
+             ConcreteSCSIDevice missing(addressOn("/dev/sg9", 5, ""));
              TestUnitReady ready;
              return executeCommandAndPublishStatus(ready, missing, r);
          },
@@ -550,7 +433,7 @@ TEST_F(ExecuteCommandTest, FailedCommandsPublishTheirStatus) {
          scsiFailure("0", "0", "0", "0", "0", FAILURE), false},
     };
     runCases(cases);
-    EXPECT_TRUE(pauses.empty()); // none of these replies calls for a retry
+    EXPECT_TRUE(sleeps.all().empty()); // none of these replies calls for a retry
 }
 
 TEST_F(ExecuteCommandTest, FailedNvmeCommandsPublishTheStatusWord) {
@@ -571,7 +454,7 @@ TEST_F(ExecuteCommandTest, FailedNvmeCommandsPublishTheStatusWord) {
             return executeCommandAndPublishStatus(command, device, r);
         };
     };
-    ConcreteNVMEDevice &device = *nvme;
+    ConcreteNVMEDevice &device = nvme;
     std::vector<Case> cases = {
         {"status word 0x010B", identifyOn(device), nvmeFailure("267"), false},
         {"media error 0x0281", identifyOn(device), nvmeFailure("641"), false},
@@ -592,17 +475,17 @@ TEST_F(ExecuteCommandTest, FailedNvmeCommandsPublishTheStatusWord) {
 }
 
 TEST_F(ExecuteCommandTest, CommandsIntoOneResultStopAtTheFirstFailure) {
-    ctrl->setBmicReply(0x11, CommandTest::pattern(64, 1));
-    ctrl->setBmicReply(0x13, CommandTest::pattern(64, 3));
+    ctrl->setBmicReply(0x11, BmicTest::pattern(64, 1));
+    ctrl->setBmicReply(0x13, BmicTest::pattern(64, 3));
     // 0x12 has no reply: CHECK CONDITION, invalid command operation code.
 
     Core::OperationReturn result;
     SenseControllerCommand<ReadOneTrait> first;
     SenseControllerCommand<ReadTwoTrait> second;
     SenseControllerCommand<ReadThreeTrait> third;
-    EXPECT_TRUE(executeCommandAndPublishStatus(first, *controller, result));
-    EXPECT_FALSE(executeCommandAndPublishStatus(second, *controller, result));
-    EXPECT_TRUE(executeCommandAndPublishStatus(third, *controller, result));
+    EXPECT_TRUE(executeCommandAndPublishStatus(first, controller, result));
+    EXPECT_FALSE(executeCommandAndPublishStatus(second, controller, result));
+    EXPECT_TRUE(executeCommandAndPublishStatus(third, controller, result));
 
     EXPECT_EQ(scsiFailure("1", "2", "5", "32", "0", FAILURE), textsOf(result));
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(0x11).size());
@@ -615,15 +498,15 @@ TEST_F(ExecuteCommandTest, DetailsOfAnEarlierCallStayUnlessReplaced) {
     // A failure that a mapping calls a success leaves its details; a later
     // failure that was not delivered adds its own and replaces the status.
     ScopedStatusMapping mapping(1, 2, 1, 0x17, 0x01, SUCCESS);
-    ctrl->queueBmicAnswer(0x11, Sim::SimBmicAnswer::checkCondition(1, 0x17, 0x01));
-    ctrl->queueBmicAnswer(0x12, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(0x11, SimBmicAnswer::checkCondition(1, 0x17, 0x01));
+    ctrl->queueBmicAnswer(0x12, SimBmicAnswer::failure(EIO));
 
     Core::OperationReturn result;
     SenseControllerCommand<ReadOneTrait> first;
     SenseControllerCommand<ReadTwoTrait> second;
-    EXPECT_TRUE(executeCommandAndPublishStatus(first, *controller, result));
+    EXPECT_TRUE(executeCommandAndPublishStatus(first, controller, result));
     EXPECT_TRUE(result.isSuccess());
-    EXPECT_FALSE(executeCommandAndPublishStatus(second, *controller, result));
+    EXPECT_FALSE(executeCommandAndPublishStatus(second, controller, result));
 
     Texts expected = scsiFailure("1", "2", "1", "23", "1", COMMUNICATION_ERROR);
     expected["ATTR_NAME_LOW_LEVEL_STATUS"] = "5";
@@ -631,16 +514,13 @@ TEST_F(ExecuteCommandTest, DetailsOfAnEarlierCallStayUnlessReplaced) {
 }
 
 TEST_F(ExecuteCommandTest, DevicesWithSeveralTransportsHandEachFamilyItsOwn) {
-    Core::DevicePtr root = (new Standin::Root)->GetSharedThis();
-    Common::shared_ptr<TestController> array(new TestController(controllerAddress()));
-    Common::shared_ptr<TestDrive> drive(
-        new TestDrive(addressOf(CISS_NODE, 0, DRIVE_LUN, "PHYSICAL_DRIVE")));
-    root->AddDevice(array);
-    array->AddDevice(drive);
+    DeviceTree tree(64, 256);
+    BmicTest::StandinController &array = *tree.controller;
+    BmicTest::StandinForwarder &drive = *tree.drive;
 
-    ctrl->setBmicReply(0x11, CommandTest::pattern(64, 1));
-    ctrl->setBmicReply(0x12, CommandTest::pattern(64, 2));
-    ctrl->setInquiry(Bytes(8, 0), CommandTest::pattern(96, 3));
+    ctrl->setBmicReply(0x11, BmicTest::pattern(64, 1));
+    ctrl->setBmicReply(0x12, BmicTest::pattern(64, 2));
+    ctrl->setInquiry(Bytes(8, 0), BmicTest::pattern(96, 3));
 
     struct Row {
         const char *name;
@@ -650,31 +530,15 @@ TEST_F(ExecuteCommandTest, DevicesWithSeveralTransportsHandEachFamilyItsOwn) {
         uint8_t scsiOpcode; // the SCSI command the controller saw, 0xFF for none
         bool driveLun;      // the SCSI command went to the drive's address
     };
+    uint8_t inquiry[95] = {};
     const Row rows[] = {
-        {"BMIC through the controller",
-         [&](Core::OperationReturn &r) {
-             SenseControllerCommand<ReadOneTrait> read;
-             return executeCommandAndPublishStatus(read, *array, r);
-         },
+        {"BMIC through the controller", executeOn<SenseControllerCommand<ReadOneTrait>>(array),
          succeeded(), 0x11, 0xFF, false},
-        {"SCSI through the controller",
-         [&](Core::OperationReturn &r) {
-             uint8_t data[95] = {};
-             ReportStandardInquiry read(data);
-             return executeCommandAndPublishStatus(read, *array, r);
-         },
+        {"SCSI through the controller", executeOn<ReportStandardInquiry>(array, &inquiry[0]),
          succeeded(), 0, 0x12, false},
         {"BMIC through the drive climbs to the controller",
-         [&](Core::OperationReturn &r) {
-             SenseControllerCommand<ReadTwoTrait> read;
-             return executeCommandAndPublishStatus(read, *drive, r);
-         },
-         succeeded(), 0x12, 0xFF, false},
-        {"SCSI through the drive's own transport",
-         [&](Core::OperationReturn &r) {
-             TestUnitReady ready;
-             return executeCommandAndPublishStatus(ready, *drive, r);
-         },
+         executeOn<SenseControllerCommand<ReadTwoTrait>>(drive), succeeded(), 0x12, 0xFF, false},
+        {"SCSI through the drive's own transport", executeOn<TestUnitReady>(drive),
          scsiFailure("0", "2", "5", "32", "0", FAILURE), 0, 0x00, true},
     };
     for (const Row &row : rows) {

@@ -1,13 +1,6 @@
 #include "subcodedcmds.h"
 
-#include "commandcache.h"
-#include "commandsleep.h"
-#include "transport.h"
-
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "COMMANDMOD/bmictestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,52 +10,9 @@
 #include <utility>
 #include <vector>
 
-using Interface::SysMod::Command::BMICRequest;
-using Sim::Bytes;
+using namespace BmicTest;
 
 namespace {
-
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-
-std::string controllerAddress() {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = CONTROLLER_LUN;
-    address.parentAddress = CONTROLLER_LUN;
-    return address.text();
-}
-
-std::vector<int> sleeps;
-void countSleep(int milliseconds) { sleeps.push_back(milliseconds); }
-
-// The controller's transport, with the reply-length lookups and stores and
-// the requests as they were handed over recorded.
-class RecordingDevice : public BMICDevice {
-public:
-    RecordingDevice() : controller(controllerAddress(), 32, 128) {}
-
-    uint16_t getMaxLogicalDrives() override { return controller.getMaxLogicalDrives(); }
-    uint16_t getMaxPhysicalDrives() override { return controller.getMaxPhysicalDrives(); }
-    bool sendBMIC(BmicCommand &command) override {
-        requests.push_back(*command.request());
-        return controller.sendBMIC(command);
-    }
-    uint32_t getOpcodeCounter(uint8_t opcode) override {
-        ++lookups;
-        return controller.getOpcodeCounter(opcode);
-    }
-    void setOpcodeCounter(uint8_t opcode, uint32_t value) override {
-        stores.push_back(std::make_pair(opcode, value));
-        controller.setOpcodeCounter(opcode, value);
-    }
-
-    ConcreteBMICDevice controller;
-    std::vector<BMICRequest> requests;
-    int lookups = 0;
-    std::vector<std::pair<uint8_t, uint32_t>> stores;
-};
 
 // A command whose parameter a caller has set before execution.
 template <class C> class Poked : public C {
@@ -134,59 +84,21 @@ struct Kind {
     uint8_t opcode;
     uint32_t subCode;
     uint32_t length;
-    Bytes cdb; // with the default length
+    const char *cdb; // with the default length, hexadecimal
 };
 
 const std::vector<Kind> &kinds() {
     static const std::vector<Kind> all = {
-        {"OFA validate",
-         &run<OFAValidate>,
-         0xD4,
-         1,
-         16,
-         {0x26, 0x00, 0x00, 0x00, 0x00, 0x01, 0xD4, 0x00, 0x10, 0x00}},
-        {"OFA initiate status",
-         &run<OFAInitiateStatus>,
-         0xD4,
-         3,
-         16,
-         {0x26, 0x00, 0x00, 0x00, 0x00, 0x03, 0xD4, 0x00, 0x10, 0x00}},
-        {"BP discovery current",
-         &run<BPCurrent>,
-         0x83,
-         0,
-         98,
-         {0x26, 0x00, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x62, 0x00}},
-        {"BP discovery pending",
-         &run<BPPending>,
-         0x83,
-         1,
-         98,
-         {0x26, 0x00, 0x00, 0x00, 0x00, 0x01, 0x83, 0x00, 0x62, 0x00}},
-        {"BP discovery default",
-         &run<BPDefault>,
-         0x83,
-         3,
-         98,
-         {0x26, 0x00, 0x00, 0x00, 0x00, 0x03, 0x83, 0x00, 0x62, 0x00}},
-        {"OOB message interface",
-         &run<SenseOOBMessageInterface>,
-         0x80,
-         0x60000,
-         256,
-         {0x26, 0x00, 0x00, 0x06, 0x00, 0x00, 0x80, 0x01, 0x00, 0x00}},
-        {"I2C info",
-         &run<SenseI2CInfo>,
-         0x80,
-         0x10000,
-         256,
-         {0x26, 0x00, 0x00, 0x01, 0x00, 0x00, 0x80, 0x01, 0x00, 0x00}},
-        {"MCTP info",
-         &run<SenseMCTPInfo>,
-         0x80,
-         0x20000,
-         256,
-         {0x26, 0x00, 0x00, 0x02, 0x00, 0x00, 0x80, 0x01, 0x00, 0x00}},
+        {"OFA validate", &run<OFAValidate>, 0xD4, 1, 16, "26 00 00 00 00 01 D4 00 10 00"},
+        {"OFA initiate status", &run<OFAInitiateStatus>, 0xD4, 3, 16,
+         "26 00 00 00 00 03 D4 00 10 00"},
+        {"BP discovery current", &run<BPCurrent>, 0x83, 0, 98, "26 00 00 00 00 00 83 00 62 00"},
+        {"BP discovery pending", &run<BPPending>, 0x83, 1, 98, "26 00 00 00 00 01 83 00 62 00"},
+        {"BP discovery default", &run<BPDefault>, 0x83, 3, 98, "26 00 00 00 00 03 83 00 62 00"},
+        {"OOB message interface", &run<SenseOOBMessageInterface>, 0x80, 0x60000, 256,
+         "26 00 00 06 00 00 80 01 00 00"},
+        {"I2C info", &run<SenseI2CInfo>, 0x80, 0x10000, 256, "26 00 00 01 00 00 80 01 00 00"},
+        {"MCTP info", &run<SenseMCTPInfo>, 0x80, 0x20000, 256, "26 00 00 02 00 00 80 01 00 00"},
     };
     return all;
 }
@@ -201,43 +113,24 @@ const Kind &kind(const std::string &name) {
 
 // A reply that tells the kinds apart.
 Bytes replyOf(const Kind &k) {
-    return CommandTest::pattern(k.length, uint8_t(k.subCode + k.opcode + (k.subCode >> 16)));
+    return pattern(k.length, uint8_t(k.subCode + k.opcode + (k.subCode >> 16)));
 }
 
-class SubCodedTest : public ::testing::Test {
+class SubCodedTest : public ControllerTest {
 protected:
     void SetUp() override {
-        resetCommandCache();
-        sleeps.clear();
-        previousSleep = Interface::CommandMod::setSleepMilliseconds(&countSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ControllerTest::SetUp();
         // Each reply answers only its own opcode and sub-command.
         for (const Kind &k : kinds())
             ctrl->setBmicReply(k.opcode, k.subCode, 0, replyOf(k));
     }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(previousSleep);
-        resetCommandCache();
-    }
-
-    // The commands the controller received since `from`.
-    std::vector<Sim::SimBmicCommand> receivedSince(size_t from) const {
-        const std::vector<Sim::SimBmicCommand> &all = ctrl->bmicCommands();
-        return std::vector<Sim::SimBmicCommand>(all.begin() + long(from), all.end());
-    }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-    Interface::CommandMod::SleepMillisecondsFunction previousSleep = nullptr;
 };
 
 } // namespace
 
 TEST_F(SubCodedTest, EveryClassSendsItsSubCommandOverACallersParameter) {
     for (const Kind &k : kinds()) {
-        RecordingDevice device;
+        RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
         Outcome out = k.run(device);
 
@@ -262,9 +155,9 @@ TEST_F(SubCodedTest, EveryClassSendsItsSubCommandOverACallersParameter) {
         EXPECT_TRUE(out.result) << k.name;
         EXPECT_EQ(k.subCode, out.parameter) << k.name;
         EXPECT_EQ(replyOf(k), out.buffer) << k.name;
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(1u, got.size()) << k.name;
-        EXPECT_EQ(k.cdb, got[0].cdb) << k.name;
+        EXPECT_EQ(hexBytes(k.cdb), got[0].cdb) << k.name;
         EXPECT_FALSE(got[0].write) << k.name;
         EXPECT_EQ(k.subCode, got[0].parameter) << k.name;
         EXPECT_EQ(k.length, got[0].bufferSize) << k.name;
@@ -272,7 +165,7 @@ TEST_F(SubCodedTest, EveryClassSendsItsSubCommandOverACallersParameter) {
         EXPECT_EQ(k.subCode, device.requests[0].blockNumber) << k.name;
         EXPECT_EQ(k.length, device.requests[0].dataLength) << k.name;
     }
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(sleeps.all().empty());
 }
 
 TEST_F(SubCodedTest, SubCommandsOfOneOpcodeShareItsStoredLength) {
@@ -293,7 +186,7 @@ TEST_F(SubCodedTest, SubCommandsOfOneOpcodeShareItsStoredLength) {
          5},
     };
     for (const Row &row : rows) {
-        RecordingDevice device;
+        RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
         for (const char *name : row.order)
             EXPECT_TRUE(kind(name).run(device).result) << row.name << ": " << name;
@@ -308,7 +201,7 @@ TEST_F(SubCodedTest, SubCommandsOfOneOpcodeShareItsStoredLength) {
         for (const BMICRequest &request : device.requests)
             EXPECT_EQ(row.length, request.dataLength) << row.name;
 
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(row.order.size(), got.size()) << row.name;
         std::set<size_t> differing;
         for (size_t i = 1; i < got.size(); ++i)
@@ -334,7 +227,7 @@ TEST_F(SubCodedTest, ALengthStoredByAnotherCommandOfTheOpcodeSizesTheBuffer) {
     };
     for (const Row &row : rows) {
         const Kind &k = kind(row.name);
-        RecordingDevice device;
+        RecordingTransport device;
         device.controller.setOpcodeCounter(k.opcode, row.stored);
         size_t before = ctrl->bmicCommands().size();
         Outcome out = k.run(device);
@@ -342,7 +235,7 @@ TEST_F(SubCodedTest, ALengthStoredByAnotherCommandOfTheOpcodeSizesTheBuffer) {
         EXPECT_TRUE(out.result) << row.name;
         EXPECT_TRUE(device.stores.empty()) << row.name;
         EXPECT_EQ(row.buffer, out.buffer.size()) << row.name;
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(1u, got.size()) << row.name;
         EXPECT_EQ(row.transferLength, got[0].transferLength) << row.name;
         EXPECT_EQ(row.buffer, got[0].bufferSize) << row.name;
@@ -359,7 +252,7 @@ TEST_F(SubCodedTest, TheCacheKeepsSubCommandsOfOneOpcodeApart) {
     addDeviceCacheState(controllerAddress());
     const char *const names[] = {"I2C info", "MCTP info", "OOB message interface", "OFA validate",
                                  "OFA initiate status"};
-    RecordingDevice device;
+    RecordingTransport device;
     size_t before = ctrl->bmicCommands().size();
     for (int round = 0; round < 2; ++round)
         for (const char *name : names) {
@@ -374,18 +267,18 @@ TEST_F(SubCodedTest, TheCacheKeepsSubCommandsOfOneOpcodeApart) {
 TEST_F(SubCodedTest, AFailedCommandKeepsItsZeroedDefaultBuffer) {
     struct Row {
         const char *name;
-        Sim::SimBmicAnswer answer;
+        SimBmicAnswer answer;
         uint32_t lowLevelStatus;
     };
     const Row rows[] = {
-        {"ioctl failure", Sim::SimBmicAnswer::failure(EIO), uint32_t(EIO)},
-        {"illegal request", Sim::SimBmicAnswer::checkCondition(5, 0x24, 0), 0},
-        {"command status 4", Sim::SimBmicAnswer::status(4), 0},
+        {"ioctl failure", SimBmicAnswer::failure(EIO), uint32_t(EIO)},
+        {"illegal request", SimBmicAnswer::checkCondition(5, 0x24, 0), 0},
+        {"command status 4", SimBmicAnswer::status(4), 0},
     };
     for (const Row &row : rows)
         for (const Kind &k : kinds()) {
             ctrl->queueBmicAnswer(k.opcode, row.answer);
-            RecordingDevice device;
+            RecordingTransport device;
             Outcome out = k.run(device);
             EXPECT_FALSE(out.result) << row.name << ": " << k.name;
             EXPECT_EQ(row.lowLevelStatus, out.lowLevelStatus) << row.name << ": " << k.name;
@@ -393,24 +286,24 @@ TEST_F(SubCodedTest, AFailedCommandKeepsItsZeroedDefaultBuffer) {
             EXPECT_EQ(k.subCode, out.parameter) << row.name << ": " << k.name;
             EXPECT_EQ(1u, device.requests.size()) << row.name << ": " << k.name;
         }
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(sleeps.all().empty());
 }
 
 TEST_F(SubCodedTest, ARetriedAttemptSendsTheSameRequest) {
     for (const Kind &k : kinds()) {
         sleeps.clear();
-        ctrl->queueBmicAnswer(k.opcode, Sim::SimBmicAnswer::checkCondition(6, 0x29, 0));
-        RecordingDevice device;
+        ctrl->queueBmicAnswer(k.opcode, SimBmicAnswer::checkCondition(6, 0x29, 0));
+        RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
         Outcome out = k.run(device);
 
         EXPECT_TRUE(out.result) << k.name;
         EXPECT_EQ(replyOf(k), out.buffer) << k.name;
-        std::vector<Sim::SimBmicCommand> got = receivedSince(before);
+        std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(2u, got.size()) << k.name;
-        EXPECT_EQ(k.cdb, got[0].cdb) << k.name;
-        EXPECT_EQ(k.cdb, got[1].cdb) << k.name;
+        EXPECT_EQ(hexBytes(k.cdb), got[0].cdb) << k.name;
+        EXPECT_EQ(hexBytes(k.cdb), got[1].cdb) << k.name;
         EXPECT_EQ(1u, device.stores.size()) << k.name;
-        EXPECT_EQ(std::vector<int>{2000}, sleeps) << k.name;
+        EXPECT_EQ(std::vector<int>{2000}, sleeps.all()) << k.name;
     }
 }

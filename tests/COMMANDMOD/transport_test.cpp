@@ -12,7 +12,7 @@
 #include "scsicmds.h"
 #include "scsicommandhandler.h"
 
-#include "KORALMOD/standins.h"
+#include "COMMANDMOD/bmictestsupport.h"
 #include "SYSMOD/commandtestsupport.h"
 #include "sim/fakefs.h"
 #include "sim/sim_ciss.h"
@@ -35,33 +35,21 @@
 #include <scsi/sg.h>
 
 using namespace Interface::SysMod;
+using BmicTest::addressOn;
+using BmicTest::CISS_NODE;
+using BmicTest::CONTROLLER_LUN;
+using BmicTest::controllerAddress;
+using BmicTest::DRIVE_LUN;
+using BmicTest::pattern;
 using CommandTest::Address;
 using Sim::Bytes;
 
 namespace {
 
 const char *const SG_NODE = "/dev/sg1";
-const char *const CISS_NODE = "/dev/tciss/c0d0";
 const char *const AAC_NODE = "/dev/aac0";
 const char *const CSMI_NODE = "/dev/mpt2ctl";
 const char *const NVME_NODE = "/dev/nvme0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-const char *const DRIVE_LUN = "CISS:0000004000000000";
-
-Address addressOf(const char *node, int protocol, const char *protocolAddress,
-                  const char *kind = "") {
-    Address address;
-    address.node = node;
-    address.protocol = protocol;
-    address.protocolAddress = protocolAddress;
-    address.parentAddress = CONTROLLER_LUN;
-    address.deviceKind = kind;
-    return address;
-}
-
-std::string controllerAddress() { return addressOf(CISS_NODE, 0, CONTROLLER_LUN).text(); }
-
-Bytes pattern(size_t count, uint8_t seed) { return CommandTest::pattern(count, seed); }
 
 // The timing lines among the captured ones.
 std::vector<std::string> timingLines(CommandTest::LogCapture &log) {
@@ -94,85 +82,23 @@ protected:
     Sim::SimKernel kernel;
 };
 
-// --- stand-in devices ----------------------------------------------------------
-//
-// A controller with the concrete BMIC and SCSI transports, and below it an
-// array and a drive that forward BMIC traffic upwards.
-
-Core::OperationReturn unreachable() {
-    return Core::OperationReturn(
-        Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE);
-}
-
-class TestController
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestController>,
-      public ConcreteBMICDevice,
-      public ConcreteSCSIDevice {
-public:
-    explicit TestController(const std::string &address)
-        : ConcreteBMICDevice(address, 64, 256), ConcreteSCSIDevice(address) {}
-    TestController(const TestController &other) = default;
-
-    std::string BuildUniqueId() override {
-        return nestedId("C:", ConcreteSCSIDevice::getAddress());
-    }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-
-    // The concrete send, counted.
-    bool sendBMIC(BmicCommand &command) override {
-        ++bmicSends;
-        return sendBMICRequest(*command.request(), command.skipCacheLookup(),
-                               command.skipCacheStore());
-    }
-    int bmicSends = 0;
-};
-
-class TestArray
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestArray>,
-      public BMICForwardDevice {
-public:
-    explicit TestArray(const std::string &key) : m_key(key) {}
-    TestArray(const TestArray &other) = default;
-
-    std::string BuildUniqueId() override { return nestedId(",A:", m_key); }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-
-private:
-    std::string m_key;
-};
-
-class TestDrive
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TestDrive>,
-      public BMICForwardDevice,
-      public ConcreteSCSIDevice {
-public:
-    explicit TestDrive(const std::string &address) : ConcreteSCSIDevice(address) {}
-    TestDrive(const TestDrive &other) = default;
-
-    std::string BuildUniqueId() override { return nestedId(",D:", getAddress()); }
-    bool IsSameDevice(const Core::Device *other) override { return other == this; }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override { return unreachable(); }
-};
-
-// root -> controller -> array -> drive
+// root -> controller -> array -> drive: a controller with the concrete BMIC
+// and SCSI transports, and below it an array and a drive that forward BMIC
+// traffic upwards.
 struct Tree {
-    Tree() {
-        root = (new Standin::Root)->GetSharedThis();
-        controller = Common::shared_ptr<TestController>(new TestController(controllerAddress()));
-        array = Common::shared_ptr<TestArray>(new TestArray("A"));
-        drive = Common::shared_ptr<TestDrive>(
-            new TestDrive(addressOf(CISS_NODE, 0, DRIVE_LUN, "PHYSICAL_DRIVE").text()));
+    Tree()
+        : root((new Standin::Root)->GetSharedThis()),
+          controller(new BmicTest::StandinController(controllerAddress(), 64, 256)),
+          array(new BmicTest::StandinForwarder), drive(new BmicTest::StandinForwarder) {
         root->AddDevice(controller);
         controller->AddDevice(array);
         array->AddDevice(drive);
     }
 
     Core::DevicePtr root;
-    Common::shared_ptr<TestController> controller;
-    Common::shared_ptr<TestArray> array;
-    Common::shared_ptr<TestDrive> drive;
+    Common::shared_ptr<BmicTest::StandinController> controller;
+    Common::shared_ptr<BmicTest::StandinForwarder> array;
+    Common::shared_ptr<BmicTest::StandinForwarder> drive;
 };
 
 } // namespace
@@ -198,7 +124,7 @@ TEST_F(TransportTest, ScsiSendsThroughTheDispatchAndJudgesTheScsiStatus) {
         {"check condition: delivered, yet false", check, false, 0},
         {"ioctl failure", broken, false, uint32_t(EIO)},
     };
-    ConcreteSCSIDevice device(addressOf(SG_NODE, 5, "").text());
+    ConcreteSCSIDevice device(addressOn(SG_NODE, 5, ""));
     for (const Row &row : rows) {
         dev(SG_NODE).on(SG_IO, Sim::answerSgIo(row.reply));
         kernel.clearCalls();
@@ -227,7 +153,7 @@ TEST_F(TransportTest, ScsiSendsThroughTheDispatchAndJudgesTheScsiStatus) {
     ReportStandardInquiry inquiry(buffer.data());
     EXPECT_TRUE(inquiry.execute(device));
     EXPECT_EQ(pattern(95, 4), buffer);
-    EXPECT_EQ(addressOf(SG_NODE, 5, "").text(), device.getAddress());
+    EXPECT_EQ(addressOn(SG_NODE, 5, ""), device.getAddress());
 }
 
 TEST_F(TransportTest, ScsiSendPassesTheCommandsCacheFlags) {
@@ -238,7 +164,7 @@ TEST_F(TransportTest, ScsiSendPassesTheCommandsCacheFlags) {
     setCommandCacheEnabled(true);
     setDefaultCacheFlag(true);
     addDeviceCacheState(controllerAddress());
-    ConcreteSCSIDevice device(addressOf(CISS_NODE, 0, DRIVE_LUN).text());
+    ConcreteSCSIDevice device(addressOn(CISS_NODE, 0, DRIVE_LUN));
 
     struct Row {
         const char *name;
@@ -274,7 +200,7 @@ TEST_F(TransportTest, AdapterRequestsOfTheScsiTransport) {
     });
     dev(CISS_NODE).expectResult(CISS_REGISTER_NEW_DISKS, 0);
 
-    ConcreteSCSIDevice sis(addressOf(AAC_NODE, 2, "SCSI:0:1:0").text());
+    ConcreteSCSIDevice sis(addressOn(AAC_NODE, 2, "SCSI:0:1:0"));
     EXPECT_TRUE(sis.adapterControl(0x1234));
     EXPECT_EQ(0x1234u, resetValue);
     EXPECT_FALSE(sis.rescan()); // SIS adapters have no rescan request
@@ -283,16 +209,14 @@ TEST_F(TransportTest, AdapterRequestsOfTheScsiTransport) {
     ConcreteSCSIDevice ciss(controllerAddress());
     EXPECT_TRUE(ciss.rescan());
     EXPECT_FALSE(ciss.isSMPCapableExpander());
-    EXPECT_TRUE(
-        ConcreteSCSIDevice(addressOf(CISS_NODE, 1, "CISS:0102030405060708", "EXPANDER").text())
-            .isSMPCapableExpander());
+    EXPECT_TRUE(ConcreteSCSIDevice(addressOn(CISS_NODE, 1, "CISS:0102030405060708", "EXPANDER"))
+                    .isSMPCapableExpander());
     kernel.expectAllConsumed();
 }
 
 TEST_F(TransportTest, SmpSendGivesTheSystemInterfacesAnswer) {
     dev(CISS_NODE).expectFailure(CISS_PASSTHRU_IOCTL, EIO);
-    ConcreteSCSIDevice expander(
-        addressOf(CISS_NODE, 1, "CISS:0102030405060708", "EXPANDER").text());
+    ConcreteSCSIDevice expander(addressOn(CISS_NODE, 1, "CISS:0102030405060708", "EXPANDER"));
     SMPCommand command;
     Bytes response(16, 0);
     command.request()->function = 0x10;
@@ -314,7 +238,7 @@ TEST_F(TransportTest, AtaSendsThroughTheDispatch) {
     dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
     dev(CISS_NODE).expectFailure(CISS_PASSTHRU_IOCTL, ENODEV);
 
-    ConcreteATADevice drive(addressOf(CISS_NODE, 0, DRIVE_LUN, "PHYSICAL_DRIVE").text());
+    ConcreteATADevice drive(addressOn(CISS_NODE, 0, DRIVE_LUN, "PHYSICAL_DRIVE"));
     ATAIdentify identify;
     EXPECT_TRUE(identify.execute(drive));
     EXPECT_EQ(0x50, identify.returnedRegisters()[10]);
@@ -354,7 +278,7 @@ TEST_F(TransportTest, NvmeSendsThroughTheDispatch) {
 TEST_F(TransportTest, CsmiSendsTheRequestBuffer) {
     dev(CSMI_NODE).on(CSMI_CC_PAUSE_ACTIVITY, Sim::answerCsmi(Sim::CsmiReply()));
     dev(CSMI_NODE).on(CSMI_CC_RESUME_ACTIVITY, Sim::answerCsmi(Sim::CsmiReply()));
-    ConcreteCSMIDevice device(addressOf(CSMI_NODE, 3, "CSMI:7:500605B000000001").text());
+    ConcreteCSMIDevice device(addressOn(CSMI_NODE, 3, "CSMI:7:500605B000000001"));
     uint8_t pause[8] = {1};
     uint8_t resume[8] = {0};
     EXPECT_TRUE(device.sendCSMI(pause));
@@ -368,14 +292,14 @@ TEST_F(TransportTest, CsmiSendsTheRequestBuffer) {
 TEST_F(TransportTest, LogicalIOSendsThroughTheDispatch) {
     dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
     Bytes buffer(4096, 0);
-    ConcreteLogicalIODevice volume(addressOf(CISS_NODE, 0, DRIVE_LUN).text());
+    ConcreteLogicalIODevice volume(addressOn(CISS_NODE, 0, DRIVE_LUN));
     LogicalIOCommand read(false, buffer.data(), 4096, 512, 0x20);
     EXPECT_TRUE(read.execute(volume));
     ASSERT_EQ(1u, kernel.calls().size());
     EXPECT_EQ(0x88, Sim::decodeCiss(kernel.calls()[0]).cdb[0]);
 
     // A protocol without logical I/O is refused before any send.
-    ConcreteLogicalIODevice refused(addressOf(CISS_NODE, 1, DRIVE_LUN).text());
+    ConcreteLogicalIODevice refused(addressOn(CISS_NODE, 1, DRIVE_LUN));
     LogicalIOCommand again(false, buffer.data(), 4096, 512, 0x20);
     EXPECT_FALSE(again.execute(refused));
     EXPECT_EQ(1u, kernel.calls().size());
@@ -387,9 +311,9 @@ TEST_F(TransportTest, LogicalIOSendsThroughTheDispatch) {
 TEST_F(TransportTest, TimingLinesOnlyWhileProfiling) {
     dev(SG_NODE).on(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
     dev(CISS_NODE).on(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
-    ConcreteSCSIDevice device(addressOf(SG_NODE, 5, "").text());
+    ConcreteSCSIDevice device(addressOn(SG_NODE, 5, ""));
     ConcreteBMICDevice controller(controllerAddress(), 32, 128);
-    ConcreteSCSIDevice missing(addressOf("/dev/sg9", 5, "").text());
+    ConcreteSCSIDevice missing(addressOn("/dev/sg9", 5, ""));
 
     const std::regex scsiLine("SCSI Command 0x00 took [0-9]+\\.[0-9]{6} seconds");
     const std::regex bmicLine("BMIC Opcode 0x11 took [0-9]+\\.[0-9]{6} seconds");
@@ -492,7 +416,7 @@ TEST_F(TransportTest, BmicSendsToOneControllerWaitForEachOther) {
 
     Common::Synchronization::ProcessMutex &lock = controllerSendLock(controllerAddress());
     EXPECT_EQ(&lock, &controllerSendLock(controllerAddress()));
-    EXPECT_NE(&lock, &controllerSendLock(addressOf(SG_NODE, 0, CONTROLLER_LUN).text()));
+    EXPECT_NE(&lock, &controllerSendLock(addressOn(SG_NODE, 0, CONTROLLER_LUN)));
 
     std::atomic<bool> done(false);
     lock.lock();
@@ -550,9 +474,11 @@ TEST_F(TransportTest, BmicTrafficClimbsFromADriveToItsController) {
 TEST_F(TransportTest, ForwardersWithoutABmicAncestorAnswerNothing) {
     // A drive without a parent, one directly below the root (no BMIC
     // transport), and a forwarder that is not a device at all.
-    Common::shared_ptr<TestDrive> orphan(new TestDrive(controllerAddress()));
+    Common::shared_ptr<BmicTest::StandinForwarder> orphan(
+        new BmicTest::StandinForwarder(controllerAddress()));
     Core::DevicePtr root = (new Standin::Root)->GetSharedThis();
-    Common::shared_ptr<TestDrive> underRoot(new TestDrive(controllerAddress()));
+    Common::shared_ptr<BmicTest::StandinForwarder> underRoot(
+        new BmicTest::StandinForwarder(controllerAddress()));
     root->AddDevice(underRoot);
     BMICForwardDevice loose;
 

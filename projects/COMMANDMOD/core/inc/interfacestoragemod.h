@@ -46,6 +46,91 @@ namespace FailedArrayController {
 extern const char *ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
 } // namespace FailedArrayController
 
+// The device types of the storage model (the module root's is the core's).
+namespace Server {
+extern const char *ATTR_VALUE_TYPE_SERVER;
+} // namespace Server
+
+namespace Slot {
+extern const char *ATTR_VALUE_TYPE_SLOT;
+} // namespace Slot
+
+namespace Port {
+extern const char *ATTR_VALUE_TYPE_PORT;
+} // namespace Port
+
+namespace LogicalDrive {
+extern const char *ATTR_VALUE_TYPE_LOGICAL_DRIVE;
+} // namespace LogicalDrive
+
+namespace Tasks {
+extern const char *ATTR_VALUE_TYPE_TASK;
+} // namespace Tasks
+
+namespace PhysicalDrive {
+extern const char *ATTR_VALUE_TYPE_PHYSICAL_DRIVE;
+} // namespace PhysicalDrive
+
+namespace NonZentaArrayPhysicalDrive {
+extern const char *ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE;
+} // namespace NonZentaArrayPhysicalDrive
+
+namespace TapeDrive {
+extern const char *ATTR_VALUE_TYPE_TAPE_DRIVE;
+} // namespace TapeDrive
+
+namespace Phy {
+extern const char *ATTR_VALUE_TYPE_PHY;
+} // namespace Phy
+
+namespace StorageEnclosure {
+extern const char *ATTR_VALUE_TYPE_STORAGE_ENCLOSURE;
+} // namespace StorageEnclosure
+
+namespace SEP {
+extern const char *ATTR_VALUE_TYPE_SEP;
+} // namespace SEP
+
+namespace Expander {
+extern const char *ATTR_VALUE_TYPE_EXPANDER;
+} // namespace Expander
+
+namespace DriveCage {
+extern const char *ATTR_VALUE_TYPE_DRIVE_CAGE;
+} // namespace DriveCage
+
+namespace Array {
+extern const char *ATTR_VALUE_TYPE_ARRAY;
+} // namespace Array
+
+namespace ParityGroup {
+extern const char *ATTR_VALUE_TYPE_PARITY_GROUP;
+} // namespace ParityGroup
+
+namespace MirrorGroup {
+extern const char *ATTR_VALUE_TYPE_MIRROR_GROUP;
+} // namespace MirrorGroup
+
+namespace StorageVolume {
+extern const char *ATTR_VALUE_TYPE_STORAGE_VOLUME;
+} // namespace StorageVolume
+
+namespace DiskExtent {
+extern const char *ATTR_VALUE_TYPE_DISK_EXTENT;
+} // namespace DiskExtent
+
+namespace ExternalArrayController {
+extern const char *ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER;
+} // namespace ExternalArrayController
+
+namespace RemoteVolume {
+extern const char *ATTR_VALUE_TYPE_REMOTE_VOLUME;
+} // namespace RemoteVolume
+
+namespace Sensor {
+extern const char *ATTR_VALUE_TYPE_SENSOR;
+} // namespace Sensor
+
 namespace UnavailableOperationReason {
 extern const char *ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE;
 extern const char *ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK;

@@ -39,6 +39,90 @@ namespace FailedArrayController {
 INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER);
 } // namespace FailedArrayController
 
+namespace Server {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_SERVER);
+} // namespace Server
+
+namespace Slot {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_SLOT);
+} // namespace Slot
+
+namespace Port {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_PORT);
+} // namespace Port
+
+namespace LogicalDrive {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_LOGICAL_DRIVE);
+} // namespace LogicalDrive
+
+namespace Tasks {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_TASK);
+} // namespace Tasks
+
+namespace PhysicalDrive {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
+} // namespace PhysicalDrive
+
+namespace NonZentaArrayPhysicalDrive {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE);
+} // namespace NonZentaArrayPhysicalDrive
+
+namespace TapeDrive {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_TAPE_DRIVE);
+} // namespace TapeDrive
+
+namespace Phy {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_PHY);
+} // namespace Phy
+
+namespace StorageEnclosure {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_STORAGE_ENCLOSURE);
+} // namespace StorageEnclosure
+
+namespace SEP {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_SEP);
+} // namespace SEP
+
+namespace Expander {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_EXPANDER);
+} // namespace Expander
+
+namespace DriveCage {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_DRIVE_CAGE);
+} // namespace DriveCage
+
+namespace Array {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_ARRAY);
+} // namespace Array
+
+namespace ParityGroup {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_PARITY_GROUP);
+} // namespace ParityGroup
+
+namespace MirrorGroup {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_MIRROR_GROUP);
+} // namespace MirrorGroup
+
+namespace StorageVolume {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_STORAGE_VOLUME);
+} // namespace StorageVolume
+
+namespace DiskExtent {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_DISK_EXTENT);
+} // namespace DiskExtent
+
+namespace ExternalArrayController {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER);
+} // namespace ExternalArrayController
+
+namespace RemoteVolume {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_REMOTE_VOLUME);
+} // namespace RemoteVolume
+
+namespace Sensor {
+INTERFACE_IDENTIFIER(ATTR_VALUE_TYPE_SENSOR);
+} // namespace Sensor
+
 namespace UnavailableOperationReason {
 INTERFACE_IDENTIFIER(ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE);
 INTERFACE_IDENTIFIER(ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK);

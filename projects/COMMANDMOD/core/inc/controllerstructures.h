@@ -1,0 +1,100 @@
+#ifndef VARDEX_COMMANDMOD_CONTROLLERSTRUCTURES_H
+#define VARDEX_COMMANDMOD_CONTROLLERSTRUCTURES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Layouts of the controller structures that are read member by member: each
+// structure's name, its size and the offset and width of the members read.
+// Readers use the offset constants below; the same values are registered
+// in one table, searchable by structure and member name, for code that
+// names a structure at run time (decoders, dumps). Offsets are byte offsets
+// from the first byte of the structure; multi-byte members are
+// little-endian as the controller sends them.
+//
+// The constants never replace a bounds check: a reply may be shorter than
+// its structure, so every member is read through a BoundedReader.
+
+namespace ControllerStructures {
+
+struct MemberLayout {
+    const char *name;
+    uint32_t offset;
+    uint32_t size;
+};
+
+struct StructureLayout {
+    const char *name;
+    uint32_t size;
+    const MemberLayout *members;
+    size_t memberCount;
+};
+
+// The registered structure of that name, or null.
+const StructureLayout *findStructure(const std::string &name);
+// The member of that name in the structure, or null.
+const MemberLayout *findMember(const StructureLayout &structure, const std::string &name);
+// Every registered structure, in registration order.
+const StructureLayout *structuresBegin();
+const StructureLayout *structuresEnd();
+
+// --- sense feature pages ----------------------------------------------------
+
+// "SENSE_FEATURE": the feature-page reply, a starting header and then the
+// page entries back to back.
+namespace SenseFeature {
+constexpr uint32_t SIZE = 512;
+constexpr uint32_t STARTING_HEADER = 0; // "StartingHeader"
+constexpr uint32_t PAGES = 4;           // "Pages"
+} // namespace SenseFeature
+
+// "SENSE_FEATURE_STARTING_HEADER".
+namespace SenseFeatureStartingHeader {
+constexpr uint32_t SIZE = 4;
+constexpr uint32_t REQUESTED_PAGE = 0;     // "bRequestedPage", u8
+constexpr uint32_t REQUESTED_SUB_PAGE = 1; // "bRequestedSubPage", u8
+// "wTotalLength", u16: the valid bytes of the reply, this header included.
+constexpr uint32_t TOTAL_LENGTH = 2;
+} // namespace SenseFeatureStartingHeader
+
+// "SENSE_FEATURE_PAGE_HEADER": the first member ("PageHeader") of every page
+// structure, so page member offsets count from the entry's first byte.
+namespace SenseFeaturePageHeader {
+constexpr uint32_t SIZE = 4;
+constexpr uint32_t PAGE_CODE = 0;     // "bPageCode", u8
+constexpr uint32_t SUB_PAGE_CODE = 1; // "bSubPageCode", u8
+// "wPageLength", u16: the page data bytes after this header.
+constexpr uint32_t PAGE_LENGTH = 2;
+} // namespace SenseFeaturePageHeader
+
+// "SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1": the RAID page (0x2, 0x1).
+namespace SenseFeatureRaidPage {
+constexpr uint8_t PAGE_CODE = 0x2;
+constexpr uint8_t SUB_PAGE_CODE = 0x1;
+constexpr uint32_t SIZE = 12;
+constexpr uint32_t FLAGS = 4;                     // "bFlags", u8
+constexpr uint32_t FLAGS2 = 5;                    // "bFlags2", u8
+constexpr uint32_t RAID_LEVEL_SUPPORT_BITMAP = 8; // "dwRAIDLevelSupportBitmap", u32
+} // namespace SenseFeatureRaidPage
+
+// --- identify controller ------------------------------------------------------
+
+// "IDENTIFY_CONTROLLER": the identify-controller reply.
+namespace IdentifyController {
+constexpr uint32_t SIZE = 1024;
+constexpr uint32_t BOARD_ID = 26;                  // "dwBoardID", u32
+constexpr uint32_t REDUNDANT_FAILURE_REASON = 108; // "bRedundantFailureReason", u8
+constexpr uint32_t FEATURES_SUPPORTED = 118;       // "pbFeaturesSupported", 11 bytes
+constexpr uint32_t FEATURES_SUPPORTED_SIZE = 11;
+constexpr uint32_t MORE_CONTROLLER_FLAGS = 145;      // "bMoreControllerFlags", u8
+constexpr uint32_t YET_MORE_CONTROLLER_FLAGS = 184;  // "dwYetMoreControllerFlags", u32
+constexpr uint32_t TOTAL_STRUCTURE_LENGTH = 196;     // "dwTotalStructureLength", u32
+constexpr uint32_t FIXED_STRUCTURE_LENGTH = 240;     // "dwFixedStructureLength", u32
+constexpr uint32_t EVEN_MORE_CONTROLLER_FLAGS = 268; // "dwEvenMoreControllerFlags", u32
+constexpr uint32_t CURRENT_CONTROLLER_MODE = 292;    // "bCurrentControllerMode", u8
+} // namespace IdentifyController
+
+} // namespace ControllerStructures
+
+#endif

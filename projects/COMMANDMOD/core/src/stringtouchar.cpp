@@ -1,0 +1,7 @@
+#include "stringtouchar.h"
+
+#include "stringutils.h"
+
+unsigned char stringToUChar(const std::string &text) {
+    return Common::toInteger<unsigned char>(text);
+}

@@ -1,0 +1,149 @@
+#include "schemaarraycontroller.h"
+
+#include "interfaceidentifier.h"
+#include "interfacekoralmod.h"
+#include "schemavisitors.h"
+#include "sharedfilters.h"
+#include "stringutils.h"
+
+namespace Interface {
+namespace StorageMod {
+namespace ArrayController {
+INTERFACE_IDENTIFIER(ATTR_NAME_CACHE_SIZE_TOTAL);
+INTERFACE_IDENTIFIER(ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC);
+INTERFACE_IDENTIFIER(ATTR_NAME_CONTROLLER_NAME);
+INTERFACE_IDENTIFIER(ATTR_NAME_ALL_RAID_RPI_SUPPORTED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_ALL_RAID_RPI_SUPPORTED_TRUE);
+INTERFACE_IDENTIFIER(ATTR_VALUE_ALL_RAID_RPI_SUPPORTED_FALSE);
+} // namespace ArrayController
+} // namespace StorageMod
+} // namespace Interface
+
+namespace {
+
+namespace Ids = Interface::StorageMod::ArrayController;
+namespace DeviceIds = Interface::KORALMod::Device;
+
+// The no-battery write cache setting is a logical drive setting that the
+// controller carries; compared by text.
+const char *const NO_BATTERY_WRITE_CACHE = "ATTR_NAME_NO_BATTERY_WRITE_CACHE";
+const char *const NO_BATTERY_WRITE_CACHE_ENABLED = "ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED";
+
+// Controller models with the special out-of-band interface.
+struct OOBModelRow {
+    const char *name;
+    bool wholeName; // false: the text may appear anywhere in the controller name
+};
+const OOBModelRow SPECIAL_OOB_MODELS[] = {
+    {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_M", false}, // the M family, every model
+    {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1", true},
+    {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E2", true},
+};
+
+} // namespace
+
+bool isLogical(Common::shared_ptr<Core::Device> device) {
+    if (device.isNull())
+        return false;
+    return device->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE) ==
+           Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY;
+}
+
+namespace Schema {
+
+ArrayController::ArrayController(const std::string &address, uint16_t maxLogicalDrives,
+                                 uint16_t maxPhysicalDrives, const std::string &controllerKey)
+    : ConcreteBMICDevice(address, maxLogicalDrives, maxPhysicalDrives), ConcreteSCSIDevice(address),
+      m_controllerKey(controllerKey), m_parityRaidSupported(true),
+      m_advancedDataMirroringSupported(false), m_raid5Supported(false),
+      m_extendedDriveMapSupported(false), m_largeLogicalDriveSupported(false),
+      m_splitMirrorSupported(false), m_expansionMemorySize(0),
+      m_powerlessTransformationSupported(false), m_raidMode(true) {
+    addAttribute(Core::AttributePair(DeviceIds::ATTR_NAME_TYPE,
+                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)));
+}
+
+ArrayController::~ArrayController() {}
+
+bool ArrayController::IsSameDevice(const Core::Device *other) {
+    const ArrayController *controller = dynamic_cast<const ArrayController *>(other);
+    return controller != nullptr && controller->m_controllerKey == m_controllerKey;
+}
+
+void ArrayController::UpdateFrom(Common::shared_ptr<Core::Device> fresh) {
+    const ArrayController *twin = dynamic_cast<const ArrayController *>(fresh.get());
+    if (twin == nullptr || twin == this)
+        return;
+    clearAttributes();
+    m_parityRaidSupported = twin->m_parityRaidSupported;
+    m_advancedDataMirroringSupported = twin->m_advancedDataMirroringSupported;
+    m_raid5Supported = twin->m_raid5Supported;
+    m_extendedDriveMapSupported = twin->m_extendedDriveMapSupported;
+    m_largeLogicalDriveSupported = twin->m_largeLogicalDriveSupported;
+    m_splitMirrorSupported = twin->m_splitMirrorSupported;
+    m_expansionMemorySize = twin->m_expansionMemorySize;
+    m_powerlessTransformationSupported = twin->m_powerlessTransformationSupported;
+    m_raidMode = twin->m_raidMode;
+}
+
+std::string ArrayController::BuildUniqueId() { return "AC:" + m_controllerKey; }
+
+bool ArrayController::AppendChild(Common::shared_ptr<Core::Device> child) {
+    if (isLogical(child)) {
+        m_children.push_back(child);
+        return true;
+    }
+    Core::DeviceList::iterator it = m_children.begin();
+    while (it != m_children.end() && !isLogical(*it))
+        ++it;
+    m_children.insert(it, child);
+    return true;
+}
+
+Core::OperationReturn ArrayController::Perform(Core::VisitorDevice *visitor) {
+    return performVisit<VisitorArrayController>(visitor, *this);
+}
+
+bool ArrayController::isAllRaidRpiSupported() const {
+    return isAttributeTrue(Ids::ATTR_NAME_ALL_RAID_RPI_SUPPORTED);
+}
+
+double ArrayController::backedCachePercent(Common::shared_ptr<Core::Device> controller,
+                                           uint32_t policy) {
+    if (policy == 0)
+        return 100.0;
+    if (controller.isNull())
+        return 0.0;
+    if (policy == 2 &&
+        controller->hasAttributeValue(NO_BATTERY_WRITE_CACHE, NO_BATTERY_WRITE_CACHE_ENABLED))
+        return 100.0;
+    const unsigned int total = Common::toInteger<unsigned int>(
+        controller->getAttributeAsString(Ids::ATTR_NAME_CACHE_SIZE_TOTAL));
+    const unsigned int nonBacked = Common::toInteger<unsigned int>(
+        controller->getAttributeAsString(Ids::ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC));
+    // No total cache size (or a non-backed size above it): nothing is known
+    // to be backed, so no share, never a division by zero.
+    if (total == 0 || nonBacked > total)
+        return 0.0;
+    const double share = double(total - nonBacked) / double(total) * 100.0 / 5.0;
+    return double(static_cast<long>(share) * 5);
+}
+
+bool ArrayController::isSpecialOOBModel(Common::shared_ptr<Core::Device> controller) {
+    if (controller.isNull())
+        return false;
+    const std::string name = controller->getAttributeAsString(Ids::ATTR_NAME_CONTROLLER_NAME);
+    for (const OOBModelRow &row : SPECIAL_OOB_MODELS) {
+        const bool matches =
+            row.wholeName ? name == row.name : name.find(row.name) != std::string::npos;
+        if (matches)
+            return true;
+    }
+    return false;
+}
+
+bool ArrayController::isOFAActive(const Common::shared_ptr<Core::Device> &controller) {
+    return ::isOFAActive(controller);
+}
+
+} // namespace Schema

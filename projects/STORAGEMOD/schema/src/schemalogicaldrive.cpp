@@ -1,0 +1,161 @@
+#include "schemalogicaldrive.h"
+
+#include "deviceassociation.h"
+#include "interfaceidentifier.h"
+#include "interfacekoralmod.h"
+#include "owningdevice.h"
+#include "safec.h"
+#include "schemavisitors.h"
+#include "stringutils.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace Interface {
+namespace StorageMod {
+namespace LogicalDrive {
+
+INTERFACE_IDENTIFIER(ATTR_NAME_DRIVE_NUMBER);
+INTERFACE_IDENTIFIER(ATTR_NAME_BLOCK_SIZE);
+
+INTERFACE_IDENTIFIER(ATTR_NAME_STATUS);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_FAILED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_NOT_CONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_WRONG_DRIVE_REPLACED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_NOT_YET_AVAILABLE);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_DRIVE_IMPROPERLY_CONNECTED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_EJECTED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_ERASE_IN_PROGRESS);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_RPI_IN_PROGRESS);
+
+} // namespace LogicalDrive
+} // namespace StorageMod
+} // namespace Interface
+
+namespace {
+
+namespace Ids = Interface::StorageMod::LogicalDrive;
+using Interface::KORALMod::Device::ATTR_NAME_TYPE;
+
+// The storage volume's association with its logical drive and its in-use
+// attribute, by their identifier texts.
+const char *const ASSOCIATION_STORAGE_VOLUME_DEVICE = "ASSOCIATION_STORAGE_VOLUME_DEVICE";
+const char *const ATTR_NAME_VOLUME_IN_USE = "ATTR_NAME_VOLUME_IN_USE";
+const char *const ATTR_VALUE_VOLUME_IN_USE_TRUE = "ATTR_VALUE_VOLUME_IN_USE_TRUE";
+
+const char *const TAG = ",LD:";
+const unsigned short DEFAULT_BLOCK_SIZE = 512;
+
+// Statuses under which the host cannot read or write the drive (addresses
+// of the identifiers, so the table does not depend on their initialisation
+// order).
+const char *const *const HOST_BLOCKING_STATUSES[] = {
+    &Ids::ATTR_VALUE_STATUS_FAILED,
+    &Ids::ATTR_VALUE_STATUS_NOT_CONFIGURED,
+    &Ids::ATTR_VALUE_STATUS_WRONG_DRIVE_REPLACED,
+    &Ids::ATTR_VALUE_STATUS_NOT_YET_AVAILABLE,
+    &Ids::ATTR_VALUE_STATUS_DRIVE_IMPROPERLY_CONNECTED,
+    &Ids::ATTR_VALUE_STATUS_EJECTED,
+    &Ids::ATTR_VALUE_STATUS_ERASE_IN_PROGRESS,
+    &Ids::ATTR_VALUE_STATUS_RPI_IN_PROGRESS,
+};
+
+// True when the decimal parser finds at least one digit in text: after
+// leading white space and an optional sign.
+bool holdsNumber(const std::string &text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+std::string unsignedText(unsigned int value) {
+    char buffer[21];
+    std::memset(buffer, 0, sizeof(buffer));
+    if (sprintf_s(buffer, sizeof(buffer), "%u", value) < 0)
+        return std::string();
+    return buffer;
+}
+
+} // namespace
+
+namespace Schema {
+
+const uint64_t LogicalDrive::MAX_BOOT_BOUNDARY_32 = 0x1FDFE020ull;
+const uint64_t LogicalDrive::MAX_BOOT_BOUNDARY_63 = 0x3EC0C13Full;
+const uint16_t LogicalDrive::MAX_CYLINDERS = 0xFFFF;
+const uint64_t LogicalDrive::MAX_LOGICAL_DRIVE_BOUNDARY = 0xFFFFFFFFull;
+
+LogicalDrive::LogicalDrive(const unsigned short &driveNumber, const std::string &deviceAddress)
+    : ConcreteSCSIDevice(deviceAddress), ConcreteLogicalIODevice(deviceAddress) {
+    addAttribute(Core::AttributePair(
+        ATTR_NAME_TYPE,
+        Core::AttributeValue(Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE)));
+    addAttribute(Core::AttributePair(Ids::ATTR_NAME_DRIVE_NUMBER,
+                                     Core::AttributeValue(unsignedText(driveNumber))));
+}
+
+LogicalDrive::LogicalDrive(const LogicalDrive &other)
+    : Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>,
+                               LogicalDrive>(other),
+      BMICForwardDevice(), ConcreteSCSIDevice(other),
+      ConcreteLogicalIODevice(other), DeviceOperationRegistry<LogicalDrive>() {}
+
+LogicalDrive::~LogicalDrive() {}
+
+std::string LogicalDrive::BuildUniqueId() {
+    Common::shared_ptr<Core::Device> controller = findOwningController(GetParent());
+    std::string id = controller.get() != nullptr ? controller->UniqueId() : std::string();
+    return id + TAG + getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER);
+}
+
+bool LogicalDrive::IsSameDevice(const Core::Device *other) {
+    if (other == nullptr)
+        return false;
+    return other->getAttributeAsString(ATTR_NAME_TYPE) ==
+               Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE &&
+           other->getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER) ==
+               getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER);
+}
+
+Core::OperationReturn LogicalDrive::Perform(Core::VisitorDevice *visitor) {
+    return performVisit<VisitorLogicalDrive>(visitor, *this);
+}
+
+unsigned short LogicalDrive::getDriveNumber() const {
+    unsigned short number = 0;
+    Common::parseInteger<unsigned short>(number, getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER));
+    return number;
+}
+
+unsigned short LogicalDrive::getBlockSize() const {
+    std::string text = getAttributeAsString(Ids::ATTR_NAME_BLOCK_SIZE);
+    if (!holdsNumber(text))
+        return DEFAULT_BLOCK_SIZE;
+    unsigned short size = 0;
+    Common::parseInteger<unsigned short>(size, text);
+    return size;
+}
+
+bool LogicalDrive::isVolumeInUse() {
+    if (!HasAssociation(ASSOCIATION_STORAGE_VOLUME_DEVICE))
+        return false;
+    Core::DeviceAssociationPtr association = GetAssociation(ASSOCIATION_STORAGE_VOLUME_DEVICE);
+    if (association.get() == nullptr || association->devicesBegin() == association->devicesEnd())
+        return false;
+    Common::shared_ptr<Core::Device> volume = *association->devicesBegin();
+    return volume.get() != nullptr &&
+           volume->hasAttributeValue(ATTR_NAME_VOLUME_IN_USE, ATTR_VALUE_VOLUME_IN_USE_TRUE);
+}
+
+bool LogicalDrive::isHostAccessible() const {
+    std::string status = getAttributeAsString(Ids::ATTR_NAME_STATUS);
+    for (const char *const *value : HOST_BLOCKING_STATUSES)
+        if (status == *value)
+            return false;
+    return true;
+}
+
+} // namespace Schema

@@ -1,0 +1,412 @@
+#include "schemamodroot.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "capability.h"
+#include "devicefactory.h"
+#include "devicefinder.h"
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
+#include "koralversion.h"
+#include "list.h"
+#include "safec.h"
+#include "schemaserver.h"
+#include "treedeltasource.h"
+
+namespace KM = Interface::KORALMod;
+namespace SM = Interface::StorageMod;
+
+namespace Schema {
+
+namespace {
+
+// Roots made in this process; each constructor takes the next number.
+unsigned int g_modRootInstances;
+
+// Attribute names the dump reads from controllers (the text is the name).
+const char *const MARKETING_NAME = "ATTR_NAME_MARKETING_NAME";
+const char *const CONTROLLER_SLOT = "ATTR_NAME_SLOT";
+
+std::string unsignedText(unsigned int value) {
+    char buffer[21] = {0};
+    sprintf_s(buffer, sizeof(buffer), "%u", value);
+    return std::string(buffer);
+}
+
+// major.minor.revision.build
+std::string versionNumbers() {
+    return unsignedText(KM::getVersionMajor()) + "." + unsignedText(KM::getVersionMinor()) + "." +
+           unsignedText(KM::getVersionRevision()) + "." + unsignedText(KM::getVersionBuild());
+}
+
+struct Installer {
+    Installer() { installStorageModel(); }
+};
+Installer g_installer;
+
+// ---------------------------------------------------------------------------
+// Labels
+
+// Every occurrence of needle, left to right; the scan goes on after each
+// replacement, so a replacement is never looked at again.
+void replaceAll(std::string &text, const std::string &needle, const std::string &replacement) {
+    if (needle.empty())
+        return;
+    std::string::size_type at = text.find(needle);
+    while (at != std::string::npos) {
+        text.replace(at, needle.size(), replacement);
+        at = text.find(needle, at + replacement.size());
+    }
+}
+
+// "_" becomes " ", the first character is upper-cased and every other one
+// lower-cased unless it follows a blank. The text ends at the first
+// unprintable character after the first.
+std::string toTitleCase(const std::string &source) {
+    std::string text = source;
+    replaceAll(text, "_", " ");
+    std::string result;
+    if (text.empty())
+        return result;
+    result += static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    for (std::string::size_type i = 1; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isprint(c))
+            break;
+        if (text[i - 1] == ' ')
+            result += static_cast<char>(c);
+        else
+            result += static_cast<char>(std::tolower(c));
+    }
+    return result;
+}
+
+std::string withoutPrefix(const std::string &name, const char *prefix) {
+    std::string text = name;
+    replaceAll(text, prefix, "");
+    return text;
+}
+
+std::string operationLabel(const std::string &name) {
+    return toTitleCase(withoutPrefix(name, "OPERATION_"));
+}
+
+std::string associationLabel(const std::string &name) {
+    return toTitleCase(withoutPrefix(name, "ASSOCIATION_"));
+}
+
+struct Labels {
+    std::string name;
+    std::string value;
+};
+
+// The name label of an attribute and the label of one of its value texts.
+// The value is escaped for HTML; a value carrying the value prefix of its
+// attribute ("ATTR_VALUE_X_" for "ATTR_NAME_X") loses it and is title-cased.
+Labels formatAttribute(const std::string &name, const std::string &value) {
+    std::string escaped = value;
+    replaceAll(escaped, "&", "&amp;");
+    replaceAll(escaped, "<", "&lt;");
+    replaceAll(escaped, ">", "&gt;");
+    replaceAll(escaped, "\"", "&quot;");
+    replaceAll(escaped, "'", "&#x27;");
+    replaceAll(escaped, "/", "&#x2F;");
+    replaceAll(escaped, "%", "&#x25;");
+    replaceAll(escaped, "|", "&#x7C;");
+
+    Labels labels;
+    labels.name = toTitleCase(withoutPrefix(name, "ATTR_NAME_"));
+
+    std::string valuePrefix = name + "_";
+    replaceAll(valuePrefix, "ATTR_NAME_", "ATTR_VALUE_");
+    labels.value = escaped;
+    if (escaped.find(valuePrefix) != std::string::npos) {
+        replaceAll(labels.value, valuePrefix, "");
+        labels.value = toTitleCase(labels.value);
+    }
+    return labels;
+}
+
+// ---------------------------------------------------------------------------
+// Sections
+
+std::string typeOf(const Core::DevicePtr &device) {
+    return device->getAttributeAsString(KM::Device::ATTR_NAME_TYPE);
+}
+
+void dumpOperations(std::string &out, const Core::DevicePtr &device, const std::string &prefix) {
+    const std::string type = typeOf(device);
+
+    // The names first: looking operations up must not disturb the walk.
+    Common::list<std::string> names;
+    bool anyOperation = false;
+    for (Core::OperationList::iterator it = device->OperationsBegin();
+         it != device->OperationsEnd(); ++it) {
+        anyOperation = true;
+        if (!it->isNull())
+            names.push_back((*it)->name());
+    }
+    if (anyOperation) {
+        out += "\n\t" + prefix + type + " Supported Operations\n\t" + std::string(50, '-') + "\n";
+        names.sort(names.begin(), names.end());
+        for (Common::list<std::string>::iterator name = names.begin(); name != names.end();
+             ++name) {
+            out += "\t\t" + operationLabel(*name) + "\n";
+            Core::DeviceOperationPtr operation = device->GetOperation(*name);
+            if (operation.isNull())
+                continue;
+            const std::string arguments =
+                Core::Capability::toText(operation->pCapabilityImpl(device), 3);
+            if (!arguments.empty())
+                out += "\t\t" + std::string(63, '.') + "\n" + arguments + "\n";
+        }
+        out += "\n";
+    }
+
+    if (device->UnavailableOperationsBegin() != device->UnavailableOperationsEnd()) {
+        out += "\tUnsupported Operations\n\t" + std::string(50, '-') + "\n";
+        for (Core::UnavailableOperationList::iterator it = device->UnavailableOperationsBegin();
+             it != device->UnavailableOperationsEnd(); ++it) {
+            if (it->isNull())
+                continue;
+            const Core::AttributeSource &record = **it;
+            const std::string label = operationLabel(
+                record.getAttributeAsString(KM::OperationReturn::ATTR_NAME_OPERATION_NAME));
+            const std::string reasonName =
+                KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON;
+            const std::string reason =
+                formatAttribute(reasonName, record.getAttributeAsString(reasonName)).value;
+            out += "\t\t" + label + " :\t" + reason + "\n";
+            const std::string commentName =
+                KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT;
+            if (record.hasAttribute(commentName)) {
+                const std::string comment = record.getAttributeAsString(commentName);
+                if (!comment.empty())
+                    out += "\t\t\tComment: " + comment + "\n";
+            }
+        }
+        out += "\n\n";
+    }
+}
+
+void dumpAttributes(std::string &out, const Core::DevicePtr &device) {
+    for (Core::AttributeSource::iterator it = device->attributesBegin();
+         it != device->attributesEnd(); ++it) {
+        const std::string &name = it->first;
+        const Core::AttributeValueList *elements = it->second.get<Core::AttributeValueList>();
+        Labels labels;
+        if (elements != nullptr) {
+            // The name label is the one made for the elements: none for an
+            // empty list.
+            std::string joined;
+            for (Core::AttributeValueList::const_iterator element = elements->begin();
+                 element != elements->end(); ++element) {
+                const Labels one = formatAttribute(name, element->text());
+                if (element != elements->begin())
+                    joined += ", ";
+                joined += one.value;
+                labels.name = one.name;
+            }
+            labels.value = joined;
+        } else {
+            labels = formatAttribute(name, it->second.text());
+        }
+        out += "\t" + labels.name + " : " + labels.value + "\n";
+    }
+}
+
+void dumpDevice(std::string &out, const Core::DevicePtr &device, const std::string &name,
+                const std::string &slot, const std::string &kind) {
+    if (device->attributesBegin() != device->attributesEnd()) {
+        dumpAttributes(out, device);
+        out += "\n";
+        dumpOperations(out, device, name + " " + slot + " " + kind + " Device: ");
+        out += "\n";
+        if (device->AssociationsBegin() != device->AssociationsEnd()) {
+            out += "\tDevice Associations\n\t" + std::string(38, '-') + "\n";
+            for (Core::AssociationList::iterator it = device->AssociationsBegin();
+                 it != device->AssociationsEnd(); ++it) {
+                if (it->isNull())
+                    continue;
+                out += "\t\t" + associationLabel((*it)->name()) + "\n";
+                for (Core::DeviceList::iterator member = (*it)->devicesBegin();
+                     member != (*it)->devicesEnd(); ++member)
+                    if (!member->isNull())
+                        out += "\t\t\t" +
+                               (*member)->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID) +
+                               "\n";
+            }
+            out += "\n";
+        }
+    }
+    out += "\n";
+
+    for (Core::DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd();
+         ++it) {
+        if (it->isNull())
+            continue;
+        out += kind + ": " + name + " Slot " + slot + "\tDevice: " + typeOf(*it) + " \n" +
+               std::string(64, '=') + "\n\n";
+        dumpDevice(out, *it, name, slot, "Controller");
+    }
+    out += "\n";
+}
+
+void dumpServers(std::string &out, Core::DeviceList &servers) {
+    for (Core::DeviceList::iterator it = servers.begin(); it != servers.end(); ++it) {
+        if (it->isNull())
+            continue;
+        const std::string product = (*it)->getAttributeAsString(SM::Server::ATTR_NAME_PRODUCT_NAME);
+        out += "Server:    " + product + " \n" + std::string(64, '=') + "\n\n";
+        out += "Server Attributes\n" + std::string(21, '-') + "\n";
+        dumpDevice(out, *it, product, std::string(), "Server");
+        out += "\n\n";
+    }
+}
+
+void dumpControllers(std::string &out, Core::DeviceList &controllers) {
+    for (Core::DeviceList::iterator it = controllers.begin(); it != controllers.end(); ++it) {
+        if (it->isNull())
+            continue;
+        const std::string name = (*it)->getAttributeAsString(MARKETING_NAME);
+        const std::string slot = (*it)->getAttributeAsString(CONTROLLER_SLOT);
+        const std::string title = "Controller:    " + name + "\tSlot:" + slot;
+        out += "\n" + std::string(80, '=') + "\n" + title + "\n\n";
+        out += "Controller Attributes\n" + std::string(47, '-') + "\n";
+        dumpDevice(out, *it, name, slot, "Controller");
+        dumpOperations(out, *it, title);
+    }
+}
+
+// Every device of that type from the root down, in depth-first pre-order.
+Core::DeviceList devicesOfType(const Core::DevicePtr &root, const char *type) {
+    Core::DeviceFinder finder(root);
+    finder.addCriterion(KM::Device::ATTR_NAME_TYPE, Core::AttributeValue(type));
+    Core::DeviceList found;
+    finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
+    return found;
+}
+
+std::string &dumpText() {
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ModRoot
+
+ModRoot::ModRoot() : m_key(), m_self(this), m_selfCount(newSelfCount(this)) {
+    const unsigned int instance = g_modRootInstances;
+    g_modRootInstances = instance + 1;
+    m_key = "MR:" + unsignedText(instance);
+
+    addAttribute(Core::AttributePair(KM::Device::ATTR_NAME_TYPE,
+                                     Core::AttributeValue(KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT)));
+    addAttribute(Core::AttributePair(KM::Device::ATTR_NAME_UNIQUE_ID, Core::AttributeValue(m_key)));
+    addAttribute(Core::AttributePair(
+        KM::ModRoot::ATTR_NAME_KORALMOD_VERSION,
+        Core::AttributeValue(versionNumbers() + " " + std::string(KM::getBuildDate()))));
+}
+
+ModRoot::ModRoot(const ModRoot &other)
+    : Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>, ModRoot>(
+          other),
+      DeviceOperationRegistry<ModRoot>(), m_key(other.m_key), m_self(this),
+      m_selfCount(newSelfCount(this)) {}
+
+// Destroyed through its last self pointer, the count is gone already (the
+// releasing pointer frees it). Destroyed any other way, a count nobody uses
+// is freed here, and one still in use is detached from this object so that
+// the last of those pointers frees only the count.
+ModRoot::~ModRoot() {
+    if (m_selfCount == nullptr)
+        return;
+    if (m_selfCount->count == 0) {
+        delete m_selfCount;
+    } else {
+        m_selfCount->object = nullptr;
+        m_selfCount->deleter = nullptr;
+    }
+    m_selfCount = nullptr;
+}
+
+Common::SharedCount *ModRoot::newSelfCount(ModRoot *self) {
+    Common::SharedCount *count = new Common::SharedCount;
+    count->count = 0;
+    count->object = self;
+    count->deleter = &ModRoot::releaseSelf;
+    return count;
+}
+
+void ModRoot::releaseSelf(void *object) {
+    ModRoot *root = static_cast<ModRoot *>(object);
+    root->m_selfCount = nullptr;
+    delete root;
+}
+
+std::string ModRoot::BuildUniqueId() { return m_key; }
+
+bool ModRoot::IsSameDevice(const Core::Device *other) {
+    const ModRoot *root = dynamic_cast<const ModRoot *>(other);
+    return root != nullptr && root->m_key == m_key;
+}
+
+Core::DevicePtr ModRoot::GetSharedThis() {
+    Lock lock(*m_mutex);
+    if (m_selfCount == nullptr)
+        return Core::DevicePtr();
+    return Core::DevicePtr(m_self, m_selfCount);
+}
+
+Core::DevicePtr ModRoot::Clone() { return (new ModRoot(*this))->GetSharedThis(); }
+
+Core::OperationReturn ModRoot::Perform(Core::VisitorDevice *visitor) {
+    return performVisit<VisitorModRoot>(visitor, *this);
+}
+
+std::string &ModRoot::DumpTree() {
+    Core::DevicePtr root = GetSharedThis();
+    if (!root.isNull()) {
+        Core::Device::ReenumeratePredicate everything;
+        root->Reenumerate(everything);
+    }
+
+    std::string &out = dumpText();
+    const std::time_t now = std::time(nullptr);
+    char captured[64] = {0};
+    if (ctime_r(&now, captured) == nullptr)
+        captured[0] = '\0';
+    out = "Date captured: " + std::string(captured) + "\n";
+    out += "KORALAPI Version: " + versionNumbers() + "-" + std::string(KM::getBuildId()) + " " +
+           std::string(KM::getBuildDate()) + "\n" + "\n\n";
+
+    if (root.isNull())
+        return out;
+    Core::DeviceList servers = devicesOfType(root, SM::Server::ATTR_VALUE_TYPE_SERVER);
+    dumpServers(out, servers);
+    Core::DeviceList arrayControllers =
+        devicesOfType(root, SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+    dumpControllers(out, arrayControllers);
+    Core::DeviceList adapters = devicesOfType(root, SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
+    dumpControllers(out, adapters);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Installation into the core
+
+Core::Device *makeModuleRoot() { return new ModRoot(); }
+
+bool isModuleRoot(const Core::Device &device) {
+    return dynamic_cast<const ModRoot *>(&device) != nullptr;
+}
+
+void installStorageModel() {
+    Core::DeviceFactory::setRootMaker(&makeModuleRoot);
+    EventSourceKORALModTreeDelta::setModuleRootTest(&isModuleRoot);
+}
+
+} // namespace Schema
