@@ -587,6 +587,19 @@ TEST_F(HandlerTest, LogicalIOFailuresAndRefusals) {
                                           buffer.data(), &size, 512));
         EXPECT_EQ(uint32_t(ENXIO), status);
     }
+    // The READ(16)/WRITE(16) form fails on CHECK CONDITION too: the transfer
+    // was delivered but moved no data.
+    {
+        Sim::CissReply medium;
+        medium.scsiStatus = 2;
+        medium.commandStatus = 1;
+        medium.sense = Sim::fixedSense(3, 0x11, 0);
+        dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(medium));
+        DeviceNode node(CISS_NODE);
+        EXPECT_FALSE(SendLogicalIOCommand(status, node, 0, "CISS:0000004000000000", "", 2, 0,
+                                          buffer.data(), &size, 512));
+        EXPECT_EQ(0u, status);
+    }
     kernel.expectAllConsumed();
     kernel.clearCalls();
 

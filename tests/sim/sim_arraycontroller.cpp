@@ -21,6 +21,8 @@ enum : uint8_t {
     INQUIRY = 0x12,
     BMIC_READ = 0x26,
     BMIC_WRITE = 0x27,
+    READ_16 = 0x88,
+    WRITE_16 = 0x8A,
 };
 
 const size_t ENTRY_SIZE = 24;
@@ -204,6 +206,68 @@ SimArrayController::Answer SimArrayController::inquiry(const Bytes &cdb, const B
     return out;
 }
 
+// --- logical volume images ---------------------------------------------------------
+
+void SimArrayController::setVolumeImage(const Bytes &lun, const Bytes &image, uint32_t blockSize) {
+    Volume volume;
+    volume.image = image;
+    volume.blockSize = blockSize != 0 ? blockSize : 512;
+    m_volumes[fitted(lun, 8)] = volume;
+}
+
+Bytes SimArrayController::volumeImage(const Bytes &lun) const {
+    std::map<Bytes, Volume>::const_iterator found = m_volumes.find(fitted(lun, 8));
+    return found != m_volumes.end() ? found->second.image : Bytes();
+}
+
+void SimArrayController::queueVolumeFault(uint8_t opcode, const SimReportFault &fault) {
+    m_volumeFaults[opcode].push_back(fault);
+}
+
+SimArrayController::Answer SimArrayController::volumeIo(const Bytes &cdb, const Bytes &lun,
+                                                        const Arrival &arrival) {
+    Answer out;
+    std::map<Bytes, Volume>::iterator found = m_volumes.find(lun);
+    if (found == m_volumes.end()) {
+        out.status = 2;
+        out.sense = fixedSense(5, 0x25, 0); // logical unit not supported
+        return out;
+    }
+    out.known = true;
+    std::deque<SimReportFault> &faults = m_volumeFaults[cdb[0]];
+    if (!faults.empty()) {
+        SimReportFault fault = faults.front();
+        faults.pop_front();
+        out.error = fault.error;
+        out.status = fault.scsiStatus;
+        out.sense = fault.sense;
+        return out;
+    }
+    Volume &volume = found->second;
+    uint64_t block = 0;
+    for (size_t i = 2; i < 10; ++i)
+        block = (block << 8) | cdb[i];
+    const uint64_t count = bigEndian32(cdb, 10);
+    const uint64_t blocks = volume.image.size() / volume.blockSize;
+    if (block > blocks || count > blocks - block) {
+        out.status = 2;
+        out.sense = fixedSense(5, 0x21, 0); // logical block address out of range
+        return out;
+    }
+    const size_t offset = size_t(block * volume.blockSize);
+    const size_t length = size_t(count * volume.blockSize);
+    if (cdb[0] == READ_16) {
+        out.data = cut(Bytes(volume.image.begin() + long(offset),
+                             volume.image.begin() + long(offset + length)),
+                       arrival.bufferSize);
+    } else {
+        const size_t written = std::min(length, arrival.dataOut.size());
+        std::copy(arrival.dataOut.begin(), arrival.dataOut.begin() + long(written),
+                  volume.image.begin() + long(offset));
+    }
+    return out;
+}
+
 // --- BMIC --------------------------------------------------------------------------
 
 SimBmicAnswer SimBmicAnswer::reply(const Bytes &data) {
@@ -326,6 +390,11 @@ SimArrayController::Answer SimArrayController::answer(const Bytes &cdb, const By
             break;
         case INQUIRY:
             return inquiry(cdb, lun);
+        case READ_16:
+        case WRITE_16:
+            if (cdb.size() >= 16)
+                return volumeIo(cdb, lun, arrival);
+            break;
         default:
             break;
         }

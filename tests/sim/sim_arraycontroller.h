@@ -31,6 +31,15 @@
 //   ctrl.queueBmicAnswer(0x11, Sim::SimBmicAnswer::checkCondition(6, 0x29, 0));
 //   ctrl.bmicCommandsFor(0x11)                   // opcode, parameter, lengths, data out
 //
+// Logical volumes can carry an in-memory image of their blocks: READ(16)
+// and WRITE(16) sent to the volume's LUN read and change it, a range past
+// the image gets CHECK CONDITION (LBA out of range), and a queued fault
+// answers the next command of its opcode instead.
+//
+//   ctrl.setVolumeImage(lun, Sim::Bytes(64 * 512, 0), 512);
+//   ctrl.queueVolumeFault(0x8A, fault);          // the next write fails
+//   ctrl.volumeImage(lun)                        // the blocks as written
+//
 // A report answer is the 8-byte header (list length = entries x 24 in bytes
 // 0-3, the report format in byte 4) followed by the entries, cut at the
 // CDB's allocation length and at the buffer. Commands that the tables do not
@@ -157,6 +166,13 @@ public:
     const std::vector<SimBmicCommand> &bmicCommands() const { return m_bmicCommands; }
     std::vector<SimBmicCommand> bmicCommandsFor(uint8_t opcode) const;
 
+    // Logical volume images by LUN (8 bytes) and block size.
+    void setVolumeImage(const Bytes &lun, const Bytes &image, uint32_t blockSize = 512);
+    // The image as the writes left it; empty for a LUN without one.
+    Bytes volumeImage(const Bytes &lun) const;
+    // The next READ(16) (0x88) or WRITE(16) (0x8A) to any volume uses the fault.
+    void queueVolumeFault(uint8_t opcode, const SimReportFault &fault);
+
     const std::vector<SimControllerCommand> &commands() const { return m_commands; }
     std::vector<SimControllerCommand> commandsFor(uint8_t opcode) const;
 
@@ -183,6 +199,14 @@ private:
     Answer bmic(const Bytes &cdb, const Arrival &arrival);
     Answer report(uint8_t opcode, uint8_t format, uint32_t allocation);
     Answer inquiry(const Bytes &cdb, const Bytes &lun);
+    Answer volumeIo(const Bytes &cdb, const Bytes &lun, const Arrival &arrival);
+
+    struct Volume {
+        Bytes image;
+        uint32_t blockSize = 512;
+    };
+    std::map<Bytes, Volume> m_volumes;
+    std::map<uint8_t, std::deque<SimReportFault>> m_volumeFaults;
 
     std::map<Bytes, Bytes> m_inquiry;
     std::map<std::pair<Bytes, uint8_t>, Bytes> m_vpd;

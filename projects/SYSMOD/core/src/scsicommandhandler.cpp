@@ -737,9 +737,12 @@ bool SendLogicalIOCommand(uint32_t &status, DeviceNode &node, uint16_t protocol,
     case DeviceAddress::PROTOCOL_ESXNNVZA:
     case DeviceAddress::PROTOCOL_ESXNPQI:
         buildLogicalIOCommandBlock(false, read, 0, startBlock, blocks, cdb);
+        // A block transfer that ends in CHECK CONDITION moved no data: it
+        // fails like the BMIC form, never counts as done.
         result = SendSCSICommand(lowLevel, node, protocol, protocolAddress, parentAddress,
                                  "LOGICAL_DRIVE", direction, cdb, sizeof(cdb), buffer, size, 60,
-                                 nullptr, nullptr, scsiStatus, nullptr);
+                                 nullptr, nullptr, scsiStatus, nullptr) &&
+                 scsiStatus == 0;
         break;
     default:
         return false;

@@ -1,0 +1,394 @@
+#include "schemalogicaldrive.h"
+
+#include "attributevalue.h"
+#include "boundedreader.h"
+#include "byteorder.h"
+#include "drivemap.h"
+#include "interfaceidentifier.h"
+#include "owningdevice.h"
+#include "schemaarray.h"
+#include "schemaarraycontroller.h"
+#include "stringutils.h"
+
+#include <cstddef>
+
+namespace Interface {
+namespace StorageMod {
+namespace LogicalDrive {
+
+INTERFACE_IDENTIFIER(ATTR_NAME_RAID);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_0);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_1);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_10);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_1E);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_1ADM);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_10ADM);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_4);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_5);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_50);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_51);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_6);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_60);
+INTERFACE_IDENTIFIER(ATTR_VALUE_RAID_61);
+INTERFACE_IDENTIFIER(ATTR_NAME_PARITY_GROUP_COUNT);
+INTERFACE_IDENTIFIER(ATTR_NAME_STRIPE_SIZE_KB);
+INTERFACE_IDENTIFIER(ATTR_NAME_DATA_OFFSET);
+
+} // namespace LogicalDrive
+} // namespace StorageMod
+} // namespace Interface
+
+namespace {
+
+namespace Ids = Interface::StorageMod::LogicalDrive;
+using Interface::CommandMod::BoundedReader;
+
+// The controller's stripe size limits of the parity levels.
+const char *const ATTR_NAME_RAID_45_STRIPE_SIZE = "ATTR_NAME_RAID_45_STRIPE_SIZE";
+const char *const ATTR_NAME_RAID_6_STRIPE_SIZE = "ATTR_NAME_RAID_6_STRIPE_SIZE";
+
+// The members of the configuration record read here.
+enum : size_t {
+    DATA_DISTRIBUTION_MODE = 6,      // bDataDistributionMode
+    FAULT_TOLERANCE_MODE = 12,       // wFaultToleranceMode
+    DRIVES_CONSUMED = 14,            // wDrivesConsumedForFaultTolerance
+    BIG_BLOCKS = 16,                 // qwBigBlocksInLogicalDrive
+    PARITY_GROUPS = 29,              // bNumberOfParityGroups
+    MAX_CYLINDERS_FIELD = 30,        // logicalDriveParamTable.wMaxCylinders
+    MAX_HEADS = 32,                  // logicalDriveParamTable.bMaxHeads
+    SECTORS_PER_TRACK = 44,          // logicalDriveParamTable.bSectorsPerTrack
+    DISTRIBUTION_BLOCKS = 50,        // wDistributionBlocks
+    BIG_DRIVE_MAP = 98,              // pbBigDriveAssignmentMap
+    BIG_MAP_LENGTH = 16,             // 128 drives
+    EXTENDED_OFFSET_TO_DATA = 234,   // qwExtendedOffsetToData
+    EXTENDED_DRIVE_MAP_OFFSET = 250, // wOffsetToExtendedDriveAssignmentMap
+};
+
+const uint16_t BIG_MAP_DRIVES = 128;
+const uint16_t DEFAULT_PARITY_STRIPE_SIZE = 512;
+const uint64_t MAX_32_BIT = 0xFFFFFFFFull;
+
+// The record as far as its 1024 bytes reach.
+BoundedReader recordOf(const Common::copy_ptr<unsigned char> &config) {
+    return BoundedReader(config.get(), size_t(config.size()))
+        .prefix(Schema::LogicalDrive::CONFIG_RECORD_SIZE);
+}
+
+// Members the sense command converted to host order.
+uint16_t hostU16(const BoundedReader &record, size_t offset) {
+    uint16_t value = 0;
+    if (converterHostIsLittleEndian())
+        record.littleEndian16(offset, value);
+    else
+        record.bigEndian16(offset, value);
+    return value;
+}
+
+uint64_t hostU64(const BoundedReader &record, size_t offset) {
+    uint64_t value = 0;
+    if (converterHostIsLittleEndian())
+        record.littleEndian64(offset, value);
+    else
+        record.bigEndian64(offset, value);
+    return value;
+}
+
+uint8_t byteAt(const BoundedReader &record, size_t offset) {
+    uint8_t value = 0;
+    record.u8(offset, value);
+    return value;
+}
+
+bool is(const std::string &raid, const char *level) { return raid == level; }
+
+// The number of drives in a drive map of the record: the fixed 16-byte map up
+// to 128 physical drives, above that the extended map at the offset held in
+// offsetField (a little-endian member the sense command does not convert).
+// An extended map that does not lie inside the record, or an offset of 0 (no
+// extended map), counts as empty.
+unsigned long long recordDriveMapCount(const BoundedReader &record, uint16_t maxPhysicalDrives,
+                                       size_t fixedOffset, size_t offsetField) {
+    BoundedReader map;
+    if (maxPhysicalDrives > BIG_MAP_DRIVES) {
+        uint16_t offset = 0;
+        if (!record.littleEndian16(offsetField, offset) || offset == 0)
+            return 0;
+        if (!record.sub(offset, (size_t(maxPhysicalDrives) + 7) / 8, map))
+            return 0;
+    } else if (!record.sub(fixedOffset, BIG_MAP_LENGTH, map)) {
+        return 0;
+    }
+    return PhysicalDriveMap(map.data(), map.size()).setBitCount();
+}
+
+} // namespace
+
+namespace Schema {
+
+void LogicalDrive::roundLogicalDriveSize(bool unbounded, bool bootBoundaryMode, uint64_t size,
+                                         uint8_t sectorsPerTrack, uint16_t granule,
+                                         uint16_t divisor, uint16_t multiplier,
+                                         bool clampToBootBoundary, uint64_t &result) {
+    result = size;
+    if (divisor == 0 || granule == 0 || sectorsPerTrack == 0) {
+        result = 0;
+        return;
+    }
+    const uint64_t quotient = size / divisor;
+    const uint64_t remainder = quotient % granule;
+    result = remainder + uint64_t(multiplier) * (quotient - remainder);
+
+    // Whole cylinders of 255 heads below the boot boundary.
+    if ((sectorsPerTrack == 32 && result < MAX_BOOT_BOUNDARY_32) ||
+        (sectorsPerTrack == 63 && result < MAX_BOOT_BOUNDARY_63)) {
+        const uint64_t cylinder = uint64_t(sectorsPerTrack) * 255;
+        result -= result % cylinder;
+    }
+    if (unbounded)
+        return;
+    if (result > MAX_LOGICAL_DRIVE_BOUNDARY)
+        result = MAX_LOGICAL_DRIVE_BOUNDARY;
+    if (!bootBoundaryMode) {
+        const uint64_t limit = uint64_t(sectorsPerTrack) * 255 * MAX_CYLINDERS;
+        if (result > limit)
+            result = limit;
+        return;
+    }
+    uint64_t boundary;
+    if (sectorsPerTrack == 32)
+        boundary = MAX_BOOT_BOUNDARY_32;
+    else if (sectorsPerTrack == 63)
+        boundary = MAX_BOOT_BOUNDARY_63;
+    else
+        return;
+    if (result > boundary && clampToBootBoundary)
+        result = boundary;
+}
+
+void LogicalDrive::resolveRaidGeometry(uint16_t &n, std::string &raid, uint16_t &g) {
+    if (n == 0 && HasParent()) {
+        Core::DevicePtr parent = GetParent();
+        const Array *array = dynamic_cast<const Array *>(parent.get());
+        if (array != nullptr)
+            n = uint16_t(array->getDataDriveMap().setBitCount());
+    }
+    if (raid.empty())
+        raid = getAttributeAsString(Ids::ATTR_NAME_RAID);
+    if (g == 0xFFFF) {
+        g = 0;
+        if (hasAttribute(Ids::ATTR_NAME_PARITY_GROUP_COUNT))
+            g = Common::toInteger<unsigned short>(
+                getAttributeAsString(Ids::ATTR_NAME_PARITY_GROUP_COUNT));
+    }
+}
+
+uint16_t LogicalDrive::groupDriveCountFor(uint16_t n, const std::string &raid, uint16_t g) {
+    if (n != 0 && (is(raid, Ids::ATTR_VALUE_RAID_1) || is(raid, Ids::ATTR_VALUE_RAID_10))) {
+        n = uint16_t(n / 2);
+        g = 1;
+    } else if (n != 0 &&
+               (is(raid, Ids::ATTR_VALUE_RAID_1ADM) || is(raid, Ids::ATTR_VALUE_RAID_10ADM))) {
+        n = uint16_t(n / 3);
+        g = 1;
+    } else if (is(raid, Ids::ATTR_VALUE_RAID_0)) {
+        g = 1;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_50) || is(raid, Ids::ATTR_VALUE_RAID_60))
+        return g == 0 ? 0 : uint16_t(n / g);
+    return g == 0 ? n : uint16_t(n / g);
+}
+
+uint16_t LogicalDrive::groupDriveCount(uint16_t n, std::string raid, uint16_t g) {
+    resolveRaidGeometry(n, raid, g);
+    return groupDriveCountFor(n, raid, g);
+}
+
+int LogicalDrive::dataDriveCountFor(uint16_t n, const std::string &raid, uint16_t g) {
+    const int drives = n;
+    const int groups = g;
+    if (is(raid, Ids::ATTR_VALUE_RAID_0))
+        return drives;
+    if (is(raid, Ids::ATTR_VALUE_RAID_1) || is(raid, Ids::ATTR_VALUE_RAID_10))
+        return drives / 2;
+    if (is(raid, Ids::ATTR_VALUE_RAID_5))
+        return drives - 1;
+    if (is(raid, Ids::ATTR_VALUE_RAID_50) && groups != 0)
+        return (drives - groups) / groups;
+    if (is(raid, Ids::ATTR_VALUE_RAID_6))
+        return drives - 2;
+    if (is(raid, Ids::ATTR_VALUE_RAID_60) && groups != 0)
+        return (drives - 2 * groups) / groups;
+    if (is(raid, Ids::ATTR_VALUE_RAID_1ADM) || is(raid, Ids::ATTR_VALUE_RAID_10ADM))
+        return drives / 3;
+    return 0;
+}
+
+int LogicalDrive::dataDriveCount(uint16_t n, std::string raid, uint16_t g) {
+    resolveRaidGeometry(n, raid, g);
+    return dataDriveCountFor(n, raid, g);
+}
+
+bool LogicalDrive::checkRaidGeometry(const std::string &raid, uint16_t n, uint16_t g,
+                                     uint16_t &dataDrives) {
+    if (is(raid, Ids::ATTR_VALUE_RAID_61)) {
+        dataDrives = uint16_t(n / 2 - 2);
+        return n >= 8 && n % 2 == 0;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_60)) {
+        const bool valid = n >= 8 && g >= 2 && n % g == 0 && n / g >= 4;
+        if (valid)
+            dataDrives = uint16_t(n - 2 * g);
+        return valid;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_6)) {
+        dataDrives = uint16_t(n - 2);
+        return n >= 4;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_51)) {
+        dataDrives = uint16_t(n / 2 - 1);
+        return n >= 6 && n % 2 == 0;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_50)) {
+        const bool valid = n >= 6 && g >= 2 && n % g == 0 && n / g >= 3;
+        if (valid)
+            dataDrives = uint16_t(n - g);
+        return valid;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_5) || is(raid, Ids::ATTR_VALUE_RAID_4)) {
+        dataDrives = uint16_t(n - 1);
+        return n >= 3;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_1E))
+        return false;
+    if (is(raid, Ids::ATTR_VALUE_RAID_10)) {
+        dataDrives = uint16_t(n / 2);
+        return n >= 4 && n % 2 == 0;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_10ADM)) {
+        dataDrives = uint16_t(n / 3);
+        return n >= 6 && n % 3 == 0;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_1)) {
+        dataDrives = uint16_t(n / 2);
+        return n == 2;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_1ADM)) {
+        dataDrives = uint16_t(n / 3);
+        return n == 3;
+    }
+    if (is(raid, Ids::ATTR_VALUE_RAID_0)) {
+        dataDrives = n;
+        return n >= 1;
+    }
+    return false;
+}
+
+uint16_t LogicalDrive::checkedDataDriveCountFor(uint16_t n, const std::string &raid, uint16_t g) {
+    uint16_t dataDrives = 0;
+    checkRaidGeometry(raid, n, g, dataDrives);
+    return dataDrives;
+}
+
+uint16_t LogicalDrive::checkedDataDriveCount(uint16_t n, std::string raid, uint16_t g) {
+    resolveRaidGeometry(n, raid, g);
+    return checkedDataDriveCountFor(n, raid, g);
+}
+
+std::string LogicalDrive::toRaidValue(uint8_t faultTolerance, uint8_t distributionMode,
+                                      uint16_t drivesConsumed) {
+    // Mode 2: multiple-block-interleave distribution.
+    const bool interleaved = distributionMode == 2;
+    switch (faultTolerance) {
+    case 0:
+        return Ids::ATTR_VALUE_RAID_0;
+    case 1:
+        return Ids::ATTR_VALUE_RAID_4;
+    case 2:
+        return drivesConsumed == 1 ? Ids::ATTR_VALUE_RAID_1 : Ids::ATTR_VALUE_RAID_10;
+    case 3:
+        return interleaved ? Ids::ATTR_VALUE_RAID_5 : Ids::ATTR_VALUE_RAID_50;
+    case 4:
+        return Ids::ATTR_VALUE_RAID_51;
+    case 5:
+        return interleaved ? Ids::ATTR_VALUE_RAID_6 : Ids::ATTR_VALUE_RAID_60;
+    case 6:
+        if (!interleaved)
+            return std::string();
+        return drivesConsumed <= 2 ? Ids::ATTR_VALUE_RAID_1ADM : Ids::ATTR_VALUE_RAID_10ADM;
+    default:
+        return std::string();
+    }
+}
+
+bool LogicalDrive::needsExtendedAddressing(BMICDevice &transport,
+                                           const Common::copy_ptr<unsigned char> &config) {
+    const BoundedReader record = recordOf(config);
+    const uint16_t n = uint16_t(recordDriveMapCount(record, transport.getMaxPhysicalDrives(),
+                                                    BIG_DRIVE_MAP, EXTENDED_DRIVE_MAP_OFFSET));
+    const std::string raid =
+        toRaidValue(uint8_t(hostU16(record, FAULT_TOLERANCE_MODE) & 0xFF),
+                    byteAt(record, DATA_DISTRIBUTION_MODE), hostU16(record, DRIVES_CONSUMED));
+    uint16_t dataDrives = 0;
+    checkRaidGeometry(raid, n, byteAt(record, PARITY_GROUPS), dataDrives);
+    if (dataDrives == 0)
+        return false;
+
+    const uint16_t cylinders = hostU16(record, MAX_CYLINDERS_FIELD);
+    const uint64_t size = cylinders == 0xFFFF
+                              ? hostU64(record, BIG_BLOCKS)
+                              : uint64_t(uint32_t(byteAt(record, MAX_HEADS)) *
+                                         byteAt(record, SECTORS_PER_TRACK) * cylinders);
+
+    // The blocks each drive holds, in whole strips; without a strip size the
+    // record is judged by its data offset alone.
+    const uint64_t strip = hostU16(record, DISTRIBUTION_BLOCKS);
+    uint64_t extent = 0;
+    if (strip != 0) {
+        const uint64_t row = strip * dataDrives;
+        if ((size / strip) % dataDrives != 0)
+            extent = (size / row + 1) * strip;
+        else
+            extent = strip * (size / row) + size % strip;
+    }
+    return hostU64(record, EXTENDED_OFFSET_TO_DATA) > MAX_32_BIT || extent > MAX_32_BIT;
+}
+
+uint16_t LogicalDrive::maxParityStripeSize(Common::shared_ptr<Core::Device> device) {
+    Core::DevicePtr controller = findOwningArrayController(device);
+    if (controller.isNull())
+        return DEFAULT_PARITY_STRIPE_SIZE;
+    uint16_t largest = 0;
+    const char *const names[] = {ATTR_NAME_RAID_45_STRIPE_SIZE, ATTR_NAME_RAID_6_STRIPE_SIZE};
+    for (const char *name : names) {
+        const Core::AttributeValue value = controller->getAttribute(name);
+        const unsigned short *size = value.get<unsigned short>();
+        if (size != nullptr && *size > largest)
+            largest = *size;
+    }
+    return largest == 0 ? DEFAULT_PARITY_STRIPE_SIZE : largest;
+}
+
+bool LogicalDrive::fitsExpansionMemory(uint16_t n, std::string raid, uint16_t g,
+                                       uint64_t newStripeKB) {
+    unsigned long current = 0;
+    Common::parseInteger<unsigned long>(current,
+                                        getAttributeAsString(Ids::ATTR_NAME_STRIPE_SIZE_KB));
+
+    uint32_t memory = 0;
+    Core::DevicePtr owner = findOwningArrayController(GetSharedThis());
+    const ArrayController *controller = dynamic_cast<const ArrayController *>(owner.get());
+    if (controller != nullptr)
+        memory = controller->getExpansionMemorySize();
+
+    uint64_t needed;
+    if (newStripeKB == 0 || newStripeKB == current) {
+        needed = uint64_t(current) * checkedDataDriveCount(n, raid, g);
+    } else {
+        const uint64_t before = uint64_t(current) * checkedDataDriveCount(0, std::string(), 0xFFFF);
+        const uint64_t after = newStripeKB * checkedDataDriveCount(n, raid, g);
+        needed = leastCommonMultiple(before, after);
+    }
+    return memory >= needed;
+}
+
+} // namespace Schema

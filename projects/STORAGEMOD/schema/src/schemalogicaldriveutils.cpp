@@ -1,0 +1,193 @@
+#include "schemalogicaldrive.h"
+
+#include "attributevalue.h"
+#include "devicefinder.h"
+#include "interfaceidentifier.h"
+#include "interfacekoralmod.h"
+#include "littleendian.h"
+#include "stringutils.h"
+
+#include <cstdint>
+
+namespace Interface {
+namespace StorageMod {
+namespace LogicalDrive {
+
+INTERFACE_IDENTIFIER(ATTR_NAME_STATE);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATE_POTENTIAL_STRIPE_SIZE_LOCK_UP);
+
+INTERFACE_IDENTIFIER(ATTR_NAME_SIGNATURE);
+INTERFACE_IDENTIFIER(ATTR_NAME_SIGNATURE_OTHER);
+INTERFACE_IDENTIFIER(ATTR_NAME_TOTAL_BLOCKS);
+INTERFACE_IDENTIFIER(ATTR_NAME_STRIPE_SIZE);
+INTERFACE_IDENTIFIER(ATTR_NAME_SECTORS);
+INTERFACE_IDENTIFIER(ATTR_NAME_ARRAY_ACCELERATOR);
+
+INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION);
+INTERFACE_IDENTIFIER(ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_ON);
+INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT);
+INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_WAIT);
+INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_RUNNING);
+INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_WAITING);
+INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_RUNNING);
+INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE);
+
+} // namespace LogicalDrive
+} // namespace StorageMod
+} // namespace Interface
+
+namespace {
+
+namespace Ids = Interface::StorageMod::LogicalDrive;
+using Interface::KORALMod::Device::ATTR_NAME_TYPE;
+
+// The controller's mirroring and encryption switches, by their identifier
+// texts (they belong to the array controller).
+const char *const ATTR_NAME_NWAY_MIRRORING_ENABLED = "ATTR_NAME_NWAY_MIRRORING_ENABLED";
+const char *const ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE = "ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE";
+const char *const ATTR_NAME_ENCRYPTION_ENABLED = "ATTR_NAME_ENCRYPTION_ENABLED";
+const char *const ATTR_VALUE_ENCRYPTION_ENABLED_TRUE = "ATTR_VALUE_ENCRYPTION_ENABLED_TRUE";
+
+// Both drives hold the attribute, with the same text.
+bool bothEqual(const Core::Device &one, const Core::Device &other, const char *name) {
+    return one.hasAttribute(name) && other.hasAttribute(name) &&
+           one.getAttributeAsString(name) == other.getAttributeAsString(name);
+}
+
+bool isStriped(const Core::Device &drive) {
+    return drive.hasAttributeValue(Ids::ATTR_NAME_RAID, Ids::ATTR_VALUE_RAID_0);
+}
+
+bool isMirrored(const Core::Device &drive) {
+    return drive.hasAttributeValue(Ids::ATTR_NAME_RAID, Ids::ATTR_VALUE_RAID_1) ||
+           drive.hasAttributeValue(Ids::ATTR_NAME_RAID, Ids::ATTR_VALUE_RAID_10);
+}
+
+// The block count compared between the halves: a mirrored drive counts half
+// its blocks when the controller mirrors n ways.
+uint64_t comparedBlocks(const Core::Device &drive, bool nWay) {
+    uint64_t blocks =
+        Common::toInteger<unsigned long>(drive.getAttributeAsString(Ids::ATTR_NAME_TOTAL_BLOCKS));
+    return nWay && isMirrored(drive) ? blocks >> 1 : blocks;
+}
+
+bool signaturesCross(const Core::Device &self, const Core::Device &candidate) {
+    return self.hasAttribute(Ids::ATTR_NAME_SIGNATURE_OTHER) &&
+           candidate.hasAttributeValue(Ids::ATTR_NAME_SIGNATURE,
+                                       self.getAttributeAsString(Ids::ATTR_NAME_SIGNATURE_OTHER)) &&
+           self.hasAttribute(Ids::ATTR_NAME_SIGNATURE) &&
+           candidate.hasAttributeValue(Ids::ATTR_NAME_SIGNATURE_OTHER,
+                                       self.getAttributeAsString(Ids::ATTR_NAME_SIGNATURE));
+}
+
+bool raidLevelsPair(const Core::Device &self, const Core::Device &candidate, bool nWay) {
+    if (isStriped(self) && isStriped(candidate))
+        return true;
+    return nWay && ((isStriped(self) && isMirrored(candidate)) ||
+                    (isMirrored(self) && isStriped(candidate)));
+}
+
+bool layoutsEqual(const Core::Device &self, const Core::Device &candidate) {
+    const char *const names[] = {Ids::ATTR_NAME_STRIPE_SIZE, Ids::ATTR_NAME_SECTORS,
+                                 Ids::ATTR_NAME_ARRAY_ACCELERATOR, Ids::ATTR_NAME_DATA_OFFSET};
+    for (const char *name : names)
+        if (!bothEqual(self, candidate, name))
+            return false;
+    return true;
+}
+
+bool encryptionStatesEqual(const Core::Device &self, const Core::Device &candidate) {
+    if (!bothEqual(self, candidate, Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION))
+        return false;
+    if (!self.hasAttributeValue(Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION,
+                                Ids::ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_ON))
+        return true;
+    const char *const names[] = {Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT,
+                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_WAIT,
+                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_RUNNING,
+                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_WAITING,
+                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_RUNNING};
+    for (const char *name : names)
+        if (!bothEqual(self, candidate, name))
+            return false;
+    const char *volatileKeys = Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE;
+    if (!self.hasAttribute(volatileKeys) && !candidate.hasAttribute(volatileKeys))
+        return true;
+    return bothEqual(self, candidate, volatileKeys);
+}
+
+uint64_t greatestCommonDivisor(uint64_t a, uint64_t b) {
+    while (b != 0) {
+        uint64_t rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+} // namespace
+
+uint64_t leastCommonMultiple(const uint64_t &a, const uint64_t &b) {
+    uint64_t x = a != 0 ? a : 1;
+    uint64_t y = b != 0 ? b : 1;
+    uint64_t factor = x / greatestCommonDivisor(x, y);
+    if (factor > UINT64_MAX / y)
+        return UINT64_MAX;
+    return factor * y;
+}
+
+namespace Common {
+
+uint64_t toLittleEndian64(uint64_t value) { return fromLittleEndian64(value); }
+
+} // namespace Common
+
+namespace Schema {
+
+void LogicalDrive::addState(LogicalDrive &drive, const std::string &value) {
+    Core::AttributeValueList states;
+    if (drive.hasAttribute(Ids::ATTR_NAME_STATE)) {
+        Core::AttributeValue old = drive.getAttribute(Ids::ATTR_NAME_STATE);
+        const Core::AttributeValueList *list = old.get<Core::AttributeValueList>();
+        if (list != nullptr)
+            states = *list;
+    }
+    states.push_back(Core::AttributeValue(value));
+    drive.addAttribute(Core::AttributePair(Ids::ATTR_NAME_STATE, Core::AttributeValue(states)));
+}
+
+Common::list<Common::shared_ptr<Core::Device>>
+LogicalDrive::findLogicalDrives(Common::shared_ptr<Core::Device> start) {
+    Common::list<Common::shared_ptr<Core::Device>> found;
+    Core::DeviceFinder finder(start);
+    finder.addCriterion(
+        ATTR_NAME_TYPE,
+        Core::AttributeValue(Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
+    finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
+    return found;
+}
+
+bool LogicalDrive::isSplitMirrorPartner(LogicalDrive &self,
+                                        Common::shared_ptr<Core::Device> controller,
+                                        LogicalDrive &candidate) {
+    if (self.getDriveNumber() == candidate.getDriveNumber())
+        return false;
+    if (!signaturesCross(self, candidate))
+        return false;
+    // Without a controller no switch is on.
+    bool nWay = controller.get() != nullptr &&
+                controller->hasAttributeValue(ATTR_NAME_NWAY_MIRRORING_ENABLED,
+                                              ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE);
+    if (!raidLevelsPair(self, candidate, nWay))
+        return false;
+    if (comparedBlocks(self, nWay) != comparedBlocks(candidate, nWay))
+        return false;
+    if (!layoutsEqual(self, candidate))
+        return false;
+    bool encrypting = controller.get() != nullptr &&
+                      controller->hasAttributeValue(ATTR_NAME_ENCRYPTION_ENABLED,
+                                                    ATTR_VALUE_ENCRYPTION_ENABLED_TRUE);
+    return !encrypting || encryptionStatesEqual(self, candidate);
+}
+
+} // namespace Schema
