@@ -536,6 +536,24 @@ public:
     }
 };
 
+// A transport that only reports its drive limits: it stores no reply length
+// and every send fails without reaching a controller.
+class LimitTransport : public BMICDevice {
+public:
+    explicit LimitTransport(uint16_t maxPhysical, uint16_t maxLogical = 32)
+        : m_maxLogical(maxLogical), m_maxPhysical(maxPhysical) {}
+
+    uint16_t getMaxLogicalDrives() override { return m_maxLogical; }
+    uint16_t getMaxPhysicalDrives() override { return m_maxPhysical; }
+    bool sendBMIC(BmicCommand &) override { return false; }
+    uint32_t getOpcodeCounter(uint8_t) override { return 0; }
+    void setOpcodeCounter(uint8_t, uint32_t) override {}
+
+private:
+    uint16_t m_maxLogical;
+    uint16_t m_maxPhysical;
+};
+
 // The scripted outcome of a send that failed with these statuses.
 inline ScriptedTransport::Outcome scriptedFailure(uint32_t lowLevelStatus, uint16_t commandStatus,
                                                   uint8_t scsiStatus,

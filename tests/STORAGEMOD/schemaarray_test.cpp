@@ -1,17 +1,10 @@
 #include "schemaarray.h"
 
 #include "byteorder.h"
-#include "commandcache.h"
-#include "commandsleep.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 
-#include "KORALMOD/standins.h"
-#include "STORAGEMOD/arraycontrollerstandin.h"
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,79 +14,11 @@
 #include <string>
 #include <vector>
 
-using ArrayTest::StandinArrayController;
-using Sim::Bytes;
+using namespace SchemaTest;
 
 namespace ArrayIds = Interface::StorageMod::Array;
-namespace DeviceIds = Interface::KORALMod::Device;
-namespace Result = Interface::KORALMod::OperationReturn;
 
 namespace {
-
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-
-std::string controllerAddress() {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = CONTROLLER_LUN;
-    address.parentAddress = CONTROLLER_LUN;
-    return address.text();
-}
-
-PhysicalDriveMap physicalMap(std::initializer_list<unsigned> drives,
-                             unsigned long long length = 16) {
-    PhysicalDriveMap map(length);
-    for (unsigned n : drives)
-        map.set(n);
-    return map;
-}
-
-LogicalDriveMap logicalMap(std::initializer_list<unsigned> drives, unsigned long long length = 4) {
-    LogicalDriveMap map(length);
-    for (unsigned n : drives)
-        map.set(n);
-    return map;
-}
-
-Bytes bytesOf(const DriveMap &map) { return Bytes(map.bytes(), map.bytes() + map.length()); }
-
-std::map<std::string, std::string> attributesOf(const Core::AttributeSource &source) {
-    std::map<std::string, std::string> out;
-    for (Core::AttributeSource::const_iterator it = source.attributesBegin();
-         it != source.attributesEnd(); ++it)
-        out[it->first] = it->second.text();
-    return out;
-}
-
-struct ArrayFields {
-    uint16_t number = 0;
-    LogicalDriveMap logical = logicalMap({});
-    PhysicalDriveMap data = physicalMap({});
-    PhysicalDriveMap transient = physicalMap({});
-    PhysicalDriveMap spare = physicalMap({});
-    PhysicalDriveMap activeSpare = physicalMap({});
-    PhysicalDriveMap failed = physicalMap({});
-    Common::list<Schema::LogicalDriveEntry> entries;
-    uint32_t spareMode = 0;
-    bool ioBypass = false;
-};
-
-Common::shared_ptr<Schema::Array> makeArray(const ArrayFields &fields) {
-    return Common::shared_ptr<Schema::Array>(new Schema::Array(
-        fields.number, fields.logical, fields.data, fields.transient, fields.spare,
-        fields.activeSpare, fields.failed, fields.entries, fields.spareMode, fields.ioBypass));
-}
-
-Common::shared_ptr<Schema::Array> makeArray(uint16_t number, const LogicalDriveMap &logical,
-                                            const PhysicalDriveMap &data) {
-    ArrayFields fields;
-    fields.number = number;
-    fields.logical = logical;
-    fields.data = data;
-    return makeArray(fields);
-}
 
 Common::list<Schema::LogicalDriveEntry>
 entries(std::initializer_list<Schema::LogicalDriveEntry> all) {
@@ -111,25 +36,24 @@ std::vector<std::string> entryTexts(const Common::list<Schema::LogicalDriveEntry
     return out;
 }
 
-size_t childCount(Core::Device &device) {
-    size_t count = 0;
-    for (Core::DeviceList::iterator it = device.ChildrenBegin(); it != device.ChildrenEnd(); ++it)
-        ++count;
-    return count;
+// The array's number, maps, entries, spare rebuild mode and bypass switch
+// against the fields it was built or refreshed from.
+void expectFields(const ArrayFields &fields, const Schema::Array &array, const std::string &where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(fields.number, array.getArrayNumber());
+    EXPECT_EQ(bytesOf(fields.logical), bytesOf(array.getLogicalDriveMap()));
+    EXPECT_EQ(bytesOf(fields.data), bytesOf(array.getDataDriveMap()));
+    EXPECT_EQ(bytesOf(fields.transient), bytesOf(array.getTransientDataDriveMap()));
+    EXPECT_EQ(bytesOf(fields.spare), bytesOf(array.getSpareDriveMap()));
+    EXPECT_EQ(bytesOf(fields.activeSpare), bytesOf(array.getActiveSpareDriveMap()));
+    EXPECT_EQ(bytesOf(fields.failed), bytesOf(array.getFailedDriveMap()));
+    EXPECT_EQ(entryTexts(fields.entries), entryTexts(array.getLogicalDriveEntries()));
+    EXPECT_EQ(fields.spareMode, array.getSpareRebuildModeCode());
+    EXPECT_EQ(fields.ioBypass, array.isIOBypassEnabled());
 }
 
-// A root with one array controller below it.
-struct ControllerTree {
-    Standin::Root *rootObject;
-    Core::DevicePtr root;
-    Common::shared_ptr<StandinArrayController> controller;
-
-    explicit ControllerTree(const std::string &key, const std::string &address = "")
-        : rootObject(new Standin::Root), root(rootObject->GetSharedThis()),
-          controller(new StandinArrayController(key, address)) {
-        root->AddDevice(controller);
-    }
-};
+// A root with one array controller below it, its id "AC:" and the key.
+Rooted<BmicOwner> controllerTree(const std::string &key) { return bmicOwnerInTree("AC:" + key); }
 
 // --- construction and identity ----------------------------------------------------------
 
@@ -147,17 +71,16 @@ TEST(SchemaArrayTest, ConstructorStoresItsFieldsAndPublishesTypeNumberAndSpareRe
         {"largest number, widest code", 65535, 0xFFFFFFFFu, "65535", nullptr},
     };
     for (const Row &row : rows) {
-        ArrayFields fields;
-        fields.number = row.number;
-        fields.logical = logicalMap({1, 9}, 5);
-        fields.data = physicalMap({0, 3}, 17);
-        fields.transient = physicalMap({4});
-        fields.spare = physicalMap({5});
-        fields.activeSpare = physicalMap({6});
-        fields.failed = physicalMap({7});
-        fields.entries = entries({{"addr-1", 1}, {"addr-9", 9}});
-        fields.spareMode = row.spareMode;
-        fields.ioBypass = true;
+        const ArrayFields fields = {row.number,
+                                    logicalMap({1, 9}, 5),
+                                    physicalMap({0, 3}, 17),
+                                    physicalMap({4}),
+                                    physicalMap({5}),
+                                    physicalMap({6}),
+                                    physicalMap({7}),
+                                    entries({{"addr-1", 1}, {"addr-9", 9}}),
+                                    row.spareMode,
+                                    true};
         Common::shared_ptr<Schema::Array> array = makeArray(fields);
 
         std::map<std::string, std::string> expected = {
@@ -167,35 +90,24 @@ TEST(SchemaArrayTest, ConstructorStoresItsFieldsAndPublishesTypeNumberAndSpareRe
             expected[ArrayIds::ATTR_NAME_SPARE_REBUILD_MODE] = row.modeValue;
         EXPECT_EQ(expected, attributesOf(*array)) << row.name;
 
-        EXPECT_EQ(row.number, array->getArrayNumber()) << row.name;
-        EXPECT_EQ(bytesOf(fields.logical), bytesOf(array->getLogicalDriveMap())) << row.name;
-        EXPECT_EQ(bytesOf(fields.data), bytesOf(array->getDataDriveMap())) << row.name;
-        EXPECT_EQ(bytesOf(fields.transient), bytesOf(array->getTransientDataDriveMap()))
-            << row.name;
-        EXPECT_EQ(bytesOf(fields.spare), bytesOf(array->getSpareDriveMap())) << row.name;
-        EXPECT_EQ(bytesOf(fields.activeSpare), bytesOf(array->getActiveSpareDriveMap()))
-            << row.name;
-        EXPECT_EQ(bytesOf(fields.failed), bytesOf(array->getFailedDriveMap())) << row.name;
+        expectFields(fields, *array, row.name);
         EXPECT_EQ((std::vector<std::string>{"addr-1#1", "addr-9#9"}),
                   entryTexts(array->getLogicalDriveEntries()))
             << row.name;
-        EXPECT_EQ(row.spareMode, array->getSpareRebuildModeCode()) << row.name;
-        EXPECT_TRUE(array->isIOBypassEnabled()) << row.name;
         EXPECT_EQ(0u, array->getIgnoreDriveMaps()) << row.name;
     }
 }
 
 TEST(SchemaArrayTest, UniqueIdIsTheOwningControllersIdThenTheArrayNumber) {
-    ControllerTree tree("3141592653");
+    Rooted<BmicOwner> tree = controllerTree("3141592653");
 
     Common::shared_ptr<Schema::Array> first = makeArray(0, logicalMap({0}), physicalMap({1}));
     Common::shared_ptr<Schema::Array> twelfth = makeArray(12, logicalMap({1}), physicalMap({2}));
-    tree.controller->AddDevice(first);
-    tree.controller->AddDevice(twelfth);
+    tree->AddDevice(first);
+    tree->AddDevice(twelfth);
 
     // Below a device that is not a controller, the controller above it counts.
-    Common::shared_ptr<Standin::Drive> between(new Standin::Drive("x"));
-    tree.controller->AddDevice(between);
+    Common::shared_ptr<Standin::Drive> between = attach(*tree, new Standin::Drive("x"));
     Common::shared_ptr<Schema::Array> nested = makeArray(4, logicalMap({2}), physicalMap({3}));
     between->AddDevice(nested);
 
@@ -221,9 +133,9 @@ TEST(SchemaArrayTest, UniqueIdIsTheOwningControllersIdThenTheArrayNumber) {
 
     // The id is composed anew on every call: moved below another controller,
     // the array takes that controller's id.
-    ControllerTree other("2718");
-    tree.controller->RemoveDevice(first);
-    other.controller->AddDevice(first);
+    Rooted<BmicOwner> other = controllerTree("2718");
+    tree->RemoveDevice(first);
+    other->AddDevice(first);
     EXPECT_EQ("AC:2718,A:0", first->UniqueId());
 }
 
@@ -266,58 +178,51 @@ TEST(SchemaArrayTest, RediscoveredArraysAreRecognisedByTheirDriveMaps) {
 }
 
 TEST(SchemaArrayTest, AddingARediscoveredArrayKeepsTheObjectAndTakesTheFreshState) {
-    ControllerTree tree("77");
+    Rooted<BmicOwner> tree = controllerTree("77");
 
-    ArrayFields keptFields;
-    keptFields.number = 1;
-    keptFields.logical = logicalMap({1});
-    keptFields.data = physicalMap({2, 3});
-    keptFields.spare = physicalMap({9});
-    keptFields.entries = entries({{"old", 1}});
-    keptFields.spareMode = 0;
+    // Number, logical drives, data, transient, spare, active spare and failed
+    // drives, entries, spare rebuild mode, bypass.
+    const ArrayFields keptFields = {1,
+                                    logicalMap({1}),
+                                    physicalMap({2, 3}),
+                                    physicalMap({}),
+                                    physicalMap({9}),
+                                    physicalMap({}),
+                                    physicalMap({}),
+                                    entries({{"old", 1}}),
+                                    0,
+                                    false};
     Common::shared_ptr<Schema::Array> other = makeArray(0, logicalMap({0}), physicalMap({0}));
     Common::shared_ptr<Schema::Array> kept = makeArray(keptFields);
-    tree.controller->AddDevice(other);
-    tree.controller->AddDevice(kept);
-    Common::shared_ptr<Standin::Drive> logicalDrive(new Standin::Drive("ld1"));
-    kept->AddDevice(logicalDrive);
+    tree->AddDevice(other);
+    tree->AddDevice(kept);
+    Common::shared_ptr<Standin::Drive> logicalDrive = attach(*kept, new Standin::Drive("ld1"));
     kept->setIgnoreDriveMaps(true);
     kept->addAttribute(
         Core::AttributePair("ATTR_NAME_READ_EARLIER", Core::AttributeValue("kept value")));
     ASSERT_EQ("AC:77,A:1", kept->UniqueId());
 
     // The controller renumbered its arrays and replaced a drive.
-    ArrayFields freshFields;
-    freshFields.number = 0;
-    freshFields.logical = logicalMap({1});
-    freshFields.data = physicalMap({3, 4}, 17);
-    freshFields.transient = physicalMap({5});
-    freshFields.spare = physicalMap({6});
-    freshFields.activeSpare = physicalMap({7});
-    freshFields.failed = physicalMap({2});
-    freshFields.entries = entries({{"new-a", 1}, {"new-b", 2}});
-    freshFields.spareMode = 1;
-    freshFields.ioBypass = true;
+    const ArrayFields freshFields = {0,
+                                     logicalMap({1}),
+                                     physicalMap({3, 4}, 17),
+                                     physicalMap({5}),
+                                     physicalMap({6}),
+                                     physicalMap({7}),
+                                     physicalMap({2}),
+                                     entries({{"new-a", 1}, {"new-b", 2}}),
+                                     1,
+                                     true};
     Common::shared_ptr<Schema::Array> fresh = makeArray(freshFields);
     // The first kept array shares nothing with it, the second is its twin.
-    EXPECT_FALSE(tree.controller->AddDevice(fresh));
+    EXPECT_FALSE(tree->AddDevice(fresh));
 
-    EXPECT_EQ(2u, childCount(*tree.controller));
+    EXPECT_EQ(2u, childrenOf(tree).size());
     EXPECT_FALSE(fresh->HasParent());
-    EXPECT_EQ(0u, kept->getArrayNumber());
-    EXPECT_EQ(bytesOf(freshFields.logical), bytesOf(kept->getLogicalDriveMap()));
-    EXPECT_EQ(bytesOf(freshFields.data), bytesOf(kept->getDataDriveMap()));
-    EXPECT_EQ(bytesOf(freshFields.transient), bytesOf(kept->getTransientDataDriveMap()));
-    EXPECT_EQ(bytesOf(freshFields.spare), bytesOf(kept->getSpareDriveMap()));
-    EXPECT_EQ(bytesOf(freshFields.activeSpare), bytesOf(kept->getActiveSpareDriveMap()));
-    EXPECT_EQ(bytesOf(freshFields.failed), bytesOf(kept->getFailedDriveMap()));
+    expectFields(freshFields, *kept, "kept after the merge");
     EXPECT_NE(fresh->getDataDriveMap().bytes(), kept->getDataDriveMap().bytes());
-    EXPECT_EQ((std::vector<std::string>{"new-a#1", "new-b#2"}),
-              entryTexts(kept->getLogicalDriveEntries()));
-    EXPECT_EQ(1u, kept->getSpareRebuildModeCode());
-    EXPECT_TRUE(kept->isIOBypassEnabled());
     EXPECT_EQ(0u, kept->getIgnoreDriveMaps());
-    EXPECT_EQ(1u, childCount(*kept));
+    EXPECT_EQ(1u, childrenOf(*kept).size());
 
     EXPECT_EQ("AC:77,A:0", kept->UniqueId());
     EXPECT_EQ("AC:77,A:0", kept->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID));
@@ -335,8 +240,8 @@ TEST(SchemaArrayTest, AddingARediscoveredArrayKeepsTheObjectAndTakesTheFreshStat
 
     // An array sharing no drive with either is a new child.
     Common::shared_ptr<Schema::Array> third = makeArray(2, logicalMap({5}), physicalMap({10}));
-    EXPECT_TRUE(tree.controller->AddDevice(third));
-    EXPECT_EQ(3u, childCount(*tree.controller));
+    EXPECT_TRUE(tree->AddDevice(third));
+    EXPECT_EQ(3u, childrenOf(tree).size());
     EXPECT_EQ("AC:77,A:2", third->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID));
 }
 
@@ -412,20 +317,19 @@ TEST(SchemaArrayTest, DriveTypeMixingCodes) {
 // --- clone and dispatch ------------------------------------------------------------------
 
 TEST(SchemaArrayTest, CloneCopiesEveryFieldAndNoTreeLinks) {
-    ControllerTree tree("5");
-    ArrayFields fields;
-    fields.number = 3;
-    fields.logical = logicalMap({2});
-    fields.data = physicalMap({1, 2});
-    fields.transient = physicalMap({3});
-    fields.spare = physicalMap({4});
-    fields.activeSpare = physicalMap({5});
-    fields.failed = physicalMap({6});
-    fields.entries = entries({{"a", 2}});
-    fields.spareMode = 1;
-    fields.ioBypass = true;
+    Rooted<BmicOwner> tree = controllerTree("5");
+    const ArrayFields fields = {3,
+                                logicalMap({2}),
+                                physicalMap({1, 2}),
+                                physicalMap({3}),
+                                physicalMap({4}),
+                                physicalMap({5}),
+                                physicalMap({6}),
+                                entries({{"a", 2}}),
+                                1,
+                                true};
     Common::shared_ptr<Schema::Array> array = makeArray(fields);
-    tree.controller->AddDevice(array);
+    tree->AddDevice(array);
     array->AddDevice(Common::shared_ptr<Standin::Drive>(new Standin::Drive("ld")));
     array->setIgnoreDriveMaps(true);
 
@@ -434,17 +338,8 @@ TEST(SchemaArrayTest, CloneCopiesEveryFieldAndNoTreeLinks) {
     ASSERT_NE(nullptr, clone);
     EXPECT_EQ(attributesOf(*array), attributesOf(*clone));
     EXPECT_FALSE(clone->HasParent());
-    EXPECT_EQ(0u, childCount(*clone));
-    EXPECT_EQ(3u, clone->getArrayNumber());
-    EXPECT_EQ(bytesOf(fields.logical), bytesOf(clone->getLogicalDriveMap()));
-    EXPECT_EQ(bytesOf(fields.data), bytesOf(clone->getDataDriveMap()));
-    EXPECT_EQ(bytesOf(fields.transient), bytesOf(clone->getTransientDataDriveMap()));
-    EXPECT_EQ(bytesOf(fields.spare), bytesOf(clone->getSpareDriveMap()));
-    EXPECT_EQ(bytesOf(fields.activeSpare), bytesOf(clone->getActiveSpareDriveMap()));
-    EXPECT_EQ(bytesOf(fields.failed), bytesOf(clone->getFailedDriveMap()));
-    EXPECT_EQ((std::vector<std::string>{"a#2"}), entryTexts(clone->getLogicalDriveEntries()));
-    EXPECT_EQ(1u, clone->getSpareRebuildModeCode());
-    EXPECT_TRUE(clone->isIOBypassEnabled());
+    EXPECT_EQ(0u, childrenOf(*clone).size());
+    expectFields(fields, *clone, "clone");
     EXPECT_EQ(1u, clone->getIgnoreDriveMaps());
     EXPECT_TRUE(clone->IsSameDevice(array.get()));
     EXPECT_TRUE(array->IsSameDevice(clone));
@@ -455,56 +350,35 @@ TEST(SchemaArrayTest, CloneCopiesEveryFieldAndNoTreeLinks) {
     EXPECT_NE(array->getDataDriveMap().bytes(), clone->getDataDriveMap().bytes());
 
     // At the same place in a tree it has the same id.
-    ControllerTree twin("5");
-    twin.controller->AddDevice(copy);
+    Rooted<BmicOwner> twin = controllerTree("5");
+    twin->AddDevice(copy);
     EXPECT_EQ(array->UniqueId(), clone->UniqueId());
 }
 
-// Visits arrays and logical drives, answering with a fixed result.
-class ArrayVisitingOperation : public Core::DeviceOperation,
-                               public Schema::VisitorArray,
-                               public Schema::VisitorLogicalDrive {
-public:
-    using Core::DeviceOperation::visit;
-
-    ArrayVisitingOperation() : Core::DeviceOperation(0) {}
-    std::string name() override { return "OPERATION_TEST_ARRAY"; }
-    int type() override { return TYPE_READ; }
-    Core::OperationReturn visit(Schema::Array &array) override {
-        ++arrayVisits;
-        Core::OperationReturn result(Result::ATTR_VALUE_STATUS_NOT_SUPPORTED);
-        result.addAttribute(Core::AttributePair(
-            "ATTR_NAME_VISITED", Core::AttributeValue(std::to_string(array.getArrayNumber()))));
-        return result;
-    }
-    Core::OperationReturn visit(Schema::LogicalDrive &) override {
-        ++logicalDriveVisits;
-        return Core::OperationReturn();
-    }
-    int arrayVisits = 0;
-    int logicalDriveVisits = 0;
-};
+// Visits arrays and logical drives.
+typedef Probe<Schema::Array, Schema::LogicalDrive> ArrayProbe;
 
 TEST(SchemaArrayTest, PerformHandsTheOperationToTheArraysVisit) {
     Common::shared_ptr<Schema::Array> array = makeArray(6, logicalMap({}), physicalMap({}));
-    const std::map<std::string, std::string> notReachable = {
-        {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE}};
-
-    EXPECT_EQ(notReachable, attributesOf(array->Perform(nullptr)));
+    EXPECT_EQ(notReachable(), attributesOf(array->Perform(nullptr)));
     Standin::DriveOnlyOperation driveOnly;
-    EXPECT_EQ(notReachable, attributesOf(array->Perform(&driveOnly)));
+    EXPECT_EQ(notReachable(), attributesOf(array->Perform(&driveOnly)));
     EXPECT_EQ(0, driveOnly.visits);
 
-    ArrayVisitingOperation operation;
+    ArrayProbe operation;
+    operation.reply = Core::OperationReturn(Result::ATTR_VALUE_STATUS_NOT_SUPPORTED);
+    setText(operation.reply, "ATTR_NAME_VISITED", "6");
     EXPECT_EQ((std::map<std::string, std::string>{
                   {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_NOT_SUPPORTED},
                   {"ATTR_NAME_VISITED", "6"}}),
               attributesOf(array->Perform(&operation)));
-    EXPECT_EQ(1, operation.arrayVisits);
-    EXPECT_EQ(0, operation.logicalDriveVisits);
+    EXPECT_EQ(1u, operation.visits("Array"));
+    EXPECT_EQ(0u, operation.visits("LogicalDrive"));
+    EXPECT_EQ((std::vector<const void *>{array.get()}), operation.objects);
     // The operation's own visit of a device goes the same way.
     EXPECT_EQ("6", operation.visit(static_cast<Core::Device &>(*array))
                        .getAttributeAsString("ATTR_NAME_VISITED"));
+    EXPECT_EQ((std::vector<const void *>{array.get(), array.get()}), operation.objects);
 }
 
 TEST(SchemaArrayTest, OperationListIsSharedByTheClassInRegistrationOrder) {
@@ -514,66 +388,30 @@ TEST(SchemaArrayTest, OperationListIsSharedByTheClassInRegistrationOrder) {
     Core::OperationRegistry &registryB = *b;
     EXPECT_TRUE(registryA.begin() == registryA.end());
 
-    Core::DeviceOperationPtr first(new ArrayVisitingOperation);
+    Core::DeviceOperationPtr first(new ArrayProbe);
     Core::DeviceOperationPtr second(new Standin::DriveOnlyOperation);
     registryA.add(first);
     registryA.add(second);
-    std::vector<Core::DeviceOperation *> seen;
-    for (Core::OperationList::iterator it = registryB.begin(); it != registryB.end(); ++it)
-        seen.push_back(it->get());
-    EXPECT_EQ((std::vector<Core::DeviceOperation *>{first.get(), second.get()}), seen);
+    EXPECT_EQ((std::vector<Core::DeviceOperation *>{first.get(), second.get()}),
+              operationsOf(registryB));
     Schema::Array::sm_operations.clear();
 }
 
 // --- default cache ratio -----------------------------------------------------------------
 
-Bytes le16(uint16_t value) { return Bytes{uint8_t(value), uint8_t(value >> 8)}; }
-
 // A cache configuration status reply: a pattern with the members the restore
 // reads, reporting its own length of 512 bytes.
 Bytes cacheConfigStatus(uint16_t totalMemory, uint8_t shift, uint8_t defaultRead,
                         uint8_t defaultWrite) {
-    Bytes reply = CommandTest::pattern(512, 0x31);
-    reply[16] = 0x00; // dwTotalStructureLength = 512
-    reply[17] = 0x02;
-    reply[18] = 0x00;
-    reply[19] = 0x00;
-    reply[38] = uint8_t(totalMemory);
-    reply[39] = uint8_t(totalMemory >> 8);
+    Bytes reply = BmicTest::withLe32(BmicTest::pattern(512, 0x31), 16, 512);
+    BmicTest::putLe(reply, 38, totalMemory, 2);
     reply[217] = shift;
     reply[226] = defaultRead;
     reply[227] = defaultWrite;
     return reply;
 }
 
-Bytes bmicCdb(bool write, uint8_t opcode, uint16_t transferLength) {
-    return Bytes{uint8_t(write ? 0x27 : 0x26), 0, 0, 0, 0, 0, opcode, uint8_t(transferLength >> 8),
-                 uint8_t(transferLength),      0};
-}
-
-void noSleep(int) {}
-
-class RestoreCacheRatioTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetCommandCache();
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&noSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
-    }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        setConverterHostOrder(CONVERTER_HOST_DETECTED);
-        resetCommandCache();
-    }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
-};
+class RestoreCacheRatioTest : public BmicTest::ControllerTest {};
 
 TEST_F(RestoreCacheRatioTest, WritesTheDefaultSplitCappedByTheBackedShare) {
     const char *const TOTAL = "ATTR_NAME_CACHE_SIZE_TOTAL";
@@ -588,57 +426,52 @@ TEST_F(RestoreCacheRatioTest, WritesTheDefaultSplitCappedByTheBackedShare) {
         uint8_t shift;
         uint8_t defaultRead;
         uint8_t defaultWrite;
-        ConverterHostOrder host;
+        bool bigEndianHost;
         uint16_t readSize;
         uint16_t writeSize;
     } rows[] = {
         // Defaults 0 and 0 become 10/90; fully backed: 90 % of 4096 is 3686.4.
-        {"defaults 0/0, fully backed", "1000", "0", false, 4096, 0, 0, 0, CONVERTER_HOST_DETECTED,
-         410, 3686},
-        {"backed 50, default write 75: 50/50", "1000", "500", false, 4096, 0, 25, 75,
-         CONVERTER_HOST_DETECTED, 2048, 2048},
-        {"defaults 0/0, backed 50: 50/50", "1000", "500", false, 4096, 0, 0, 0,
-         CONVERTER_HOST_DETECTED, 2048, 2048},
+        {"defaults 0/0, fully backed", "1000", "0", false, 4096, 0, 0, 0, false, 410, 3686},
+        {"backed 50, default write 75: 50/50", "1000", "500", false, 4096, 0, 25, 75, false, 2048,
+         2048},
+        {"defaults 0/0, backed 50: 50/50", "1000", "500", false, 4096, 0, 0, 0, false, 2048, 2048},
         // 99.3 % backed counts as 95: the default 60 stays.
-        {"default write below the backed share", "1000", "7", false, 4096, 0, 40, 60,
-         CONVERTER_HOST_DETECTED, 1639, 2457},
+        {"default write below the backed share", "1000", "7", false, 4096, 0, 40, 60, false, 1639,
+         2457},
         {"no-battery write cache counts as fully backed", "1000", "1000", true, 4096, 0, 0, 0,
-         CONVERTER_HOST_DETECTED, 410, 3686},
-        {"no cache size reported: nothing is backed", nullptr, nullptr, false, 4096, 0, 0, 0,
-         CONVERTER_HOST_DETECTED, 4096, 0},
-        {"total cache size 0: nothing is backed", "0", "0", false, 4096, 0, 25, 75,
-         CONVERTER_HOST_DETECTED, 4096, 0},
+         false, 410, 3686},
+        {"no cache size reported: nothing is backed", nullptr, nullptr, false, 4096, 0, 0, 0, false,
+         4096, 0},
+        {"total cache size 0: nothing is backed", "0", "0", false, 4096, 0, 25, 75, false, 4096, 0},
         {"non-backed size above the total: nothing is backed", "100", "200", false, 4096, 0, 25, 75,
-         CONVERTER_HOST_DETECTED, 4096, 0},
-        {"read share 0 leaves no read cache", "1000", "0", false, 4096, 0, 0, 100,
-         CONVERTER_HOST_DETECTED, 0, 4096},
+         false, 4096, 0},
+        {"read share 0 leaves no read cache", "1000", "0", false, 4096, 0, 0, 100, false, 0, 4096},
         // 2 << 12 = 8192; 90 % is 7372, which is 1 in units of 4096.
-        {"shift factor", "1000", "0", false, 2, 12, 0, 0, CONVERTER_HOST_DETECTED, 1, 1},
-        {"shift factor taken modulo 32", "1000", "0", false, 100, 33, 0, 0, CONVERTER_HOST_DETECTED,
-         10, 90},
+        {"shift factor", "1000", "0", false, 2, 12, 0, 0, false, 1, 1},
+        {"shift factor taken modulo 32", "1000", "0", false, 100, 33, 0, 0, false, 10, 90},
         // 90 % of 4660 is 4194.
-        {"big-endian host", "1000", "0", false, 4660, 0, 0, 0, CONVERTER_HOST_BIG_ENDIAN, 466,
-         4194},
+        {"big-endian host", "1000", "0", false, 4660, 0, 0, 0, true, 466, 4194},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         resetCommandCache();
-        setConverterHostOrder(row.host);
+        setConverterHostOrder(row.bigEndianHost ? CONVERTER_HOST_BIG_ENDIAN
+                                                : CONVERTER_HOST_DETECTED);
         const Bytes reply =
             cacheConfigStatus(row.totalMemory, row.shift, row.defaultRead, row.defaultWrite);
         ctrl->setBmicReply(0xC1, reply);
         ctrl->acceptBmicWrite(0xC0);
         const size_t before = ctrl->bmicCommands().size();
 
-        ControllerTree tree("1", controllerAddress());
+        Rooted<BmicOwner> tree = controllerTree("1");
         if (row.total != nullptr)
-            tree.controller->publish(TOTAL, row.total);
+            setText(*tree, TOTAL, row.total);
         if (row.nonBacked != nullptr)
-            tree.controller->publish(NON_BACKED, row.nonBacked);
+            setText(*tree, NON_BACKED, row.nonBacked);
         if (row.noBatteryWriteCache)
-            tree.controller->publish(NO_BATTERY, "ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED");
+            setText(*tree, NO_BATTERY, "ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED");
         Common::shared_ptr<Schema::Array> array = makeArray(0, logicalMap({0}), physicalMap({0}));
-        tree.controller->AddDevice(array);
+        tree->AddDevice(array);
 
         Core::OperationReturn result;
         Schema::Array::restoreDefaultCacheRatio(*array, result);
@@ -646,14 +479,10 @@ TEST_F(RestoreCacheRatioTest, WritesTheDefaultSplitCappedByTheBackedShare) {
 
         const std::vector<Sim::SimBmicCommand> &all = ctrl->bmicCommands();
         ASSERT_EQ(before + 2, all.size());
-        EXPECT_EQ(bmicCdb(false, 0xC1, 512), all[before].cdb);
-        EXPECT_EQ(bmicCdb(true, 0xC0, 512), all[before + 1].cdb);
-        Bytes expected = reply;
-        const Bytes read = le16(row.readSize);
-        const Bytes write = le16(row.writeSize);
-        std::copy(read.begin(), read.end(), expected.begin() + 4);
-        std::copy(write.begin(), write.end(), expected.begin() + 6);
-        EXPECT_EQ(expected, all[before + 1].dataOut);
+        EXPECT_EQ(BmicTest::expectedCdb(false, 0xC1, 0, 0, 512), all[before].cdb);
+        EXPECT_EQ(BmicTest::expectedCdb(true, 0xC0, 0, 0, 512), all[before + 1].cdb);
+        EXPECT_EQ(BmicTest::withLe16(BmicTest::withLe16(reply, 4, row.readSize), 6, row.writeSize),
+                  all[before + 1].dataOut);
     }
 }
 
@@ -686,10 +515,10 @@ TEST_F(RestoreCacheRatioTest, AFailedCommandLeavesItsStatusAndStopsTheRestore) {
             controllerNode.queueBmicAnswer(0xC0, Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
         const size_t before = controllerNode.bmicCommands().size();
 
-        ControllerTree tree("2", controllerAddress());
+        Rooted<BmicOwner> tree = controllerTree("2");
         Common::shared_ptr<Schema::Array> array = makeArray(0, logicalMap({0}), physicalMap({0}));
         if (row.attached)
-            tree.controller->AddDevice(array);
+            tree->AddDevice(array);
 
         Core::OperationReturn result;
         if (row.failedOnEntry)
@@ -705,9 +534,7 @@ TEST_F(RestoreCacheRatioTest, AFailedCommandLeavesItsStatusAndStopsTheRestore) {
         if (row.detail != nullptr) {
             EXPECT_TRUE(result.hasAttribute(row.detail));
         }
-        for (const Sim::SimBmicCommand &command :
-             std::vector<Sim::SimBmicCommand>(controllerNode.bmicCommands().begin() + long(before),
-                                              controllerNode.bmicCommands().end()))
+        for (const Sim::SimBmicCommand &command : receivedSince(before))
             EXPECT_TRUE(command.opcode == 0xC1 || command.opcode == 0xC0);
     }
 }

@@ -1,14 +1,10 @@
 #include "schemaarraycontroller.h"
 
-#include "cloneableinherit.h"
-#include "devicecomposite.h"
-#include "deviceoperation.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "schemasensefeature.h"
-#include "schemavisitors.h"
 
-#include "KORALMOD/standins.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,109 +14,37 @@
 
 namespace {
 
+using namespace SchemaTest;
 namespace Ids = Interface::StorageMod::ArrayController;
-namespace DeviceIds = Interface::KORALMod::Device;
-namespace Result = Interface::KORALMod::OperationReturn;
 
 using Schema::ArrayController;
 typedef std::map<std::string, std::string> Attributes;
 
-Attributes attributesOf(Core::AttributeSource &source) {
-    Attributes out;
-    for (Core::AttributeSource::iterator it = source.attributesBegin();
-         it != source.attributesEnd(); ++it)
-        out[it->first] = it->second.text();
-    return out;
-}
-
-void publish(Core::AttributeSource &source, const std::string &name, const std::string &value) {
-    source.addAttribute(Core::AttributePair(name, Core::AttributeValue(value)));
-}
-
-Common::shared_ptr<ArrayController> newController(const std::string &key,
-                                                  const std::string &address = "address-1",
-                                                  uint16_t maxLogical = 32,
-                                                  uint16_t maxPhysical = 128) {
-    return Common::shared_ptr<ArrayController>(
-        new ArrayController(address, maxLogical, maxPhysical, key));
-}
-
-// The cached fields, as one comparable record.
-struct Flags {
-    bool parity, adm, raid5, extended, large, split, powerless, raidMode;
-    uint32_t expansion;
-    bool operator==(const Flags &o) const {
-        return parity == o.parity && adm == o.adm && raid5 == o.raid5 && extended == o.extended &&
-               large == o.large && split == o.split && powerless == o.powerless &&
-               raidMode == o.raidMode && expansion == o.expansion;
-    }
-};
-
-Flags flagsOf(const ArrayController &c) {
-    return {c.isParityRaidSupported(),
-            c.isAdvancedDataMirroringSupported(),
-            c.isRaid5Supported(),
-            c.isExtendedDriveMapSupported(),
-            c.isLargeLogicalDriveSupported(),
-            c.isSplitMirrorSupported(),
-            c.isPowerlessTransformationSupported(),
-            c.isRaidMode(),
-            c.getExpansionMemorySize()};
-}
-
-::testing::AssertionResult sameFlags(const Flags &a, const Flags &b) {
-    if (a == b)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "cached fields differ";
+// The cached fields as one text: the feature flags, powerless transformation
+// and the expansion memory size.
+std::string cachedFields(const ArrayController &c) {
+    return describe(featureFlagsOf(c)) +
+           (c.isPowerlessTransformationSupported() ? " powerless" : " -powerless") + " expansion " +
+           std::to_string(c.getExpansionMemorySize());
 }
 
 // Identify data without feature pages that turns every capability on except
 // parity RAID and RAID 5, and reports a controller mode that is not RAID.
-std::vector<unsigned char> identifyAllButParity() {
-    std::vector<unsigned char> identify(1024, 0);
-    identify[123] = 0x02; // advanced data mirroring
-    identify[145] = 0xD0; // extended maps, large volumes, split mirror
-    identify[184] = 0x01; // no parity RAID
-    identify[186] = 0x10; // controller mode valid
-    identify[240] = 0x00; // fixed structure length 512
-    identify[241] = 0x02;
-    identify[292] = 1; // not a RAID mode
-    return identify;
+Bytes identifyAllButParity() {
+    return identifyData({{123, 0x02}, // advanced data mirroring
+                         {145, 0xD0}, // extended maps, large volumes, split mirror
+                         {184, 0x01}, // no parity RAID
+                         {186, 0x10}, // controller mode valid
+                         {240, 0x00}, // fixed structure length 512
+                         {241, 0x02},
+                         {292, 1}}); // not a RAID mode
 }
 
-void applyIdentify(ArrayController &controller, const std::vector<unsigned char> &identify) {
-    setFeatureFlags(controller, identify.data(), identify.size(), nullptr, 0, false);
-}
-
-// A child of a given type text (none when empty), keyed.
-class TypedChild
-    : public Common::CloneableInherit<Core::DeviceComposite, Core::DevicePtr, TypedChild> {
-public:
-    TypedChild(const std::string &type, const std::string &key) : m_key(key) {
-        if (!type.empty())
-            publish(*this, DeviceIds::ATTR_NAME_TYPE, type);
-    }
-    std::string BuildUniqueId() override {
-        return (m_parent != nullptr ? m_parent->UniqueId() : std::string()) + ",T:" + m_key;
-    }
-    bool IsSameDevice(const Core::Device *other) override {
-        const TypedChild *child = dynamic_cast<const TypedChild *>(other);
-        return child != nullptr && child->m_key == m_key;
-    }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override {
-        return Core::OperationReturn(Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE);
-    }
-    const std::string &key() const { return m_key; }
-
-private:
-    std::string m_key;
-};
-
+// The keys of the children (stand-in parts), in child order.
 std::vector<std::string> childKeys(ArrayController &controller) {
     std::vector<std::string> keys;
-    for (Core::DeviceList::iterator it = controller.ChildrenBegin(); it != controller.ChildrenEnd();
-         ++it)
-        keys.push_back(dynamic_cast<TypedChild &>(**it).key());
+    for (Core::Device *child : childrenOf(controller))
+        keys.push_back(dynamic_cast<Part &>(*child).key());
     return keys;
 }
 
@@ -131,53 +55,16 @@ std::string join(const std::vector<std::string> &parts) {
     return out;
 }
 
-// Operations for the dispatch tests.
-class ControllerOperation : public Core::DeviceOperation, public Schema::VisitorArrayController {
-public:
-    using Core::DeviceOperation::visit;
-    ControllerOperation() : Core::DeviceOperation(0) {}
-    std::string name() override { return "OPERATION_CONTROLLER_PROBE"; }
-    int type() override { return TYPE_READ; }
-    Core::OperationReturn visit(ArrayController &controller) override {
-        ++visits;
-        seen = &controller;
-        return reply;
-    }
-    Core::OperationReturn reply;
-    int visits = 0;
-    ArrayController *seen = nullptr;
-};
-
-// Serves two device classes: only the controller's overload may run.
-class TwoClassOperation : public Core::DeviceOperation,
-                          public Schema::VisitorPhysicalDrive,
-                          public Schema::VisitorArrayController {
-public:
-    using Core::DeviceOperation::visit;
-    TwoClassOperation() : Core::DeviceOperation(0) {}
-    std::string name() override { return "OPERATION_TWO_CLASSES"; }
-    int type() override { return TYPE_READ; }
-    Core::OperationReturn visit(Schema::PhysicalDrive &) override {
-        ++driveVisits;
-        return Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
-    }
-    Core::OperationReturn visit(ArrayController &) override {
-        ++controllerVisits;
-        return Core::OperationReturn();
-    }
-    int driveVisits = 0;
-    int controllerVisits = 0;
-};
-
 } // namespace
 
 TEST(ArrayControllerTest, NewControllerPublishesItsTypeAndStartsFromTheDefaults) {
-    Common::shared_ptr<ArrayController> controller = newController("1234", "addr\r\nx", 64, 256);
+    Common::shared_ptr<ArrayController> controller =
+        newArrayController("1234", "addr\r\nx", 64, 256);
 
     EXPECT_EQ(attributesOf(*controller),
               (Attributes{{DeviceIds::ATTR_NAME_TYPE, Ids::ATTR_VALUE_TYPE_ARRAY_CONTROLLER}}));
-    Flags defaults = {true, false, false, false, false, false, false, true, 0};
-    EXPECT_TRUE(sameFlags(flagsOf(*controller), defaults));
+    EXPECT_EQ(describe({true, false, false, false, false, false, true}) + " -powerless expansion 0",
+              cachedFields(*controller));
     EXPECT_FALSE(controller->hasExpansionMemory());
     EXPECT_FALSE(controller->HasParent());
 
@@ -197,7 +84,7 @@ TEST(ArrayControllerTest, NewControllerPublishesItsTypeAndStartsFromTheDefaults)
 TEST(ArrayControllerTest, UniqueIdIsTheTagAndTheKeyWhereverTheControllerStands) {
     const char *const keys[] = {"3735928559", "", "key with spaces,AC:"};
     for (const char *key : keys) {
-        Common::shared_ptr<ArrayController> controller = newController(key);
+        Common::shared_ptr<ArrayController> controller = newArrayController(key);
         const std::string expected = std::string("AC:") + key;
         EXPECT_EQ(controller->UniqueId(), expected) << "key '" << key << "'";
 
@@ -225,15 +112,15 @@ TEST(ArrayControllerTest, SameDeviceMeansAnEqualKeyWhateverTheAddress) {
         {"empty against non-empty", "", "addr-a", "0", "addr-a", false},
     };
     for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> a = newController(row.keyA, row.addressA);
-        Common::shared_ptr<ArrayController> b = newController(row.keyB, row.addressB);
+        Common::shared_ptr<ArrayController> a = newArrayController(row.keyA, row.addressA);
+        Common::shared_ptr<ArrayController> b = newArrayController(row.keyB, row.addressB);
         EXPECT_EQ(a->IsSameDevice(b.get()), row.same) << row.name;
         EXPECT_EQ(b->IsSameDevice(a.get()), row.same) << row.name << " (reversed)";
     }
 
-    Common::shared_ptr<ArrayController> controller = newController("1");
+    Common::shared_ptr<ArrayController> controller = newArrayController("1");
     Standin::Controller otherClass("1");
-    TypedChild sameType(Ids::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "1");
+    Part sameType(Ids::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "1");
     EXPECT_FALSE(controller->IsSameDevice(&otherClass));
     EXPECT_FALSE(controller->IsSameDevice(&sameType)) << "the type attribute is not the class";
     EXPECT_FALSE(controller->IsSameDevice(nullptr));
@@ -242,15 +129,15 @@ TEST(ArrayControllerTest, SameDeviceMeansAnEqualKeyWhateverTheAddress) {
 TEST(ArrayControllerTest, CloneCopiesAttributesTransportsAndCachedFieldsButNoTree) {
     Standin::Root *rootObject = new Standin::Root;
     Core::DevicePtr root = rootObject->GetSharedThis();
-    Common::shared_ptr<ArrayController> original = newController("99", "addr-99", 48, 512);
-    applyIdentify(*original, identifyAllButParity());
+    Common::shared_ptr<ArrayController> original = newArrayController("99", "addr-99", 48, 512);
+    applyFeatureData(*original, identifyAllButParity());
     original->setExpansionMemorySize(1024);
     original->setPowerlessTransformationSupported(true);
     original->setOpcodeCounter(0x11, 2048);
     original->setOpcodeCounter(0x61, 512);
-    publish(*original, Ids::ATTR_NAME_CONTROLLER_NAME, "NAME");
+    setText(*original, Ids::ATTR_NAME_CONTROLLER_NAME, "NAME");
     root->AddDevice(original);
-    original->AddDevice(Core::DevicePtr(new TypedChild("ATTR_VALUE_TYPE_PORT", "p")));
+    original->AddDevice(Core::DevicePtr(new Part("ATTR_VALUE_TYPE_PORT", "p")));
 
     Core::DevicePtr copy = original->Clone();
     ArrayController *clone = dynamic_cast<ArrayController *>(copy.get());
@@ -258,7 +145,7 @@ TEST(ArrayControllerTest, CloneCopiesAttributesTransportsAndCachedFieldsButNoTre
     EXPECT_EQ(copy.useCount(), 1u);
 
     EXPECT_EQ(attributesOf(*clone), attributesOf(*original));
-    EXPECT_TRUE(sameFlags(flagsOf(*clone), flagsOf(*original)));
+    EXPECT_EQ(cachedFields(*original), cachedFields(*clone));
     EXPECT_FALSE(clone->isRaidMode()) << "the flags set above must have reached the clone";
     EXPECT_FALSE(clone->HasParent());
     EXPECT_TRUE(clone->ChildrenBegin() == clone->ChildrenEnd());
@@ -276,7 +163,7 @@ TEST(ArrayControllerTest, CloneCopiesAttributesTransportsAndCachedFieldsButNoTre
     // The copy is independent.
     clone->setExpansionMemorySize(0);
     clone->setOpcodeCounter(0x11, 1024);
-    publish(*clone, "ATTR_NAME_ONLY_ON_THE_CLONE", "x");
+    setText(*clone, "ATTR_NAME_ONLY_ON_THE_CLONE", "x");
     EXPECT_EQ(original->getExpansionMemorySize(), 1024u);
     EXPECT_EQ(original->getOpcodeCounter(0x11), 2048u);
     EXPECT_FALSE(original->hasAttribute("ATTR_NAME_ONLY_ON_THE_CLONE"));
@@ -285,12 +172,12 @@ TEST(ArrayControllerTest, CloneCopiesAttributesTransportsAndCachedFieldsButNoTre
 TEST(ArrayControllerTest, RediscoveryKeepsTheObjectWithOnlyTheFreshAttributesAndFields) {
     Standin::Root *rootObject = new Standin::Root;
     Core::DevicePtr root = rootObject->GetSharedThis();
-    Common::shared_ptr<ArrayController> kept = newController("77", "addr-old");
-    publish(*kept, "ATTR_NAME_DISCOVERED_FIRST", "old");
+    Common::shared_ptr<ArrayController> kept = newArrayController("77", "addr-old");
+    setText(*kept, "ATTR_NAME_DISCOVERED_FIRST", "old");
     root->AddDevice(kept);
-    publish(*kept, "ATTR_NAME_READ_LATER", "read");
+    setText(*kept, "ATTR_NAME_READ_LATER", "read");
     kept->setExpansionMemorySize(64);
-    kept->AddDevice(Core::DevicePtr(new TypedChild("ATTR_VALUE_TYPE_PORT", "p")));
+    kept->AddDevice(Core::DevicePtr(new Part("ATTR_VALUE_TYPE_PORT", "p")));
 
     // Each pass brings a fresh object whose flags differ from the kept ones.
     struct Pass {
@@ -301,14 +188,14 @@ TEST(ArrayControllerTest, RediscoveryKeepsTheObjectWithOnlyTheFreshAttributesAnd
     const Pass passes[] = {{"mode changes to non-RAID", true, 0},
                            {"mode changes back to RAID", false, 4096}};
     for (const Pass &pass : passes) {
-        Common::shared_ptr<ArrayController> fresh = newController("77", "addr-new");
-        std::vector<unsigned char> identify = identifyAllButParity();
+        Common::shared_ptr<ArrayController> fresh = newArrayController("77", "addr-new");
+        Bytes identify = identifyAllButParity();
         if (!pass.nonRaidMode)
             identify[292] = 0;
-        applyIdentify(*fresh, identify);
+        applyFeatureData(*fresh, identify);
         fresh->setExpansionMemorySize(pass.expansion);
-        publish(*fresh, "ATTR_NAME_DISCOVERED_NOW", pass.name);
-        const Flags freshFlags = flagsOf(*fresh);
+        setText(*fresh, "ATTR_NAME_DISCOVERED_NOW", pass.name);
+        const std::string freshFields = cachedFields(*fresh);
 
         EXPECT_FALSE(root->AddDevice(fresh)) << pass.name;
 
@@ -322,7 +209,7 @@ TEST(ArrayControllerTest, RediscoveryKeepsTheObjectWithOnlyTheFreshAttributesAnd
                               {"ATTR_NAME_DISCOVERED_NOW", pass.name},
                               {DeviceIds::ATTR_NAME_UNIQUE_ID, "AC:77"}}))
             << pass.name;
-        EXPECT_TRUE(sameFlags(flagsOf(*kept), freshFlags)) << pass.name;
+        EXPECT_EQ(freshFields, cachedFields(*kept)) << pass.name;
         EXPECT_EQ(kept->isRaidMode(), !pass.nonRaidMode) << pass.name;
         EXPECT_EQ(kept->ConcreteBMICDevice::getAddress(), "addr-old")
             << pass.name << ": the transports stay";
@@ -331,12 +218,12 @@ TEST(ArrayControllerTest, RediscoveryKeepsTheObjectWithOnlyTheFreshAttributesAnd
 
     // Nothing to take over from a foreign or missing twin, nor from itself.
     const Attributes before = attributesOf(*kept);
-    const Flags flagsBefore = flagsOf(*kept);
+    const std::string fieldsBefore = cachedFields(*kept);
     kept->UpdateFrom(Core::DevicePtr(new Standin::Controller("77")));
     kept->UpdateFrom(Core::DevicePtr());
     kept->UpdateFrom(kept);
     EXPECT_EQ(attributesOf(*kept), before);
-    EXPECT_TRUE(sameFlags(flagsOf(*kept), flagsBefore));
+    EXPECT_EQ(fieldsBefore, cachedFields(*kept));
 }
 
 TEST(ArrayControllerTest, ArraysFollowAllOtherChildrenEachGroupInItsOwnOrder) {
@@ -367,9 +254,9 @@ TEST(ArrayControllerTest, ArraysFollowAllOtherChildrenEachGroupInItsOwnOrder) {
          {"c1", "a1"}},
     };
     for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> controller = newController("5");
+        Common::shared_ptr<ArrayController> controller = newArrayController("5");
         for (const Child &child : row.added)
-            controller->AddDevice(Core::DevicePtr(new TypedChild(child.type, child.key)));
+            controller->AddDevice(Core::DevicePtr(new Part(child.type, child.key)));
         EXPECT_EQ(join(childKeys(*controller)), join(row.expected)) << row.name;
 
         // A deep copy of the tree keeps that order.
@@ -395,53 +282,48 @@ TEST(ArrayControllerTest, IsLogicalTestsTheTypeTextOnly) {
         {"trailing blank", "ATTR_VALUE_TYPE_ARRAY ", false},
     };
     for (const Row &row : rows) {
-        Core::DevicePtr device(new TypedChild("", "x"));
+        Core::DevicePtr device(new Part("", "x"));
         if (row.type != nullptr)
-            publish(*device, DeviceIds::ATTR_NAME_TYPE, row.type);
+            setText(*device, DeviceIds::ATTR_NAME_TYPE, row.type);
         EXPECT_EQ(isLogical(device), row.logical) << row.name;
     }
     EXPECT_FALSE(isLogical(Core::DevicePtr()));
 }
 
 TEST(ArrayControllerTest, PerformDispatchesOnlyToTheControllersVisitor) {
-    Common::shared_ptr<ArrayController> controller = newController("8");
-    const Attributes notReachable = {
-        {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE}};
-
+    Common::shared_ptr<ArrayController> controller = newArrayController("8");
     Core::OperationReturn none = controller->Perform(nullptr);
-    EXPECT_EQ(attributesOf(none), notReachable) << "null visitor";
+    EXPECT_EQ(attributesOf(none), notReachable()) << "null visitor";
 
     Standin::ProbeOperation foreign("OPERATION_FOREIGN");
     Core::OperationReturn refused = controller->Perform(&foreign);
-    EXPECT_EQ(attributesOf(refused), notReachable) << "no visitor interface of the class";
+    EXPECT_EQ(attributesOf(refused), notReachable()) << "no visitor interface of the class";
     EXPECT_EQ(foreign.visitsController, 0);
 
-    ControllerOperation served;
+    Probe<ArrayController> served;
     served.reply = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
-    publish(served.reply, "ATTR_NAME_DETAIL", "detail");
+    setText(served.reply, "ATTR_NAME_DETAIL", "detail");
     Core::OperationReturn answer = controller->Perform(&served);
     EXPECT_EQ(attributesOf(answer), attributesOf(served.reply)) << "exactly the visit's result";
-    EXPECT_EQ(served.visits, 1);
-    EXPECT_EQ(served.seen, controller.get());
+    EXPECT_EQ(served.visits("ArrayController"), 1u);
+    EXPECT_EQ(served.objects, std::vector<const void *>{controller.get()});
 
     // From the operation's side: its device visit calls Perform.
     Core::OperationReturn viaOperation = served.visit(static_cast<Core::Device &>(*controller));
     EXPECT_EQ(attributesOf(viaOperation), attributesOf(served.reply));
-    EXPECT_EQ(served.visits, 2);
+    EXPECT_EQ(served.visits("ArrayController"), 2u);
 
-    TwoClassOperation both;
+    // Of an operation serving two classes, only the controller's visit runs.
+    Probe<Schema::PhysicalDrive, ArrayController> both;
+    both.replies["PhysicalDrive"] = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
     Core::OperationReturn dispatched = controller->Perform(&both);
     EXPECT_TRUE(dispatched.isSuccess());
-    EXPECT_EQ(both.controllerVisits, 1);
-    EXPECT_EQ(both.driveVisits, 0);
+    EXPECT_EQ(both.visits("ArrayController"), 1u);
+    EXPECT_EQ(both.visits("PhysicalDrive"), 0u);
 }
 
 TEST(ArrayControllerTest, OFAActiveFollowsTheControllersActivationState) {
-    struct Row {
-        const char *status; // null: attribute absent
-        bool active;
-    };
-    const Row rows[] = {
+    const TextRow rows[] = {
         {nullptr, false},
         {Ids::ATTR_VALUE_OFA_STATUS_NOT_RUNNING, false},
         {Ids::ATTR_VALUE_OFA_STATUS_NOT_RUNNING_LAST_ATTEMPT_FAILED, false},
@@ -453,13 +335,8 @@ TEST(ArrayControllerTest, OFAActiveFollowsTheControllersActivationState) {
         {Ids::ATTR_VALUE_OFA_STATUS_UNKNOWN, true},
         {"SOMETHING_ELSE", true},
     };
-    for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> controller = newController("1");
-        if (row.status != nullptr)
-            publish(*controller, Ids::ATTR_NAME_OFA_STATUS, row.status);
-        EXPECT_EQ(ArrayController::isOFAActive(controller), row.active)
-            << (row.status ? row.status : "(absent)");
-    }
+    expectByAttribute(Ids::ATTR_NAME_OFA_STATUS, rows,
+                      [](const Core::DevicePtr &c) { return ArrayController::isOFAActive(c); });
     EXPECT_FALSE(ArrayController::isOFAActive(Core::DevicePtr()));
 }
 
@@ -489,13 +366,13 @@ TEST(ArrayControllerTest, BackedCachePercentRoundsDownToAMultipleOfFive) {
         {"non-backed above the total: no share", "100", "200", 1, false, 0.0},
     };
     for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> controller = newController("1");
+        Common::shared_ptr<ArrayController> controller = newArrayController("1");
         if (row.total != nullptr)
-            publish(*controller, Ids::ATTR_NAME_CACHE_SIZE_TOTAL, row.total);
+            setText(*controller, Ids::ATTR_NAME_CACHE_SIZE_TOTAL, row.total);
         if (row.nonBacked != nullptr)
-            publish(*controller, Ids::ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC, row.nonBacked);
+            setText(*controller, Ids::ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC, row.nonBacked);
         if (row.noBatteryCache)
-            publish(*controller, "ATTR_NAME_NO_BATTERY_WRITE_CACHE",
+            setText(*controller, "ATTR_NAME_NO_BATTERY_WRITE_CACHE",
                     "ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED");
         EXPECT_DOUBLE_EQ(ArrayController::backedCachePercent(controller, row.policy), row.expected)
             << row.name;
@@ -504,11 +381,7 @@ TEST(ArrayControllerTest, BackedCachePercentRoundsDownToAMultipleOfFive) {
 }
 
 TEST(ArrayControllerTest, SpecialOOBModelsAreOneFamilyAndTwoModels) {
-    struct Row {
-        const char *name; // null: attribute absent
-        bool special;
-    };
-    const Row rows[] = {
+    const TextRow rows[] = {
         {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_M", true},
         {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_M16", true},
         {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1", true},
@@ -519,30 +392,18 @@ TEST(ArrayControllerTest, SpecialOOBModelsAreOneFamilyAndTwoModels) {
         {"", false},
         {nullptr, false},
     };
-    for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> controller = newController("1");
-        if (row.name != nullptr)
-            publish(*controller, Ids::ATTR_NAME_CONTROLLER_NAME, row.name);
-        EXPECT_EQ(ArrayController::isSpecialOOBModel(controller), row.special)
-            << (row.name ? row.name : "(absent)");
-    }
+    expectByAttribute(Ids::ATTR_NAME_CONTROLLER_NAME, rows, [](const Core::DevicePtr &c) {
+        return ArrayController::isSpecialOOBModel(c);
+    });
     EXPECT_FALSE(ArrayController::isSpecialOOBModel(Core::DevicePtr()));
 }
 
 TEST(ArrayControllerTest, AllRaidRpiSupportIsTheAttributesTrueValue) {
-    struct Row {
-        const char *value; // null: absent
-        bool supported;
-    };
-    const Row rows[] = {{nullptr, false},
-                        {Ids::ATTR_VALUE_ALL_RAID_RPI_SUPPORTED_TRUE, true},
-                        {Ids::ATTR_VALUE_ALL_RAID_RPI_SUPPORTED_FALSE, false},
-                        {"", false}};
-    for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> controller = newController("1");
-        if (row.value != nullptr)
-            publish(*controller, Ids::ATTR_NAME_ALL_RAID_RPI_SUPPORTED, row.value);
-        EXPECT_EQ(controller->isAllRaidRpiSupported(), row.supported)
-            << (row.value ? row.value : "(absent)");
-    }
+    const TextRow rows[] = {{nullptr, false},
+                            {Ids::ATTR_VALUE_ALL_RAID_RPI_SUPPORTED_TRUE, true},
+                            {Ids::ATTR_VALUE_ALL_RAID_RPI_SUPPORTED_FALSE, false},
+                            {"", false}};
+    expectByAttribute(
+        Ids::ATTR_NAME_ALL_RAID_RPI_SUPPORTED, rows,
+        [](const Common::shared_ptr<ArrayController> &c) { return c->isAllRaidRpiSupported(); });
 }

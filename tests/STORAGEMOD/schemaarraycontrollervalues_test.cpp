@@ -4,6 +4,8 @@
 #include "interfacestoragemod.h"
 #include "sharedfilters.h"
 
+#include "STORAGEMOD/schematestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,38 +14,10 @@
 
 namespace {
 
+using namespace SchemaTest;
 namespace Ids = Interface::StorageMod::ArrayController;
 using Schema::ArrayController;
 typedef std::map<std::string, std::string> Attributes;
-
-Common::shared_ptr<ArrayController> newController() {
-    return Common::shared_ptr<ArrayController>(new ArrayController("address-1", 32, 128, "1"));
-}
-
-void publish(Core::AttributeSource &source, const std::string &name, const std::string &value) {
-    source.addAttribute(Core::AttributePair(name, Core::AttributeValue(value)));
-}
-
-Attributes attributesOf(Core::AttributeSource &source) {
-    Attributes out;
-    for (Core::AttributeSource::iterator it = source.attributesBegin();
-         it != source.attributesEnd(); ++it)
-        out[it->first] = it->second.text();
-    return out;
-}
-
-struct CodeRow {
-    unsigned code;
-    const char *expected; // suffix after the family's prefix
-};
-
-// One table per translation: code, expected suffix.
-template <typename Translate, size_t N>
-void checkTable(const char *prefix, Translate translate, const CodeRow (&rows)[N]) {
-    for (const CodeRow &row : rows)
-        EXPECT_EQ(translate(row.code), std::string(prefix) + row.expected)
-            << prefix << " code " << row.code;
-}
 
 TEST(ArrayControllerValuesTest, RedundancyState) {
     EXPECT_EQ(ArrayController::toRedundancyStateValue(0), "");
@@ -62,9 +36,9 @@ TEST(ArrayControllerValuesTest, RedundancyState) {
         {200, "FAIL_UNKNOWN_REASON"},
         {255, "FAIL_UNKNOWN_REASON"},
     };
-    checkTable(
-        "ATTR_VALUE_REDUNDANCY_STATE_",
-        [](unsigned c) { return ArrayController::toRedundancyStateValue(uint8_t(c)); }, rows);
+    expectCodes(
+        rows, [](unsigned c) { return ArrayController::toRedundancyStateValue(uint8_t(c)); },
+        "ATTR_VALUE_REDUNDANCY_STATE_");
 }
 
 TEST(ArrayControllerValuesTest, RebuildPriority) {
@@ -138,9 +112,9 @@ TEST(ArrayControllerValuesTest, ModularArraySupport) {
         {8, "UNKNOWN"},
         {255, "UNKNOWN"},
     };
-    checkTable(
-        "ATTR_VALUE_VTX_SUPPORT_",
-        [](unsigned c) { return ArrayController::toVTXSupportValue(uint8_t(c)); }, rows);
+    expectCodes(
+        rows, [](unsigned c) { return ArrayController::toVTXSupportValue(uint8_t(c)); },
+        "ATTR_VALUE_VTX_SUPPORT_");
 }
 
 TEST(ArrayControllerValuesTest, ForcedTransferWidth) {
@@ -150,9 +124,9 @@ TEST(ArrayControllerValuesTest, ForcedTransferWidth) {
         {2, "AUTOMATIC_DETECTION"},
         {255, "AUTOMATIC_DETECTION"},
     };
-    checkTable(
-        "ATTR_VALUE_FORCED_TRANSFER_WIDTH_",
-        [](unsigned c) { return ArrayController::toForcedTransferWidthValue(uint8_t(c)); }, rows);
+    expectCodes(
+        rows, [](unsigned c) { return ArrayController::toForcedTransferWidthValue(uint8_t(c)); },
+        "ATTR_VALUE_FORCED_TRANSFER_WIDTH_");
 }
 
 TEST(ArrayControllerValuesTest, ForcedTransferMode) {
@@ -163,9 +137,9 @@ TEST(ArrayControllerValuesTest, ForcedTransferMode) {
         {9, "ULTRA_320_DISABLE"},     {10, "ULTRA_320_ENABLE"}, {11, "AUTOMATIC_DETECTION"},
         {255, "AUTOMATIC_DETECTION"},
     };
-    checkTable(
-        "ATTR_VALUE_FORCED_TRANSFER_MODE_",
-        [](unsigned c) { return ArrayController::toForcedTransferModeValue(uint8_t(c)); }, rows);
+    expectCodes(
+        rows, [](unsigned c) { return ArrayController::toForcedTransferModeValue(uint8_t(c)); },
+        "ATTR_VALUE_FORCED_TRANSFER_MODE_");
 }
 
 TEST(ArrayControllerValuesTest, DevicePathSelectionMethod) {
@@ -178,10 +152,10 @@ TEST(ArrayControllerValuesTest, DevicePathSelectionMethod) {
         {5, "UNKNOWN"},
         {255, "UNKNOWN"},
     };
-    checkTable(
-        "ATTR_VALUE_DEVICE_PATH_SELECTION_METHOD_",
+    expectCodes(
+        rows,
         [](unsigned c) { return ArrayController::toDevicePathSelectionMethodValue(uint8_t(c)); },
-        rows);
+        "ATTR_VALUE_DEVICE_PATH_SELECTION_METHOD_");
 }
 
 TEST(ArrayControllerValuesTest, CacheStateDisableCode) {
@@ -207,10 +181,9 @@ TEST(ArrayControllerValuesTest, CacheStateDisableCode) {
         {257, "UNKNOWN_OR_DEPRECATED"},
         {65535, "UNKNOWN_OR_DEPRECATED"},
     };
-    checkTable(
-        "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_",
-        [](unsigned c) { return ArrayController::toCacheStateDisableCodeValue(uint16_t(c)); },
-        rows);
+    expectCodes(
+        rows, [](unsigned c) { return ArrayController::toCacheStateDisableCodeValue(uint16_t(c)); },
+        "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_");
 }
 
 // The class's active test and the availability filters' one are the same
@@ -240,9 +213,9 @@ TEST(ArrayControllerValuesTest, OnlineFirmwareActivationStates) {
         {"ATTR_VALUE_OFA_STATUS_NOT_RUNNING ", true, false},
     };
     for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> controller = newController();
+        Common::shared_ptr<ArrayController> controller = newArrayController();
         if (row.status != nullptr)
-            publish(*controller, Ids::ATTR_NAME_OFA_STATUS, row.status);
+            setText(*controller, Ids::ATTR_NAME_OFA_STATUS, row.status);
         const Core::DevicePtr device = controller;
         const std::string where = row.status ? row.status : "(absent)";
         EXPECT_EQ(ArrayController::isOFAActive(device), row.active) << where;
@@ -254,11 +227,7 @@ TEST(ArrayControllerValuesTest, OnlineFirmwareActivationStates) {
 }
 
 TEST(ArrayControllerValuesTest, KarbistoFirmwareFamily) {
-    struct Row {
-        const char *family; // null: absent
-        bool expected;
-    };
-    const Row rows[] = {
+    const TextRow rows[] = {
         {nullptr, false},
         {"ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO", true},
         {"ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_JOSKAR", false},
@@ -266,19 +235,15 @@ TEST(ArrayControllerValuesTest, KarbistoFirmwareFamily) {
         {"ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBIST", false},
         {"", false},
     };
-    for (const Row &row : rows) {
-        Common::shared_ptr<ArrayController> controller = newController();
-        if (row.family != nullptr)
-            publish(*controller, "ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY", row.family);
-        EXPECT_EQ(controller->isKarbistoFirmwareFamily(), row.expected)
-            << (row.family ? row.family : "(absent)");
-    }
+    expectByAttribute(
+        "ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY", rows,
+        [](const Common::shared_ptr<ArrayController> &c) { return c->isKarbistoFirmwareFamily(); });
 }
 
 TEST(ArrayControllerValuesTest, NotOKStateReplacesStatusAndState) {
-    Common::shared_ptr<ArrayController> controller = newController();
-    publish(*controller, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK");
-    publish(*controller, "ATTR_NAME_CONTROLLER_NAME", "model");
+    Common::shared_ptr<ArrayController> controller = newArrayController();
+    setText(*controller, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK");
+    setText(*controller, "ATTR_NAME_CONTROLLER_NAME", "model");
 
     controller->publishNotOKState(Ids::ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM);
     Attributes expected = attributesOf(*controller);

@@ -1,7 +1,6 @@
 #include "schemaarray.h"
 
-#include "KORALMOD/standins.h"
-#include "STORAGEMOD/arraycontrollerstandin.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using ArrayTest::StandinArrayController;
+using namespace SchemaTest;
 using Schema::Array;
 
 namespace {
@@ -28,19 +27,11 @@ std::string algo(int n, const char *field) {
 }
 
 // A root with one array controller carrying the given attributes.
-struct ControllerTree {
-    Standin::Root *rootObject;
-    Core::DevicePtr root;
-    Common::shared_ptr<StandinArrayController> controller;
-
-    explicit ControllerTree(const std::string &key, const Attributes &attributes)
-        : rootObject(new Standin::Root), root(rootObject->GetSharedThis()),
-          controller(new StandinArrayController(key)) {
-        for (const auto &attribute : attributes)
-            controller->publish(attribute.first, attribute.second);
-        root->AddDevice(controller);
-    }
-};
+Rooted<Owner> controllerWith(const std::string &key, const Attributes &attributes) {
+    Rooted<Owner> tree = ownerInTree("AC:" + key);
+    setTexts(*tree, attributes);
+    return tree;
+}
 
 std::vector<int32_t> supported() {
     std::vector<int32_t> out;
@@ -76,20 +67,20 @@ TEST(ArraySsdCachingTest, TablesAreFilledOnceFromTheFirstControllerAsked) {
     EXPECT_FALSE(Array::isCachingDataInitialised());
     EXPECT_EQ(0u, Array::maximumCacheCapacity(Core::DevicePtr(), 1));
 
-    ControllerTree first("1", {{algo(0, "TYPE"), "1"},
-                               {algo(0, "MAXDATAVOL_BITS"), "24"},
-                               {algo(0, "FIXED_HEADER_SIZE"), "100"},
-                               {algo(0, "BYTES_PER_CACHE_LINE"), "50"},
-                               {"ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE", "1100"},
-                               {"ATTR_NAME_SSD_CACHING_MEMORY_USED", "40"},
-                               {LINE_256KB, LINE_256KB_TRUE}});
-    ControllerTree second("2", {{algo(0, "TYPE"), "1"},
-                                {algo(0, "MAXDATAVOL_BITS"), "30"},
-                                {"ATTR_NAME_SSD_CACHING_VERSION", "2"},
-                                {LINE_128KB, LINE_128KB_TRUE}});
+    Rooted<Owner> first = controllerWith("1", {{algo(0, "TYPE"), "1"},
+                                               {algo(0, "MAXDATAVOL_BITS"), "24"},
+                                               {algo(0, "FIXED_HEADER_SIZE"), "100"},
+                                               {algo(0, "BYTES_PER_CACHE_LINE"), "50"},
+                                               {"ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE", "1100"},
+                                               {"ATTR_NAME_SSD_CACHING_MEMORY_USED", "40"},
+                                               {LINE_256KB, LINE_256KB_TRUE}});
+    Rooted<Owner> second = controllerWith("2", {{algo(0, "TYPE"), "1"},
+                                                {algo(0, "MAXDATAVOL_BITS"), "30"},
+                                                {"ATTR_NAME_SSD_CACHING_VERSION", "2"},
+                                                {LINE_128KB, LINE_128KB_TRUE}});
 
     // 256 KB lines and 24 bits: 512 x 2^24 blocks.
-    EXPECT_EQ(uint64_t(1) << 33, Array::maximumCacheCapacity(first.controller, 1));
+    EXPECT_EQ(uint64_t(1) << 33, Array::maximumCacheCapacity(first.owner, 1));
     EXPECT_TRUE(Array::isCachingDataInitialised());
     EXPECT_EQ((std::vector<int32_t>{1}), supported());
     EXPECT_EQ(1100u, Array::getCachingMemoryAvailable());
@@ -97,7 +88,7 @@ TEST(ArraySsdCachingTest, TablesAreFilledOnceFromTheFirstControllerAsked) {
     EXPECT_EQ(20u, Array::availableCacheLines(1));
 
     // The second controller gets the first one's tables with its own line size.
-    EXPECT_EQ(uint64_t(256) << 24, Array::maximumCacheCapacity(second.controller, 1));
+    EXPECT_EQ(uint64_t(256) << 24, Array::maximumCacheCapacity(second.owner, 1));
     EXPECT_EQ((std::vector<int32_t>{1}), supported());
     EXPECT_EQ(1100u, Array::getCachingMemoryAvailable());
 }
@@ -147,8 +138,8 @@ TEST(ArraySsdCachingTest, AnAlgorithmsRecordIsChosenByItsType) {
          {ZERO, ZERO, "4464/44/255/0/7", ZERO}},
     };
     for (const Row &row : rows) {
-        ControllerTree tree("r", row.attributes);
-        Array::initCachingInfo(tree.controller);
+        Rooted<Owner> tree = controllerWith("r", row.attributes);
+        Array::initCachingInfo(tree.owner);
         EXPECT_TRUE(Array::isCachingDataInitialised()) << row.name;
         EXPECT_EQ(row.records, records()) << row.name;
     }
@@ -164,9 +155,9 @@ TEST(ArraySsdCachingTest, AnAlgorithmsRecordIsChosenByItsType) {
 }
 
 TEST(ArraySsdCachingTest, FillingFromADeviceUsesTheControllerAboveIt) {
-    ControllerTree tree("c", {{algo(0, "TYPE"), "1"}, {algo(0, "MAXDATAVOL_BITS"), "12"}});
-    Common::shared_ptr<Standin::Drive> below(new Standin::Drive("below"));
-    tree.controller->AddDevice(below);
+    Rooted<Owner> tree =
+        controllerWith("c", {{algo(0, "TYPE"), "1"}, {algo(0, "MAXDATAVOL_BITS"), "12"}});
+    Common::shared_ptr<Standin::Drive> below = attach(*tree.owner, new Standin::Drive("below"));
     Array::initCachingInfo(below);
     EXPECT_EQ("0/0/0/12/0", records()[0]);
 
@@ -187,10 +178,10 @@ TEST(ArraySsdCachingTest, SupportedAlgorithmsFollowTheCachingVersion) {
         {"version text is compared whole", {{"ATTR_NAME_SSD_CACHING_VERSION", "2 "}}, 1},
     };
     for (const Row &row : rows) {
-        ControllerTree tree("v", row.attributes);
-        Array::initCachingInfo(tree.controller);
+        Rooted<Owner> tree = controllerWith("v", row.attributes);
+        Array::initCachingInfo(tree.owner);
         EXPECT_EQ((std::vector<int32_t>{row.entry}), supported()) << row.name;
-        Array::initSupportedAlgorithms(tree.controller);
+        Array::initSupportedAlgorithms(tree.owner);
         EXPECT_EQ((std::vector<int32_t>{row.entry}), supported()) << row.name << ", refilled";
     }
 }
@@ -224,14 +215,15 @@ TEST(ArraySsdCachingTest, MaximumCacheCapacity) {
             attributes[algo(0, "TYPE")] = "1";
             attributes[algo(0, "MAXDATAVOL_BITS")] = row.bits;
         }
-        ControllerTree tree("m", attributes);
-        Array::initCachingInfo(tree.controller);
-        EXPECT_EQ(row.blocks, Array::maximumCacheCapacity(tree.controller, 1)) << row.name;
+        Rooted<Owner> tree = controllerWith("m", attributes);
+        Array::initCachingInfo(tree.owner);
+        EXPECT_EQ(row.blocks, Array::maximumCacheCapacity(tree.owner, 1)) << row.name;
     }
 
     // The line size given in kilobytes reads no attribute.
-    ControllerTree tree("k", {{algo(0, "TYPE"), "1"}, {algo(0, "MAXDATAVOL_BITS"), "20"}});
-    Array::initCachingInfo(tree.controller);
+    Rooted<Owner> tree =
+        controllerWith("k", {{algo(0, "TYPE"), "1"}, {algo(0, "MAXDATAVOL_BITS"), "20"}});
+    Array::initCachingInfo(tree.owner);
     struct LineRow {
         uint64_t kilobytes;
         uint64_t blocks;
@@ -269,8 +261,8 @@ TEST(ArraySsdCachingTest, AvailableCacheLines) {
                                  {algo(2, "BYTES_PER_CACHE_LINE"), row.bytesPerLine}};
         if (row.memory != nullptr)
             attributes["ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE"] = row.memory;
-        ControllerTree tree("a", attributes);
-        Array::initCachingInfo(tree.controller);
+        Rooted<Owner> tree = controllerWith("a", attributes);
+        Array::initCachingInfo(tree.owner);
         EXPECT_EQ(row.lines, Array::availableCacheLines(4)) << row.name;
         EXPECT_EQ(0u, Array::availableCacheLines(1)) << row.name << ": record 0 is empty";
     }

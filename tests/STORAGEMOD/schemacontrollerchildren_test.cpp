@@ -8,7 +8,7 @@
 #include "schematasks.h"
 
 #include "KORALMOD/scriptdiscover.h"
-#include "schemaprobe.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +17,7 @@
 
 namespace {
 
-using namespace SchemaProbe;
-namespace Storage = Interface::StorageMod;
-
-// A root with one stand-in array controller below it.
-struct ControllerTree {
-    Core::DevicePtr root;
-    Common::shared_ptr<Standin::Controller> controller;
-    explicit ControllerTree(const std::string &key = "1")
-        : root(makeRoot()), controller(arrayController(key)) {
-        root->AddDevice(controller);
-    }
-};
-
-template <typename X> Common::shared_ptr<X> attach(Core::Device &parent, X *device) {
-    Common::shared_ptr<X> held(device);
-    parent.AddDevice(held);
-    return held;
-}
+using namespace SchemaTest;
 
 } // namespace
 
@@ -46,29 +29,22 @@ TEST(Port, UnattachedIdIsFixed) {
 }
 
 TEST(Port, IdNestsInTheOwningArrayController) {
-    ControllerTree tree;
-    const std::string c = tree.controller->UniqueId();
+    Rooted<Owner> tree = ownerInTree("AC:1");
+    const std::string c = tree.owner->UniqueId();
     Core::DevicePtr root = tree.root;
     Core::DevicePtr failed = attach(*root, new Schema::FailedArrayController("F"));
-    Common::shared_ptr<Standin::Controller> plain = controllerOfType("P", "CONTROLLER");
-    root->AddDevice(plain);
-    Common::shared_ptr<Standin::Drive> between(new Standin::Drive("x"));
-    tree.controller->AddDevice(between);
+    Common::shared_ptr<Owner> plain = attach(root, new Owner("CONTROLLER", "C:P"));
+    Common::shared_ptr<Standin::Drive> between = attach(*tree.owner, new Standin::Drive("x"));
 
-    const struct Case {
-        const char *name;
-        Core::Device *parent;
-        uint16_t number;
-        std::string expected;
-    } cases[] = {
-        {"port 0", tree.controller.get(), 0, c + ",Port:0"},
-        {"port 65535", tree.controller.get(), 65535, c + ",Port:65535"},
+    const NestingCase cases[] = {
+        {"port 0", tree.owner.get(), 0, c + ",Port:0"},
+        {"port 65535", tree.owner.get(), 65535, c + ",Port:65535"},
         {"below a failed controller", failed.get(), 1, "FAC:F,Port:1"},
         {"controller further up", between.get(), 2, c + ",Port:2"},
         // Nothing above to own it: the parent stands in.
         {"no controller above", plain.get(), 3, plain->UniqueId() + ",Port:3"},
     };
-    for (const Case &k : cases) {
+    for (const NestingCase &k : cases) {
         Common::shared_ptr<Schema::Port> port = attach(*k.parent, new Schema::Port("ac", k.number));
         EXPECT_EQ(k.expected, port->UniqueId()) << k.name;
         EXPECT_EQ(k.expected, port->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID)) << k.name;
@@ -76,31 +52,31 @@ TEST(Port, IdNestsInTheOwningArrayController) {
 }
 
 TEST(Port, RediscoveredPortMergesByNumber) {
-    ControllerTree tree;
-    Common::shared_ptr<Schema::Port> kept = attach(*tree.controller, new Schema::Port("a1", 1));
+    Rooted<Owner> tree = ownerInTree("AC:1");
+    Common::shared_ptr<Schema::Port> kept = attach(*tree.owner, new Schema::Port("a1", 1));
     kept->addAttribute(text("ATTR_NAME_PORT_LOCATION", "internal"));
 
     Common::shared_ptr<Schema::Port> again(new Schema::Port("another address", 1));
     EXPECT_TRUE(again->IsSameDevice(kept.get()));
     again->addAttribute(text("ATTR_NAME_PORT_NAME", "1I"));
-    tree.controller->AddDevice(again);
-    tree.controller->AddDevice(Common::shared_ptr<Schema::Port>(new Schema::Port("a1", 2)));
+    tree.owner->AddDevice(again);
+    tree.owner->AddDevice(Common::shared_ptr<Schema::Port>(new Schema::Port("a1", 2)));
 
-    const std::string c = tree.controller->UniqueId();
-    EXPECT_EQ((std::vector<std::string>{c + ",Port:1", c + ",Port:2"}), childIds(*tree.controller));
+    const std::string c = tree.owner->UniqueId();
+    EXPECT_EQ((std::vector<std::string>{c + ",Port:1", c + ",Port:2"}), childIds(*tree.owner));
     EXPECT_EQ("internal", kept->getAttributeAsString("ATTR_NAME_PORT_LOCATION"));
     EXPECT_EQ("1I", kept->getAttributeAsString("ATTR_NAME_PORT_NAME"));
     EXPECT_FALSE(again->HasParent());
 }
 
 TEST(Port, CloneBelowTheSameControllerHasTheSameId) {
-    ControllerTree tree;
-    Common::shared_ptr<Schema::Port> port = attach(*tree.controller, new Schema::Port("a", 5));
+    Rooted<Owner> tree = ownerInTree("AC:1");
+    Common::shared_ptr<Schema::Port> port = attach(*tree.owner, new Schema::Port("a", 5));
     Core::DevicePtr copy = port->Clone();
     EXPECT_EQ(5, static_cast<Schema::Port *>(copy.get())->getPortNumber());
-    ControllerTree twin; // same key below another root of its own
-    twin.controller->AddDevice(copy);
-    EXPECT_EQ(twin.controller->UniqueId() + ",Port:5", copy->UniqueId());
+    Rooted<Owner> twin = ownerInTree("AC:1"); // below another root of its own
+    twin.owner->AddDevice(copy);
+    EXPECT_EQ(twin.owner->UniqueId() + ",Port:5", copy->UniqueId());
 }
 
 TEST(Port, ModeCodesAboveTwoReadAsUnknown) {
@@ -222,12 +198,12 @@ TEST(Tasks, UnattachedTasksHaveTheFixedIdAndCompareEqual) {
 }
 
 TEST(Tasks, IdNestsTheNameInTheOwningArrayController) {
-    ControllerTree tree;
-    const std::string c = tree.controller->UniqueId();
+    Rooted<Owner> tree = ownerInTree("AC:1");
+    const std::string c = tree.owner->UniqueId();
     Common::shared_ptr<Schema::Tasks> scan =
-        attach(*tree.controller, new Schema::Tasks("a", "SurfaceScan"));
+        attach(*tree.owner, new Schema::Tasks("a", "SurfaceScan"));
     Common::shared_ptr<Schema::Tasks> other =
-        attach(*tree.controller, new Schema::Tasks("a", "Rebuild"));
+        attach(*tree.owner, new Schema::Tasks("a", "Rebuild"));
     EXPECT_EQ(c + ",Task:SurfaceScan", scan->UniqueId());
     EXPECT_EQ(c + ",Task:Rebuild", other->UniqueId());
     EXPECT_FALSE(scan->IsSameDevice(other.get()));
@@ -242,17 +218,15 @@ TEST(Tasks, IdNestsTheNameInTheOwningArrayController) {
     Core::DevicePtr copy = scan->Clone();
     EXPECT_EQ("xxx", copy->UniqueId());
     EXPECT_FALSE(copy->IsSameDevice(scan.get()));
-    tree.controller->AddDevice(copy);
+    tree.owner->AddDevice(copy);
     EXPECT_EQ(c + ",Task:SurfaceScan", copy->UniqueId());
     EXPECT_TRUE(copy->IsSameDevice(scan.get()));
 }
 
 TEST(Tasks, TwoUnrelatedParentsGiveTwoIds) {
     Core::DevicePtr root = makeRoot();
-    Common::shared_ptr<Standin::Controller> a = controllerOfType("A", "CONTROLLER");
-    Common::shared_ptr<Standin::Controller> b = controllerOfType("B", "CONTROLLER");
-    root->AddDevice(a);
-    root->AddDevice(b);
+    Common::shared_ptr<Owner> a = attach(root, new Owner("CONTROLLER", "C:A"));
+    Common::shared_ptr<Owner> b = attach(root, new Owner("CONTROLLER", "C:B"));
     std::string first = attach(*a, new Schema::Tasks("x", "SurfaceScan"))->UniqueId();
     std::string second = attach(*b, new Schema::Tasks("x", "SurfaceScan"))->UniqueId();
     EXPECT_EQ(a->UniqueId() + ",Task:SurfaceScan", first);
@@ -268,18 +242,18 @@ TEST(Sensor, UnattachedSensorsHaveTheFixedIdAndCompareEqual) {
 }
 
 TEST(Sensor, IdNestsTheIndexInTheOwningArrayController) {
-    ControllerTree tree;
-    const std::string c = tree.controller->UniqueId();
+    Rooted<Owner> tree = ownerInTree("AC:1");
+    const std::string c = tree.owner->UniqueId();
     const struct {
         uint16_t index;
         std::string expected;
     } cases[] = {{0, c + ",Sensor:0"}, {7, c + ",Sensor:7"}, {65535, c + ",Sensor:65535"}};
     for (const auto &k : cases) {
         Common::shared_ptr<Schema::Sensor> sensor =
-            attach(*tree.controller, new Schema::Sensor("a", k.index));
+            attach(*tree.owner, new Schema::Sensor("a", k.index));
         EXPECT_EQ(k.expected, sensor->UniqueId()) << k.index;
         Core::DevicePtr copy = sensor->Clone();
-        tree.controller->AddDevice(copy);
+        tree.owner->AddDevice(copy);
         EXPECT_EQ(k.expected, copy->UniqueId()) << k.index;
         EXPECT_TRUE(copy->IsSameDevice(sensor.get())) << k.index;
     }

@@ -4,7 +4,7 @@
 #include "schemafailedarraycontroller.h"
 #include "schemahostbusadapter.h"
 
-#include "schemaprobe.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace SchemaProbe;
+using namespace SchemaTest;
 namespace Hba = Interface::StorageMod::HostBusAdapter;
 
 typedef std::vector<std::pair<std::string, std::string>> Texts;
@@ -54,8 +54,8 @@ TEST(FailedArrayController, SameKeyIsSameDeviceButNotAWorkingController) {
     EXPECT_TRUE(a.IsSameDevice(&b));
     EXPECT_FALSE(a.IsSameDevice(&other));
     EXPECT_FALSE(a.IsSameDevice(&prefix));
-    Common::shared_ptr<Standin::Controller> working = arrayController("KEY");
-    EXPECT_FALSE(a.IsSameDevice(working.get()));
+    Owner working(ARRAY_CONTROLLER, "AC:KEY");
+    EXPECT_FALSE(a.IsSameDevice(&working));
 }
 
 TEST(FailedArrayController, RediscoveryUnderTheRootMergesByKey) {
@@ -263,14 +263,14 @@ TEST(HostBusAdapter, AdaptersWithoutIdentityStayTwoDevices) {
     root->AddDevice(one);
     root->AddDevice(two);
 
-    ASSERT_EQ(2u, childCount(*root));
+    ASSERT_EQ(2u, childrenOf(*root).size());
     EXPECT_EQ("HBA::Fallthru:" + crcDecimal(first), one->UniqueId());
     EXPECT_EQ("HBA::Fallthru:" + crcDecimal(second), two->UniqueId());
     EXPECT_NE(one->UniqueId(), two->UniqueId());
 
     // The same adapter found again is still one device.
     root->AddDevice(adapter(first, {}));
-    EXPECT_EQ(2u, childCount(*root));
+    EXPECT_EQ(2u, childrenOf(*root).size());
 }
 
 TEST(HostBusAdapter, AdaptersWithEmptySasListsStayTwoDevices) {

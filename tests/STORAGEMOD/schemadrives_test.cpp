@@ -7,8 +7,7 @@
 #include "schemaphy.h"
 #include "schematapedrive.h"
 
-#include "deviceaddress.h"
-#include "schemaprobe.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +17,7 @@
 
 namespace {
 
-using namespace SchemaProbe;
-namespace Storage = Interface::StorageMod;
-using Interface::SysMod::DeviceAddress;
+using namespace SchemaTest;
 
 // An address of count fields: "f0", "f1", ... joined with "\r\n".
 std::string fields(size_t count, const std::string &prefix = "f") {
@@ -201,15 +198,13 @@ TEST(NonZentaArrayPhysicalDrive, RediscoveredDriveKeepsOnlyTheFreshAttributes) {
     root->AddDevice(hba);
 
     const std::string address = fields(28);
-    Common::shared_ptr<Direct> kept(new Direct(address, address));
-    hba->AddDevice(kept);
+    Common::shared_ptr<Direct> kept = attach(*hba, new Direct(address, address));
     // The id carries nothing of the parent.
     EXPECT_EQ(expectedKey(address + address), kept->UniqueId());
     kept->addAttribute(text("ATTR_NAME_MODEL", "read earlier"));
 
-    Common::shared_ptr<Direct> fresh(new Direct(address, address));
-    hba->AddDevice(fresh);
-    ASSERT_EQ(1u, childCount(*hba));
+    Common::shared_ptr<Direct> fresh = attach(*hba, new Direct(address, address));
+    ASSERT_EQ(1u, childrenOf(*hba).size());
     EXPECT_FALSE(fresh->HasParent());
     EXPECT_EQ(
         (std::vector<std::string>{
@@ -221,8 +216,8 @@ TEST(NonZentaArrayPhysicalDrive, RediscoveredDriveKeepsOnlyTheFreshAttributes) {
 
 TEST(NonZentaArrayPhysicalDrive, LongAddressesDifferingLateStayTwoDrives) {
     Core::DevicePtr root = makeRoot();
-    Common::shared_ptr<Schema::HostBusAdapter> hba(new Schema::HostBusAdapter("hba"));
-    root->AddDevice(hba);
+    Common::shared_ptr<Schema::HostBusAdapter> hba =
+        attach(*root, new Schema::HostBusAdapter("hba"));
     const std::string longA = fields(28) + std::string(1100, 'a') + "1";
     const std::string longB = fields(28) + std::string(1100, 'a') + "2";
     hba->AddDevice(Core::DevicePtr(new Direct(longA, "")));
@@ -237,16 +232,12 @@ TEST(NonZentaArrayPhysicalDrive, LongAddressesDifferingLateStayTwoDrives) {
 
 namespace {
 
-// Root, array controller "1", and below it a drive cage.
+// Root, array controller, and below it a drive cage.
 struct TapeTree {
     Core::DevicePtr root = makeRoot();
-    Common::shared_ptr<Standin::Controller> controller = arrayController("1");
-    Common::shared_ptr<Standin::Controller> cage =
-        controllerOfType("cage", Storage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE);
-    TapeTree() {
-        root->AddDevice(controller);
-        controller->AddDevice(cage);
-    }
+    Common::shared_ptr<Owner> controller = attach(root, new Owner(ARRAY_CONTROLLER, "AC:1"));
+    Common::shared_ptr<Part> cage =
+        attach(controller, new Part(Storage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE, "cage"));
 };
 
 } // namespace
@@ -259,15 +250,9 @@ TEST(TapeDrive, IdNestsTheNumberInTheOwningController) {
     tree.root->AddDevice(hba);
     Core::DevicePtr failed(new Schema::FailedArrayController("F"));
     tree.root->AddDevice(failed);
-    Common::shared_ptr<Standin::Controller> plain = controllerOfType("P", "CONTROLLER");
-    tree.root->AddDevice(plain);
+    Common::shared_ptr<Owner> plain = attach(tree.root, new Owner("CONTROLLER", "C:P"));
 
-    const struct Case {
-        const char *name;
-        Core::Device *parent;
-        uint16_t number;
-        std::string expected;
-    } cases[] = {
+    const NestingCase cases[] = {
         {"below the controller", tree.controller.get(), 0, c + ",TD:0"},
         {"below a drive cage: the cage plays no part", tree.cage.get(), 3, c + ",TD:3"},
         {"number 65535", tree.controller.get(), 65535, c + ",TD:65535"},
@@ -275,17 +260,16 @@ TEST(TapeDrive, IdNestsTheNumberInTheOwningController) {
         {"below a failed controller", failed.get(), 5, "FAC:F,TD:5"},
         {"no controller above: the parent stands in", plain.get(), 6, plain->UniqueId() + ",TD:6"},
     };
-    for (const Case &k : cases) {
-        Common::shared_ptr<Schema::TapeDrive> tape(new Schema::TapeDrive("td", k.number));
-        k.parent->AddDevice(tape);
+    for (const NestingCase &k : cases) {
+        Common::shared_ptr<Schema::TapeDrive> tape =
+            attach(*k.parent, new Schema::TapeDrive("td", k.number));
         EXPECT_EQ(k.expected, tape->UniqueId()) << k.name;
         EXPECT_EQ(std::to_string(k.number),
                   tape->getAttributeAsString(Storage::TapeDrive::ATTR_NAME_DEVICE_NUMBER))
             << k.name;
     }
     // Composed anew on every call: it follows the adapter's id.
-    Common::shared_ptr<Schema::TapeDrive> behindHba(new Schema::TapeDrive("td", 9));
-    hba->AddDevice(behindHba);
+    Common::shared_ptr<Schema::TapeDrive> behindHba = attach(*hba, new Schema::TapeDrive("td", 9));
     hba->addAttribute(text(Storage::HostBusAdapter::ATTR_NAME_WWN_PORT, "5001"));
     EXPECT_EQ("HBA:5001,TD:9", behindHba->UniqueId());
     EXPECT_EQ("xxx", Schema::TapeDrive("td", 1).UniqueId());
@@ -293,8 +277,8 @@ TEST(TapeDrive, IdNestsTheNumberInTheOwningController) {
 
 TEST(TapeDrive, RediscoveredTapeKeepsEarlierAttributes) {
     TapeTree tree;
-    Common::shared_ptr<Schema::TapeDrive> kept(new Schema::TapeDrive("address one", 3));
-    tree.cage->AddDevice(kept);
+    Common::shared_ptr<Schema::TapeDrive> kept =
+        attach(*tree.cage, new Schema::TapeDrive("address one", 3));
     kept->addAttribute(text("ATTR_NAME_MODEL", "read earlier"));
 
     Common::shared_ptr<Schema::TapeDrive> fresh(new Schema::TapeDrive("address two", 3));
@@ -324,27 +308,20 @@ TEST(TapeDrive, CloneKeepsNumberAndAddress) {
 
 TEST(Phy, IdNestsTheNumberInTheParent) {
     TapeTree tree;
-    Common::shared_ptr<Standin::Controller> expander =
-        controllerOfType("exp", Storage::Expander::ATTR_VALUE_TYPE_EXPANDER);
-    tree.controller->AddDevice(expander);
-    Common::shared_ptr<Schema::TapeDrive> tape(new Schema::TapeDrive("td", 3));
-    tree.controller->AddDevice(tape);
+    Common::shared_ptr<Part> expander =
+        attach(tree.controller, new Part(Storage::Expander::ATTR_VALUE_TYPE_EXPANDER, "exp"));
+    Common::shared_ptr<Schema::TapeDrive> tape =
+        attach(*tree.controller, new Schema::TapeDrive("td", 3));
 
-    const struct Case {
-        const char *name;
-        Core::Device *parent;
-        uint16_t number;
-        std::string expected;
-    } cases[] = {
+    const NestingCase cases[] = {
         {"phy 0 of an expander", expander.get(), 0, expander->UniqueId() + ",PY:0"},
         {"phy 1 of an expander", expander.get(), 1, expander->UniqueId() + ",PY:1"},
         {"phy of a tape drive: its whole id", tape.get(), 1,
          tree.controller->UniqueId() + ",TD:3,PY:1"},
         {"phy 65535", expander.get(), 65535, expander->UniqueId() + ",PY:65535"},
     };
-    for (const Case &k : cases) {
-        Common::shared_ptr<Schema::Phy> phy(new Schema::Phy(k.number));
-        k.parent->AddDevice(phy);
+    for (const NestingCase &k : cases) {
+        Common::shared_ptr<Schema::Phy> phy = attach(*k.parent, new Schema::Phy(k.number));
         EXPECT_EQ(k.expected, phy->UniqueId()) << k.name;
         EXPECT_EQ(k.number, phy->getPhyNumber()) << k.name;
     }

@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "storagedevicesupport.h"
+#include "schemadrivecage.h"
+#include "schemaexpander.h"
+#include "schemastorageenclosure.h"
 
-using namespace StorageTest;
+#include "STORAGEMOD/schematestsupport.h"
+
+using namespace SchemaTest;
 using Schema::DriveCage;
 using Schema::Expander;
 
 namespace {
-
-PhysicalDriveMap mapOf(std::initializer_list<unsigned> drives) {
-    PhysicalDriveMap map(16);
-    for (unsigned drive : drives)
-        map.set(drive);
-    return map;
-}
 
 TEST(Expander, DeviceNumberAttributeAndId) {
     struct Row {
@@ -22,12 +19,11 @@ TEST(Expander, DeviceNumberAttributeAndId) {
     } rows[] = {{"0", "0"}, {"65535", "65535"}, {" 42x", "42"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.number);
-        OwnerInTree controller = makeOwner("AC:1");
-        Common::shared_ptr<Schema::StorageEnclosure> enclosure(
-            new Schema::StorageEnclosure(1, "", "E"));
-        controller->AddDevice(enclosure);
+        Rooted<Owner> controller = ownerInTree("AC:1");
+        Common::shared_ptr<Schema::StorageEnclosure> enclosure =
+            attach(*controller, new Schema::StorageEnclosure(1, "", "E"));
         Common::shared_ptr<Expander> expander(
-            new Expander(addressOf("/sys/a", row.number, "CSMI:0:5000")));
+            new Expander(storageAddress("/sys/a", row.number, "CSMI:0:5000")));
         const std::map<std::string, std::string> expected = {
             {DeviceIds::ATTR_NAME_TYPE, Storage::Expander::ATTR_VALUE_TYPE_EXPANDER},
             {Storage::Expander::ATTR_NAME_DEVICE_NUMBER, row.text}};
@@ -39,20 +35,11 @@ TEST(Expander, DeviceNumberAttributeAndId) {
 }
 
 TEST(Expander, EqualityAndRediscovery) {
-    const std::string base = addressOf("/sys/a", "3", "CSMI:0:5000");
-    struct Row {
-        const char *name;
-        std::string other;
-        bool same;
-    } rows[] = {
-        {"differs outside fields 3 and 21", withField(withField(base, 19, "8"), 0, "x"), true},
-        {"other protocol address", withField(base, 21, "CSMI:0:5001"), false},
-        {"other adapter", withField(base, 3, "/sys/b"), false}};
-    for (const Row &row : rows) {
+    const std::string base = storageAddress("/sys/a", "3", "CSMI:0:5000");
+    for (const AddressCase &row : addressCases(base, "CSMI:0:5001")) {
         SCOPED_TRACE(row.name);
-        OwnerInTree controller = makeOwner("AC:1");
-        Common::shared_ptr<Expander> kept(new Expander(base));
-        controller->AddDevice(kept);
+        Rooted<Owner> controller = ownerInTree("AC:1");
+        Common::shared_ptr<Expander> kept = attach(*controller, new Expander(base));
         Common::shared_ptr<Expander> fresh(new Expander(row.other));
         EXPECT_EQ(fresh->IsSameDevice(kept.get()), row.same);
         controller->AddDevice(fresh);
@@ -73,26 +60,25 @@ TEST(DriveCage, ConstructorAndIds) {
                 {255, 255, "2E ", "AC:1,DC:255:255:2E "}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.id);
-        OwnerInTree controller = makeOwner("AC:1");
-        Common::shared_ptr<Schema::StorageEnclosure> enclosure(
-            new Schema::StorageEnclosure(1, "", "E"));
-        controller->AddDevice(enclosure);
+        Rooted<Owner> controller = ownerInTree("AC:1");
+        Common::shared_ptr<Schema::StorageEnclosure> enclosure =
+            attach(*controller, new Schema::StorageEnclosure(1, "", "E"));
         Common::shared_ptr<DriveCage> cage(
-            new DriveCage(row.byte0, row.byte1, row.port, mapOf({1, 9})));
+            new DriveCage(row.byte0, row.byte1, row.port, physicalMap({1, 9})));
         const std::map<std::string, std::string> expected = {
             {DeviceIds::ATTR_NAME_TYPE, Storage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE},
             {Storage::DriveCage::ATTR_NAME_PORT, row.port}};
         EXPECT_EQ(attributesOf(*cage), expected);
         EXPECT_EQ(cage->getLocationByte0(), row.byte0);
         EXPECT_EQ(cage->getLocationByte1(), row.byte1);
-        EXPECT_TRUE(cage->getDriveMap() == mapOf({1, 9}));
+        EXPECT_TRUE(cage->getDriveMap() == physicalMap({1, 9}));
         enclosure->AddDevice(cage);
         EXPECT_EQ(cage->UniqueId(), row.id);
     }
 }
 
 TEST(DriveCage, TheConstructorCopiesTheMap) {
-    PhysicalDriveMap map = mapOf({4});
+    PhysicalDriveMap map = physicalMap({4});
     DriveCage cage(1, 0, "1I", map);
     map.set(5);
     EXPECT_FALSE(cage.getDriveMap().isSet(5));
@@ -113,8 +99,8 @@ TEST(DriveCage, EqualityIsBothBytesAndPort) {
                 {"other byte 1", 1, 0, "1I", 1, 2, "1I", false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        DriveCage a(row.a0, row.a1, row.aPort, mapOf({1}));
-        DriveCage b(row.b0, row.b1, row.bPort, mapOf({2}));
+        DriveCage a(row.a0, row.a1, row.aPort, physicalMap({1}));
+        DriveCage b(row.b0, row.b1, row.bPort, physicalMap({2}));
         EXPECT_EQ(a.IsSameDevice(&b), row.same);
         EXPECT_EQ(b.IsSameDevice(&a), row.same);
     }
@@ -129,9 +115,9 @@ TEST(DriveCage, CagesThatDifferGetDifferentIds) {
         const char *bPort;
     } rows[] = {{1, 10, "X", 11, 0, "X"}, {1, 1, "1I", 1, 11, "I"}, {12, 3, "", 1, 23, ""}};
     for (const Row &row : rows) {
-        OwnerInTree controller = makeOwner("AC:1");
-        Common::shared_ptr<DriveCage> a(new DriveCage(row.a0, row.a1, row.aPort, mapOf({1})));
-        Common::shared_ptr<DriveCage> b(new DriveCage(row.b0, row.b1, row.bPort, mapOf({2})));
+        Rooted<Owner> controller = ownerInTree("AC:1");
+        Common::shared_ptr<DriveCage> a(new DriveCage(row.a0, row.a1, row.aPort, physicalMap({1})));
+        Common::shared_ptr<DriveCage> b(new DriveCage(row.b0, row.b1, row.bPort, physicalMap({2})));
         controller->AddDevice(a);
         controller->AddDevice(b);
         EXPECT_EQ(childrenOf(controller).size(), 2u) << a->UniqueId();
@@ -140,14 +126,13 @@ TEST(DriveCage, CagesThatDifferGetDifferentIds) {
 }
 
 TEST(DriveCage, RediscoveryRefreshesTheMap) {
-    OwnerInTree controller = makeOwner("AC:1");
-    Common::shared_ptr<DriveCage> kept(new DriveCage(2, 0, "1I", mapOf({1, 2})));
-    controller->AddDevice(kept);
+    Rooted<Owner> controller = ownerInTree("AC:1");
+    Common::shared_ptr<DriveCage> kept =
+        attach(*controller, new DriveCage(2, 0, "1I", physicalMap({1, 2})));
     PhysicalDriveMap wide(32);
     wide.set(3);
     wide.set(200);
-    Common::shared_ptr<DriveCage> fresh(new DriveCage(2, 0, "1I", wide));
-    controller->AddDevice(fresh);
+    Common::shared_ptr<DriveCage> fresh = attach(*controller, new DriveCage(2, 0, "1I", wide));
     ASSERT_EQ(childrenOf(controller).size(), 1u);
     EXPECT_TRUE(kept->getDriveMap() == wide);
     EXPECT_EQ(kept->getDriveMap().length(), 32u);
@@ -164,7 +149,7 @@ TEST(DriveCage, RediscoveryRefreshesTheMap) {
 }
 
 TEST(DriveCage, CloneCopiesBytesPortAndMap) {
-    DriveCage cage(3, 4, "2E", mapOf({6}));
+    DriveCage cage(3, 4, "2E", physicalMap({6}));
     Core::DevicePtr copy = cage.Clone();
     DriveCage *clone = dynamic_cast<DriveCage *>(copy.get());
     ASSERT_NE(clone, nullptr);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "storagedevicesupport.h"
+#include "schemaexternalarraycontroller.h"
+#include "schemaremotevolume.h"
 
-using namespace StorageTest;
+#include "STORAGEMOD/schematestsupport.h"
+
+using namespace SchemaTest;
 using Schema::ExternalArrayController;
 using Schema::RemoteVolume;
 namespace ExternalIds = Interface::StorageMod::ExternalArrayController;
@@ -15,7 +18,7 @@ namespace {
 Common::shared_ptr<ExternalArrayController> external(const std::string &number, const char *box,
                                                      const std::string &protocol = "CISS:8") {
     Common::shared_ptr<ExternalArrayController> controller(
-        new ExternalArrayController(addressOf("/sys/a", number, protocol)));
+        new ExternalArrayController(storageAddress("/sys/a", number, protocol)));
     if (box != nullptr)
         controller->addAttribute(
             Core::AttributePair(ExternalIds::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX, box));
@@ -54,7 +57,7 @@ TEST(ExternalArrayController, AttributesAndIds) {
                   ExternalIds::ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER);
         EXPECT_EQ(controller->getAttributeAsString(ExternalIds::ATTR_NAME_DEVICE_NUMBER),
                   row.published);
-        OwnerInTree local = makeOwner("AC:1");
+        Rooted<Owner> local = ownerInTree("AC:1");
         local->AddDevice(controller);
         EXPECT_EQ(controller->UniqueId(), row.id);
         EXPECT_EQ(controller->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID), row.id);
@@ -62,7 +65,7 @@ TEST(ExternalArrayController, AttributesAndIds) {
 }
 
 TEST(ExternalArrayController, IdFollowsTheBoxIndexAttribute) {
-    OwnerInTree local = makeOwner("AC:1");
+    Rooted<Owner> local = ownerInTree("AC:1");
     Common::shared_ptr<ExternalArrayController> controller = external("4", nullptr);
     local->AddDevice(controller);
     EXPECT_EQ(controller->UniqueId(), "AC:1,EAC:4:noRemoteBoxIndex");
@@ -75,7 +78,7 @@ TEST(ExternalArrayController, IdFollowsTheBoxIndexAttribute) {
 
 // Device 13 of box 1 and device 1 of box 31 used to get the same id.
 TEST(ExternalArrayController, NumberAndBoxNoLongerRunTogether) {
-    OwnerInTree local = makeOwner("AC:1");
+    Rooted<Owner> local = ownerInTree("AC:1");
     Common::shared_ptr<ExternalArrayController> a = external("13", "1", "CISS:13");
     Common::shared_ptr<ExternalArrayController> b = external("1", "31", "CISS:1");
     local->AddDevice(a);
@@ -86,21 +89,12 @@ TEST(ExternalArrayController, NumberAndBoxNoLongerRunTogether) {
 }
 
 TEST(ExternalArrayController, EqualityIsAdapterAndProtocolAddress) {
-    const std::string base = addressOf("/sys/a", "3", "CISS:8");
-    struct Row {
-        const char *name;
-        std::string other;
-        bool same;
-    } rows[] = {
-        {"differs outside fields 3 and 21", withField(withField(base, 19, "9"), 25, "N"), true},
-        {"other protocol address", withField(base, 21, "CISS:9"), false},
-        {"other adapter", withField(base, 3, "/sys/b"), false},
-    };
-    for (const Row &row : rows) {
+    const std::string base = storageAddress("/sys/a", "3", "CISS:8");
+    for (const AddressCase &row : addressCases(base, "CISS:9")) {
         SCOPED_TRACE(row.name);
-        OwnerInTree local = makeOwner("AC:1");
-        Common::shared_ptr<ExternalArrayController> kept(new ExternalArrayController(base));
-        local->AddDevice(kept);
+        Rooted<Owner> local = ownerInTree("AC:1");
+        Common::shared_ptr<ExternalArrayController> kept =
+            attach(*local, new ExternalArrayController(base));
         Common::shared_ptr<ExternalArrayController> fresh(new ExternalArrayController(row.other));
         EXPECT_EQ(fresh->IsSameDevice(kept.get()), row.same);
         local->AddDevice(fresh);
@@ -125,7 +119,7 @@ TEST(RemoteVolume, IdsBelowAControllerAndDetached) {
         SCOPED_TRACE(row.key);
         Common::shared_ptr<RemoteVolume> volume = remote(row.identifier, row.number);
         EXPECT_EQ(volume->UniqueId(), row.key);
-        OwnerInTree local = makeOwner("AC:1");
+        Rooted<Owner> local = ownerInTree("AC:1");
         local->AddDevice(volume);
         EXPECT_EQ(volume->UniqueId(), std::string("AC:1,") + row.key);
         EXPECT_EQ(volume->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID),
@@ -161,7 +155,7 @@ TEST(RemoteVolume, EqualityGoesByIdentifierAndNumber) {
 }
 
 TEST(RemoteVolume, RediscoveryBelowTheSameControllerMerges) {
-    OwnerInTree local = makeOwner("AC:1");
+    Rooted<Owner> local = ownerInTree("AC:1");
     Common::shared_ptr<RemoteVolume> kept = remote("ABC", "2");
     local->AddDevice(kept);
     Common::shared_ptr<RemoteVolume> fresh = remote("ABC", "2");
@@ -175,8 +169,8 @@ TEST(RemoteVolume, RediscoveryBelowTheSameControllerMerges) {
 
 // The same volume seen by two local controllers used to have one id twice.
 TEST(RemoteVolume, EqualVolumesBelowTwoControllersGetTwoIds) {
-    OwnerInTree first = makeOwner("AC:1");
-    OwnerInTree second = makeOwner("AC:2");
+    Rooted<Owner> first = ownerInTree("AC:1");
+    Rooted<Owner> second = ownerInTree("AC:2");
     Common::shared_ptr<RemoteVolume> a = remote("ABC", "2");
     Common::shared_ptr<RemoteVolume> b = remote("ABC", "2");
     first->AddDevice(a);
@@ -187,7 +181,7 @@ TEST(RemoteVolume, EqualVolumesBelowTwoControllersGetTwoIds) {
 
 // Volumes without identity attributes used to all equal each other.
 TEST(RemoteVolume, VolumesWithoutIdentityAreNeverMerged) {
-    OwnerInTree local = makeOwner("AC:1");
+    Rooted<Owner> local = ownerInTree("AC:1");
     Common::shared_ptr<RemoteVolume> a = remote(nullptr, nullptr);
     Common::shared_ptr<RemoteVolume> b = remote(nullptr, nullptr);
     EXPECT_FALSE(a->IsSameDevice(b.get()));
@@ -204,7 +198,7 @@ TEST(RemoteVolume, VolumesWithoutIdentityAreNeverMerged) {
     // A copy is still the same device.
     Core::DevicePtr copy = a->Clone();
     EXPECT_TRUE(copy->IsSameDevice(a.get()));
-    OwnerInTree elsewhere = makeOwner("AC:1");
+    Rooted<Owner> elsewhere = ownerInTree("AC:1");
     elsewhere->AddDevice(copy);
     EXPECT_EQ(copy->UniqueId(), a->UniqueId());
 }

@@ -6,79 +6,24 @@
 #include "schemaserver.h"
 #include "schemaslot.h"
 
-#include "deviceoperation.h"
 #include "deviceoperationregistry.h"
 #include "interfacekoralmod.h"
 #include "operationregistry.h"
 
+#include "STORAGEMOD/schematestsupport.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace KM = Interface::KORALMod;
-namespace Result = Interface::KORALMod::OperationReturn;
+using namespace SchemaTest;
 
-std::map<std::string, std::string> attributesOf(const Core::AttributeSource &source) {
-    std::map<std::string, std::string> all;
-    for (Core::AttributeSource::const_iterator it = source.attributesBegin();
-         it != source.attributesEnd(); ++it)
-        all[it->first] = it->second.text();
-    return all;
-}
-
-const std::map<std::string, std::string> NOT_REACHABLE = {
-    {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE}};
-
-// Visits all three classes; each visit answers a result naming the class.
-class AllThree : public Core::DeviceOperation,
-                 public Schema::VisitorModRoot,
-                 public Schema::VisitorServer,
-                 public Schema::VisitorSlot {
-public:
-    using Core::DeviceOperation::visit;
-
-    AllThree() : Core::DeviceOperation(0) {}
-    std::string name() override { return "OPERATION_ALL_THREE"; }
-    int type() override { return TYPE_READ; }
-
-    Core::OperationReturn visit(Schema::ModRoot &) override { return answer("root"); }
-    Core::OperationReturn visit(Schema::Server &) override { return answer("server"); }
-    Core::OperationReturn visit(Schema::Slot &) override { return answer("slot"); }
-
-    std::vector<std::string> seen;
-
-private:
-    Core::OperationReturn answer(const std::string &who) {
-        seen.push_back(who);
-        Core::OperationReturn result(Result::ATTR_VALUE_STATUS_FAILURE);
-        result.addAttribute(Core::AttributePair("ATTR_NAME_VISITED", Core::AttributeValue(who)));
-        return result;
-    }
-};
-
-// Visits slots only.
-class SlotOnly : public Core::DeviceOperation, public Schema::VisitorSlot {
-public:
-    using Core::DeviceOperation::visit;
-
-    SlotOnly() : Core::DeviceOperation(0) {}
-    std::string name() override { return "OPERATION_SLOT_ONLY"; }
-    int type() override { return TYPE_READ; }
-    Core::OperationReturn visit(Schema::Slot &) override { return Core::OperationReturn(); }
-};
-
-// Visits nothing of the storage model.
-class Unrelated : public Core::DeviceOperation {
-public:
-    Unrelated() : Core::DeviceOperation(0) {}
-    std::string name() override { return "OPERATION_UNRELATED"; }
-    int type() override { return TYPE_READ; }
-};
+// Visits all three classes; each visit fails and names the class.
+typedef Probe<Schema::ModRoot, Schema::Server, Schema::Slot> AllThree;
 
 struct Devices {
     Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
@@ -89,44 +34,46 @@ struct Devices {
 TEST(SchemaFrame, PerformDispatchesToTheVisitOfTheDeviceClass) {
     Devices devices;
     AllThree all;
-    SlotOnly slotOnly;
-    Unrelated unrelated;
+    all.reply = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
+    all.classAttribute = "ATTR_NAME_VISITED";
+    Probe<Schema::Slot> slotOnly;
+    Probe<> unrelated;
     struct Row {
         const char *device;
         Core::DevicePtr target;
         std::string visited; // "" when the slot-only operation is not reachable
     };
     const std::vector<Row> rows = {
-        {"root", devices.root, ""},
-        {"server", devices.server, ""},
-        {"slot", devices.slot, "slot"},
+        {"ModRoot", devices.root, ""},
+        {"Server", devices.server, ""},
+        {"Slot", devices.slot, "Slot"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.device);
-        EXPECT_EQ(NOT_REACHABLE, attributesOf(row.target->Perform(nullptr)));
-        EXPECT_EQ(NOT_REACHABLE, attributesOf(row.target->Perform(&unrelated)));
+        EXPECT_EQ(notReachable(), attributesOf(row.target->Perform(nullptr)));
+        EXPECT_EQ(notReachable(), attributesOf(row.target->Perform(&unrelated)));
 
         // Exactly the visit's attributes, its status included.
         const std::map<std::string, std::string> expected = {
             {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_FAILURE},
             {"ATTR_NAME_VISITED", row.device}};
-        all.seen.clear();
+        all.clear();
         EXPECT_EQ(expected, attributesOf(row.target->Perform(&all)));
-        EXPECT_EQ(std::vector<std::string>{row.device}, all.seen);
+        EXPECT_EQ(std::vector<std::string>{row.device}, all.visited);
 
         const std::map<std::string, std::string> slotOnlyResult =
             attributesOf(row.target->Perform(&slotOnly));
         if (row.visited.empty())
-            EXPECT_EQ(NOT_REACHABLE, slotOnlyResult);
+            EXPECT_EQ(notReachable(), slotOnlyResult);
         else
             EXPECT_EQ((std::map<std::string, std::string>{
                           {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_SUCCESS}}),
                       slotOnlyResult);
     }
     // Through the operation's own visit of a device (the double dispatch).
-    all.seen.clear();
+    all.clear();
     all.Core::DeviceOperation::visit(*devices.server);
-    EXPECT_EQ(std::vector<std::string>{"server"}, all.seen);
+    EXPECT_EQ(std::vector<std::string>{"Server"}, all.visited);
 }
 
 TEST(SchemaFrame, OperationListsPerClassInRegistrationOrder) {
@@ -140,7 +87,7 @@ TEST(SchemaFrame, OperationListsPerClassInRegistrationOrder) {
     Core::OperationRegistry &registry =
         dynamic_cast<Core::OperationRegistry &>(static_cast<Core::Device &>(server));
     EXPECT_TRUE(registry.begin() == registry.end());
-    Core::DeviceOperationPtr first(new Unrelated);
+    Core::DeviceOperationPtr first(new Probe<>);
     Core::DeviceOperationPtr second(new AllThree);
     registry.add(first);
     registry.add(second);
@@ -150,10 +97,8 @@ TEST(SchemaFrame, OperationListsPerClassInRegistrationOrder) {
     Schema::Server other;
     Core::OperationRegistry &otherRegistry =
         dynamic_cast<Core::OperationRegistry &>(static_cast<Core::Device &>(other));
-    std::vector<Core::DeviceOperation *> listed;
-    for (Core::OperationList::iterator it = otherRegistry.begin(); it != otherRegistry.end(); ++it)
-        listed.push_back(it->get());
-    EXPECT_EQ((std::vector<Core::DeviceOperation *>{first.get(), second.get()}), listed);
+    EXPECT_EQ((std::vector<Core::DeviceOperation *>{first.get(), second.get()}),
+              operationsOf(otherRegistry));
     EXPECT_TRUE(slotRegistry.begin() == slotRegistry.end());
 
     DeviceOperationRegistry<Schema::Server>::sm_operations.clear();

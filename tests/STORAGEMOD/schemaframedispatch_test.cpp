@@ -11,7 +11,7 @@
 #include "schematapedrive.h"
 #include "schematasks.h"
 
-#include "schemaprobe.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@
 
 namespace {
 
-using namespace SchemaProbe;
-namespace Storage = Interface::StorageMod;
+using namespace SchemaTest;
 
 enum Transport { BMIC = 1, SCSI = 2, ATA = 4, CSMI = 8, NVME = 16, LOGICAL_IO = 32 };
 
@@ -115,7 +114,7 @@ TEST(SchemaFrame, ConstructorPublishesTypeAndIdentityOnly) {
         EXPECT_EQ(row.attributes, attributeList(*device)) << row.className;
         EXPECT_EQ(row.transports, transportsOf(device.get())) << row.className;
         EXPECT_FALSE(device->HasParent()) << row.className;
-        EXPECT_EQ(0u, childCount(*device)) << row.className;
+        EXPECT_EQ(0u, childrenOf(*device).size()) << row.className;
     }
 }
 
@@ -128,7 +127,7 @@ TEST(SchemaFrame, PerformReachesOnlyTheVisitOfTheDevicesClass) {
         EXPECT_EQ(NOT_REACHABLE, attributeList(device->Perform(&foreign))) << row.className;
         EXPECT_EQ(0, foreign.visits) << row.className;
 
-        AllClassesOperation probe;
+        EveryClassProbe probe;
         probe.reply = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
         probe.reply.addAttribute(text("ATTR_NAME_PROBE_DETAIL", "seen"));
         Core::OperationReturn result = device->Perform(&probe);
@@ -155,13 +154,13 @@ TEST(SchemaFrame, CloneIsAnIndependentCopyOfTheSameClass) {
         EXPECT_NE(device.get(), copy.get()) << row.className;
         EXPECT_EQ(attributeList(*device), attributeList(*copy)) << row.className;
         EXPECT_FALSE(copy->HasParent()) << row.className;
-        EXPECT_EQ(0u, childCount(*copy)) << row.className;
+        EXPECT_EQ(0u, childrenOf(*copy).size()) << row.className;
         EXPECT_EQ(row.transports, transportsOf(copy.get())) << row.className;
         EXPECT_TRUE(device->IsSameDevice(copy.get())) << row.className;
         EXPECT_TRUE(copy->IsSameDevice(device.get())) << row.className;
         EXPECT_EQ(device->UniqueId(), copy->UniqueId()) << row.className;
 
-        AllClassesOperation probe;
+        EveryClassProbe probe;
         copy->Perform(&probe);
         EXPECT_EQ(std::vector<std::string>{row.className}, probe.visited) << row.className;
 
@@ -195,15 +194,13 @@ TEST(SchemaFrame, EachClassHasItsOwnOperationListInRegistrationOrder) {
         ASSERT_NE(nullptr, registry) << row.className;
         EXPECT_TRUE(registry->begin() == registry->end()) << row.className;
 
-        Core::DeviceOperationPtr first(new AllClassesOperation);
+        Core::DeviceOperationPtr first(new EveryClassProbe);
         Core::DeviceOperationPtr second(new Standin::DriveOnlyOperation);
         registry->add(first);
         registry->add(second);
 
-        std::vector<Core::DeviceOperation *> listed;
-        for (Core::OperationList::iterator it = registry->begin(); it != registry->end(); ++it)
-            listed.push_back(it->get());
-        EXPECT_EQ((std::vector<Core::DeviceOperation *>{first.get(), second.get()}), listed)
+        EXPECT_EQ((std::vector<Core::DeviceOperation *>{first.get(), second.get()}),
+                  operationsOf(*registry))
             << row.className;
 
         // Another device of the class sees the same list; the other classes'

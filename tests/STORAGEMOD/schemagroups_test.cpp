@@ -3,9 +3,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "storagedevicesupport.h"
+#include "schemamirrorgroup.h"
+#include "schemaparitygroup.h"
 
-using namespace StorageTest;
+#include "STORAGEMOD/schematestsupport.h"
+
+using namespace SchemaTest;
 
 namespace {
 
@@ -59,7 +62,7 @@ TEST(Groups, ConstructorPublishesTypeAndNumberAndKeepsMembersInOrder) {
     for (const GroupKind &kind : kinds()) {
         for (unsigned number : {0u, 2u, 255u}) {
             SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(number));
-            OwnerInTree drive = makeOwner("AC:1,LD:3", "ATTR_VALUE_TYPE_LOGICAL_DRIVE");
+            Rooted<Owner> drive = ownerInTree("AC:1,LD:3", "ATTR_VALUE_TYPE_LOGICAL_DRIVE");
             Core::DevicePtr group =
                 kind.make(static_cast<unsigned char>(number), drives({5, 3, 5}));
             const std::map<std::string, std::string> expected = {
@@ -77,7 +80,7 @@ TEST(Groups, ConstructorPublishesTypeAndNumberAndKeepsMembersInOrder) {
 TEST(Groups, RediscoveredGroupOfTheSameNumberTakesTheFreshMembers) {
     for (const GroupKind &kind : kinds()) {
         SCOPED_TRACE(kind.name);
-        OwnerInTree drive = makeOwner("L", "ATTR_VALUE_TYPE_LOGICAL_DRIVE");
+        Rooted<Owner> drive = ownerInTree("L", "ATTR_VALUE_TYPE_LOGICAL_DRIVE");
         Core::DevicePtr kept = kind.make(2, drives({1, 2}));
         drive->AddDevice(kept);
         Core::DevicePtr fresh = kind.make(2, drives({7, 8, 9}));
@@ -108,7 +111,7 @@ TEST(Groups, EqualityGoesByTypeAttributeAndNumberAttribute) {
     for (const GroupKind &kind : both) {
         SCOPED_TRACE(kind.name);
         // Any device with the type and number attributes counts.
-        OwnerInTree lookalike = makeOwner("x", kind.type);
+        Rooted<Owner> lookalike = ownerInTree("x", kind.type);
         lookalike->addAttribute(Core::AttributePair(kind.numberAttribute, "1"));
         Core::DevicePtr group = kind.make(1, drives({}));
         EXPECT_TRUE(group->IsSameDevice(lookalike.get()));

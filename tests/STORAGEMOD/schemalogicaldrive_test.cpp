@@ -4,14 +4,14 @@
 #include "interfacestoragemod.h"
 #include "schemaphysicaldrive.h"
 
-#include "STORAGEMOD/drivestandins.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace DriveTest;
+using namespace SchemaTest;
 namespace LD = Interface::StorageMod::LogicalDrive;
 
 namespace {
@@ -19,14 +19,14 @@ namespace {
 const char *const DRIVE_ADDRESS_LUN = "CISS:0000000000004000";
 
 Schema::LogicalDrive *newDrive(unsigned short number) {
-    return new Schema::LogicalDrive(number, addressOf(DRIVE_ADDRESS_LUN));
+    return new Schema::LogicalDrive(number, lunAddress(DRIVE_ADDRESS_LUN));
 }
 
 // A storage volume stand-in: only its type and in-use texts matter.
 Core::DevicePtr volume(const char *inUse) {
-    Core::DevicePtr device(new Middle(Types::StorageVolume::ATTR_VALUE_TYPE_STORAGE_VOLUME, "v"));
+    Core::DevicePtr device(new Part(Storage::StorageVolume::ATTR_VALUE_TYPE_STORAGE_VOLUME, "v"));
     if (inUse != nullptr)
-        setAttribute(*device, "ATTR_NAME_VOLUME_IN_USE", inUse);
+        setText(*device, "ATTR_NAME_VOLUME_IN_USE", inUse);
     return device;
 }
 
@@ -40,13 +40,13 @@ TEST(LogicalDriveTest, ConstructorPublishesTypeAndNumberOnly) {
     const Row rows[] = {{0, "0"}, {7, "7"}, {12, "12"}, {65535, "65535"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
-        Schema::LogicalDrive drive(row.number, addressOf(DRIVE_ADDRESS_LUN));
+        Schema::LogicalDrive drive(row.number, lunAddress(DRIVE_ADDRESS_LUN));
         // In name order.
         EXPECT_EQ(
             (std::vector<std::string>{std::string(LD::ATTR_NAME_DRIVE_NUMBER) + "=" + row.text,
-                                      std::string(ATTR_NAME_TYPE) + "=" +
-                                          Types::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE}),
-            attributesOf(drive));
+                                      std::string(DeviceIds::ATTR_NAME_TYPE) + "=" +
+                                          Storage::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE}),
+            attributeList(drive));
         EXPECT_EQ(row.number, drive.getDriveNumber());
         EXPECT_FALSE(drive.HasParent());
     }
@@ -66,65 +66,55 @@ TEST(LogicalDriveTest, UniqueIdIsTheOwningControllersIdAndTheNumber) {
         std::string expected;
     };
     const std::vector<Row> rows = {
-        {"array controller",
-         {{Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:5001"}},
-         12,
-         "AC:5001,LD:12"},
-        {"host bus adapter",
-         {{Types::HostBusAdapter::ATTR_VALUE_TYPE_HBA, "HBA:77"}},
-         0,
-         "HBA:77,LD:0"},
-        {"failed controller",
-         {{Types::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER, "FAC:3"}},
-         65535,
-         "FAC:3,LD:65535"},
+        {"array controller", {{ARRAY_CONTROLLER, "AC:5001"}}, 12, "AC:5001,LD:12"},
+        {"host bus adapter", {{HBA, "HBA:77"}}, 0, "HBA:77,LD:0"},
+        {"failed controller", {{FAILED_CONTROLLER, "FAC:3"}}, 65535, "FAC:3,LD:65535"},
         {"an array controller above a nearer adapter wins",
-         {{Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:far"},
-          {Types::HostBusAdapter::ATTR_VALUE_TYPE_HBA, "HBA:near"}},
+         {{ARRAY_CONTROLLER, "AC:far"}, {HBA, "HBA:near"}},
          2,
          "AC:far,LD:2"},
         {"an adapter above a nearer failed controller wins",
-         {{Types::HostBusAdapter::ATTR_VALUE_TYPE_HBA, "HBA:far"},
-          {Types::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER, "FAC:near"}},
+         {{HBA, "HBA:far"}, {FAILED_CONTROLLER, "FAC:near"}},
          2,
          "HBA:far,LD:2"},
-        {"no controller above", {{Types::Server::ATTR_VALUE_TYPE_SERVER, "SERVER:x"}}, 3, ",LD:3"},
+        {"no controller above",
+         {{Storage::Server::ATTR_VALUE_TYPE_SERVER, "SERVER:x"}},
+         3,
+         ",LD:3"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Tree tree;
-        Core::DevicePtr parent = tree.root;
+        Core::DevicePtr root = makeRoot();
+        Core::DevicePtr parent = root;
         for (const auto &owner : row.owners)
-            parent = tree.add(parent, new Owner(owner.first, owner.second));
+            parent = attach(parent, new BmicOwner(owner.first, owner.second));
         Core::DevicePtr array =
-            tree.add(parent, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A1"));
-        Common::shared_ptr<Schema::LogicalDrive> drive = tree.add(array, newDrive(row.number));
+            attach(parent, new Part(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A1"));
+        Common::shared_ptr<Schema::LogicalDrive> drive = attach(array, newDrive(row.number));
         EXPECT_EQ(row.expected, drive->UniqueId());
-        EXPECT_EQ(row.expected, drive->getAttributeAsString(ATTR_NAME_UNIQUE_ID));
+        EXPECT_EQ(row.expected, drive->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID));
     }
 }
 
 TEST(LogicalDriveTest, UniqueIdIsComposedAnewOnEveryCall) {
-    Tree tree;
-    Common::shared_ptr<Owner> controller = tree.add(
-        tree.root, new Owner(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:1"));
-    Core::DevicePtr first =
-        tree.add(controller, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A1"));
+    ControllerTree tree(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A1");
+    Common::shared_ptr<BmicOwner> controller = tree.controller;
+    Core::DevicePtr first = tree.part;
     Core::DevicePtr second =
-        tree.add(controller, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A2"));
-    Common::shared_ptr<Schema::LogicalDrive> drive = tree.add(first, newDrive(4));
+        attach(controller, new Part(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A2"));
+    Common::shared_ptr<Schema::LogicalDrive> drive = attach(first, newDrive(4));
     EXPECT_EQ("AC:1,LD:4", drive->UniqueId());
 
     // The array takes no part: the same number in another array of the
     // controller has the same id.
-    Common::shared_ptr<Schema::LogicalDrive> moved = tree.add(second, newDrive(4));
+    Common::shared_ptr<Schema::LogicalDrive> moved = attach(second, newDrive(4));
     EXPECT_EQ(drive->UniqueId(), moved->UniqueId());
 
     controller->setId("AC:2");
     EXPECT_EQ("AC:2,LD:4", drive->UniqueId());
 
     // The number text as stored, whatever it holds.
-    setAttribute(*drive, LD::ATTR_NAME_DRIVE_NUMBER, "04");
+    setText(*drive, LD::ATTR_NAME_DRIVE_NUMBER, "04");
     EXPECT_EQ("AC:2,LD:04", drive->UniqueId());
     drive->removeAttribute(LD::ATTR_NAME_DRIVE_NUMBER);
     EXPECT_EQ("AC:2,LD:", drive->UniqueId());
@@ -135,21 +125,21 @@ TEST(LogicalDriveTest, UniqueIdIsComposedAnewOnEveryCall) {
 }
 
 TEST(LogicalDriveTest, SameDeviceByTypeAndNumberTexts) {
-    Schema::LogicalDrive three(3, addressOf(DRIVE_ADDRESS_LUN));
+    Schema::LogicalDrive three(3, lunAddress(DRIVE_ADDRESS_LUN));
 
     Schema::LogicalDrive otherAddress(3, "elsewhere");
-    Schema::LogicalDrive four(4, addressOf(DRIVE_ADDRESS_LUN));
+    Schema::LogicalDrive four(4, lunAddress(DRIVE_ADDRESS_LUN));
     Schema::LogicalDrive zeroPadded(3, "");
-    setAttribute(zeroPadded, LD::ATTR_NAME_DRIVE_NUMBER, "03");
+    setText(zeroPadded, LD::ATTR_NAME_DRIVE_NUMBER, "03");
     Schema::LogicalDrive noNumber(3, "");
     noNumber.removeAttribute(LD::ATTR_NAME_DRIVE_NUMBER);
     // Any device with the type and number texts stands for the drive.
-    Middle lookalike(Types::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE, "x");
-    setAttribute(lookalike, LD::ATTR_NAME_DRIVE_NUMBER, "3");
-    Middle otherType(Types::Array::ATTR_VALUE_TYPE_ARRAY, "x");
-    setAttribute(otherType, LD::ATTR_NAME_DRIVE_NUMBER, "3");
+    Part lookalike(Storage::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE, "x");
+    setText(lookalike, LD::ATTR_NAME_DRIVE_NUMBER, "3");
+    Part otherType(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "x");
+    setText(otherType, LD::ATTR_NAME_DRIVE_NUMBER, "3");
     Schema::PhysicalDrive physical("", 3, 0);
-    setAttribute(physical, LD::ATTR_NAME_DRIVE_NUMBER, "3");
+    setText(physical, LD::ATTR_NAME_DRIVE_NUMBER, "3");
 
     struct Row {
         const char *name;
@@ -198,9 +188,9 @@ TEST(LogicalDriveTest, NumberAndBlockSizeAccessors) {
         if (row.number == nullptr)
             drive.removeAttribute(LD::ATTR_NAME_DRIVE_NUMBER);
         else
-            setAttribute(drive, LD::ATTR_NAME_DRIVE_NUMBER, row.number);
+            setText(drive, LD::ATTR_NAME_DRIVE_NUMBER, row.number);
         if (row.blockSize != nullptr)
-            setAttribute(drive, LD::ATTR_NAME_BLOCK_SIZE, row.blockSize);
+            setText(drive, LD::ATTR_NAME_BLOCK_SIZE, row.blockSize);
         EXPECT_EQ(row.expectedNumber, drive.getDriveNumber());
         EXPECT_EQ(row.expectedBlockSize, drive.getBlockSize());
     }
@@ -230,7 +220,7 @@ TEST(LogicalDriveTest, HostAccessByStatus) {
         SCOPED_TRACE(row.status != nullptr ? row.status : "(none)");
         Schema::LogicalDrive drive(1, "");
         if (row.status != nullptr)
-            setAttribute(drive, LD::ATTR_NAME_STATUS, row.status);
+            setText(drive, LD::ATTR_NAME_STATUS, row.status);
         EXPECT_EQ(row.accessible, drive.isHostAccessible());
     }
     EXPECT_STREQ("ATTR_VALUE_STATUS_EJECTED", LD::ATTR_VALUE_STATUS_EJECTED);
@@ -283,55 +273,47 @@ TEST(LogicalDriveTest, VolumeInUseFollowsTheFirstAssociatedVolume) {
 }
 
 TEST(LogicalDriveTest, TransportsAndClone) {
-    Tree tree;
-    Common::shared_ptr<Owner> controller =
-        tree.add(tree.root, new Owner(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
-                                      "AC:1", 64, 256));
-    Core::DevicePtr array =
-        tree.add(controller, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A1"));
-    Common::shared_ptr<Schema::LogicalDrive> drive = tree.add(array, newDrive(5));
-    setAttribute(*drive, LD::ATTR_NAME_BLOCK_SIZE, "4096");
+    ControllerTree tree(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A1", "AC:1", 64, 256);
+    Common::shared_ptr<Schema::LogicalDrive> drive = attach(tree.part, newDrive(5));
+    setText(*drive, LD::ATTR_NAME_BLOCK_SIZE, "4096");
     drive->AddDevice(
-        Core::DevicePtr(new Middle(Types::ParityGroup::ATTR_VALUE_TYPE_PARITY_GROUP, "1")));
+        Core::DevicePtr(new Part(Storage::ParityGroup::ATTR_VALUE_TYPE_PARITY_GROUP, "1")));
 
     // Controller commands reach the controller; the two concrete transports
     // keep the drive's address.
     BMICDevice &bmic = *drive;
     EXPECT_EQ(64u, bmic.getMaxLogicalDrives());
     EXPECT_EQ(256u, bmic.getMaxPhysicalDrives());
-    EXPECT_EQ(addressOf(DRIVE_ADDRESS_LUN), drive->ConcreteSCSIDevice::getAddress());
-    EXPECT_EQ(addressOf(DRIVE_ADDRESS_LUN), drive->ConcreteLogicalIODevice::getAddress());
+    EXPECT_EQ(lunAddress(DRIVE_ADDRESS_LUN), drive->ConcreteSCSIDevice::getAddress());
+    EXPECT_EQ(lunAddress(DRIVE_ADDRESS_LUN), drive->ConcreteLogicalIODevice::getAddress());
 
     Core::DevicePtr copy = drive->Clone();
     Schema::LogicalDrive *clone = dynamic_cast<Schema::LogicalDrive *>(copy.get());
     ASSERT_NE(nullptr, clone);
     EXPECT_NE(drive.get(), clone);
-    EXPECT_EQ(attributesOf(*drive), attributesOf(*clone));
+    EXPECT_EQ(attributeList(*drive), attributeList(*clone));
     EXPECT_FALSE(clone->HasParent());
     EXPECT_TRUE(clone->ChildrenBegin() == clone->ChildrenEnd());
-    EXPECT_EQ(addressOf(DRIVE_ADDRESS_LUN), clone->ConcreteSCSIDevice::getAddress());
-    EXPECT_EQ(addressOf(DRIVE_ADDRESS_LUN), clone->ConcreteLogicalIODevice::getAddress());
+    EXPECT_EQ(lunAddress(DRIVE_ADDRESS_LUN), clone->ConcreteSCSIDevice::getAddress());
+    EXPECT_EQ(lunAddress(DRIVE_ADDRESS_LUN), clone->ConcreteLogicalIODevice::getAddress());
     EXPECT_TRUE(drive->IsSameDevice(clone));
     EXPECT_TRUE(clone->IsSameDevice(drive.get()));
     // Unattached, the copy forwards to no controller.
     EXPECT_EQ(0u, static_cast<BMICDevice &>(*clone).getMaxLogicalDrives());
     // The copy is independent of the original.
-    setAttribute(*clone, LD::ATTR_NAME_BLOCK_SIZE, "512");
+    setText(*clone, LD::ATTR_NAME_BLOCK_SIZE, "512");
     EXPECT_EQ(4096u, drive->getBlockSize());
 }
 
 TEST(LogicalDriveTest, RediscoveryKeepsTheDriveAndItsAttributes) {
-    Tree tree;
-    Common::shared_ptr<Owner> controller = tree.add(
-        tree.root, new Owner(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:1"));
-    Core::DevicePtr array =
-        tree.add(controller, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A1"));
-    Common::shared_ptr<Schema::LogicalDrive> kept = tree.add(array, newDrive(2));
-    setAttribute(*kept, LD::ATTR_NAME_STATUS, "ATTR_VALUE_STATUS_OK");
-    setAttribute(*kept, "ATTR_NAME_FROM_DISCOVERY", "old");
+    ControllerTree tree(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A1");
+    Core::DevicePtr array = tree.part;
+    Common::shared_ptr<Schema::LogicalDrive> kept = attach(array, newDrive(2));
+    setText(*kept, LD::ATTR_NAME_STATUS, "ATTR_VALUE_STATUS_OK");
+    setText(*kept, "ATTR_NAME_FROM_DISCOVERY", "old");
 
     Common::shared_ptr<Schema::LogicalDrive> fresh(new Schema::LogicalDrive(2, "new address"));
-    setAttribute(*fresh, "ATTR_NAME_FROM_DISCOVERY", "new");
+    setText(*fresh, "ATTR_NAME_FROM_DISCOVERY", "new");
     EXPECT_FALSE(array->AddDevice(fresh)); // merged, not attached
 
     std::vector<Core::Device *> children;
@@ -342,15 +324,15 @@ TEST(LogicalDriveTest, RediscoveryKeepsTheDriveAndItsAttributes) {
     EXPECT_FALSE(fresh->HasParent());
     EXPECT_EQ("ATTR_VALUE_STATUS_OK", kept->getAttributeAsString(LD::ATTR_NAME_STATUS));
     EXPECT_EQ("new", kept->getAttributeAsString("ATTR_NAME_FROM_DISCOVERY"));
-    EXPECT_EQ("AC:1,LD:2", kept->getAttributeAsString(ATTR_NAME_UNIQUE_ID));
+    EXPECT_EQ("AC:1,LD:2", kept->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID));
     // The kept drive's transports are its own.
-    EXPECT_EQ(addressOf(DRIVE_ADDRESS_LUN), kept->ConcreteSCSIDevice::getAddress());
+    EXPECT_EQ(lunAddress(DRIVE_ADDRESS_LUN), kept->ConcreteSCSIDevice::getAddress());
 
     // Another number is another drive.
-    Common::shared_ptr<Schema::LogicalDrive> other(new Schema::LogicalDrive(3, ""));
-    array->AddDevice(other);
+    Common::shared_ptr<Schema::LogicalDrive> other =
+        attach(*array, new Schema::LogicalDrive(3, ""));
     EXPECT_TRUE(other->HasParent());
-    EXPECT_EQ("AC:1,LD:3", other->getAttributeAsString(ATTR_NAME_UNIQUE_ID));
+    EXPECT_EQ("AC:1,LD:3", other->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID));
 }
 
 TEST(LogicalDriveTest, PerformDispatchesToTheLogicalDriveVisit) {
@@ -360,20 +342,21 @@ TEST(LogicalDriveTest, PerformDispatchesToTheLogicalDriveVisit) {
     Core::OperationReturn unreachableOnly = drive.Perform(nullptr);
     EXPECT_EQ((std::vector<std::string>{std::string(Result::ATTR_NAME_STATUS) + "=" +
                                         Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE}),
-              attributesOf(unreachableOnly));
-    OtherOperation other;
-    EXPECT_EQ(attributesOf(unreachableOnly), attributesOf(drive.Perform(&other)));
+              attributeList(unreachableOnly));
+    Probe<Schema::Array> other;
+    EXPECT_EQ(attributeList(unreachableOnly), attributeList(drive.Perform(&other)));
 
-    DriveProbe probe;
-    probe.logicalReply = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
-    probe.logicalReply.addAttribute(
+    Probe<Schema::LogicalDrive, Schema::PhysicalDrive> probe;
+    probe.replies["LogicalDrive"] = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
+    probe.replies["LogicalDrive"].addAttribute(
         Core::AttributePair("ATTR_NAME_DETAIL", Core::AttributeValue("d")));
-    probe.physicalReply.addAttribute(
+    probe.replies["PhysicalDrive"].addAttribute(
         Core::AttributePair("ATTR_NAME_OTHER", Core::AttributeValue("p")));
 
-    EXPECT_EQ(attributesOf(probe.logicalReply), attributesOf(drive.Perform(&probe)));
-    EXPECT_EQ(attributesOf(probe.physicalReply), attributesOf(physical.Perform(&probe)));
-    EXPECT_EQ((std::vector<std::string>{"logical", "physical"}), probe.seen);
+    EXPECT_EQ(attributeList(probe.replies["LogicalDrive"]), attributeList(drive.Perform(&probe)));
+    EXPECT_EQ(attributeList(probe.replies["PhysicalDrive"]),
+              attributeList(physical.Perform(&probe)));
+    EXPECT_EQ((std::vector<std::string>{"LogicalDrive", "PhysicalDrive"}), probe.visited);
 }
 
 TEST(LogicalDriveTest, OperationListIsSharedByTheClass) {
@@ -384,14 +367,11 @@ TEST(LogicalDriveTest, OperationListIsSharedByTheClass) {
     Core::OperationRegistry &viaSecond = second;
     ASSERT_TRUE(viaFirst.begin() == viaFirst.end());
 
-    Core::DeviceOperationPtr a(new DriveProbe);
-    Core::DeviceOperationPtr b(new OtherOperation);
+    Core::DeviceOperationPtr a(new Probe<Schema::LogicalDrive, Schema::PhysicalDrive>);
+    Core::DeviceOperationPtr b(new Probe<Schema::Array>);
     viaFirst.add(a);
     viaSecond.add(b);
-    std::vector<Core::DeviceOperation *> seen;
-    for (Core::OperationList::iterator it = viaSecond.begin(); it != viaSecond.end(); ++it)
-        seen.push_back(it->get());
-    EXPECT_EQ((std::vector<Core::DeviceOperation *>{a.get(), b.get()}), seen);
+    EXPECT_EQ((std::vector<Core::DeviceOperation *>{a.get(), b.get()}), operationsOf(viaSecond));
     // The physical drive's list is another one.
     Schema::PhysicalDrive physical("", 1, 0);
     Core::OperationRegistry &viaPhysical = physical;

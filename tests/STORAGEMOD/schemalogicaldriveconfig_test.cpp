@@ -4,7 +4,7 @@
 #include "interfacestoragemod.h"
 #include "schemaarraycontroller.h"
 
-#include "COMMANDMOD/bmictestsupport.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <vector>
 
 using namespace BmicTest;
+using namespace SchemaTest;
 using Schema::LogicalDrive;
 namespace LD = Interface::StorageMod::LogicalDrive;
-namespace Result = Interface::KORALMod::OperationReturn;
 
 namespace {
 
@@ -30,33 +30,7 @@ const Bytes VOLUME_LUN_BYTES = {0x01, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00};
 const uint8_t READ_16 = 0x88;
 const uint8_t WRITE_16 = 0x8A;
 
-std::string volumeAddress() { return addressOn(CISS_NODE, 0, VOLUME_LUN, "LOGICAL_DRIVE"); }
-
-void setText(Core::Device &device, const std::string &name, const std::string &value) {
-    device.addAttribute(Core::AttributePair(name, Core::AttributeValue(value)));
-}
-
-// A transport that only reports its physical drive limit.
-class LimitTransport : public BMICDevice {
-public:
-    explicit LimitTransport(uint16_t maxPhysical) : m_maxPhysical(maxPhysical) {}
-    uint16_t getMaxLogicalDrives() override { return 32; }
-    uint16_t getMaxPhysicalDrives() override { return m_maxPhysical; }
-    bool sendBMIC(BmicCommand &) override { return false; }
-    uint32_t getOpcodeCounter(uint8_t) override { return 0; }
-    void setOpcodeCounter(uint8_t, uint32_t) override {}
-
-private:
-    uint16_t m_maxPhysical;
-};
-
-Common::copy_ptr<unsigned char> held(const Bytes &bytes) {
-    return Common::copy_ptr<unsigned char>(bytes.data(), bytes.size(), Common::CopyByteBlock());
-}
-
-Bytes bytesOf(const Common::copy_ptr<unsigned char> &buffer) {
-    return Bytes(buffer.get(), buffer.get() + buffer.size());
-}
+std::string volumeAddress() { return lunAddress(VOLUME_LUN, "LOGICAL_DRIVE"); }
 
 // --- volume images -----------------------------------------------------------------------
 
@@ -99,7 +73,7 @@ class LogicalDriveConfigTest : public ControllerTest {
 protected:
     LogicalDriveConfigTest()
         : root((new Standin::Root)->GetSharedThis()),
-          arrayController(new Schema::ArrayController(controllerAddress(), 32, 128, "K1")),
+          arrayController(newArrayController("K1", controllerAddress())),
           drive(new LogicalDrive(3, volumeAddress())) {
         root->AddDevice(arrayController);
         arrayController->AddDevice(drive);
@@ -109,6 +83,13 @@ protected:
     void freshController() {
         ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
         resetCommandCache();
+    }
+    // A fresh simulated controller whose volume is image as setUp leaves it.
+    Image freshVolume(Image image, const std::function<void(Image &)> &setUp) {
+        freshController();
+        setUp(image);
+        useImage(image);
+        return image;
     }
     void useImage(const Image &image) {
         ctrl->setVolumeImage(VOLUME_LUN_BYTES, image.bytes, uint32_t(image.blockSize));
@@ -146,103 +127,56 @@ protected:
 // --- configuration revision ---------------------------------------------------------------
 
 TEST_F(LogicalDriveConfigTest, RevisionStampFollowsTheFirstRuleThatHolds) {
+    // A little-endian value written into the record.
+    struct Put {
+        size_t offset;
+        uint64_t value;
+        size_t width;
+    };
     struct Row {
         const char *name;
         std::vector<const char *> features; // controller attributes set true
-        std::function<void(Bytes &)> record;
-        uint16_t maxPhysical;
+        std::vector<Put> record;
         uint8_t revision;
     };
-    auto nothing = [](Bytes &) {};
-    auto big = [](Bytes &r) { putLe(r, 16, 1000, 8); };
+    const Put bigSize = {16, 1000, 8};
     const std::vector<Row> rows = {
         {"drive write cache policy wins over everything",
          {"ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT", "ATTR_NAME_4K_RAID_SUPPORTED"},
-         [](Bytes &r) {
-             r[274] = 3;
-             r[26] = 0x09;
-             putLe(r, 16, 1ull << 40, 8);
-         },
-         128,
+         {{274, 3, 1}, {26, 0x09, 1}, {16, 1ull << 40, 8}},
          20},
         {"SSD caching cache line",
          {"ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED"},
-         big,
-         128,
+         {bigSize},
          19},
-        {"NVMe configuration", {"ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION"}, big, 128, 18},
-        {"4K RAID",
-         {"ATTR_NAME_4K_RAID_SUPPORTED", "ATTR_NAME_ENCRYPTION_SUPPORTED"},
-         nothing,
-         128,
-         17},
-        {"LU cache write policy 3",
-         {"ATTR_NAME_ENCRYPTION_SUPPORTED"},
-         [](Bytes &r) { r[274] = 3; },
-         128,
-         16},
-        {"encryption", {"ATTR_NAME_ENCRYPTION_SUPPORTED"}, [](Bytes &r) { r[26] = 0x08; }, 128, 15},
-        {"volume alignment",
-         {},
-         [](Bytes &r) {
-             r[88] = 1;
-             r[26] = 0x08;
-         },
-         128,
-         15},
-        {"more unit flags bit 3", {}, [](Bytes &r) { r[26] = 0x09; }, 128, 14},
-        {"more unit flags bit 0",
-         {},
-         [](Bytes &r) {
-             r[26] = 0x01;
-             r[87] = 0x02;
-         },
-         128,
-         13},
-        {"logical drive property bit 2", {}, [](Bytes &r) { r[87] = 0x04; }, 128, 13},
-        {"logical drive property bit 1", {}, [](Bytes &r) { r[87] = 0x02; }, 128, 11},
-        {"fast parity initialisation", {}, [](Bytes &r) { r[28] = 0x01; }, 128, 11},
+        {"NVMe configuration", {"ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION"}, {bigSize}, 18},
+        {"4K RAID", {"ATTR_NAME_4K_RAID_SUPPORTED", "ATTR_NAME_ENCRYPTION_SUPPORTED"}, {}, 17},
+        {"LU cache write policy 3", {"ATTR_NAME_ENCRYPTION_SUPPORTED"}, {{274, 3, 1}}, 16},
+        {"encryption", {"ATTR_NAME_ENCRYPTION_SUPPORTED"}, {{26, 0x08, 1}}, 15},
+        {"volume alignment", {}, {{88, 1, 1}, {26, 0x08, 1}}, 15},
+        {"more unit flags bit 3", {}, {{26, 0x09, 1}}, 14},
+        {"more unit flags bit 0", {}, {{26, 0x01, 1}, {87, 0x02, 1}}, 13},
+        {"logical drive property bit 2", {}, {{87, 0x04, 1}}, 13},
+        {"logical drive property bit 1", {}, {{87, 0x02, 1}}, 11},
+        {"fast parity initialisation", {}, {{28, 0x01, 1}}, 11},
+        // RAID 0 over two drives.
         {"needs 64-bit fields",
          {},
-         [](Bytes &r) {
-             putLe(r, 30, 0xFFFF, 2);
-             r[6] = 2;
-             putLe(r, 16, 1ull << 33, 8);
-             putLe(r, 50, 128, 2);
-             r[98] = 0x03; // RAID 0 over two drives
-         },
-         128,
+         {{30, 0xFFFF, 2}, {6, 2, 1}, {16, 1ull << 33, 8}, {50, 128, 2}, {98, 0x03, 1}},
          10},
-        {"more blocks than 32 bits address",
-         {},
-         [](Bytes &r) { putLe(r, 16, 1ull << 32, 8); },
-         128,
-         9},
+        {"more blocks than 32 bits address", {}, {{16, 1ull << 32, 8}}, 9},
         {"32 sectors over 65535 cylinders",
          {},
-         [](Bytes &r) {
-             r[44] = 32;
-             putLe(r, 30, 0xFFFF, 2);
-             putLe(r, 16, 1000, 8);
-             r[114] = 0x03;
-         },
-         128,
+         {{44, 32, 1}, {30, 0xFFFF, 2}, {16, 1000, 8}, {114, 0x03, 1}},
          8},
-        {"two spares", {}, [](Bytes &r) { r[114] = 0x03; }, 128, 7},
-        {"one spare, a size",
-         {},
-         [](Bytes &r) {
-             r[114] = 0x01;
-             putLe(r, 16, 5, 8);
-         },
-         128,
-         5},
-        {"nothing at all", {}, nothing, 128, 4},
+        {"two spares", {}, {{114, 0x03, 1}}, 7},
+        {"one spare, a size", {}, {{114, 0x01, 1}, {16, 5, 8}}, 5},
+        {"nothing at all", {}, {}, 4},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Common::shared_ptr<Schema::ArrayController> controller(
-            new Schema::ArrayController(controllerAddress(), 32, 128, "K9"));
+        Common::shared_ptr<Schema::ArrayController> controller =
+            newArrayController("K9", controllerAddress());
         for (const char *feature : row.features) {
             std::string value = std::string("ATTR_VALUE_") + (feature + 10) + "_TRUE";
             setText(*controller, feature, value);
@@ -252,9 +186,10 @@ TEST_F(LogicalDriveConfigTest, RevisionStampFollowsTheFirstRuleThatHolds) {
         record[85] = 7;
         record[86] = 7;
         record[82] = 99;
-        row.record(record);
-        Common::copy_ptr<unsigned char> config = held(record);
-        LimitTransport transport(row.maxPhysical);
+        for (const Put &put : row.record)
+            putLe(record, put.offset, put.value, put.width);
+        Common::copy_ptr<unsigned char> config = heldBytes(record);
+        LimitTransport transport(128);
         LogicalDrive::stampConfigurationRevision(controller, transport, config);
         Bytes after = bytesOf(config);
         EXPECT_EQ(row.revision, after[82]);
@@ -268,11 +203,11 @@ TEST_F(LogicalDriveConfigTest, RevisionStampFollowsTheFirstRuleThatHolds) {
     }
 
     // A feature reported as false does not count.
-    Common::shared_ptr<Schema::ArrayController> controller(
-        new Schema::ArrayController(controllerAddress(), 32, 128, "K9"));
+    Common::shared_ptr<Schema::ArrayController> controller =
+        newArrayController("K9", controllerAddress());
     setText(*controller, "ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT",
             "ATTR_VALUE_DRIVE_WRITE_CACHE_POLICY_SUPPORT_FALSE");
-    Common::copy_ptr<unsigned char> config = held(Bytes(1024, 0));
+    Common::copy_ptr<unsigned char> config = heldBytes(Bytes(1024, 0));
     LimitTransport transport(128);
     LogicalDrive::stampConfigurationRevision(controller, transport, config);
     EXPECT_EQ(4, config.get()[82]);
@@ -302,13 +237,13 @@ TEST_F(LogicalDriveConfigTest, RevisionStampReadsTheExtendedSpareMapOnlyInsideTh
             record[row.mapOffset] = 0x01;
             record[std::min<size_t>(row.mapOffset + 31, record.size() - 1)] |= 0x80;
         }
-        Common::copy_ptr<unsigned char> config = held(record);
+        Common::copy_ptr<unsigned char> config = heldBytes(record);
         LimitTransport transport(256);
         LogicalDrive::stampConfigurationRevision(Core::DevicePtr(), transport, config);
         EXPECT_EQ(row.revision, config.get()[82]);
     }
     // A record too short to be a configuration record is left alone.
-    Common::copy_ptr<unsigned char> tiny = held(Bytes(100, 0x11));
+    Common::copy_ptr<unsigned char> tiny = heldBytes(Bytes(100, 0x11));
     LimitTransport transport(128);
     LogicalDrive::stampConfigurationRevision(Core::DevicePtr(), transport, tiny);
     EXPECT_EQ(Bytes(100, 0x11), bytesOf(tiny));
@@ -350,10 +285,7 @@ TEST_F(LogicalDriveConfigTest, BootSignatureInvalidatedAndRestoredGivesBlockZero
     const size_t sizes[] = {512, 4096};
     for (size_t blockSize : sizes) {
         SCOPED_TRACE(blockSize);
-        freshController();
-        Image image(4, blockSize);
-        image.bootSignature();
-        useImage(image);
+        const Image image = freshVolume(Image(4, blockSize), [](Image &i) { i.bootSignature(); });
         EXPECT_TRUE(drive->hasBootSignature());
 
         EXPECT_TRUE(drive->invalidateBootSignature());
@@ -410,10 +342,7 @@ TEST_F(LogicalDriveConfigTest, GptHeadersInvalidatedWhereTheyCarryTheirSignature
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        freshController();
-        Image image(8);
-        row.setUp(image);
-        useImage(image);
+        const Image image = freshVolume(Image(8), row.setUp);
         EXPECT_TRUE(drive->invalidateGptHeaders());
         EXPECT_EQ(row.written, blocksOf(WRITE_16));
         EXPECT_EQ(row.expected(image), volume());
@@ -439,10 +368,7 @@ TEST_F(LogicalDriveConfigTest, ClearingGptHeadersZerosBlockOneAndTheAlternateHea
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        freshController();
-        Image image(8);
-        row.setUp(image);
-        useImage(image);
+        const Image image = freshVolume(Image(8), row.setUp);
         EXPECT_TRUE(LogicalDrive::clearGptHeaders(root, row.number));
         EXPECT_EQ(row.written, blocksOf(WRITE_16));
         Bytes expected = image.bytes;
@@ -476,10 +402,7 @@ TEST_F(LogicalDriveConfigTest, FailedBlockWritesAreReportedAndFailedReadsWriteNo
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        freshController();
-        Image image(8);
-        image.bootSignature().gptHeader(1, 7).gptHeader(7, 1);
-        useImage(image);
+        freshVolume(Image(8), [](Image &i) { i.bootSignature().gptHeader(1, 7).gptHeader(7, 1); });
         ctrl->queueVolumeFault(row.failingOpcode, failedTransfer());
         EXPECT_EQ(row.answer, row.run(*drive));
         EXPECT_EQ(row.writes, writes());
@@ -516,7 +439,7 @@ TEST_F(LogicalDriveConfigTest, FirstBlockCommandsUseTheRecordsBlockSize) {
         putLe(record, 24, row.blockSize, 2);
 
         EXPECT_TRUE(
-            LogicalDrive::writeDiskSignature(controller, 3, row.lengthInBytes, held(record)));
+            LogicalDrive::writeDiskSignature(controller, 3, row.lengthInBytes, heldBytes(record)));
         std::vector<SimBmicCommand> reads = ctrl->bmicCommandsFor(0x20);
         std::vector<SimBmicCommand> written = ctrl->bmicCommandsFor(0x30);
         if (row.blockSize != 512 && row.blockSize != 4096) {
@@ -562,7 +485,7 @@ TEST_F(LogicalDriveConfigTest, ZeroingTheFirstBlockWritesZerosAndReportsAFailedW
             ctrl->queueBmicAnswer(0x30, SimBmicAnswer::checkCondition(3, 0x0C, 0));
         Bytes record(1024, 0);
         putLe(record, 24, 4096, 2);
-        EXPECT_EQ(row.answer, LogicalDrive::zeroFirstBlock(controller, 7, held(record)));
+        EXPECT_EQ(row.answer, LogicalDrive::zeroFirstBlock(controller, 7, heldBytes(record)));
         std::vector<SimBmicCommand> written = ctrl->bmicCommandsFor(0x30);
         ASSERT_EQ(row.writes, written.size());
         EXPECT_EQ(1u, ctrl->bmicCommandsFor(0x20).size()); // no retries of the read

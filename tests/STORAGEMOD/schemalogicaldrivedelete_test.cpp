@@ -7,7 +7,7 @@
 #include "schemaarraycontroller.h"
 #include "scsicommandhandler.h"
 
-#include "COMMANDMOD/bmictestsupport.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <vector>
 
 using namespace BmicTest;
+using namespace SchemaTest;
 using Schema::LogicalDrive;
 namespace LD = Interface::StorageMod::LogicalDrive;
-namespace Result = Interface::KORALMod::OperationReturn;
 
 namespace {
 
@@ -29,10 +29,6 @@ const char *const PRIMARY = "ATTR_VALUE_CACHING_ASSOCIATION_PRIMARY_LUN";
 const char *const CACHE = "ATTR_VALUE_CACHING_ASSOCIATION_CACHE_LUN";
 const char *const VOLUME_ID = "00112233445566778899AABBCCDDEEFF";
 const char *const RESCAN = "rescan";
-
-void setText(Core::Device &device, const std::string &name, const std::string &value) {
-    device.addAttribute(Core::AttributePair(name, Core::AttributeValue(value)));
-}
 
 // The LUN of logical drive n as its address names it and as the controller
 // receives it.
@@ -92,8 +88,7 @@ public:
 class LogicalDriveDeleteTest : public ControllerTest {
 protected:
     LogicalDriveDeleteTest()
-        : root((new Standin::Root)->GetSharedThis()),
-          arrayController(new Schema::ArrayController(controllerAddress(), 32, 128, "K1")) {
+        : root(makeRoot()), arrayController(newArrayController("K1", controllerAddress())) {
         root->AddDevice(arrayController);
     }
 
@@ -118,20 +113,14 @@ protected:
         ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
         rescans.clear();
         SetUp();
-        root = (new Standin::Root)->GetSharedThis();
-        arrayController = Common::shared_ptr<Schema::ArrayController>(
-            new Schema::ArrayController(controllerAddress(), 32, 128, "K1"));
+        root = makeRoot();
+        arrayController = newArrayController("K1", controllerAddress());
         root->AddDevice(arrayController);
     }
 
     Common::shared_ptr<Schema::Array> addArray(uint16_t number, bool cache = false) {
-        LogicalDriveMap logical(4);
-        PhysicalDriveMap data(16);
-        data.set(2u * number);
-        data.set(2u * number + 1);
-        Common::shared_ptr<Schema::Array> array(new Schema::Array(
-            number, logical, data, PhysicalDriveMap(16), PhysicalDriveMap(16), PhysicalDriveMap(16),
-            PhysicalDriveMap(16), Common::list<Schema::LogicalDriveEntry>(), 0, false));
+        Common::shared_ptr<Schema::Array> array =
+            makeArray(number, logicalMap({}), physicalMap({2u * number, 2u * number + 1}));
         if (cache)
             setText(*array, "ATTR_NAME_ARRAY_TYPE", "ATTR_VALUE_ARRAY_TYPE_CACHE");
         arrayController->AddDevice(array);
@@ -145,7 +134,7 @@ protected:
                                               const char *association = nullptr,
                                               uint16_t partner = 0) {
         Common::shared_ptr<LogicalDrive> drive(
-            new LogicalDrive(number, addressOn(CISS_NODE, 0, lunText(number), "LOGICAL_DRIVE")));
+            new LogicalDrive(number, lunAddress(lunText(number), "LOGICAL_DRIVE")));
         setText(*drive, LD::ATTR_NAME_DATA_OFFSET, std::to_string(dataOffset));
         if (association != nullptr) {
             setText(*drive, LD::ATTR_NAME_CACHING_ASSOCIATION, association);

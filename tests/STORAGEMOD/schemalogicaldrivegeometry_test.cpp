@@ -1,13 +1,9 @@
 #include "schemalogicaldrive.h"
 
-#include "drivemap.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
-#include "schemaarray.h"
-#include "schemaarraycontroller.h"
 
-#include "KORALMOD/standins.h"
-#include "SYSMOD/commandtestsupport.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,49 +12,22 @@
 #include <string>
 #include <vector>
 
+using namespace SchemaTest;
+using BmicTest::LimitTransport;
 namespace LD = Interface::StorageMod::LogicalDrive;
 using Schema::LogicalDrive;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-
-std::string addressOf(const char *lun) {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = lun;
-    address.parentAddress = CONTROLLER_LUN;
-    return address.text();
-}
-
-void setText(Core::Device &device, const std::string &name, const std::string &value) {
-    device.addAttribute(Core::AttributePair(name, Core::AttributeValue(value)));
-}
-
-// A transport that only reports its physical drive limit.
-class LimitTransport : public BMICDevice {
-public:
-    explicit LimitTransport(uint16_t maxPhysical) : m_maxPhysical(maxPhysical) {}
-    uint16_t getMaxLogicalDrives() override { return 32; }
-    uint16_t getMaxPhysicalDrives() override { return m_maxPhysical; }
-    bool sendBMIC(BmicCommand &) override { return false; }
-    uint32_t getOpcodeCounter(uint8_t) override { return 0; }
-    void setOpcodeCounter(uint8_t, uint32_t) override {}
-
-private:
-    uint16_t m_maxPhysical;
-};
+const char *const DRIVE_LUN = "CISS:0000004000000000";
 
 // --- configuration records ----------------------------------------------------------
 
 struct Record {
-    std::vector<unsigned char> bytes = std::vector<unsigned char>(1024, 0);
+    Bytes bytes = Bytes(1024, 0);
 
     Record &put(size_t offset, uint64_t value, size_t width) {
-        for (size_t i = 0; i < width; ++i)
-            bytes[offset + i] = uint8_t(value >> (8 * i));
+        BmicTest::putLe(bytes, offset, value, width);
         return *this;
     }
     // Drives 0 to count - 1 in the map at offset.
@@ -67,9 +36,7 @@ struct Record {
             bytes[offset + n / 8] |= uint8_t(1u << (n % 8));
         return *this;
     }
-    Common::copy_ptr<unsigned char> held() const {
-        return Common::copy_ptr<unsigned char>(bytes.data(), bytes.size(), Common::CopyByteBlock());
-    }
+    Common::copy_ptr<unsigned char> held() const { return heldBytes(bytes); }
 };
 
 // A record of fault tolerance code, distribution mode 2 and the 64-bit size
@@ -83,31 +50,21 @@ Record sizedRecord(uint8_t faultTolerance, unsigned driveCount, uint64_t blocks,
 
 // --- trees ----------------------------------------------------------------------------
 
-PhysicalDriveMap physicalMap(std::initializer_list<unsigned> drives) {
-    PhysicalDriveMap map(16);
-    for (unsigned n : drives)
-        map.set(n);
-    return map;
-}
-
-Common::shared_ptr<Schema::Array> makeArray(uint16_t number, const PhysicalDriveMap &data) {
-    LogicalDriveMap logical(4);
-    logical.set(number);
-    return Common::shared_ptr<Schema::Array>(new Schema::Array(
-        number, logical, data, PhysicalDriveMap(16), PhysicalDriveMap(16), PhysicalDriveMap(16),
-        PhysicalDriveMap(16), Common::list<Schema::LogicalDriveEntry>(), 0, false));
-}
-
-// root -> array controller -> array (data drives as given) -> logical drive 0
+// root -> array controller -> array 0 (data drives as given) -> logical drive 0
 struct DriveTree {
     explicit DriveTree(std::initializer_list<unsigned> dataDrives = {1, 2})
-        : root((new Standin::Root)->GetSharedThis()),
-          controller(new Schema::ArrayController(addressOf(CONTROLLER_LUN), 32, 128, "K1")),
-          array(makeArray(0, physicalMap(dataDrives))),
-          drive(new LogicalDrive(0, addressOf("CISS:0000004000000000"))) {
+        : root(makeRoot()), controller(newArrayController("K1", controllerAddress())),
+          array(makeArray(0, logicalMap({0}), physicalMap(dataDrives))),
+          drive(new LogicalDrive(0, lunAddress(DRIVE_LUN))) {
         root->AddDevice(controller);
         controller->AddDevice(array);
         array->AddDevice(drive);
+    }
+
+    // The controller reports support for physical drives above 2 TiB.
+    void supportLargeDrives() {
+        setText(*controller, "ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED",
+                "ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE");
     }
 
     Core::DevicePtr root;
@@ -229,7 +186,7 @@ TEST(LogicalDriveGeometryTest, MemberFormsTakeMissingInputsFromTheDrive) {
 
     // Without the parity group attribute g resolves to 0; without an array
     // above, n stays 0.
-    LogicalDrive loose(3, addressOf("CISS:0000004000000000"));
+    LogicalDrive loose(3, lunAddress(DRIVE_LUN));
     n = 0;
     g = 0xFFFF;
     raid.clear();
@@ -397,7 +354,7 @@ TEST(LogicalDriveGeometryTest, ExpansionMemoryMustHoldTheCommonMultipleOfBothStr
                   tree.drive->fitsExpansionMemory(4, LD::ATTR_VALUE_RAID_0, 0, row.newStripe));
     }
     // Without an array controller above there is no expansion memory.
-    LogicalDrive loose(1, addressOf("CISS:0000004000000000"));
+    LogicalDrive loose(1, lunAddress(DRIVE_LUN));
     setText(loose, LD::ATTR_NAME_STRIPE_SIZE_KB, "16");
     EXPECT_FALSE(loose.fitsExpansionMemory(2, LD::ATTR_VALUE_RAID_0, 0, 0));
 }

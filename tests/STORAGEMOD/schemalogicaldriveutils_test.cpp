@@ -3,7 +3,7 @@
 #include "attributevalue.h"
 #include "littleendian.h"
 
-#include "STORAGEMOD/drivestandins.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using namespace DriveTest;
+using namespace SchemaTest;
 namespace LD = Interface::StorageMod::LogicalDrive;
 
 namespace {
@@ -59,7 +59,7 @@ TEST(LogicalDriveUtilsTest, AddStateAppendsToTheStateList) {
         SCOPED_TRACE(row.name);
         Schema::LogicalDrive drive(1, "");
         if (row.before == Row::TEXT)
-            setAttribute(drive, LD::ATTR_NAME_STATE, "old");
+            setText(drive, LD::ATTR_NAME_STATE, "old");
         if (row.before == Row::LIST) {
             Core::AttributeValueList old;
             old.push_back(Core::AttributeValue("X"));
@@ -85,19 +85,18 @@ TEST(LogicalDriveUtilsTest, FindLogicalDrivesInTreeOrder) {
     //   a physical drive stand-in
     //   array A2: drive 7
     //   array A3: no drives
-    Tree tree;
-    Core::DevicePtr controller = tree.add(
-        tree.root, new Owner(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:1"));
+    Core::DevicePtr root = makeRoot();
+    Core::DevicePtr controller = attach(root, new BmicOwner(ARRAY_CONTROLLER, "AC:1"));
     Core::DevicePtr first =
-        tree.add(controller, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A1"));
-    Core::DevicePtr three = tree.add(first, new Schema::LogicalDrive(3, ""));
-    tree.add(first, new Schema::LogicalDrive(0, ""));
-    tree.add(controller, new Middle(Types::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE, "P"));
+        attach(controller, new Part(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A1"));
+    Core::DevicePtr three = attach(first, new Schema::LogicalDrive(3, ""));
+    attach(first, new Schema::LogicalDrive(0, ""));
+    attach(controller, new Part(Storage::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE, "P"));
     Core::DevicePtr second =
-        tree.add(controller, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A2"));
-    tree.add(second, new Schema::LogicalDrive(7, ""));
+        attach(controller, new Part(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A2"));
+    attach(second, new Schema::LogicalDrive(7, ""));
     Core::DevicePtr empty =
-        tree.add(controller, new Middle(Types::Array::ATTR_VALUE_TYPE_ARRAY, "A3"));
+        attach(controller, new Part(Storage::Array::ATTR_VALUE_TYPE_ARRAY, "A3"));
 
     struct Row {
         const char *name;
@@ -107,7 +106,7 @@ TEST(LogicalDriveUtilsTest, FindLogicalDrivesInTreeOrder) {
     const std::vector<Row> rows = {
         {"an array: its drives in child order", first, {"3", "0"}},
         {"the controller: array by array", controller, {"3", "0", "7"}},
-        {"the root", tree.root, {"3", "0", "7"}},
+        {"the root", root, {"3", "0", "7"}},
         {"a logical drive: itself", three, {"3"}},
         {"an array without drives", empty, {}},
     };
@@ -176,7 +175,7 @@ void applyChanges(Core::Device &device, const std::vector<Change> &changes) {
         if (change.value == nullptr)
             device.removeAttribute(change.name);
         else
-            setAttribute(device, change.name, change.value);
+            setText(device, change.name, change.value);
     }
 }
 
@@ -391,8 +390,7 @@ TEST(LogicalDriveUtilsTest, SplitMirrorPartner) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Core::DevicePtr controller(
-            new Middle(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC"));
+        Core::DevicePtr controller(new Part(ARRAY_CONTROLLER, "AC"));
         applyChanges(*controller, row.controller);
         Schema::LogicalDrive self(1, "");
         publishHalf(self, "S1", "S2");
@@ -401,13 +399,13 @@ TEST(LogicalDriveUtilsTest, SplitMirrorPartner) {
         publishHalf(candidate, "S2", "S1");
         applyChanges(candidate, row.candidate);
 
-        std::vector<std::string> selfBefore = attributesOf(self);
-        std::vector<std::string> candidateBefore = attributesOf(candidate);
+        std::vector<std::string> selfBefore = attributeList(self);
+        std::vector<std::string> candidateBefore = attributeList(candidate);
         EXPECT_EQ(row.expected,
                   Schema::LogicalDrive::isSplitMirrorPartner(self, controller, candidate));
         // A pure test: nothing changes.
-        EXPECT_EQ(selfBefore, attributesOf(self));
-        EXPECT_EQ(candidateBefore, attributesOf(candidate));
+        EXPECT_EQ(selfBefore, attributeList(self));
+        EXPECT_EQ(candidateBefore, attributeList(candidate));
     }
 
     // Without a controller no switch is on: the RAID 0 pair still passes,
@@ -417,6 +415,6 @@ TEST(LogicalDriveUtilsTest, SplitMirrorPartner) {
     Schema::LogicalDrive candidate(2, "");
     publishHalf(candidate, "S2", "S1");
     EXPECT_TRUE(Schema::LogicalDrive::isSplitMirrorPartner(self, Core::DevicePtr(), candidate));
-    setAttribute(candidate, RAID, "ATTR_VALUE_RAID_1");
+    setText(candidate, RAID, "ATTR_VALUE_RAID_1");
     EXPECT_FALSE(Schema::LogicalDrive::isSplitMirrorPartner(self, Core::DevicePtr(), candidate));
 }

@@ -5,11 +5,11 @@
 #include "schemamodroot.h"
 #include "schemaserver.h"
 
-#include "cloneableinherit.h"
-#include "devicecomposite.h"
 #include "devicefactory.h"
 #include "interfacekoralmod.h"
 #include "treedeltasource.h"
+
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +17,12 @@
 
 namespace {
 
+using namespace SchemaTest;
 namespace KM = Interface::KORALMod;
 
-// A child that counts its destructions, to see a tree being freed.
-class Counted : public Common::CloneableInherit<Core::DeviceComposite, Core::DevicePtr, Counted> {
-public:
-    static inline int destroyed = 0;
-    explicit Counted(const std::string &key) : m_key(key) {}
-    Counted(const Counted &other) = default;
-    ~Counted() override { ++destroyed; }
-    std::string BuildUniqueId() override { return "C:" + m_key; }
-    bool IsSameDevice(const Core::Device *other) override {
-        const Counted *counted = dynamic_cast<const Counted *>(other);
-        return counted != nullptr && counted->m_key == m_key;
-    }
-    Core::OperationReturn Perform(Core::VisitorDevice *) override {
-        return Core::OperationReturn(KM::OperationReturn::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE);
-    }
-
-private:
-    std::string m_key;
-};
+// A child whose destruction the stand-ins' census counts, to see a tree being
+// freed.
+Core::DevicePtr counted(const std::string &key) { return Core::DevicePtr(new Part("", key)); }
 
 // The number in a root's key.
 unsigned long instanceOf(Core::Device &root) { return std::stoul(root.UniqueId().substr(3)); }
@@ -71,18 +56,18 @@ TEST(ModRoot, VersionAttributeHasNoBuildId) {
 
 TEST(ModRoot, SelfPointersShareOneCountAndOwnTheRoot) {
     Schema::ModRoot *object = new Schema::ModRoot;
-    const int before = Counted::destroyed;
+    const int before = Standin::Census::destroyed;
     {
         Core::DevicePtr a = object->GetSharedThis();
         Core::DevicePtr b = object->GetSharedThis();
         EXPECT_EQ(object, a.get());
         EXPECT_EQ(a.countBlock(), b.countBlock());
         EXPECT_EQ(2u, a.useCount());
-        a->AddDevice(Core::DevicePtr(new Counted("x")));
+        a->AddDevice(counted("x"));
         EXPECT_EQ("MR:" + std::to_string(instanceOf(*a)), a->UniqueId());
     }
     // Releasing both freed the root and its tree.
-    EXPECT_EQ(before + 1, Counted::destroyed);
+    EXPECT_EQ(before + 1, Standin::Census::destroyed);
 }
 
 TEST(ModRoot, ClonesKeepTheKeyAndOwnTheirSelfPointer) {
@@ -112,12 +97,12 @@ TEST(ModRoot, ClonesKeepTheKeyAndOwnTheirSelfPointer) {
     EXPECT_EQ(number + 1, instanceOf(next));
 
     // A deep copy of a tree keeps the key, and its root is a module root too.
-    root->AddDevice(Core::DevicePtr(new Counted("y")));
+    root->AddDevice(counted("y"));
     Core::DevicePtr tree = Core::Device::CloneTree(root);
     ASSERT_NE(nullptr, dynamic_cast<Schema::ModRoot *>(tree.get()));
     EXPECT_EQ(root->UniqueId(), tree->UniqueId());
     ASSERT_TRUE(tree->ChildrenBegin() != tree->ChildrenEnd());
-    EXPECT_EQ("C:y", (*tree->ChildrenBegin())->UniqueId());
+    EXPECT_EQ(root->UniqueId() + ",P:y", (*tree->ChildrenBegin())->UniqueId());
 }
 
 TEST(ModRoot, EqualityNeedsAModRootWithTheSameKey) {
@@ -131,21 +116,10 @@ TEST(ModRoot, EqualityNeedsAModRootWithTheSameKey) {
 }
 
 TEST(ModRoot, PerformReachesTheModRootVisitor) {
-    class Visitor : public Core::DeviceOperation, public Schema::VisitorModRoot {
-    public:
-        using Core::DeviceOperation::visit;
-        Visitor() : Core::DeviceOperation(0) {}
-        std::string name() override { return "OPERATION_TEST"; }
-        int type() override { return TYPE_READ; }
-        Core::OperationReturn visit(Schema::ModRoot &root) override {
-            seen = &root;
-            return Core::OperationReturn();
-        }
-        Schema::ModRoot *seen = nullptr;
-    } visitor;
+    Probe<Schema::ModRoot> visitor;
     Schema::ModRoot root;
     EXPECT_TRUE(root.Perform(&visitor).isSuccess());
-    EXPECT_EQ(&root, visitor.seen);
+    EXPECT_EQ(std::vector<const void *>{&root}, visitor.objects);
 }
 
 // A root destroyed other than through its self pointers frees a count that

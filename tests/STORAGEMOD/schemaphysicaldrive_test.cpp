@@ -1,14 +1,10 @@
 #include "schemaphysicaldrive.h"
 
 #include "byteorder.h"
-#include "commandsleep.h"
 #include "interfacestoragemod.h"
 #include "schemalogicaldrive.h"
 
-#include "STORAGEMOD/drivestandins.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace DriveTest;
-using Sim::Bytes;
+using namespace SchemaTest;
+using BmicTest::pattern;
 namespace PD = Interface::StorageMod::PhysicalDrive;
 
 namespace {
@@ -26,57 +22,24 @@ namespace {
 const char *const DRIVE_LUN = "CISS:0000004000000000";
 const uint8_t IDENTIFY = 0x15;
 
-std::string pair(const char *name, const std::string &value) {
-    return std::string(name) + "=" + value;
-}
-
 // The reply as the command hands it over: in host byte order.
 Bytes hostOrder(Bytes bytes) {
     convertByteOrder(ByteOrderLayouts::PHYSICAL_DRIVE_STATUS, bytes.data(), bytes.size(), 0);
     return bytes;
 }
 
-Bytes bytesOf(const Common::copy_ptr<unsigned char> &reply) {
-    return reply.get() == nullptr ? Bytes() : Bytes(reply.get(), reply.get() + reply.size());
-}
-
-Common::copy_ptr<unsigned char> staleBuffer() {
-    Bytes old(100, 0xEE);
-    return Common::copy_ptr<unsigned char>(old.data(), old.size(), Common::CopyByteBlock());
-}
-
-unsigned g_sleeps = 0;
-void countSleep(int) { ++g_sleeps; }
+Common::copy_ptr<unsigned char> staleBuffer() { return heldBytes(Bytes(100, 0xEE)); }
 
 // root -> array controller (on the simulated node) -> drive cage -> drive.
-struct DriveTree : Tree {
-    Common::shared_ptr<Owner> controller =
-        add(root, new Owner(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:1"));
-    Core::DevicePtr cage =
-        add(controller, new Middle(Types::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE, "DC1"));
+struct DriveTree : ControllerTree {
+    DriveTree() : ControllerTree(Storage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE, "DC1") {}
 
     Common::shared_ptr<Schema::PhysicalDrive> drive(uint16_t number) {
-        return add(cage, new Schema::PhysicalDrive(addressOf(DRIVE_LUN), number, 0));
+        return attach(part, new Schema::PhysicalDrive(lunAddress(DRIVE_LUN), number, 0));
     }
 };
 
-class PhysicalDriveIdentifyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g_sleeps = 0;
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(countSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
-    }
-    void TearDown() override { Interface::CommandMod::setSleepMilliseconds(m_previousSleep); }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
-};
+class PhysicalDriveIdentifyTest : public BmicTest::ControllerTest {};
 
 } // namespace
 
@@ -100,13 +63,13 @@ TEST(PhysicalDriveTest, ConstructorPublishesTypeNumberAndDriveType) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.code);
-        Schema::PhysicalDrive drive(addressOf(DRIVE_LUN), 42, row.code);
-        std::vector<std::string> expected = {pair(PD::ATTR_NAME_DEVICE_NUMBER, "42")};
+        Schema::PhysicalDrive drive(lunAddress(DRIVE_LUN), 42, row.code);
+        std::vector<std::string> expected = {line(PD::ATTR_NAME_DEVICE_NUMBER, "42")};
         if (row.driveType != nullptr)
-            expected.push_back(pair(PD::ATTR_NAME_DRIVE_TYPE, row.driveType));
-        expected.push_back(
-            pair(ATTR_NAME_TYPE, Types::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE));
-        EXPECT_EQ(expected, attributesOf(drive));
+            expected.push_back(line(PD::ATTR_NAME_DRIVE_TYPE, row.driveType));
+        expected.push_back(line(DeviceIds::ATTR_NAME_TYPE,
+                                Storage::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE));
+        EXPECT_EQ(expected, attributeList(drive));
         EXPECT_EQ(42u, drive.getDeviceNumber());
         EXPECT_EQ(row.code, drive.getDriveTypeCode());
     }
@@ -136,29 +99,24 @@ TEST(PhysicalDriveTest, UniqueIdIsTheOwningControllersIdAndTheNumber) {
         std::string expected;
     };
     const Row rows[] = {
-        {"array controller", Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:50",
-         false, 5, "AC:50,PD:5"},
-        {"below a drive cage", Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:50",
-         true, 5, "AC:50,PD:5"},
-        {"host bus adapter", Types::HostBusAdapter::ATTR_VALUE_TYPE_HBA, "HBA:9", false, 0,
-         "HBA:9,PD:0"},
-        {"failed controller", Types::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER,
-         "FAC:2", true, 65535, "FAC:2,PD:65535"},
+        {"array controller", ARRAY_CONTROLLER, "AC:50", false, 5, "AC:50,PD:5"},
+        {"below a drive cage", ARRAY_CONTROLLER, "AC:50", true, 5, "AC:50,PD:5"},
+        {"host bus adapter", HBA, "HBA:9", false, 0, "HBA:9,PD:0"},
+        {"failed controller", FAILED_CONTROLLER, "FAC:2", true, 65535, "FAC:2,PD:65535"},
         {"no controller", nullptr, "", true, 7, ",PD:7"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Tree tree;
-        Core::DevicePtr parent = tree.root;
+        Core::DevicePtr root = makeRoot();
+        Core::DevicePtr parent = root;
         if (row.ownerType != nullptr)
-            parent = tree.add(parent, new Owner(row.ownerType, row.ownerId));
+            parent = attach(parent, new BmicOwner(row.ownerType, row.ownerId));
         if (row.inCage)
-            parent =
-                tree.add(parent, new Middle(Types::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE, "DC"));
+            parent = attach(parent, new Part(Storage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE, "DC"));
         Common::shared_ptr<Schema::PhysicalDrive> drive =
-            tree.add(parent, new Schema::PhysicalDrive("", row.number, 0));
+            attach(parent, new Schema::PhysicalDrive("", row.number, 0));
         EXPECT_EQ(row.expected, drive->UniqueId());
-        EXPECT_EQ(row.expected, drive->getAttributeAsString(ATTR_NAME_UNIQUE_ID));
+        EXPECT_EQ(row.expected, drive->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID));
     }
 
     // The attribute, not the field, gives the key.
@@ -168,27 +126,25 @@ TEST(PhysicalDriveTest, UniqueIdIsTheOwningControllersIdAndTheNumber) {
     EXPECT_EQ("AC:1,PD:", drive->UniqueId());
     EXPECT_EQ(3u, drive->getDeviceNumber());
     tree.controller->setId("AC:other");
-    setAttribute(*drive, PD::ATTR_NAME_DEVICE_NUMBER, "3");
+    setText(*drive, PD::ATTR_NAME_DEVICE_NUMBER, "3");
     EXPECT_EQ("AC:other,PD:3", drive->UniqueId());
 }
 
 TEST(PhysicalDriveTest, SameDeviceByDeviceNumberOnly) {
-    Tree tree;
-    Core::DevicePtr first = tree.add(
-        tree.root, new Owner(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:1"));
-    Core::DevicePtr second = tree.add(
-        tree.root, new Owner(Types::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, "AC:2"));
+    Core::DevicePtr root = makeRoot();
+    Core::DevicePtr first = attach(root, new BmicOwner(ARRAY_CONTROLLER, "AC:1"));
+    Core::DevicePtr second = attach(root, new BmicOwner(ARRAY_CONTROLLER, "AC:2"));
     Common::shared_ptr<Schema::PhysicalDrive> drive =
-        tree.add(first, new Schema::PhysicalDrive(addressOf(DRIVE_LUN), 9, 0));
+        attach(first, new Schema::PhysicalDrive(lunAddress(DRIVE_LUN), 9, 0));
     Common::shared_ptr<Schema::PhysicalDrive> otherController =
-        tree.add(second, new Schema::PhysicalDrive("", 9, 1));
+        attach(second, new Schema::PhysicalDrive("", 9, 1));
 
     Schema::PhysicalDrive otherAddressAndType("elsewhere", 9, 7);
-    Schema::PhysicalDrive otherNumber(addressOf(DRIVE_LUN), 10, 0);
+    Schema::PhysicalDrive otherNumber(lunAddress(DRIVE_LUN), 10, 0);
     Schema::PhysicalDrive renamed("", 9, 0);
-    setAttribute(renamed, PD::ATTR_NAME_DEVICE_NUMBER, "10"); // the field decides
-    Middle lookalike(Types::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE, "x");
-    setAttribute(lookalike, PD::ATTR_NAME_DEVICE_NUMBER, "9");
+    setText(renamed, PD::ATTR_NAME_DEVICE_NUMBER, "10"); // the field decides
+    Part lookalike(Storage::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE, "x");
+    setText(lookalike, PD::ATTR_NAME_DEVICE_NUMBER, "9");
     Schema::LogicalDrive logical(9, "");
 
     struct Row {
@@ -226,31 +182,31 @@ TEST(PhysicalDriveTest, RediscoveryKeepsOnlyTheFreshAttributes) {
         SCOPED_TRACE(row.name);
         DriveTree tree;
         Common::shared_ptr<Schema::PhysicalDrive> kept = tree.drive(4);
-        setAttribute(*kept, "ATTR_NAME_FROM_READ", "stale");
-        setAttribute(*kept, PD::ATTR_NAME_DRIVE_TYPE, "ATTR_VALUE_DRIVE_TYPE_EDITED");
+        setText(*kept, "ATTR_NAME_FROM_READ", "stale");
+        setText(*kept, PD::ATTR_NAME_DRIVE_TYPE, "ATTR_VALUE_DRIVE_TYPE_EDITED");
 
         Common::shared_ptr<Schema::PhysicalDrive> fresh(
             new Schema::PhysicalDrive("new address", 4, row.freshCode));
-        setAttribute(*fresh, "ATTR_NAME_FROM_DISCOVERY", "fresh");
-        EXPECT_FALSE(tree.cage->AddDevice(fresh)); // merged, not attached
+        setText(*fresh, "ATTR_NAME_FROM_DISCOVERY", "fresh");
+        EXPECT_FALSE(tree.part->AddDevice(fresh)); // merged, not attached
 
         int children = 0;
-        for (Core::DeviceList::iterator it = tree.cage->ChildrenBegin();
-             it != tree.cage->ChildrenEnd(); ++it, ++children)
+        for (Core::DeviceList::iterator it = tree.part->ChildrenBegin();
+             it != tree.part->ChildrenEnd(); ++it, ++children)
             EXPECT_EQ(kept.get(), it->get());
         EXPECT_EQ(1, children);
-        std::vector<std::string> expected = {pair(PD::ATTR_NAME_DEVICE_NUMBER, "4")};
+        std::vector<std::string> expected = {line(PD::ATTR_NAME_DEVICE_NUMBER, "4")};
         if (row.driveType != nullptr)
-            expected.push_back(pair(PD::ATTR_NAME_DRIVE_TYPE, row.driveType));
+            expected.push_back(line(PD::ATTR_NAME_DRIVE_TYPE, row.driveType));
         expected.push_back("ATTR_NAME_FROM_DISCOVERY=fresh");
-        expected.push_back(
-            pair(ATTR_NAME_TYPE, Types::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE));
-        expected.push_back(pair(ATTR_NAME_UNIQUE_ID, "AC:1,PD:4"));
-        EXPECT_EQ(expected, attributesOf(*kept));
+        expected.push_back(line(DeviceIds::ATTR_NAME_TYPE,
+                                Storage::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE));
+        expected.push_back(line(DeviceIds::ATTR_NAME_UNIQUE_ID, "AC:1,PD:4"));
+        EXPECT_EQ(expected, attributeList(*kept));
         EXPECT_EQ(row.freshCode, kept->getDriveTypeCode());
         EXPECT_EQ(4u, kept->getDeviceNumber());
-        EXPECT_EQ(addressOf(DRIVE_LUN), kept->ConcreteSCSIDevice::getAddress());
-        EXPECT_EQ(addressOf(DRIVE_LUN), kept->ConcreteATADevice::getAddress());
+        EXPECT_EQ(lunAddress(DRIVE_LUN), kept->ConcreteSCSIDevice::getAddress());
+        EXPECT_EQ(lunAddress(DRIVE_LUN), kept->ConcreteATADevice::getAddress());
     }
 
     // From a device of another class only the attributes go.
@@ -263,18 +219,18 @@ TEST(PhysicalDriveTest, RediscoveryKeepsOnlyTheFreshAttributes) {
 TEST(PhysicalDriveTest, CloneAndPerform) {
     DriveTree tree;
     Common::shared_ptr<Schema::PhysicalDrive> drive =
-        tree.add(tree.cage, new Schema::PhysicalDrive(addressOf(DRIVE_LUN), 0x0105, 6));
-    setAttribute(*drive, "ATTR_NAME_FROM_READ", "r");
-    drive->AddDevice(Core::DevicePtr(new Middle(Types::Phy::ATTR_VALUE_TYPE_PHY, "0")));
+        attach(tree.part, new Schema::PhysicalDrive(lunAddress(DRIVE_LUN), 0x0105, 6));
+    setText(*drive, "ATTR_NAME_FROM_READ", "r");
+    drive->AddDevice(Core::DevicePtr(new Part(Storage::Phy::ATTR_VALUE_TYPE_PHY, "0")));
 
     Core::DevicePtr copy = drive->Clone();
     Schema::PhysicalDrive *clone = dynamic_cast<Schema::PhysicalDrive *>(copy.get());
     ASSERT_NE(nullptr, clone);
-    EXPECT_EQ(attributesOf(*drive), attributesOf(*clone));
+    EXPECT_EQ(attributeList(*drive), attributeList(*clone));
     EXPECT_EQ(0x0105u, clone->getDeviceNumber());
     EXPECT_EQ(6, clone->getDriveTypeCode());
-    EXPECT_EQ(addressOf(DRIVE_LUN), clone->ConcreteSCSIDevice::getAddress());
-    EXPECT_EQ(addressOf(DRIVE_LUN), clone->ConcreteATADevice::getAddress());
+    EXPECT_EQ(lunAddress(DRIVE_LUN), clone->ConcreteSCSIDevice::getAddress());
+    EXPECT_EQ(lunAddress(DRIVE_LUN), clone->ConcreteATADevice::getAddress());
     EXPECT_FALSE(clone->HasParent());
     EXPECT_TRUE(clone->ChildrenBegin() == clone->ChildrenEnd());
     EXPECT_TRUE(drive->IsSameDevice(clone));
@@ -284,16 +240,16 @@ TEST(PhysicalDriveTest, CloneAndPerform) {
 
     Core::OperationReturn unreachableOnly = drive->Perform(nullptr);
     EXPECT_EQ((std::vector<std::string>{
-                  pair(Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE)}),
-              attributesOf(unreachableOnly));
-    OtherOperation other;
-    EXPECT_EQ(attributesOf(unreachableOnly), attributesOf(drive->Perform(&other)));
-    DriveProbe probe;
-    probe.physicalReply = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
-    probe.physicalReply.addAttribute(
+                  line(Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE)}),
+              attributeList(unreachableOnly));
+    Probe<Schema::Array> other;
+    EXPECT_EQ(attributeList(unreachableOnly), attributeList(drive->Perform(&other)));
+    Probe<Schema::LogicalDrive, Schema::PhysicalDrive> probe;
+    probe.replies["PhysicalDrive"] = Core::OperationReturn(Result::ATTR_VALUE_STATUS_FAILURE);
+    probe.replies["PhysicalDrive"].addAttribute(
         Core::AttributePair("ATTR_NAME_DETAIL", Core::AttributeValue("p")));
-    EXPECT_EQ(attributesOf(probe.physicalReply), attributesOf(clone->Perform(&probe)));
-    EXPECT_EQ((std::vector<std::string>{"physical"}), probe.seen);
+    EXPECT_EQ(attributeList(probe.replies["PhysicalDrive"]), attributeList(clone->Perform(&probe)));
+    EXPECT_EQ((std::vector<std::string>{"PhysicalDrive"}), probe.visited);
 }
 
 TEST_F(PhysicalDriveIdentifyTest, SendsTheDriveNumberInTheCommandBlock) {
@@ -310,7 +266,7 @@ TEST_F(PhysicalDriveIdentifyTest, SendsTheDriveNumberInTheCommandBlock) {
     DriveTree tree;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.number);
-        const Bytes reply = CommandTest::pattern(3072, uint8_t(row.number));
+        const Bytes reply = pattern(3072, uint8_t(row.number));
         ctrl->setBmicReply(IDENTIFY, uint32_t(row.number) << 24, uint16_t(row.number & 0xFF00),
                            reply);
         Common::shared_ptr<Schema::PhysicalDrive> drive = tree.drive(row.number);
@@ -321,8 +277,8 @@ TEST_F(PhysicalDriveIdentifyTest, SendsTheDriveNumberInTheCommandBlock) {
             Schema::PhysicalDrive::identifyPhysicalDrive(*drive, row.number, buffer);
 
         EXPECT_EQ((std::vector<std::string>{
-                      pair(Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_SUCCESS)}),
-                  attributesOf(result));
+                      line(Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_SUCCESS)}),
+                  attributeList(result));
         std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(IDENTIFY);
         ASSERT_EQ(before + 1, sent.size());
         EXPECT_EQ(row.cdb, sent.back().cdb);
@@ -339,7 +295,7 @@ TEST_F(PhysicalDriveIdentifyTest, SendsTheDriveNumberInTheCommandBlock) {
         Schema::PhysicalDrive::identifyPhysicalDrive(tree.controller, *tree.controller, 5, buffer);
     EXPECT_TRUE(result.isSuccess());
     EXPECT_EQ(rows[1].cdb, ctrl->bmicCommandsFor(IDENTIFY).back().cdb);
-    EXPECT_EQ(hostOrder(CommandTest::pattern(3072, 5)), bytesOf(buffer));
+    EXPECT_EQ(hostOrder(pattern(3072, 5)), bytesOf(buffer));
 }
 
 TEST_F(PhysicalDriveIdentifyTest, ReplyLengthSettlesPerController) {
@@ -360,7 +316,7 @@ TEST_F(PhysicalDriveIdentifyTest, ReplyLengthSettlesPerController) {
         DriveTree tree;
         if (row.stored != 0)
             tree.controller->setOpcodeCounter(IDENTIFY, row.stored);
-        const Bytes reply = CommandTest::pattern(row.expectedLength, 3);
+        const Bytes reply = pattern(row.expectedLength, 3);
         ctrl->setBmicReply(IDENTIFY, reply);
         Common::shared_ptr<Schema::PhysicalDrive> drive = tree.drive(1);
 
@@ -387,18 +343,18 @@ TEST_F(PhysicalDriveIdentifyTest, FailuresStillHandBackTheReplyBuffer) {
         std::vector<std::string> details;
         size_t replied; // leading reply bytes that arrived
     };
-    const Bytes data = CommandTest::pattern(3072, 9);
+    const Bytes data = pattern(3072, 9);
     const std::vector<Row> rows = {
         {"ioctl fails",
          Sim::SimBmicAnswer::failure(EIO),
          false,
-         {pair(Result::ATTR_NAME_LOW_LEVEL_STATUS, std::to_string(EIO))},
+         {line(Result::ATTR_NAME_LOW_LEVEL_STATUS, std::to_string(EIO))},
          0},
         {"check condition",
          Sim::SimBmicAnswer::checkCondition(5, 0x24, 0),
          false,
-         {pair(Result::ATTR_NAME_SCSI_ASC, "36"), pair(Result::ATTR_NAME_SCSI_ASCQ, "0"),
-          pair(Result::ATTR_NAME_SCSI_SENSE_KEY, "5"), pair(Result::ATTR_NAME_SCSI_STATUS, "2")},
+         {line(Result::ATTR_NAME_SCSI_ASC, "36"), line(Result::ATTR_NAME_SCSI_ASCQ, "0"),
+          line(Result::ATTR_NAME_SCSI_SENSE_KEY, "5"), line(Result::ATTR_NAME_SCSI_STATUS, "2")},
          0},
         {"invalid command status", Sim::SimBmicAnswer::status(4), false, {}, 0},
         {"short reply: an underrun is a success",
@@ -419,7 +375,7 @@ TEST_F(PhysicalDriveIdentifyTest, FailuresStillHandBackTheReplyBuffer) {
 
         EXPECT_EQ(row.success, result.isSuccess());
         EXPECT_FALSE(result.getAttributeAsString(Result::ATTR_NAME_STATUS).empty());
-        std::vector<std::string> seen = attributesOf(result);
+        std::vector<std::string> seen = attributeList(result);
         for (const std::string &detail : row.details)
             EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), detail)) << detail;
         if (!row.success) {
@@ -429,12 +385,12 @@ TEST_F(PhysicalDriveIdentifyTest, FailuresStillHandBackTheReplyBuffer) {
         Bytes expected(3072, 0);
         std::copy(data.begin(), data.begin() + row.replied, expected.begin());
         EXPECT_EQ(hostOrder(expected), bytesOf(buffer));
-        EXPECT_EQ(0u, g_sleeps); // none of these calls for a retry
+        EXPECT_TRUE(sleeps.all().empty()); // none of these calls for a retry
     }
 
     // No controller above: nothing is sent, the buffer is still replaced.
     size_t sentBefore = ctrl->bmicCommands().size();
-    Schema::PhysicalDrive alone(addressOf(DRIVE_LUN), 2, 0);
+    Schema::PhysicalDrive alone(lunAddress(DRIVE_LUN), 2, 0);
     Common::copy_ptr<unsigned char> buffer = staleBuffer();
     Core::OperationReturn result = Schema::PhysicalDrive::identifyPhysicalDrive(alone, 2, buffer);
     EXPECT_EQ(Result::ATTR_VALUE_STATUS_FAILURE,

@@ -2,16 +2,20 @@
 
 #include "copyptr.h"
 
+#include "STORAGEMOD/schematestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+using namespace SchemaTest;
+
 namespace {
 
+using BmicTest::putLe;
 using Schema::PhysicalDrive;
-typedef std::vector<unsigned char> Bytes;
 
 const size_t IDENTIFY_SIZE = 3072;
 
@@ -25,69 +29,56 @@ struct Identify {
     uint32_t recordingFlags = 0; // byte 1932
 };
 
-void putLittle(Bytes &bytes, size_t offset, uint64_t value, size_t width) {
-    for (size_t i = 0; i < width; ++i)
-        bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 Bytes bytesOf(const Identify &fields, size_t size = IDENTIFY_SIZE) {
     Bytes bytes(IDENTIFY_SIZE, 0);
-    putLittle(bytes, 2, fields.blockSize, 2);
+    putLe(bytes, 2, fields.blockSize, 2);
     bytes[103] = fields.driveFlags;
-    putLittle(bytes, 116, fields.rotationalSpeed, 4);
+    putLe(bytes, 116, fields.rotationalSpeed, 4);
     bytes[120] = fields.interfaceCode;
-    putLittle(bytes, 1222, fields.moreDriveFlags, 2);
-    putLittle(bytes, 1932, fields.recordingFlags, 4);
+    putLe(bytes, 1222, fields.moreDriveFlags, 2);
+    putLe(bytes, 1932, fields.recordingFlags, 4);
     bytes.resize(size);
     return bytes;
 }
 
-Common::copy_ptr<unsigned char> replyOf(const Bytes &bytes) {
-    return Common::copy_ptr<unsigned char>(bytes.data(), bytes.size(), Common::CopyByteBlock());
+Common::copy_ptr<unsigned char> replyOf(const Identify &fields) {
+    return heldBytes(bytesOf(fields));
 }
-
-Common::copy_ptr<unsigned char> replyOf(const Identify &fields) { return replyOf(bytesOf(fields)); }
-
-struct CodeRow {
-    unsigned code;
-    const char *expected;
-};
 
 TEST(PhysicalDriveValuesTest, InterfaceCodes) {
     const CodeRow rows[] = {
-        {0, "ATTR_VALUE_INTERFACE_UNKNOWN"},
-        {1, "ATTR_VALUE_INTERFACE_SATA"},
-        {2, "ATTR_VALUE_INTERFACE_SAS"},
-        {3, "ATTR_VALUE_INTERFACE_UNKNOWN"},
-        {4, "ATTR_VALUE_INTERFACE_UNKNOWN"},
-        {5, "ATTR_VALUE_INTERFACE_EXPANDER"},
-        {6, "ATTR_VALUE_INTERFACE_SEP"},
-        {7, "ATTR_VALUE_INTERFACE_CONTROLLER"},
-        {8, "ATTR_VALUE_INTERFACE_SMP"},
-        {9, "ATTR_VALUE_INTERFACE_NVME_HDD"},
-        {10, "ATTR_VALUE_INTERFACE_UNKNOWN"},
-        {254, "ATTR_VALUE_INTERFACE_UNKNOWN"},
-        {255, "ATTR_VALUE_INTERFACE_PHY_NOT_CONNECTED"},
+        {0, "UNKNOWN"},
+        {1, "SATA"},
+        {2, "SAS"},
+        {3, "UNKNOWN"},
+        {4, "UNKNOWN"},
+        {5, "EXPANDER"},
+        {6, "SEP"},
+        {7, "CONTROLLER"},
+        {8, "SMP"},
+        {9, "NVME_HDD"},
+        {10, "UNKNOWN"},
+        {254, "UNKNOWN"},
+        {255, "PHY_NOT_CONNECTED"},
     };
-    for (const CodeRow &row : rows)
-        EXPECT_EQ(PhysicalDrive::toInterfaceValue(static_cast<uint8_t>(row.code)), row.expected)
-            << "code " << row.code;
+    expectCodes(
+        rows, [](unsigned c) { return PhysicalDrive::toInterfaceValue(uint8_t(c)); },
+        "ATTR_VALUE_INTERFACE_");
 }
 
 TEST(PhysicalDriveValuesTest, ProtocolFollowsTheInterfaceCode) {
     const CodeRow rows[] = {
-        {0, "ATTR_VALUE_PROTOCOL_OTHER"},   {1, "ATTR_VALUE_PROTOCOL_SATA"},
-        {2, "ATTR_VALUE_PROTOCOL_SAS"},     {3, "ATTR_VALUE_PROTOCOL_OTHER"},
-        {5, "ATTR_VALUE_PROTOCOL_OTHER"},   {8, "ATTR_VALUE_PROTOCOL_OTHER"},
-        {9, "ATTR_VALUE_PROTOCOL_NVME"},    {10, "ATTR_VALUE_PROTOCOL_OTHER"},
-        {255, "ATTR_VALUE_PROTOCOL_OTHER"},
+        {0, "OTHER"}, {1, "SATA"}, {2, "SAS"},    {3, "OTHER"},   {5, "OTHER"},
+        {8, "OTHER"}, {9, "NVME"}, {10, "OTHER"}, {255, "OTHER"},
     };
-    for (const CodeRow &row : rows) {
-        Identify fields;
-        fields.interfaceCode = static_cast<uint8_t>(row.code);
-        EXPECT_EQ(PhysicalDrive::toProtocolValue(replyOf(fields)), row.expected)
-            << "code " << row.code;
-    }
+    expectCodes(
+        rows,
+        [](unsigned c) {
+            Identify fields;
+            fields.interfaceCode = uint8_t(c);
+            return PhysicalDrive::toProtocolValue(replyOf(fields));
+        },
+        "ATTR_VALUE_PROTOCOL_");
 }
 
 // The drive interface and the media type read the same fields: one table.
@@ -109,75 +100,55 @@ TEST(PhysicalDriveValuesTest, DriveInterfaceAndMediaTypeFromTheDriveKind) {
         return fields;
     };
     const Row rows[] = {
-        {"SAS, speed 1, 4K blocks", drive(2, 1, 0, 0, 4096), "ATTR_VALUE_INTERFACE_SAS_SSD_4K",
-         "ATTR_VALUE_MEDIA_TYPE_SSD"},
-        {"SAS, speed 0, flag clear", drive(2, 0, 0, 0, 512), "ATTR_VALUE_INTERFACE_SAS_UNKNOWN",
-         "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"SAS, 7200 rpm", drive(2, 7200, 0, 0, 512), "ATTR_VALUE_INTERFACE_SAS",
-         "ATTR_VALUE_MEDIA_TYPE_HDD"},
-        {"SAS, speed 0, hard disk flag, 4K", drive(2, 0, 0x01, 0, 4096),
-         "ATTR_VALUE_INTERFACE_SAS_4K", "ATTR_VALUE_MEDIA_TYPE_HDD"},
-        {"SAS, speed 0 and flag clear, 4K", drive(2, 0, 0, 0, 4096),
-         "ATTR_VALUE_INTERFACE_SAS_UNKNOWN_4K", "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"SATA, speed 0, hard disk flag", drive(1, 0, 0x01, 0, 512), "ATTR_VALUE_INTERFACE_SATA",
-         "ATTR_VALUE_MEDIA_TYPE_HDD"},
-        {"SATA, speed 0, flag clear", drive(1, 0, 0, 0, 512), "ATTR_VALUE_INTERFACE_SATA_UNKNOWN",
-         "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"SATA, other flag bits only", drive(1, 0, 0xFE, 0, 512),
-         "ATTR_VALUE_INTERFACE_SATA_UNKNOWN", "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"SATA, solid-state flag beats 7200 rpm", drive(1, 7200, 0, 0x0020, 512),
-         "ATTR_VALUE_INTERFACE_SATA_SSD", "ATTR_VALUE_MEDIA_TYPE_SSD"},
-        {"SATA, solid-state flag at speed 0", drive(1, 0, 0, 0x0020, 512),
-         "ATTR_VALUE_INTERFACE_SATA_SSD", "ATTR_VALUE_MEDIA_TYPE_SSD"},
+        {"SAS, speed 1, 4K blocks", drive(2, 1, 0, 0, 4096), "SAS_SSD_4K", "SSD"},
+        {"SAS, speed 0, flag clear", drive(2, 0, 0, 0, 512), "SAS_UNKNOWN", "OTHER"},
+        {"SAS, 7200 rpm", drive(2, 7200, 0, 0, 512), "SAS", "HDD"},
+        {"SAS, speed 0, hard disk flag, 4K", drive(2, 0, 0x01, 0, 4096), "SAS_4K", "HDD"},
+        {"SAS, speed 0 and flag clear, 4K", drive(2, 0, 0, 0, 4096), "SAS_UNKNOWN_4K", "OTHER"},
+        {"SATA, speed 0, hard disk flag", drive(1, 0, 0x01, 0, 512), "SATA", "HDD"},
+        {"SATA, speed 0, flag clear", drive(1, 0, 0, 0, 512), "SATA_UNKNOWN", "OTHER"},
+        {"SATA, other flag bits only", drive(1, 0, 0xFE, 0, 512), "SATA_UNKNOWN", "OTHER"},
+        {"SATA, solid-state flag beats 7200 rpm", drive(1, 7200, 0, 0x0020, 512), "SATA_SSD",
+         "SSD"},
+        {"SATA, solid-state flag at speed 0", drive(1, 0, 0, 0x0020, 512), "SATA_SSD", "SSD"},
         {"SATA, flag word 0x2000 is not the solid-state bit", drive(1, 7200, 0, 0x2000, 512),
-         "ATTR_VALUE_INTERFACE_SATA", "ATTR_VALUE_MEDIA_TYPE_HDD"},
-        {"SATA, speed 0x01000000 is not speed 1", drive(1, 0x01000000, 0, 0, 512),
-         "ATTR_VALUE_INTERFACE_SATA", "ATTR_VALUE_MEDIA_TYPE_HDD"},
-        {"NVMe, speed 1", drive(9, 1, 0, 0, 512), "ATTR_VALUE_INTERFACE_NVME_SSD",
-         "ATTR_VALUE_MEDIA_TYPE_SSD"},
-        {"NVMe, 15000 rpm, 4K", drive(9, 15000, 0, 0, 4096), "ATTR_VALUE_INTERFACE_NVME_HDD_4K",
-         "ATTR_VALUE_MEDIA_TYPE_HDD"},
-        {"NVMe, speed 0", drive(9, 0, 0, 0, 512), "ATTR_VALUE_INTERFACE_NVME_UNKNOWN",
-         "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"expander, 4K", drive(5, 0, 0, 0, 4096), "ATTR_VALUE_INTERFACE_EXPANDER_4K",
-         "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"expander, speed 1", drive(5, 1, 0, 0, 512), "ATTR_VALUE_INTERFACE_EXPANDER",
-         "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"not connected, 7200 rpm", drive(255, 7200, 0, 0, 512),
-         "ATTR_VALUE_INTERFACE_PHY_NOT_CONNECTED", "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"unknown code, 4K", drive(0, 1, 0, 0, 4096), "ATTR_VALUE_INTERFACE_UNKNOWN_4K",
-         "ATTR_VALUE_MEDIA_TYPE_OTHER"},
-        {"block size 4097", drive(2, 7200, 0, 0, 4097), "ATTR_VALUE_INTERFACE_SAS",
-         "ATTR_VALUE_MEDIA_TYPE_HDD"},
-        {"block size 16 (0x1000 byte-swapped)", drive(2, 7200, 0, 0, 0x0010),
-         "ATTR_VALUE_INTERFACE_SAS", "ATTR_VALUE_MEDIA_TYPE_HDD"},
+         "SATA", "HDD"},
+        {"SATA, speed 0x01000000 is not speed 1", drive(1, 0x01000000, 0, 0, 512), "SATA", "HDD"},
+        {"NVMe, speed 1", drive(9, 1, 0, 0, 512), "NVME_SSD", "SSD"},
+        {"NVMe, 15000 rpm, 4K", drive(9, 15000, 0, 0, 4096), "NVME_HDD_4K", "HDD"},
+        {"NVMe, speed 0", drive(9, 0, 0, 0, 512), "NVME_UNKNOWN", "OTHER"},
+        {"expander, 4K", drive(5, 0, 0, 0, 4096), "EXPANDER_4K", "OTHER"},
+        {"expander, speed 1", drive(5, 1, 0, 0, 512), "EXPANDER", "OTHER"},
+        {"not connected, 7200 rpm", drive(255, 7200, 0, 0, 512), "PHY_NOT_CONNECTED", "OTHER"},
+        {"unknown code, 4K", drive(0, 1, 0, 0, 4096), "UNKNOWN_4K", "OTHER"},
+        {"block size 4097", drive(2, 7200, 0, 0, 4097), "SAS", "HDD"},
+        {"block size 16 (0x1000 byte-swapped)", drive(2, 7200, 0, 0, 0x0010), "SAS", "HDD"},
     };
     for (const Row &row : rows) {
         const Common::copy_ptr<unsigned char> reply = replyOf(row.fields);
-        EXPECT_EQ(PhysicalDrive::toDriveInterfaceValue(reply), row.driveInterface) << row.name;
-        EXPECT_EQ(PhysicalDrive::toMediaTypeValue(reply), row.mediaType) << row.name;
+        EXPECT_EQ(PhysicalDrive::toDriveInterfaceValue(reply),
+                  std::string("ATTR_VALUE_INTERFACE_") + row.driveInterface)
+            << row.name;
+        EXPECT_EQ(PhysicalDrive::toMediaTypeValue(reply),
+                  std::string("ATTR_VALUE_MEDIA_TYPE_") + row.mediaType)
+            << row.name;
     }
 }
 
 TEST(PhysicalDriveValuesTest, RecordingSupportFirstSetBitWins) {
     const CodeRow rows[] = {
-        {0, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {0x0400, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {0x0800, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_HA"},
-        {0x1000, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_HM"},
-        {0x2000, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_DM"},
-        {0x2800, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_HA"},
-        {0x3000, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_HM"},
-        {0x4000, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {0x00080000, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {0xFFFFFFFF, "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_HA"},
+        {0, "NONE"},          {0x0400, "NONE"},   {0x0800, "HA"}, {0x1000, "HM"},
+        {0x2000, "DM"},       {0x2800, "HA"},     {0x3000, "HM"}, {0x4000, "NONE"},
+        {0x00080000, "NONE"}, {0xFFFFFFFF, "HA"},
     };
-    for (const CodeRow &row : rows) {
-        Identify fields;
-        fields.recordingFlags = row.code;
-        EXPECT_EQ(PhysicalDrive::toSMRSupportValue(replyOf(fields)), row.expected)
-            << "flags 0x" << std::hex << row.code;
-    }
+    expectCodes(
+        rows,
+        [](unsigned c) {
+            Identify fields;
+            fields.recordingFlags = c;
+            return PhysicalDrive::toSMRSupportValue(replyOf(fields));
+        },
+        "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_");
 }
 
 // A reply shorter than the fields it should hold: the missing fields read as
@@ -195,36 +166,34 @@ TEST(PhysicalDriveValuesTest, ShortRepliesReadMissingFieldsAsZero) {
         const char *driveInterface, *protocol, *mediaType, *recording;
     };
     const Row rows[] = {
-        {"no buffer", Common::copy_ptr<unsigned char>(), "ATTR_VALUE_INTERFACE_UNKNOWN",
-         "ATTR_VALUE_PROTOCOL_OTHER", "ATTR_VALUE_MEDIA_TYPE_OTHER",
-         "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {"empty buffer", replyOf(Bytes()), "ATTR_VALUE_INTERFACE_UNKNOWN",
-         "ATTR_VALUE_PROTOCOL_OTHER", "ATTR_VALUE_MEDIA_TYPE_OTHER",
-         "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {"ends inside the block size", replyOf(bytesOf(ssd, 3)), "ATTR_VALUE_INTERFACE_UNKNOWN",
-         "ATTR_VALUE_PROTOCOL_OTHER", "ATTR_VALUE_MEDIA_TYPE_OTHER",
-         "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {"ends before the interface code", replyOf(bytesOf(ssd, 120)),
-         "ATTR_VALUE_INTERFACE_UNKNOWN_4K", "ATTR_VALUE_PROTOCOL_OTHER",
-         "ATTR_VALUE_MEDIA_TYPE_OTHER", "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {"ends after the interface code", replyOf(bytesOf(ssd, 121)), "ATTR_VALUE_INTERFACE_SAS_4K",
-         "ATTR_VALUE_PROTOCOL_SAS", "ATTR_VALUE_MEDIA_TYPE_HDD",
-         "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {"ends inside the solid-state flags", replyOf(bytesOf(ssd, 1223)),
-         "ATTR_VALUE_INTERFACE_SAS_4K", "ATTR_VALUE_PROTOCOL_SAS", "ATTR_VALUE_MEDIA_TYPE_HDD",
-         "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {"ends inside the recording flags", replyOf(bytesOf(ssd, 1935)),
-         "ATTR_VALUE_INTERFACE_SAS_SSD_4K", "ATTR_VALUE_PROTOCOL_SAS", "ATTR_VALUE_MEDIA_TYPE_SSD",
-         "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE"},
-        {"ends after the recording flags", replyOf(bytesOf(ssd, 1936)),
-         "ATTR_VALUE_INTERFACE_SAS_SSD_4K", "ATTR_VALUE_PROTOCOL_SAS", "ATTR_VALUE_MEDIA_TYPE_SSD",
-         "ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_HA"},
+        {"no buffer", Common::copy_ptr<unsigned char>(), "UNKNOWN", "OTHER", "OTHER", "NONE"},
+        {"empty buffer", heldBytes(Bytes()), "UNKNOWN", "OTHER", "OTHER", "NONE"},
+        {"ends inside the block size", heldBytes(bytesOf(ssd, 3)), "UNKNOWN", "OTHER", "OTHER",
+         "NONE"},
+        {"ends before the interface code", heldBytes(bytesOf(ssd, 120)), "UNKNOWN_4K", "OTHER",
+         "OTHER", "NONE"},
+        {"ends after the interface code", heldBytes(bytesOf(ssd, 121)), "SAS_4K", "SAS", "HDD",
+         "NONE"},
+        {"ends inside the solid-state flags", heldBytes(bytesOf(ssd, 1223)), "SAS_4K", "SAS", "HDD",
+         "NONE"},
+        {"ends inside the recording flags", heldBytes(bytesOf(ssd, 1935)), "SAS_SSD_4K", "SAS",
+         "SSD", "NONE"},
+        {"ends after the recording flags", heldBytes(bytesOf(ssd, 1936)), "SAS_SSD_4K", "SAS",
+         "SSD", "HA"},
     };
     for (const Row &row : rows) {
-        EXPECT_EQ(PhysicalDrive::toDriveInterfaceValue(row.reply), row.driveInterface) << row.name;
-        EXPECT_EQ(PhysicalDrive::toProtocolValue(row.reply), row.protocol) << row.name;
-        EXPECT_EQ(PhysicalDrive::toMediaTypeValue(row.reply), row.mediaType) << row.name;
-        EXPECT_EQ(PhysicalDrive::toSMRSupportValue(row.reply), row.recording) << row.name;
+        EXPECT_EQ(PhysicalDrive::toDriveInterfaceValue(row.reply),
+                  std::string("ATTR_VALUE_INTERFACE_") + row.driveInterface)
+            << row.name;
+        EXPECT_EQ(PhysicalDrive::toProtocolValue(row.reply),
+                  std::string("ATTR_VALUE_PROTOCOL_") + row.protocol)
+            << row.name;
+        EXPECT_EQ(PhysicalDrive::toMediaTypeValue(row.reply),
+                  std::string("ATTR_VALUE_MEDIA_TYPE_") + row.mediaType)
+            << row.name;
+        EXPECT_EQ(PhysicalDrive::toSMRSupportValue(row.reply),
+                  std::string("ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_") + row.recording)
+            << row.name;
     }
 }
 
@@ -292,10 +261,9 @@ TEST(PhysicalDriveValuesTest, LastFailureReasons) {
         {132, "UNKNOWN"},
         {255, "UNKNOWN"},
     };
-    for (const CodeRow &row : rows)
-        EXPECT_EQ(PhysicalDrive::toLastFailureReasonValue(static_cast<uint8_t>(row.code)),
-                  std::string("ATTR_VALUE_LAST_FAILURE_REASON_") + row.expected)
-            << "code " << row.code;
+    expectCodes(
+        rows, [](unsigned c) { return PhysicalDrive::toLastFailureReasonValue(uint8_t(c)); },
+        "ATTR_VALUE_LAST_FAILURE_REASON_");
 }
 
 } // namespace

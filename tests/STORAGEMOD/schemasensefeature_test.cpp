@@ -1,15 +1,10 @@
 #include "schemasensefeature.h"
 
-#include "commandcache.h"
-#include "commandsleep.h"
 #include "controllerinfocmds.h"
 #include "controllerstructures.h"
 #include "schemaarraycontroller.h"
 
-#include "SYSMOD/commandtestsupport.h"
-#include "sim/fakefs.h"
-#include "sim/sim_arraycontroller.h"
-#include "sim/simkernel.h"
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +13,11 @@
 #include <string>
 #include <vector>
 
+using namespace SchemaTest;
+
 namespace {
 
 using Schema::ArrayController;
-using Sim::Bytes;
 
 // One page entry of a fixture: its header, and how many data bytes are
 // really written after it (claimed: as many as the header says).
@@ -79,69 +75,26 @@ Bytes raidReply(uint8_t flags, uint8_t flags2, uint32_t levels, uint16_t pageLen
     return out;
 }
 
-// An identify reply of size bytes with the given bytes set.
-Bytes identify(const std::map<size_t, uint8_t> &bytes, size_t size = 1024) {
-    Bytes out(size, 0);
-    for (const auto &byte : bytes)
-        if (byte.first < size)
-            out[byte.first] = byte.second;
-    return out;
-}
-
 // Identify data reporting a current controller mode.
 Bytes modeIdentify(uint32_t fixedLength, uint8_t mode, size_t size = 1024, uint8_t byte186 = 0x10) {
-    return identify({{186, byte186},
-                     {240, uint8_t(fixedLength)},
-                     {241, uint8_t(fixedLength >> 8)},
-                     {242, uint8_t(fixedLength >> 16)},
-                     {243, uint8_t(fixedLength >> 24)},
-                     {292, mode}},
-                    size);
+    return identifyData({{186, byte186},
+                         {240, uint8_t(fixedLength)},
+                         {241, uint8_t(fixedLength >> 8)},
+                         {242, uint8_t(fixedLength >> 16)},
+                         {243, uint8_t(fixedLength >> 24)},
+                         {292, mode}},
+                        size);
 }
 
 long offsetOf(const unsigned char *found, const Bytes &buffer) {
     return found == nullptr ? -1 : long(found - buffer.data());
 }
 
-// The six capability flags and the RAID mode.
-struct Flags {
-    bool parity, adm, raid5, extended, large, split, raidMode;
-};
-
-std::string describe(const Flags &f) {
-    std::string out;
-    out += f.parity ? "parity " : "-parity ";
-    out += f.adm ? "adm " : "-adm ";
-    out += f.raid5 ? "raid5 " : "-raid5 ";
-    out += f.extended ? "extended " : "-extended ";
-    out += f.large ? "large " : "-large ";
-    out += f.split ? "split " : "-split ";
-    out += f.raidMode ? "raidmode" : "-raidmode";
-    return out;
-}
-
-Flags flagsOf(const ArrayController &c) {
-    return {c.isParityRaidSupported(),
-            c.isAdvancedDataMirroringSupported(),
-            c.isRaid5Supported(),
-            c.isExtendedDriveMapSupported(),
-            c.isLargeLogicalDriveSupported(),
-            c.isSplitMirrorSupported(),
-            c.isRaidMode()};
-}
-
-const Flags DEFAULTS = {true, false, false, false, false, false, true};
-const Flags ALL = {true, true, true, true, true, true, true};
+const FeatureFlags DEFAULTS = {true, false, false, false, false, false, true};
+const FeatureFlags ALL = {true, true, true, true, true, true, true};
 
 // Identify data (no feature pages) that sets every capability.
-Bytes identifyAll() { return identify({{123, 0x02}, {145, 0xD0}}); }
-
-void apply(ArrayController &controller, const Bytes &identifyData, const Bytes &pages,
-           bool pagesSupported) {
-    setFeatureFlags(controller, identifyData.empty() ? nullptr : identifyData.data(),
-                    identifyData.size(), pages.empty() ? nullptr : pages.data(), pages.size(),
-                    pagesSupported);
-}
+Bytes identifyAll() { return identifyData({{123, 0x02}, {145, 0xD0}}); }
 
 } // namespace
 
@@ -194,8 +147,7 @@ TEST(SenseFeatureTest, FindFeaturePageWalksOnlyTheValidEntries) {
 
         // The held buffer gives the same entry, and the entry view covers
         // exactly its header and page data.
-        Common::copy_ptr<unsigned char> held(row.buffer.data(), row.buffer.size(),
-                                             Common::CopyByteBlock());
+        Common::copy_ptr<unsigned char> held = heldBytes(row.buffer);
         const unsigned char *found = findFeaturePage(held, row.page, row.subPage);
         EXPECT_EQ(found == nullptr ? -1 : long(found - held.get()), row.offset)
             << row.name << " (held buffer)";
@@ -241,8 +193,7 @@ TEST(SenseFeatureTest, ControllerModeIsCarriedOnlyWhenFlaggedAndCovered) {
                                             row.identify.size()),
                   row.carried)
             << row.name;
-        Common::copy_ptr<unsigned char> held(row.identify.data(), row.identify.size(),
-                                             Common::CopyByteBlock());
+        Common::copy_ptr<unsigned char> held = heldBytes(row.identify);
         EXPECT_EQ(identifyHasControllerMode(held), row.carried) << row.name << " (held buffer)";
     }
     EXPECT_FALSE(identifyHasControllerMode(nullptr, 1024));
@@ -255,9 +206,9 @@ TEST(SenseFeatureTest, FeatureFlagsComeFromTheRaidPageOrTheIdentifyData) {
         bool pagesSupported;
         Bytes identify;
         Bytes pages;
-        Flags expected;
+        FeatureFlags expected;
     };
-    const Bytes noIdentify = identify({});
+    const Bytes noIdentify = identifyData({});
     const std::vector<Row> rows = {
         // With feature pages.
         {"RAID page with every bit", {}, true, noIdentify, raidReply(0x60, 0x08, 0x408), ALL},
@@ -288,7 +239,7 @@ TEST(SenseFeatureTest, FeatureFlagsComeFromTheRaidPageOrTheIdentifyData) {
         {"parity RAID offered whatever the identify data says",
          {},
          true,
-         identify({{184, 0x01}}),
+         identifyData({{184, 0x01}}),
          raidReply(0, 0, 0),
          DEFAULTS},
         {"no RAID page keeps the defaults",
@@ -317,7 +268,7 @@ TEST(SenseFeatureTest, FeatureFlagsComeFromTheRaidPageOrTheIdentifyData) {
          raidReply(0x60, 0x08, 0x408, 1),
          {true, false, false, false, true, true, true}},
         {"empty RAID page sets parity RAID only",
-         identify({{184, 0x01}}),
+         identifyData({{184, 0x01}}),
          true,
          noIdentify,
          raidReply(0, 0, 0, 0),
@@ -327,61 +278,61 @@ TEST(SenseFeatureTest, FeatureFlagsComeFromTheRaidPageOrTheIdentifyData) {
         {"identify: no parity RAID",
          {},
          false,
-         identify({{184, 0x01}}),
+         identifyData({{184, 0x01}}),
          Bytes(),
          {false, false, false, false, false, false, true}},
         {"identify: other bits of byte 184 do not count",
          {},
          false,
-         identify({{184, 0xFE}}),
+         identifyData({{184, 0xFE}}),
          Bytes(),
          {true, false, true, false, false, false, true}},
         {"identify: extended drive maps only",
          {},
          false,
-         identify({{145, 0x40}}),
+         identifyData({{145, 0x40}}),
          Bytes(),
          {true, false, true, true, false, false, true}},
         {"identify: large volumes only",
          {},
          false,
-         identify({{145, 0x80}}),
+         identifyData({{145, 0x80}}),
          Bytes(),
          {true, false, true, false, true, false, true}},
         {"identify: split mirror only",
          {},
          false,
-         identify({{145, 0x10}}),
+         identifyData({{145, 0x10}}),
          Bytes(),
          {true, false, true, false, false, true, true}},
         {"identify: ADM only",
          {},
          false,
-         identify({{123, 0x02}}),
+         identifyData({{123, 0x02}}),
          Bytes(),
          {true, true, true, false, false, false, true}},
         {"identify: other bits of bytes 123 and 145 do not count",
          {},
          false,
-         identify({{123, 0xFD}, {145, 0x2F}}),
+         identifyData({{123, 0xFD}, {145, 0x2F}}),
          Bytes(),
          {true, false, true, false, false, false, true}},
         {"identify turns flags off",
          identifyAll(),
          false,
-         identify({{184, 0x01}}),
+         identifyData({{184, 0x01}}),
          Bytes(),
          {false, false, false, false, false, false, true}},
         {"feature pages are not read without support",
          {},
          false,
-         identify({{184, 0x01}}),
+         identifyData({{184, 0x01}}),
          raidReply(0x60, 0x08, 0x408),
          {false, false, false, false, false, false, true}},
         {"short identify: flags beyond it keep their values",
-         identify({{184, 0x01}}),
+         identifyData({{184, 0x01}}),
          false,
-         identify({{123, 0x02}, {145, 0x40}}, 150),
+         identifyData({{123, 0x02}, {145, 0x40}}, 150),
          Bytes(),
          {false, true, false, true, false, false, true}},
         {"no identify at all keeps earlier flags", identifyAll(), false, Bytes(), Bytes(), ALL},
@@ -440,68 +391,40 @@ TEST(SenseFeatureTest, FeatureFlagsComeFromTheRaidPageOrTheIdentifyData) {
         controller.setExpansionMemorySize(77);
         controller.setPowerlessTransformationSupported(true);
         if (!row.start.empty())
-            apply(controller, row.start, Bytes(), false);
-        apply(controller, row.identify, row.pages, row.pagesSupported);
-        EXPECT_EQ(describe(flagsOf(controller)), describe(row.expected)) << row.name;
+            applyFeatureData(controller, row.start, Bytes(), false);
+        applyFeatureData(controller, row.identify, row.pages, row.pagesSupported);
+        EXPECT_EQ(describe(featureFlagsOf(controller)), describe(row.expected)) << row.name;
         EXPECT_EQ(controller.getExpansionMemorySize(), 77u) << row.name;
         EXPECT_TRUE(controller.isPowerlessTransformationSupported()) << row.name;
 
         // The held-buffer form reads the same.
         ArrayController twin("address", 32, 128, "1");
         if (!row.start.empty())
-            apply(twin, row.start, Bytes(), false);
-        setFeatureFlags(twin,
-                        Common::copy_ptr<unsigned char>(row.identify.data(), row.identify.size(),
-                                                        Common::CopyByteBlock()),
-                        Common::copy_ptr<unsigned char>(row.pages.data(), row.pages.size(),
-                                                        Common::CopyByteBlock()),
-                        row.pagesSupported);
-        EXPECT_EQ(describe(flagsOf(twin)), describe(row.expected)) << row.name << " (held)";
+            applyFeatureData(twin, row.start, Bytes(), false);
+        setFeatureFlags(twin, heldBytes(row.identify), heldBytes(row.pages), row.pagesSupported);
+        EXPECT_EQ(describe(featureFlagsOf(twin)), describe(row.expected)) << row.name << " (held)";
     }
 }
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-
-std::string controllerAddress() {
-    CommandTest::Address address;
-    address.node = CISS_NODE;
-    address.protocol = 0;
-    address.protocolAddress = "CISS:0000000000000000";
-    address.parentAddress = address.protocolAddress;
-    address.deviceKind = "ARRAY_CONTROLLER";
-    return address.text();
-}
-
-void noSleep(int) {}
+std::string arrayControllerAddress() { return lunAddress(CONTROLLER_LUN, "ARRAY_CONTROLLER"); }
 
 // An array controller on the simulated CISS node, asked for its identify
 // data and its feature pages through its own transport.
-class SenseFeatureOnControllerTest : public ::testing::Test {
+class SenseFeatureOnControllerTest : public BmicTest::ControllerTest {
 protected:
-    void SetUp() override {
-        resetCommandCache();
-        m_previousSleep = Interface::CommandMod::setSleepMilliseconds(&noSleep);
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
-    }
-    void TearDown() override {
-        Interface::CommandMod::setSleepMilliseconds(m_previousSleep);
-        resetCommandCache();
-    }
-
     // What discovery does for a new controller: identify, the feature pages
     // when the identify data reports them, then the flags.
     void discoverFlags(ArrayController &controller) {
         SenseControllerCommand<IdentifyControllerTrait> identifyCommand;
         identifyCommand.setRetryLimit(0);
         ASSERT_TRUE(identifyCommand.execute(controller));
-        Interface::CommandMod::BoundedReader identifyData(identifyCommand.buffer(),
-                                                          identifyCommand.bufferSize());
+        Interface::CommandMod::BoundedReader reader(identifyCommand.buffer(),
+                                                    identifyCommand.bufferSize());
         uint32_t evenMore = 0;
         const bool pagesSupported =
-            identifyData.littleEndian32(
+            reader.littleEndian32(
                 ControllerStructures::IdentifyController::EVEN_MORE_CONTROLLER_FLAGS, evenMore) &&
             (evenMore & 0x80000000u) != 0;
         GetSenseFeaturePages pages;
@@ -511,15 +434,11 @@ protected:
         setFeatureFlags(controller, identifyCommand.buffer(), identifyCommand.bufferSize(),
                         pages.buffer(), pages.bufferSize(), pagesSupported);
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimArrayController *ctrl = nullptr;
-    Interface::CommandMod::SleepMillisecondsFunction m_previousSleep = nullptr;
 };
 
 Bytes identifyWithPages(bool pagesSupported) {
-    Bytes data = identify({{184, 0x01}, {196, 0x00}, {197, 0x04}}); // no parity RAID; 1024 bytes
+    Bytes data =
+        identifyData({{184, 0x01}, {196, 0x00}, {197, 0x04}}); // no parity RAID; 1024 bytes
     if (pagesSupported)
         data[271] = 0x80;
     return data;
@@ -530,11 +449,11 @@ Bytes identifyWithPages(bool pagesSupported) {
 TEST_F(SenseFeatureOnControllerTest, DiscoveryReadsTheRaidPageWhenTheControllerHasPages) {
     ctrl->setBmicReply(0x11, identifyWithPages(true));
     ctrl->setBmicReply(0x61, raidReply(0x60, 0x08, 0x408));
-    ArrayController controller(controllerAddress(), 32, 128, "1");
+    ArrayController controller(arrayControllerAddress(), 32, 128, "1");
 
     discoverFlags(controller);
 
-    EXPECT_EQ(describe(flagsOf(controller)), describe(ALL));
+    EXPECT_EQ(describe(featureFlagsOf(controller)), describe(ALL));
     ASSERT_EQ(ctrl->bmicCommandsFor(0x61).size(), 1u);
     EXPECT_EQ(ctrl->bmicCommandsFor(0x61)[0].parameter, 0xFFFF0000u);
 }
@@ -544,7 +463,7 @@ TEST_F(SenseFeatureOnControllerTest, DiscoveryFallsBackToIdentifyOrKeepsTheDefau
         const char *name;
         bool pagesSupported;
         bool pagesFail;
-        Flags expected;
+        FeatureFlags expected;
         size_t pageCommands;
     };
     const Row rows[] = {
@@ -562,11 +481,11 @@ TEST_F(SenseFeatureOnControllerTest, DiscoveryFallsBackToIdentifyOrKeepsTheDefau
         const size_t before = ctrl->bmicCommandsFor(0x61).size();
         if (row.pagesFail)
             ctrl->queueBmicAnswer(0x61, Sim::SimBmicAnswer::failure(EIO));
-        ArrayController controller(controllerAddress(), 32, 128, "1");
+        ArrayController controller(arrayControllerAddress(), 32, 128, "1");
 
         discoverFlags(controller);
 
-        EXPECT_EQ(describe(flagsOf(controller)), describe(row.expected)) << row.name;
+        EXPECT_EQ(describe(featureFlagsOf(controller)), describe(row.expected)) << row.name;
         EXPECT_EQ(ctrl->bmicCommandsFor(0x61).size() - before, row.pageCommands) << row.name;
     }
 }

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "storagedevicesupport.h"
+#include "schemasep.h"
+#include "schemastorageenclosure.h"
+
+#include "STORAGEMOD/schematestsupport.h"
 #include "stringtofloat.h"
 
-using namespace StorageTest;
+using namespace SchemaTest;
 using Schema::SEP;
 namespace SepIds = Interface::StorageMod::SEP;
 
@@ -38,7 +41,7 @@ TEST(SEP, ConstructorPublishesTypeAndDeviceNumber) {
     } rows[] = {{"0", "0"}, {"65535", "65535"}, {"12", "12"}, {"none", "0"}, {"65536", "0"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.number);
-        SEP sep(addressOf("/sys/a", row.number, "CISS:1"), 0, "");
+        SEP sep(storageAddress("/sys/a", row.number, "CISS:1"), 0, "");
         const std::map<std::string, std::string> expected = {
             {DeviceIds::ATTR_NAME_TYPE, SepIds::ATTR_VALUE_TYPE_SEP},
             {SepIds::ATTR_NAME_DEVICE_NUMBER, row.published}};
@@ -63,32 +66,21 @@ TEST(SEP, IdEndsInDeviceNumberOrLocationText) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        OwnerInTree controller = makeOwner("AC:1");
+        Rooted<Owner> controller = ownerInTree("AC:1");
         // Below an enclosure the id is still built on the controller's.
-        Common::shared_ptr<Schema::StorageEnclosure> enclosure(
-            new Schema::StorageEnclosure(1, "", "E"));
-        controller->AddDevice(enclosure);
-        Common::shared_ptr<SEP> sep(
-            new SEP(addressOf("/sys/a", row.number, "CISS:1"), row.flag, row.location));
-        enclosure->AddDevice(sep);
+        Common::shared_ptr<Schema::StorageEnclosure> enclosure =
+            attach(*controller, new Schema::StorageEnclosure(1, "", "E"));
+        Common::shared_ptr<SEP> sep =
+            attach(*enclosure,
+                   new SEP(storageAddress("/sys/a", row.number, "CISS:1"), row.flag, row.location));
         EXPECT_EQ(sep->UniqueId(), row.id);
         EXPECT_EQ(sep->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID), row.id);
     }
 }
 
 TEST(SEP, EqualityIsAdapterAndProtocolAddress) {
-    const std::string base = addressOf("/sys/a", "3", "CSMI:0:5000");
-    struct Row {
-        const char *name;
-        std::string other;
-        bool same;
-    } rows[] = {
-        {"same address", base, true},
-        {"other device number and model", withField(withField(base, 19, "9"), 25, "N"), true},
-        {"other protocol address", withField(base, 21, "CSMI:0:5001"), false},
-        {"other adapter", withField(base, 3, "/sys/b"), false},
-    };
-    for (const Row &row : rows) {
+    const std::string base = storageAddress("/sys/a", "3", "CSMI:0:5000");
+    for (const AddressCase &row : addressCases(base, "CSMI:0:5001")) {
         SCOPED_TRACE(row.name);
         SEP a(base, 0, "");
         SEP b(row.other, 1, "elsewhere");
@@ -98,10 +90,9 @@ TEST(SEP, EqualityIsAdapterAndProtocolAddress) {
 }
 
 TEST(SEP, RediscoveryKeepsTheFirstAddressAndTakesNewAttributes) {
-    OwnerInTree controller = makeOwner("AC:1");
-    const std::string first = addressOf("/sys/a", "3", "CISS:1");
-    Common::shared_ptr<SEP> kept(new SEP(first, 0, ""));
-    controller->AddDevice(kept);
+    Rooted<Owner> controller = ownerInTree("AC:1");
+    const std::string first = storageAddress("/sys/a", "3", "CISS:1");
+    Common::shared_ptr<SEP> kept = attach(*controller, new SEP(first, 0, ""));
     Common::shared_ptr<SEP> fresh(new SEP(withField(first, 19, "4"), 0, ""));
     fresh->addAttribute(Core::AttributePair(SepIds::ATTR_NAME_PRODUCT_ID, "P"));
     controller->AddDevice(fresh);
@@ -114,8 +105,8 @@ TEST(SEP, RediscoveryKeepsTheFirstAddressAndTakesNewAttributes) {
 }
 
 TEST(SEP, CloneKeepsAddressFlagAndLocation) {
-    OwnerInTree controller = makeOwner("AC:1");
-    const std::string address = addressOf("/sys/a", "3", "CSMI:0:5000");
+    Rooted<Owner> controller = ownerInTree("AC:1");
+    const std::string address = storageAddress("/sys/a", "3", "CSMI:0:5000");
     SEP sep(address, 1, "5000");
     Core::DevicePtr copy = sep.Clone();
     SEP *clone = dynamic_cast<SEP *>(copy.get());
@@ -170,7 +161,7 @@ TEST(SEP, FirmwareLevelTests) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        SEP sep(addressOf("/sys/a", "1", "CISS:1"), 0, "");
+        SEP sep(storageAddress("/sys/a", "1", "CISS:1"), 0, "");
         if (row.product != nullptr)
             sep.addAttribute(Core::AttributePair(SepIds::ATTR_NAME_PRODUCT_ID, row.product));
         if (row.revision != nullptr)
@@ -182,7 +173,7 @@ TEST(SEP, FirmwareLevelTests) {
 }
 
 TEST(SEP, NoFirmwareGroupIsConfiguredAtStart) {
-    SEP sep(addressOf("/sys/a", "1", "CISS:1"), 0, "");
+    SEP sep(storageAddress("/sys/a", "1", "CISS:1"), 0, "");
     sep.addAttribute(Core::AttributePair(SepIds::ATTR_NAME_PRODUCT_ID, ""));
     sep.addAttribute(Core::AttributePair(SepIds::ATTR_NAME_FIRMWARE_REVISION, "9"));
     EXPECT_FALSE(sep.hasMinimumFirmwareGroupA());

@@ -5,11 +5,12 @@
 #include "schemaserver.h"
 #include "schemaslot.h"
 
-#include "deviceoperation.h"
 #include "deviceoperationregistry.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "transport.h"
+
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,9 @@
 
 namespace {
 
+using namespace SchemaTest;
 namespace KM = Interface::KORALMod;
 namespace SM = Interface::StorageMod;
-
-std::vector<Core::Device *> childrenOf(Core::Device &device) {
-    std::vector<Core::Device *> children;
-    for (Core::DeviceList::iterator it = device.ChildrenBegin(); it != device.ChildrenEnd(); ++it)
-        children.push_back(it->get());
-    return children;
-}
-
-unsigned long attributeCount(Core::Device &device) {
-    unsigned long count = 0;
-    for (Core::AttributeSource::iterator it = device.attributesBegin();
-         it != device.attributesEnd(); ++it)
-        ++count;
-    return count;
-}
 
 Core::DevicePtr makeServer(const std::string &key) {
     Schema::Server *server = new Schema::Server;
@@ -63,7 +50,7 @@ TEST(ServerAndSlot, IdsAndConstructorAttributes) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(row.id, row.device->UniqueId());
-        EXPECT_EQ(1u, attributeCount(*row.device)); // the type alone
+        EXPECT_EQ(1u, attributesOf(*row.device).size()); // the type alone
         EXPECT_EQ(row.type, row.device->getAttributeAsString(KM::Device::ATTR_NAME_TYPE));
     }
     EXPECT_EQ("", unkeyed->getKey());

@@ -3,27 +3,22 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <unordered_map>
-#include <zlib.h>
 
-#include "storagedevicesupport.h"
+#include "schemasep.h"
+#include "schemastorageenclosure.h"
 
-using namespace StorageTest;
+#include "STORAGEMOD/schematestsupport.h"
+
+using namespace SchemaTest;
 using Schema::StorageEnclosure;
 
 namespace {
 
 typedef StorageEnclosure::LocationPair Pair;
 
-std::string crcText(const std::string &bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc =
-        crc32(crc, reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return std::to_string(static_cast<unsigned long>(crc));
-}
-
 // The key of an identity whose draw was the given value.
 std::string checksumKey(const std::string &identity, long long draw) {
-    return "CHK_" + crcText(identity + std::to_string(draw));
+    return "CHK_" + crcDecimal(identity + std::to_string(draw));
 }
 
 std::mt19937 &generator() {
@@ -85,7 +80,7 @@ CollidingIdentities findCollidingIdentities() {
         uint64_t value = bytes();
         for (int i = 0; i < 8; ++i, value >>= 8)
             identity += static_cast<char>(value & 0xFF);
-        const std::string crc = crcText(identity + "5");
+        const std::string crc = crcDecimal(identity + "5");
         std::unordered_map<std::string, std::string>::iterator found = seen.find(crc);
         if (found != seen.end())
             return {found->second, identity};
@@ -104,7 +99,7 @@ TEST(StorageEnclosure, PrintableIdentityIsTheKey) {
                 {"empty", ""}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        OwnerInTree owner = makeOwner("AC:1");
+        Rooted<Owner> owner = ownerInTree("AC:1");
         Common::shared_ptr<StorageEnclosure> enclosure(new StorageEnclosure(1, "SN", row.identity));
         EXPECT_EQ(enclosure->getKey(), row.identity);
         EXPECT_EQ(StorageEnclosure::keyForIdentity(row.identity), row.identity);
@@ -159,9 +154,9 @@ TEST(StorageEnclosure, UnprintableIdentityGetsTheChecksumOfIdentityAndDraw) {
         EXPECT_NE(enclosure.getKey(), row.identity);
         // The published identity attributes are untouched.
         EXPECT_EQ(enclosure.getAttributeAsString(Storage::StorageEnclosure::ATTR_NAME_BOX), "3");
-        OwnerInTree owner = makeOwner("AC:2");
-        Common::shared_ptr<StorageEnclosure> attached(new StorageEnclosure(3, "SN", row.identity));
-        owner->AddDevice(attached);
+        Rooted<Owner> owner = ownerInTree("AC:2");
+        Common::shared_ptr<StorageEnclosure> attached =
+            attach(*owner, new StorageEnclosure(3, "SN", row.identity));
         EXPECT_EQ(attached->UniqueId(), "AC:2,SE:" + checksumKey(row.identity, draw));
     }
 }
@@ -181,7 +176,7 @@ TEST(StorageEnclosure, UnprintableIdentitySeenTwiceStaysOneEnclosure) {
     const std::string identity("EN\x02"
                                "C\x00",
                                5);
-    OwnerInTree owner = makeOwner("AC:1");
+    Rooted<Owner> owner = ownerInTree("AC:1");
     Common::shared_ptr<StorageEnclosure> first(new StorageEnclosure(1, "S", identity));
     first->addLocationPair(Pair(1, 0));
     // A further path in the same pass: discovery finds the enclosure by the
@@ -196,9 +191,9 @@ TEST(StorageEnclosure, UnprintableIdentitySeenTwiceStaysOneEnclosure) {
     EXPECT_EQ(second->getKey(), first->getKey());
     EXPECT_TRUE(second->IsSameDevice(first.get()));
     owner->AddDevice(second);
-    std::vector<Core::DevicePtr> children = childrenOf(owner);
+    std::vector<Core::Device *> children = childrenOf(owner);
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(children[0].get(), first.get());
+    EXPECT_EQ(children[0], first.get());
     EXPECT_EQ(first->UniqueId(), id);
     EXPECT_TRUE(samePairs(pairsOf(*first), {{2, 0}}));
 }
@@ -213,7 +208,7 @@ TEST(StorageEnclosure, DifferentIdentitiesNeverShareAChecksumKey) {
     {
         SourceGuard guard(&scriptedDraw);
         script() = {5, 5, 6};
-        OwnerInTree owner = makeOwner("AC:1");
+        Rooted<Owner> owner = ownerInTree("AC:1");
         Common::shared_ptr<StorageEnclosure> one(new StorageEnclosure(1, "", pair.first));
         Common::shared_ptr<StorageEnclosure> two(new StorageEnclosure(1, "", pair.second));
         EXPECT_EQ(one->getKey(), checksumKey(pair.first, 5));
@@ -259,9 +254,9 @@ TEST(StorageEnclosure, EqualityIsKeyEquality) {
 }
 
 TEST(StorageEnclosure, RediscoveryReplacesPairsAndProcessorAndKeepsDriveAddresses) {
-    OwnerInTree owner = makeOwner("AC:1");
-    Core::DevicePtr oldSep(new Schema::SEP(addressOf("/a", "1", "CSMI:0:1"), 1, "1"));
-    Core::DevicePtr newSep(new Schema::SEP(addressOf("/a", "2", "CSMI:0:2"), 1, "2"));
+    Rooted<Owner> owner = ownerInTree("AC:1");
+    Core::DevicePtr oldSep(new Schema::SEP(storageAddress("/a", "1", "CSMI:0:1"), 1, "1"));
+    Core::DevicePtr newSep(new Schema::SEP(storageAddress("/a", "2", "CSMI:0:2"), 1, "2"));
 
     Common::shared_ptr<StorageEnclosure> kept(new StorageEnclosure(1, "SN", "ENC01"));
     kept->addLocationPair(Pair(1, 0));
@@ -277,9 +272,9 @@ TEST(StorageEnclosure, RediscoveryReplacesPairsAndProcessorAndKeepsDriveAddresse
     fresh->m_deviceAddresses.push_back("new drive");
     owner->AddDevice(fresh);
 
-    std::vector<Core::DevicePtr> children = childrenOf(owner);
+    std::vector<Core::Device *> children = childrenOf(owner);
     ASSERT_EQ(children.size(), 1u);
-    ASSERT_EQ(children[0].get(), kept.get());
+    ASSERT_EQ(children[0], kept.get());
     EXPECT_TRUE(samePairs(pairsOf(*kept), {{3, 0}}));
     EXPECT_EQ(kept->m_sep.get(), newSep.get());
     EXPECT_EQ(newSep.useCount(), 3u); // the test, the fresh enclosure, the kept one
@@ -297,7 +292,7 @@ TEST(StorageEnclosure, RediscoveryReplacesPairsAndProcessorAndKeepsDriveAddresse
 }
 
 TEST(StorageEnclosure, CloneCopiesPairsAddressesAndSharesTheProcessor) {
-    Core::DevicePtr sep(new Schema::SEP(addressOf("/a", "1", "CSMI:0:1"), 1, "1"));
+    Core::DevicePtr sep(new Schema::SEP(storageAddress("/a", "1", "CSMI:0:1"), 1, "1"));
     StorageEnclosure enclosure(1, "SN", "ENC07");
     enclosure.addLocationPair(Pair(4, 1));
     enclosure.addLocationPair(Pair(5, 2));
@@ -320,12 +315,12 @@ TEST(StorageEnclosure, CloneCopiesPairsAddressesAndSharesTheProcessor) {
 }
 
 TEST(StorageEnclosure, IdFollowsTheOwningController) {
-    OwnerInTree adapter = makeOwner("HBA:7", HBA);
+    Rooted<Owner> adapter = ownerInTree("HBA:7", HBA);
     Common::shared_ptr<StorageEnclosure> enclosure(new StorageEnclosure(1, "SN", "E1"));
     EXPECT_EQ(enclosure->UniqueId(), ",SE:E1"); // not attached yet
     adapter->AddDevice(enclosure);
     EXPECT_EQ(enclosure->UniqueId(), "HBA:7,SE:E1");
-    adapter->id = "HBA:8";
+    adapter->setId("HBA:8");
     EXPECT_EQ(enclosure->UniqueId(), "HBA:8,SE:E1");
 }
 

@@ -4,9 +4,20 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "storagedevicesupport.h"
+#include "schemadiskextent.h"
+#include "schemadrivecage.h"
+#include "schemaexpander.h"
+#include "schemaexternalarraycontroller.h"
+#include "schemamirrorgroup.h"
+#include "schemaparitygroup.h"
+#include "schemaremotevolume.h"
+#include "schemasep.h"
+#include "schemastorageenclosure.h"
+#include "schemastoragevolume.h"
 
-using namespace StorageTest;
+#include "STORAGEMOD/schematestsupport.h"
+
+using namespace SchemaTest;
 
 namespace {
 
@@ -18,7 +29,7 @@ struct ClassRow {
 Core::DevicePtr asDevice(Core::Device *device) { return Core::DevicePtr(device); }
 
 std::vector<ClassRow> everyClass() {
-    const std::string address = addressOf("/sys/a", "4", "CISS:0000000000000004");
+    const std::string address = storageAddress("/sys/a", "4", "CISS:0000000000000004");
     return {
         {"StorageEnclosure",
          [] {
@@ -64,20 +75,19 @@ std::vector<ClassRow> everyClass() {
 }
 
 TEST(StorageFrame, PerformDispatchesToTheOwnClassOnly) {
-    EveryStorageVisitor every;
-    NoStorageVisitor none;
-    const std::map<std::string, std::string> notReachable = {
-        {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_PERFORM_NOT_REACHABLE}};
+    EveryClassProbe every;
+    every.classAttribute = "VISITED_CLASS";
+    Probe<> none;
     for (const ClassRow &row : everyClass()) {
         SCOPED_TRACE(row.className);
         Core::DevicePtr device = row.make();
-        EXPECT_EQ(attributesOf(device->Perform(nullptr)), notReachable);
-        EXPECT_EQ(attributesOf(device->Perform(&none)), notReachable);
+        EXPECT_EQ(attributesOf(device->Perform(nullptr)), notReachable());
+        EXPECT_EQ(attributesOf(device->Perform(&none)), notReachable());
         // The core's own entry point takes the same road.
-        EXPECT_EQ(attributesOf(none.visit(*device)), notReachable);
+        EXPECT_EQ(attributesOf(none.visit(*device)), notReachable());
         const std::map<std::string, std::string> visited = {
             {Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_SUCCESS},
-            {EveryStorageVisitor::visitedName(), row.className}};
+            {"VISITED_CLASS", row.className}};
         EXPECT_EQ(attributesOf(device->Perform(&every)), visited);
         EXPECT_EQ(attributesOf(every.visit(*device)), visited);
     }
@@ -86,10 +96,10 @@ TEST(StorageFrame, PerformDispatchesToTheOwnClassOnly) {
 TEST(StorageFrame, CloneIsAnIndependentEqualCopy) {
     for (const ClassRow &row : everyClass()) {
         SCOPED_TRACE(row.className);
-        OwnerInTree owner = makeOwner("AC:1");
+        Rooted<Owner> owner = ownerInTree("AC:1");
         Core::DevicePtr device = row.make();
         owner->AddDevice(device);
-        device->AddDevice(makeOwner("child"));
+        device->AddDevice(ownerInTree("child"));
         ASSERT_EQ(childrenOf(device).size(), 1u);
 
         Core::DevicePtr copy = device->Clone();
@@ -101,7 +111,7 @@ TEST(StorageFrame, CloneIsAnIndependentEqualCopy) {
         EXPECT_TRUE(device->IsSameDevice(copy.get()));
 
         // At the same place in another tree the copy has the same id.
-        OwnerInTree twinOwner = makeOwner("AC:1");
+        Rooted<Owner> twinOwner = ownerInTree("AC:1");
         twinOwner->AddDevice(copy);
         EXPECT_EQ(copy->UniqueId(), device->UniqueId());
         EXPECT_EQ(copy->getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID), device->UniqueId());
@@ -114,7 +124,7 @@ TEST(StorageFrame, NeverEqualToAnotherClassOrNothing) {
         SCOPED_TRACE(rows[i].className);
         Core::DevicePtr device = rows[i].make();
         EXPECT_FALSE(device->IsSameDevice(nullptr));
-        OwnerInTree stranger = makeOwner("AC:1");
+        Rooted<Owner> stranger = ownerInTree("AC:1");
         EXPECT_FALSE(device->IsSameDevice(stranger.get()));
         for (size_t j = 0; j < rows.size(); ++j) {
             if (j == i)
@@ -131,17 +141,15 @@ TEST(StorageFrame, OperationListKeepsRegistrationOrder) {
     ASSERT_NE(registry, nullptr);
     EXPECT_TRUE(registry->begin() == registry->end());
 
-    Core::DeviceOperationPtr first(new NoStorageVisitor);
-    Core::DeviceOperationPtr second(new EveryStorageVisitor);
+    Core::DeviceOperationPtr first(new Probe<>);
+    Core::DeviceOperationPtr second(new EveryClassProbe);
     registry->add(first);
     registry->add(second);
     // Shared by every device of the class.
     Core::DevicePtr other(new Schema::RemoteVolume);
     Core::OperationRegistry *shared = dynamic_cast<Core::OperationRegistry *>(other.get());
-    std::vector<Core::DeviceOperation *> seen;
-    for (Core::OperationList::iterator it = shared->begin(); it != shared->end(); ++it)
-        seen.push_back(it->get());
-    EXPECT_EQ(seen, (std::vector<Core::DeviceOperation *>{first.get(), second.get()}));
+    EXPECT_EQ(operationsOf(*shared),
+              (std::vector<Core::DeviceOperation *>{first.get(), second.get()}));
     EXPECT_EQ(first.useCount(), 2u);
     // Other classes keep lists of their own.
     Core::DevicePtr extent(new Schema::DiskExtent(1, 0, 0, "", "", false));
@@ -156,7 +164,7 @@ namespace {
 // An address with more fields than the 28 of the form: the classes read
 // fields 3, 19 and 21 and never beyond the last field.
 TEST(StorageFrame, OverlongAddressesAreReadWithinTheirFields) {
-    std::string address = addressOf("/sys/a", "19", "CISS:21");
+    std::string address = storageAddress("/sys/a", "19", "CISS:21");
     for (int i = 0; i < 40; ++i)
         address += "\r\nextra";
     const std::string other = withField(address, 27, "different tail");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include "storagedevicesupport.h"
+#include "schemadiskextent.h"
+#include "schemastoragevolume.h"
 
-using namespace StorageTest;
+#include "STORAGEMOD/schematestsupport.h"
+
+using namespace SchemaTest;
 using Schema::DiskExtent;
 using Schema::StorageVolume;
 namespace VolumeIds = Interface::StorageMod::StorageVolume;
@@ -11,20 +13,15 @@ namespace ExtentIds = Interface::StorageMod::DiskExtent;
 
 namespace {
 
-std::string crcKey(const std::string &bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc =
-        crc32(crc, reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return "CHK_" + std::to_string(static_cast<unsigned long>(crc));
-}
+std::string crcKey(const std::string &bytes) { return "CHK_" + crcDecimal(bytes); }
 
 std::string idBelowController(Core::DevicePtr device, const std::string &controllerId = "AC:1") {
-    OwnerInTree controller = makeOwner(controllerId);
+    Rooted<Owner> controller = ownerInTree(controllerId);
     controller->AddDevice(device);
     return device->UniqueId();
 }
 
-const std::string ADDRESS = addressOf("/sys/a", "0", "SCSI:0:1:0", "VENDOR MODEL");
+const std::string ADDRESS = storageAddress("/sys/a", "0", "SCSI:0:1:0", "VENDOR MODEL");
 
 TEST(StorageVolume, KeyAndAttributes) {
     struct Row {
@@ -89,7 +86,7 @@ TEST(StorageVolume, EqualityIsKeyEquality) {
 }
 
 TEST(StorageVolume, VolumesWithBlankSerialsOnOtherAddressesStayTwo) {
-    OwnerInTree controller = makeOwner("AC:1");
+    Rooted<Owner> controller = ownerInTree("AC:1");
     const std::string other = withField(ADDRESS, 21, "SCSI:0:2:0");
     Common::shared_ptr<StorageVolume> a(new StorageVolume(ADDRESS, "", "M", "    "));
     Common::shared_ptr<StorageVolume> b(new StorageVolume(other, "", "M", "    "));
@@ -101,9 +98,9 @@ TEST(StorageVolume, VolumesWithBlankSerialsOnOtherAddressesStayTwo) {
 }
 
 TEST(StorageVolume, RediscoveryKeepsTheFirstAddress) {
-    OwnerInTree controller = makeOwner("HBA:2", HBA);
-    Common::shared_ptr<StorageVolume> kept(new StorageVolume(ADDRESS, "ID", "M1", "S"));
-    controller->AddDevice(kept);
+    Rooted<Owner> controller = ownerInTree("HBA:2", HBA);
+    Common::shared_ptr<StorageVolume> kept =
+        attach(*controller, new StorageVolume(ADDRESS, "ID", "M1", "S"));
     const std::string moved = withField(ADDRESS, 16, "/dev/sdz");
     Common::shared_ptr<StorageVolume> fresh(new StorageVolume(moved, "ID", "M2", "S"));
     fresh->addAttribute(Core::AttributePair(VolumeIds::ATTR_NAME_DRIVE_ACCESS_NAME, "/dev/sdz"));
@@ -133,9 +130,9 @@ TEST(DiskExtent, ConstructorPublishesEverythingAsText) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        OwnerInTree controller = makeOwner("AC:1");
-        Common::shared_ptr<StorageVolume> volume(new StorageVolume(ADDRESS, "ID", "M", "S"));
-        controller->AddDevice(volume);
+        Rooted<Owner> controller = ownerInTree("AC:1");
+        Common::shared_ptr<StorageVolume> volume =
+            attach(*controller, new StorageVolume(ADDRESS, "ID", "M", "S"));
         Core::DevicePtr extent(
             new DiskExtent(row.number, row.offset, row.size, "/mnt/x", "sda1", row.dynamic));
         const std::map<std::string, std::string> expected = {
@@ -153,17 +150,17 @@ TEST(DiskExtent, ConstructorPublishesEverythingAsText) {
 }
 
 TEST(DiskExtent, IdUsesTheNearestStorageVolumeAbove) {
-    OwnerInTree controller = makeOwner("AC:1");
-    Common::shared_ptr<StorageVolume> volume(new StorageVolume(ADDRESS, "ID", "M", "S"));
-    controller->AddDevice(volume);
-    Common::shared_ptr<Owner> between(new Owner("ATTR_VALUE_TYPE_SOMETHING", "between"));
-    volume->AddDevice(between);
+    Rooted<Owner> controller = ownerInTree("AC:1");
+    Common::shared_ptr<StorageVolume> volume =
+        attach(*controller, new StorageVolume(ADDRESS, "ID", "M", "S"));
+    Common::shared_ptr<Owner> between =
+        attach(*volume, new Owner("ATTR_VALUE_TYPE_SOMETHING", "between"));
     Core::DevicePtr extent(new DiskExtent(5, 0, 0, "", "", false));
     between->AddDevice(extent);
     EXPECT_EQ(extent->UniqueId(), "AC:1,SV:ID,DE:5");
 
     // No volume above: the tag and number alone.
-    OwnerInTree lonely = makeOwner("AC:2");
+    Rooted<Owner> lonely = ownerInTree("AC:2");
     Core::DevicePtr orphan(new DiskExtent(6, 0, 0, "", "", false));
     lonely->AddDevice(orphan);
     EXPECT_EQ(orphan->UniqueId(), ",DE:6");
@@ -176,7 +173,7 @@ TEST(DiskExtent, EqualityIsTheNumberAttribute) {
     EXPECT_TRUE(extent.IsSameDevice(&moved));
     EXPECT_FALSE(extent.IsSameDevice(&other));
     // The type goes by the attribute.
-    OwnerInTree lookalike = makeOwner("x", ExtentIds::ATTR_VALUE_TYPE_DISK_EXTENT);
+    Rooted<Owner> lookalike = ownerInTree("x", ExtentIds::ATTR_VALUE_TYPE_DISK_EXTENT);
     lookalike->addAttribute(Core::AttributePair(ExtentIds::ATTR_NAME_DISK_EXTENT_NUMBER, "2"));
     EXPECT_TRUE(extent.IsSameDevice(lookalike.get()));
     lookalike->addAttribute(Core::AttributePair(DeviceIds::ATTR_NAME_TYPE, "ATTR_VALUE_TYPE_X"));
@@ -189,9 +186,9 @@ TEST(DiskExtent, EqualityIsTheNumberAttribute) {
 }
 
 TEST(DiskExtent, RediscoveryShowsChangedValuesOnTheSameDevice) {
-    OwnerInTree controller = makeOwner("AC:1");
-    Common::shared_ptr<StorageVolume> volume(new StorageVolume(ADDRESS, "ID", "M", "S"));
-    controller->AddDevice(volume);
+    Rooted<Owner> controller = ownerInTree("AC:1");
+    Common::shared_ptr<StorageVolume> volume =
+        attach(*controller, new StorageVolume(ADDRESS, "ID", "M", "S"));
     Core::DevicePtr kept(new DiskExtent(1, 0, 100, "/a", "a", false));
     volume->AddDevice(kept);
     Core::DevicePtr fresh(new DiskExtent(1, 512, 200, "/b", "a", false));

@@ -10,13 +10,12 @@
 
 #include "associationoperation.h"
 #include "capability.h"
-#include "cloneableinherit.h"
-#include "devicecomposite.h"
-#include "deviceoperation.h"
 #include "deviceoperationregistry.h"
 #include "filter.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
+
+#include "STORAGEMOD/schematestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,82 +29,16 @@
 
 namespace {
 
+using namespace SchemaTest;
 namespace KM = Interface::KORALMod;
 namespace SM = Interface::StorageMod;
 namespace Cap = Interface::KORALMod::Capability;
 namespace Reason = Interface::KORALMod::UnavailableOperationReason;
 
-const char *const AC = "ATTR_VALUE_TYPE_ARRAY_CONTROLLER";
-const char *const HBA = "ATTR_VALUE_TYPE_HBA";
-
-class Board;
-class Part;
-
-class VisitorBoard {
-public:
-    virtual ~VisitorBoard() {}
-    virtual Core::OperationReturn visit(Board &device) = 0;
-};
-
-class VisitorPart {
-public:
-    virtual ~VisitorPart() {}
-    virtual Core::OperationReturn visit(Part &device) = 0;
-};
-
-// Stand-in for an array controller or a host bus adapter: its type text is
-// given, its id is "AC:" or "HBA:" + key.
-class Board : public Common::CloneableInherit<Core::DeviceComposite, Core::DevicePtr, Board>,
-              public DeviceOperationRegistry<Board> {
-public:
-    Board(const char *type, const std::string &key) : m_key(key) {
-        addAttribute(Core::AttributePair(KM::Device::ATTR_NAME_TYPE, Core::AttributeValue(type)));
-    }
-    Board(const Board &other)
-        : Common::CloneableInherit<Core::DeviceComposite, Core::DevicePtr, Board>(other),
-          DeviceOperationRegistry<Board>(), m_key(other.m_key) {}
-
-    std::string BuildUniqueId() override {
-        return (getAttributeAsString(KM::Device::ATTR_NAME_TYPE) == HBA ? "HBA:" : "AC:") + m_key;
-    }
-    bool IsSameDevice(const Core::Device *other) override {
-        const Board *board = dynamic_cast<const Board *>(other);
-        return board != nullptr && board->m_key == m_key;
-    }
-    Core::OperationReturn Perform(Core::VisitorDevice *visitor) override {
-        return Schema::performVisit<VisitorBoard>(visitor, *this);
-    }
-
-private:
-    std::string m_key;
-};
-
-// Stand-in for anything below a controller: parent id + ",P:" + key.
-class Part : public Common::CloneableInherit<Core::DeviceComposite, Core::DevicePtr, Part>,
-             public DeviceOperationRegistry<Part> {
-public:
-    Part(const char *type, const std::string &key) : m_key(key) {
-        addAttribute(Core::AttributePair(KM::Device::ATTR_NAME_TYPE, Core::AttributeValue(type)));
-    }
-    Part(const Part &other)
-        : Common::CloneableInherit<Core::DeviceComposite, Core::DevicePtr, Part>(other),
-          DeviceOperationRegistry<Part>(), m_key(other.m_key) {}
-
-    std::string BuildUniqueId() override {
-        Core::DevicePtr parent = GetParent();
-        return (parent.isNull() ? std::string() : parent->UniqueId()) + ",P:" + m_key;
-    }
-    bool IsSameDevice(const Core::Device *other) override {
-        const Part *part = dynamic_cast<const Part *>(other);
-        return part != nullptr && part->m_key == m_key;
-    }
-    Core::OperationReturn Perform(Core::VisitorDevice *visitor) override {
-        return Schema::performVisit<VisitorPart>(visitor, *this);
-    }
-
-private:
-    std::string m_key;
-};
+// The stand-ins: owners play the array controllers and the host bus adapters
+// (id "AC:" or "HBA:" and the key), parts anything below them (the parent's
+// id, ",P:" and the key).
+const char *const AC = ARRAY_CONTROLLER;
 
 // Root of the script: the module root's children are listed under this key.
 const char *const ROOT = "ROOT";
@@ -121,7 +54,7 @@ std::map<std::string, std::vector<Maker>> &script() {
 class ScriptDiscover : public Core::DeviceOperation,
                        public Schema::VisitorModRoot,
                        public Schema::VisitorServer,
-                       public VisitorBoard,
+                       public VisitorOwner,
                        public VisitorPart {
 public:
     using Core::DeviceOperation::visit;
@@ -134,7 +67,7 @@ public:
     Core::OperationReturn visit(Schema::Server &server) override {
         return discover(server, server.UniqueId());
     }
-    Core::OperationReturn visit(Board &board) override { return discover(board, board.UniqueId()); }
+    Core::OperationReturn visit(Owner &board) override { return discover(board, board.UniqueId()); }
     Core::OperationReturn visit(Part &part) override { return discover(part, part.UniqueId()); }
 
 private:
@@ -149,7 +82,7 @@ private:
 
 // An operation listed on boards; it never runs (no pass flag). It may
 // describe its arguments and may be refused with a reason and a comment.
-class Listed : public Core::DeviceOperation, public VisitorBoard {
+class Listed : public Core::DeviceOperation, public VisitorOwner {
 public:
     using Core::DeviceOperation::visit;
 
@@ -157,7 +90,7 @@ public:
         : Core::DeviceOperation(0), m_name(name), m_type(type) {}
     std::string name() override { return m_name; }
     int type() override { return m_type; }
-    Core::OperationReturn visit(Board &) override { return Core::OperationReturn(); }
+    Core::OperationReturn visit(Owner &) override { return Core::OperationReturn(); }
 
     Common::shared_ptr<Core::Capability> pCapabilityImpl(Core::DevicePtr device) override {
         if (arguments)
@@ -204,13 +137,13 @@ private:
 
 // Links a board with its children ("ASSOCIATION_ATTACHED_PART", in child
 // order) and, for its first child, "ASSOCIATION_FIRST_PART".
-class LinkParts : public Core::DeviceAssociationOperation, public VisitorBoard {
+class LinkParts : public Core::DeviceAssociationOperation, public VisitorOwner {
 public:
     using Core::DeviceOperation::visit;
 
     LinkParts() : Core::DeviceAssociationOperation("ANY") {}
     std::string name() override { return "OPERATION_ASSOCIATION_BOARD_PART"; }
-    Core::OperationReturn visit(Board &board) override {
+    Core::OperationReturn visit(Owner &board) override {
         Core::DevicePtr self = board.GetSharedThis();
         for (Core::DeviceList::iterator it = board.ChildrenBegin(); it != board.ChildrenEnd();
              ++it) {
@@ -273,13 +206,13 @@ void registerOperations() {
     ofa->reason = SM::UnavailableOperationReason::ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE;
     ofa->withComment = true; // but empty: no comment line
 
-    DeviceOperationRegistry<Board>::sm_operations.push_back(Core::DeviceOperationPtr(write));
-    DeviceOperationRegistry<Board>::sm_operations.push_back(Core::DeviceOperationPtr(info));
-    DeviceOperationRegistry<Board>::sm_operations.push_back(discover);
-    DeviceOperationRegistry<Board>::sm_operations.push_back(Core::DeviceOperationPtr(flash));
-    DeviceOperationRegistry<Board>::sm_operations.push_back(Core::DeviceOperationPtr(encryption));
-    DeviceOperationRegistry<Board>::sm_operations.push_back(Core::DeviceOperationPtr(ofa));
-    DeviceOperationRegistry<Board>::sm_operations.push_back(
+    DeviceOperationRegistry<Owner>::sm_operations.push_back(Core::DeviceOperationPtr(write));
+    DeviceOperationRegistry<Owner>::sm_operations.push_back(Core::DeviceOperationPtr(info));
+    DeviceOperationRegistry<Owner>::sm_operations.push_back(discover);
+    DeviceOperationRegistry<Owner>::sm_operations.push_back(Core::DeviceOperationPtr(flash));
+    DeviceOperationRegistry<Owner>::sm_operations.push_back(Core::DeviceOperationPtr(encryption));
+    DeviceOperationRegistry<Owner>::sm_operations.push_back(Core::DeviceOperationPtr(ofa));
+    DeviceOperationRegistry<Owner>::sm_operations.push_back(
         Core::DeviceOperationPtr(new LinkParts));
 }
 
@@ -321,7 +254,7 @@ typedef std::vector<std::pair<std::string, Core::AttributeValue>> Attributes;
 
 Maker board(const char *type, const std::string &key, const Attributes &attributes) {
     return [type, key, attributes]() {
-        Core::DevicePtr device(new Board(type, key));
+        Core::DevicePtr device(new Owner(type, (type == std::string(HBA) ? "HBA:" : "AC:") + key));
         for (const auto &attribute : attributes)
             put(device, attribute.first, attribute.second);
         return device;

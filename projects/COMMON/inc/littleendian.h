@@ -21,6 +21,9 @@ inline uint64_t fromLittleEndian64(uint64_t value) {
     return hostIsLittleEndian() ? value : __builtin_bswap64(value);
 }
 
+// The way back: a host value in little-endian order (the same reversal).
+inline uint64_t toLittleEndian64(uint64_t value) { return fromLittleEndian64(value); }
+
 } // namespace Common
 
 #endif

@@ -92,4 +92,14 @@ void setConverterHostOrder(ConverterHostOrder order);
 // True when the converters treat the host as little-endian.
 bool converterHostIsLittleEndian();
 
+// One member of a structure in host order (a reply the sense command has
+// converted, or a request its set command will convert): width bytes (1 to 8)
+// at offset, in the order the converters take for the host. Both answer
+// false, and change nothing, when the member does not lie wholly inside the
+// buffer of length bytes.
+bool readHostOrder(const unsigned char *buffer, size_t length, size_t offset, size_t width,
+                   uint64_t &value);
+bool writeHostOrder(unsigned char *buffer, size_t length, size_t offset, size_t width,
+                    uint64_t value);
+
 #endif

@@ -28,6 +28,10 @@ findOwningController(const Common::shared_ptr<Core::Device> &device);
 Common::shared_ptr<Core::Device>
 findOwningArrayController(const Common::shared_ptr<Core::Device> &device);
 
+// The unique id of findOwningController(device); empty without an owning
+// controller. The unique ids of the devices below a controller start with it.
+std::string owningControllerId(const Common::shared_ptr<Core::Device> &device);
+
 // Sets the result's ATTR_NAME_STATUS to status and its ATTR_NAME_ARGUMENT_NAME
 // to argumentName. Each is published only when its text is not empty, so a
 // null status leaves the earlier status in place and a null name adds no name.

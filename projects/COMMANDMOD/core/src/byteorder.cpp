@@ -42,12 +42,10 @@ void convertRun(unsigned char *buffer, size_t length, uint64_t offset, size_t wi
 
 // A 32-bit value of the (converted) buffer in host order; 0 outside the buffer.
 uint32_t readHost32(const unsigned char *buffer, size_t length, uint64_t offset) {
-    if (!inside(offset, 4, length))
+    uint64_t value = 0;
+    if (offset > length || !readHostOrder(buffer, length, size_t(offset), 4, value))
         return 0;
-    const unsigned char *p = buffer + offset;
-    if (converterHostIsLittleEndian())
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+    return uint32_t(value);
 }
 
 const ByteOrderMember IDENTIFY_CONTROLLER_MEMBERS[] = {
@@ -559,4 +557,27 @@ bool converterHostIsLittleEndian() {
     default:
         return detectedLittleEndian();
     }
+}
+
+bool readHostOrder(const unsigned char *buffer, size_t length, size_t offset, size_t width,
+                   uint64_t &value) {
+    if (buffer == nullptr || width == 0 || width > 8 || !inside(offset, width, length))
+        return false;
+    const bool little = converterHostIsLittleEndian();
+    uint64_t v = 0;
+    for (size_t i = 0; i < width; ++i)
+        v = (v << 8) | buffer[little ? offset + width - 1 - i : offset + i];
+    value = v;
+    return true;
+}
+
+bool writeHostOrder(unsigned char *buffer, size_t length, size_t offset, size_t width,
+                    uint64_t value) {
+    if (buffer == nullptr || width == 0 || width > 8 || !inside(offset, width, length))
+        return false;
+    const bool little = converterHostIsLittleEndian();
+    for (size_t i = 0; i < width; ++i)
+        buffer[little ? offset + i : offset + width - 1 - i] =
+            static_cast<unsigned char>(value >> (8 * i));
+    return true;
 }

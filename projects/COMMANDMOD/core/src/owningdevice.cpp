@@ -46,6 +46,11 @@ findOwningArrayController(const Common::shared_ptr<Core::Device> &device) {
     return findFirstOfTypes(device, types, sizeof(types) / sizeof(types[0]));
 }
 
+std::string owningControllerId(const Common::shared_ptr<Core::Device> &device) {
+    Common::shared_ptr<Core::Device> controller = findOwningController(device);
+    return controller.isNull() ? std::string() : controller->UniqueId();
+}
+
 void publishArgumentError(const char *status, const char *argumentName,
                           Core::OperationReturn &result) {
     Core::AttributePublisher::publishAttribute(

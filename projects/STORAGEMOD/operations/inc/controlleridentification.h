@@ -3,6 +3,8 @@
 
 #include "adapterdriverlists.h"
 #include "discoveryservices.h"
+#include "schemaarraycontroller.h"
+#include "schemamodroot.h"
 #include "stringlist.h"
 
 #include <cstddef>
@@ -17,11 +19,13 @@
 
 namespace ControllerIdentity {
 
-extern const char *const ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR;
-extern const char *const ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_JOSKAR;
-extern const char *const ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN;
-extern const char *const ATTR_VALUE_MASK_TYPE_ENABLED;
-extern const char *const ATTR_VALUE_MASK_TYPE_DISABLED;
+// The identifiers these routines use: the array controller's and the module
+// root's own.
+using Interface::StorageMod::ArrayController::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_JOSKAR;
+using Interface::StorageMod::ArrayController::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN;
+using Interface::StorageMod::ArrayController::ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR;
+using Interface::StorageMod::ModRoot::ATTR_VALUE_MASK_TYPE_DISABLED;
+using Interface::StorageMod::ModRoot::ATTR_VALUE_MASK_TYPE_ENABLED;
 
 // One PCI identity: vendor id << 16 | device id of the subsystem and of the function.
 struct ControllerNameRow {

@@ -34,6 +34,9 @@ extern const char *ATTR_VALUE_DRIVE_TYPE_MIXING_SATA_SSD_ONLY;
 extern const char *ATTR_VALUE_DRIVE_TYPE_MIXING_SAS_ONLY;
 extern const char *ATTR_VALUE_DRIVE_TYPE_MIXING_SATA_ONLY;
 extern const char *ATTR_VALUE_DRIVE_TYPE_MIXING_NVME_ONLY;
+// The kind of array; SSD cache arrays carry the cache value.
+extern const char *ATTR_NAME_ARRAY_TYPE;
+extern const char *ATTR_VALUE_ARRAY_TYPE_CACHE;
 } // namespace Array
 } // namespace StorageMod
 } // namespace Interface

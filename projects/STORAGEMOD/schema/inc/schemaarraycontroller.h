@@ -135,6 +135,41 @@ extern const char *ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM;
 extern const char *ATTR_VALUE_CONTROLLER_STATE_INCOMPATIBLE_CACHE_MODULE_ATTACHED;
 extern const char *ATTR_VALUE_CONTROLLER_STATE_DIRTY_CACHE_NEEDS_FIRMWARE_DOWNGRADE;
 extern const char *ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE;
+
+// Display name and slot of the controller.
+extern const char *ATTR_NAME_MARKETING_NAME;
+extern const char *ATTR_NAME_SLOT;
+
+// Controller names and firmware families of the identification tables.
+extern const char *ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_JOSKAR;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN;
+
+// SSD caching facts of the controller.
+extern const char *ATTR_NAME_SSD_CACHING_VERSION;
+extern const char *ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE;
+extern const char *ATTR_NAME_SSD_CACHING_MEMORY_USED;
+extern const char *ATTR_NAME_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED;
+extern const char *ATTR_NAME_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED;
+
+// Features and switches that decide how logical drives are configured,
+// compared and deleted.
+extern const char *ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED;
+extern const char *ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE;
+extern const char *ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT;
+extern const char *ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED;
+extern const char *ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION;
+extern const char *ATTR_NAME_4K_RAID_SUPPORTED;
+extern const char *ATTR_NAME_ENCRYPTION_SUPPORTED;
+extern const char *ATTR_NAME_ENCRYPTION_ENABLED;
+extern const char *ATTR_VALUE_ENCRYPTION_ENABLED_TRUE;
+extern const char *ATTR_NAME_NWAY_MIRRORING_ENABLED;
+extern const char *ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE;
+extern const char *ATTR_NAME_BOOT_VOLUME_SUPPORTED;
+extern const char *ATTR_VALUE_BOOT_VOLUME_SUPPORTED_TRUE;
+// Stripe size limits of the parity levels (unsigned 16-bit values).
+extern const char *ATTR_NAME_RAID_45_STRIPE_SIZE;
+extern const char *ATTR_NAME_RAID_6_STRIPE_SIZE;
 } // namespace ArrayController
 } // namespace StorageMod
 } // namespace Interface

@@ -35,6 +35,10 @@ extern const char *ATTR_VALUE_STATUS_EJECTED;
 extern const char *ATTR_VALUE_STATUS_ERASE_IN_PROGRESS;
 extern const char *ATTR_VALUE_STATUS_RPI_IN_PROGRESS;
 
+// The no-battery write cache setting, published on the array controller.
+extern const char *ATTR_NAME_NO_BATTERY_WRITE_CACHE;
+extern const char *ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED;
+
 } // namespace LogicalDrive
 } // namespace StorageMod
 } // namespace Interface
@@ -119,6 +123,10 @@ public:
     // descendants in pre-order, children in list order).
     static Common::list<Common::shared_ptr<Core::Device>>
     findLogicalDrives(Common::shared_ptr<Core::Device> start);
+    // The first of them whose drive number text is number; null without one
+    // (and for a null start).
+    static LogicalDrive *findLogicalDrive(Common::shared_ptr<Core::Device> start,
+                                          const std::string &number);
     // Whether candidate is the other half of a split mirror with self: other
     // drive numbers, crossed signatures, a RAID pairing the controller allows,
     // equal sizes and layouts, and matching encryption states when the
@@ -265,7 +273,7 @@ public:
 } // namespace Schema
 
 // --- value tables, list and value utilities, split mirror partners: the
-// identifiers and free functions they use -------------------------------------
+// identifiers and the free function they use --------------------------------
 
 namespace Interface {
 namespace StorageMod {
@@ -349,12 +357,6 @@ extern const char *ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE;
 // give 1). UINT64_MAX when the multiple does not fit 64 bits: larger than
 // any real memory size, so a fit check against it fails.
 uint64_t leastCommonMultiple(const uint64_t &a, const uint64_t &b);
-
-namespace Common {
-// The value unchanged on a little-endian host, its bytes reversed on a
-// big-endian one (the same as fromLittleEndian64).
-uint64_t toLittleEndian64(uint64_t value);
-} // namespace Common
 
 // --- geometry, RAID arithmetic, configuration record, deletion: the
 // identifiers and the free function of these routines.

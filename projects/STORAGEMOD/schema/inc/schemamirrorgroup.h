@@ -1,13 +1,9 @@
 #ifndef VARDEX_STORAGEMOD_SCHEMAMIRRORGROUP_H
 #define VARDEX_STORAGEMOD_SCHEMAMIRRORGROUP_H
 
-#include <string>
-
-#include "cloneableinherit.h"
-#include "devicecomposite.h"
-#include "deviceoperationregistry.h"
 #include "interfacestoragemod.h"
-#include "list.h"
+#include "schemadrivegroup.h"
+#include "schemavisitors.h"
 
 namespace Interface {
 namespace StorageMod {
@@ -19,33 +15,28 @@ extern const char *ATTR_NAME_MIRROR_GROUP_NUMBER;
 
 namespace Schema {
 
-// One mirror group of a mirrored logical drive, a child of the
-// logical drive, with the numbers of its member physical drives. The group
-// number lives only in its number attribute. No command transport.
-class MirrorGroup : public Common::CloneableInherit<Core::DeviceComposite,
-                                                    Common::shared_ptr<Core::Device>, MirrorGroup>,
-                    public DeviceOperationRegistry<MirrorGroup> {
-public:
-    typedef Common::list<unsigned short> DriveList;
+// What DriveGroup needs to know of a mirror group.
+struct MirrorGroupTraits {
+    typedef VisitorMirrorGroup Visitor;
+    static const char *typeValue() {
+        return Interface::StorageMod::MirrorGroup::ATTR_VALUE_TYPE_MIRROR_GROUP;
+    }
+    static const char *numberName() {
+        return Interface::StorageMod::MirrorGroup::ATTR_NAME_MIRROR_GROUP_NUMBER;
+    }
+    static const char *tag() { return ",MG:"; }
+};
 
+// One mirror group of a mirrored logical drive (see DriveGroup), tagged
+// ",MG:" in its unique id.
+class MirrorGroup : public DriveGroup<MirrorGroup, MirrorGroupTraits> {
+public:
     MirrorGroup(const unsigned char &number, const DriveList &dataDrives);
     MirrorGroup(const MirrorGroup &other);
     ~MirrorGroup() override;
 
-    // The member drives in the order discovery gave them; no lock.
-    DriveList &getDataDrives() { return m_dataDrives; }
-
-    // Same type attribute and equal number attribute texts; members play no part.
-    bool IsSameDevice(const Core::Device *other) override;
-    // Takes the member list of a rediscovered group of this class.
-    void UpdateFrom(Common::shared_ptr<Core::Device> fresh) override;
-    std::string BuildUniqueId() override;
-    Core::OperationReturn Perform(Core::VisitorDevice *visitor) override;
-
 private:
     MirrorGroup &operator=(const MirrorGroup &) = delete;
-
-    DriveList m_dataDrives;
 };
 
 } // namespace Schema

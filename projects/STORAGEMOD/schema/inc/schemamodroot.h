@@ -10,6 +10,18 @@
 #include "schemavisitors.h"
 #include "sharedptr.h"
 
+// Identifiers of the module root beside the core's.
+namespace Interface {
+namespace StorageMod {
+namespace ModRoot {
+// Mask types of the allowed-controller setting: only the listed controllers
+// (ENABLED) or all but the listed ones (DISABLED).
+extern const char *ATTR_VALUE_MASK_TYPE_ENABLED;
+extern const char *ATTR_VALUE_MASK_TYPE_DISABLED;
+} // namespace ModRoot
+} // namespace StorageMod
+} // namespace Interface
+
 namespace Schema {
 
 // The root of a device tree, one per library instance, without a parent. Its

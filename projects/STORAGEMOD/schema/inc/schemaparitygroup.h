@@ -1,13 +1,9 @@
 #ifndef VARDEX_STORAGEMOD_SCHEMAPARITYGROUP_H
 #define VARDEX_STORAGEMOD_SCHEMAPARITYGROUP_H
 
-#include <string>
-
-#include "cloneableinherit.h"
-#include "devicecomposite.h"
-#include "deviceoperationregistry.h"
 #include "interfacestoragemod.h"
-#include "list.h"
+#include "schemadrivegroup.h"
+#include "schemavisitors.h"
 
 namespace Interface {
 namespace StorageMod {
@@ -19,33 +15,28 @@ extern const char *ATTR_NAME_PARITY_GROUP_NUMBER;
 
 namespace Schema {
 
-// One parity group of a striped-parity logical drive, a child of the
-// logical drive, with the numbers of its member physical drives. The group
-// number lives only in its number attribute. No command transport.
-class ParityGroup : public Common::CloneableInherit<Core::DeviceComposite,
-                                                    Common::shared_ptr<Core::Device>, ParityGroup>,
-                    public DeviceOperationRegistry<ParityGroup> {
-public:
-    typedef Common::list<unsigned short> DriveList;
+// What DriveGroup needs to know of a parity group.
+struct ParityGroupTraits {
+    typedef VisitorParityGroup Visitor;
+    static const char *typeValue() {
+        return Interface::StorageMod::ParityGroup::ATTR_VALUE_TYPE_PARITY_GROUP;
+    }
+    static const char *numberName() {
+        return Interface::StorageMod::ParityGroup::ATTR_NAME_PARITY_GROUP_NUMBER;
+    }
+    static const char *tag() { return ",PG:"; }
+};
 
+// One parity group of a striped-parity logical drive (see DriveGroup), tagged
+// ",PG:" in its unique id.
+class ParityGroup : public DriveGroup<ParityGroup, ParityGroupTraits> {
+public:
     ParityGroup(const unsigned char &number, const DriveList &dataDrives);
     ParityGroup(const ParityGroup &other);
     ~ParityGroup() override;
 
-    // The member drives in the order discovery gave them; no lock.
-    DriveList &getDataDrives() { return m_dataDrives; }
-
-    // Same type attribute and equal number attribute texts; members play no part.
-    bool IsSameDevice(const Core::Device *other) override;
-    // Takes the member list of a rediscovered group of this class.
-    void UpdateFrom(Common::shared_ptr<Core::Device> fresh) override;
-    std::string BuildUniqueId() override;
-    Core::OperationReturn Perform(Core::VisitorDevice *visitor) override;
-
 private:
     ParityGroup &operator=(const ParityGroup &) = delete;
-
-    DriveList m_dataDrives;
 };
 
 } // namespace Schema

@@ -10,6 +10,7 @@
 #include "deviceoperationregistry.h"
 #include "interfacestoragemod.h"
 #include "operationreturn.h"
+#include "schemaphy.h"
 #include "sharedptr.h"
 #include "transport.h"
 #include "visitordevice.h"
@@ -135,56 +136,6 @@ extern const char *ATTR_VALUE_LAST_FAILURE_REASON_OFFLINE_ERASE_COMPLETE;
 extern const char *ATTR_VALUE_LAST_FAILURE_REASON_UNKNOWN;
 
 } // namespace PhysicalDrive
-
-// Link rates of a phy, in three families (maximum, negotiated, negotiated
-// physical) over the same suffixes. The physical drive's code tables return
-// them; phy discovery publishes them on each phy.
-namespace Phy {
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_UNKNOWN;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_PHY_DISABLED;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_NEGOTIATION_FAILED;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_SATA_SPIN_UP_HOLD;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_1_5_GBPS;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_3_0_GBPS;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_6_0_GBPS;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_12_0_GBPS;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_22_5_GBPS;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_PCIE_GEN1;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_PCIE_GEN2;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_PCIE_GEN3;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_PCIE_GEN4;
-extern const char *ATTR_VALUE_MAXIMUM_LINK_RATE_PCIE_GEN5;
-
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_UNKNOWN;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_PHY_DISABLED;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_NEGOTIATION_FAILED;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_SATA_SPIN_UP_HOLD;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_1_5_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_3_0_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_6_0_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_12_0_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_22_5_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_PCIE_GEN1;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_PCIE_GEN2;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_PCIE_GEN3;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_PCIE_GEN4;
-extern const char *ATTR_VALUE_NEGOTIATED_LINK_RATE_PCIE_GEN5;
-
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_UNKNOWN;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_PHY_DISABLED;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_NEGOTIATION_FAILED;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_SATA_SPIN_UP_HOLD;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_1_5_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_3_0_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_6_0_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_12_0_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_22_5_GBPS;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_PCIE_GEN1;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_PCIE_GEN2;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_PCIE_GEN3;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_PCIE_GEN4;
-extern const char *ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_PCIE_GEN5;
-} // namespace Phy
 } // namespace StorageMod
 } // namespace Interface
 

@@ -9,7 +9,6 @@
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
-#include "safec.h"
 #include "stringutils.h"
 
 namespace Interface {
@@ -29,6 +28,8 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_DRIVE_TYPE_MIXING_SATA_SSD_ONLY);
 INTERFACE_IDENTIFIER(ATTR_VALUE_DRIVE_TYPE_MIXING_SAS_ONLY);
 INTERFACE_IDENTIFIER(ATTR_VALUE_DRIVE_TYPE_MIXING_SATA_ONLY);
 INTERFACE_IDENTIFIER(ATTR_VALUE_DRIVE_TYPE_MIXING_NVME_ONLY);
+INTERFACE_IDENTIFIER(ATTR_NAME_ARRAY_TYPE);
+INTERFACE_IDENTIFIER(ATTR_VALUE_ARRAY_TYPE_CACHE);
 } // namespace Array
 } // namespace StorageMod
 } // namespace Interface
@@ -50,26 +51,6 @@ enum : size_t {
 };
 static_assert(DEFAULT_PERCENT_WRITE_CACHE_OFFSET < CACHE_CONFIG_STATUS_LENGTH,
               "the members lie inside the structure");
-
-// The sense reply arrives in host order, and the write converts back to the
-// controller's: the 16-bit members are read and written in the order the
-// converters take for the host.
-bool hostU16(const BoundedReader &structure, size_t offset, uint16_t &value) {
-    return converterHostIsLittleEndian() ? structure.littleEndian16(offset, value)
-                                         : structure.bigEndian16(offset, value);
-}
-
-void putHostU16(unsigned char *structure, size_t offset, uint16_t value) {
-    const bool little = converterHostIsLittleEndian();
-    structure[offset] = static_cast<unsigned char>(little ? value : value >> 8);
-    structure[offset + 1] = static_cast<unsigned char>(little ? value >> 8 : value);
-}
-
-std::string decimal(unsigned int value) {
-    char text[21];
-    sprintf_s(text, sizeof(text), "%u", value);
-    return text;
-}
 
 const char *const DRIVE_TYPE_MIXING_VALUES[] = {
     ArrayIds::ATTR_VALUE_DRIVE_TYPE_MIXING_NOT_ALLOWED,
@@ -103,7 +84,7 @@ Array::Array(uint16_t arrayNumber, const LogicalDriveMap &logicalDriveMap,
     addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
                                      Core::AttributeValue(ArrayIds::ATTR_VALUE_TYPE_ARRAY)));
     addAttribute(Core::AttributePair(ArrayIds::ATTR_NAME_ARRAY_NUMBER,
-                                     Core::AttributeValue(decimal(m_arrayNumber))));
+                                     Core::AttributeValue(std::to_string(m_arrayNumber))));
     if (m_spareRebuildMode == SPARE_REBUILD_MODE_DEDICATED)
         addAttribute(Core::AttributePair(
             ArrayIds::ATTR_NAME_SPARE_REBUILD_MODE,
@@ -130,9 +111,7 @@ Array::~Array() {}
 std::string Array::BuildUniqueId() {
     // Without a controller above (never so for arrays that discovery builds)
     // the id is the tag and number alone.
-    Core::DevicePtr controller = findOwningController(GetParent());
-    std::string id = controller.isNull() ? std::string() : controller->UniqueId();
-    return id + ",A:" + decimal(m_arrayNumber);
+    return owningControllerId(GetParent()) + ",A:" + std::to_string(m_arrayNumber);
 }
 
 bool Array::IsSameDevice(const Core::Device *other) {
@@ -198,7 +177,11 @@ void Array::restoreDefaultCacheRatio(Array &array, Core::OperationReturn &result
     status.u8(DEFAULT_PERCENT_READ_CACHE_OFFSET, defaultRead);
     status.u8(DEFAULT_PERCENT_WRITE_CACHE_OFFSET, defaultWrite);
     status.u8(MEMORY_SIZE_SHIFT_FACTOR_OFFSET, shiftFactor);
-    hostU16(status, TOTAL_MEMORY_SIZE_OFFSET, totalMemory);
+    // The sense reply arrives in host order, and the write converts back to
+    // the controller's.
+    uint64_t totalMemoryMember = 0;
+    readHostOrder(image, sizeof(image), TOTAL_MEMORY_SIZE_OFFSET, 2, totalMemoryMember);
+    totalMemory = uint16_t(totalMemoryMember);
 
     double readPercent = defaultRead;
     double writePercent = defaultWrite;
@@ -225,8 +208,8 @@ void Array::restoreDefaultCacheRatio(Array &array, Core::OperationReturn &result
     uint16_t readSize = 0;
     if (readPercent > 0)
         readSize = static_cast<uint16_t>(totalMemory - writeSize);
-    putHostU16(image, WRITE_CACHE_SIZE_OFFSET, writeSize);
-    putHostU16(image, READ_CACHE_SIZE_OFFSET, readSize);
+    writeHostOrder(image, sizeof(image), WRITE_CACHE_SIZE_OFFSET, 2, writeSize);
+    writeHostOrder(image, sizeof(image), READ_CACHE_SIZE_OFFSET, 2, readSize);
 
     SetControllerCommand<SetControllerCacheConfigStatusTrait> set(image, sizeof(image));
     executeCommandAndPublishStatus(set, array, result);

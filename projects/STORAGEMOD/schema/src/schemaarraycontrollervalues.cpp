@@ -5,6 +5,7 @@
 #include "schemaarraycontroller.h"
 
 #include "interfaceidentifier.h"
+#include "schemacodetable.h"
 
 #include <cstddef>
 
@@ -123,23 +124,8 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE);
 namespace {
 
 namespace Ids = Interface::StorageMod::ArrayController;
-
-// Identifiers are referred to through their variables' addresses: the tables
-// are built before the variables are guaranteed to hold their texts.
-typedef const char *const *Identifier;
-
-struct CodeRow {
-    unsigned int code;
-    Identifier value;
-};
-
-template <size_t N>
-const char *lookUp(const CodeRow (&rows)[N], unsigned int code, Identifier fallback) {
-    for (const CodeRow &row : rows)
-        if (row.code == code)
-            return *row.value;
-    return *fallback;
-}
+using Schema::CodeRow;
+using Schema::lookUpCode;
 
 const CodeRow REDUNDANCY_STATES[] = {
     {1, &Ids::ATTR_VALUE_REDUNDANCY_STATE_FAIL_NOT_INSTALLED},
@@ -274,7 +260,8 @@ void ArrayController::publishNotOKState(const std::string &state) {
 std::string ArrayController::toRedundancyStateValue(uint8_t code) {
     if (code == 0)
         return std::string();
-    return lookUp(REDUNDANCY_STATES, code, &Ids::ATTR_VALUE_REDUNDANCY_STATE_FAIL_UNKNOWN_REASON);
+    return lookUpCode(REDUNDANCY_STATES, code,
+                      &Ids::ATTR_VALUE_REDUNDANCY_STATE_FAIL_UNKNOWN_REASON);
 }
 
 std::string ArrayController::toRebuildPriorityValue(bool rapidRebuildSupported,
@@ -303,27 +290,27 @@ std::string ArrayController::toExpandPriorityValue(uint16_t configuredLogicalDri
 }
 
 std::string ArrayController::toVTXSupportValue(uint8_t code) {
-    return lookUp(VTX_SUPPORT, code, &Ids::ATTR_VALUE_VTX_SUPPORT_UNKNOWN);
+    return lookUpCode(VTX_SUPPORT, code, &Ids::ATTR_VALUE_VTX_SUPPORT_UNKNOWN);
 }
 
 std::string ArrayController::toForcedTransferWidthValue(uint8_t code) {
-    return lookUp(FORCED_TRANSFER_WIDTHS, code,
-                  &Ids::ATTR_VALUE_FORCED_TRANSFER_WIDTH_AUTOMATIC_DETECTION);
+    return lookUpCode(FORCED_TRANSFER_WIDTHS, code,
+                      &Ids::ATTR_VALUE_FORCED_TRANSFER_WIDTH_AUTOMATIC_DETECTION);
 }
 
 std::string ArrayController::toForcedTransferModeValue(uint8_t code) {
-    return lookUp(FORCED_TRANSFER_MODES, code,
-                  &Ids::ATTR_VALUE_FORCED_TRANSFER_MODE_AUTOMATIC_DETECTION);
+    return lookUpCode(FORCED_TRANSFER_MODES, code,
+                      &Ids::ATTR_VALUE_FORCED_TRANSFER_MODE_AUTOMATIC_DETECTION);
 }
 
 std::string ArrayController::toDevicePathSelectionMethodValue(uint8_t code) {
-    return lookUp(DEVICE_PATH_SELECTION_METHODS, code,
-                  &Ids::ATTR_VALUE_DEVICE_PATH_SELECTION_METHOD_UNKNOWN);
+    return lookUpCode(DEVICE_PATH_SELECTION_METHODS, code,
+                      &Ids::ATTR_VALUE_DEVICE_PATH_SELECTION_METHOD_UNKNOWN);
 }
 
 std::string ArrayController::toCacheStateDisableCodeValue(uint16_t code) {
-    return lookUp(CACHE_STATE_DISABLE_CODES, code,
-                  &Ids::ATTR_VALUE_CACHE_STATE_DISABLE_CODE_UNKNOWN_OR_DEPRECATED);
+    return lookUpCode(CACHE_STATE_DISABLE_CODES, code,
+                      &Ids::ATTR_VALUE_CACHE_STATE_DISABLE_CODE_UNKNOWN_OR_DEPRECATED);
 }
 
 } // namespace Schema

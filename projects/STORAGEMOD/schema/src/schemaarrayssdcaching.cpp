@@ -1,6 +1,7 @@
 #include "schemaarray.h"
 
 #include "owningdevice.h"
+#include "schemaarraycontroller.h"
 #include "stringtouchar.h"
 #include "stringutils.h"
 
@@ -9,15 +10,9 @@
 
 namespace {
 
-// The SSD caching attributes that the controller information read publishes
-// on an array controller.
-const char *const ATTR_NAME_SSD_CACHING_VERSION = "ATTR_NAME_SSD_CACHING_VERSION";
-const char *const ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE = "ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE";
-const char *const ATTR_NAME_SSD_CACHING_MEMORY_USED = "ATTR_NAME_SSD_CACHING_MEMORY_USED";
-const char *const ATTR_NAME_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED =
-    "ATTR_NAME_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED";
-const char *const ATTR_NAME_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED =
-    "ATTR_NAME_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED";
+// The SSD caching attributes are those that the controller information read
+// publishes on the array controller.
+namespace ControllerIds = Interface::StorageMod::ArrayController;
 
 // Per algorithm n, "ATTR_NAME_SSD_CACHING_ALGO<n>_" followed by these.
 const char *const ALGORITHM_TYPE = "TYPE";
@@ -83,7 +78,8 @@ Array::CachingInfo Array::getCachingInfo(int record) {
 void Array::initSupportedAlgorithms(Common::shared_ptr<Core::Device> controller) {
     m_supportedAlgorithms.clear();
     const bool version2 =
-        !controller.isNull() && controller->hasAttributeValue(ATTR_NAME_SSD_CACHING_VERSION, "2");
+        !controller.isNull() &&
+        controller->hasAttributeValue(ControllerIds::ATTR_NAME_SSD_CACHING_VERSION, "2");
     m_supportedAlgorithms.push_back(version2 ? 2 : 1);
 }
 
@@ -114,9 +110,9 @@ void Array::initCachingInfo(Common::shared_ptr<Core::Device> device) {
             algorithmAttribute(algorithm, ALGORITHM_MAXDATAVOL_BITS)));
     }
     m_cachingMemoryAvailable = Common::toInteger<unsigned int>(
-        controller->getAttributeAsString(ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE));
+        controller->getAttributeAsString(ControllerIds::ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE));
     m_cachingMemoryUsed = Common::toInteger<unsigned int>(
-        controller->getAttributeAsString(ATTR_NAME_SSD_CACHING_MEMORY_USED));
+        controller->getAttributeAsString(ControllerIds::ATTR_NAME_SSD_CACHING_MEMORY_USED));
 
     initSupportedAlgorithms(controller);
 }
@@ -129,9 +125,11 @@ uint64_t Array::maximumCacheCapacity(Common::shared_ptr<Core::Device> controller
         initCachingInfo(controller);
 
     uint64_t lineFactor = LINE_FACTOR_64KB;
-    if (controller->isAttributeTrue(ATTR_NAME_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED))
+    if (controller->isAttributeTrue(
+            ControllerIds::ATTR_NAME_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED))
         lineFactor = LINE_FACTOR_256KB;
-    else if (controller->isAttributeTrue(ATTR_NAME_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED))
+    else if (controller->isAttributeTrue(
+                 ControllerIds::ATTR_NAME_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED))
         lineFactor = LINE_FACTOR_128KB;
 
     return capacityFor(lineFactor, m_cachingInfo[cachingInfoIndex(algorithmType)].dataVolLimitBits);

@@ -53,10 +53,8 @@ void DriveCage::UpdateFrom(Common::shared_ptr<Core::Device> fresh) {
 
 std::string DriveCage::BuildUniqueId() {
     // Without an owning controller the id is the tag and key alone.
-    Common::shared_ptr<Core::Device> owner = findOwningController(GetParent());
-    std::string id = owner.isNull() ? std::string() : owner->UniqueId();
-    return id + ",DC:" + std::to_string(m_locationByte0) + ":" + std::to_string(m_locationByte1) +
-           ":" + m_port;
+    return owningControllerId(GetParent()) + ",DC:" + std::to_string(m_locationByte0) + ":" +
+           std::to_string(m_locationByte1) + ":" + m_port;
 }
 
 Core::OperationReturn DriveCage::Perform(Core::VisitorDevice *visitor) {

@@ -45,9 +45,7 @@ bool Expander::IsSameDevice(const Core::Device *other) {
 
 std::string Expander::BuildUniqueId() {
     // Without an owning controller the id is the tag and number alone.
-    Common::shared_ptr<Core::Device> owner = findOwningController(GetParent());
-    std::string id = owner.isNull() ? std::string() : owner->UniqueId();
-    return id + ",E:" + std::to_string(getDeviceNumber());
+    return owningControllerId(GetParent()) + ",E:" + std::to_string(getDeviceNumber());
 }
 
 Core::OperationReturn Expander::Perform(Core::VisitorDevice *visitor) {

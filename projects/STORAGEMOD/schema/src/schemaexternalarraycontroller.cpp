@@ -59,12 +59,11 @@ bool ExternalArrayController::IsSameDevice(const Core::Device *other) {
 
 std::string ExternalArrayController::BuildUniqueId() {
     // Without an owning controller the id is the tag and key alone.
-    Common::shared_ptr<Core::Device> owner = findOwningController(GetParent());
-    std::string id = owner.isNull() ? std::string() : owner->UniqueId();
     const std::string box = hasAttribute(Ids::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX)
                                 ? getAttributeAsString(Ids::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX)
                                 : std::string("noRemoteBoxIndex");
-    return id + ",EAC:" + std::to_string(getDeviceNumber()) + ":" + box;
+    return owningControllerId(GetParent()) + ",EAC:" + std::to_string(getDeviceNumber()) + ":" +
+           box;
 }
 
 Core::OperationReturn ExternalArrayController::Perform(Core::VisitorDevice *visitor) {

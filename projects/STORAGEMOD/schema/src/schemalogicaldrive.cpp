@@ -4,12 +4,11 @@
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
-#include "safec.h"
+#include "schemastoragevolume.h"
 #include "schemavisitors.h"
 #include "stringutils.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace Interface {
 namespace StorageMod {
@@ -28,6 +27,9 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_EJECTED);
 INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_ERASE_IN_PROGRESS);
 INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_RPI_IN_PROGRESS);
 
+INTERFACE_IDENTIFIER(ATTR_NAME_NO_BATTERY_WRITE_CACHE);
+INTERFACE_IDENTIFIER(ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED);
+
 } // namespace LogicalDrive
 } // namespace StorageMod
 } // namespace Interface
@@ -35,13 +37,8 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_RPI_IN_PROGRESS);
 namespace {
 
 namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace VolumeIds = Interface::StorageMod::StorageVolume;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
-
-// The storage volume's association with its logical drive and its in-use
-// attribute, by their identifier texts.
-const char *const ASSOCIATION_STORAGE_VOLUME_DEVICE = "ASSOCIATION_STORAGE_VOLUME_DEVICE";
-const char *const ATTR_NAME_VOLUME_IN_USE = "ATTR_NAME_VOLUME_IN_USE";
-const char *const ATTR_VALUE_VOLUME_IN_USE_TRUE = "ATTR_VALUE_VOLUME_IN_USE_TRUE";
 
 const char *const TAG = ",LD:";
 const unsigned short DEFAULT_BLOCK_SIZE = 512;
@@ -71,14 +68,6 @@ bool holdsNumber(const std::string &text) {
     return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
 
-std::string unsignedText(unsigned int value) {
-    char buffer[21];
-    std::memset(buffer, 0, sizeof(buffer));
-    if (sprintf_s(buffer, sizeof(buffer), "%u", value) < 0)
-        return std::string();
-    return buffer;
-}
-
 } // namespace
 
 namespace Schema {
@@ -94,7 +83,7 @@ LogicalDrive::LogicalDrive(const unsigned short &driveNumber, const std::string 
         ATTR_NAME_TYPE,
         Core::AttributeValue(Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE)));
     addAttribute(Core::AttributePair(Ids::ATTR_NAME_DRIVE_NUMBER,
-                                     Core::AttributeValue(unsignedText(driveNumber))));
+                                     Core::AttributeValue(std::to_string(driveNumber))));
 }
 
 LogicalDrive::LogicalDrive(const LogicalDrive &other)
@@ -106,9 +95,8 @@ LogicalDrive::LogicalDrive(const LogicalDrive &other)
 LogicalDrive::~LogicalDrive() {}
 
 std::string LogicalDrive::BuildUniqueId() {
-    Common::shared_ptr<Core::Device> controller = findOwningController(GetParent());
-    std::string id = controller.get() != nullptr ? controller->UniqueId() : std::string();
-    return id + TAG + getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER);
+    return owningControllerId(GetParent()) + TAG +
+           getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER);
 }
 
 bool LogicalDrive::IsSameDevice(const Core::Device *other) {
@@ -140,14 +128,16 @@ unsigned short LogicalDrive::getBlockSize() const {
 }
 
 bool LogicalDrive::isVolumeInUse() {
-    if (!HasAssociation(ASSOCIATION_STORAGE_VOLUME_DEVICE))
+    if (!HasAssociation(VolumeIds::ASSOCIATION_STORAGE_VOLUME_DEVICE))
         return false;
-    Core::DeviceAssociationPtr association = GetAssociation(ASSOCIATION_STORAGE_VOLUME_DEVICE);
+    Core::DeviceAssociationPtr association =
+        GetAssociation(VolumeIds::ASSOCIATION_STORAGE_VOLUME_DEVICE);
     if (association.get() == nullptr || association->devicesBegin() == association->devicesEnd())
         return false;
     Common::shared_ptr<Core::Device> volume = *association->devicesBegin();
     return volume.get() != nullptr &&
-           volume->hasAttributeValue(ATTR_NAME_VOLUME_IN_USE, ATTR_VALUE_VOLUME_IN_USE_TRUE);
+           volume->hasAttributeValue(VolumeIds::ATTR_NAME_VOLUME_IN_USE,
+                                     VolumeIds::ATTR_VALUE_VOLUME_IN_USE_TRUE);
 }
 
 bool LogicalDrive::isHostAccessible() const {

@@ -5,12 +5,12 @@
 #include "cachelogcmds.h"
 #include "devicefinder.h"
 #include "drivecmds.h"
-#include "drivemap.h"
 #include "executecommand.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
-#include "safec.h"
+#include "schemaarraycontroller.h"
+#include "schemalogicaldriverecord.h"
 #include "scsicmds.h"
 #include "stringutils.h"
 
@@ -38,49 +38,11 @@ INTERFACE_IDENTIFIER(ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER);
 namespace {
 
 namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace ControllerIds = Interface::StorageMod::ArrayController;
 using Interface::CommandMod::BoundedReader;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
-// Controller features that decide where the record keeps its counts and
-// which configuration revision it carries.
-const char *const ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED =
-    "ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED";
-const char *const ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE =
-    "ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE";
-const char *const ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT =
-    "ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT";
-const char *const ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED =
-    "ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED";
-const char *const ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION =
-    "ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION";
-const char *const ATTR_NAME_4K_RAID_SUPPORTED = "ATTR_NAME_4K_RAID_SUPPORTED";
-const char *const ATTR_NAME_ENCRYPTION_SUPPORTED = "ATTR_NAME_ENCRYPTION_SUPPORTED";
-
-// The members of the configuration record used here.
-enum : size_t {
-    SIGNATURE = 0,                   // dwSignature
-    ASSIGNED_DRIVES = 10,            // wAssignedDrives
-    BIG_BLOCKS = 16,                 // qwBigBlocksInLogicalDrive
-    BLOCK_SIZE = 24,                 // wBlockSize
-    MORE_UNIT_FLAGS = 26,            // bMoreUnitFlags
-    FAST_PARITY_INITIALIZATION = 28, // bFastParityInitialization
-    MAX_CYLINDERS_FIELD = 30,        // logicalDriveParamTable.wMaxCylinders
-    SECTORS_PER_TRACK = 44,          // logicalDriveParamTable.bSectorsPerTrack
-    DATA_OFFSET = 66,                // dwDataOffset
-    BLOCKS_PER_DRIVE = 78,           // dwBlocksPerDrive
-    CONFIG_MOD_MAJOR_VERSION = 82,   // bOstraScratchPadConfigModMajorVer
-    GUI_MAJOR_VERSION = 84,          // bOstraScratchPadGUIMajorVer
-    GUI_MINOR_VERSION = 85,          // bOstraScratchPadGUIMinorVer
-    GUI_OPTIONS = 86,                // bOstraScratchPadGUIOptions
-    LOGICAL_DRIVE_PROPERTY = 87,     // bOstraScratchPadLogicalDriveProperty
-    VOLUME_ALIGN_EXPONENT = 88,      // bOstraScratchPadVolumeAlignExponent
-    BIG_SPARE_MAP = 114,             // pbBigSpareAssignmentMap
-    BIG_MAP_LENGTH = 16,             // 128 drives
-    EXTENDED_OFFSET_TO_DATA = 234,   // qwExtendedOffsetToData
-    EXTENDED_BLOCKS_PER_DRIVE = 242, // qwExtendedBlocksPerDrive
-    EXTENDED_SPARE_MAP_OFFSET = 252, // wOffsetToExtendedSpareAssignmentMap
-    LU_CACHE_WRITE_POLICY = 274,     // bLUCacheWritePolicy
-};
+namespace Record = Schema::LogicalDriveRecord;
 
 // The members of the fixed disk parameter table.
 enum : size_t {
@@ -104,58 +66,9 @@ const char GPT_SIGNATURE[] = "EFI PART";
 const char GPT_INVALIDATED[] = "DEADDEAD";
 const uint64_t GPT_PRIMARY_BLOCK = 1;
 
-const uint16_t BIG_MAP_DRIVES = 128;
-const uint64_t MAX_32_BIT = 0xFFFFFFFFull;
-
-// The record as far as its 1024 bytes reach.
-BoundedReader recordOf(const Common::copy_ptr<unsigned char> &config) {
-    return BoundedReader(config.get(), size_t(config.size()))
-        .prefix(Schema::LogicalDrive::CONFIG_RECORD_SIZE);
-}
-
 // A record long enough to be written member by member.
 bool writable(const Common::copy_ptr<unsigned char> &config) {
     return config.get() != nullptr && config.size() >= Schema::LogicalDrive::CONFIG_RECORD_SIZE;
-}
-
-// Members the sense command converted to host order, read and written in
-// the order the converters take for the host.
-uint64_t hostValue(const BoundedReader &record, size_t offset, size_t width) {
-    uint64_t value = 0;
-    if (!record.contains(offset, width))
-        return 0;
-    const bool little = converterHostIsLittleEndian();
-    for (size_t i = 0; i < width; ++i) {
-        const size_t at = little ? offset + width - 1 - i : offset + i;
-        value = (value << 8) | record.data()[at];
-    }
-    return value;
-}
-
-void putHostValue(unsigned char *bytes, size_t offset, size_t width, uint64_t value) {
-    const bool little = converterHostIsLittleEndian();
-    for (size_t i = 0; i < width; ++i) {
-        const size_t at = little ? offset + i : offset + width - 1 - i;
-        bytes[at] = static_cast<unsigned char>(value >> (8 * i));
-    }
-}
-
-// The number of drives in the record's spare map: the fixed map up to 128
-// physical drives, above that the extended map at the offset the record
-// holds (a little-endian member the sense command leaves alone). A map that
-// does not lie inside the record, or an offset of 0, counts as empty.
-unsigned long long spareMapCount(const BoundedReader &record, uint16_t maxPhysicalDrives) {
-    BoundedReader map;
-    if (maxPhysicalDrives > BIG_MAP_DRIVES) {
-        uint16_t offset = 0;
-        if (!record.littleEndian16(EXTENDED_SPARE_MAP_OFFSET, offset) || offset == 0)
-            return 0;
-        if (!record.sub(offset, (size_t(maxPhysicalDrives) + 7) / 8, map))
-            return 0;
-    } else if (!record.sub(BIG_SPARE_MAP, BIG_MAP_LENGTH, map)) {
-        return 0;
-    }
-    return PhysicalDriveMap(map.data(), map.size()).setBitCount();
 }
 
 // Whether the array controller at or below the drive's owning controller
@@ -171,9 +84,10 @@ bool supportsLargeDrives(Schema::LogicalDrive &drive) {
         Core::AttributeValue(
             Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
     Core::DevicePtr controller = finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
-    return !controller.isNull() && controller->hasAttributeValue(
-                                       ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
-                                       ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE);
+    return !controller.isNull() &&
+           controller->hasAttributeValue(
+               ControllerIds::ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
+               ControllerIds::ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE);
 }
 
 bool isTrue(const Core::DevicePtr &controller, const char *name) {
@@ -260,7 +174,7 @@ bool rewriteBlockZero(BMICDevice &transport, uint16_t number, uint32_t tag, Chan
 template <class Change>
 bool rewriteFirstBlock(BMICDevice &transport, uint16_t number, uint32_t tag,
                        const Common::copy_ptr<unsigned char> &config, Change change) {
-    const uint64_t blockSize = hostValue(recordOf(config), BLOCK_SIZE, 2);
+    const uint64_t blockSize = Record::hostValue(Record::view(config), Record::BLOCK_SIZE, 2);
     if (blockSize == sizeof(_READ_WRITE_BUFFER_512))
         return rewriteBlockZero<_READ_WRITE_BUFFER_512>(transport, number, tag, change);
     if (blockSize == sizeof(_READ_WRITE_BUFFER_4K))
@@ -282,9 +196,9 @@ void LogicalDrive::buildDriveParamTable(unsigned char (&table)[DRIVE_PARAM_TABLE
                                         uint8_t heads, uint8_t sectors, uint16_t cylinders) {
     table[TABLE_MAX_HEADS] = heads;
     table[TABLE_SECTORS_PER_TRACK] = sectors;
-    putHostValue(table, TABLE_MAX_CYLINDERS, 2, cylinders);
-    putHostValue(table, TABLE_LANDING_ZONE, 2, cylinders);
-    putHostValue(table, TABLE_PRECOMP_CYLINDER, 2, 0xFFFF);
+    writeHostOrder(table, DRIVE_PARAM_TABLE_SIZE, TABLE_MAX_CYLINDERS, 2, cylinders);
+    writeHostOrder(table, DRIVE_PARAM_TABLE_SIZE, TABLE_LANDING_ZONE, 2, cylinders);
+    writeHostOrder(table, DRIVE_PARAM_TABLE_SIZE, TABLE_PRECOMP_CYLINDER, 2, 0xFFFF);
     table[TABLE_DRIVE_CONTROL] = heads >= 9 ? 8 : 0;
     table[TABLE_CHECKSUM] = 0;
     unsigned int sum = 0;
@@ -314,31 +228,34 @@ uint32_t LogicalDrive::packDateTimeToSecond(uint16_t value) {
 
 void LogicalDrive::getBlockCounts(const Common::copy_ptr<unsigned char> &config,
                                   uint64_t &dataOffset, uint64_t &blocksPerDrive) {
-    const BoundedReader record = recordOf(config);
-    dataOffset = hostValue(record, DATA_OFFSET, 4);
-    blocksPerDrive = hostValue(record, BLOCKS_PER_DRIVE, 4);
+    const BoundedReader record = Record::view(config);
+    dataOffset = Record::hostValue(record, Record::DATA_OFFSET, 4);
+    blocksPerDrive = Record::hostValue(record, Record::BLOCKS_PER_DRIVE, 4);
     if (!supportsLargeDrives(*this))
         return;
-    if (dataOffset == MAX_32_BIT)
-        dataOffset = hostValue(record, EXTENDED_OFFSET_TO_DATA, 8);
-    if (blocksPerDrive == MAX_32_BIT)
-        blocksPerDrive = hostValue(record, EXTENDED_BLOCKS_PER_DRIVE, 8);
+    if (dataOffset == Record::MAX_32_BIT)
+        dataOffset = Record::hostValue(record, Record::EXTENDED_OFFSET_TO_DATA, 8);
+    if (blocksPerDrive == Record::MAX_32_BIT)
+        blocksPerDrive = Record::hostValue(record, Record::EXTENDED_BLOCKS_PER_DRIVE, 8);
 }
 
 bool LogicalDrive::setDataOffset(Common::copy_ptr<unsigned char> &config, uint64_t offset) {
     if (!writable(config))
         return false;
-    if (offset < MAX_32_BIT) {
-        putHostValue(config.get(), DATA_OFFSET, 4, offset);
+    if (offset < Record::MAX_32_BIT) {
+        writeHostOrder(config.get(), size_t(config.size()), Record::DATA_OFFSET, 4, offset);
         return true;
     }
     if (supportsLargeDrives(*this)) {
-        putHostValue(config.get(), DATA_OFFSET, 4, MAX_32_BIT);
-        putHostValue(config.get(), EXTENDED_OFFSET_TO_DATA, 8, offset);
+        writeHostOrder(config.get(), size_t(config.size()), Record::DATA_OFFSET, 4,
+                       Record::MAX_32_BIT);
+        writeHostOrder(config.get(), size_t(config.size()), Record::EXTENDED_OFFSET_TO_DATA, 8,
+                       offset);
         return true;
     }
-    if (offset == MAX_32_BIT) {
-        putHostValue(config.get(), DATA_OFFSET, 4, MAX_32_BIT);
+    if (offset == Record::MAX_32_BIT) {
+        writeHostOrder(config.get(), size_t(config.size()), Record::DATA_OFFSET, 4,
+                       Record::MAX_32_BIT);
         return true;
     }
     // Above 32 bits without the 64-bit field: it cannot be stored.
@@ -351,49 +268,52 @@ void LogicalDrive::stampConfigurationRevision(Common::shared_ptr<Core::Device> c
     if (!writable(config))
         return;
     unsigned char *bytes = config.get();
-    bytes[GUI_MAJOR_VERSION] = 0;
-    bytes[GUI_MINOR_VERSION] = 0;
-    bytes[GUI_OPTIONS] = 8;
-    bytes[CONFIG_MOD_MAJOR_VERSION] = 4;
+    bytes[Record::GUI_MAJOR_VERSION] = 0;
+    bytes[Record::GUI_MINOR_VERSION] = 0;
+    bytes[Record::GUI_OPTIONS] = 8;
+    bytes[Record::CONFIG_MOD_MAJOR_VERSION] = 4;
 
-    const BoundedReader record = recordOf(config);
-    const unsigned long long spares = spareMapCount(record, transport.getMaxPhysicalDrives());
-    const uint64_t blocks = hostValue(record, BIG_BLOCKS, 8);
-    const uint8_t moreUnitFlags = bytes[MORE_UNIT_FLAGS];
-    const uint8_t property = bytes[LOGICAL_DRIVE_PROPERTY];
+    const BoundedReader record = Record::view(config);
+    const unsigned long long spares =
+        Record::driveMapCount(record, transport.getMaxPhysicalDrives(), Record::BIG_SPARE_MAP,
+                              Record::EXTENDED_SPARE_MAP_OFFSET);
+    const uint64_t blocks = Record::hostValue(record, Record::BIG_BLOCKS, 8);
+    const uint8_t moreUnitFlags = bytes[Record::MORE_UNIT_FLAGS];
+    const uint8_t property = bytes[Record::LOGICAL_DRIVE_PROPERTY];
 
     uint8_t revision = 4;
-    if (isTrue(controller, ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT))
+    if (isTrue(controller, ControllerIds::ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT))
         revision = 20;
-    else if (isTrue(controller, ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED))
+    else if (isTrue(controller, ControllerIds::ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED))
         revision = 19;
-    else if (isTrue(controller, ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION))
+    else if (isTrue(controller, ControllerIds::ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION))
         revision = 18;
-    else if (isTrue(controller, ATTR_NAME_4K_RAID_SUPPORTED))
+    else if (isTrue(controller, ControllerIds::ATTR_NAME_4K_RAID_SUPPORTED))
         revision = 17;
-    else if (bytes[LU_CACHE_WRITE_POLICY] == 3)
+    else if (bytes[Record::LU_CACHE_WRITE_POLICY] == 3)
         revision = 16;
-    else if (bytes[VOLUME_ALIGN_EXPONENT] != 0 ||
-             isTrue(controller, ATTR_NAME_ENCRYPTION_SUPPORTED))
+    else if (bytes[Record::VOLUME_ALIGN_EXPONENT] != 0 ||
+             isTrue(controller, ControllerIds::ATTR_NAME_ENCRYPTION_SUPPORTED))
         revision = 15;
     else if ((moreUnitFlags & 0x08) != 0)
         revision = 14;
     else if ((property & 0x04) != 0 || (moreUnitFlags & 0x01) != 0)
         revision = 13;
-    else if ((property & 0x02) != 0 || (bytes[FAST_PARITY_INITIALIZATION] & 0x01) != 0)
+    else if ((property & 0x02) != 0 || (bytes[Record::FAST_PARITY_INITIALIZATION] & 0x01) != 0)
         revision = 11;
     else if (needsExtendedAddressing(transport, config))
         revision = 10;
     else if (blocks > MAX_LOGICAL_DRIVE_BOUNDARY)
         revision = 9;
-    else if (bytes[SECTORS_PER_TRACK] == 32 &&
-             hostValue(record, MAX_CYLINDERS_FIELD, 2) == MAX_CYLINDERS && blocks != 0)
+    else if (bytes[Record::SECTORS_PER_TRACK] == 32 &&
+             Record::hostValue(record, Record::MAX_CYLINDERS_FIELD, 2) == MAX_CYLINDERS &&
+             blocks != 0)
         revision = 8;
     else if (spares > 1)
         revision = 7;
     else if (blocks != 0)
         revision = 5;
-    bytes[CONFIG_MOD_MAJOR_VERSION] = revision;
+    bytes[Record::CONFIG_MOD_MAJOR_VERSION] = revision;
 }
 
 Core::OperationReturn LogicalDrive::deleteConfiguration() {
@@ -405,8 +325,8 @@ Core::OperationReturn LogicalDrive::deleteConfiguration() {
     std::vector<unsigned char> record(sense.buffer(), sense.buffer() + sense.bufferSize());
     if (record.size() < CONFIG_RECORD_SIZE)
         record.resize(CONFIG_RECORD_SIZE, 0);
-    record[ASSIGNED_DRIVES] = 0;
-    record[ASSIGNED_DRIVES + 1] = 0;
+    record[Record::ASSIGNED_DRIVES] = 0;
+    record[Record::ASSIGNED_DRIVES + 1] = 0;
     SetLogicalDriveCommand<SetLogicalDriveConfigurationTrait> set(number, record.data(),
                                                                   uint32_t(record.size()));
     executeCommandAndPublishStatus(set, *this, result);
@@ -463,19 +383,7 @@ bool LogicalDrive::invalidateGptHeaders() {
 }
 
 bool LogicalDrive::clearGptHeaders(Common::shared_ptr<Core::Device> start, uint16_t number) {
-    if (start.isNull())
-        return true;
-    char text[21] = {};
-    if (sprintf_s(text, sizeof(text), "%u", unsigned(number)) < 0)
-        return true;
-    Core::DeviceFinder finder(start);
-    finder.addCriterion(ATTR_NAME_TYPE, Core::AttributeValue(Ids::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
-    finder.addCriterion(Ids::ATTR_NAME_DRIVE_NUMBER, Core::AttributeValue(std::string(text)));
-    Core::DeviceList found;
-    finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
-    if (found.begin() == found.end())
-        return true;
-    LogicalDrive *drive = dynamic_cast<LogicalDrive *>((*found.begin()).get());
+    LogicalDrive *drive = findLogicalDrive(start, std::to_string(number));
     if (drive == nullptr)
         return true;
 
@@ -503,7 +411,8 @@ bool LogicalDrive::zeroFirstBlock(BMICDevice &transport, uint16_t number,
 
 bool LogicalDrive::writeDiskSignature(BMICDevice &transport, uint16_t number, bool lengthInBytes,
                                       const Common::copy_ptr<unsigned char> &config) {
-    const uint32_t signature = uint32_t(hostValue(recordOf(config), SIGNATURE, 4));
+    const uint32_t signature =
+        uint32_t(Record::hostValue(Record::view(config), Record::SIGNATURE, 4));
     return rewriteFirstBlock(transport, number, lengthInBytes ? 0 : 1, config,
                              [signature](unsigned char *block, size_t) {
                                  for (size_t i = 0; i < 4; ++i)

@@ -20,16 +20,11 @@
 namespace {
 
 namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace ArrayIds = Interface::StorageMod::Array;
+namespace ControllerIds = Interface::StorageMod::ArrayController;
 namespace Result = Interface::KORALMod::OperationReturn;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 using Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID;
-
-// The array's kind and the controller's boot volume support, by their
-// identifier texts.
-const char *const ATTR_NAME_ARRAY_TYPE = "ATTR_NAME_ARRAY_TYPE";
-const char *const ATTR_VALUE_ARRAY_TYPE_CACHE = "ATTR_VALUE_ARRAY_TYPE_CACHE";
-const char *const ATTR_NAME_BOOT_VOLUME_SUPPORTED = "ATTR_NAME_BOOT_VOLUME_SUPPORTED";
-const char *const ATTR_VALUE_BOOT_VOLUME_SUPPORTED_TRUE = "ATTR_VALUE_BOOT_VOLUME_SUPPORTED_TRUE";
 
 // The boot volume entries of the controller parameters.
 enum : size_t {
@@ -65,9 +60,9 @@ void mergeInto(Core::OperationReturn &result, const Core::OperationReturn &step)
 }
 
 bool isCacheArray(const Core::Device &device) {
-    return device.hasAttributeValue(ATTR_NAME_TYPE,
-                                    Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY) &&
-           device.hasAttributeValue(ATTR_NAME_ARRAY_TYPE, ATTR_VALUE_ARRAY_TYPE_CACHE);
+    return device.hasAttributeValue(ATTR_NAME_TYPE, ArrayIds::ATTR_VALUE_TYPE_ARRAY) &&
+           device.hasAttributeValue(ArrayIds::ATTR_NAME_ARRAY_TYPE,
+                                    ArrayIds::ATTR_VALUE_ARRAY_TYPE_CACHE);
 }
 
 // Every cache array at or below start.
@@ -76,9 +71,9 @@ DeviceList cacheArraysBelow(const Core::DevicePtr &start) {
     if (start.isNull())
         return found;
     Core::DeviceFinder finder(start);
-    finder.addCriterion(ATTR_NAME_TYPE,
-                        Core::AttributeValue(Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY));
-    finder.addCriterion(ATTR_NAME_ARRAY_TYPE, Core::AttributeValue(ATTR_VALUE_ARRAY_TYPE_CACHE));
+    finder.addCriterion(ATTR_NAME_TYPE, Core::AttributeValue(ArrayIds::ATTR_VALUE_TYPE_ARRAY));
+    finder.addCriterion(ArrayIds::ATTR_NAME_ARRAY_TYPE,
+                        Core::AttributeValue(ArrayIds::ATTR_VALUE_ARRAY_TYPE_CACHE));
     finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
     return found;
 }
@@ -209,23 +204,11 @@ void clearBootEntries(BMICDevice &controller, const unsigned char (&id)[VOLUME_I
     executeCommandAndPublishStatus(set, controller, result);
 }
 
-// The first logical drive at or below start with that drive number text.
-Schema::LogicalDrive *driveNumbered(const Core::DevicePtr &start, const std::string &number) {
-    if (start.isNull())
-        return nullptr;
-    Core::DeviceFinder finder(start);
-    finder.addCriterion(ATTR_NAME_TYPE, Core::AttributeValue(Ids::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
-    finder.addCriterion(Ids::ATTR_NAME_DRIVE_NUMBER, Core::AttributeValue(number));
-    return dynamic_cast<Schema::LogicalDrive *>(
-        finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN).get());
-}
-
 // The nearest array at or above start, when it holds exactly one logical
 // drive.
 Schema::Array *arrayWithSingleDrive(const Core::DevicePtr &start) {
     Core::DeviceFinder finder(start);
-    finder.addCriterion(ATTR_NAME_TYPE,
-                        Core::AttributeValue(Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY));
+    finder.addCriterion(ATTR_NAME_TYPE, Core::AttributeValue(ArrayIds::ATTR_VALUE_TYPE_ARRAY));
     Core::DevicePtr found = finder.findFirst(Core::DeviceFinder::DIRECTION_UP);
     Schema::Array *array = dynamic_cast<Schema::Array *>(found.get());
     if (array == nullptr || countOf(Schema::LogicalDrive::findLogicalDrives(found)) != 1)
@@ -263,16 +246,17 @@ Core::OperationReturn deleteInOrder(const Core::DevicePtr &target, DeviceList &d
             sideSteps.note(removal);
             if (!primary)
                 continue;
-            Schema::LogicalDrive *cacheVolume =
-                driveNumbered(controller, drive->getAttributeAsString(Ids::ATTR_NAME_CACHE_LUN));
+            Schema::LogicalDrive *cacheVolume = Schema::LogicalDrive::findLogicalDrive(
+                controller, drive->getAttributeAsString(Ids::ATTR_NAME_CACHE_LUN));
             if (cacheVolume != nullptr)
                 sideSteps.note(cacheVolume->deleteConfiguration());
         }
     }
 
-    const bool bootVolumes = !controller.isNull() &&
-                             controller->hasAttributeValue(ATTR_NAME_BOOT_VOLUME_SUPPORTED,
-                                                           ATTR_VALUE_BOOT_VOLUME_SUPPORTED_TRUE);
+    const bool bootVolumes =
+        !controller.isNull() &&
+        controller->hasAttributeValue(ControllerIds::ATTR_NAME_BOOT_VOLUME_SUPPORTED,
+                                      ControllerIds::ATTR_VALUE_BOOT_VOLUME_SUPPORTED_TRUE);
     for (DeviceList::iterator it = drives.begin(); it != drives.end() && result.isSuccess(); ++it) {
         Schema::LogicalDrive *drive = dynamic_cast<Schema::LogicalDrive *>(it->get());
         if (drive == nullptr) {
@@ -350,8 +334,8 @@ Core::OperationReturn LogicalDrive::deleteLogicalDrives(Core::Device &target, bo
 
     DeviceList drives = drivesByDataOffset(self);
     DeviceList cacheArrays = cacheArraysBelow(self);
-    const bool targetIsArray = target.hasAttributeValue(
-        ATTR_NAME_TYPE, Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY);
+    const bool targetIsArray =
+        target.hasAttributeValue(ATTR_NAME_TYPE, ArrayIds::ATTR_VALUE_TYPE_ARRAY);
 
     if (cacheArrays.begin() != cacheArrays.end()) {
         const Core::DevicePtr &firstCacheArray = *cacheArrays.begin();
@@ -363,8 +347,7 @@ Core::OperationReturn LogicalDrive::deleteLogicalDrives(Core::Device &target, bo
             arrays.note(deleteLogicalDrives(*firstCacheArray, cacheRemovalMode, false));
             for (DeviceList::iterator it = target.ChildrenBegin(); it != target.ChildrenEnd();
                  ++it) {
-                if ((*it)->hasAttributeValue(ATTR_NAME_TYPE,
-                                             Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY) &&
+                if ((*it)->hasAttributeValue(ATTR_NAME_TYPE, ArrayIds::ATTR_VALUE_TYPE_ARRAY) &&
                     !isCacheArray(**it))
                     arrays.note(deleteLogicalDrives(**it, cacheRemovalMode, true));
             }

@@ -2,12 +2,12 @@
 
 #include "attributevalue.h"
 #include "boundedreader.h"
-#include "byteorder.h"
 #include "drivemap.h"
 #include "interfaceidentifier.h"
 #include "owningdevice.h"
 #include "schemaarray.h"
 #include "schemaarraycontroller.h"
+#include "schemalogicaldriverecord.h"
 #include "stringutils.h"
 
 #include <cstddef>
@@ -41,85 +41,14 @@ INTERFACE_IDENTIFIER(ATTR_NAME_DATA_OFFSET);
 namespace {
 
 namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace ControllerIds = Interface::StorageMod::ArrayController;
 using Interface::CommandMod::BoundedReader;
 
-// The controller's stripe size limits of the parity levels.
-const char *const ATTR_NAME_RAID_45_STRIPE_SIZE = "ATTR_NAME_RAID_45_STRIPE_SIZE";
-const char *const ATTR_NAME_RAID_6_STRIPE_SIZE = "ATTR_NAME_RAID_6_STRIPE_SIZE";
+namespace Record = Schema::LogicalDriveRecord;
 
-// The members of the configuration record read here.
-enum : size_t {
-    DATA_DISTRIBUTION_MODE = 6,      // bDataDistributionMode
-    FAULT_TOLERANCE_MODE = 12,       // wFaultToleranceMode
-    DRIVES_CONSUMED = 14,            // wDrivesConsumedForFaultTolerance
-    BIG_BLOCKS = 16,                 // qwBigBlocksInLogicalDrive
-    PARITY_GROUPS = 29,              // bNumberOfParityGroups
-    MAX_CYLINDERS_FIELD = 30,        // logicalDriveParamTable.wMaxCylinders
-    MAX_HEADS = 32,                  // logicalDriveParamTable.bMaxHeads
-    SECTORS_PER_TRACK = 44,          // logicalDriveParamTable.bSectorsPerTrack
-    DISTRIBUTION_BLOCKS = 50,        // wDistributionBlocks
-    BIG_DRIVE_MAP = 98,              // pbBigDriveAssignmentMap
-    BIG_MAP_LENGTH = 16,             // 128 drives
-    EXTENDED_OFFSET_TO_DATA = 234,   // qwExtendedOffsetToData
-    EXTENDED_DRIVE_MAP_OFFSET = 250, // wOffsetToExtendedDriveAssignmentMap
-};
-
-const uint16_t BIG_MAP_DRIVES = 128;
 const uint16_t DEFAULT_PARITY_STRIPE_SIZE = 512;
-const uint64_t MAX_32_BIT = 0xFFFFFFFFull;
-
-// The record as far as its 1024 bytes reach.
-BoundedReader recordOf(const Common::copy_ptr<unsigned char> &config) {
-    return BoundedReader(config.get(), size_t(config.size()))
-        .prefix(Schema::LogicalDrive::CONFIG_RECORD_SIZE);
-}
-
-// Members the sense command converted to host order.
-uint16_t hostU16(const BoundedReader &record, size_t offset) {
-    uint16_t value = 0;
-    if (converterHostIsLittleEndian())
-        record.littleEndian16(offset, value);
-    else
-        record.bigEndian16(offset, value);
-    return value;
-}
-
-uint64_t hostU64(const BoundedReader &record, size_t offset) {
-    uint64_t value = 0;
-    if (converterHostIsLittleEndian())
-        record.littleEndian64(offset, value);
-    else
-        record.bigEndian64(offset, value);
-    return value;
-}
-
-uint8_t byteAt(const BoundedReader &record, size_t offset) {
-    uint8_t value = 0;
-    record.u8(offset, value);
-    return value;
-}
 
 bool is(const std::string &raid, const char *level) { return raid == level; }
-
-// The number of drives in a drive map of the record: the fixed 16-byte map up
-// to 128 physical drives, above that the extended map at the offset held in
-// offsetField (a little-endian member the sense command does not convert).
-// An extended map that does not lie inside the record, or an offset of 0 (no
-// extended map), counts as empty.
-unsigned long long recordDriveMapCount(const BoundedReader &record, uint16_t maxPhysicalDrives,
-                                       size_t fixedOffset, size_t offsetField) {
-    BoundedReader map;
-    if (maxPhysicalDrives > BIG_MAP_DRIVES) {
-        uint16_t offset = 0;
-        if (!record.littleEndian16(offsetField, offset) || offset == 0)
-            return 0;
-        if (!record.sub(offset, (size_t(maxPhysicalDrives) + 7) / 8, map))
-            return 0;
-    } else if (!record.sub(fixedOffset, BIG_MAP_LENGTH, map)) {
-        return 0;
-    }
-    return PhysicalDriveMap(map.data(), map.size()).setBitCount();
-}
 
 } // namespace
 
@@ -322,26 +251,30 @@ std::string LogicalDrive::toRaidValue(uint8_t faultTolerance, uint8_t distributi
 
 bool LogicalDrive::needsExtendedAddressing(BMICDevice &transport,
                                            const Common::copy_ptr<unsigned char> &config) {
-    const BoundedReader record = recordOf(config);
-    const uint16_t n = uint16_t(recordDriveMapCount(record, transport.getMaxPhysicalDrives(),
-                                                    BIG_DRIVE_MAP, EXTENDED_DRIVE_MAP_OFFSET));
-    const std::string raid =
-        toRaidValue(uint8_t(hostU16(record, FAULT_TOLERANCE_MODE) & 0xFF),
-                    byteAt(record, DATA_DISTRIBUTION_MODE), hostU16(record, DRIVES_CONSUMED));
+    const BoundedReader record = Record::view(config);
+    auto member = [&record](size_t offset, size_t width) {
+        return Record::hostValue(record, offset, width);
+    };
+    const uint16_t n =
+        uint16_t(Record::driveMapCount(record, transport.getMaxPhysicalDrives(),
+                                       Record::BIG_DRIVE_MAP, Record::EXTENDED_DRIVE_MAP_OFFSET));
+    const std::string raid = toRaidValue(uint8_t(member(Record::FAULT_TOLERANCE_MODE, 2) & 0xFF),
+                                         uint8_t(member(Record::DATA_DISTRIBUTION_MODE, 1)),
+                                         uint16_t(member(Record::DRIVES_CONSUMED, 2)));
     uint16_t dataDrives = 0;
-    checkRaidGeometry(raid, n, byteAt(record, PARITY_GROUPS), dataDrives);
+    checkRaidGeometry(raid, n, uint16_t(member(Record::PARITY_GROUPS, 1)), dataDrives);
     if (dataDrives == 0)
         return false;
 
-    const uint16_t cylinders = hostU16(record, MAX_CYLINDERS_FIELD);
-    const uint64_t size = cylinders == 0xFFFF
-                              ? hostU64(record, BIG_BLOCKS)
-                              : uint64_t(uint32_t(byteAt(record, MAX_HEADS)) *
-                                         byteAt(record, SECTORS_PER_TRACK) * cylinders);
+    const uint16_t cylinders = uint16_t(member(Record::MAX_CYLINDERS_FIELD, 2));
+    const uint64_t size =
+        cylinders == 0xFFFF ? member(Record::BIG_BLOCKS, 8)
+                            : uint64_t(uint32_t(member(Record::MAX_HEADS, 1)) *
+                                       uint32_t(member(Record::SECTORS_PER_TRACK, 1)) * cylinders);
 
     // The blocks each drive holds, in whole strips; without a strip size the
     // record is judged by its data offset alone.
-    const uint64_t strip = hostU16(record, DISTRIBUTION_BLOCKS);
+    const uint64_t strip = member(Record::DISTRIBUTION_BLOCKS, 2);
     uint64_t extent = 0;
     if (strip != 0) {
         const uint64_t row = strip * dataDrives;
@@ -350,7 +283,8 @@ bool LogicalDrive::needsExtendedAddressing(BMICDevice &transport,
         else
             extent = strip * (size / row) + size % strip;
     }
-    return hostU64(record, EXTENDED_OFFSET_TO_DATA) > MAX_32_BIT || extent > MAX_32_BIT;
+    return member(Record::EXTENDED_OFFSET_TO_DATA, 8) > Record::MAX_32_BIT ||
+           extent > Record::MAX_32_BIT;
 }
 
 uint16_t LogicalDrive::maxParityStripeSize(Common::shared_ptr<Core::Device> device) {
@@ -358,7 +292,8 @@ uint16_t LogicalDrive::maxParityStripeSize(Common::shared_ptr<Core::Device> devi
     if (controller.isNull())
         return DEFAULT_PARITY_STRIPE_SIZE;
     uint16_t largest = 0;
-    const char *const names[] = {ATTR_NAME_RAID_45_STRIPE_SIZE, ATTR_NAME_RAID_6_STRIPE_SIZE};
+    const char *const names[] = {ControllerIds::ATTR_NAME_RAID_45_STRIPE_SIZE,
+                                 ControllerIds::ATTR_NAME_RAID_6_STRIPE_SIZE};
     for (const char *name : names) {
         const Core::AttributeValue value = controller->getAttribute(name);
         const unsigned short *size = value.get<unsigned short>();

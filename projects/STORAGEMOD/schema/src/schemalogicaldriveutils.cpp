@@ -4,7 +4,7 @@
 #include "devicefinder.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
-#include "littleendian.h"
+#include "schemaarraycontroller.h"
 #include "stringutils.h"
 
 #include <cstdint>
@@ -39,14 +39,8 @@ INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE);
 namespace {
 
 namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace ControllerIds = Interface::StorageMod::ArrayController;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
-
-// The controller's mirroring and encryption switches, by their identifier
-// texts (they belong to the array controller).
-const char *const ATTR_NAME_NWAY_MIRRORING_ENABLED = "ATTR_NAME_NWAY_MIRRORING_ENABLED";
-const char *const ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE = "ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE";
-const char *const ATTR_NAME_ENCRYPTION_ENABLED = "ATTR_NAME_ENCRYPTION_ENABLED";
-const char *const ATTR_VALUE_ENCRYPTION_ENABLED_TRUE = "ATTR_VALUE_ENCRYPTION_ENABLED_TRUE";
 
 // Both drives hold the attribute, with the same text.
 bool bothEqual(const Core::Device &one, const Core::Device &other, const char *name) {
@@ -136,12 +130,6 @@ uint64_t leastCommonMultiple(const uint64_t &a, const uint64_t &b) {
     return factor * y;
 }
 
-namespace Common {
-
-uint64_t toLittleEndian64(uint64_t value) { return fromLittleEndian64(value); }
-
-} // namespace Common
-
 namespace Schema {
 
 void LogicalDrive::addState(LogicalDrive &drive, const std::string &value) {
@@ -167,6 +155,18 @@ LogicalDrive::findLogicalDrives(Common::shared_ptr<Core::Device> start) {
     return found;
 }
 
+LogicalDrive *LogicalDrive::findLogicalDrive(Common::shared_ptr<Core::Device> start,
+                                             const std::string &number) {
+    if (start.isNull())
+        return nullptr;
+    Core::DeviceFinder finder(start);
+    finder.addCriterion(
+        ATTR_NAME_TYPE,
+        Core::AttributeValue(Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
+    finder.addCriterion(Ids::ATTR_NAME_DRIVE_NUMBER, Core::AttributeValue(number));
+    return dynamic_cast<LogicalDrive *>(finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN).get());
+}
+
 bool LogicalDrive::isSplitMirrorPartner(LogicalDrive &self,
                                         Common::shared_ptr<Core::Device> controller,
                                         LogicalDrive &candidate) {
@@ -175,18 +175,20 @@ bool LogicalDrive::isSplitMirrorPartner(LogicalDrive &self,
     if (!signaturesCross(self, candidate))
         return false;
     // Without a controller no switch is on.
-    bool nWay = controller.get() != nullptr &&
-                controller->hasAttributeValue(ATTR_NAME_NWAY_MIRRORING_ENABLED,
-                                              ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE);
+    bool nWay =
+        controller.get() != nullptr &&
+        controller->hasAttributeValue(ControllerIds::ATTR_NAME_NWAY_MIRRORING_ENABLED,
+                                      ControllerIds::ATTR_VALUE_NWAY_MIRRORING_ENABLED_TRUE);
     if (!raidLevelsPair(self, candidate, nWay))
         return false;
     if (comparedBlocks(self, nWay) != comparedBlocks(candidate, nWay))
         return false;
     if (!layoutsEqual(self, candidate))
         return false;
-    bool encrypting = controller.get() != nullptr &&
-                      controller->hasAttributeValue(ATTR_NAME_ENCRYPTION_ENABLED,
-                                                    ATTR_VALUE_ENCRYPTION_ENABLED_TRUE);
+    bool encrypting =
+        controller.get() != nullptr &&
+        controller->hasAttributeValue(ControllerIds::ATTR_NAME_ENCRYPTION_ENABLED,
+                                      ControllerIds::ATTR_VALUE_ENCRYPTION_ENABLED_TRUE);
     return !encrypting || encryptionStatesEqual(self, candidate);
 }
 

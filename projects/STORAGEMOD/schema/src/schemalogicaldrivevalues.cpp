@@ -2,6 +2,7 @@
 
 #include "boundedreader.h"
 #include "interfaceidentifier.h"
+#include "schemacodetable.h"
 
 #include <cstddef>
 
@@ -66,25 +67,11 @@ const size_t UNIT_STATUS = 0;  // bUnitStatus
 const size_t UNIT_FLAGS = 538; // bUnitFlags
 const unsigned char UNIT_FLAG_ERASE_IN_PROGRESS = 0x80;
 
-// One code and its value. The values are held by the addresses of their
-// identifiers, so the tables do not depend on the order in which units
-// initialise their globals.
-struct CodeValue {
-    unsigned char code;
-    const char *const *value;
-};
-
-// The value of code in table, or the default value.
-std::string lookUp(const CodeValue *table, size_t count, unsigned char code,
-                   const char *const &fallback) {
-    for (size_t i = 0; i < count; ++i)
-        if (table[i].code == code)
-            return *table[i].value;
-    return fallback;
-}
+using Schema::CodeRow;
+using Schema::lookUpCode;
 
 // Unit status codes; 16, 17 and everything above 27 are unknown.
-const CodeValue STATUSES[] = {
+const CodeRow STATUSES[] = {
     {0, &Ids::ATTR_VALUE_STATUS_OK},
     {1, &Ids::ATTR_VALUE_STATUS_FAILED},
     {2, &Ids::ATTR_VALUE_STATUS_NOT_CONFIGURED},
@@ -114,7 +101,7 @@ const CodeValue STATUSES[] = {
 };
 
 // Data distribution modes; 8, 9 and everything above 10 are unknown.
-const CodeValue DISTRIBUTION_MODES[] = {
+const CodeRow DISTRIBUTION_MODES[] = {
     {0, &Ids::ATTR_VALUE_DATA_DISTRIBUTION_MODE_OS_MAPPING},
     {1, &Ids::ATTR_VALUE_DATA_DISTRIBUTION_MODE_DIRECT_MAPPING},
     {2, &Ids::ATTR_VALUE_DATA_DISTRIBUTION_MODE_MULTIPLE_BLOCK_INTERLEAVE_MAPPING},
@@ -127,7 +114,7 @@ const CodeValue DISTRIBUTION_MODES[] = {
 };
 
 // Expand failure reasons; every other code is the general failure.
-const CodeValue EXPAND_FAILURE_REASONS[] = {
+const CodeRow EXPAND_FAILURE_REASONS[] = {
     {0x00, &Ids::ATTR_VALUE_EXPAND_FAILURE_REASON_SUCCESS},
     {0x01, &Ids::ATTR_VALUE_EXPAND_FAILURE_REASON_ANY},
     {0x81, &Ids::ATTR_VALUE_EXPAND_FAILURE_REASON_CACHE_BOARD_MISSING},
@@ -138,14 +125,12 @@ const CodeValue EXPAND_FAILURE_REASONS[] = {
 };
 
 // Transformation capability statuses; every other code is OK.
-const CodeValue TRANSFORMATION_STATUSES[] = {
+const CodeRow TRANSFORMATION_STATUSES[] = {
     {0, &Ids::ATTR_VALUE_TRANSFORMATION_CAPABILITY_STATUS_OK},
     {1, &Ids::ATTR_VALUE_TRANSFORMATION_CAPABILITY_STATUS_DRIVE_NOT_CONFIGURED},
     {2, &Ids::ATTR_VALUE_TRANSFORMATION_CAPABILITY_STATUS_DRIVE_FAILED},
     {3, &Ids::ATTR_VALUE_TRANSFORMATION_CAPABILITY_STATUS_NO_RESERVED_SECTORS},
 };
-
-template <size_t N> size_t countOf(const CodeValue (&)[N]) { return N; }
 
 } // namespace
 
@@ -156,7 +141,7 @@ std::string LogicalDrive::toStatusValue(const Common::copy_ptr<unsigned char> &s
     uint8_t code = 0;
     if (!reply.u8(UNIT_STATUS, code))
         return Ids::ATTR_VALUE_STATUS_UNKNOWN;
-    std::string value = lookUp(STATUSES, countOf(STATUSES), code, Ids::ATTR_VALUE_STATUS_UNKNOWN);
+    std::string value = lookUpCode(STATUSES, code, &Ids::ATTR_VALUE_STATUS_UNKNOWN);
     uint8_t flags = 0;
     if (value == Ids::ATTR_VALUE_STATUS_OK && reply.u8(UNIT_FLAGS, flags) &&
         (flags & UNIT_FLAG_ERASE_IN_PROGRESS) != 0)
@@ -165,18 +150,16 @@ std::string LogicalDrive::toStatusValue(const Common::copy_ptr<unsigned char> &s
 }
 
 std::string LogicalDrive::toDataDistributionModeValue(unsigned char code) {
-    return lookUp(DISTRIBUTION_MODES, countOf(DISTRIBUTION_MODES), code,
-                  Ids::ATTR_VALUE_DATA_DISTRIBUTION_MODE_UNKNOWN);
+    return lookUpCode(DISTRIBUTION_MODES, code, &Ids::ATTR_VALUE_DATA_DISTRIBUTION_MODE_UNKNOWN);
 }
 
 std::string LogicalDrive::toExpandFailureReasonValue(unsigned char code) {
-    return lookUp(EXPAND_FAILURE_REASONS, countOf(EXPAND_FAILURE_REASONS), code,
-                  Ids::ATTR_VALUE_EXPAND_FAILURE_REASON_ANY);
+    return lookUpCode(EXPAND_FAILURE_REASONS, code, &Ids::ATTR_VALUE_EXPAND_FAILURE_REASON_ANY);
 }
 
 std::string LogicalDrive::toTransformationCapabilityStatusValue(unsigned char code) {
-    return lookUp(TRANSFORMATION_STATUSES, countOf(TRANSFORMATION_STATUSES), code,
-                  Ids::ATTR_VALUE_TRANSFORMATION_CAPABILITY_STATUS_OK);
+    return lookUpCode(TRANSFORMATION_STATUSES, code,
+                      &Ids::ATTR_VALUE_TRANSFORMATION_CAPABILITY_STATUS_OK);
 }
 
 } // namespace Schema

@@ -6,13 +6,23 @@
 #include "capability.h"
 #include "devicefactory.h"
 #include "devicefinder.h"
+#include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "koralversion.h"
 #include "list.h"
-#include "safec.h"
+#include "schemaarraycontroller.h"
 #include "schemaserver.h"
 #include "treedeltasource.h"
+
+namespace Interface {
+namespace StorageMod {
+namespace ModRoot {
+INTERFACE_IDENTIFIER(ATTR_VALUE_MASK_TYPE_ENABLED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_MASK_TYPE_DISABLED);
+} // namespace ModRoot
+} // namespace StorageMod
+} // namespace Interface
 
 namespace KM = Interface::KORALMod;
 namespace SM = Interface::StorageMod;
@@ -24,20 +34,11 @@ namespace {
 // Roots made in this process; each constructor takes the next number.
 unsigned int g_modRootInstances;
 
-// Attribute names the dump reads from controllers (the text is the name).
-const char *const MARKETING_NAME = "ATTR_NAME_MARKETING_NAME";
-const char *const CONTROLLER_SLOT = "ATTR_NAME_SLOT";
-
-std::string unsignedText(unsigned int value) {
-    char buffer[21] = {0};
-    sprintf_s(buffer, sizeof(buffer), "%u", value);
-    return std::string(buffer);
-}
-
 // major.minor.revision.build
 std::string versionNumbers() {
-    return unsignedText(KM::getVersionMajor()) + "." + unsignedText(KM::getVersionMinor()) + "." +
-           unsignedText(KM::getVersionRevision()) + "." + unsignedText(KM::getVersionBuild());
+    return std::to_string(KM::getVersionMajor()) + "." + std::to_string(KM::getVersionMinor()) +
+           "." + std::to_string(KM::getVersionRevision()) + "." +
+           std::to_string(KM::getVersionBuild());
 }
 
 struct Installer {
@@ -269,8 +270,10 @@ void dumpControllers(std::string &out, Core::DeviceList &controllers) {
     for (Core::DeviceList::iterator it = controllers.begin(); it != controllers.end(); ++it) {
         if (it->isNull())
             continue;
-        const std::string name = (*it)->getAttributeAsString(MARKETING_NAME);
-        const std::string slot = (*it)->getAttributeAsString(CONTROLLER_SLOT);
+        // Host bus adapters carry the same attribute texts as array controllers.
+        const std::string name =
+            (*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_MARKETING_NAME);
+        const std::string slot = (*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_SLOT);
         const std::string title = "Controller:    " + name + "\tSlot:" + slot;
         out += "\n" + std::string(80, '=') + "\n" + title + "\n\n";
         out += "Controller Attributes\n" + std::string(47, '-') + "\n";
@@ -301,7 +304,7 @@ std::string &dumpText() {
 ModRoot::ModRoot() : m_key(), m_self(this), m_selfCount(newSelfCount(this)) {
     const unsigned int instance = g_modRootInstances;
     g_modRootInstances = instance + 1;
-    m_key = "MR:" + unsignedText(instance);
+    m_key = "MR:" + std::to_string(instance);
 
     addAttribute(Core::AttributePair(KM::Device::ATTR_NAME_TYPE,
                                      Core::AttributeValue(KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT)));

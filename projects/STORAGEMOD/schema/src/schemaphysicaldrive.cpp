@@ -5,10 +5,7 @@
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
-#include "safec.h"
 #include "schemavisitors.h"
-
-#include <cstring>
 
 namespace Interface {
 namespace StorageMod {
@@ -60,14 +57,6 @@ const char *driveTypeOf(int32_t code) {
     return nullptr;
 }
 
-std::string unsignedText(unsigned int value) {
-    char buffer[21];
-    std::memset(buffer, 0, sizeof(buffer));
-    if (sprintf_s(buffer, sizeof(buffer), "%u", value) < 0)
-        return std::string();
-    return buffer;
-}
-
 } // namespace
 
 namespace Schema {
@@ -80,7 +69,7 @@ PhysicalDrive::PhysicalDrive(const std::string &deviceAddress, uint16_t deviceNu
         ATTR_NAME_TYPE, Core::AttributeValue(
                             Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE)));
     addAttribute(Core::AttributePair(Ids::ATTR_NAME_DEVICE_NUMBER,
-                                     Core::AttributeValue(unsignedText(deviceNumber))));
+                                     Core::AttributeValue(std::to_string(deviceNumber))));
     const char *driveType = driveTypeOf(driveTypeCode);
     if (driveType != nullptr)
         addAttribute(
@@ -97,9 +86,8 @@ PhysicalDrive::PhysicalDrive(const PhysicalDrive &other)
 PhysicalDrive::~PhysicalDrive() {}
 
 std::string PhysicalDrive::BuildUniqueId() {
-    Common::shared_ptr<Core::Device> controller = findOwningController(GetParent());
-    std::string id = controller.get() != nullptr ? controller->UniqueId() : std::string();
-    return id + TAG + getAttributeAsString(Ids::ATTR_NAME_DEVICE_NUMBER);
+    return owningControllerId(GetParent()) + TAG +
+           getAttributeAsString(Ids::ATTR_NAME_DEVICE_NUMBER);
 }
 
 bool PhysicalDrive::IsSameDevice(const Core::Device *other) {

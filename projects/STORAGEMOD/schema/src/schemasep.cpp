@@ -109,9 +109,7 @@ bool SEP::IsSameDevice(const Core::Device *other) {
 
 std::string SEP::BuildUniqueId() {
     // Without an owning controller the id is the tag and key alone.
-    Common::shared_ptr<Core::Device> owner = findOwningController(GetParent());
-    std::string id = owner.isNull() ? std::string() : owner->UniqueId();
-    id += ",S:";
+    std::string id = owningControllerId(GetParent()) + ",S:";
     id += m_locationKey != 0 ? m_location : std::to_string(getDeviceNumber());
     return id;
 }

@@ -137,9 +137,7 @@ void StorageEnclosure::UpdateFrom(Common::shared_ptr<Core::Device> fresh) {
 
 std::string StorageEnclosure::BuildUniqueId() {
     // Without an owning controller the id is the tag and key alone.
-    Common::shared_ptr<Core::Device> owner = findOwningController(GetParent());
-    std::string id = owner.isNull() ? std::string() : owner->UniqueId();
-    return id + ",SE:" + m_key;
+    return owningControllerId(GetParent()) + ",SE:" + m_key;
 }
 
 Core::OperationReturn StorageEnclosure::Perform(Core::VisitorDevice *visitor) {

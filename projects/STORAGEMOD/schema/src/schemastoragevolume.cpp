@@ -93,9 +93,7 @@ bool StorageVolume::IsSameDevice(const Core::Device *other) {
 
 std::string StorageVolume::BuildUniqueId() {
     // Without an owning controller the id is the tag and key alone.
-    Common::shared_ptr<Core::Device> owner = findOwningController(GetParent());
-    std::string id = owner.isNull() ? std::string() : owner->UniqueId();
-    return id + ",SV:" + m_key;
+    return owningControllerId(GetParent()) + ",SV:" + m_key;
 }
 
 Core::OperationReturn StorageVolume::Perform(Core::VisitorDevice *visitor) {

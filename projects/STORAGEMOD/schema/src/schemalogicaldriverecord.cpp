@@ -1,0 +1,39 @@
+#include "schemalogicaldriverecord.h"
+
+#include "byteorder.h"
+#include "drivemap.h"
+#include "schemalogicaldrive.h"
+
+namespace Schema {
+namespace LogicalDriveRecord {
+
+using Interface::CommandMod::BoundedReader;
+
+BoundedReader view(const Common::copy_ptr<unsigned char> &config) {
+    return BoundedReader(config.get(), size_t(config.size()))
+        .prefix(LogicalDrive::CONFIG_RECORD_SIZE);
+}
+
+uint64_t hostValue(const BoundedReader &record, size_t offset, size_t width) {
+    uint64_t value = 0;
+    readHostOrder(record.data(), record.size(), offset, width, value);
+    return value;
+}
+
+unsigned long long driveMapCount(const BoundedReader &record, uint16_t maxPhysicalDrives,
+                                 size_t fixedMap, size_t extendedMapOffset) {
+    BoundedReader map;
+    if (maxPhysicalDrives > BIG_MAP_DRIVES) {
+        uint16_t offset = 0;
+        if (!record.littleEndian16(extendedMapOffset, offset) || offset == 0)
+            return 0;
+        if (!record.sub(offset, (size_t(maxPhysicalDrives) + 7) / 8, map))
+            return 0;
+    } else if (!record.sub(fixedMap, BIG_MAP_LENGTH, map)) {
+        return 0;
+    }
+    return PhysicalDriveMap(map.data(), map.size()).setBitCount();
+}
+
+} // namespace LogicalDriveRecord
+} // namespace Schema
