@@ -2,9 +2,9 @@
 
 #include "attributesource.h"
 #include "devicefinder.h"
+#include "executecommand.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
-#include "safec.h"
 
 namespace {
 
@@ -62,7 +62,5 @@ void publishArgumentError(const char *status, const char *argumentName,
 }
 
 std::string formatLowLevelStatus(const unsigned char &status) {
-    char buffer[21] = {0};
-    sprintf_s(buffer, sizeof(buffer), "%u", static_cast<unsigned int>(status));
-    return std::string(buffer);
+    return CommandExecution::statusNumberText(status, false);
 }
