@@ -108,9 +108,9 @@ TEST(SchemaFrame, OperationListsPerClassInRegistrationOrder) {
 TEST(SchemaFrame, ClonesAreIndependentCopies) {
     Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
     Schema::Server *serverObject = new Schema::Server;
-    serverObject->setKey("ProLiant");
+    serverObject->setKey("Zenta Server");
     Core::DevicePtr server(serverObject);
-    server->addAttribute(Core::AttributePair("ATTR_NAME_PRODUCT_NAME", "ProLiant"));
+    server->addAttribute(Core::AttributePair("ATTR_NAME_PRODUCT_NAME", "Zenta Server"));
     root->AddDevice(server);
     Core::DevicePtr slot(new Schema::Slot("Slot 1"));
     slot->addAttribute(Core::AttributePair("ATTR_NAME_SLOT_BUS", "4"));
@@ -136,7 +136,7 @@ TEST(SchemaFrame, ClonesAreIndependentCopies) {
         copy->addAttribute(Core::AttributePair("ATTR_NAME_EXTRA", "1"));
         EXPECT_FALSE(row.original->hasAttribute("ATTR_NAME_EXTRA"));
     }
-    EXPECT_EQ("ProLiant", dynamic_cast<Schema::Server &>(*server->Clone()).getKey());
+    EXPECT_EQ("Zenta Server", dynamic_cast<Schema::Server &>(*server->Clone()).getKey());
     EXPECT_EQ("Slot 1", dynamic_cast<Schema::Slot &>(*slot->Clone()).getKey());
 }
 

@@ -40,7 +40,7 @@ TEST(ServerAndSlot, IdsAndConstructorAttributes) {
     const std::vector<Row> rows = {
         {"server never keyed", Core::DevicePtr(unkeyed),
          "SERVER:", SM::Server::ATTR_VALUE_TYPE_SERVER},
-        {"server keyed", makeServer("ProLiant DL380 Gen10"), "SERVER:ProLiant DL380 Gen10",
+        {"server keyed", makeServer("Zenta Server S100"), "SERVER:Zenta Server S100",
          SM::Server::ATTR_VALUE_TYPE_SERVER},
         {"slot with empty key", Core::DevicePtr(new Schema::Slot("")),
          "Slot:", SM::Slot::ATTR_VALUE_TYPE_SLOT},
@@ -62,14 +62,14 @@ TEST(ServerAndSlot, IdsAndConstructorAttributes) {
 
 TEST(ServerAndSlot, IdsStayTopLevelInATree) {
     Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
-    Core::DevicePtr server = makeServer("DL360");
+    Core::DevicePtr server = makeServer("S120");
     root->AddDevice(server);
     Core::DevicePtr slot(new Schema::Slot("Slot 3"));
     server->AddDevice(slot);
-    EXPECT_EQ("SERVER:DL360", server->UniqueId());
+    EXPECT_EQ("SERVER:S120", server->UniqueId());
     EXPECT_EQ("Slot:Slot 3", slot->UniqueId());
     EXPECT_EQ("Slot:Slot 3", slot->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID));
-    EXPECT_EQ("SERVER:DL360", server->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID));
+    EXPECT_EQ("SERVER:S120", server->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID));
 }
 
 TEST(ServerAndSlot, EqualityByClassAndKey) {
@@ -97,7 +97,7 @@ TEST(ServerAndSlot, EqualityByClassAndKey) {
 }
 
 TEST(ServerAndSlot, TwoSlotRecordsWithOneDesignationGiveOneSlot) {
-    Core::DevicePtr server = makeServer("DL380");
+    Core::DevicePtr server = makeServer("S100");
     Core::DevicePtr first(new Schema::Slot("PCI-E Slot 1"));
     first->addAttribute(Core::AttributePair(SM::Slot::ATTR_NAME_SLOT_BUS, "3"));
     first->addAttribute(Core::AttributePair(SM::Slot::ATTR_NAME_SLOT_ID, "1"));
@@ -112,7 +112,7 @@ TEST(ServerAndSlot, TwoSlotRecordsWithOneDesignationGiveOneSlot) {
 }
 
 TEST(ServerAndSlot, ClonesKeepKeyAndId) {
-    Core::DevicePtr server = makeServer("ML350");
+    Core::DevicePtr server = makeServer("S300");
     Core::DevicePtr slot(new Schema::Slot("Slot 7"));
     server->AddDevice(slot);
     for (Core::DevicePtr original : {server, slot}) {
@@ -165,7 +165,7 @@ TEST(ServerAndSlot, RediscoveryKeepsOrReplacesByKey) {
 
     Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
     Core::Device::ReenumeratePredicate everything;
-    ServerDiscovery::product = "DL380";
+    ServerDiscovery::product = "S100";
     ServerDiscovery::designations = {"Slot 1", "Slot 2", "Slot 1"};
     root->Reenumerate(everything);
     ASSERT_EQ(1u, childrenOf(*root).size());
@@ -183,11 +183,11 @@ TEST(ServerAndSlot, RediscoveryKeepsOrReplacesByKey) {
     EXPECT_EQ(std::vector<Core::Device *>{slot1}, childrenOf(*server));
 
     // Another product name: another server.
-    ServerDiscovery::product = "DL380 Gen11";
+    ServerDiscovery::product = "S100 G2";
     root->Reenumerate(everything);
     ASSERT_EQ(1u, childrenOf(*root).size());
-    EXPECT_EQ("SERVER:DL380 Gen11", childrenOf(*root)[0]->UniqueId());
-    EXPECT_EQ("DL380 Gen11",
+    EXPECT_EQ("SERVER:S100 G2", childrenOf(*root)[0]->UniqueId());
+    EXPECT_EQ("S100 G2",
               childrenOf(*root)[0]->getAttributeAsString(SM::Server::ATTR_NAME_PRODUCT_NAME));
 
     DeviceOperationRegistry<Schema::ModRoot>::sm_operations.clear();

@@ -307,7 +307,7 @@ protected:
     // The small fixture tree of the golden file.
     static void fixtureTree() {
         script()[ROOT] = {
-            server("ProLiant DL380 Gen10"),
+            server("Zenta Server S100"),
             board(AC, "P408i",
                   {{"ATTR_NAME_MARKETING_NAME", "Zenta Array P408i-a SR Gen10"},
                    {"ATTR_NAME_SLOT", "0"},
@@ -321,7 +321,7 @@ protected:
             board(HBA, "H240",
                   {{"ATTR_NAME_SLOT", "3"}, {"ATTR_NAME_SERIAL_NUMBER", "PDNNF0ARH8Y0OF"}}),
         };
-        script()["SERVER:ProLiant DL380 Gen10"] = {slot("PCI-E Slot 1")};
+        script()["SERVER:Zenta Server S100"] = {slot("PCI-E Slot 1")};
         script()["AC:P408i"] = {
             part("ATTR_VALUE_TYPE_PHYSICAL_DRIVE", "1I:1:1",
                  {{"ATTR_NAME_DRIVE_NUMBER", "1"},
@@ -360,9 +360,9 @@ TEST_F(TreeDumpTest, EmptyTreesGiveTheHeaderAndServerSectionsOnly) {
     EXPECT_EQ(header(), dumpBody());
 
     // One server and no controller: header and one server section.
-    script()[ROOT] = {server("ProLiant ML30")};
+    script()[ROOT] = {server("Zenta Server S200")};
     const std::string withServer = dumpBody();
-    EXPECT_EQ(0u, withServer.find(header() + "Server:    ProLiant ML30 \n" + std::string(64, '=') +
+    EXPECT_EQ(0u, withServer.find(header() + "Server:    Zenta Server S200 \n" + std::string(64, '=') +
                                   "\n\nServer Attributes\n" + std::string(21, '-') + "\n"))
         << withServer;
     EXPECT_EQ(std::string::npos, withServer.find("Controller:"));

@@ -754,7 +754,7 @@ TEST(StorageAdapterDiscovery, DispatchByAdapterType) {
         size_t requests;
     };
     const std::string path = pciPath();
-    const std::string name = "Zenta Smart Array N410";
+    const std::string name = "Zenta Array N410";
     Sim::MachineDesc csmiWithNode = plainMachine("mpt3sas");
     csmiWithNode.hosts.push_back(scsiHost(2, "mpt2sas", ADDRESS)); // a white-listed host
     csmiWithNode.scsiDevices.push_back(scsiDevice(2, 0, 12, "sg1", false));
@@ -1459,7 +1459,7 @@ TEST(StorageAdapterDiscovery, DiscoveryPredicateOutcomes) {
         const std::string expected = joined({{4, "/dev/sg1"},
                                              {15, "0000050000"},
                                              {16, pciPath()},
-                                             {17, "Zenta Smart Array N410"},
+                                             {17, "Zenta Array N410"},
                                              {20, "5"},
                                              {23, "DUMB_HBA"}},
                                             pciIdentity("nvza"));

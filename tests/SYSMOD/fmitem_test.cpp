@@ -16,7 +16,7 @@ const char *const HOST_DIR = "/sys/devices/pci0000:00/0000:00:1c.0/0000:03:00.0/
 class FMItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs.writeFile(std::string(HOST_DIR) + "/proc_name", "smartpqi\n"));
+        ASSERT_TRUE(fs.writeFile(std::string(HOST_DIR) + "/proc_name", "zentapqi\n"));
         ASSERT_TRUE(fs.writeFile(std::string(HOST_DIR) + "/unique_id", "1\n"));
         ASSERT_TRUE(fs.mkdir(std::string(HOST_DIR) + "/scsi_host"));
         ASSERT_TRUE(fs.symlink("/sys/class/scsi_host/host0",
@@ -86,7 +86,7 @@ TEST_F(FMItemTest, LinksAreNotTheirTargets) {
     link.resolve();
     EXPECT_EQ(std::string(HOST_DIR) + "/proc_name", link.path());
     EXPECT_TRUE(link.isRegularFile());
-    EXPECT_EQ("smartpqi\n", link.readFirstLine());
+    EXPECT_EQ("zentapqi\n", link.readFirstLine());
     EXPECT_TRUE(link.open());
     EXPECT_NE(nullptr, link.file());
     link.close();

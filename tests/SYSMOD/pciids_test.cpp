@@ -25,7 +25,7 @@ TEST(PciIds, LookupsInTheSampleDatabase) {
         const char *expected;
     };
     const Row rows[] = {
-        {"vendor and device listed", "10f00a10", "Zenta Smart Array N410"},
+        {"vendor and device listed", "10f00a10", "Zenta Array N410"},
         {"last device of a vendor", "10f00a30", "Zenta SAS2 Host Adapter"},
         {"device found below a later vendor", "10f00b50", "Quartile QX50 Storage Bridge"},
         {"vendor without the device", "1b4e0fff", "Adapter: Norvale Devices"},
