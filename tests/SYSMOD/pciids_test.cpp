@@ -27,7 +27,7 @@ TEST(PciIds, LookupsInTheSampleDatabase) {
     const Row rows[] = {
         {"vendor and device listed", "10f00a10", "Zenta Array N410"},
         {"last device of a vendor", "10f00a30", "Zenta SAS2 Host Adapter"},
-        {"device found below a later vendor", "10f00b50", "Quartile QX50 Storage Bridge"},
+        {"device listed only below a later vendor", "10f00b50", "Adapter: Zenta Storage Systems"},
         {"vendor without the device", "1b4e0fff", "Adapter: Norvale Devices"},
         {"subsystem ids are not device lines", "10f04a01", "Adapter: Zenta Storage Systems"},
         {"vendor not listed", "ffff0a10", ""},
@@ -104,4 +104,41 @@ TEST(PciIds, LineFormsAndPieces) {
         ASSERT_TRUE(fs.writeFile(HWDATA, row.database)) << row.name;
         EXPECT_EQ(row.expected, LookupAdapterName(row.ids)) << row.name;
     }
+}
+
+TEST(PciIds, DeviceSearchEndsWithTheVendorsBlock) {
+    // Piece 2 of the long device line begins with a hex digit but not a line.
+    const std::string longName = std::string(72, 'x') + "abcd continued";
+    const std::string database = "# Sample with comments and subsystem lines\n"
+                                 "1234  First Vendor\n"
+                                 "\t1111  First Device\n"
+                                 "\t\t1234 5678  Subsystem Of First\n"
+                                 "#\t5678  Commented Device\n"
+                                 "\t\t5678 0001  Subsystem With The Id\n"
+                                 "2345  Second Vendor\n"
+                                 "\t0001  " +
+                                 longName +
+                                 "\n"
+                                 "\t5678  Second Device\n"
+                                 "3456  Last Vendor\n"
+                                 "\t0001  Last Device\n"
+                                 "\n"
+                                 "# Classes\n"
+                                 "C 01  Mass storage controller\n"
+                                 "\t5678  Not A Device\n";
+    struct Row {
+        const char *name;
+        const char *ids;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"id only below a later vendor", "12345678", "Adapter: First Vendor"},
+        {"own block past a long line", "23455678", "Second Device"},
+        {"id only in the class section", "34565678", "Adapter: Last Vendor"},
+        {"first device of the first vendor", "12341111", "First Device"},
+    };
+    Sim::FakeFs fs;
+    ASSERT_TRUE(fs.writeFile(HWDATA, database));
+    for (const Row &row : rows)
+        EXPECT_EQ(row.expected, LookupAdapterName(row.ids)) << row.name;
 }

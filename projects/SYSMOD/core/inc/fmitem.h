@@ -52,8 +52,12 @@ public:
     // Reads on from the stream (or from offset when it is not -1) in pieces of
     // at most 79 characters, and copies into out the first piece that begins
     // with prefix, line end included. False without a stream, with an empty
-    // prefix, at end of file or on a read error.
-    bool findLine(const std::string &prefix, std::string &out, int64_t offset = -1);
+    // prefix, at end of file or on a read error. With stopAt, the search also
+    // ends (false) at the first piece that begins a line and for which stopAt
+    // answers true; that piece is consumed. A piece begins a line when it is
+    // the first after open() or a seek, or the piece before it ended a line.
+    bool findLine(const std::string &prefix, std::string &out, int64_t offset = -1,
+                  bool (*stopAt)(const char *lineStart) = nullptr);
     // First line (at most 79 characters, line end included when it fits) of
     // an existing regular file; empty otherwise.
     std::string readFirstLine();
@@ -103,6 +107,8 @@ private:
     bool m_exists;
     struct stat m_status;
     FILE *m_file;
+    // Whether the next piece read from the stream begins a line.
+    bool m_atLineStart;
 };
 
 #endif

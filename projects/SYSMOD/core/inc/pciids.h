@@ -15,10 +15,10 @@ extern const char *const PCI_IDS_PATH;          // "/usr/share/hwdata/pci.ids"
 extern const char *const PCI_IDS_FALLBACK_PATH; // "/usr/share/pci.ids"
 
 // ids: vendor id and device id as sysfs writes them, four lower-case hex
-// digits each, run together. The device name of the first device line with
-// that id below the vendor's line (further vendors' blocks included);
-// "Adapter: " + vendor name when the vendor is listed without it; empty when
-// there is no database or the vendor is not listed.
+// digits each, run together. The device name of the device line with that id
+// in the vendor's own block (up to the next vendor line or the class
+// section); "Adapter: " + vendor name when the block does not list it; empty
+// when there is no database or the vendor is not listed.
 std::string LookupAdapterName(const std::string &ids);
 
 } // namespace Discovery

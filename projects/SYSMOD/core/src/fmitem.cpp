@@ -47,11 +47,12 @@ bool matches(const std::string &pattern, const std::string &name) {
 } // namespace
 
 FMItem::FMItem(const std::string &path)
-    : m_path(path), m_lastError(0), m_exists(false), m_file(nullptr) {
+    : m_path(path), m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true) {
     std::memset(&m_status, 0, sizeof(m_status));
 }
 
-FMItem::FMItem(const FMItem &other) : m_lastError(0), m_exists(false), m_file(nullptr) {
+FMItem::FMItem(const FMItem &other)
+    : m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true) {
     copyFrom(other);
 }
 
@@ -72,6 +73,7 @@ void FMItem::copyFrom(const FMItem &other) {
     else
         std::memset(&m_status, 0, sizeof(m_status));
     m_file = nullptr;
+    m_atLineStart = true;
 }
 
 bool FMItem::exists(bool refresh) {
@@ -96,6 +98,7 @@ bool FMItem::open() {
     // A stream left open by an earlier call would be lost; close it.
     close();
     m_file = std::fopen(rootedPath(m_path).c_str(), "rt");
+    m_atLineStart = true;
     return m_file != nullptr;
 }
 
@@ -105,14 +108,24 @@ void FMItem::close() {
     m_file = nullptr;
 }
 
-bool FMItem::findLine(const std::string &prefix, std::string &out, int64_t offset) {
+bool FMItem::findLine(const std::string &prefix, std::string &out, int64_t offset,
+                      bool (*stopAt)(const char *lineStart)) {
     if (m_file == nullptr)
         return false;
-    if (offset != -1 && ::fseeko(m_file, off_t(offset), SEEK_SET) != 0)
-        return false;
+    if (offset != -1) {
+        if (::fseeko(m_file, off_t(offset), SEEK_SET) != 0)
+            return false;
+        // After a seek the next piece counts as beginning a line.
+        m_atLineStart = true;
+    }
     char buffer[LINE_BUFFER_SIZE];
     // fgets answers null at end of file and on a read error alike: either ends the search.
     while (std::fgets(buffer, sizeof(buffer), m_file) != nullptr) {
+        const bool lineStart = m_atLineStart;
+        const size_t length = std::strlen(buffer);
+        m_atLineStart = length > 0 && buffer[length - 1] == '\n';
+        if (lineStart && stopAt != nullptr && stopAt(buffer))
+            return false;
         if (!prefix.empty() && std::strncmp(buffer, prefix.c_str(), prefix.size()) == 0) {
             out = buffer;
             return true;

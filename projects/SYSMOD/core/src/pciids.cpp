@@ -3,6 +3,8 @@
 #include "fmitem.h"
 #include "stringutils.h"
 
+#include <cctype>
+
 namespace Interface {
 namespace SysMod {
 namespace Discovery {
@@ -15,6 +17,13 @@ namespace {
 // The line from position start on, trimmed; empty when the line is shorter.
 std::string nameFrom(const std::string &line, std::string::size_type start) {
     return line.size() > start ? Common::trim(line.substr(start)) : std::string();
+}
+
+// A vendor's block of device lines ends at the next vendor line (a hex digit
+// first) or at the class section ("C " first).
+bool endsVendorBlock(const char *lineStart) {
+    return std::isxdigit(static_cast<unsigned char>(lineStart[0])) != 0 ||
+           (lineStart[0] == 'C' && lineStart[1] == ' ');
 }
 
 } // namespace
@@ -33,7 +42,7 @@ std::string LookupAdapterName(const std::string &ids) {
         const std::string vendorName = nameFrom(vendorLine, 5);
         const std::string deviceId = ids.size() >= 4 ? ids.substr(ids.size() - 4) : ids;
         std::string deviceLine;
-        if (database.findLine("\t" + deviceId, deviceLine))
+        if (database.findLine("\t" + deviceId, deviceLine, -1, endsVendorBlock))
             result = nameFrom(deviceLine, 6);
         else
             result = "Adapter: " + vendorName;
