@@ -108,6 +108,10 @@ TEST(NonZentaArrayPhysicalDrive, KeyIsTheCrcOfBothAddressesReformed) {
     const std::string other = fields(28, "g");
     const std::string over = fields(40);
     const std::string long600 = fields(28) + std::string(600, 'x'); // both together past 1023 bytes
+    // The rest of a longer text stays in the last field, its line ends blanked.
+    std::string overRest = "f27";
+    for (int i = 28; i < 40; ++i)
+        overRest += "  f" + std::to_string(i);
     const struct Case {
         const char *name;
         std::string drive, nvme, identity;
@@ -117,7 +121,8 @@ TEST(NonZentaArrayPhysicalDrive, KeyIsTheCrcOfBothAddressesReformed) {
         {"both empty: 54 separators", "", "", separators(54)},
         {"three fields come back with 28", "a\r\nb\r\nc", "",
          "a\r\nb\r\nc" + separators(25) + separators(27)},
-        {"more than 28 fields are kept whole", over, "", over + separators(27)},
+        {"more than 28 fields come back with 28", over, "",
+         fields(27) + "\r\n" + overRest + separators(27)},
         {"identity of exactly 1023 bytes", std::string(1023 - 54, 'y'), "",
          std::string(1023 - 54, 'y') + separators(54)},
         {"identity of 1024 bytes", std::string(1024 - 54, 'y'), "",

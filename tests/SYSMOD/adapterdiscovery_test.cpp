@@ -1269,6 +1269,57 @@ TEST(StorageAdapterDiscovery, CsmiRequestsCarryTheControllerNumber) {
     }
 }
 
+// Serial numbers come from the devices: line ends in them are blanked, so the
+// address still splits into its own fields.
+TEST(StorageAdapterDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
+    struct Row {
+        const char *name;
+        Sim::MachineDesc machine;
+        int type;
+        int list;
+        std::string serial;                 // field 6 as split
+        std::string driverVersion;          // field 13
+        std::string protocol, target, kind; // fields 20, 21 and 23
+    };
+    Sim::MachineDesc ciss = controllerMachine("nvza");
+    ciss.arrayControllers[0].serialNumber = "PD\r\nNL0\r";
+    Sim::MachineDesc pqi = controllerMachine("zentapqi", true);
+    pqi.arrayControllers[0].serialNumber = "\nPQ\r\n1 \r\n";
+    Sim::MachineDesc csmi;
+    csmi.pci.push_back(pciAdapter("mpt2sas", "0000:07:00.0", 0x0a30));
+    Sim::CsmiControllerDesc controller = csmiController(0, 7, "SV\r\n7\r\n\r\n8");
+    controller.driver = {{20, 100, 0, 9}};
+    csmi.csmiControllers.push_back(controller);
+    csmi.pciIds = Sim::FakeMachine::SAMPLE_PCI_IDS;
+
+    const Row rows[] = {
+        {"controller probe over sg", ciss, STORAGE_ADAPTER_CISS, CONTROLLERS, "PD  NL0", "2.7.9",
+         "0", CISS_ZERO, "ARRAY_CONTROLLER"},
+        {"controller probe over bsg", pqi, STORAGE_ADAPTER_PQI, CONTROLLERS, "PQ  1", "", "1",
+         CISS_ZERO, "ARRAY_CONTROLLER"},
+        {"CSMI controller configuration", csmi, STORAGE_ADAPTER_CSMI, CSMI_LIST, "SV  7    8",
+         "20.100.0.9", "3", "", "CSMI_HBA"},
+    };
+    for (const Row &row : rows) {
+        Sim::FakeFs fs;
+        Sim::SimKernel kernel;
+        Sim::FakeMachine machine(fs, kernel);
+        machine.build(row.machine);
+        ASSERT_TRUE(machine.ok()) << row.name;
+        TablePredicate predicate({{row.machine.pci[0].driver, row.type}});
+        Lists lists;
+        lists.discover(predicate);
+        ASSERT_EQ(1u, lists.at(row.list).size()) << row.name;
+        const Fields fields = DeviceAddress::split(*lists.at(row.list).begin());
+        EXPECT_EQ(row.serial, fields[DeviceAddress::serialNumber]) << row.name;
+        EXPECT_EQ(row.driverVersion, fields[DeviceAddress::driverVersion]) << row.name;
+        EXPECT_EQ(row.protocol, fields[DeviceAddress::protocolNumber]) << row.name;
+        EXPECT_EQ(row.target, fields[DeviceAddress::protocolAddress]) << row.name;
+        EXPECT_EQ(row.kind, fields[DeviceAddress::deviceKind]) << row.name;
+        EXPECT_EQ("", fields[DeviceAddress::ideChannel]) << row.name;
+    }
+}
+
 TEST(StorageAdapterDiscovery, CsmiCandidateWithoutPciAddressFormIsDropped) {
     Sim::FakeFs fs;
     Sim::SimKernel kernel;

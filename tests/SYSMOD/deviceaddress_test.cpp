@@ -81,6 +81,40 @@ TEST(DeviceAddressText, JoinAndSplitAreInverse) {
     EXPECT_EQ("value 1 :/x", DeviceAddress::split(joined)[DeviceAddress::pciSubsystemId]);
 }
 
+TEST(DeviceAddressText, JoinBlanksLineEndsInsideFields) {
+    struct Row {
+        const char *name;
+        size_t field;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"separator inside a serial", DeviceAddress::serialNumber, "AB\r\nCD", "AB  CD"},
+        {"lone CR and LF", DeviceAddress::model, "a\rb\nc", "a b c"},
+        {"line end at the end of the first field", DeviceAddress::pciDeviceId, "10F00A10\r\n",
+         "10F00A10  "},
+        {"line ends only, in the last field", DeviceAddress::ideChannel, "\n\r\n\r", "    "},
+        {"separator pairs that would make extra fields", DeviceAddress::firmwareVersion,
+         repeat("1\r\n", 30), repeat("1  ", 30)},
+    };
+    for (const Row &row : rows) {
+        DeviceAddress::Fields fields;
+        fields[DeviceAddress::protocolNumber] = "5";
+        fields[DeviceAddress::deviceKind] = DeviceAddress::KIND_DUMB_HBA;
+        fields[row.field] = row.text;
+        const std::string joined = DeviceAddress::join(fields);
+        size_t separators = 0;
+        for (std::string::size_type at = joined.find("\r\n"); at != std::string::npos;
+             at = joined.find("\r\n", at + 2))
+            ++separators;
+        EXPECT_EQ(27u, separators) << row.name;
+
+        DeviceAddress::Fields expected = fields;
+        expected[row.field] = row.expected;
+        EXPECT_EQ(expected, DeviceAddress::split(joined)) << row.name;
+    }
+}
+
 TEST(DeviceAddressAccessors, TargetAddressAndBytes) {
     struct Row {
         const char *name;

@@ -405,6 +405,52 @@ TEST(StorageVolumeDiscovery, IdentityProbeOrderAndResults) {
     }
 }
 
+// Serial numbers come from the drives: line ends in them are blanked, so the
+// volume's address still splits into its own fields.
+TEST(StorageVolumeDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
+    Sim::FakeVolumeInquiry vpd;
+    vpd.supportedPages = {0x00, 0x80};
+    vpd.serial = "SER\r\n12\n3";
+    Sim::FakeVolumeInquiry failing;
+    failing.error = EIO;
+    struct Row {
+        const char *name;
+        const Sim::FakeVolumeInquiry *inquiry;
+        std::string ataSerial, classCode;
+        std::string serial, uniqueId, bus;
+    };
+    const std::vector<Row> rows = {
+        {"VPD serial page", &vpd, "", "010700", "SER  12 3", "UID1", "SCSIPT"},
+        {"ATA serial", &failing, "AT\r\nSER\r", "010601", "AT  SER", "UID1", "ATA"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Sim::FakeFs fs;
+        Sim::SimKernel kernel;
+        Sim::FakeBlockDevice device = disk();
+        device.uniqueId = "UID1";
+        ASSERT_TRUE(Sim::installBlockDevice(fs, device));
+        Sim::SimDevice &node = kernel.addDevice(device.nodePath());
+        node.on(Interface::SysMod::SG_IO_REQUEST, Sim::answerVolumeInquiry(*row.inquiry));
+        if (!row.ataSerial.empty())
+            node.on(HDIO_GET_IDENTITY_REQUEST, Sim::answerAtaIdentity(row.ataSerial, 0));
+        Adapter adapter;
+        adapter.classCode = row.classCode;
+        std::vector<DeviceAddress::Fields> volumes = discover(adapter);
+        ASSERT_EQ(1u, volumes.size());
+        const DeviceAddress::Fields &volume = volumes[0];
+        EXPECT_EQ(row.serial, volume[DeviceAddress::serialNumber]);
+        EXPECT_EQ("/dev/sda", volume[DeviceAddress::accessName]);
+        EXPECT_EQ(row.uniqueId, volume[DeviceAddress::uniqueId]);
+        EXPECT_EQ("", volume[DeviceAddress::protocolNumber]);
+        EXPECT_EQ(row.bus, volume[DeviceAddress::busType]);
+        EXPECT_EQ("", volume[DeviceAddress::deviceKind]);
+        EXPECT_EQ("ACME    Disk 9", volume[DeviceAddress::model]);
+        EXPECT_EQ("UNKNOWN", volume[DeviceAddress::inUse]);
+        EXPECT_EQ("", volume[DeviceAddress::ideChannel]);
+    }
+}
+
 TEST(StorageVolumeDiscovery, InquiriesAskNinetySixBytesWithAOneSecondTimeout) {
     Sim::FakeFs fs;
     Sim::SimKernel kernel;

@@ -18,7 +18,7 @@ const size_t IDENTITY_BUFFER_SIZE = 1024;
 
 std::string reform(const std::string &address) {
     // split is bounded to the 28 fields; a longer text keeps its rest,
-    // separators included, in the last field, so join gives it back whole.
+    // separators included, in the last field, whose line ends join blanks.
     return Interface::SysMod::DeviceAddress::join(Interface::SysMod::DeviceAddress::split(address));
 }
 

@@ -88,7 +88,9 @@ public:
     static const char *const KIND_EXTERNAL_LOGICAL_DEVICE;
     static const char *const KIND_LOCAL_LOGICAL_DRIVE;
 
-    // The 28 fields in order with "\r\n" between consecutive fields.
+    // The 28 fields in order with "\r\n" between consecutive fields; every
+    // CR and LF inside a field is replaced by a blank, so the text always
+    // splits into the same 28 fields (line ends aside).
     static std::string join(const Fields &fields);
     // Clears all fields, then cuts the text at each "\r\n" into fields 0, 1, ...
     // Fields past the last one produced stay empty. A text with more than 27

@@ -2,6 +2,8 @@
 
 #include "stringutils.h"
 
+#include <algorithm>
+
 namespace Interface {
 namespace SysMod {
 
@@ -67,7 +69,14 @@ std::string DeviceAddress::join(const Fields &fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i != 0)
             text += SEPARATOR;
+        // Fields hold texts that devices and sysfs supply (serial numbers,
+        // models, versions); a line end among them would move every later
+        // field on the next split, so each CR and LF becomes a blank.
+        const std::string::size_type start = text.size();
         text += fields[i];
+        std::replace_if(
+            text.begin() + std::string::difference_type(start), text.end(),
+            [](char c) { return c == '\r' || c == '\n'; }, ' ');
     }
     return text;
 }
