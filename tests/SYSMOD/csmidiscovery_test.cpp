@@ -357,6 +357,7 @@ TEST_F(ExpanderWalkTest, WalksEachExpanderOnce) {
     EXPECT_TRUE(log.contains("Expander reports 8 phys"));
     EXPECT_TRUE(log.contains("Expander reports 3 phys"));
     EXPECT_TRUE(log.contains("SES Device. Product ID: SIMSES          "));
+    EXPECT_EQ(0u, linesStartingWith(log, "Expander walk stopped"));
     kernel.expectAllConsumed();
 }
 
@@ -391,6 +392,90 @@ TEST_F(ExpanderWalkTest, FailuresDropOnlyTheirPhy) {
                          hba->smpCount(X, SMP_DISCOVER)),
                   s_pauses.size())
             << row.name;
+    }
+}
+
+namespace {
+
+// SAS address number n of a long topology: 50 01 43 80 00 00 <base + n / 256> <n>.
+Bytes numbered(unsigned n, uint8_t base) { return sasAddress(uint8_t(n), uint8_t(base + n / 256)); }
+
+} // namespace
+
+// Expanders that keep leading to new ones: the walk takes at most
+// CSMI_MAX_EXPANDERS of them and then ends, with no further request.
+TEST_F(CsmiDiscoveryTest, ExpanderWalkEndsAtItsBound) {
+    enum Shape { LOOP, FRESH_LOOP, CHAIN };
+    struct Row {
+        const char *name;
+        Shape shape;
+        unsigned length;    // expanders in the tables
+        unsigned walked;    // REPORT GENERALs, expanders reported
+        unsigned discovers; // DISCOVERs (and pauses)
+        unsigned disks;     // drives behind the expanders found
+        bool stopped;
+    };
+    const unsigned bound = CSMI_MAX_EXPANDERS;
+    const Row rows[] = {
+        // Each expander reports the other under its one address.
+        {"two expanders reporting each other", LOOP, 2, 2, 2, 0, false},
+        // Each reports the one it was found through, then its peer under a new address.
+        {"two expanders reporting each other under fresh addresses", FRESH_LOOP, bound + 8, bound,
+         2 * bound, 0, true},
+        // Phy 0 leads on to the next expander, phy 1 to a drive.
+        {"chain longer than the bound", CHAIN, bound + 8, bound, bound, 0, true},
+        {"chain as long as the bound", CHAIN, bound, bound, 2 * bound, bound, false},
+    };
+    const Bytes adapterDisk = sasAddress(0x21);
+    for (const Row &row : rows) {
+        freshAdapter();
+        hba->phys = {SimHbaPhy::expander(0, numbered(0, 0x80)),
+                     SimHbaPhy::endDevice(1, adapterDisk)};
+        hba->endDevices = {SimEndDevice::disk(adapterDisk)};
+        for (unsigned n = 0; n < row.length; ++n) {
+            SimExpander expander(numbered(n, 0x80));
+            const SimExpanderPhy next = n + 1 < row.length
+                                            ? SimExpanderPhy::expander(numbered(n + 1, 0x80))
+                                            : SimExpanderPhy::vacant();
+            switch (row.shape) {
+            case LOOP:
+                expander.phys = {SimExpanderPhy::expander(numbered(1 - n, 0x80))};
+                break;
+            case FRESH_LOOP:
+                expander.phys = {n == 0 ? SimExpanderPhy::vacant()
+                                        : SimExpanderPhy::expander(numbered(n - 1, 0x80)),
+                                 next};
+                break;
+            case CHAIN:
+                expander.phys = {next, SimExpanderPhy::endDevice(numbered(n, 0x40))};
+                hba->endDevices.push_back(SimEndDevice::disk(numbered(n, 0x40)));
+                break;
+            }
+            hba->expanders.push_back(expander);
+        }
+
+        CommandTest::LogCapture log(8);
+        DeviceTypeMap map;
+        EXPECT_EQ(row.walked + row.disks + 1, DiscoverCSMIPhysicalDevices(hbaAddress(), map))
+            << row.name;
+        EXPECT_EQ(row.walked, listed(map, 5).size()) << row.name;
+        EXPECT_EQ(row.disks + 1, listed(map, 0).size()) << row.name;
+        EXPECT_EQ(1u, hba->sspCount(adapterDisk)) << row.name;
+        unsigned reportGenerals = 0, discovers = 0;
+        for (const Sim::SimCsmiRequest &request : hba->requests()) {
+            if (request.code != CSMI_CC_SMP_PASSTHRU)
+                continue;
+            reportGenerals += request.function == SMP_REPORT_GENERAL ? 1 : 0;
+            discovers += request.function == SMP_DISCOVER ? 1 : 0;
+        }
+        EXPECT_EQ(row.walked, reportGenerals) << row.name;
+        EXPECT_EQ(row.discovers, discovers) << row.name;
+        EXPECT_EQ(size_t(row.discovers), s_pauses.size()) << row.name;
+        EXPECT_EQ(row.stopped ? 1u : 0u, linesStartingWith(log, "Expander walk stopped"))
+            << row.name;
+        if (row.stopped) {
+            EXPECT_TRUE(log.contains("Expander walk stopped after 1024 expanders")) << row.name;
+        }
     }
 }
 

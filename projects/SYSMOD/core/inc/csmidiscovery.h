@@ -66,6 +66,9 @@ enum {
     CSMI_INQUIRY_SENSE_LENGTH = 40,
     CSMI_PARENT_SIZE = 9,        // HBA phy of the path, then the expander's SAS address
     CSMI_DISCOVER_PAUSE_MS = 50, // before every DISCOVER
+    // Expanders walked behind one adapter at most, far above any real
+    // topology: devices that keep reporting new expanders end the walk here.
+    CSMI_MAX_EXPANDERS = 1024,
 };
 
 // Code and kind text of a collected device type: 0x20 and 0x30 (edge and
@@ -88,7 +91,9 @@ void DiscoverCSMIEndDevice(CSMICommandHandler &handler, DeviceNode &node,
 
 // Enters the expander of the phy entity unless its address is already in the
 // map, then walks its phys (REPORT GENERAL, then one DISCOVER per phy after a
-// pause), descending into end devices and expanders.
+// pause), descending into end devices and expanders. When the map holds
+// CSMI_MAX_EXPANDERS expanders, a further one is neither entered nor walked:
+// a log line is written and the whole walk ends with what it found.
 void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
                           const CSMI_SAS_PHY_ENTITY *entity, bool hasParent, const uint8_t *parent,
                           CSMIDeviceMap &map, uint8_t phyIndex);

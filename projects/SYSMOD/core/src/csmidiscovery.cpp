@@ -216,18 +216,48 @@ void DiscoverCSMIEndDevice(CSMICommandHandler &handler, DeviceNode &node,
     enter(map, recordOf(*entity, deviceType, hasParent, parent, phyIndex));
 }
 
-void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
-                          const CSMI_SAS_PHY_ENTITY *entity, bool hasParent, const uint8_t *parent,
-                          CSMIDeviceMap &map, uint8_t phyIndex) {
-    if (entity == nullptr)
+namespace {
+
+// One expander walk: what every level of it shares.
+struct ExpanderWalk {
+    CSMICommandHandler &handler;
+    DeviceNode &node;
+    CSMIDeviceMap &map;
+    unsigned walked; // expanders in the map
+    bool stopped;    // the bound was reached: nothing more is sent
+};
+
+// Expander records carry an attached type of 0x20 or more; end devices 0x10 and 0x1D.
+unsigned expandersIn(const CSMIDeviceMap &map) {
+    unsigned count = 0;
+    for (CSMIDeviceMap::const_iterator it = map.begin(); it != map.end(); ++it)
+        if (it->second.deviceType >= CSMI_EDGE_EXPANDER)
+            ++count;
+    return count;
+}
+
+void walkExpander(ExpanderWalk &walk, const CSMI_SAS_PHY_ENTITY &entity, bool hasParent,
+                  const uint8_t *parent, uint8_t phyIndex) {
+    if (walk.stopped)
         return;
-    if (!enter(map, recordOf(*entity, entity->Attached.bDeviceType, hasParent, parent, phyIndex)))
+    const CSMIPhysicalDeviceInfo record =
+        recordOf(entity, entity.Attached.bDeviceType, hasParent, parent, phyIndex);
+    if (walk.map.find(record.key()) != walk.map.end())
         return; // walked already (also the end of a cable loop)
+    if (walk.walked >= CSMI_MAX_EXPANDERS) {
+        // Expanders that keep reporting new ones end the walk with what it found.
+        Common::DebugLog::printMasked(DISCOVERY_LOG, "Expander walk stopped after %u expanders",
+                                      walk.walked);
+        walk.stopped = true;
+        return;
+    }
+    enter(walk.map, record);
+    ++walk.walked;
 
     std::unique_ptr<CSMI_SAS_SMP_PASSTHRU_BUFFER> buffer(new CSMI_SAS_SMP_PASSTHRU_BUFFER());
     const CSMI_SAS_SMP_PASSTHRU &smp = buffer->Parameters;
-    if (!sendSmp(handler, node, *entity, SMP_REPORT_GENERAL, REPORT_GENERAL_REQUEST_LENGTH, -1,
-                 *buffer) ||
+    if (!sendSmp(walk.handler, walk.node, entity, SMP_REPORT_GENERAL, REPORT_GENERAL_REQUEST_LENGTH,
+                 -1, *buffer) ||
         smp.uResponseBytes == 0)
         return;
     uint8_t phys = 0;
@@ -237,12 +267,12 @@ void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
 
     // The path to everything behind this expander: the HBA phy, then the expander.
     uint8_t childParent[CSMI_PARENT_SIZE];
-    childParent[0] = entity->Identify.bPhyIdentifier;
-    std::memcpy(childParent + 1, entity->Attached.bSASAddress, 8);
+    childParent[0] = entity.Identify.bPhyIdentifier;
+    std::memcpy(childParent + 1, entity.Attached.bSASAddress, 8);
 
-    for (unsigned p = 0; p < phys; ++p) {
+    for (unsigned p = 0; p < phys && !walk.stopped; ++p) {
         s_discoverPause(CSMI_DISCOVER_PAUSE_MS);
-        if (!sendSmp(handler, node, *entity, SMP_DISCOVER, DISCOVER_REQUEST_LENGTH, int(p),
+        if (!sendSmp(walk.handler, walk.node, entity, SMP_DISCOVER, DISCOVER_REQUEST_LENGTH, int(p),
                      *buffer))
             continue;
         BoundedBytes frame = responseFrame(smp);
@@ -256,13 +286,13 @@ void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
         // Older, shorter answers end before the virtual-phy byte: not virtual.
         if (!frame.readU8(DISCOVER_VIRTUAL_PHY, virtualPhy))
             virtualPhy = 0;
-        if (std::memcmp(attached, entity->Attached.bSASAddress, sizeof(attached)) == 0)
+        if (std::memcmp(attached, entity.Attached.bSASAddress, sizeof(attached)) == 0)
             continue; // the expander's own address
 
         CSMI_SAS_PHY_ENTITY child;
         std::memset(&child, 0, sizeof(child));
-        child.Identify.bPhyIdentifier = entity->Identify.bPhyIdentifier;
-        child.bPortIdentifier = entity->bPortIdentifier;
+        child.Identify.bPhyIdentifier = entity.Identify.bPhyIdentifier;
+        child.bPortIdentifier = entity.bPortIdentifier;
         std::memcpy(child.Attached.bSASAddress, attached, sizeof(attached));
         child.Attached.bDeviceType = uint8_t(typeByte & 0x70);
         child.Attached.bTargetPortProtocol =
@@ -272,11 +302,24 @@ void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
         unsigned attachedType = (typeByte >> 4) & 7;
         if (attachedType == 1) {
             if ((virtualPhy & 0x80) != 0 || (targets & 0x09) != 0)
-                DiscoverCSMIEndDevice(handler, node, &child, true, childParent, map, uint8_t(p));
+                DiscoverCSMIEndDevice(walk.handler, walk.node, &child, true, childParent, walk.map,
+                                      uint8_t(p));
         } else if (attachedType >= 2) {
-            DiscoverCSMIExpander(handler, node, &child, true, childParent, map, uint8_t(p));
+            walkExpander(walk, child, true, childParent, uint8_t(p));
         }
     }
+}
+
+} // namespace
+
+void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
+                          const CSMI_SAS_PHY_ENTITY *entity, bool hasParent, const uint8_t *parent,
+                          CSMIDeviceMap &map, uint8_t phyIndex) {
+    if (entity == nullptr)
+        return;
+    // The bound counts every expander of the map, those of earlier walks too.
+    ExpanderWalk walk = {handler, node, map, expandersIn(map), false};
+    walkExpander(walk, *entity, hasParent, parent, phyIndex);
 }
 
 DiscoverPauseFunction setDiscoverPause(DiscoverPauseFunction pause) {
