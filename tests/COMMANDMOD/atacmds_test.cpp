@@ -316,10 +316,10 @@ TEST_F(AtaCommandsOverSgIo, TimeoutGoesIntoTheRequest) {
     sg().expect(SG_IO, Sim::answerSgIo(registersReply(GOOD_REGISTERS)));
     ATAGetSanitizeStatus status;
     EXPECT_TRUE(status.execute(device));
-    status.setTimeout(30);
+    status.setTimeout(45);
     EXPECT_TRUE(status.execute(device));
     ASSERT_EQ(2u, kernel.calls().size());
-    EXPECT_EQ(1u, Sim::decodeSgIo(kernel.calls()[0]).timeoutMs);
-    EXPECT_EQ(30001u, Sim::decodeSgIo(kernel.calls()[1]).timeoutMs);
+    EXPECT_EQ(30001u, Sim::decodeSgIo(kernel.calls()[0]).timeoutMs); // none set: the default
+    EXPECT_EQ(45001u, Sim::decodeSgIo(kernel.calls()[1]).timeoutMs);
     kernel.expectAllConsumed();
 }

@@ -174,7 +174,7 @@ TEST_F(CissTest, TimeoutLimits) {
         uint16_t ciss;
         uint32_t bsgMs;
     };
-    const Row rows[] = {{0, 30, 30000},
+    const Row rows[] = {{0, 30, 30001},
                         {5, 30, 30000},
                         {30, 30, 30001},
                         {45, 45, 45001},

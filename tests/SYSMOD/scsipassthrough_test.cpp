@@ -248,15 +248,15 @@ TEST_F(ScsiPassthroughTest, SgIoHeadersByDirectionAndTimeout) {
     };
     const Row rows[] = {
         {false, 0, 10, SG_DXFER_FROM_DEV, true, false, 10001},
-        {false, 2, 0, SG_DXFER_TO_DEV, false, true, 1},
+        {false, 2, 0, SG_DXFER_TO_DEV, false, true, 30001},
         {false, 4, 60, SG_DXFER_TO_FROM_DEV, true, true, 60001},
         {false, 5, 1, SG_DXFER_NONE, false, false, 1001},
         {false, 3, 1, SG_DXFER_NONE, false, false, 1001},
         {false, 0, 4294968, SG_DXFER_FROM_DEV, true, false, 0xFFFFFFFFu},
         {true, 0, 10, 0, true, false, 10001},
-        {true, 2, 0, 0, false, true, 1},
+        {true, 2, 0, 0, false, true, 30001},
         {true, 4, 45, 0, true, true, 45001},
-        {true, 5, 0, 0, false, false, 1},
+        {true, 5, 0, 0, false, false, 30001},
     };
     for (const Row &row : rows) {
         std::string name = std::string(row.bsg ? "bsg" : "sg") + " direction " +
@@ -289,6 +289,62 @@ TEST_F(ScsiPassthroughTest, SgIoHeadersByDirectionAndTimeout) {
         }
         if (!row.in && !row.out && !row.bsg) {
             EXPECT_FALSE(sent.hasDataBuffer) << name;
+        }
+    }
+    kernel.expectAllConsumed();
+}
+
+// A time-out of 0 seconds is the 30-second default in every request form;
+// a time-out that is set stays as it is (CISS requests limit it to 30..600 s).
+TEST_F(ScsiPassthroughTest, TimeoutsInEveryRequestForm) {
+    struct Row {
+        uint32_t seconds;
+        uint32_t sgMs, bsgMs; // SG_IO version 3 and version 4 headers
+        uint16_t ciss;        // CISS pass-through request, seconds
+        uint32_t cissBsgMs;   // the controller's own CISS request on a bsg node
+    };
+    const Row rows[] = {
+        {0, 30001, 30001, 30, 30001},
+        {1, 1001, 1001, 30, 30000},
+        {45, 45001, 45001, 45, 45001},
+        {900, 900001, 900001, 600, 900001},
+    };
+    struct Form {
+        const char *name;
+        const char *path;
+        uint16_t protocol;
+        int version; // SG_IO header version; 0 for the CISS pass-through request
+    };
+    const Form forms[] = {{"sg", SG_NODE, 5, 3},
+                          {"bsg", BSG_NODE, 5, 4},
+                          {"ciss", CISS_NODE, 0, 0},
+                          {"ciss on bsg", BSG_NODE, 0, 4}};
+    for (const Row &row : rows) {
+        for (const Form &form : forms) {
+            const std::string name =
+                std::string(form.name) + ", " + std::to_string(row.seconds) + " s";
+            if (form.version == 0)
+                dev(form.path).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
+            else
+                dev(form.path).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
+            kernel.clearCalls();
+            DeviceNode node(form.path);
+            Send send;
+            send.protocol = form.protocol;
+            send.protocolAddress = form.protocol == 0 ? "CISS:0000000000000000" : "";
+            send.timeout = row.seconds;
+            EXPECT_TRUE(send.run(node)) << name;
+            ASSERT_EQ(1u, kernel.calls().size()) << name;
+            if (form.version == 0) {
+                EXPECT_EQ(row.ciss, Sim::decodeCiss(kernel.calls()[0]).timeout) << name;
+                continue;
+            }
+            const Sim::ScsiSent sent = Sim::decodeSgIo(kernel.calls()[0]);
+            EXPECT_EQ(form.version, sent.version) << name;
+            const uint32_t expected = form.protocol == 0  ? row.cissBsgMs
+                                      : form.version == 3 ? row.sgMs
+                                                          : row.bsgMs;
+            EXPECT_EQ(expected, sent.timeoutMs) << name;
         }
     }
     kernel.expectAllConsumed();

@@ -53,8 +53,15 @@ enum : uint32_t { LOW_LEVEL_REPLY_OVERRUN = EOVERFLOW };
 
 enum : uint32_t { SG_IO_REQUEST = 0x2285u };
 
-// SG_IO header time-out for a time-out in seconds: seconds x 1000 + 1
-// milliseconds (kept within 32 bits).
+// Most commands never set a time-out: 0 seconds means this default.
+enum : uint32_t { DEFAULT_COMMAND_TIMEOUT_SECONDS = 30 };
+
+// The time-out in seconds a command is sent with: its own, or the default
+// for 0.
+uint32_t commandTimeoutSeconds(uint32_t seconds);
+
+// SG_IO header time-out for a time-out in seconds: commandTimeoutSeconds
+// x 1000 + 1 milliseconds (kept within 32 bits).
 uint32_t sgIoTimeoutMilliseconds(uint32_t seconds);
 
 // --- parsed target -----------------------------------------------------------

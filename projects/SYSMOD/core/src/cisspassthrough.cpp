@@ -3,7 +3,9 @@
 
 #include "debuglog.h"
 #include "deviceaddress.h"
+#include "scsicommandhandler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -83,6 +85,7 @@ uint8_t cissDirection(uint32_t direction, uint32_t dataLength) {
 }
 
 uint16_t cissTimeout(uint32_t seconds) {
+    seconds = commandTimeoutSeconds(seconds);
     if (seconds < CISS_TIMEOUT_MIN)
         return CISS_TIMEOUT_MIN;
     if (seconds > CISS_TIMEOUT_MAX)
@@ -91,10 +94,7 @@ uint16_t cissTimeout(uint32_t seconds) {
 }
 
 uint32_t bsgTimeout(uint32_t seconds) {
-    uint64_t ms = uint64_t(seconds) * 1000 + 1;
-    if (ms < BSG_MIN_TIMEOUT_MS)
-        ms = BSG_MIN_TIMEOUT_MS;
-    return ms > UINT32_MAX ? UINT32_MAX : uint32_t(ms);
+    return std::max<uint32_t>(sgIoTimeoutMilliseconds(seconds), BSG_MIN_TIMEOUT_MS);
 }
 
 // The big request's allocation unit: a 31st of the buffer, rounded up to a

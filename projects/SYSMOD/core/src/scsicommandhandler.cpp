@@ -389,8 +389,12 @@ bool BoundedBytes::copyOut(size_t offset, size_t count, void *destination,
 
 // --- helpers -----------------------------------------------------------------------
 
+uint32_t commandTimeoutSeconds(uint32_t seconds) {
+    return seconds != 0 ? seconds : DEFAULT_COMMAND_TIMEOUT_SECONDS;
+}
+
 uint32_t sgIoTimeoutMilliseconds(uint32_t seconds) {
-    uint64_t milliseconds = uint64_t(seconds) * 1000 + 1;
+    uint64_t milliseconds = uint64_t(commandTimeoutSeconds(seconds)) * 1000 + 1;
     return milliseconds > std::numeric_limits<uint32_t>::max()
                ? std::numeric_limits<uint32_t>::max()
                : uint32_t(milliseconds);
