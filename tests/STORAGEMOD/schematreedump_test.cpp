@@ -308,8 +308,8 @@ protected:
     static void fixtureTree() {
         script()[ROOT] = {
             server("Zenta Server S100"),
-            board(AC, "P408i",
-                  {{"ATTR_NAME_MARKETING_NAME", "Zenta Array P408i-a SR Gen10"},
+            board(AC, "N410",
+                  {{"ATTR_NAME_MARKETING_NAME", "Zenta Array N410-a"},
                    {"ATTR_NAME_SLOT", "0"},
                    {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
                    {"ATTR_NAME_DEVICE_PATH", "/dev/sg3"},
@@ -318,20 +318,20 @@ protected:
                    {"ATTR_NAME_EMPTY_LIST", listOf({})},
                    {"ATTR_NAME_CACHE_MODE", "MODE_ATTR_VALUE_CACHE_MODE_WRITE_BACK"},
                    {"ATTR_NAME_PORT_COUNT", static_cast<unsigned short>(2)}}),
-            board(HBA, "H240",
+            board(HBA, "ZB24",
                   {{"ATTR_NAME_SLOT", "3"}, {"ATTR_NAME_SERIAL_NUMBER", "PDNNF0ARH8Y0OF"}}),
         };
         script()["SERVER:Zenta Server S100"] = {slot("PCI-E Slot 1")};
-        script()["AC:P408i"] = {
+        script()["AC:N410"] = {
             part("ATTR_VALUE_TYPE_PHYSICAL_DRIVE", "1I:1:1",
                  {{"ATTR_NAME_DRIVE_NUMBER", "1"},
                   {"ATTR_NAME_MEDIA_TYPE", "ATTR_VALUE_MEDIA_TYPE_SOLID_STATE"}}),
             part("ATTR_VALUE_TYPE_ARRAY", "A", {{"ATTR_NAME_ARRAY_NUMBER", "0"}}),
         };
-        script()["AC:P408i,P:A"] = {
+        script()["AC:N410,P:A"] = {
             part("ATTR_VALUE_TYPE_LOGICAL_DRIVE", "1", {{"ATTR_NAME_DRIVE_NUMBER", "1"}}),
         };
-        script()["HBA:H240"] = {
+        script()["HBA:ZB24"] = {
             part("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE", "sda",
                  {{"ATTR_NAME_DEVICE_NODE", "/dev/sda"}}),
         };
