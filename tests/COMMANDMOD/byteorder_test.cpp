@@ -11,28 +11,6 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-const ByteOrderLayout *const LAYOUTS[] = {
-    &ByteOrderLayouts::IDENTIFY_CONTROLLER,
-    &ByteOrderLayouts::CONTROLLER_PARAMETERS,
-    &ByteOrderLayouts::CACHE_CONFIG_STATUS,
-    &ByteOrderLayouts::SENSE_BUS_PARAMETERS,
-    &ByteOrderLayouts::SENSE_EXPANSION_ABILITY,
-    &ByteOrderLayouts::MAINTENANCE_OPERATION,
-    &ByteOrderLayouts::SURFACE_STATUS,
-    &ByteOrderLayouts::MNP_STATUS,
-    &ByteOrderLayouts::SENSE_MNP_STATISTICS,
-    &ByteOrderLayouts::SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG,
-    &ByteOrderLayouts::PASS_THROUGH_SPECIAL_INQUIRY,
-    &ByteOrderLayouts::PHYSICAL_DRIVE_STATUS,
-    &ByteOrderLayouts::FAIL_PHYSICAL_DRIVE_OPERATION,
-    &ByteOrderLayouts::LOGICAL_DRIVE_STATUS,
-    &ByteOrderLayouts::IDENTIFY_LOGICAL_DRIVE,
-    &ByteOrderLayouts::LOGICAL_DRIVE_CONFIG,
-    &ByteOrderLayouts::MNP_PARAMETER_CONTROL,
-    &ByteOrderLayouts::SENSE_MNP_THRESHOLDS,
-    &ByteOrderLayouts::REDUNDANT_CONTROLLER_PARAMETERS,
-};
-
 // Bytes that differ from their neighbours, so that every swap shows.
 Bytes image(size_t size) {
     Bytes bytes(size);
@@ -111,6 +89,14 @@ TEST_F(ByteOrderTest, LayoutsHaveTheListedMembersInsideTheirStructures) {
         {&ByteOrderLayouts::REDUNDANT_CONTROLLER_PARAMETERS, "REDUNDANT_CONTROLLER_PARAMETERS", 512,
          4},
     };
+    // Every production layout has its row here.
+    for (const ByteOrderLayout *layout : allByteOrderLayouts()) {
+        bool listed = false;
+        for (const Row &row : rows)
+            listed = listed || row.layout == layout;
+        EXPECT_TRUE(listed) << layout->name;
+    }
+    EXPECT_EQ(sizeof(rows) / sizeof(rows[0]), allByteOrderLayouts().count);
     for (const Row &row : rows) {
         const ByteOrderLayout &layout = *row.layout;
         EXPECT_STREQ(row.name, layout.name);
@@ -136,7 +122,7 @@ TEST_F(ByteOrderTest, LayoutsHaveTheListedMembersInsideTheirStructures) {
 
 TEST_F(ByteOrderTest, LittleEndianHostLeavesEveryBufferAsItWas) {
     setConverterHostOrder(CONVERTER_HOST_LITTLE_ENDIAN);
-    for (const ByteOrderLayout *layout : LAYOUTS)
+    for (const ByteOrderLayout *layout : allByteOrderLayouts())
         for (int direction : {0, 2}) {
             Bytes bytes = image(layout->size);
             convertByteOrder(*layout, bytes.data(), bytes.size(), direction);
@@ -149,7 +135,7 @@ TEST_F(ByteOrderTest, LittleEndianHostLeavesEveryBufferAsItWas) {
 
 TEST_F(ByteOrderTest, BigEndianHostSwapsExactlyTheListedMembers) {
     setConverterHostOrder(CONVERTER_HOST_BIG_ENDIAN);
-    for (const ByteOrderLayout *layout : LAYOUTS) {
+    for (const ByteOrderLayout *layout : allByteOrderLayouts()) {
         const Bytes wire = image(layout->size);
         const std::vector<bool> touched = convertedBytes(*layout);
         for (int direction : {0, 2}) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using namespace BmicTest;
 namespace Command = Interface::SysMod::Command;
 

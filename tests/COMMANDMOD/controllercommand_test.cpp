@@ -41,21 +41,6 @@ struct LargePlainTrait : ControllerTrait<0x5B, 1024> {};
 
 // --- helpers -------------------------------------------------------------------------
 
-TEST(ControllerCommandHelpers, TheByteSwapsOfSixteenBits) {
-    const uint16_t values[] = {0x1234, 0x00FF, 0xFF00, 0xABAB, 0x0000, 0x8001};
-    for (uint16_t value : values) {
-        uint16_t swapped = uint16_t((value << 8) | (value >> 8));
-        EXPECT_EQ(swapped, byteSwap16(value)) << value;
-        EXPECT_EQ(value, byteSwap16(byteSwap16(value))) << value;
-        // Big-endian order whatever the host: the high byte first in memory.
-        uint16_t big = byteSwapU16(value);
-        unsigned char bytes[2];
-        std::memcpy(bytes, &big, 2);
-        EXPECT_EQ(uint8_t(value >> 8), bytes[0]) << value;
-        EXPECT_EQ(uint8_t(value), bytes[1]) << value;
-    }
-}
-
 TEST(ControllerCommandHelpers, AReportedLengthIsReadOnlyWhereTheReplyHoldsIt) {
     struct Row {
         const char *name;

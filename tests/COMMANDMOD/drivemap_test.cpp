@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 namespace {
 

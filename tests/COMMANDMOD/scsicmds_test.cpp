@@ -1,5 +1,3 @@
-#include "boundedreader.h"
-#include "lcngordr.h"
 #include "scsicmds.h"
 #include "transport.h"
 
@@ -22,7 +20,6 @@ using CommandModTest::Bytes;
 using CommandModTest::Reply;
 using CommandModTest::ScriptedScsiDevice;
 using CommandModTest::Sent;
-using Interface::CommandMod::BoundedReader;
 
 namespace {
 
@@ -65,70 +62,6 @@ uint8_t g_buffer[16384];
 uint8_t g_sense[64];
 
 } // namespace
-
-// --- big-endian fields and the bounded reader ---------------------------------------
-
-TEST(BigEndianFields, ReadAndWrite) {
-    const uint8_t source[4] = {0x00, 0x00, 0x01, 0x02};
-    EXPECT_EQ(258u, readBigEndian32(source));
-    const uint8_t high[4] = {0xFC, 0x01, 0x80, 0x7F};
-    EXPECT_EQ(0xFC01807Fu, readBigEndian32(high));
-
-    uint8_t out[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    writeBigEndian16(out, 0xFC00);
-    EXPECT_EQ((Bytes{0xFC, 0x00, 0xEE, 0xEE, 0xEE, 0xEE}), Bytes(out, out + 6));
-    writeBigEndian16(out + 1, 0x12345678); // only the low 16 bits
-    EXPECT_EQ((Bytes{0xFC, 0x56, 0x78, 0xEE, 0xEE, 0xEE}), Bytes(out, out + 6));
-    writeBigEndian32(out + 1, 0x01020304);
-    EXPECT_EQ((Bytes{0xFC, 0x01, 0x02, 0x03, 0x04, 0xEE}), Bytes(out, out + 6));
-    EXPECT_EQ(0x01020304u, readBigEndian32(out + 1));
-}
-
-TEST(BoundedReader, ReadsInsideOnly) {
-    const uint8_t bytes[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-    BoundedReader view(bytes, sizeof(bytes));
-    uint8_t b = 0xEE;
-    uint16_t w = 0xEEEE;
-    uint32_t d = 0xEEEEEEEE;
-    uint64_t q = 7;
-    EXPECT_TRUE(view.u8(5, b));
-    EXPECT_EQ(0xBCu, b);
-    EXPECT_FALSE(view.u8(6, b));
-    EXPECT_EQ(0xBCu, b); // a failed read leaves its output alone
-    EXPECT_TRUE(view.bigEndian16(4, w));
-    EXPECT_EQ(0x9ABCu, w);
-    EXPECT_FALSE(view.bigEndian16(5, w));
-    EXPECT_TRUE(view.littleEndian16(0, w));
-    EXPECT_EQ(0x3412u, w);
-    EXPECT_TRUE(view.bigEndian32(2, d));
-    EXPECT_EQ(0x56789ABCu, d);
-    EXPECT_FALSE(view.bigEndian32(3, d));
-    EXPECT_TRUE(view.littleEndian32(0, d));
-    EXPECT_EQ(0x78563412u, d);
-    EXPECT_FALSE(view.bigEndian64(0, q));
-    EXPECT_FALSE(view.littleEndian64(0, q));
-    EXPECT_EQ(7u, q);
-    EXPECT_FALSE(view.u8(size_t(-1), b)); // offsets that wrap around
-
-    BoundedReader part;
-    EXPECT_TRUE(view.sub(2, 4, part));
-    EXPECT_EQ(4u, part.size());
-    EXPECT_FALSE(part.u8(4, b));
-    EXPECT_FALSE(view.sub(3, 4, part));
-    EXPECT_EQ(0u, part.size());
-    EXPECT_EQ(3u, view.prefix(3).size());
-    EXPECT_EQ(6u, view.prefix(100).size());
-
-    uint8_t out[3] = {0, 0, 0};
-    EXPECT_FALSE(view.copyOut(4, 3, out, sizeof(out))); // past the view
-    EXPECT_FALSE(view.copyOut(0, 4, out, sizeof(out))); // past the destination
-    EXPECT_TRUE(view.copyOut(3, 3, out, sizeof(out)));
-    EXPECT_EQ((Bytes{0x78, 0x9A, 0xBC}), Bytes(out, out + 3));
-
-    BoundedReader none(nullptr, 10);
-    EXPECT_EQ(0u, none.size());
-    EXPECT_FALSE(none.u8(0, b));
-}
 
 // --- commands as data -----------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #include "schemalogicaldrive.h"
 
 #include "attributevalue.h"
-#include "littleendian.h"
+#include "lcngordr.h"
 
 #include "STORAGEMOD/schematestsupport.h"
 

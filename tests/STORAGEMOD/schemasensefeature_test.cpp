@@ -151,7 +151,7 @@ TEST(SenseFeatureTest, FindFeaturePageWalksOnlyTheValidEntries) {
         const unsigned char *found = findFeaturePage(held, row.page, row.subPage);
         EXPECT_EQ(found == nullptr ? -1 : long(found - held.get()), row.offset)
             << row.name << " (held buffer)";
-        Interface::CommandMod::BoundedReader entry;
+        Common::BoundedReader entry;
         EXPECT_EQ(findFeaturePageEntry(row.buffer.data(), row.buffer.size(), row.page, row.subPage,
                                        entry),
                   row.offset >= 0)
@@ -420,8 +420,7 @@ protected:
         SenseControllerCommand<IdentifyControllerTrait> identifyCommand;
         identifyCommand.setRetryLimit(0);
         ASSERT_TRUE(identifyCommand.execute(controller));
-        Interface::CommandMod::BoundedReader reader(identifyCommand.buffer(),
-                                                    identifyCommand.bufferSize());
+        Common::BoundedReader reader(identifyCommand.buffer(), identifyCommand.bufferSize());
         uint32_t evenMore = 0;
         const bool pagesSupported =
             reader.littleEndian32(

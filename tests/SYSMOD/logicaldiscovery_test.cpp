@@ -219,12 +219,12 @@ TEST_F(LogicalDiscoveryTest, ReorderedExternalIdentifiers) {
 
 TEST(LogicalUniqueId, NeedsAWholeEntry) {
     Bytes entry(23, 0xAB);
-    EXPECT_EQ("", logicalUniqueId(BoundedBytes(entry.data(), entry.size()), false));
+    EXPECT_EQ("", logicalUniqueId(Common::BoundedReader(entry.data(), entry.size()), false));
     entry.push_back(0xCD);
     EXPECT_EQ("ABABABABABABABABABABABABABABABCD",
-              logicalUniqueId(BoundedBytes(entry.data(), entry.size()), false));
+              logicalUniqueId(Common::BoundedReader(entry.data(), entry.size()), false));
     EXPECT_EQ("ABABABABABABABABABABABABCDABABAB",
-              logicalUniqueId(BoundedBytes(entry.data(), entry.size()), true));
+              logicalUniqueId(Common::BoundedReader(entry.data(), entry.size()), true));
 }
 
 TEST_F(LogicalDiscoveryTest, ReportThatChangesOrFails) {

@@ -128,7 +128,8 @@ TEST(PhysicalLunEntry, DecodesMaskNumberAndKind) {
         entry[16] = row.type;
         entry[17] = row.flags;
         PhysicalLunEntry decoded;
-        ASSERT_TRUE(decodePhysicalLunEntry(BoundedBytes(entry.data(), entry.size()), decoded))
+        ASSERT_TRUE(
+            decodePhysicalLunEntry(Common::BoundedReader(entry.data(), entry.size()), decoded))
             << row.name;
         EXPECT_EQ(row.masked, decoded.masked) << row.name;
         EXPECT_EQ(row.number, decoded.deviceNumber) << row.name;
@@ -142,8 +143,9 @@ TEST(PhysicalLunEntry, DecodesMaskNumberAndKind) {
 TEST(PhysicalLunEntry, RefusesAShortEntry) {
     Bytes entry(LUN_REPORT_ENTRY_SIZE - 1, 0);
     PhysicalLunEntry decoded;
-    EXPECT_FALSE(decodePhysicalLunEntry(BoundedBytes(entry.data(), entry.size()), decoded));
-    EXPECT_FALSE(decodePhysicalLunEntry(BoundedBytes(nullptr, 24), decoded));
+    EXPECT_FALSE(
+        decodePhysicalLunEntry(Common::BoundedReader(entry.data(), entry.size()), decoded));
+    EXPECT_FALSE(decodePhysicalLunEntry(Common::BoundedReader(nullptr, 24), decoded));
 }
 
 TEST(PhysicalLunEntry, CommandBlock) {

@@ -209,32 +209,6 @@ TEST(ParseSCSITarget, PrefixesAndFlags) {
     EXPECT_EQ(0xFF, none.parentLunNumber);
 }
 
-TEST(BoundedBytes, ReadsInsideOnly) {
-    const uint8_t buffer[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-    BoundedBytes view(buffer, sizeof(buffer));
-    uint8_t byte = 0;
-    uint16_t word = 0;
-    uint32_t dword = 0;
-    EXPECT_TRUE(view.readU8(5, byte));
-    EXPECT_EQ(0xBC, byte);
-    EXPECT_FALSE(view.readU8(6, byte));
-    EXPECT_TRUE(view.readBigEndian16(4, word));
-    EXPECT_EQ(0x9ABC, word);
-    EXPECT_FALSE(view.readBigEndian16(5, word));
-    EXPECT_TRUE(view.readLittleEndian32(2, dword));
-    EXPECT_EQ(0xBC9A7856u, dword);
-    EXPECT_FALSE(view.readLittleEndian32(3, dword));
-    EXPECT_FALSE(view.contains(size_t(-1), 2)); // no wrap-around
-
-    uint8_t out[4] = {0, 0, 0, 0};
-    EXPECT_FALSE(view.copyOut(4, 3, out, sizeof(out))); // leaves the buffer
-    EXPECT_FALSE(view.copyOut(0, 5, out, sizeof(out))); // does not fit the destination
-    EXPECT_EQ((Bytes{0, 0, 0, 0}), Bytes(out, out + 4));
-    EXPECT_TRUE(view.copyOut(1, 4, out, sizeof(out)));
-    EXPECT_EQ((Bytes{0x34, 0x56, 0x78, 0x9A}), Bytes(out, out + 4));
-    EXPECT_FALSE(BoundedBytes(nullptr, 10).readU8(0, byte));
-}
-
 // --- SG_IO -------------------------------------------------------------------------
 
 TEST_F(ScsiPassthroughTest, SgIoHeadersByDirectionAndTimeout) {

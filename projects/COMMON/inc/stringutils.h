@@ -37,6 +37,9 @@ std::string toUpper(const std::string &text);
 template <typename T> void parseInteger(T &value, const std::string &text);
 template <typename T> T toInteger(const std::string &text);
 
+// Value of one hexadecimal digit (either case), -1 for any other character.
+int hexDigitValue(char c);
+
 // Every byte of the value, most significant first, as two upper-case hex
 // digits. Instances: unsigned char, unsigned short, unsigned int.
 template <typename T> std::string toHexString(const T &value);

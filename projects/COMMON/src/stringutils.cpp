@@ -1,5 +1,6 @@
 #include "stringutils.h"
 
+#include "lcngordr.h"
 #include "safec.h"
 
 #include <cctype>
@@ -30,24 +31,6 @@ namespace {
 int lowerOf(char c) { return std::tolower(static_cast<unsigned char>(c)); }
 
 bool isDecimalDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
-// Value of one hexadecimal digit, -1 for any other character.
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool hostIsLittleEndian() {
-    const unsigned int one = 1;
-    unsigned char first;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
 
 // True when the n characters at a and b match ignoring case.
 bool sameIgnoringCase(const char *a, const char *b, std::size_t n) {
@@ -153,6 +136,16 @@ template unsigned char toInteger<unsigned char>(const std::string &);
 template unsigned short toInteger<unsigned short>(const std::string &);
 template unsigned int toInteger<unsigned int>(const std::string &);
 template unsigned long toInteger<unsigned long>(const std::string &);
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 template <typename T> std::string toHexString(const T &value) {
     unsigned char bytes[sizeof(T)];

@@ -60,6 +60,16 @@ extern const ByteOrderLayout SENSE_MNP_THRESHOLDS;
 extern const ByteOrderLayout REDUNDANT_CONTROLLER_PARAMETERS;
 } // namespace ByteOrderLayouts
 
+// Every layout above, in that order: the list findByteOrderLayout searches
+// (and the tests walk, so that no layout goes unchecked).
+struct ByteOrderLayoutList {
+    const ByteOrderLayout *const *first;
+    size_t count;
+    const ByteOrderLayout *const *begin() const { return first; }
+    const ByteOrderLayout *const *end() const { return first + count; }
+};
+ByteOrderLayoutList allByteOrderLayouts();
+
 // The layout of a catalogue structure by name, or null (also for the
 // structures whose converters convert nothing).
 const ByteOrderLayout *findByteOrderLayout(const std::string &name);

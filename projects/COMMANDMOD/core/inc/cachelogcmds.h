@@ -3,7 +3,7 @@
 
 #include "boundedreader.h"
 #include "controllercommand.h"
-#include "littleendian.h"
+#include "lcngordr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -166,8 +166,8 @@ public:
     uint32_t volumeRecordCount() const { return m_volumeRecordCount; }
     uint32_t physicalRecordCount() const { return m_physicalRecordCount; }
     // The valid bytes of one record; false (and an empty view) past the count.
-    bool volumeRecord(uint32_t index, Interface::CommandMod::BoundedReader &record) const;
-    bool physicalRecord(uint32_t index, Interface::CommandMod::BoundedReader &record) const;
+    bool volumeRecord(uint32_t index, Common::BoundedReader &record) const;
+    bool physicalRecord(uint32_t index, Common::BoundedReader &record) const;
 
 protected:
     bool send(BMICDevice &device) override;
@@ -175,7 +175,7 @@ protected:
 
 private:
     bool record(uint32_t index, uint32_t count, uint32_t offset, uint32_t stride,
-                uint32_t validBytes, Interface::CommandMod::BoundedReader &out) const;
+                uint32_t validBytes, Common::BoundedReader &out) const;
 
     uint32_t m_sampleFlags;
     uint32_t m_maxLogicalDrives;

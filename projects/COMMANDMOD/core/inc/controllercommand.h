@@ -57,11 +57,6 @@ uint32_t reportedReplyLength(const unsigned char *reply, unsigned long long size
 // may have been put there by anyone; it never sizes an allocation unchecked.
 uint32_t replyBufferGrowth(uint32_t storedLength, uint32_t defaultLength);
 
-// Exchanges the two bytes of a u16.
-uint16_t byteSwap16(uint16_t value);
-// The u16 in big-endian byte order.
-uint16_t byteSwapU16(uint16_t value);
-
 template <class Trait> class ControllerCommand : public BmicCommand {
 public:
     typedef Trait TraitType;

@@ -65,7 +65,7 @@ public:
     // member, or the map it points to, does not lie wholly inside the
     // structure, or when the member holds 0 (the structure carries no
     // extended map), the map is left all zero and the answer is false.
-    bool readFrom(const Interface::CommandMod::BoundedReader &structure);
+    bool readFrom(const Common::BoundedReader &structure);
 
 protected:
     // Sets the form and gives the map length zero bytes.

@@ -32,7 +32,7 @@ public:
     static std::string productRevision(const uint8_t *page, size_t size);
 
 protected:
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
 
 private:
     uint8_t *m_buffer;
@@ -67,7 +67,7 @@ public:
     const std::string &getVersion(unsigned k) const;
 
 protected:
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
 
 private:
     uint8_t *m_buffer;
@@ -121,7 +121,7 @@ public:
     const std::string &getVersion(unsigned k) const;
 
 protected:
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
 
 private:
     uint8_t *m_buffer;
@@ -138,7 +138,7 @@ public:
     bool commandBlock(CommandBlock &block) const override;
 
 protected:
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
 
 private:
     uint8_t *m_buffer;
@@ -150,9 +150,6 @@ class ReadSEPSubComponentNVRAM : public ScsiCommand {
 public:
     ReadSEPSubComponentNVRAM(uint8_t bufferId, uint8_t *buffer, uint32_t length);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t m_bufferId;
@@ -170,7 +167,7 @@ public:
     bool commandBlock(CommandBlock &block) const override;
 
 protected:
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
 
 private:
     uint8_t *m_buffer;
@@ -201,9 +198,6 @@ public:
     explicit ReadSEPZoning(uint8_t *buffer);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint8_t *m_buffer;
 };
@@ -213,9 +207,6 @@ class WriteSEPZoning : public ScsiCommand {
 public:
     explicit WriteSEPZoning(uint8_t enable);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t m_enable;
@@ -227,9 +218,6 @@ public:
     explicit ReadSEPConfigurationMode(uint8_t *buffer);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint8_t *m_buffer;
 };
@@ -239,9 +227,6 @@ class WriteSEPConfigurationMode : public ScsiCommand {
 public:
     explicit WriteSEPConfigurationMode(uint8_t mode);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t m_mode;
@@ -254,9 +239,6 @@ class ReadChassisSerialNumber : public ScsiCommand {
 public:
     explicit ReadChassisSerialNumber(uint8_t *buffer);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t *m_buffer;

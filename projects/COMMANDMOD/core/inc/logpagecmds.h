@@ -57,7 +57,7 @@ public:
 protected:
     FixedLogPage(uint8_t *buffer, uint8_t pageByte, uint16_t parameterPointer,
                  uint16_t allocationLength, uint32_t length);
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
     // Converts the reply after a good send; the base converts nothing.
     virtual void convertReply(uint8_t *buffer, uint32_t length) const;
 

@@ -94,9 +94,6 @@ class CISSScan : public ScsiCommand {
 public:
     CISSScan();
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 };
 
 // The device identification page (VPD 0x83), read into 157 bytes.

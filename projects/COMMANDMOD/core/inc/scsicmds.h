@@ -28,8 +28,9 @@ struct CommandBlock {
 // The base of every command that reaches a device as a SCSI command block.
 // A caller constructs it on the stack, may set a time-out and the cache
 // flags, and calls execute with the device's SCSI transport. Execute lends
-// the command a sense buffer, lets send build and send the block, and fills
-// the status part from what the transport wrote back. Command status 2 (data
+// the command a sense buffer, lets send build and send the block (and after
+// a good reply, afterReply work on it), and fills the status part from what
+// the transport wrote back. Command status 2 (data
 // underrun) and 3 (data overrun) count as success.
 class ScsiCommand : public SCSIStatus {
 public:
@@ -54,14 +55,23 @@ public:
     virtual bool commandBlock(CommandBlock &block) const;
 
 protected:
-    // Builds and sends the command; true when the transport answered true
-    // and the SCSI status is 0. The base only sends the request as it is.
+    // Builds the command's block (commandBlock) and sends it; true when the
+    // transport answered true and the SCSI status is 0, then after afterReply.
+    // False without sending when the block cannot be built. Commands that
+    // send more than one block, or data of their own, override it.
     virtual bool send(SCSIDevice &device);
+    // The step after a good reply of send: converts the reply in place or
+    // reads it. The base does nothing.
+    virtual void afterReply();
 
+    // Sends the request as it stands; true when the transport answered true
+    // and the SCSI status is 0.
+    bool sendRequest(SCSIDevice &device);
     // Points the request at the block, sends it and detaches the CDB again.
     bool sendCommandBlock(SCSIDevice &device, CommandBlock &block);
-    // Builds this command's own block (commandBlock) and sends it; false when it cannot be built.
-    bool sendOwnCommandBlock(SCSIDevice &device);
+    // The same with data, a buffer of the command's own that lives only for
+    // this send: the request lets go of it afterwards.
+    bool sendWithOwnData(SCSIDevice &device, CommandBlock &block, uint8_t *data);
     // Lets the sense data of this execution land in a buffer of the command's
     // caller instead of the one execute lends.
     void attachSenseBuffer(uint8_t *sense, uint32_t length);
@@ -123,9 +133,6 @@ public:
     SCSIIdentify(uint8_t *buffer, uint32_t length);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint8_t *m_buffer;
     uint32_t m_length;
@@ -137,9 +144,6 @@ public:
     explicit ReportStandardInquiry(uint8_t *buffer);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint8_t *m_buffer;
 };
@@ -149,9 +153,6 @@ class SCSIReadVPDPage : public ScsiCommand {
 public:
     SCSIReadVPDPage(uint8_t *buffer, uint32_t length, uint8_t pageCode);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t *m_buffer;
@@ -166,7 +167,6 @@ public:
 
 protected:
     FixedVPDPage(uint8_t *buffer, uint8_t pageCode, uint8_t length);
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t *m_buffer;
@@ -199,7 +199,7 @@ public:
     bool commandBlock(CommandBlock &block) const override;
 
 protected:
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
 
 private:
     uint32_t m_lba;
@@ -214,7 +214,7 @@ public:
     bool commandBlock(CommandBlock &block) const override;
 
 protected:
-    bool send(SCSIDevice &device) override;
+    void afterReply() override;
 
 private:
     uint64_t m_lba;
@@ -230,9 +230,6 @@ public:
                uint16_t blockSize);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint32_t m_lba;
     uint8_t *m_buffer;
@@ -246,9 +243,6 @@ public:
     SCSIWrite10(uint32_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint32_t m_lba;
     uint8_t *m_buffer;
@@ -260,9 +254,6 @@ public:
     SCSIRead16(uint64_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount,
                uint16_t blockSize);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint64_t m_lba;
@@ -277,9 +268,6 @@ public:
                 uint16_t blockSize);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint64_t m_lba;
     uint8_t *m_buffer;
@@ -293,9 +281,6 @@ class SCSIModeSense : public ScsiCommand {
 public:
     SCSIModeSense(uint8_t *buffer, uint32_t length, uint8_t pageByte, uint8_t subpage);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t *m_buffer;
@@ -342,9 +327,6 @@ public:
     SCSIModeSelect(uint8_t *buffer, uint32_t length, uint8_t pageFormat, uint8_t savePages);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint8_t *m_buffer;
     uint32_t m_length;
@@ -358,9 +340,6 @@ public:
     ModeSelect6(uint8_t *buffer, uint8_t length);
     bool commandBlock(CommandBlock &block) const override;
 
-protected:
-    bool send(SCSIDevice &device) override;
-
 private:
     uint8_t *m_buffer;
     uint8_t m_length;
@@ -373,9 +352,6 @@ public:
     SCSILogSelect(uint8_t *buffer, uint32_t length, uint8_t pageCode, uint8_t subpage,
                   uint8_t parameterCodeReset, uint8_t saveParameters, uint8_t pageControl);
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 
 private:
     uint8_t *m_buffer;
@@ -406,9 +382,6 @@ class TestUnitReady : public ScsiCommand {
 public:
     TestUnitReady();
     bool commandBlock(CommandBlock &block) const override;
-
-protected:
-    bool send(SCSIDevice &device) override;
 };
 
 // SANITIZE with the immediate bit. Block erase, cryptographic erase and exit

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using namespace Interface::SysMod::Command;
 
 namespace {

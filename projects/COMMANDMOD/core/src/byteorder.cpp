@@ -1,17 +1,12 @@
 #include "byteorder.h"
 
+#include "lcngordr.h"
+
 #include <cstring>
 
 namespace {
 
 ConverterHostOrder s_hostOrder = CONVERTER_HOST_DETECTED;
-
-bool detectedLittleEndian() {
-    const uint32_t one = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
 
 // Brings one value of width bytes at p from little-endian to host order (and
 // back: the conversion is its own inverse).
@@ -431,8 +426,12 @@ enum : uint32_t {
 
 } // namespace
 
+ByteOrderLayoutList allByteOrderLayouts() {
+    return ByteOrderLayoutList{ALL_LAYOUTS, sizeof(ALL_LAYOUTS) / sizeof(ALL_LAYOUTS[0])};
+}
+
 const ByteOrderLayout *findByteOrderLayout(const std::string &name) {
-    for (const ByteOrderLayout *layout : ALL_LAYOUTS)
+    for (const ByteOrderLayout *layout : allByteOrderLayouts())
         if (name == layout->name)
             return layout;
     return nullptr;
@@ -555,7 +554,7 @@ bool converterHostIsLittleEndian() {
     case CONVERTER_HOST_BIG_ENDIAN:
         return false;
     default:
-        return detectedLittleEndian();
+        return Common::hostIsLittleEndian();
     }
 }
 

@@ -152,23 +152,21 @@ void SamplePMSData::complete() {
 }
 
 bool SamplePMSData::record(uint32_t index, uint32_t count, uint32_t offset, uint32_t stride,
-                           uint32_t validBytes, Interface::CommandMod::BoundedReader &out) const {
-    Interface::CommandMod::BoundedReader whole(m_buffer.get(), size_t(m_buffer.size()));
+                           uint32_t validBytes, Common::BoundedReader &out) const {
+    Common::BoundedReader whole(m_buffer.get(), size_t(m_buffer.size()));
     if (index >= count) {
-        out = Interface::CommandMod::BoundedReader();
+        out = Common::BoundedReader();
         return false;
     }
     return whole.sub(size_t(offset) + size_t(index) * stride, validBytes, out);
 }
 
-bool SamplePMSData::volumeRecord(uint32_t index,
-                                 Interface::CommandMod::BoundedReader &recordView) const {
+bool SamplePMSData::volumeRecord(uint32_t index, Common::BoundedReader &recordView) const {
     return record(index, m_volumeRecordCount, m_volumeDataOffset, m_volumeRecordStride,
                   m_volumeValidBytes, recordView);
 }
 
-bool SamplePMSData::physicalRecord(uint32_t index,
-                                   Interface::CommandMod::BoundedReader &recordView) const {
+bool SamplePMSData::physicalRecord(uint32_t index, Common::BoundedReader &recordView) const {
     return record(index, m_physicalRecordCount, m_physicalDataOffset, m_physicalRecordStride,
                   m_physicalValidBytes, recordView);
 }
@@ -226,8 +224,7 @@ DebugLogRead readDebugLog(BMICDevice &device, uint32_t logType, const BmicComman
     if (!runner(query))
         return out;
     out.sizeKnown = true;
-    Interface::CommandMod::BoundedReader(sizeBytes, sizeof(sizeBytes))
-        .littleEndian32(0, out.reportedSize);
+    Common::BoundedReader(sizeBytes, sizeof(sizeBytes)).littleEndian32(0, out.reportedSize);
 
     const uint32_t length = std::min<uint32_t>(out.reportedSize, MAX_DEBUG_LOG_LENGTH);
     out.log.assign(length, 0);

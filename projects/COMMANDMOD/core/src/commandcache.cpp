@@ -237,10 +237,61 @@ _SCSI_KEY makeSCSIKey(const std::string &address, const Command::SCSIRequest &re
 
 // --- cached sends ------------------------------------------------------------
 
-bool sendSCSIWithCache(const std::string &address, Command::SCSIRequest &request, bool skipLookup,
-                       bool skipStore) {
-    typedef Common::map<_SCSI_KEY, _SCSI_READ_CACHE, Common::less<_SCSI_KEY>> ScsiCache;
-    _SCSI_KEY key;
+namespace {
+
+// What a cached send of one kind of request keeps and how: the state's map
+// of its entries, the sender and, unless a kind says otherwise, when an entry
+// answers a request and the entry of a reply. Each kind adds its key.
+template <typename R, typename K, typename E, Common::map<K, E, Common::less<K>> _CACHE_STATE::*Map,
+          bool (*Send)(const std::string &, R &)>
+struct CacheKind {
+    typedef R Request;
+    typedef K Key;
+    typedef E Entry;
+    typedef Common::map<K, E, Common::less<K>> Entries;
+
+    static Entries &entries(_CACHE_STATE &state) { return state.*Map; }
+    static bool send(const std::string &address, R &request) { return Send(address, request); }
+    static bool answers(const E &entry, const R &request) { return entryFits(entry, request); }
+    static E entry(const R &request) { return entryFromRequest<E>(request); }
+};
+
+struct ScsiCache : CacheKind<Command::SCSIRequest, _SCSI_KEY, _SCSI_READ_CACHE,
+                             &_CACHE_STATE::scsiReadCache, &Command::SendSCSIRequest> {
+    static Key key(const std::string &address, const Request &request) {
+        return makeSCSIKey(address, request);
+    }
+};
+
+// A kept BMIC reply also answers only a request of its transfer length.
+struct BmicCache : CacheKind<Command::BMICRequest, _BMIC_KEY, _BMIC_READ_CACHE,
+                             &_CACHE_STATE::bmicReadCache, &Command::SendBMICRequest> {
+    static Key key(const std::string &address, const Request &request) {
+        Key key;
+        key.code = makeBMICKey(request.opcode, request.blockNumber,
+                               static_cast<uint16_t>(request.driveIndex & 0xFFFF));
+        key.target = cacheTargetIdentity(address);
+        return key;
+    }
+    static bool answers(const Entry &entry, const Request &request) {
+        return entryFits(entry, request) && entry.transferLength == request.blockCount;
+    }
+    static Entry entry(const Request &request) {
+        Entry entry = entryFromRequest<Entry>(request);
+        entry.transferLength = request.blockCount;
+        return entry;
+    }
+};
+
+// A read is answered from the adapter's state when a fitting entry is kept
+// (unless skipLookup), else sent and its good reply kept (unless skipStore,
+// which skipLookup implies). Any other request drops the adapter's state
+// first and is sent as it is.
+template <typename Cache>
+bool sendWithCache(const std::string &address, typename Cache::Request &request, bool skipLookup,
+                   bool skipStore) {
+    typedef typename Cache::Entries Entries;
+    typename Cache::Key key;
     {
         HoldCache hold(cacheLock());
         _CACHE_STATE *state = activeState(address);
@@ -250,67 +301,38 @@ bool sendSCSIWithCache(const std::string &address, Command::SCSIRequest &request
             clearDeviceCache(address);
             skipLookup = skipStore = true;
         } else {
-            key = makeSCSIKey(address, request);
+            key = Cache::key(address, request);
             if (skipLookup)
                 skipStore = true;
-            ScsiCache::iterator found =
-                skipLookup ? state->scsiReadCache.end() : state->scsiReadCache.find(key);
-            if (found != state->scsiReadCache.end() && entryFits(found->second, request)) {
+            Entries &entries = Cache::entries(*state);
+            typename Entries::iterator found = skipLookup ? entries.end() : entries.find(key);
+            if (found != entries.end() && Cache::answers(found->second, request)) {
                 answerFromEntry(found->second, request);
                 return true;
             }
         }
     }
 
-    bool sent = Command::SendSCSIRequest(address, request);
+    bool sent = Cache::send(address, request);
     if (sent && !skipStore) {
         HoldCache hold(cacheLock());
         _CACHE_STATE *state = activeState(address);
         if (state != nullptr)
-            state->scsiReadCache[key] = entryFromRequest<_SCSI_READ_CACHE>(request);
+            Cache::entries(*state)[key] = Cache::entry(request);
     }
     return sent;
 }
 
+} // namespace
+
+bool sendSCSIWithCache(const std::string &address, Command::SCSIRequest &request, bool skipLookup,
+                       bool skipStore) {
+    return sendWithCache<ScsiCache>(address, request, skipLookup, skipStore);
+}
+
 bool sendBMICWithCache(const std::string &address, Command::BMICRequest &request, bool skipLookup,
                        bool skipStore) {
-    typedef Common::map<_BMIC_KEY, _BMIC_READ_CACHE, Common::less<_BMIC_KEY>> BmicCache;
-    _BMIC_KEY key;
-    {
-        HoldCache hold(cacheLock());
-        _CACHE_STATE *state = activeState(address);
-        if (state == nullptr)
-            skipLookup = skipStore = true;
-        else if (request.direction != Command::DIRECTION_READ) {
-            clearDeviceCache(address);
-            skipLookup = skipStore = true;
-        } else {
-            key.code = makeBMICKey(request.opcode, request.blockNumber,
-                                   static_cast<uint16_t>(request.driveIndex & 0xFFFF));
-            key.target = cacheTargetIdentity(address);
-            if (skipLookup)
-                skipStore = true;
-            BmicCache::iterator found =
-                skipLookup ? state->bmicReadCache.end() : state->bmicReadCache.find(key);
-            if (found != state->bmicReadCache.end() && entryFits(found->second, request) &&
-                found->second.transferLength == request.blockCount) {
-                answerFromEntry(found->second, request);
-                return true;
-            }
-        }
-    }
-
-    bool sent = Command::SendBMICRequest(address, request);
-    if (sent && !skipStore) {
-        HoldCache hold(cacheLock());
-        _CACHE_STATE *state = activeState(address);
-        if (state != nullptr) {
-            _BMIC_READ_CACHE entry = entryFromRequest<_BMIC_READ_CACHE>(request);
-            entry.transferLength = request.blockCount;
-            state->bmicReadCache[key] = entry;
-        }
-    }
-    return sent;
+    return sendWithCache<BmicCache>(address, request, skipLookup, skipStore);
 }
 
 // --- pass-through entries ----------------------------------------------------

@@ -2,14 +2,15 @@
 
 #include "boundedreader.h"
 #include "commandsleep.h"
+#include "lcngordr.h"
 #include "map.h"
 
 #include <climits>
 #include <cstring>
 
+using Common::BoundedReader;
 using Common::Synchronization::ProcessMutex;
 using Common::Synchronization::ScopedMutexLock;
-using Interface::CommandMod::BoundedReader;
 
 namespace {
 

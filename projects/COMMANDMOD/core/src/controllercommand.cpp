@@ -1,6 +1,6 @@
 #include "controllercommand.h"
 
-#include "littleendian.h"
+#include "lcngordr.h"
 
 uint32_t reportedReplyLength(const unsigned char *reply, unsigned long long size, uint32_t field) {
     if (reply == nullptr || field == NO_LENGTH_FIELD || size < 4 || field > size - 4)
@@ -15,12 +15,6 @@ uint32_t replyBufferGrowth(uint32_t storedLength, uint32_t defaultLength) {
                            ? defaultLength
                            : uint32_t(MAX_CONTROLLER_REPLY_LENGTH);
     return storedLength > ceiling ? ceiling : storedLength;
-}
-
-uint16_t byteSwap16(uint16_t value) { return uint16_t((value >> 8) | (value << 8)); }
-
-uint16_t byteSwapU16(uint16_t value) {
-    return Common::hostIsLittleEndian() ? byteSwap16(value) : value;
 }
 
 // The activation initiate and soft reset write their buffer and read the

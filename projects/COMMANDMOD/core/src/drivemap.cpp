@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using namespace Interface::SysMod::Command;
 
 namespace {
@@ -19,12 +19,6 @@ void setData(CommandBlock &block, uint32_t direction, uint8_t *data, uint32_t le
     block.direction = direction;
     block.data = data;
     block.dataLength = length;
-}
-
-void writeBigEndian24(uint8_t *destination, uint32_t value) {
-    destination[0] = static_cast<uint8_t>(value >> 16);
-    destination[1] = static_cast<uint8_t>(value >> 8);
-    destination[2] = static_cast<uint8_t>(value);
 }
 
 // A 6-byte RECEIVE DIAGNOSTIC RESULTS of a page, PCV set.
@@ -75,20 +69,8 @@ void vendorTransferBlock(CommandBlock &block, bool write, uint8_t selector, uint
     setData(block, write ? DIRECTION_WRITE : DIRECTION_READ, data, length);
 }
 
-// In-place conversions of reply fields from big-endian to host order, and
-// the unconditional two-byte swap. Fields outside the buffer are left alone.
-void bigEndianToHost16(uint8_t *buffer, size_t size, size_t offset) {
-    uint16_t value = 0;
-    if (BoundedReader(buffer, size).bigEndian16(offset, value))
-        std::memcpy(buffer + offset, &value, sizeof(value));
-}
-
-void bigEndianToHost32(uint8_t *buffer, size_t size, size_t offset) {
-    uint32_t value = 0;
-    if (BoundedReader(buffer, size).bigEndian32(offset, value))
-        std::memcpy(buffer + offset, &value, sizeof(value));
-}
-
+// The unconditional two-byte swap of a reply field; a field outside the
+// buffer is left alone.
 void swapBytes16(uint8_t *buffer, size_t size, size_t offset) {
     if (!BoundedReader(buffer, size).contains(offset, 2))
         return;
@@ -139,14 +121,9 @@ bool ReadEnclosureConfigurationDiagnosticPage::commandBlock(CommandBlock &block)
     return true;
 }
 
-bool ReadEnclosureConfigurationDiagnosticPage::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
+void ReadEnclosureConfigurationDiagnosticPage::afterReply() {
     bigEndianToHost16(m_buffer, PAGE_SIZE, 2);
     bigEndianToHost32(m_buffer, PAGE_SIZE, 4);
-    return true;
 }
 
 std::string ReadEnclosureConfigurationDiagnosticPage::getProductRevision() const {
@@ -173,14 +150,7 @@ bool ReadEnclosureSubcomponentVersions::commandBlock(CommandBlock &block) const 
     return true;
 }
 
-bool ReadEnclosureSubcomponentVersions::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
-    swapBytes16(m_buffer, BUFFER_SIZE, 2);
-    return true;
-}
+void ReadEnclosureSubcomponentVersions::afterReply() { swapBytes16(m_buffer, BUFFER_SIZE, 2); }
 
 bool ReadEnclosureSubcomponentVersions::decodeVersions() {
     uint16_t counters[COMPONENT_COUNT] = {0};
@@ -218,14 +188,9 @@ bool ReadEnclosureSubcomponentVersions2::commandBlock(CommandBlock &block) const
     return true;
 }
 
-bool ReadEnclosureSubcomponentVersions2::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
+void ReadEnclosureSubcomponentVersions2::afterReply() {
     bigEndianToHost16(m_buffer, PAGE_SIZE, 2);
     bigEndianToHost32(m_buffer, PAGE_SIZE, 4);
-    return true;
 }
 
 bool ReadEnclosureSubcomponentVersions2::decodeVersions(const uint8_t *configurationPage,
@@ -298,14 +263,7 @@ bool ReadExpanderAsicRevision::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool ReadExpanderAsicRevision::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
-    bigEndianToHost32(m_buffer, BUFFER_SIZE, 20);
-    return true;
-}
+void ReadExpanderAsicRevision::afterReply() { bigEndianToHost32(m_buffer, BUFFER_SIZE, 20); }
 
 ReadSEPSubComponentNVRAM::ReadSEPSubComponentNVRAM(uint8_t bufferId, uint8_t *buffer,
                                                    uint32_t length)
@@ -314,10 +272,6 @@ ReadSEPSubComponentNVRAM::ReadSEPSubComponentNVRAM(uint8_t bufferId, uint8_t *bu
 bool ReadSEPSubComponentNVRAM::commandBlock(CommandBlock &block) const {
     readBufferBlock(block, m_bufferId, m_buffer, m_length < MAX_24 ? m_length : MAX_24);
     return true;
-}
-
-bool ReadSEPSubComponentNVRAM::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 // --- switch configuration -----------------------------------------------------------------
@@ -329,14 +283,9 @@ bool ReadSwitchConfiguration::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool ReadSwitchConfiguration::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
+void ReadSwitchConfiguration::afterReply() {
     swapBytes16(m_buffer, SWITCH_CONFIGURATION_SIZE, 2);
     swapBytes16(m_buffer, SWITCH_CONFIGURATION_SIZE, 16);
-    return true;
 }
 
 WriteSwitchConfiguration::WriteSwitchConfiguration(const uint8_t *configuration) {
@@ -357,10 +306,7 @@ bool WriteSwitchConfiguration::send(SCSIDevice &device) {
     swapBytes16(m_configuration, sizeof(m_configuration), 16);
     CommandBlock block;
     commandBlock(block);
-    block.data = m_configuration;
-    bool written = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    if (!written)
+    if (!sendWithOwnData(device, block, m_configuration))
         return false;
     // The device restarts its switch; a device that never answers again
     // leaves the write unconfirmed.
@@ -376,19 +322,11 @@ bool ReadSEPZoning::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool ReadSEPZoning::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 WriteSEPZoning::WriteSEPZoning(uint8_t enable) : m_enable(enable) {}
 
 bool WriteSEPZoning::commandBlock(CommandBlock &block) const {
     controllerStyleBlock(block, true, m_enable != 0 ? 0x02 : 0x00, 0x10, nullptr, 0);
     return true;
-}
-
-bool WriteSEPZoning::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 ReadSEPConfigurationMode::ReadSEPConfigurationMode(uint8_t *buffer) : m_buffer(buffer) {}
@@ -398,19 +336,11 @@ bool ReadSEPConfigurationMode::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool ReadSEPConfigurationMode::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 WriteSEPConfigurationMode::WriteSEPConfigurationMode(uint8_t mode) : m_mode(mode) {}
 
 bool WriteSEPConfigurationMode::commandBlock(CommandBlock &block) const {
     controllerStyleBlock(block, true, m_mode, 0x10, nullptr, 0);
     return true;
-}
-
-bool WriteSEPConfigurationMode::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 // --- chassis serial number --------------------------------------------------------------------
@@ -420,10 +350,6 @@ ReadChassisSerialNumber::ReadChassisSerialNumber(uint8_t *buffer) : m_buffer(buf
 bool ReadChassisSerialNumber::commandBlock(CommandBlock &block) const {
     vendorTransferBlock(block, false, 0x93, 0x20, m_buffer, CHASSIS_SERIAL_NUMBER_SIZE);
     return true;
-}
-
-bool ReadChassisSerialNumber::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 WriteChassisSerialNumber::WriteChassisSerialNumber(const uint8_t *serialNumber) {
@@ -440,10 +366,7 @@ bool WriteChassisSerialNumber::commandBlock(CommandBlock &block) const {
 bool WriteChassisSerialNumber::send(SCSIDevice &device) {
     CommandBlock block;
     commandBlock(block);
-    block.data = m_serialNumber;
-    bool written = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    if (!written)
+    if (!sendWithOwnData(device, block, m_serialNumber))
         return false;
     Interface::CommandMod::sleepMilliseconds(READY_PAUSE_MS);
     bool ready = waitUntilReady(device, READY_ATTEMPTS, READY_PAUSE_MS);
@@ -497,18 +420,12 @@ bool ReadAutoRevNumber::send(SCSIDevice &device) {
         requestData[2] = 0xAC;
         requestData[3] = at;
         CommandBlock requestTransfer = requestBlock(at);
-        requestTransfer.data = requestData;
-        bool sent = sendCommandBlock(device, requestTransfer);
-        request()->data = nullptr;
-        if (!sent)
+        if (!sendWithOwnData(device, requestTransfer, requestData))
             return false;
 
         uint8_t reply[REPLY_SIZE] = {0x90, 0x02, 0xAC, at, 0, 0, 0, 0};
         CommandBlock replyTransfer = replyBlock(at);
-        replyTransfer.data = reply;
-        sent = sendCommandBlock(device, replyTransfer);
-        request()->data = nullptr;
-        if (!sent)
+        if (!sendWithOwnData(device, replyTransfer, reply))
             return false;
         std::memcpy(image + offset, reply + 3, 4);
     }

@@ -5,13 +5,13 @@
 namespace EncryptionRecoveryParams {
 
 std::string question(const unsigned char *reply, size_t size) {
-    Interface::CommandMod::BoundedReader whole(reply, size);
+    Common::BoundedReader whole(reply, size);
     if (!whole.contains(QUESTION_OFFSET, 0))
         return std::string();
     // The field as far as the buffer holds it; the question never runs on
     // into the answer behind it.
     size_t available = whole.size() - QUESTION_OFFSET;
-    Interface::CommandMod::BoundedReader field;
+    Common::BoundedReader field;
     whole.sub(QUESTION_OFFSET, available < QUESTION_LENGTH ? available : QUESTION_LENGTH, field);
     size_t length = 0;
     while (length < field.size() && field.data()[length] != 0)
@@ -20,7 +20,7 @@ std::string question(const unsigned char *reply, size_t size) {
 }
 
 bool role(const unsigned char *reply, size_t size, uint32_t &value) {
-    return Interface::CommandMod::BoundedReader(reply, size).littleEndian32(ROLE_OFFSET, value);
+    return Common::BoundedReader(reply, size).littleEndian32(ROLE_OFFSET, value);
 }
 
 } // namespace EncryptionRecoveryParams

@@ -3,23 +3,19 @@
 #include "boundedreader.h"
 #include "commandsleep.h"
 #include "debuglog.h"
+#include "lcngordr.h"
+#include "stringutils.h"
 #include "transport.h"
 
 #include <cstring>
 #include <initializer_list>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using namespace Interface::SysMod::Command;
 
 Common::Synchronization::ProcessMutex FlashSESFirmware::flashMutex;
 
 namespace {
-
-void writeBigEndian24(uint8_t *destination, uint32_t value) {
-    destination[0] = static_cast<uint8_t>(value >> 16);
-    destination[1] = static_cast<uint8_t>(value >> 8);
-    destination[2] = static_cast<uint8_t>(value);
-}
 
 // How a downloader sends an image in a given mode.
 enum Transfer { UNSUPPORTED, WHOLE, CHUNKED, SRECORD };
@@ -77,16 +73,6 @@ bool isFiller(uint8_t c) {
     return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0' || c == 0x1A;
 }
 
-int hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 enum SRecordWalk { SRECORD_DONE, SRECORD_MALFORMED, SRECORD_STOPPED };
 
 // Splits an S-record text into pieces of whole records, each with up to two
@@ -116,7 +102,7 @@ SRecordWalk forEachSRecordPiece(const uint8_t *image, uint32_t length, uint32_t 
             uint8_t high = 0, low = 0;
             if (!text.u8(p + 2, high) || !text.u8(p + 3, low))
                 return SRECORD_MALFORMED;
-            const int h = hexValue(high), l = hexValue(low);
+            const int h = Common::hexDigitValue(char(high)), l = Common::hexDigitValue(char(low));
             if (h < 0 || l < 0)
                 return SRECORD_MALFORMED;
             const size_t span = 2 * size_t(h * 16 + l) + 4;
@@ -202,6 +188,26 @@ bool firstBlock(const C &command, Transfer transfer, uint8_t *image, uint32_t le
     return false;
 }
 
+// A whole or chunked download on the command: each piece set up, then sent
+// by sendPiece; false when the download cannot start or at the first piece
+// that fails.
+template <typename C, typename Send>
+bool download(C &command, Transfer transfer, uint8_t *image, uint32_t length, uint32_t chunk,
+              Send sendPiece) {
+    switch (transfer) {
+    case WHOLE:
+        return wholeFits(command, image, length) && command.setTransfer(image, length, 0) &&
+               sendPiece();
+    case CHUNKED:
+        return chunksFit(command, image, length, chunk) &&
+               forEachChunk(length, chunk, [&](uint32_t offset, uint32_t size, bool) {
+                   return command.setTransfer(image + offset, size, offset) && sendPiece();
+               });
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // --- WRITE BUFFER -------------------------------------------------------------------
@@ -260,7 +266,7 @@ bool SCSIWriteBuffer::commandBlock(CommandBlock &block) const {
 bool SCSIWriteBuffer::send(SCSIDevice &device) {
     request()->cdb = m_cdb;
     request()->cdbLength = sizeof(m_cdb);
-    return device.sendSCSI(*this) && request()->scsiStatus == 0;
+    return sendRequest(device);
 }
 
 // --- drive download ---------------------------------------------------------------------
@@ -275,20 +281,8 @@ bool FlashPhysicalDriveFirmware::commandBlock(CommandBlock &block) const {
 }
 
 bool FlashPhysicalDriveFirmware::send(SCSIDevice &device) {
-    switch (physicalDriveTransfer(m_mode)) {
-    case WHOLE:
-        if (!wholeFits(*this, m_image, m_length) || !setTransfer(m_image, m_length, 0))
-            return false;
-        return SCSIWriteBuffer::send(device);
-    case CHUNKED:
-        if (!chunksFit(*this, m_image, m_length, m_chunkSize))
-            return false;
-        return forEachChunk(m_length, m_chunkSize, [&](uint32_t offset, uint32_t size, bool) {
-            return setTransfer(m_image + offset, size, offset) && SCSIWriteBuffer::send(device);
-        });
-    default:
-        return false;
-    }
+    return download(*this, physicalDriveTransfer(m_mode), m_image, m_length, m_chunkSize,
+                    [&] { return SCSIWriteBuffer::send(device); });
 }
 
 // --- enclosure download ---------------------------------------------------------------------
@@ -469,7 +463,7 @@ bool SCSIATADownloadMicrocode::commandBlock(CommandBlock &block) const {
 bool SCSIATADownloadMicrocode::send(SCSIDevice &device) {
     request()->cdb = m_cdb;
     request()->cdbLength = sizeof(m_cdb);
-    return device.sendSCSI(*this) && request()->scsiStatus == 0;
+    return sendRequest(device);
 }
 
 FlashATAPhysicalDriveFirmware::FlashATAPhysicalDriveFirmware(int mode, uint8_t *image,
@@ -486,19 +480,6 @@ bool FlashATAPhysicalDriveFirmware::commandBlock(CommandBlock &block) const {
 }
 
 bool FlashATAPhysicalDriveFirmware::send(SCSIDevice &device) {
-    switch (ataTransfer(m_mode)) {
-    case WHOLE:
-        if (!wholeFits(*this, m_image, m_length) || !setTransfer(m_image, m_length, 0))
-            return false;
-        return SCSIATADownloadMicrocode::send(device);
-    case CHUNKED:
-        if (!chunksFit(*this, m_image, m_length, m_chunkSize))
-            return false;
-        return forEachChunk(m_length, m_chunkSize, [&](uint32_t offset, uint32_t size, bool) {
-            return setTransfer(m_image + offset, size, offset) &&
-                   SCSIATADownloadMicrocode::send(device);
-        });
-    default:
-        return false;
-    }
+    return download(*this, ataTransfer(m_mode), m_image, m_length, m_chunkSize,
+                    [&] { return SCSIATADownloadMicrocode::send(device); });
 }

@@ -8,16 +8,10 @@
 #include <cstring>
 #include <new>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using namespace Interface::SysMod::Command;
 
 namespace {
-
-void writeBigEndian24(uint8_t *destination, uint32_t value) {
-    destination[0] = static_cast<uint8_t>(value >> 16);
-    destination[1] = static_cast<uint8_t>(value >> 8);
-    destination[2] = static_cast<uint8_t>(value);
-}
 
 // A 10-byte LOG SENSE.
 void logSenseBlock(CommandBlock &block, uint8_t pageByte, uint16_t parameterPointer,
@@ -31,26 +25,6 @@ void logSenseBlock(CommandBlock &block, uint8_t pageByte, uint16_t parameterPoin
     block.direction = DIRECTION_READ;
     block.data = data;
     block.dataLength = length;
-}
-
-// In-place conversions of big-endian reply fields to host order; fields
-// outside the buffer are left alone.
-void bigEndianToHost16(uint8_t *buffer, size_t size, size_t offset) {
-    uint16_t value = 0;
-    if (BoundedReader(buffer, size).bigEndian16(offset, value))
-        std::memcpy(buffer + offset, &value, sizeof(value));
-}
-
-void bigEndianToHost32(uint8_t *buffer, size_t size, size_t offset) {
-    uint32_t value = 0;
-    if (BoundedReader(buffer, size).bigEndian32(offset, value))
-        std::memcpy(buffer + offset, &value, sizeof(value));
-}
-
-void bigEndianToHost64(uint8_t *buffer, size_t size, size_t offset) {
-    uint64_t value = 0;
-    if (BoundedReader(buffer, size).bigEndian64(offset, value))
-        std::memcpy(buffer + offset, &value, sizeof(value));
 }
 
 // The first 8 bytes of a key text, padded with zero bytes.
@@ -81,11 +55,8 @@ bool ReadSupportedLogPages::send(SCSIDevice &device) {
     std::memset(reply, 0, sizeof(reply));
     CommandBlock block;
     commandBlock(block);
-    block.data = reply;
     block.dataLength = m_replySize < sizeof(reply) ? m_replySize : uint32_t(sizeof(reply));
-    bool sent = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    if (!sent)
+    if (!sendWithOwnData(device, block, reply))
         return false;
     updateBitmap(reply, block.dataLength, m_bitmap);
     return true;
@@ -121,14 +92,7 @@ bool FixedLogPage::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool FixedLogPage::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
-    convertReply(m_buffer, m_length);
-    return true;
-}
+void FixedLogPage::afterReply() { convertReply(m_buffer, m_length); }
 
 void FixedLogPage::convertReply(uint8_t *, uint32_t) const {}
 
@@ -207,10 +171,7 @@ uint8_t *ReadSOB::readBlock(SCSIDevice &device, uint32_t size) {
     if (!block)
         return nullptr;
     CommandBlock transfer = blockRead(size);
-    transfer.data = block;
-    bool sent = sendCommandBlock(device, transfer);
-    request()->data = nullptr;
-    if (!sent) {
+    if (!sendWithOwnData(device, transfer, block)) {
         delete[] block;
         return nullptr;
     }
@@ -276,9 +237,7 @@ bool AccessControlIn::send(SCSIDevice &device) {
         return false;
     CommandBlock block;
     commandBlock(block);
-    block.data = reply;
-    bool sent = sendCommandBlock(device, block);
-    request()->data = nullptr;
+    bool sent = sendWithOwnData(device, block, reply);
     if (sent)
         parseReply(reply, m_replySize);
     delete[] reply;
@@ -433,8 +392,5 @@ bool MaintainHostAttributes::send(SCSIDevice &device) {
     std::string list;
     if (!commandBlock(block) || !parameterList(list))
         return false;
-    block.data = reinterpret_cast<uint8_t *>(&list[0]);
-    bool sent = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    return sent;
+    return sendWithOwnData(device, block, reinterpret_cast<uint8_t *>(&list[0]));
 }

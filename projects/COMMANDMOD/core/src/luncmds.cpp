@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using namespace Interface::SysMod::Command;
 
 namespace {
@@ -17,16 +17,14 @@ const uint32_t LIST_HEADER_SIZE = 8;
 const uint32_t EXTENDED_ENTRY_SIZE = 24;
 const uint32_t PLAIN_ENTRY_SIZE = 8;
 
-// A 12-byte LUN report request.
-CommandBlock lunReportBlock(uint8_t opcode, uint8_t format, uint32_t allocationLength,
-                            uint8_t *data) {
+// A 12-byte LUN report request (data of the command's own; data stays null).
+CommandBlock lunReportBlock(uint8_t opcode, uint8_t format, uint32_t allocationLength) {
     CommandBlock block;
     block.cdbLength = 12;
     block.cdb[0] = opcode;
     block.cdb[1] = format;
     writeBigEndian32(&block.cdb[6], allocationLength);
     block.direction = DIRECTION_READ;
-    block.data = data;
     block.dataLength = allocationLength;
     return block;
 }
@@ -38,13 +36,11 @@ CommandBlock lunReportBlock(uint8_t opcode, uint8_t format, uint32_t allocationL
 template <typename MakeBlock, typename AddEntry>
 bool readLunList(ScsiCommand &command, SCSIDevice &device, uint8_t format, uint32_t entrySize,
                  MakeBlock makeBlock, AddEntry add,
-                 bool (ScsiCommand::*sendBlock)(SCSIDevice &, CommandBlock &)) {
+                 bool (ScsiCommand::*sendBlock)(SCSIDevice &, CommandBlock &, uint8_t *)) {
     uint8_t header[LIST_HEADER_SIZE];
     std::memset(header, 0, sizeof(header));
-    CommandBlock first = makeBlock(LIST_HEADER_SIZE, format, header);
-    bool sent = (command.*sendBlock)(device, first);
-    command.request()->data = nullptr;
-    if (!sent)
+    CommandBlock first = makeBlock(LIST_HEADER_SIZE, format);
+    if (!(command.*sendBlock)(device, first, header))
         return false;
 
     BoundedReader head(header, sizeof(header));
@@ -59,10 +55,8 @@ bool readLunList(ScsiCommand &command, SCSIDevice &device, uint8_t format, uint3
     uint8_t *list = new (std::nothrow) uint8_t[size]();
     if (!list)
         return false;
-    CommandBlock second = makeBlock(size, echoed, list);
-    bool listSent = (command.*sendBlock)(device, second);
-    command.request()->data = nullptr;
-    if (listSent) {
+    CommandBlock second = makeBlock(size, echoed);
+    if ((command.*sendBlock)(device, second, list)) {
         BoundedReader reply(list, size);
         uint32_t newLength = 0;
         reply.bigEndian32(0, newLength);
@@ -108,7 +102,7 @@ bool isIdentificationPage(const BoundedReader &reply, uint8_t minimumPageLength)
            pageLength >= minimumPageLength;
 }
 
-CommandBlock identificationPageBlock(uint8_t *data) {
+CommandBlock identificationPageBlock() {
     CommandBlock block;
     block.cdbLength = 6;
     block.cdb[0] = 0x12;
@@ -116,7 +110,6 @@ CommandBlock identificationPageBlock(uint8_t *data) {
     block.cdb[2] = 0x83;
     writeBigEndian16(&block.cdb[3], VPD_PAGE_83_SIZE);
     block.direction = DIRECTION_READ;
-    block.data = data;
     block.dataLength = VPD_PAGE_83_SIZE;
     return block;
 }
@@ -132,7 +125,7 @@ ReportLogicalLuns::ReportLogicalLuns(uint8_t format) : m_format(format), m_luns(
 ReportLogicalLuns::~ReportLogicalLuns() {}
 
 CommandBlock ReportLogicalLuns::listBlock(uint32_t allocationLength, uint8_t format) const {
-    return lunReportBlock(0xC2, format, allocationLength, nullptr);
+    return lunReportBlock(0xC2, format, allocationLength);
 }
 
 bool ReportLogicalLuns::commandBlock(CommandBlock &block) const {
@@ -150,10 +143,8 @@ bool ReportLogicalLuns::send(SCSIDevice &device) {
     const uint32_t entrySize = m_format != 0 ? EXTENDED_ENTRY_SIZE : PLAIN_ENTRY_SIZE;
     return readLunList(
         *this, device, m_format, entrySize,
-        [](uint32_t length, uint8_t format, uint8_t *data) {
-            return lunReportBlock(0xC2, format, length, data);
-        },
-        [this](const uint8_t *entry) { addLun(entry); }, &ReportLogicalLuns::sendCommandBlock);
+        [this](uint32_t length, uint8_t format) { return listBlock(length, format); },
+        [this](const uint8_t *entry) { addLun(entry); }, &ReportLogicalLuns::sendWithOwnData);
 }
 
 ReportLogicalLunsEx::ReportLogicalLunsEx() : ReportLogicalLuns(1), m_entries() {}
@@ -173,7 +164,7 @@ ReportPhysicalLunsType2::ReportPhysicalLunsType2() : m_entries() {}
 ReportPhysicalLunsType2::~ReportPhysicalLunsType2() {}
 
 CommandBlock ReportPhysicalLunsType2::listBlock(uint32_t allocationLength) const {
-    return lunReportBlock(0xC3, FORMAT, allocationLength, nullptr);
+    return lunReportBlock(0xC3, FORMAT, allocationLength);
 }
 
 bool ReportPhysicalLunsType2::commandBlock(CommandBlock &block) const {
@@ -184,15 +175,13 @@ bool ReportPhysicalLunsType2::commandBlock(CommandBlock &block) const {
 bool ReportPhysicalLunsType2::send(SCSIDevice &device) {
     return readLunList(
         *this, device, FORMAT, EXTENDED_ENTRY_SIZE,
-        [](uint32_t length, uint8_t, uint8_t *data) {
-            return lunReportBlock(0xC3, FORMAT, length, data);
-        },
+        [this](uint32_t length, uint8_t) { return listBlock(length); },
         [this](const uint8_t *entry) {
             LunEntry copy;
             std::memcpy(copy.bytes, entry, sizeof(copy.bytes));
             m_entries.push_back(copy);
         },
-        &ReportPhysicalLunsType2::sendCommandBlock);
+        &ReportPhysicalLunsType2::sendWithOwnData);
 }
 
 // --- bus rescan --------------------------------------------------------------------
@@ -207,10 +196,6 @@ bool CISSScan::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool CISSScan::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 // --- device identification page -----------------------------------------------------
 
 VPDPage83::VPDPage83() : m_designators() {}
@@ -218,7 +203,7 @@ VPDPage83::VPDPage83() : m_designators() {}
 VPDPage83::~VPDPage83() {}
 
 bool VPDPage83::commandBlock(CommandBlock &block) const {
-    block = identificationPageBlock(nullptr);
+    block = identificationPageBlock();
     return true;
 }
 
@@ -251,10 +236,8 @@ bool VPDPage83::send(SCSIDevice &device) {
     m_designators.clear();
     uint8_t reply[VPD_PAGE_83_SIZE];
     std::memset(reply, 0, sizeof(reply));
-    CommandBlock block = identificationPageBlock(reply);
-    bool sent = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    if (!sent)
+    CommandBlock block = identificationPageBlock();
+    if (!sendWithOwnData(device, block, reply))
         return false;
     parseReply(reply, sizeof(reply));
     return true;
@@ -265,7 +248,7 @@ VolumeIdentification::VolumeIdentification(uint8_t *output) : m_output(output) {
 VolumeIdentification::~VolumeIdentification() {}
 
 bool VolumeIdentification::commandBlock(CommandBlock &block) const {
-    block = identificationPageBlock(nullptr);
+    block = identificationPageBlock();
     return true;
 }
 
@@ -288,10 +271,8 @@ void VolumeIdentification::parseReply(const uint8_t *reply, uint32_t size) {
 bool VolumeIdentification::send(SCSIDevice &device) {
     uint8_t reply[VPD_PAGE_83_SIZE];
     std::memset(reply, 0, sizeof(reply));
-    CommandBlock block = identificationPageBlock(reply);
-    bool sent = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    if (sent)
+    CommandBlock block = identificationPageBlock();
+    if (sendWithOwnData(device, block, reply))
         parseReply(reply, sizeof(reply));
     if (!m_output)
         return false;

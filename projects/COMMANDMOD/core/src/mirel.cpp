@@ -3,6 +3,7 @@
 #include "boundedreader.h"
 #include "checked.h"
 #include "koralversion.h"
+#include "lcngordr.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 #include <zlib.h>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 namespace {
 
@@ -96,24 +97,6 @@ const uint8_t MODE_DEFERRED_FIRST = 13;
 const uint8_t MODE_DEFERRED_SECOND = 14;
 const uint8_t MODE_ACTIVATE_DEFERRED = 15;
 
-void put16(uint8_t *at, uint16_t value) {
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-}
-
-void put32(uint8_t *at, uint32_t value) {
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-    at[2] = uint8_t(value >> 16);
-    at[3] = uint8_t(value >> 24);
-}
-
-void putBigEndian24(uint8_t *at, uint32_t value) {
-    at[0] = uint8_t(value >> 16);
-    at[1] = uint8_t(value >> 8);
-    at[2] = uint8_t(value);
-}
-
 // Decimal text to a number as the firmware texts are compared: strtod
 // narrowed to a float, 0 when the text does not start with a number.
 float stringToFloat(const std::string &text) {
@@ -171,11 +154,11 @@ void Mirel::InstructionInterface::reset() {
 void Mirel::InstructionInterface::serializeBase(uint8_t *record) const {
     record[I_TAG] = m_tag;
     record[I_TIMEOUT] = m_timeout;
-    put16(record + I_FLAGS, m_flags);
-    put32(record + I_DATA_OFFSET, m_dataOffset);
-    put32(record + I_DATA_LENGTH, m_dataLength);
-    put16(record + I_REPEAT_COUNT, m_repeatCount);
-    put16(record + I_REPEAT_DELAY, m_repeatDelay);
+    writeLittleEndian16(record + I_FLAGS, m_flags);
+    writeLittleEndian32(record + I_DATA_OFFSET, m_dataOffset);
+    writeLittleEndian32(record + I_DATA_LENGTH, m_dataLength);
+    writeLittleEndian16(record + I_REPEAT_COUNT, m_repeatCount);
+    writeLittleEndian16(record + I_REPEAT_DELAY, m_repeatDelay);
 }
 
 Mirel::CtrlInstruction::CtrlInstruction()
@@ -272,7 +255,7 @@ const uint8_t *Mirel::ScsiInstruction::serialize() {
         m_record = new uint8_t[INSTRUCTION_SIZE];
     std::memset(m_record, 0, INSTRUCTION_SIZE);
     serializeBase(m_record);
-    put32(m_record + I_PARAMETER_FLAGS, m_parameterFlags);
+    writeLittleEndian32(m_record + I_PARAMETER_FLAGS, m_parameterFlags);
     m_record[I_KEY] = m_key;
     m_record[I_ASC] = m_asc;
     m_record[I_ASCQ] = m_ascq;
@@ -314,7 +297,7 @@ bool Mirel::ScsiInstruction::setCdb(const uint8_t *bytes, uint8_t length) {
 Mirel::CtrlSleepInstruction::CtrlSleepInstruction(uint16_t value) {
     setCommand(CTRL_SLEEP);
     uint8_t bytes[2];
-    put16(bytes, value);
+    writeLittleEndian16(bytes, value);
     appendParameters(bytes, sizeof(bytes));
 }
 
@@ -356,8 +339,8 @@ Mirel::WriteBufferInstruction::WriteBufferInstruction(uint8_t mode, uint32_t &ch
     if (chunk > remaining)
         chunk = remaining;
     uint8_t cdb[10] = {0x3B, mode, 0, 0, 0, 0, 0, 0, 0, 0};
-    putBigEndian24(cdb + 3, offset);
-    putBigEndian24(cdb + 6, chunk);
+    writeBigEndian24(cdb + 3, offset);
+    writeBigEndian24(cdb + 6, chunk);
     setCdb(cdb, sizeof(cdb));
     m_timeout = SCSI_TIMEOUT;
     m_flags = 0;
@@ -419,7 +402,7 @@ bool Mirel::build(Common::shared_ptr<Core::Device> device, const uint8_t *image,
 
 void Mirel::putField32(uint32_t offset, uint32_t value) {
     if (m_buffer != nullptr && offset <= m_bufferSize && m_bufferSize - offset >= 4)
-        put32(m_buffer + offset, value);
+        writeLittleEndian32(m_buffer + offset, value);
 }
 
 uint32_t Mirel::field32(uint32_t offset) const {

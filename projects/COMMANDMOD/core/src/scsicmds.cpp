@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using namespace Interface::SysMod::Command;
 
 namespace {
@@ -17,11 +17,6 @@ const uint32_t MAX_8 = 0xFFu;
 const uint32_t MAX_16 = 0xFFFFu;
 
 uint32_t atMost(uint32_t value, uint32_t limit) { return value < limit ? value : limit; }
-
-void writeBigEndian64(uint8_t *destination, uint64_t value) {
-    writeBigEndian32(destination, static_cast<uint32_t>(value >> 32));
-    writeBigEndian32(destination + 4, static_cast<uint32_t>(value));
-}
 
 // Data length and direction of a command that moves length bytes one way.
 void setData(CommandBlock &block, uint32_t direction, uint8_t *data, uint32_t length) {
@@ -70,14 +65,17 @@ ScsiCommand::~ScsiCommand() {}
 bool ScsiCommand::commandBlock(CommandBlock &) const { return false; }
 
 bool ScsiCommand::send(SCSIDevice &device) {
-    return device.sendSCSI(*this) && m_request.scsiStatus == 0;
+    CommandBlock block;
+    if (!commandBlock(block) || !sendCommandBlock(device, block))
+        return false;
+    afterReply();
+    return true;
 }
 
-bool ScsiCommand::sendOwnCommandBlock(SCSIDevice &device) {
-    CommandBlock block;
-    if (!commandBlock(block))
-        return false;
-    return sendCommandBlock(device, block);
+void ScsiCommand::afterReply() {}
+
+bool ScsiCommand::sendRequest(SCSIDevice &device) {
+    return device.sendSCSI(*this) && m_request.scsiStatus == 0;
 }
 
 bool ScsiCommand::sendCommandBlock(SCSIDevice &device, CommandBlock &block) {
@@ -86,8 +84,15 @@ bool ScsiCommand::sendCommandBlock(SCSIDevice &device, CommandBlock &block) {
     m_request.direction = block.direction;
     m_request.data = block.data;
     m_request.dataLength = block.dataLength;
-    bool sent = device.sendSCSI(*this) && m_request.scsiStatus == 0;
+    bool sent = sendRequest(device);
     m_request.cdb = nullptr; // the block lives on the caller's stack
+    return sent;
+}
+
+bool ScsiCommand::sendWithOwnData(SCSIDevice &device, CommandBlock &block, uint8_t *data) {
+    block.data = data;
+    bool sent = sendCommandBlock(device, block);
+    m_request.data = nullptr; // so does the data
     return sent;
 }
 
@@ -210,20 +215,12 @@ bool SCSIIdentify::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIIdentify::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 ReportStandardInquiry::ReportStandardInquiry(uint8_t *buffer) : m_buffer(buffer) {}
 
 bool ReportStandardInquiry::commandBlock(CommandBlock &block) const {
     block = CommandBlock();
     inquiryBlock(block, false, 0, 0x5F, m_buffer);
     return true;
-}
-
-bool ReportStandardInquiry::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 SCSIReadVPDPage::SCSIReadVPDPage(uint8_t *buffer, uint32_t length, uint8_t pageCode)
@@ -235,10 +232,6 @@ bool SCSIReadVPDPage::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIReadVPDPage::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 FixedVPDPage::FixedVPDPage(uint8_t *buffer, uint8_t pageCode, uint8_t length)
     : m_buffer(buffer), m_pageCode(pageCode), m_length(length) {}
 
@@ -246,10 +239,6 @@ bool FixedVPDPage::commandBlock(CommandBlock &block) const {
     block = CommandBlock();
     inquiryBlock(block, true, m_pageCode, m_length, m_buffer);
     return true;
-}
-
-bool FixedVPDPage::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 VPDPage80::VPDPage80(uint8_t *buffer) : FixedVPDPage(buffer, 0x80, 0xFF) {}
@@ -272,11 +261,7 @@ bool SCSIReadCapacity10::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIReadCapacity10::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
+void SCSIReadCapacity10::afterReply() {
     BoundedReader reply(m_buffer, 8);
     uint32_t lastBlock = 0, blockLength = 0;
     reply.bigEndian32(0, lastBlock);
@@ -285,7 +270,6 @@ bool SCSIReadCapacity10::send(SCSIDevice &device) {
         std::memcpy(m_buffer, &lastBlock, 4);
         std::memcpy(m_buffer + 4, &blockLength, 4);
     }
-    return true;
 }
 
 SCSIReadCapacity16::SCSIReadCapacity16(uint64_t logicalBlockAddress, uint8_t *buffer)
@@ -302,11 +286,7 @@ bool SCSIReadCapacity16::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIReadCapacity16::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
-    if (!sendCommandBlock(device, block))
-        return false;
+void SCSIReadCapacity16::afterReply() {
     BoundedReader reply(m_buffer, 32);
     uint64_t lastBlock = 0;
     uint32_t blockLength = 0;
@@ -316,7 +296,6 @@ bool SCSIReadCapacity16::send(SCSIDevice &device) {
         std::memcpy(m_buffer, &lastBlock, 8);
         std::memcpy(m_buffer + 8, &blockLength, 4);
     }
-    return true;
 }
 
 // --- READ and WRITE -------------------------------------------------------------
@@ -339,10 +318,6 @@ bool SCSIRead10::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIRead10::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 SCSIWrite10::SCSIWrite10(uint32_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount)
     : m_lba(logicalBlockAddress), m_buffer(buffer), m_byteCount(byteCount) {}
 
@@ -357,10 +332,6 @@ bool SCSIWrite10::commandBlock(CommandBlock &block) const {
     writeBigEndian16(&block.cdb[7], blocks);
     setData(block, DIRECTION_WRITE, m_buffer, blocks << 9);
     return true;
-}
-
-bool SCSIWrite10::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 SCSIRead16::SCSIRead16(uint64_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount,
@@ -381,10 +352,6 @@ bool SCSIRead16::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIRead16::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 SCSIWrite16::SCSIWrite16(uint64_t logicalBlockAddress, uint8_t *buffer, uint32_t byteCount,
                          uint16_t blockSize)
     : m_lba(logicalBlockAddress), m_buffer(buffer), m_byteCount(byteCount), m_blockSize(blockSize) {
@@ -403,10 +370,6 @@ bool SCSIWrite16::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIWrite16::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 // --- MODE SENSE and MODE SELECT ---------------------------------------------------
 
 SCSIModeSense::SCSIModeSense(uint8_t *buffer, uint32_t length, uint8_t pageByte, uint8_t subpage)
@@ -423,10 +386,6 @@ bool SCSIModeSense::commandBlock(CommandBlock &block) const {
     writeBigEndian16(&block.cdb[7], length);
     setData(block, DIRECTION_READ, m_buffer, length);
     return true;
-}
-
-bool SCSIModeSense::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 ModeSense10::ModeSense10() : m_header(), m_pages() {}
@@ -453,10 +412,7 @@ bool ModeSense10::send(SCSIDevice &device) {
         return false;
     CommandBlock block;
     commandBlock(block);
-    block.data = reply;
-    bool sent = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    bool parsed = sent && parseReply(reply, REPLY_SIZE);
+    bool parsed = sendWithOwnData(device, block, reply) && parseReply(reply, REPLY_SIZE);
     delete[] reply;
     return parsed;
 }
@@ -510,10 +466,6 @@ bool SCSIModeSelect::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSIModeSelect::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 ModeSelect6::ModeSelect6(uint8_t *buffer, uint8_t length) : m_buffer(buffer), m_length(length) {}
 
 bool ModeSelect6::commandBlock(CommandBlock &block) const {
@@ -523,10 +475,6 @@ bool ModeSelect6::commandBlock(CommandBlock &block) const {
     block.cdb[4] = m_length;
     setData(block, DIRECTION_WRITE, m_buffer, m_length);
     return true;
-}
-
-bool ModeSelect6::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 // --- LOG SELECT ------------------------------------------------------------------
@@ -553,10 +501,6 @@ bool SCSILogSelect::commandBlock(CommandBlock &block) const {
     return true;
 }
 
-bool SCSILogSelect::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
-}
-
 // --- REQUEST SENSE, TEST UNIT READY ---------------------------------------------
 
 SCSIRequestSense::SCSIRequestSense(uint8_t *buffer, uint32_t length)
@@ -575,9 +519,7 @@ bool SCSIRequestSense::commandBlock(CommandBlock &block) const {
 bool SCSIRequestSense::send(SCSIDevice &device) {
     setSkipCacheLookup(true);
     setSkipCacheStore(true);
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return ScsiCommand::send(device);
 }
 
 TestUnitReady::TestUnitReady() {}
@@ -586,10 +528,6 @@ bool TestUnitReady::commandBlock(CommandBlock &block) const {
     block = CommandBlock();
     block.cdbLength = 6;
     return true;
-}
-
-bool TestUnitReady::send(SCSIDevice &device) {
-    return sendOwnCommandBlock(device);
 }
 
 // --- SANITIZE ---------------------------------------------------------------------
@@ -622,11 +560,7 @@ bool SCSISanitize::send(SCSIDevice &device) {
     uint8_t overwrite[OVERWRITE_LIST_SIZE] = {0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00};
     CommandBlock block;
     commandBlock(block);
-    if (block.dataLength != 0)
-        block.data = overwrite;
-    bool sent = sendCommandBlock(device, block);
-    request()->data = nullptr;
-    return sent;
+    return sendWithOwnData(device, block, block.dataLength != 0 ? overwrite : nullptr);
 }
 
 // --- REPORT SUPPORTED OPERATION CODES ----------------------------------------------
@@ -653,9 +587,7 @@ bool SCSIReportSupportedOpCodes::commandBlock(CommandBlock &block) const {
 bool SCSIReportSupportedOpCodes::send(SCSIDevice &device) {
     setSkipCacheLookup(true);
     setSkipCacheStore(true);
-    CommandBlock block;
-    commandBlock(block);
-    return sendCommandBlock(device, block);
+    return ScsiCommand::send(device);
 }
 
 // --- ATA PASS-THROUGH(16) -----------------------------------------------------------
@@ -676,9 +608,7 @@ bool SCSIATAPassThrough::commandBlock(CommandBlock &block) const {
 }
 
 bool SCSIATAPassThrough::send(SCSIDevice &device) {
-    CommandBlock block;
-    commandBlock(block);
     if (m_sense != nullptr && m_senseLength != 0)
         attachSenseBuffer(m_sense, m_senseLength);
-    return sendCommandBlock(device, block);
+    return ScsiCommand::send(device);
 }

@@ -55,20 +55,19 @@ enum : size_t {
 const uint64_t MAX_32_BIT = 0xFFFFFFFFull;
 
 // The record as far as its LogicalDrive::CONFIG_RECORD_SIZE bytes reach.
-Interface::CommandMod::BoundedReader view(const Common::copy_ptr<unsigned char> &config);
+Common::BoundedReader view(const Common::copy_ptr<unsigned char> &config);
 
 // A member of width bytes (1 to 8) in host order; 0 when it does not lie
 // inside the record.
-uint64_t hostValue(const Interface::CommandMod::BoundedReader &record, size_t offset, size_t width);
+uint64_t hostValue(const Common::BoundedReader &record, size_t offset, size_t width);
 
 // The number of drives in one of the record's drive maps: the fixed map at
 // fixedMap up to 128 physical drives, above that the extended map at the
 // offset held in extendedMapOffset (a little-endian member the sense command
 // does not convert). An extended map that does not lie inside the record, or
 // an offset of 0 (no extended map), counts as empty.
-unsigned long long driveMapCount(const Interface::CommandMod::BoundedReader &record,
-                                 uint16_t maxPhysicalDrives, size_t fixedMap,
-                                 size_t extendedMapOffset);
+unsigned long long driveMapCount(const Common::BoundedReader &record, uint16_t maxPhysicalDrives,
+                                 size_t fixedMap, size_t extendedMapOffset);
 
 } // namespace LogicalDriveRecord
 } // namespace Schema

@@ -35,7 +35,7 @@ const unsigned char *findFeaturePage(const Common::copy_ptr<unsigned char> &repl
 // The same entry as a view of exactly its header and page data; false (and
 // an empty view) when there is none.
 bool findFeaturePageEntry(const unsigned char *reply, size_t size, uint8_t page, uint8_t subPage,
-                          Interface::CommandMod::BoundedReader &entry);
+                          Common::BoundedReader &entry);
 
 // The identify reply carries the current controller mode: bit 20 of the
 // yet-more controller flags is set, the fixed structure length is above the

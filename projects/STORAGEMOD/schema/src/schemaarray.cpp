@@ -35,7 +35,7 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_ARRAY_TYPE_CACHE);
 } // namespace Interface
 
 namespace ArrayIds = Interface::StorageMod::Array;
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 namespace {
 

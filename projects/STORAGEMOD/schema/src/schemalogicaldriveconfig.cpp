@@ -39,7 +39,7 @@ namespace {
 
 namespace Ids = Interface::StorageMod::LogicalDrive;
 namespace ControllerIds = Interface::StorageMod::ArrayController;
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
 namespace Record = Schema::LogicalDriveRecord;

@@ -42,7 +42,7 @@ namespace {
 
 namespace Ids = Interface::StorageMod::LogicalDrive;
 namespace ControllerIds = Interface::StorageMod::ArrayController;
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 namespace Record = Schema::LogicalDriveRecord;
 

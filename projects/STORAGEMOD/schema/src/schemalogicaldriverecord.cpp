@@ -7,7 +7,7 @@
 namespace Schema {
 namespace LogicalDriveRecord {
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 BoundedReader view(const Common::copy_ptr<unsigned char> &config) {
     return BoundedReader(config.get(), size_t(config.size()))

@@ -137,7 +137,7 @@ const CodeRow TRANSFORMATION_STATUSES[] = {
 namespace Schema {
 
 std::string LogicalDrive::toStatusValue(const Common::copy_ptr<unsigned char> &status) {
-    Interface::CommandMod::BoundedReader reply(status.get(), size_t(status.size()));
+    Common::BoundedReader reply(status.get(), size_t(status.size()));
     uint8_t code = 0;
     if (!reply.u8(UNIT_STATUS, code))
         return Ids::ATTR_VALUE_STATUS_UNKNOWN;

@@ -120,7 +120,7 @@ namespace {
 
 namespace Ids = Interface::StorageMod::PhysicalDrive;
 namespace Phy = Interface::StorageMod::Phy;
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 using Schema::CodeRow;
 using Schema::lookUpCode;

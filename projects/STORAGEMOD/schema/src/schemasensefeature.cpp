@@ -2,7 +2,7 @@
 
 #include "controllerstructures.h"
 
-using Interface::CommandMod::BoundedReader;
+using Common::BoundedReader;
 
 namespace {
 

@@ -106,6 +106,9 @@ public:
     static void traceSCSIResult(const Command::SCSIRequest &request, bool succeeded);
     static void traceBMICRequest(const Command::BMICRequest &request);
     static void traceBMICResult(const Command::BMICRequest &request, bool succeeded);
+    // The trace name of a request-record direction code ("In", "Out",
+    // "InOut", "None"; empty for the others).
+    static const char *directionText(uint32_t direction);
 
 private:
     bool informationRequest(DeviceNode &node, uint32_t code, uint32_t length);

@@ -131,7 +131,7 @@ public:
     // the digits at 2i and 2i+1; returns that count. Bytes beyond it are not
     // touched.
     static size_t hexToBytes(const std::string &hex, unsigned char *out, size_t maxBytes);
-    // Hex rule, bytes to text: "%02X" per byte, no separator.
+    // Hex rule, bytes to text: "%02X" per byte, no separator; no bytes give "".
     static std::string bytesToHex(const unsigned char *bytes, size_t count);
 
 private:

@@ -1,9 +1,9 @@
 #ifndef VARDEX_SYSMOD_DISCOVERPHYSICALDEVICES_H
 #define VARDEX_SYSMOD_DISCOVERPHYSICALDEVICES_H
 
+#include "boundedreader.h"
 #include "list.h"
 #include "map.h"
-#include "scsicommandhandler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +71,7 @@ struct LunReport {
     size_t entryCount = 0;
 
     // The entry bytes of entry index (a bounded view; empty outside the report).
-    BoundedBytes entry(size_t index) const;
+    Common::BoundedReader entry(size_t index) const;
 };
 
 // Sends both requests on the controller's address (direction read, time-out
@@ -99,7 +99,7 @@ struct PhysicalLunEntry {
 // ((byte 7 & 0x3F) x 256 + byte 6 - 256) mod 65536 and classified as drive
 // (1, 2, 9; tape with flag bit 0), expander (5), SEP (6) or "UNKNOWN" filed
 // under its type byte. False when the view holds no whole entry.
-bool decodePhysicalLunEntry(const BoundedBytes &entry, PhysicalLunEntry &decoded);
+bool decodePhysicalLunEntry(const Common::BoundedReader &entry, PhysicalLunEntry &decoded);
 
 // Fills the map from the controller's extended physical LUN report, leaving
 // out masked devices. Returns the number of addresses put into the map.

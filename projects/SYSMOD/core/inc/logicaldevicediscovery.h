@@ -39,7 +39,7 @@ bool reordersExternalIdentifiers(const std::string &pciSubsystemId);
 // The unique identifier of a logical LUN entry (bytes 8-23) as 32 hex digits,
 // with each 4-byte group reversed when reordered is true. Empty when the view
 // holds no whole entry.
-std::string logicalUniqueId(const BoundedBytes &entry, bool reordered);
+std::string logicalUniqueId(const Common::BoundedReader &entry, bool reordered);
 
 // Reads the report (opcode 0xC4 for a controller whose field 20 is 2, else
 // 0xC2) into the external list and the local map (both cleared first; a later

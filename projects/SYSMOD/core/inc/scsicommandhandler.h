@@ -19,32 +19,6 @@
 namespace Interface {
 namespace SysMod {
 
-// --- bounded reads of device-reported data ---------------------------------
-
-// A read-only view of a buffer that answers every read of a device-reported
-// offset or length against the buffer's real size. A read that would leave
-// the buffer fails and writes nothing.
-class BoundedBytes {
-public:
-    BoundedBytes(const void *bytes, size_t size)
-        : m_bytes(static_cast<const uint8_t *>(bytes)), m_size(bytes != nullptr ? size : 0) {}
-
-    size_t size() const { return m_size; }
-    // True when count bytes starting at offset lie inside the buffer.
-    bool contains(size_t offset, size_t count) const {
-        return offset <= m_size && count <= m_size - offset;
-    }
-    bool readU8(size_t offset, uint8_t &value) const;
-    bool readBigEndian16(size_t offset, uint16_t &value) const;
-    bool readLittleEndian32(size_t offset, uint32_t &value) const;
-    // Copies count bytes at offset into destination (of destinationSize bytes).
-    bool copyOut(size_t offset, size_t count, void *destination, size_t destinationSize) const;
-
-private:
-    const uint8_t *m_bytes;
-    size_t m_size;
-};
-
 // Low-level status of a reply whose reported length does not fit the buffer
 // that carries it: the reply is refused and nothing of it is copied.
 enum : uint32_t { LOW_LEVEL_REPLY_OVERRUN = EOVERFLOW };

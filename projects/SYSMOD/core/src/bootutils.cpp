@@ -1,8 +1,9 @@
 #include "bootutils.h"
 
+#include "boundedreader.h"
 #include "checked.h"
 #include "interfacesysmodsystem.h"
-#include "scsicommandhandler.h"
+#include "lcngordr.h"
 #include "systemmemory.h"
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 namespace Core {
 namespace SysMod {
 
-using Interface::SysMod::BoundedBytes;
+using Common::BoundedReader;
 
 namespace {
 
@@ -24,25 +25,12 @@ const char *const IPL_SIGNATURE = "$IPL";
 const size_t IPL_SIGNATURE_SIZE = 4;
 const size_t IPL_ENTRY_SIZE = 16;
 
-uint32_t storedId(const uint8_t *record) {
-    return uint32_t(record[0]) << 24 | uint32_t(record[1]) << 16 | uint32_t(record[2]) << 8 |
-           uint32_t(record[3]);
-}
-
-bool readLittleEndian16(const BoundedBytes &bytes, size_t offset, uint16_t &value) {
-    uint8_t low = 0, high = 0;
-    if (!bytes.readU8(offset, low) || !bytes.readU8(offset + 1, high))
-        return false;
-    value = static_cast<uint16_t>(low | high << 8);
-    return true;
-}
-
 // The zero-terminated text at offset; it ends at its zero byte or at the end
 // of the image.
-std::string textAt(const BoundedBytes &bytes, size_t offset) {
+std::string textAt(const BoundedReader &bytes, size_t offset) {
     std::string text;
     uint8_t c = 0;
-    while (bytes.readU8(offset, c) && c != 0) {
+    while (bytes.u8(offset, c) && c != 0) {
         text.push_back(static_cast<char>(c));
         ++offset;
     }
@@ -86,7 +74,7 @@ uint32_t BootUtils::recordsInUse() {
 
 bool BootUtils::recordMatches(uint32_t index, uint8_t slot, uint32_t controllerId) {
     const uint8_t *record = m_records + index * RECORD_SIZE;
-    return record[4] == slot && storedId(record) == controllerId;
+    return record[4] == slot && readBigEndian32(record) == controllerId;
 }
 
 void BootUtils::loadRecords() {
@@ -139,7 +127,7 @@ bool BootUtils::setFirstBootRecord(uint8_t slot, uint32_t controllerId) {
 
 uint32_t BootUtils::firstRecordId(std::string &text) {
     loadRecords();
-    const uint32_t id = storedId(m_records);
+    const uint32_t id = readBigEndian32(m_records);
     char number[16];
     std::snprintf(number, sizeof(number), "%d", static_cast<int>(id));
     text = number;
@@ -162,10 +150,7 @@ uint16_t BootUtils::addRecord(uint32_t controllerId, uint8_t slot, uint8_t first
         m_recordsLength = RECORD_SIZE;
     }
     uint8_t *record = m_records + index * RECORD_SIZE;
-    record[0] = uint8_t(controllerId >> 24);
-    record[1] = uint8_t(controllerId >> 16);
-    record[2] = uint8_t(controllerId >> 8);
-    record[3] = uint8_t(controllerId);
+    writeBigEndian32(record, controllerId);
     record[4] = slot;
     record[5] = first;
     record[6] = second;
@@ -191,7 +176,7 @@ void BootUtils::saveRecords() {
 void BootUtils::moveRecordToFront(uint32_t index) {
     if (index >= RECORD_COUNT)
         return;
-    const uint32_t secondId = storedId(m_records + RECORD_SIZE);
+    const uint32_t secondId = readBigEndian32(m_records + RECORD_SIZE);
     uint8_t reordered[RECORDS_SIZE];
     uint32_t at = 0;
     std::memcpy(reordered, m_records + index * RECORD_SIZE, RECORD_SIZE);
@@ -262,7 +247,7 @@ void BootOrder::readSystemIPLTable(IPLTable::Table &table) {
 }
 
 void BootOrder::parseSystemIPLTable(const uint8_t *image, size_t size, IPLTable::Table &table) {
-    const BoundedBytes rom(image, size);
+    const BoundedReader rom(image, size);
     size_t signature = 0;
     bool found = false;
     for (size_t at = 0; rom.contains(at, IPL_SIGNATURE_SIZE) && !found; ++at) {
@@ -278,12 +263,12 @@ void BootOrder::parseSystemIPLTable(const uint8_t *image, size_t size, IPLTable:
         const size_t at = first + k * IPL_ENTRY_SIZE;
         uint16_t deviceType = 0, textOffset = 0;
         uint8_t location = 0, bus = 0;
-        if (!rom.contains(at, IPL_ENTRY_SIZE) || !readLittleEndian16(rom, at, deviceType) ||
+        if (!rom.contains(at, IPL_ENTRY_SIZE) || !rom.littleEndian16(at, deviceType) ||
             deviceType == 0)
             return;
-        readLittleEndian16(rom, at + 8, textOffset);
-        rom.readU8(at + 10, location);
-        rom.readU8(at + 11, bus);
+        rom.littleEndian16(at + 8, textOffset);
+        rom.u8(at + 10, location);
+        rom.u8(at + 11, bus);
 
         IPLTable::_IPL_TABLE_ENTRY &entry = table[k];
         entry.deviceType = deviceType;

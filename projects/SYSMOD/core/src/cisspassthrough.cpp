@@ -4,11 +4,11 @@
 #include "debuglog.h"
 #include "deviceaddress.h"
 #include "scsicommandhandler.h"
+#include "stringutils.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,37 +32,6 @@ bool replyMayCarrySecrets(const uint8_t *cdb, uint32_t length) {
 
 // bsg requests never wait less than this, in milliseconds.
 enum : uint32_t { BSG_MIN_TIMEOUT_MS = 30000 };
-
-const char *directionText(uint32_t direction) {
-    switch (direction) {
-    case Command::DIRECTION_READ:
-        return "In";
-    case Command::DIRECTION_WRITE:
-        return "Out";
-    case Command::DIRECTION_BOTH:
-        return "InOut";
-    case Command::DIRECTION_NONE:
-        return "None";
-    default:
-        return "";
-    }
-}
-
-std::string hex(const uint8_t *bytes, size_t count) {
-    return bytes != nullptr ? DeviceAddress::bytesToHex(bytes, count) : std::string();
-}
-
-std::string hex32(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%08X", value);
-    return text;
-}
-
-std::string hex8(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%02X", value);
-    return text;
-}
 
 void trace(int category, const std::string &text) {
     Common::DebugLog::write(category, text.c_str(), true, true);
@@ -119,6 +88,21 @@ void fillBlock(CISSRequestBlock &block, const uint8_t *lun, uint8_t type, uint32
 
 } // namespace
 
+const char *CSMICommandHandler::directionText(uint32_t direction) {
+    switch (direction) {
+    case Command::DIRECTION_READ:
+        return "In";
+    case Command::DIRECTION_WRITE:
+        return "Out";
+    case Command::DIRECTION_BOTH:
+        return "InOut";
+    case Command::DIRECTION_NONE:
+        return "None";
+    default:
+        return "";
+    }
+}
+
 bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lun,
                                              uint32_t direction, const uint8_t *cdb,
                                              const uint32_t *cdbLength, uint32_t timeout,
@@ -132,7 +116,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
     m_lowLevelError = 0;
 
     const uint32_t length = cdbLength != nullptr ? *cdbLength : 0;
-    const std::string cdbText = hex(cdb, length < 16 ? length : 16);
+    const std::string cdbText = DeviceAddress::bytesToHex(cdb, length < 16 ? length : 16);
     const bool tracing = isTraceEnabled();
     if (tracing)
         trace(SCSI_LOG, "SCSIPT(" + cdbText + ")" + " Dir:" + directionText(direction) + ",DBS:" +
@@ -210,7 +194,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
     if (tracing) {
         std::string text = "SCSIPT(" + cdbText + ")" + " Status:" + (ok ? "OK" : "Failed");
         if (!ok)
-            text += ",LLCode:0x" + hex32(m_lowLevelError);
+            text += ",LLCode:0x" + Common::toHexString<unsigned int>(m_lowLevelError);
         text += ",DBS:" + std::to_string(dataLength);
         trace(SCSI_LOG, text);
     }
@@ -255,26 +239,27 @@ bool CSMICommandHandler::sendCISSMessage(DeviceNode &node, const uint8_t *lun, u
 bool CSMICommandHandler::isTraceEnabled() { return Common::DebugLog::isEnabled(); }
 
 void CSMICommandHandler::traceSCSIRequest(const Command::SCSIRequest &request) {
-    trace(SCSI_LOG, "SCSI(" + hex(request.cdb, request.cdbLength) + ")");
+    trace(SCSI_LOG, "SCSI(" + DeviceAddress::bytesToHex(request.cdb, request.cdbLength) + ")");
 }
 
 void CSMICommandHandler::traceSCSIResult(const Command::SCSIRequest &request, bool succeeded) {
-    trace(SCSI_LOG, "SCSI(" + hex(request.cdb, request.cdbLength) + ")" +
+    trace(SCSI_LOG, "SCSI(" + DeviceAddress::bytesToHex(request.cdb, request.cdbLength) + ")" +
                         " Status:" + (succeeded ? "OK" : "Failed") +
                         ",bStatus:" + std::to_string(unsigned(request.scsiStatus)) + ",LLCode:0x" +
-                        hex32(request.lowLevelStatus));
+                        Common::toHexString<unsigned int>(request.lowLevelStatus));
 }
 
 void CSMICommandHandler::traceBMICRequest(const Command::BMICRequest &request) {
     std::string size = request.blockCount != 0 ? "(Blocks)" + std::to_string(request.blockCount)
                                                : std::to_string(request.dataLength);
-    trace(BMIC_LOG, "BMIC(" + hex8(request.opcode) + "," + hex32(request.blockNumber) + ")" +
+    trace(BMIC_LOG, "BMIC(" + Common::toHexString<unsigned char>(request.opcode) + "," +
+                        Common::toHexString<unsigned int>(request.blockNumber) + ")" +
                         " Dir:" + directionText(request.direction) + ",DBS:" + size);
 }
 
 void CSMICommandHandler::traceBMICResult(const Command::BMICRequest &request, bool succeeded) {
-    trace(BMIC_LOG,
-          "BMIC(" + hex8(request.opcode) + ")" + " Status:" + (succeeded ? "OK" : "Failed"));
+    trace(BMIC_LOG, "BMIC(" + Common::toHexString<unsigned char>(request.opcode) + ")" +
+                        " Status:" + (succeeded ? "OK" : "Failed"));
 }
 
 } // namespace SysMod

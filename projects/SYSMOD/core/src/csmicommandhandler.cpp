@@ -16,25 +16,6 @@ namespace {
 
 enum { CSMI_LOG = 64 };
 
-const char *directionText(uint32_t direction) {
-    switch (direction) {
-    case Command::DIRECTION_READ:
-        return "In";
-    case Command::DIRECTION_WRITE:
-        return "Out";
-    case Command::DIRECTION_BOTH:
-        return "InOut";
-    case Command::DIRECTION_NONE:
-        return "None";
-    default:
-        return "";
-    }
-}
-
-std::string hex(const uint8_t *bytes, size_t count) {
-    return DeviceAddress::bytesToHex(bytes, count);
-}
-
 uint32_t minimum(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
 // Heap buffer of count zeroed bytes, released when the last holder goes.
@@ -243,9 +224,12 @@ bool CSMICommandHandler::sendSSP(DeviceNode &node, uint32_t direction, const uin
     const uint32_t cdbShown = minimum(cdbLength, 16);
     const bool trace = isTraceEnabled();
     if (trace) {
-        std::string text = "CSMIPT(" + hex(cdb, cdb != nullptr ? cdbShown : 0) + ") Address:";
+        std::string text = "CSMIPT(" +
+                           DeviceAddress::bytesToHex(cdb, cdb != nullptr ? cdbShown : 0) +
+                           ") Address:";
         if (address != nullptr)
-            text += hex(address, 1) + "," + hex(address + 1, 8);
+            text += DeviceAddress::bytesToHex(address, 1) + "," +
+                    DeviceAddress::bytesToHex(address + 1, 8);
         else
             text += ",";
         text += std::string(",Dir:") + directionText(direction) +
@@ -337,10 +321,10 @@ bool CSMICommandHandler::sendSSP(DeviceNode &node, uint32_t direction, const uin
     if (trace) {
         char code[16];
         std::snprintf(code, sizeof(code), "%08X", m_lowLevelError);
-        std::string text = "CSMIPT(" + hex(cdb, cdb != nullptr ? cdbShown : 0) + ")" +
-                           ",Status:" + (ok ? "OK" : "Failed") +
-                           ",DBS:" + std::to_string(dataLength) +
-                           ",bStatus:" + std::to_string(unsigned(status)) + ",LLCode:" + code;
+        std::string text =
+            "CSMIPT(" + DeviceAddress::bytesToHex(cdb, cdb != nullptr ? cdbShown : 0) + ")" +
+            ",Status:" + (ok ? "OK" : "Failed") + ",DBS:" + std::to_string(dataLength) +
+            ",bStatus:" + std::to_string(unsigned(status)) + ",LLCode:" + code;
         Common::DebugLog::write(CSMI_LOG, text.c_str(), true, true);
     }
     return ok;

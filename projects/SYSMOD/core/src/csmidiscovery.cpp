@@ -1,9 +1,9 @@
 // The CSMI walk over a host bus adapter's phys and expanders.
 #include "csmidiscovery.h"
 
+#include "boundedreader.h"
 #include "debuglog.h"
 #include "deviceaddress.h"
-#include "scsicommandhandler.h"
 #include "timing.h"
 
 #include <algorithm>
@@ -86,10 +86,10 @@ bool enter(CSMIDeviceMap &map, const CSMIPhysicalDeviceInfo &record) {
 // The response frame of an SMP answer, bounded by the response byte count
 // that the adapter reported (counted after the 4-byte header) and by the
 // frame's room.
-BoundedBytes responseFrame(const CSMI_SAS_SMP_PASSTHRU &smp) {
+Common::BoundedReader responseFrame(const CSMI_SAS_SMP_PASSTHRU &smp) {
     size_t room = sizeof(smp.Response);
     size_t reported = std::min<size_t>(smp.uResponseBytes, room - SMP_FRAME_HEADER);
-    return BoundedBytes(&smp.Response, SMP_FRAME_HEADER + reported);
+    return Common::BoundedReader(&smp.Response, SMP_FRAME_HEADER + reported);
 }
 
 // Sends one SMP request to the expander of the entity; the buffer is zeroed first.
@@ -115,11 +115,11 @@ bool sendSmp(CSMICommandHandler &handler, DeviceNode &node, const CSMI_SAS_PHY_E
 }
 
 // The product identification of an INQUIRY answer as a text (as far as it was received).
-std::string productId(const BoundedBytes &data) {
+std::string productId(const Common::BoundedReader &data) {
     char text[INQUIRY_PRODUCT_ID_LENGTH + 1] = {};
     for (size_t i = 0; i < INQUIRY_PRODUCT_ID_LENGTH; ++i) {
         uint8_t byte = 0;
-        if (!data.readU8(INQUIRY_PRODUCT_ID + i, byte))
+        if (!data.u8(INQUIRY_PRODUCT_ID + i, byte))
             break;
         text[i] = char(byte);
     }
@@ -190,9 +190,9 @@ void DiscoverCSMIEndDevice(CSMICommandHandler &handler, DeviceNode &node,
         return;
 
     // Only the bytes the adapter says it received count.
-    BoundedBytes answer(data, std::min<size_t>(dataLength, sizeof(data)));
+    Common::BoundedReader answer(data, std::min<size_t>(dataLength, sizeof(data)));
     uint8_t peripheral = 0;
-    if (!answer.readU8(0, peripheral))
+    if (!answer.u8(0, peripheral))
         return;
     uint8_t deviceType;
     switch (peripheral) {
@@ -261,7 +261,7 @@ void walkExpander(ExpanderWalk &walk, const CSMI_SAS_PHY_ENTITY &entity, bool ha
         smp.uResponseBytes == 0)
         return;
     uint8_t phys = 0;
-    if (!responseFrame(smp).readU8(REPORT_GENERAL_NUMBER_OF_PHYS, phys))
+    if (!responseFrame(smp).u8(REPORT_GENERAL_NUMBER_OF_PHYS, phys))
         return;
     Common::DebugLog::printMasked(DISCOVERY_LOG, "Expander reports %d phys", int(phys));
 
@@ -275,16 +275,16 @@ void walkExpander(ExpanderWalk &walk, const CSMI_SAS_PHY_ENTITY &entity, bool ha
         if (!sendSmp(walk.handler, walk.node, entity, SMP_DISCOVER, DISCOVER_REQUEST_LENGTH, int(p),
                      *buffer))
             continue;
-        BoundedBytes frame = responseFrame(smp);
+        Common::BoundedReader frame = responseFrame(smp);
         uint8_t attached[8];
         uint8_t typeByte = 0, targets = 0, virtualPhy = 0;
         if (!frame.copyOut(DISCOVER_ATTACHED_SAS_ADDRESS, sizeof(attached), attached,
                            sizeof(attached)) ||
-            !frame.readU8(DISCOVER_ATTACHED_DEVICE_TYPE, typeByte) ||
-            !frame.readU8(DISCOVER_TARGET_PROTOCOLS, targets))
+            !frame.u8(DISCOVER_ATTACHED_DEVICE_TYPE, typeByte) ||
+            !frame.u8(DISCOVER_TARGET_PROTOCOLS, targets))
             continue; // too short to tell what the phy leads to
         // Older, shorter answers end before the virtual-phy byte: not virtual.
-        if (!frame.readU8(DISCOVER_VIRTUAL_PHY, virtualPhy))
+        if (!frame.u8(DISCOVER_VIRTUAL_PHY, virtualPhy))
             virtualPhy = 0;
         if (std::memcmp(attached, entity.Attached.bSASAddress, sizeof(attached)) == 0)
             continue; // the expander's own address
@@ -362,9 +362,9 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
                                           "ReturnCode: 0x%08X, llError: 0x%08X",
                                           returnCode, handler.lowLevelError());
         } else {
-            BoundedBytes reply(info.get(), CSMI_PHY_INFO_LENGTH);
+            Common::BoundedReader reply(info.get(), CSMI_PHY_INFO_LENGTH);
             uint8_t phys = 0;
-            reply.readU8(NUMBER_OF_PHYS, phys);
+            reply.u8(NUMBER_OF_PHYS, phys);
             Common::DebugLog::printMasked(DISCOVERY_LOG, "CSMI GetPhysInfo returns %d phys",
                                           int(phys));
             for (unsigned i = 0; i < phys; ++i) {

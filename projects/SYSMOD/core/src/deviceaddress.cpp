@@ -206,6 +206,8 @@ size_t DeviceAddress::hexToBytes(const std::string &hex, unsigned char *out, siz
 
 std::string DeviceAddress::bytesToHex(const unsigned char *bytes, size_t count) {
     std::string text;
+    if (bytes == nullptr)
+        return text;
     text.reserve(2 * count);
     for (size_t i = 0; i < count; ++i)
         text += Common::toHexString<unsigned char>(bytes[i]);

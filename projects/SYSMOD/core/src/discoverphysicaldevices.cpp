@@ -6,6 +6,7 @@
 #include "debuglog.h"
 #include "deviceaddress.h"
 #include "interfacesysmodcommand.h"
+#include "lcngordr.h"
 #include "requestrecords.h"
 
 #include <algorithm>
@@ -24,9 +25,9 @@ namespace Discovery {
 namespace {
 
 // The 32-bit list length at the start of a report answer.
-bool readListLength(const BoundedBytes &answer, uint32_t &length) {
+bool readListLength(const Common::BoundedReader &answer, uint32_t &length) {
     uint16_t high = 0, low = 0;
-    if (!answer.readBigEndian16(0, high) || !answer.readBigEndian16(2, low))
+    if (!answer.bigEndian16(0, high) || !answer.bigEndian16(2, low))
         return false;
     length = (uint32_t(high) << 16) | low;
     return true;
@@ -54,20 +55,17 @@ void buildLunReportCommandBlock(uint8_t opcode, uint8_t format, uint32_t allocat
     std::memset(cdb, 0, 12);
     cdb[0] = opcode;
     cdb[1] = format;
-    cdb[6] = uint8_t(allocationLength >> 24);
-    cdb[7] = uint8_t(allocationLength >> 16);
-    cdb[8] = uint8_t(allocationLength >> 8);
-    cdb[9] = uint8_t(allocationLength);
+    writeBigEndian32(&cdb[6], allocationLength);
 }
 
-BoundedBytes LunReport::entry(size_t index) const {
-    BoundedBytes whole(bytes.data(), bytes.size());
+Common::BoundedReader LunReport::entry(size_t index) const {
+    Common::BoundedReader whole(bytes.data(), bytes.size());
     if (index >= entryCount || index > (SIZE_MAX - LUN_REPORT_HEADER_SIZE) / LUN_REPORT_ENTRY_SIZE)
-        return BoundedBytes(nullptr, 0);
+        return Common::BoundedReader(nullptr, 0);
     size_t offset = LUN_REPORT_HEADER_SIZE + index * LUN_REPORT_ENTRY_SIZE;
     if (!whole.contains(offset, LUN_REPORT_ENTRY_SIZE))
-        return BoundedBytes(nullptr, 0);
-    return BoundedBytes(bytes.data() + offset, LUN_REPORT_ENTRY_SIZE);
+        return Common::BoundedReader(nullptr, 0);
+    return Common::BoundedReader(bytes.data() + offset, LUN_REPORT_ENTRY_SIZE);
 }
 
 bool ReadExtendedLunReport(const std::string &address, uint8_t opcode, uint8_t format,
@@ -79,7 +77,7 @@ bool ReadExtendedLunReport(const std::string &address, uint8_t opcode, uint8_t f
     if (!sendReportRequest(address, opcode, format, header))
         return false;
     uint32_t listLength = 0;
-    if (!readListLength(BoundedBytes(header.data(), header.size()), listLength))
+    if (!readListLength(Common::BoundedReader(header.data(), header.size()), listLength))
         return false;
     if (listLength / LUN_REPORT_ENTRY_SIZE == 0)
         return true;
@@ -94,19 +92,20 @@ bool ReadExtendedLunReport(const std::string &address, uint8_t opcode, uint8_t f
     // The list may have changed since the first answer: read no entry that
     // the second answer does not claim, and none beyond the first count.
     uint32_t secondLength = 0;
-    if (!readListLength(BoundedBytes(report.bytes.data(), report.bytes.size()), secondLength))
+    if (!readListLength(Common::BoundedReader(report.bytes.data(), report.bytes.size()),
+                        secondLength))
         secondLength = 0;
     report.entryCount = std::min(listLength, secondLength) / LUN_REPORT_ENTRY_SIZE;
     return true;
 }
 
-bool decodePhysicalLunEntry(const BoundedBytes &entry, PhysicalLunEntry &decoded) {
+bool decodePhysicalLunEntry(const Common::BoundedReader &entry, PhysicalLunEntry &decoded) {
     decoded = PhysicalLunEntry();
     uint8_t maskByte = 0, low = 0, high = 0;
     if (!entry.contains(0, LUN_REPORT_ENTRY_SIZE) ||
         !entry.copyOut(0, sizeof(decoded.lun), decoded.lun, sizeof(decoded.lun)) ||
-        !entry.readU8(3, maskByte) || !entry.readU8(6, low) || !entry.readU8(7, high) ||
-        !entry.readU8(16, decoded.deviceType) || !entry.readU8(17, decoded.flags))
+        !entry.u8(3, maskByte) || !entry.u8(6, low) || !entry.u8(7, high) ||
+        !entry.u8(16, decoded.deviceType) || !entry.u8(17, decoded.flags))
         return false;
 
     if (decoded.deviceType == 7) {

@@ -2,8 +2,10 @@
 // handler by the address's protocol number.
 #include "interfacesysmodcommand.h"
 
+#include "boundedreader.h"
 #include "csmicommandhandler.h"
 #include "debuglog.h"
+#include "lcngordr.h"
 #include "linux_sis.h"
 #include "nvmecommandhandler.h"
 #include "scsicommandhandler.h"
@@ -47,32 +49,32 @@ void clearATAOutputs(ATARequest &request) {
 }
 
 // Fixed-format sense of an ATA PASS-THROUGH reply.
-bool decodeFixedSense(const BoundedBytes &sense, ATARequest &request) {
+bool decodeFixedSense(const Common::BoundedReader &sense, ATARequest &request) {
     uint8_t additionalLength = 0;
-    if (!sense.readU8(3, request.outError) || !sense.readU8(4, request.outStatus) ||
-        !sense.readU8(5, request.outDevice) || !sense.readU8(6, request.outCount) ||
-        !sense.readU8(7, additionalLength))
+    if (!sense.u8(3, request.outError) || !sense.u8(4, request.outStatus) ||
+        !sense.u8(5, request.outDevice) || !sense.u8(6, request.outCount) ||
+        !sense.u8(7, additionalLength))
         return false;
     if (additionalLength > 3 &&
-        (!sense.readU8(8, request.outLbaHighHigh) || !sense.readU8(9, request.outLbaHigh) ||
-         !sense.readU8(10, request.outLbaMid) || !sense.readU8(11, request.outLbaLow)))
+        (!sense.u8(8, request.outLbaHighHigh) || !sense.u8(9, request.outLbaHigh) ||
+         !sense.u8(10, request.outLbaMid) || !sense.u8(11, request.outLbaLow)))
         return false;
     return (request.outStatus & 0x01) == 0;
 }
 
 // Descriptor-format sense whose first descriptor is the ATA status return
 // descriptor (code 9, length 12).
-bool decodeDescriptorSense(const BoundedBytes &sense, ATARequest &request) {
+bool decodeDescriptorSense(const Common::BoundedReader &sense, ATARequest &request) {
     uint8_t additionalLength = 0, code = 0, length = 0;
-    if (!sense.readU8(7, additionalLength) || additionalLength == 0 || !sense.readU8(8, code) ||
-        !sense.readU8(9, length) || code != 0x09 || length != 0x0C)
+    if (!sense.u8(7, additionalLength) || additionalLength == 0 || !sense.u8(8, code) ||
+        !sense.u8(9, length) || code != 0x09 || length != 0x0C)
         return false;
     uint8_t *registers[] = {&request.outError,      &request.outCountHigh,   &request.outCount,
                             &request.outLbaLowHigh, &request.outLbaLow,      &request.outLbaMidHigh,
                             &request.outLbaMid,     &request.outLbaHighHigh, &request.outLbaHigh,
                             &request.outDevice,     &request.outStatus};
     for (size_t i = 0; i < sizeof(registers) / sizeof(registers[0]); ++i)
-        if (!sense.readU8(11 + i, *registers[i]))
+        if (!sense.u8(11 + i, *registers[i]))
             return false;
     return (request.outStatus & 0x01) == 0;
 }
@@ -86,13 +88,9 @@ void buildBMICCommandBlock(const BMICRequest &request, uint8_t cdb[10]) {
                                               : uint16_t(request.dataLength & 0xFFFF);
     cdb[0] = request.direction == DIRECTION_READ ? 0x26 : 0x27;
     cdb[1] = uint8_t(request.driveIndex & 0xFF);
-    cdb[2] = uint8_t(request.blockNumber >> 24);
-    cdb[3] = uint8_t(request.blockNumber >> 16);
-    cdb[4] = uint8_t(request.blockNumber >> 8);
-    cdb[5] = uint8_t(request.blockNumber);
+    writeBigEndian32(&cdb[2], request.blockNumber);
     cdb[6] = request.opcode;
-    cdb[7] = uint8_t(length >> 8);
-    cdb[8] = uint8_t(length & 0xFF);
+    writeBigEndian16(&cdb[7], length);
     cdb[9] = uint8_t((request.driveIndex >> 8) & 0xFF);
 }
 
@@ -131,8 +129,8 @@ void buildATACommandBlock(const ATARequest &request, uint8_t cdb[16]) {
 
 bool decodeATARegisters(const uint8_t *sense, size_t senseSize, ATARequest &request) {
     clearATAOutputs(request);
-    BoundedBytes view(sense, senseSize);
-    if (!view.readU8(0, request.senseResponseCode))
+    Common::BoundedReader view(sense, senseSize);
+    if (!view.u8(0, request.senseResponseCode))
         return false;
     switch (request.senseResponseCode) {
     case 0x70:

@@ -1,6 +1,7 @@
 #include "interfacesysmodsystem.h"
 
 #include "checked.h"
+#include "lcngordr.h"
 #include "sysmodseams.h"
 #include "systemvariables.h"
 
@@ -88,8 +89,7 @@ EFI_STATUS EFIVariable::read(EFIVariable *variable) {
         ::close(fd);
         return EFI_INVALID_PARAMETER;
     }
-    variable->attributes = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 |
-                           uint32_t(word[3]) << 24;
+    Common::BoundedReader(word, sizeof(word)).littleEndian32(0, variable->attributes);
 
     const size_t remaining = static_cast<size_t>(info.st_size - 4);
     uint8_t *scratch = new (std::nothrow) uint8_t[remaining > 0 ? remaining : 1];
@@ -129,10 +129,7 @@ EFI_STATUS EFIVariable::write(EFIVariable *variable) {
     if (block == nullptr)
         return EFI_INVALID_PARAMETER;
     const uint32_t attributes = variable->attributes;
-    block[0] = uint8_t(attributes);
-    block[1] = uint8_t(attributes >> 8);
-    block[2] = uint8_t(attributes >> 16);
-    block[3] = uint8_t(attributes >> 24);
+    writeLittleEndian32(block, attributes);
     if (variable->dataSize > 0)
         Common::checkedMemcpy(block + 4, total - 4, variable->data, variable->dataSize);
 

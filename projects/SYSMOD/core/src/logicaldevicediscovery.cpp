@@ -29,7 +29,7 @@ bool reordersExternalIdentifiers(const std::string &pciSubsystemId) {
     return false;
 }
 
-std::string logicalUniqueId(const BoundedBytes &entry, bool reordered) {
+std::string logicalUniqueId(const Common::BoundedReader &entry, bool reordered) {
     uint8_t id[UNIQUE_ID_SIZE];
     if (!entry.contains(0, LUN_REPORT_ENTRY_SIZE) ||
         !entry.copyOut(UNIQUE_ID_OFFSET, sizeof(id), id, sizeof(id)))
@@ -61,11 +61,11 @@ unsigned int DiscoverLogicalDevices(const std::string &address, AddressList &ext
     const bool reordered = reordersExternalIdentifiers(controller[DeviceAddress::pciSubsystemId]);
     unsigned int count = 0;
     for (size_t i = 0; i < report.entryCount; ++i) {
-        BoundedBytes entry = report.entry(i);
+        Common::BoundedReader entry = report.entry(i);
         uint8_t lun[8];
         uint8_t numberLow = 0, numberHigh = 0, external = 0;
-        if (!entry.copyOut(0, sizeof(lun), lun, sizeof(lun)) || !entry.readU8(0, numberLow) ||
-            !entry.readU8(1, numberHigh) || !entry.readU8(EXTERNAL_FLAG, external))
+        if (!entry.copyOut(0, sizeof(lun), lun, sizeof(lun)) || !entry.u8(0, numberLow) ||
+            !entry.u8(1, numberHigh) || !entry.u8(EXTERNAL_FLAG, external))
             continue;
         ++count;
         const uint16_t number = uint16_t(numberHigh * 256 + numberLow);

@@ -2,8 +2,10 @@
 // CISS driver's rescan request.
 #include "scsicommandhandler.h"
 
+#include "boundedreader.h"
 #include "csmicommandhandler.h"
 #include "debuglog.h"
+#include "lcngordr.h"
 #include "linux_sis.h"
 #include "stringutils.h"
 
@@ -92,18 +94,18 @@ uint32_t sspFlags(uint32_t direction) {
 // of the status's response area; a length beyond it refuses the reply.
 bool copyTunnelReply(const uint8_t *payload, uint32_t payloadSize, uint32_t direction,
                      uint8_t *data, uint32_t dataLength, uint8_t *sense, uint32_t senseLength) {
-    BoundedBytes view(payload, payloadSize);
+    Common::BoundedReader view(payload, payloadSize);
     if (isDataIn(direction) && data != nullptr && dataLength != 0 &&
         !view.copyOut(TUNNEL_SSP_DATA_OFFSET, dataLength, data, dataLength))
         return false;
     uint8_t dataPresent = 0;
-    view.readU8(SSP_DATA_PRESENT_OFFSET, dataPresent);
+    view.u8(SSP_DATA_PRESENT_OFFSET, dataPresent);
     if (dataPresent != CSMI_SSP_SENSE_DATA_PRESENT || sense == nullptr || senseLength == 0)
         return true;
     uint16_t responseLength = 0;
-    if (!view.readBigEndian16(SSP_RESPONSE_LENGTH_OFFSET, responseLength))
+    if (!view.bigEndian16(SSP_RESPONSE_LENGTH_OFFSET, responseLength))
         return false;
-    BoundedBytes response(payload + SSP_RESPONSE_OFFSET, SSP_RESPONSE_CAPACITY);
+    Common::BoundedReader response(payload + SSP_RESPONSE_OFFSET, SSP_RESPONSE_CAPACITY);
     if (!response.contains(0, responseLength))
         return false;
     size_t count = std::min<size_t>(senseLength, responseLength);
@@ -143,7 +145,7 @@ void dumpSSPPayload(const uint8_t *payload, uint32_t payloadSize) {
                                   hexWithSpaces(p.bCDB, cdbCount).c_str());
     Common::DebugLog::printMasked(PAYLOAD_LOG, "   Data Length : 0x%08X (%d)", p.uDataLength,
                                   int(p.uDataLength));
-    BoundedBytes view(payload, payloadSize);
+    Common::BoundedReader view(payload, payloadSize);
     if (p.uDataLength != 0) {
         Common::DebugLog::printMasked(PAYLOAD_LOG, "   Data Buffer:");
         if (view.contains(TUNNEL_SSP_DATA_OFFSET, p.uDataLength))
@@ -353,40 +355,6 @@ bool sisLunIsOtherDevice(const SCSITarget &target) {
 
 } // namespace
 
-// --- BoundedBytes ----------------------------------------------------------------
-
-bool BoundedBytes::readU8(size_t offset, uint8_t &value) const {
-    if (!contains(offset, 1))
-        return false;
-    value = m_bytes[offset];
-    return true;
-}
-
-bool BoundedBytes::readBigEndian16(size_t offset, uint16_t &value) const {
-    if (!contains(offset, 2))
-        return false;
-    value = uint16_t((m_bytes[offset] << 8) | m_bytes[offset + 1]);
-    return true;
-}
-
-bool BoundedBytes::readLittleEndian32(size_t offset, uint32_t &value) const {
-    if (!contains(offset, 4))
-        return false;
-    value = uint32_t(m_bytes[offset]) | (uint32_t(m_bytes[offset + 1]) << 8) |
-            (uint32_t(m_bytes[offset + 2]) << 16) | (uint32_t(m_bytes[offset + 3]) << 24);
-    return true;
-}
-
-bool BoundedBytes::copyOut(size_t offset, size_t count, void *destination,
-                           size_t destinationSize) const {
-    if (!contains(offset, count) || count > destinationSize ||
-        (count != 0 && destination == nullptr))
-        return false;
-    if (count != 0)
-        std::memcpy(destination, m_bytes + offset, count);
-    return true;
-}
-
 // --- helpers -----------------------------------------------------------------------
 
 uint32_t commandTimeoutSeconds(uint32_t seconds) {
@@ -523,29 +491,17 @@ void buildLogicalIOCommandBlock(bool bmic, bool read, uint16_t logicalDrive, uin
         uint32_t high = uint32_t(startBlock >> 32);
         cdb[0] = read ? 0x26 : 0x27;
         cdb[1] = uint8_t(logicalDrive & 0xFF);
-        cdb[2] = uint8_t(low >> 24);
-        cdb[3] = uint8_t(low >> 16);
-        cdb[4] = uint8_t(low >> 8);
-        cdb[5] = uint8_t(low);
+        writeBigEndian32(&cdb[2], low);
         cdb[6] = read ? 0x20 : 0x30;
-        cdb[7] = uint8_t(blockCount >> 8);
-        cdb[8] = uint8_t(blockCount);
+        writeBigEndian16(&cdb[7], blockCount);
         cdb[9] = uint8_t(logicalDrive >> 8);
-        cdb[10] = uint8_t(high >> 24);
-        cdb[11] = uint8_t(high >> 16);
-        cdb[12] = uint8_t(high >> 8);
-        cdb[13] = uint8_t(high);
-        cdb[14] = uint8_t(blockCount >> 24);
-        cdb[15] = uint8_t(blockCount >> 16);
+        writeBigEndian32(&cdb[10], high);
+        writeBigEndian16(&cdb[14], blockCount >> 16);
         return;
     }
     cdb[0] = read ? 0x88 : 0x8A;
-    for (int i = 0; i < 8; ++i)
-        cdb[2 + i] = uint8_t(startBlock >> (56 - 8 * i));
-    cdb[10] = uint8_t(blockCount >> 24);
-    cdb[11] = uint8_t(blockCount >> 16);
-    cdb[12] = uint8_t(blockCount >> 8);
-    cdb[13] = uint8_t(blockCount);
+    writeBigEndian64(&cdb[2], startBlock);
+    writeBigEndian32(&cdb[10], blockCount);
 }
 
 // --- SendSCSICommand ----------------------------------------------------------------

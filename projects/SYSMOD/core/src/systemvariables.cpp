@@ -1,6 +1,7 @@
 #include "systemvariables.h"
 
 #include "checked.h"
+#include "stringutils.h"
 #include "sysmodseams.h"
 
 #include <cctype>
@@ -39,16 +40,6 @@ void prepareRequest(uint8_t *request, uint8_t fill, const std::string &name, int
     std::memset(request, 0, AgentInterfaceLibrary::ROM_NAME_SIZE + 4);
     Common::checkedMemcpy(request, AgentInterfaceLibrary::ROM_NAME_SIZE, name.data(), name.size());
     putInt32(request + AgentInterfaceLibrary::ROM_SIZE_OFFSET, size);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -193,8 +184,8 @@ bool AgentInterfaceLibrary::writeRomVariableText(const std::string &name, const 
     if (text.compare(0, 2, "0x") == 0) {
         std::string bytes;
         for (size_t i = 2; i + 1 < text.size() && text[i] != '\0'; i += 2) {
-            const int high = hexDigit(text[i]);
-            const int low = hexDigit(text[i + 1]);
+            const int high = Common::hexDigitValue(text[i]);
+            const int low = Common::hexDigitValue(text[i + 1]);
             if (high < 0 || low < 0)
                 break;
             bytes.push_back(static_cast<char>(high * 16 + low));
