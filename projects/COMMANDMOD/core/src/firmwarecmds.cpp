@@ -1,8 +1,8 @@
 #include "firmwarecmds.h"
 
 #include "boundedreader.h"
-#include "commandsleep.h"
 #include "debuglog.h"
+#include "timeseam.h"
 #include "transport.h"
 
 #include <cstring>
@@ -350,7 +350,7 @@ bool FlashSESFirmware::sendWithRetry(SCSIDevice &device, uint8_t *sense, uint32_
         } else if (r.lowLevelStatus == 0 && r.scsiStatus == 0x28) {
             ++queueFull;
             Common::DebugLog::print("Queue Full %d Retrying Command\n", int(queueFull));
-            Interface::CommandMod::sleepMilliseconds(QUEUE_FULL_PAUSE_MS);
+            Common::sleepMilliseconds(QUEUE_FULL_PAUSE_MS);
         } else {
             break;
         }
@@ -391,7 +391,7 @@ bool FlashSESFirmware::send(SCSIDevice &device) {
                 sent = sendWithRetry(device, sense, senseCapacity);
             }
             if (full)
-                Interface::CommandMod::sleepMilliseconds(CHUNK_PAUSE_MS);
+                Common::sleepMilliseconds(CHUNK_PAUSE_MS);
             return sent;
         });
     case SRECORD:

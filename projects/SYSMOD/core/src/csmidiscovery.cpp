@@ -4,7 +4,7 @@
 #include "debuglog.h"
 #include "deviceaddress.h"
 #include "scsicommandhandler.h"
-#include "timing.h"
+#include "timeseam.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +13,6 @@
 namespace {
 
 enum { DISCOVERY_LOG = 8 };
-
-void realPause(int milliseconds) { Common::sleepMilliseconds(milliseconds); }
-
-Interface::SysMod::Discovery::DiscoverPauseFunction s_discoverPause = realPause;
 
 } // namespace
 
@@ -241,7 +237,7 @@ void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
     std::memcpy(childParent + 1, entity->Attached.bSASAddress, 8);
 
     for (unsigned p = 0; p < phys; ++p) {
-        s_discoverPause(CSMI_DISCOVER_PAUSE_MS);
+        Common::sleepMilliseconds(CSMI_DISCOVER_PAUSE_MS);
         if (!sendSmp(handler, node, *entity, SMP_DISCOVER, DISCOVER_REQUEST_LENGTH, int(p),
                      *buffer))
             continue;
@@ -277,12 +273,6 @@ void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
             DiscoverCSMIExpander(handler, node, &child, true, childParent, map, uint8_t(p));
         }
     }
-}
-
-DiscoverPauseFunction setDiscoverPause(DiscoverPauseFunction pause) {
-    DiscoverPauseFunction previous = s_discoverPause;
-    s_discoverPause = pause != nullptr ? pause : realPause;
-    return previous;
 }
 
 } // namespace Discovery
