@@ -5,8 +5,9 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test tsan clean
 
 deps:
 	@missing=""; \
@@ -29,6 +30,13 @@ test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The tests that run threads (listed in tests/CMakeLists.txt) in a build of
+# their own under ThreadSanitizer alone; any report fails its test.
+tsan: deps
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target threaded_tests
+	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
 
 clean:
 	rm -rf build

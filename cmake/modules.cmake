@@ -20,6 +20,8 @@ function(vardex_module name)
 endfunction()
 
 # One test executable per test file, so that one broken test file cannot hide the others.
+# Files listed in VARDEX_THREADED_TESTS ("<dir>/<name>_test") also join the target
+# threaded_tests, and their tests carry the CTest label "threaded".
 function(vardex_tests dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
@@ -30,6 +32,12 @@ function(vardex_tests dir)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(labels)
+    if("${dir}/${base}" IN_LIST VARDEX_THREADED_TESTS)
+      set(labels PROPERTIES LABELS threaded)
+      add_dependencies(threaded_tests ${target})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      ${labels})
   endforeach()
 endfunction()

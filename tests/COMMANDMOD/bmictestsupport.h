@@ -21,7 +21,6 @@
 #include "bmiccommand.h"
 #include "byteorder.h"
 #include "commandcache.h"
-#include "commandsleep.h"
 #include "interfacesysmodcommand.h"
 #include "koralversion.h"
 #include "transport.h"
@@ -32,18 +31,16 @@
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "testutil/faketime.h"
 #include "testutil/logcapture.h"
+#include "testutil/recordedlist.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -62,8 +59,6 @@ const char *const CONTROLLER_LUN = "CISS:0000000000000000";
 const char *const DRIVE_LUN = "CISS:0000004000000000";
 // The debug-log line of every reply that calls for another send.
 const char *const RETRY_LINE = "BMIC COMMAND RETRY";
-// Upper bound of every wait for another thread; reached only when a test fails.
-const std::chrono::seconds WAIT_LIMIT(10);
 
 // --- addresses ---------------------------------------------------------------------
 
@@ -261,69 +256,10 @@ inline size_t countLines(TestUtil::LogCapture &log, const std::string &text) {
     return count;
 }
 
-// Values recorded in order, from any thread; a test may wait for a count.
-template <class T> class RecordedList {
-public:
-    void add(const T &value) {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_items.push_back(value);
-        m_changed.notify_all();
-    }
-    std::vector<T> all() const {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return m_items;
-    }
-    // The values recorded from index first on.
-    std::vector<T> since(size_t first) const {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return std::vector<T>(m_items.begin() + long(std::min(first, m_items.size())),
-                              m_items.end());
-    }
-    size_t count() const {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return m_items.size();
-    }
-    void clear() {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_items.clear();
-    }
-    // True once at least count values are recorded; false after WAIT_LIMIT.
-    bool waitFor(size_t count) {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        return m_changed.wait_for(hold, WAIT_LIMIT, [&] { return m_items.size() >= count; });
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<T> m_items;
-};
-
+using TestUtil::RecordedList;
 // The pauses the command layer asks for, recorded instead of slept while the
 // recorder lives (milliseconds, in order).
-class SleepRecorder : public RecordedList<int> {
-public:
-    SleepRecorder() : m_outer(s_current.exchange(this)) {
-        m_previous = Interface::CommandMod::setSleepMilliseconds(&SleepRecorder::record);
-    }
-    ~SleepRecorder() {
-        Interface::CommandMod::setSleepMilliseconds(m_previous);
-        s_current.store(m_outer);
-    }
-    SleepRecorder(const SleepRecorder &) = delete;
-    SleepRecorder &operator=(const SleepRecorder &) = delete;
-
-private:
-    static void record(int milliseconds) {
-        SleepRecorder *self = s_current.load();
-        if (self != nullptr)
-            self->add(milliseconds);
-    }
-
-    static inline std::atomic<SleepRecorder *> s_current{nullptr};
-    SleepRecorder *m_outer;
-    Interface::CommandMod::SleepMillisecondsFunction m_previous = nullptr;
-};
+using TestUtil::SleepRecorder;
 
 // --- the simulated machine -----------------------------------------------------------
 

@@ -1,4 +1,3 @@
-#include "commandsleep.h"
 #include "enclosurecmds.h"
 #include "transport.h"
 
@@ -6,6 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +26,7 @@ using CommandModTest::Sent;
 namespace {
 
 // Records the waits of the command objects instead of sleeping.
-std::vector<int> g_sleeps;
-void recordSleep(int milliseconds) { g_sleeps.push_back(milliseconds); }
-
-class SleepRecorder {
-public:
-    SleepRecorder() : m_previous(Interface::CommandMod::setSleepMilliseconds(&recordSleep)) {
-        g_sleeps.clear();
-    }
-    ~SleepRecorder() { Interface::CommandMod::setSleepMilliseconds(m_previous); }
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previous;
-};
+using TestUtil::SleepRecorder;
 
 bool isTestUnitReady(const Sent &sent) { return sent.cdb == Bytes(6, 0); }
 
@@ -575,7 +563,7 @@ TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
         EXPECT_FALSE(isTestUnitReady(device.sent[0])) << row.name;
         for (size_t i = 1; i < device.sent.size(); ++i)
             EXPECT_TRUE(isTestUnitReady(device.sent[i])) << row.name << " send " << i;
-        EXPECT_EQ(row.sleeps, g_sleeps) << row.name;
+        EXPECT_EQ(row.sleeps, sleeps.all()) << row.name;
         // A device that never became ready reads as a failure without a
         // device status (the write itself was good).
         if (!row.writeFails && !row.result) {
@@ -634,7 +622,7 @@ TEST_F(EnclosureOverSgIo, ChassisSerialNumberWaitsThroughUnitAttention) {
     EXPECT_EQ(SG_DXFER_TO_DEV, sent.dxferDirection);
     EXPECT_EQ(Bytes(serial, serial + 32), sent.dataOut);
     EXPECT_EQ(Bytes(6, 0), Sim::decodeSgIo(kernel.calls()[3]).cdb);
-    EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), g_sleeps);
+    EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), sleeps.all());
 }
 
 // --- automatic revision number

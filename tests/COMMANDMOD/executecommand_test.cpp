@@ -433,7 +433,10 @@ TEST_F(ExecuteCommandTest, FailedCommandsPublishTheirStatus) {
          scsiFailure("0", "0", "0", "0", "0", FAILURE), false},
     };
     runCases(cases);
-    EXPECT_TRUE(sleeps.all().empty()); // none of these replies calls for a retry
+    // Only the ioctl back-off of the busy case waited: none of these replies
+    // calls for a command retry.
+    EXPECT_EQ((std::vector<int>{1000, 2000, 4000, 8000, 10000, 10000, 10000, 10000, 10000}),
+              sleeps.all());
 }
 
 TEST_F(ExecuteCommandTest, FailedNvmeCommandsPublishTheStatusWord) {

@@ -1,4 +1,3 @@
-#include "commandsleep.h"
 #include "firmwarecmds.h"
 #include "transport.h"
 
@@ -6,6 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
 
@@ -31,28 +31,7 @@ namespace {
 
 // Records the waits of the command objects instead of sleeping; downloads
 // may run on several threads.
-std::mutex g_sleepLock;
-std::vector<int> g_sleeps;
-void recordSleep(int milliseconds) {
-    std::lock_guard<std::mutex> lock(g_sleepLock);
-    g_sleeps.push_back(milliseconds);
-}
-
-class SleepRecorder {
-public:
-    SleepRecorder() : m_previous(Interface::CommandMod::setSleepMilliseconds(&recordSleep)) {
-        std::lock_guard<std::mutex> lock(g_sleepLock);
-        g_sleeps.clear();
-    }
-    ~SleepRecorder() { Interface::CommandMod::setSleepMilliseconds(m_previous); }
-    std::vector<int> sleeps() const {
-        std::lock_guard<std::mutex> lock(g_sleepLock);
-        return g_sleeps;
-    }
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previous;
-};
+using TestUtil::SleepRecorder;
 
 // An image whose bytes name their offset.
 Bytes image(size_t size) {
@@ -386,7 +365,7 @@ TEST(FirmwareChunks, PiecesOfEachDownloader) {
             for (const Sent &s : device.sent)
                 EXPECT_EQ(uint8_t(row.mode), s.cdb[1]) << row.name;
         }
-        EXPECT_EQ(row.sleeps, recorder.sleeps()) << row.name;
+        EXPECT_EQ(row.sleeps, recorder.all()) << row.name;
     }
 }
 
@@ -467,7 +446,7 @@ TEST(FirmwareChunks, RefusedWithoutSending) {
         ScriptedScsiDevice device;
         EXPECT_FALSE(command->execute(device)) << row.name;
         EXPECT_TRUE(device.sent.empty()) << row.name;
-        EXPECT_TRUE(recorder.sleeps().empty()) << row.name;
+        EXPECT_TRUE(recorder.all().empty()) << row.name;
         EXPECT_TRUE(command->isDelivered()) << row.name;
         EXPECT_EQ(0, command->getScsiStatus()) << row.name;
     }
@@ -523,7 +502,7 @@ TEST(FirmwareSRecords, PiecesOfWholeRecords) {
         EXPECT_EQ(row.pieces, writeBufferPieces(device.sent, img)) << row.name;
         for (const Sent &s : device.sent)
             EXPECT_EQ(row.mode == 263 ? 0x07 : 0x0E, s.cdb[1]) << row.name;
-        EXPECT_TRUE(recorder.sleeps().empty()) << row.name; // no pause between pieces
+        EXPECT_TRUE(recorder.all().empty()) << row.name; // no pause between pieces
     }
 }
 
@@ -608,7 +587,7 @@ TEST(FirmwareRetries, UnitAttentionAndQueueFull) {
                 break;
             }
         }
-        EXPECT_EQ(std::vector<int>(row.queueFullSleeps, 50), recorder.sleeps()) << row.name;
+        EXPECT_EQ(std::vector<int>(row.queueFullSleeps, 50), recorder.all()) << row.name;
         EXPECT_EQ(row.senseInformation, flash.getSenseInformation()) << row.name;
     }
 }
@@ -677,7 +656,7 @@ TEST_F(FirmwareOverSgIo, ChunksThenActivate) {
     EXPECT_EQ((Bytes{0x3B, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0}), last.cdb);
     EXPECT_EQ(SG_DXFER_NONE, last.dxferDirection);
     EXPECT_EQ(0u, last.dataOutLength);
-    EXPECT_EQ((std::vector<int>{50, 50}), recorder.sleeps());
+    EXPECT_EQ((std::vector<int>{50, 50}), recorder.all());
 }
 
 // --- the process-wide lock -----------------------------------------------------------------------
@@ -723,7 +702,7 @@ TEST(FirmwareLock, ChunksOfParallelDownloadsNeverOverlap) {
     EXPECT_TRUE(b.get());
     EXPECT_TRUE(c.get());
     EXPECT_EQ(1, most.load());
-    EXPECT_EQ(60u, recorder.sleeps().size());
+    EXPECT_EQ(60u, recorder.all().size());
 }
 
 TEST(FirmwareLock, OnlyChunkedDownloadsTakeTheLock) {

@@ -5,13 +5,14 @@
 #include "koralversion.h"
 #include "operationreturn.h"
 
+#include "testutil/faketime.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -403,27 +404,17 @@ TEST(MirelTest, TextFieldsArePaddedAndCut) {
 }
 
 TEST(MirelTest, StatusBlockCarriesTheRequestTime) {
+    // The installed clock reads 2024-03-05 14:07:09, local time being UTC.
+    TestUtil::FakeTime time;
     TestMirel list;
     list.fixedTime = false;
-    const time_t before = std::time(nullptr);
     ASSERT_TRUE(list.build(Common::shared_ptr<Core::Device>(), nullptr, 0, 7, false, 0));
-    const time_t after = std::time(nullptr);
     const View v = viewOf(list);
     EXPECT_EQ(44u, le32(v.b + 48));
     EXPECT_EQ(0u, le32(v.b + 52));
     EXPECT_EQ(1u, le32(v.b + 56));
-
-    bool matched = false;
-    for (time_t t = before; t <= after && !matched; ++t) {
-        struct tm parts;
-        localtime_r(&t, &parts);
-        const uint32_t date = uint32_t(parts.tm_year + 1900) << 16 |
-                              uint32_t(parts.tm_mon + 1) << 8 | uint32_t(parts.tm_mday);
-        const uint32_t time =
-            uint32_t(parts.tm_hour) << 16 | uint32_t(parts.tm_min) << 8 | uint32_t(parts.tm_sec);
-        matched = le32(v.b + 60) == date && le32(v.b + 64) == time;
-    }
-    EXPECT_TRUE(matched) << std::hex << le32(v.b + 60) << " " << le32(v.b + 64);
+    EXPECT_EQ((2024u << 16) | (3u << 8) | 5u, le32(v.b + 60)) << std::hex << le32(v.b + 60);
+    EXPECT_EQ((14u << 16) | (7u << 8) | 9u, le32(v.b + 64)) << std::hex << le32(v.b + 64);
 }
 
 TEST(MirelTest, InstructionRecords) {

@@ -1,5 +1,6 @@
 #include "compressionzip.h"
 
+#include "testutil/faketime.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -182,12 +183,12 @@ TEST(ZipArchive, ArchiveWrittenByPath) {
 }
 
 TEST(ZipArchive, MemberWithoutTimeIsDatedNow) {
+    // The installed clock reads 2024-03-05 14:07:09, local time being UTC.
+    TestUtil::FakeTime time;
     _ZipInMemoryFile memory;
     zipFile writer = Common::Compression::openZipFile(memory);
-    const time_t before = std::time(nullptr);
     Common::Compression::addFileToZip(writer, "now.txt", nullptr,
                                       ByteView{const_cast<char *>("x"), 1});
-    const time_t after = std::time(nullptr);
     Common::Compression::closeZipFile(writer);
 
     unzFile reader = Common::Compression::openUnzipFile(memory);
@@ -196,18 +197,12 @@ TEST(ZipArchive, MemberWithoutTimeIsDatedNow) {
     ASSERT_EQ(UNZ_OK, unzLocateFile(reader, "now.txt", 1));
     ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo(reader, &info, nullptr, 0, nullptr, 0, nullptr, 0));
     Common::Compression::closeUnzipFile(reader);
-    struct tm stored;
-    std::memset(&stored, 0, sizeof(stored));
-    stored.tm_year = static_cast<int>(info.tmu_date.tm_year) - 1900;
-    stored.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
-    stored.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
-    stored.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
-    stored.tm_min = static_cast<int>(info.tmu_date.tm_min);
-    stored.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
-    stored.tm_isdst = -1;
-    const time_t when = mktime(&stored);
-    EXPECT_GE(when, before - 2);
-    EXPECT_LE(when, after);
+    EXPECT_EQ(2024u, info.tmu_date.tm_year);
+    EXPECT_EQ(2u, info.tmu_date.tm_mon); // March, counted from 0
+    EXPECT_EQ(5u, info.tmu_date.tm_mday);
+    EXPECT_EQ(14u, info.tmu_date.tm_hour);
+    EXPECT_EQ(7u, info.tmu_date.tm_min);
+    EXPECT_EQ(8u, info.tmu_date.tm_sec); // the stored date counts seconds in twos
 }
 
 TEST(ZipArchive, AbsentMembersAndLongNamesReadAsNothing) {

@@ -1,5 +1,7 @@
 #include "debuglog.h"
 
+#include "testutil/faketime.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -83,11 +85,13 @@ TEST_F(DebugLogTest, NoSinkMeansDisabledAndSilent) {
 }
 
 TEST_F(DebugLogTest, PrintWritesStampTextAndNewlineAsSeparatePieces) {
+    // The stamp is the installed clock's local time: 2024-03-05 14:07:09 (UTC).
+    TestUtil::FakeTime time;
     CaptureStream *capture = addCapture(1);
     Common::DebugLog::print("value %d of %s", 42, "x");
     ASSERT_EQ(5u, capture->writes.size());
     EXPECT_EQ("[", capture->writes[0]);
-    EXPECT_EQ(19u, capture->writes[1].size());
+    EXPECT_EQ("2024-03-05 14:07:09", capture->writes[1]);
     EXPECT_EQ("] ", capture->writes[2]);
     EXPECT_EQ("value 42 of x", capture->writes[3]);
     EXPECT_EQ("\n", capture->writes[4]);

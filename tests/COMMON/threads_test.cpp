@@ -1,4 +1,5 @@
 #include "threads.h"
+#include "timeseam.h"
 #include "timing.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "commontime.h"
 #include "deviceevent.h"
 #include "interfacekoralmod.h"
+#include "testutil/faketime.h"
 
 namespace Event = Interface::KORALMod::Event;
 namespace DeviceIds = Interface::KORALMod::Device;
@@ -297,9 +298,13 @@ TEST(CommonTime, FailedConversionReadsTheZeroRecord) {
 }
 
 TEST(CommonTime, NowIsReadWhenMade) {
-    std::time_t before = ::time(nullptr);
-    Common::time now;
-    EXPECT_GE(now.value, before);
-    EXPECT_LE(now.value, ::time(nullptr));
-    EXPECT_EQ(19u, now.toString().size());
+    // The installed clock reads 2024-03-05 14:07:09, local time being UTC.
+    TestUtil::FakeTime clock;
+    Common::time first;
+    EXPECT_EQ(TestUtil::FakeTime::START, first.value);
+    EXPECT_EQ("2024:03:05:14:07:09", first.toString());
+    clock.advanceMilliseconds(3600 * 1000);
+    Common::time later;
+    EXPECT_EQ("2024:03:05:15:07:09", later.toString());
+    EXPECT_EQ("2024:03:05:14:07:09", first.toString());
 }

@@ -7,6 +7,7 @@
 // with its own visitor interface, identity by key, Clone through
 // Common::CloneableInherit and Perform as the visitor dispatch.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,10 +47,11 @@ public:
     virtual Core::OperationReturn visit(Drive &drive) = 0;
 };
 
-// Live and destroyed device objects of all stand-in classes.
+// Live and destroyed device objects of all stand-in classes; counted from
+// every thread that copies or frees devices (the tree poller's among them).
 struct Census {
-    static inline int live = 0;
-    static inline int destroyed = 0;
+    static inline std::atomic<int> live{0};
+    static inline std::atomic<int> destroyed{0};
 };
 
 // Accept step of class X: not reachable unless the visitor implements X's

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <future>
 #include <mutex>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "KORALMOD/standins.h"
 #include "interfacekoralmod.h"
+#include "testutil/faketime.h"
 #include "treedeltasource.h"
 
 namespace KM = Interface::KORALMod;
@@ -102,8 +102,8 @@ private:
     Common::SharedCount *m_selfCount;
 };
 
-// Keeps "unique id|attribute|new value" of every event; called on the
-// poller's thread.
+// Keeps "unique id|attribute|new value" and the time stamp of every event;
+// called on the poller's thread.
 class RecordingSubscriber : public Core::EventSubscriber {
 public:
     void notifyEvent(Core::AttributeSource &event) override {
@@ -111,11 +111,16 @@ public:
         m_events.push_back(event.getAttributeAsString(KM::Event::ATTR_NAME_UNIQUE_ID) + "|" +
                            event.getAttributeAsString(KM::Event::ATTR_NAME_ATTR_NAME) + "|" +
                            event.getAttributeAsString(KM::Event::ATTR_NAME_NEW_VALUE));
+        m_stamps.push_back(event.getAttributeAsString(KM::Event::ATTR_NAME_EVENT_TIME_STAMP));
         m_changed.notify_all();
     }
     std::vector<std::string> events() {
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_events;
+    }
+    std::vector<std::string> stamps() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_stamps;
     }
     bool waitForEvents(size_t count, int timeoutMs) {
         std::unique_lock<std::mutex> guard(m_mutex);
@@ -127,6 +132,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_events;
+    std::vector<std::string> m_stamps;
 };
 
 Core::AttributeMap interval(const char *text) {
@@ -139,20 +145,6 @@ Core::AttributeMap interval(const char *text) {
 
 long long millisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-// The fake clock of the wait: sleeping advances it.
-long long fakeNowMs = 0;
-int fakeSleeps = 0;
-std::atomic<bool> *stopAfterSleep = nullptr;
-int stopAtSleep = 0;
-
-std::time_t fakeClock() { return static_cast<std::time_t>(fakeNowMs / 1000); }
-void fakeSleep(int milliseconds) {
-    fakeNowMs += milliseconds;
-    ++fakeSleeps;
-    if (stopAfterSleep != nullptr && fakeSleeps == stopAtSleep)
-        stopAfterSleep->store(false);
 }
 
 class TreeDeltaSourceTest : public ::testing::Test {
@@ -181,30 +173,31 @@ TEST(EventPollerWait, EndsAtTheFirstCheckAfterTheIntervalInWholeSeconds) {
         {1, 600, 1},    {0, 0, 1}, // no interval: still one pause, never back to back
     };
     for (const Row &row : rows) {
+        // The seconds clock of the wait, which each pause advances.
+        TestUtil::FakeTime time;
+        time.advanceMilliseconds(row.startMs);
         std::atomic<bool> running(true);
-        fakeNowMs = row.startMs;
-        fakeSleeps = 0;
-        EXPECT_TRUE(
-            EventPollerThread::waitForNextPoll(running, row.intervalMs, &fakeClock, &fakeSleep))
+        EXPECT_TRUE(EventPollerThread::waitForNextPoll(running, row.intervalMs))
             << row.intervalMs << "@" << row.startMs;
-        EXPECT_EQ(row.sleeps, fakeSleeps) << row.intervalMs << "@" << row.startMs;
+        EXPECT_EQ(std::vector<int>(size_t(row.sleeps), EventPollerThread::waitStepMs), time.all())
+            << row.intervalMs << "@" << row.startMs;
     }
 }
 
 TEST(EventPollerWait, AStopRequestEndsTheWaitAtTheNextCheck) {
+    TestUtil::FakeTime time;
     std::atomic<bool> running(true);
-    fakeNowMs = 0;
-    fakeSleeps = 0;
-    stopAfterSleep = &running;
-    stopAtSleep = 2;
-    EXPECT_FALSE(EventPollerThread::waitForNextPoll(running, 60000, &fakeClock, &fakeSleep));
-    EXPECT_EQ(2, fakeSleeps);
+    time.onSleep([&](int) {
+        if (time.count() == 2)
+            running.store(false);
+    });
+    EXPECT_FALSE(EventPollerThread::waitForNextPoll(running, 60000));
+    EXPECT_EQ(2u, time.count());
 
     // Already stopped: no pause at all.
-    fakeSleeps = 0;
-    EXPECT_FALSE(EventPollerThread::waitForNextPoll(running, 0, &fakeClock, &fakeSleep));
-    EXPECT_EQ(0, fakeSleeps);
-    stopAfterSleep = nullptr;
+    time.clear();
+    EXPECT_FALSE(EventPollerThread::waitForNextPoll(running, 0));
+    EXPECT_EQ(0u, time.count());
 }
 
 TEST_F(TreeDeltaSourceTest, AcceptsModuleRootsOnly) {
@@ -270,6 +263,29 @@ TEST_F(TreeDeltaSourceTest, PollerDeliversTheChangesOfItsPrivateCopy) {
 
     // The thread is gone: nothing arrives any more.
     EXPECT_EQ(events.size(), recorder->events().size());
+}
+
+TEST_F(TreeDeltaSourceTest, PollerWaitsAndStampsThroughTheInstalledSleeperAndClock) {
+    // The clock starts at 14:07:09, a whole second; every pause advances it
+    // instead of blocking, and is slowed down for real just enough that the
+    // poller does not spin.
+    TestUtil::FakeTime time;
+    time.onSleep([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    Core::DevicePtr root = PolledRoot::make("MR:faked");
+    Core::AttributeMap parameters = interval("1500");
+    source.subscribe(parameters, root, subscriber, Core::EventContextPtr());
+    ASSERT_TRUE(recorder->waitForEvents(2, 5000));
+    source.unsubscribe(root, subscriber);
+
+    // Each wait for 1500 ms lasts until the seconds clock shows 2 s more.
+    std::vector<std::string> stamps = recorder->stamps();
+    ASSERT_GE(stamps.size(), 2u);
+    EXPECT_EQ("2024:03:05:14:07:11", stamps[0]);
+    EXPECT_EQ("2024:03:05:14:07:13", stamps[1]);
+    const std::vector<int> waits = time.all();
+    EXPECT_GE(waits.size(), 8u);
+    EXPECT_EQ(std::vector<int>(waits.size(), EventPollerThread::waitStepMs), waits);
+    EXPECT_EQ("MR:faked|" + std::string(pollCountName) + "|1", recorder->events()[0]);
 }
 
 TEST_F(TreeDeltaSourceTest, FirstSubscriberWithoutIntervalDoesNotPollBackToBack) {

@@ -5,13 +5,13 @@
 #include "schemaarraycontroller.h"
 
 #include "STORAGEMOD/schematestsupport.h"
+#include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,31 +252,29 @@ TEST_F(LogicalDriveConfigTest, RevisionStampReadsTheExtendedSpareMapOnlyInsideTh
 // --- time stamps --------------------------------------------------------------------------
 
 TEST_F(LogicalDriveConfigTest, TimeStampsPackTheLocalTime) {
-    // Retried when the clock crosses a second between the two readings.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::time_t before = std::time(nullptr);
-        uint32_t minute = 0xFFFFFFFF;
-        LogicalDrive::packDateTimeToMinute(minute);
-        uint32_t second = LogicalDrive::packDateTimeToSecond(0x1FF);
-        if (std::time(nullptr) != before)
-            continue;
-        std::tm now;
-        ASSERT_NE(nullptr, localtime_r(&before, &now));
-        EXPECT_EQ(uint32_t(now.tm_year + 1900), minute >> 20);
-        EXPECT_EQ(uint32_t(now.tm_mon + 1), (minute >> 16) & 0xF); // 1 to 12
-        EXPECT_EQ(uint32_t(now.tm_mday), (minute >> 11) & 0x1F);
-        EXPECT_EQ(uint32_t(now.tm_hour), (minute >> 6) & 0x1F);
-        EXPECT_EQ(uint32_t(now.tm_min), minute & 0x3F);
+    // The installed clock reads 2024-03-05 14:07:09, local time being UTC.
+    TestUtil::FakeTime time;
+    uint32_t minute = 0xFFFFFFFF;
+    LogicalDrive::packDateTimeToMinute(minute);
+    uint32_t second = LogicalDrive::packDateTimeToSecond(0x1FF);
+    EXPECT_EQ(2024u, minute >> 20);
+    EXPECT_EQ(3u, (minute >> 16) & 0xF); // 1 to 12
+    EXPECT_EQ(5u, (minute >> 11) & 0x1F);
+    EXPECT_EQ(14u, (minute >> 6) & 0x1F);
+    EXPECT_EQ(7u, minute & 0x3F);
 
-        EXPECT_EQ(uint32_t(now.tm_sec), second & 0x3F);
-        EXPECT_EQ(uint32_t(now.tm_min), (second >> 6) & 0x3F);
-        EXPECT_EQ(uint32_t(now.tm_hour), (second >> 12) & 0x1F);
-        EXPECT_EQ(uint32_t(now.tm_mday), (second >> 17) & 0x1F);
-        EXPECT_EQ(uint32_t(now.tm_mon), (second >> 22) & 0xF); // 0 to 11
-        EXPECT_EQ(0x3Fu, second >> 26);                        // the low 6 bits of 0x1FF
-        return;
-    }
-    FAIL() << "the clock never stood still for a second";
+    EXPECT_EQ(9u, second & 0x3F);
+    EXPECT_EQ(7u, (second >> 6) & 0x3F);
+    EXPECT_EQ(14u, (second >> 12) & 0x1F);
+    EXPECT_EQ(5u, (second >> 17) & 0x1F);
+    EXPECT_EQ(2u, (second >> 22) & 0xF); // 0 to 11
+    EXPECT_EQ(0x3Fu, second >> 26);      // the low 6 bits of 0x1FF
+
+    // Each reading is the clock's time then.
+    time.advanceMilliseconds(61000);
+    LogicalDrive::packDateTimeToMinute(minute);
+    EXPECT_EQ(8u, minute & 0x3F);
+    EXPECT_EQ(10u, LogicalDrive::packDateTimeToSecond(0) & 0x3F);
 }
 
 // --- boot signature and GPT headers through the block transport ------------------------------

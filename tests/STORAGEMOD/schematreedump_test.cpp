@@ -16,10 +16,10 @@
 #include "interfacestoragemod.h"
 
 #include "STORAGEMOD/schematestsupport.h"
+#include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -270,12 +270,6 @@ Maker part(const char *type, const std::string &key, const Attributes &attribute
     };
 }
 
-std::string ctimeText(std::time_t when) {
-    char buffer[64] = {0};
-    ctime_r(&when, buffer);
-    return buffer;
-}
-
 class TreeDumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -288,17 +282,16 @@ protected:
     std::string dumpBody() {
         Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
         Schema::ModRoot *modRoot = dynamic_cast<Schema::ModRoot *>(root.get());
-        const std::time_t before = std::time(nullptr);
         const std::string text = modRoot->DumpTree();
-        const std::time_t after = std::time(nullptr);
         const std::string::size_type end = text.find('\n');
         EXPECT_NE(std::string::npos, end);
-        const std::string dateLine = text.substr(0, end + 1);
-        EXPECT_TRUE(dateLine == "Date captured: " + ctimeText(before) ||
-                    dateLine == "Date captured: " + ctimeText(after))
-            << dateLine;
+        // The installed clock's time in the text of ctime().
+        EXPECT_EQ("Date captured: Tue Mar  5 14:07:09 2024\n", text.substr(0, end + 1));
         return end == std::string::npos ? text : text.substr(end + 1);
     }
+
+    // The dump's date comes from this clock: 2024-03-05 14:07:09, local time UTC.
+    TestUtil::FakeTime time;
 
     static std::string header() {
         return "\nKORALAPI Version: 5.10.44.0-32361881 2021-01-20\n\n\n";

@@ -10,6 +10,7 @@
 #include "sim/sim_csmi.h"
 #include "sim/sim_csmihba.h"
 #include "sim/simkernel.h"
+#include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,6 @@ const char *const CONTROL_NODE = "/dev/mpt2ctl";
 const char *const HBA_NODE = "/dev/mpt2ctl:CSMIDEVID:2";
 const char *const ADAPTER_ID = "/sys/devices/pci0000:00/0000:00:03.0/0000:07:00.0";
 const char *const NO_PARENT = "CSMI:0:0000000000000000";
-
-std::vector<int> s_pauses;
-void recordPause(int milliseconds) { s_pauses.push_back(milliseconds); }
 
 std::string hbaAddress(const char *node = HBA_NODE) {
     DeviceAddress::Fields fields;
@@ -85,22 +83,21 @@ class CsmiDiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode(CONTROL_NODE));
-        previousPause = setDiscoverPause(recordPause);
         freshAdapter();
     }
 
     // A new adapter with empty tables in place of the last one.
     void freshAdapter() {
-        s_pauses.clear();
+        pauses.clear();
         hba = &kernel.emplaceDevice<Sim::SimCsmiTopology>(CONTROL_NODE);
         hba->ownSasAddress = sasAddress(0x01, 0xAA);
     }
-    void TearDown() override { setDiscoverPause(previousPause); }
 
     Sim::FakeFs fs;
     Sim::SimKernel kernel;
     Sim::SimCsmiTopology *hba = nullptr;
-    DiscoverPauseFunction previousPause = nullptr;
+    // The waits of the walk, recorded instead of slept.
+    TestUtil::SleepRecorder pauses;
 };
 
 // --- classification -------------------------------------------------------------------
@@ -192,7 +189,7 @@ TEST_F(CsmiDiscoveryTest, DriveOnAnAdapterPhy) {
                                         "Direct Access Device. Product ID: SIMDISK         ",
                                         "DiscoverCSMIPhysicalDevices discovered 1 devices"}),
               log.lines());
-    EXPECT_TRUE(s_pauses.empty());
+    EXPECT_TRUE(pauses.all().empty());
     kernel.expectAllConsumed();
 }
 
@@ -333,7 +330,7 @@ TEST_F(ExpanderWalkTest, WalksEachExpanderOnce) {
     EXPECT_EQ(8u, hba->smpCount(A, SMP_DISCOVER));
     EXPECT_EQ(3u, hba->smpCount(B, SMP_DISCOVER));
     EXPECT_EQ(1u, hba->smpCount(X, SMP_DISCOVER));
-    EXPECT_EQ(std::vector<int>(12, 50), s_pauses);
+    EXPECT_EQ(std::vector<int>(12, 50), pauses.all());
 
     // The DISCOVERs to A ask for phys 0 to 7 in order, through adapter phy 1.
     std::vector<uint8_t> asked;
@@ -390,7 +387,7 @@ TEST_F(ExpanderWalkTest, FailuresDropOnlyTheirPhy) {
         EXPECT_EQ(row.discoversToA, hba->smpCount(A, SMP_DISCOVER)) << row.name;
         EXPECT_EQ(size_t(hba->smpCount(A, SMP_DISCOVER) + hba->smpCount(B, SMP_DISCOVER) +
                          hba->smpCount(X, SMP_DISCOVER)),
-                  s_pauses.size())
+                  pauses.count())
             << row.name;
     }
 }

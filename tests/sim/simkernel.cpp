@@ -93,12 +93,10 @@ int SimDevice::handle(SimCall &call) {
 SimKernel::SimKernel() : m_previous(s_active) {
     s_active = this;
     m_previousIoctl = Interface::SysMod::setRawIoctl(&SimKernel::rawIoctl);
-    m_previousSleep = Interface::SysMod::setSleepSeconds(&SimKernel::sleep);
 }
 
 SimKernel::~SimKernel() {
     Interface::SysMod::setRawIoctl(m_previousIoctl);
-    Interface::SysMod::setSleepSeconds(m_previousSleep);
     s_active = m_previous;
 }
 
@@ -217,9 +215,11 @@ int SimKernel::rawIoctl(int fd, unsigned long request, void *arg) {
     return s_active->call(fd, request, arg);
 }
 
-void SimKernel::sleep(unsigned int seconds) {
-    if (s_active != nullptr)
-        s_active->m_sleeps.push_back(seconds);
+std::vector<unsigned> SimKernel::sleeps() const {
+    std::vector<unsigned> seconds;
+    for (int milliseconds : m_time.all())
+        seconds.push_back(unsigned(milliseconds / 1000));
+    return seconds;
 }
 
 } // namespace Sim

@@ -5,7 +5,8 @@
 // through Interface::SysMod::SendIoctl, and records each call.
 //
 // How it works. A SimKernel object installs itself behind the raw-ioctl seam
-// and the back-off sleep seam (sysmodseams.h) for its lifetime. Each call's
+// (sysmodseams.h) and a recording sleeper behind the sleep seam (timeseam.h)
+// for its lifetime, so no wait blocks. Each call's
 // descriptor is mapped to the node path it was opened from (readlink of
 // /proc/self/fd/N with the fake tree's root stripped, so "/dev/sg0"), and the
 // call goes to the SimDevice registered for that path. Nodes are opened for
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include "sysmodseams.h"
+#include "testutil/faketime.h"
 
 namespace Sim {
 
@@ -150,8 +152,9 @@ public:
     // Calls with the given request code, in order.
     std::vector<SimCall> callsFor(unsigned long request) const;
     void clearCalls() { m_calls.clear(); }
-    // Back-off waits requested through the sleep seam, in seconds, in order.
-    const std::vector<unsigned> &sleeps() const { return m_sleeps; }
+    // Waits asked for through the sleep seam while the kernel lived (the
+    // back-off of SendIoctl among them), in whole seconds, in order.
+    std::vector<unsigned> sleeps() const;
 
     // True when every device's script was consumed and every call was
     // answered by a step or handler; otherwise the message says what is left.
@@ -167,18 +170,16 @@ private:
     SimKernel &operator=(const SimKernel &);
 
     static int rawIoctl(int fd, unsigned long request, void *arg);
-    static void sleep(unsigned int seconds);
     int call(int fd, unsigned long request, void *arg);
     size_t argumentSize(unsigned long request, const void *arg) const;
 
     std::map<std::string, std::shared_ptr<SimDevice>> m_devices;
     std::map<unsigned long, std::function<size_t(const void *)>> m_sizers;
     std::vector<SimCall> m_calls;
-    std::vector<unsigned> m_sleeps;
 
     SimKernel *m_previous;
     Interface::SysMod::RawIoctlFunction m_previousIoctl;
-    Interface::SysMod::SleepSecondsFunction m_previousSleep;
+    TestUtil::SleepRecorder m_time;
 };
 
 } // namespace Sim

@@ -5,8 +5,9 @@
 
 namespace Common {
 
-// Measures the processor time of the whole process (clock()), not wall-clock
-// time: a command waiting in the kernel for a device adds little to it.
+// Measures the processor time of the whole process (clock(), read through
+// the clock of timeseam.h), not wall-clock time: a command waiting in the
+// kernel for a device adds little to it.
 class Stopwatch {
 public:
     Stopwatch();
@@ -17,12 +18,6 @@ public:
 private:
     int64_t m_start;
 };
-
-// Sleeps the calling thread; 0 or a negative count returns at once. A signal
-// may end the sleep early; it is not resumed.
-void sleepMilliseconds(int milliseconds);
-// The same with the count read through a pointer; a null pointer sleeps not at all.
-void sleepMilliseconds(const int *milliseconds);
 
 } // namespace Common
 

@@ -1,5 +1,7 @@
 #include "compressionzip.h"
 
+#include "timeseam.h"
+
 #include <zlib.h>
 
 #include <climits>
@@ -226,11 +228,11 @@ void addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data) {
     if (handle == nullptr)
         return;
-    time_t stamp = time != nullptr ? *time : std::time(nullptr);
+    time_t stamp = time != nullptr ? *time : Common::now();
     zip_fileinfo info;
     std::memset(&info, 0, sizeof(info));
     struct tm local;
-    if (localtime_r(&stamp, &local) != nullptr) {
+    if (Common::localTime(stamp, local)) {
         info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
         info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
         info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);

@@ -4,6 +4,7 @@
 #include "list.h"
 #include "pair.h"
 #include "safec.h"
+#include "timeseam.h"
 
 #include <atomic>
 #include <cctype>
@@ -72,9 +73,8 @@ void DebugLog::write(int mask, const char *text, bool stamp, bool newline) {
     Synchronization::ScopedMutexLock<Synchronization::ProcessMutex> lock(DebugLogMutex);
     char when[90] = {0};
     if (stamp) {
-        time_t now = time(nullptr);
         struct tm local;
-        if (localtime_r(&now, &local) != nullptr)
+        if (localNow(local))
             strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", &local);
     }
     const size_t whenLength = std::strlen(when);

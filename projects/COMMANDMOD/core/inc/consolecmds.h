@@ -178,8 +178,8 @@ public:
 };
 
 // Polls the controller's events on a thread of its own and passes console
-// output to the sink, pausing as nextConsolePoll says (through the command
-// sleep seam). A single-capture monitor ends by itself at the first idle
+// output to the sink, pausing as nextConsolePoll says (through the sleep
+// seam, timeseam.h). A single-capture monitor ends by itself at the first idle
 // answer or failure. start and stop belong to the owner's thread; command
 // lines sent meanwhile go through a ConsoleTransport of the same controller.
 class ConsoleEventMonitor : public Common::Synchronization::Threadable {

@@ -1,7 +1,7 @@
 #include "bmiccommand.h"
 
-#include "commandsleep.h"
 #include "debuglog.h"
+#include "timeseam.h"
 
 #include <cstring>
 
@@ -66,7 +66,7 @@ bool BmicCommand::execute(BMICDevice &device) {
         again = replyCallsForRetry(m_request.scsiStatus, sense);
         if (again && m_retryLimit != 0) {
             Common::DebugLog::print("BMIC COMMAND RETRY");
-            Interface::CommandMod::sleepMilliseconds(RETRY_PAUSE_MILLISECONDS);
+            Common::sleepMilliseconds(RETRY_PAUSE_MILLISECONDS);
         }
     } while (again && sends < unsigned(m_retryLimit) + 1);
     complete();

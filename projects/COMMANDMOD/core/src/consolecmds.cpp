@@ -1,9 +1,9 @@
 #include "consolecmds.h"
 
 #include "boundedreader.h"
-#include "commandsleep.h"
 #include "lcngordr.h"
 #include "map.h"
+#include "timeseam.h"
 
 #include <climits>
 #include <cstring>
@@ -268,6 +268,6 @@ void ConsoleEventMonitor::operator()() {
         if (step.action == CONSOLE_POLL_STOP)
             break;
         if (step.action == CONSOLE_POLL_AFTER_PAUSE)
-            Interface::CommandMod::sleepMilliseconds(step.pauseMilliseconds);
+            Common::sleepMilliseconds(step.pauseMilliseconds);
     }
 }

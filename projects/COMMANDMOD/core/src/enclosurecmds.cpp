@@ -1,9 +1,9 @@
 #include "enclosurecmds.h"
 
 #include "boundedreader.h"
-#include "commandsleep.h"
 #include "lcngordr.h"
 #include "stringutils.h"
+#include "timeseam.h"
 #include "transport.h"
 
 #include <cstring>
@@ -101,7 +101,7 @@ bool waitUntilReady(SCSIDevice &device, int attempts, int pauseMs) {
         TestUnitReady ready;
         if (ready.execute(device))
             return true;
-        Interface::CommandMod::sleepMilliseconds(pauseMs);
+        Common::sleepMilliseconds(pauseMs);
     }
     return false;
 }
@@ -368,9 +368,9 @@ bool WriteChassisSerialNumber::send(SCSIDevice &device) {
     commandBlock(block);
     if (!sendWithOwnData(device, block, m_serialNumber))
         return false;
-    Interface::CommandMod::sleepMilliseconds(READY_PAUSE_MS);
+    Common::sleepMilliseconds(READY_PAUSE_MS);
     bool ready = waitUntilReady(device, READY_ATTEMPTS, READY_PAUSE_MS);
-    Interface::CommandMod::sleepMilliseconds(READY_PAUSE_MS);
+    Common::sleepMilliseconds(READY_PAUSE_MS);
     return ready;
 }
 

@@ -1,10 +1,10 @@
 #include "firmwarecmds.h"
 
 #include "boundedreader.h"
-#include "commandsleep.h"
 #include "debuglog.h"
 #include "lcngordr.h"
 #include "stringutils.h"
+#include "timeseam.h"
 #include "transport.h"
 
 #include <cstring>
@@ -344,7 +344,7 @@ bool FlashSESFirmware::sendWithRetry(SCSIDevice &device, uint8_t *sense, uint32_
         } else if (r.lowLevelStatus == 0 && r.scsiStatus == 0x28) {
             ++queueFull;
             Common::DebugLog::print("Queue Full %d Retrying Command\n", int(queueFull));
-            Interface::CommandMod::sleepMilliseconds(QUEUE_FULL_PAUSE_MS);
+            Common::sleepMilliseconds(QUEUE_FULL_PAUSE_MS);
         } else {
             break;
         }
@@ -385,7 +385,7 @@ bool FlashSESFirmware::send(SCSIDevice &device) {
                 sent = sendWithRetry(device, sense, senseCapacity);
             }
             if (full)
-                Interface::CommandMod::sleepMilliseconds(CHUNK_PAUSE_MS);
+                Common::sleepMilliseconds(CHUNK_PAUSE_MS);
             return sent;
         });
     case SRECORD:

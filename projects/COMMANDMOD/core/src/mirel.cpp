@@ -4,6 +4,7 @@
 #include "checked.h"
 #include "koralversion.h"
 #include "lcngordr.h"
+#include "timeseam.h"
 
 #include <cctype>
 #include <cstdio>
@@ -448,8 +449,8 @@ void Mirel::initStatus() {
 void Mirel::stampRequestTime() {
     struct tm parts;
     std::memset(&parts, 0, sizeof(parts));
-    const time_t now = std::time(nullptr);
-    if (now == static_cast<time_t>(-1) || localtime_r(&now, &parts) == nullptr)
+    const time_t now = Common::now();
+    if (now == static_cast<time_t>(-1) || !Common::localTime(now, parts))
         std::memset(&parts, 0, sizeof(parts));
     const uint32_t date = uint32_t(parts.tm_year + 1900) << 16 | uint32_t(parts.tm_mon + 1) << 8 |
                           uint32_t(parts.tm_mday);

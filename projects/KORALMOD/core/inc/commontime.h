@@ -8,7 +8,8 @@
 
 namespace Common {
 
-// A local date and time, read from the system clock when the object is made.
+// A local date and time, read from the installed clock (timeseam.h) when the
+// object is made.
 // Its text is "YYYY:MM:DD:hh:mm:ss" (colons throughout, the date fields
 // included); it stamps device events and controller requests.
 class time : public Convertible {

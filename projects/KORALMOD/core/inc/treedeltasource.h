@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 
 #include "attributevalue.h"
 #include "deviceevent.h"
@@ -37,34 +36,39 @@ typedef Common::list<TreeDeltaSubscriberRecord> TreeDeltaSubscriberList;
 // root's tree, re-enumerates that copy at the poll interval and sends every
 // subscriber the changes found between the copy before and after each poll.
 // The live tree is only copied, never re-enumerated.
+//
+// The shared pointers' counts are not atomic, so no count may be touched by
+// two threads at once: the poller is made, and its private copy taken, by
+// the subscribing thread, and it is deleted by the stopping thread once its
+// own thread was joined. That thread copies and releases pointers of the
+// private copy only; of the live tree it reads just the subscribed device's
+// parent link, under the device's lock.
 class EventPollerThread : public Common::Synchronization::Threadable,
                           public EventDelta,
                           public Core::CloneConsumer {
 public:
-    // Seconds clock and sleep of the wait between polls.
-    typedef std::time_t (*Clock)();
-    typedef void (*Sleeper)(int milliseconds);
-
     // The stop flag is tested every waitStepMs while waiting.
     static constexpr int waitStepMs = 500;
 
+    // Takes the private copy of the tree above and below root (on the
+    // calling thread, which must hold treeDeltaMutex).
     EventPollerThread(const Common::shared_ptr<std::atomic<bool>> &running,
                       const std::atomic<uint32_t> *pollInterval,
                       const Common::shared_ptr<Core::Device> &root,
                       const Common::shared_ptr<TreeDeltaSubscriberList> &subscribers);
-    // Releases the shared references; touches neither the thread nor the source.
+    // Releases the shared references and the private copy; touches neither
+    // the thread nor the source. Called once the thread has ended.
     ~EventPollerThread() override;
 
     void operator()() override;
 
-    // The pause before a poll: steps of waitStepMs until the seconds clock
-    // has advanced by at least intervalMs since the start of the wait, so
-    // the pause is counted up to whole seconds. An interval of 0 still
-    // pauses for one step, so that a poller never polls back to back.
-    // Returns false as soon as a step ends with the flag cleared (or when it
-    // is clear from the start).
-    static bool waitForNextPoll(const std::atomic<bool> &running, uint32_t intervalMs, Clock clock,
-                                Sleeper sleeper);
+    // The pause before a poll: steps of waitStepMs (Common::sleepMilliseconds)
+    // until the seconds clock (Common::now) has advanced by at least
+    // intervalMs since the start of the wait, so the pause is counted up to
+    // whole seconds. An interval of 0 still pauses for one step, so that a
+    // poller never polls back to back. Returns false as soon as a step ends
+    // with the flag cleared (or when it is clear from the start).
+    static bool waitForNextPoll(const std::atomic<bool> &running, uint32_t intervalMs);
 
 private:
     EventPollerThread(const EventPollerThread &) = delete;
@@ -77,6 +81,12 @@ private:
     const std::atomic<uint32_t> *pollInterval;
     Common::shared_ptr<Core::Device> root;
     Common::shared_ptr<TreeDeltaSubscriberList> subscribers;
+    // Whether root carried the module-root type when it was subscribed.
+    bool rootIsModuleRoot;
+    // The private copy of root's module root, and root's device in it (null
+    // when either could not be found or made: the thread then ends at once).
+    Common::shared_ptr<Core::Device> copy;
+    Common::shared_ptr<Core::Device> current;
 };
 
 // The library's one event source ("EVENT_SOURCE_KORALMOD_TREE_DELTA"): for a

@@ -1,20 +1,23 @@
 #include "commontime.h"
 
+#include "timeseam.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace Common {
 
-time::time() : value(::time(nullptr)) { convert(); }
+time::time() : value(now()) { convert(); }
 
 time::time(std::time_t when) : value(when) { convert(); }
 
 void time::convert() {
     std::memset(&tm, 0, sizeof(tm));
-    // The reentrant form: events are stamped on poller threads.
+    // Through the clock seam, whose real conversion is reentrant: events are
+    // stamped on poller threads.
     struct tm local;
     std::memset(&local, 0, sizeof(local));
-    if (localtime_r(&value, &local) != nullptr)
+    if (localTime(value, local))
         tm = local;
 }
 

@@ -4,7 +4,7 @@
 #include "devicefinder.h"
 #include "interfacekoralmod.h"
 #include "stringutils.h"
-#include "timing.h"
+#include "timeseam.h"
 
 namespace KM = Interface::KORALMod;
 
@@ -20,10 +20,6 @@ bool hasModuleRootType(const Core::Device &device) {
 
 EventSourceKORALModTreeDelta::ModuleRootTest moduleRootTest = &hasModuleRootType;
 
-std::time_t systemClock() { return ::time(nullptr); }
-
-void systemSleep(int milliseconds) { Common::sleepMilliseconds(milliseconds); }
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -33,31 +29,54 @@ EventPollerThread::EventPollerThread(const Common::shared_ptr<std::atomic<bool>>
                                      const std::atomic<uint32_t> *interval,
                                      const Common::shared_ptr<Core::Device> &polled,
                                      const Common::shared_ptr<TreeDeltaSubscriberList> &list)
-    : running(runningFlag), pollInterval(interval), root(polled), subscribers(list) {}
+    : running(runningFlag), pollInterval(interval), root(polled), subscribers(list),
+      rootIsModuleRoot(false), copy(), current() {
+    if (root.isNull())
+        return;
+    rootIsModuleRoot = root->getAttributeAsString(KM::Device::ATTR_NAME_TYPE) ==
+                       KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
+    Core::DeviceFinder rootFinder(root);
+    rootFinder.addCriterion(
+        KM::Device::ATTR_NAME_TYPE,
+        Core::AttributeValue(std::string(KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT)));
+    Core::DevicePtr moduleRoot = rootFinder.findFirst(Core::DeviceFinder::DIRECTION_UP);
+    if (moduleRoot.isNull())
+        return;
+    copy = Core::Device::CloneTree(moduleRoot);
+    if (copy.isNull())
+        return;
+    Core::DeviceFinder copyFinder(copy);
+    copyFinder.addCriterion(
+        KM::Device::ATTR_NAME_UNIQUE_ID,
+        Core::AttributeValue(root->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID)));
+    // Not found (the library always subscribes a module root, which is):
+    // nothing to poll, and the thread ends at once.
+    current = copyFinder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
+}
 
 EventPollerThread::~EventPollerThread() {}
 
-bool EventPollerThread::waitForNextPoll(const std::atomic<bool> &runningFlag, uint32_t intervalMs,
-                                        Clock clock, Sleeper sleeper) {
+bool EventPollerThread::waitForNextPoll(const std::atomic<bool> &runningFlag, uint32_t intervalMs) {
     if (!runningFlag.load())
         return false;
-    const std::time_t start = clock();
+    const std::time_t start = Common::now();
     // At least one step, whatever the interval: an interval of 0 would
     // otherwise poll back to back, holding the tree-delta lock and the
     // re-enumeration lock nearly all the time.
     uint32_t elapsedMs = 0;
     do {
-        sleeper(waitStepMs);
+        Common::sleepMilliseconds(waitStepMs);
         if (!runningFlag.load())
             return false;
-        elapsedMs = static_cast<uint32_t>(clock() - start) * 1000u;
+        elapsedMs = static_cast<uint32_t>(Common::now() - start) * 1000u;
     } while (elapsedMs < intervalMs);
     return true;
 }
 
 bool EventPollerThread::rootHasLeftTree() {
-    return !root->HasParent() && root->getAttributeAsString(KM::Device::ATTR_NAME_TYPE) !=
-                                     KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
+    // The type was read when the poller was made: the attribute reads of a
+    // device take no lock, HasParent takes the device's.
+    return !rootIsModuleRoot && !root->HasParent();
 }
 
 void EventPollerThread::operator()() {
@@ -72,29 +91,11 @@ void EventPollerThread::operator()() {
         bool SkipWriteOperations() override { return true; }
     };
 
-    if (root.isNull())
-        return;
-    Core::DeviceFinder rootFinder(root);
-    rootFinder.addCriterion(
-        KM::Device::ATTR_NAME_TYPE,
-        Core::AttributeValue(std::string(KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT)));
-    Core::DevicePtr moduleRoot = rootFinder.findFirst(Core::DeviceFinder::DIRECTION_UP);
-    if (moduleRoot.isNull())
-        return;
-    Core::DevicePtr copy = Core::Device::CloneTree(moduleRoot);
-    moduleRoot = Core::DevicePtr();
     if (copy.isNull())
         return;
-    Core::DeviceFinder copyFinder(copy);
-    copyFinder.addCriterion(
-        KM::Device::ATTR_NAME_UNIQUE_ID,
-        Core::AttributeValue(root->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID)));
-    // Not found (the library always subscribes a module root, which is):
-    // nothing to poll, and the thread ends at once.
-    Core::DevicePtr current = copyFinder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
 
     while (!current.isNull() && running->load() && !rootHasLeftTree()) {
-        if (!waitForNextPoll(*running, pollInterval->load(), &systemClock, &systemSleep))
+        if (!waitForNextPoll(*running, pollInterval->load()))
             break;
         if (rootHasLeftTree())
             break;
@@ -114,7 +115,6 @@ void EventPollerThread::operator()() {
             before->Reset();
     }
 
-    current = Core::DevicePtr();
     copy->Reset();
 }
 

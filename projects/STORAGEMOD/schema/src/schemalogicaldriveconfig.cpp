@@ -13,6 +13,7 @@
 #include "schemalogicaldriverecord.h"
 #include "scsicmds.h"
 #include "stringutils.h"
+#include "timeseam.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -182,12 +183,6 @@ bool rewriteFirstBlock(BMICDevice &transport, uint16_t number, uint32_t tag,
     return true;
 }
 
-// Local time, or false when it cannot be had.
-bool localNow(std::tm &now) {
-    const std::time_t seconds = std::time(nullptr);
-    return localtime_r(&seconds, &now) != nullptr;
-}
-
 } // namespace
 
 namespace Schema {
@@ -210,7 +205,7 @@ void LogicalDrive::buildDriveParamTable(unsigned char (&table)[DRIVE_PARAM_TABLE
 void LogicalDrive::packDateTimeToMinute(uint32_t &out) {
     out = 0;
     std::tm now;
-    if (!localNow(now))
+    if (!Common::localNow(now))
         return;
     out = (uint32_t(now.tm_year + 1900) << 20) | ((uint32_t(now.tm_mon + 1) & 0xF) << 16) |
           ((uint32_t(now.tm_mday) & 0x1F) << 11) | ((uint32_t(now.tm_hour) & 0x1F) << 6) |
@@ -219,7 +214,7 @@ void LogicalDrive::packDateTimeToMinute(uint32_t &out) {
 
 uint32_t LogicalDrive::packDateTimeToSecond(uint16_t value) {
     std::tm now;
-    if (!localNow(now))
+    if (!Common::localNow(now))
         return 0;
     return (uint32_t(now.tm_sec) & 0x3F) | ((uint32_t(now.tm_min) & 0x3F) << 6) |
            ((uint32_t(now.tm_hour) & 0x1F) << 12) | ((uint32_t(now.tm_mday) & 0x1F) << 17) |

@@ -13,6 +13,7 @@
 #include "list.h"
 #include "schemaarraycontroller.h"
 #include "schemaserver.h"
+#include "timeseam.h"
 #include "treedeltasource.h"
 
 namespace Interface {
@@ -378,9 +379,11 @@ std::string &ModRoot::DumpTree() {
     }
 
     std::string &out = dumpText();
-    const std::time_t now = std::time(nullptr);
+    // The text of ctime(): the local time of the installed clock as asctime
+    // writes it.
+    std::tm local;
     char captured[64] = {0};
-    if (ctime_r(&now, captured) == nullptr)
+    if (!Common::localNow(local) || asctime_r(&local, captured) == nullptr)
         captured[0] = '\0';
     out = "Date captured: " + std::string(captured) + "\n";
     out += "KORALAPI Version: " + versionNumbers() + "-" + std::string(KM::getBuildId()) + " " +

@@ -98,11 +98,6 @@ void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
                           const CSMI_SAS_PHY_ENTITY *entity, bool hasParent, const uint8_t *parent,
                           CSMIDeviceMap &map, uint8_t phyIndex);
 
-// The pause before each DISCOVER; tests install their own and get the one
-// they replace back. Null restores the real sleep.
-typedef void (*DiscoverPauseFunction)(int milliseconds);
-DiscoverPauseFunction setDiscoverPause(DiscoverPauseFunction pause);
-
 } // namespace Discovery
 } // namespace SysMod
 } // namespace Interface

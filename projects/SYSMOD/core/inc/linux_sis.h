@@ -3,6 +3,7 @@
 
 #include "deviceaddress.h"
 #include "devicenode.h"
+#include "sysmodseams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -159,12 +160,6 @@ bool SendRawSRB(DeviceNode &node, uint8_t bus, uint8_t target, uint8_t lun, uint
                 const uint8_t *cdb, uint32_t &transferredLength, uint8_t *data, uint32_t dataLength,
                 uint32_t direction, uint32_t &senseLength, uint8_t *sense, uint32_t senseSize,
                 uint8_t &scsiStatus, uint8_t &srbStatus);
-
-// Node creation used by GetAACNodeName, called with the path below the
-// file-system root. The default is ::mknod; a test may install another
-// (null restores the default). Returns the function it replaces.
-typedef int (*MknodFunction)(const char *path, mode_t mode, dev_t device);
-MknodFunction setMknodFunction(MknodFunction fn);
 
 namespace Discovery {
 

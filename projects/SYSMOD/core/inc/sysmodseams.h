@@ -1,12 +1,16 @@
 #ifndef VARDEX_SYSMOD_SYSMODSEAMS_H
 #define VARDEX_SYSMOD_SYSMODSEAMS_H
 
+#include "timeseam.h"
+
 #include <string>
 
-// The three places where the system interface touches the machine and that a
-// test may redirect. Each one defaults to the real system; only test code
-// changes them, through these calls (there is no environment variable and no
-// option for it).
+#include <sys/types.h>
+
+// Every place where the program touches the machine and that a test may
+// redirect. Each one defaults to the real system; only test code changes
+// them, through these calls (there is no environment variable and no option
+// for it).
 //
 // 1. File-system root. Every absolute platform path that the system interface
 //    opens, queries or lists (sysfs, procfs, /dev nodes, /etc files ...) goes
@@ -22,8 +26,16 @@
 //    A simulated kernel installs its own function here, below the retry and
 //    NVMe result rules, so those rules stay under test.
 //
-// 3. Back-off sleep. The busy-retry wait of SendIoctl calls sleepSeconds();
-//    the default sleeps the calling thread, a test records the waits instead.
+// 3. Sleep and clock: Common::setSleeper and Common::setClock of the
+//    foundation library (timeseam.h, included above). Every wait (the
+//    busy-retry back-off of SendIoctl, the pause before each CSMI DISCOVER,
+//    the command layer's retry and device-ready pauses, the tree poller's
+//    wait) and every reading of the time of day, the local calendar or
+//    processor time goes through them.
+//
+// 4. Device-node creation. The adapter node that GetAACNodeName makes when it
+//    is missing is created through the installed mknod function, called with
+//    the path below the file-system root.
 namespace Interface {
 namespace SysMod {
 
@@ -53,16 +65,13 @@ RawIoctlFunction setRawIoctl(RawIoctlFunction fn);
 // Calls the installed function. Errors come back as -1 with errno set.
 int rawIoctl(int fd, unsigned long request, void *arg);
 
-// --- 3. back-off sleep ---------------------------------------------------
+// --- 4. device-node creation ---------------------------------------------
 
-typedef void (*SleepSecondsFunction)(unsigned int seconds);
-
-// The real wait: blocks the calling thread for the given seconds.
-void systemSleepSeconds(unsigned int seconds);
-// Installs fn (null restores systemSleepSeconds) and returns the one it replaces.
-SleepSecondsFunction setSleepSeconds(SleepSecondsFunction fn);
-// Calls the installed function.
-void sleepSeconds(unsigned int seconds);
+typedef int (*MknodFunction)(const char *path, mode_t mode, dev_t device);
+// Installs fn (null restores ::mknod) and returns the function it replaces.
+MknodFunction setMknodFunction(MknodFunction fn);
+// Calls the installed function. Errors come back as -1 with errno set.
+int makeDeviceNode(const char *path, mode_t mode, dev_t device);
 
 } // namespace SysMod
 } // namespace Interface

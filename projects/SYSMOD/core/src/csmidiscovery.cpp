@@ -4,7 +4,7 @@
 #include "boundedreader.h"
 #include "debuglog.h"
 #include "deviceaddress.h"
-#include "timing.h"
+#include "timeseam.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +13,6 @@
 namespace {
 
 enum { DISCOVERY_LOG = 8 };
-
-void realPause(int milliseconds) { Common::sleepMilliseconds(milliseconds); }
-
-Interface::SysMod::Discovery::DiscoverPauseFunction s_discoverPause = realPause;
 
 } // namespace
 
@@ -271,7 +267,7 @@ void walkExpander(ExpanderWalk &walk, const CSMI_SAS_PHY_ENTITY &entity, bool ha
     std::memcpy(childParent + 1, entity.Attached.bSASAddress, 8);
 
     for (unsigned p = 0; p < phys && !walk.stopped; ++p) {
-        s_discoverPause(CSMI_DISCOVER_PAUSE_MS);
+        Common::sleepMilliseconds(CSMI_DISCOVER_PAUSE_MS);
         if (!sendSmp(walk.handler, walk.node, entity, SMP_DISCOVER, DISCOVER_REQUEST_LENGTH, int(p),
                      *buffer))
             continue;
@@ -320,12 +316,6 @@ void DiscoverCSMIExpander(CSMICommandHandler &handler, DeviceNode &node,
     // The bound counts every expander of the map, those of earlier walks too.
     ExpanderWalk walk = {handler, node, map, expandersIn(map), false};
     walkExpander(walk, *entity, hasParent, parent, phyIndex);
-}
-
-DiscoverPauseFunction setDiscoverPause(DiscoverPauseFunction pause) {
-    DiscoverPauseFunction previous = s_discoverPause;
-    s_discoverPause = pause != nullptr ? pause : realPause;
-    return previous;
 }
 
 } // namespace Discovery

@@ -92,7 +92,7 @@ bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t ma
         if (attempts >= maxAttempts)
             return false;
         // 1, 2, 4, 8, then 10 seconds.
-        sleepSeconds(attempts <= 4 ? (1u << (attempts - 1)) : 10u);
+        Common::sleepSeconds(attempts <= 4 ? (1u << (attempts - 1)) : 10u);
     }
     if (request == NVME_ADMIN_IOCTL_REQUEST) {
         error = uint32_t(result) & 0x7FFu;

@@ -25,8 +25,6 @@ namespace {
 
 enum { DISCOVERY_LOG = 8, SCSI_LOG = 32 };
 
-MknodFunction s_mknod = &::mknod;
-
 Common::shared_ptr<uint8_t> zeroedBuffer(size_t count) {
     uint8_t *bytes = new (std::nothrow) uint8_t[count]();
     return Common::shared_ptr<uint8_t>(bytes, Common::ArrayForm());
@@ -138,12 +136,6 @@ bool findVirtualSep(DeviceAddress::Fields &fields) {
 
 } // namespace
 
-MknodFunction setMknodFunction(MknodFunction fn) {
-    MknodFunction previous = s_mknod;
-    s_mknod = fn != nullptr ? fn : &::mknod;
-    return previous;
-}
-
 bool GetAACNodeName(const std::string &pciDeviceDirectory, std::string &nodeName) {
     FMItem directory(pciDeviceDirectory);
     std::string host = directory.findFirst("host*", false);
@@ -177,8 +169,8 @@ bool GetAACNodeName(const std::string &pciDeviceDirectory, std::string &nodeName
 
     const std::string hostPath = rootedPath(nodeName);
     ::unlink(hostPath.c_str());
-    int created =
-        s_mknod(hostPath.c_str(), S_IFCHR | S_IRUSR | S_IWUSR, makedev(majorNumber, minorNumber));
+    int created = makeDeviceNode(hostPath.c_str(), S_IFCHR | S_IRUSR | S_IWUSR,
+                                 makedev(majorNumber, minorNumber));
     bool usable = isAdapterNode(node, majorNumber, minorNumber);
     Common::DebugLog::printMasked(DISCOVERY_LOG,
                                   "GetAACNodeName Created Node:%s, Major/Minor:%d/%d, Result: %s",

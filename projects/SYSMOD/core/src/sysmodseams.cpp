@@ -1,10 +1,9 @@
 #include "sysmodseams.h"
 
-#include "timing.h"
-
 #include <cstdlib>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 namespace Interface {
 namespace SysMod {
@@ -17,7 +16,7 @@ std::string &rootStorage() {
 }
 
 RawIoctlFunction s_rawIoctl = &systemIoctl;
-SleepSecondsFunction s_sleepSeconds = &systemSleepSeconds;
+MknodFunction s_mknod = &::mknod;
 
 } // namespace
 
@@ -76,17 +75,17 @@ RawIoctlFunction setRawIoctl(RawIoctlFunction fn) {
 
 int rawIoctl(int fd, unsigned long request, void *arg) { return s_rawIoctl(fd, request, arg); }
 
-// --- 3. back-off sleep ---------------------------------------------------
+// --- 4. device-node creation ---------------------------------------------
 
-void systemSleepSeconds(unsigned int seconds) { Common::sleepMilliseconds(int(seconds) * 1000); }
-
-SleepSecondsFunction setSleepSeconds(SleepSecondsFunction fn) {
-    SleepSecondsFunction previous = s_sleepSeconds;
-    s_sleepSeconds = fn != nullptr ? fn : &systemSleepSeconds;
+MknodFunction setMknodFunction(MknodFunction fn) {
+    MknodFunction previous = s_mknod;
+    s_mknod = fn != nullptr ? fn : &::mknod;
     return previous;
 }
 
-void sleepSeconds(unsigned int seconds) { s_sleepSeconds(seconds); }
+int makeDeviceNode(const char *path, mode_t mode, dev_t device) {
+    return s_mknod(path, mode, device);
+}
 
 } // namespace SysMod
 } // namespace Interface

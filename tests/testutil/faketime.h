@@ -1,0 +1,108 @@
+#ifndef VARDEX_TESTS_FAKETIME_H
+#define VARDEX_TESTS_FAKETIME_H
+
+#include "timeseam.h"
+
+#include "testutil/recordedlist.h"
+
+#include <ctime>
+#include <functional>
+#include <mutex>
+
+namespace TestUtil {
+
+// The test side of the time seam: a clock that moves only when told or when
+// something sleeps, and a sleeper that records each wait (the recorded list,
+// in milliseconds, in order) and advances that clock by it instead of
+// blocking. While it lives it is the process's sleeper and, unless made
+// SLEEP_ONLY, its clock; the destructor puts back what was installed before,
+// so instances nest (the innermost made last). Its local time is UTC, so
+// texts do not depend on the machine's time zone, and its processor time
+// stands still. Safe to use from several threads.
+class FakeTime : public Common::Clock, public Common::Sleeper, public RecordedList<int> {
+public:
+    enum Parts { SLEEP_AND_CLOCK, SLEEP_ONLY };
+
+    // 2024-03-05 14:07:09 UTC.
+    static constexpr std::time_t START = 1709647629;
+
+    explicit FakeTime(Parts parts = SLEEP_AND_CLOCK, std::time_t start = START)
+        : m_start(start), m_installsClock(parts == SLEEP_AND_CLOCK) {
+        m_previousSleeper = Common::setSleeper(this);
+        if (m_installsClock)
+            m_previousClock = Common::setClock(this);
+    }
+    ~FakeTime() override {
+        if (m_installsClock)
+            Common::setClock(m_previousClock);
+        Common::setSleeper(m_previousSleeper);
+    }
+    FakeTime(const FakeTime &) = delete;
+    FakeTime &operator=(const FakeTime &) = delete;
+
+    // --- the sleeper ---------------------------------------------------------
+
+    // Advances the clock by the wait (by nothing when it is 0 or negative),
+    // records it, then runs the hook, if any.
+    void sleepMilliseconds(int milliseconds) override {
+        std::function<void(int)> hook;
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            if (milliseconds > 0)
+                m_elapsedMs += milliseconds;
+            hook = m_hook;
+        }
+        add(milliseconds);
+        if (hook)
+            hook(milliseconds);
+    }
+
+    // Runs after every wait, on the sleeping thread, with its count.
+    void onSleep(std::function<void(int)> hook) {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_hook = hook;
+    }
+
+    // --- the clock -----------------------------------------------------------
+
+    std::time_t wallSeconds() override {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_start + static_cast<std::time_t>(m_elapsedMs / 1000);
+    }
+    std::clock_t processorTicks() override { return 0; }
+    bool localTime(std::time_t when, std::tm &out) override {
+        return gmtime_r(&when, &out) != nullptr;
+    }
+
+    // Moves the clock on (or, with a negative count, back).
+    void advanceMilliseconds(long long milliseconds) {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_elapsedMs += milliseconds;
+    }
+    // Milliseconds since the start time.
+    long long elapsedMilliseconds() const {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_elapsedMs;
+    }
+
+private:
+    const std::time_t m_start;
+    const bool m_installsClock;
+    Common::Sleeper *m_previousSleeper = nullptr;
+    Common::Clock *m_previousClock = nullptr;
+
+    mutable std::mutex m_mutex;
+    long long m_elapsedMs = 0;
+    std::function<void(int)> m_hook;
+};
+
+// The waits alone, recorded instead of slept; the clock stays the one
+// installed before.
+class SleepRecorder : public FakeTime {
+public:
+    SleepRecorder() : FakeTime(SLEEP_ONLY) {}
+};
+
+} // namespace TestUtil
+
+#endif
