@@ -467,7 +467,7 @@ TEST_F(CsmiDiscoveryTest, ExpanderWalkEndsAtItsBound) {
         }
         EXPECT_EQ(row.walked, reportGenerals) << row.name;
         EXPECT_EQ(row.discovers, discovers) << row.name;
-        EXPECT_EQ(size_t(row.discovers), s_pauses.size()) << row.name;
+        EXPECT_EQ(size_t(row.discovers), pauses.count()) << row.name;
         EXPECT_EQ(row.stopped ? 1u : 0u, linesStartingWith(log, "Expander walk stopped"))
             << row.name;
         if (row.stopped) {
