@@ -2,8 +2,8 @@
 #define VARDEX_TESTS_COMMANDMOD_BMICTESTSUPPORT_H
 
 // The bench of the controller-command tests: a simulated array controller on
-// the CISS node with a concrete BMIC transport for it, the sleep seam
-// recorded instead of slept, stand-in devices that forward BMIC traffic to
+// the CISS node of the test's simulated machine (its sleeps recorded instead
+// of slept) with a concrete BMIC transport for it, stand-in devices that forward BMIC traffic to
 // their controller, a recording and a scripted transport, and shorthands for
 // command blocks, byte patterns and stored reply lengths.
 //
@@ -32,18 +32,16 @@
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 #include "testutil/logcapture.h"
+#include "testutil/recordedlist.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -56,14 +54,14 @@ using Interface::SysMod::Command::BMICRequest;
 using Sim::Bytes;
 using Sim::SimBmicAnswer;
 using Sim::SimBmicCommand;
+using TestUtil::RecordedList;
+using TestUtil::WAIT_LIMIT;
 
 const char *const CISS_NODE = "/dev/tciss/c0d0";
 const char *const CONTROLLER_LUN = "CISS:0000000000000000";
 const char *const DRIVE_LUN = "CISS:0000004000000000";
 // The debug-log line of every reply that calls for another send.
 const char *const RETRY_LINE = "BMIC COMMAND RETRY";
-// Upper bound of every wait for another thread; reached only when a test fails.
-const std::chrono::seconds WAIT_LIMIT(10);
 
 // --- addresses ---------------------------------------------------------------------
 
@@ -261,79 +259,14 @@ inline size_t countLines(TestUtil::LogCapture &log, const std::string &text) {
     return count;
 }
 
-// Values recorded in order, from any thread; a test may wait for a count.
-template <class T> class RecordedList {
-public:
-    void add(const T &value) {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_items.push_back(value);
-        m_changed.notify_all();
-    }
-    std::vector<T> all() const {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return m_items;
-    }
-    // The values recorded from index first on.
-    std::vector<T> since(size_t first) const {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return std::vector<T>(m_items.begin() + long(std::min(first, m_items.size())),
-                              m_items.end());
-    }
-    size_t count() const {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return m_items.size();
-    }
-    void clear() {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_items.clear();
-    }
-    // True once at least count values are recorded; false after WAIT_LIMIT.
-    bool waitFor(size_t count) {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        return m_changed.wait_for(hold, WAIT_LIMIT, [&] { return m_items.size() >= count; });
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<T> m_items;
-};
-
-// The pauses the command layer asks for, recorded instead of slept while the
-// recorder lives (milliseconds, in order).
-class SleepRecorder : public RecordedList<int> {
-public:
-    SleepRecorder() : m_outer(s_current.exchange(this)) {
-        m_previous = Interface::CommandMod::setSleepMilliseconds(&SleepRecorder::record);
-    }
-    ~SleepRecorder() {
-        Interface::CommandMod::setSleepMilliseconds(m_previous);
-        s_current.store(m_outer);
-    }
-    SleepRecorder(const SleepRecorder &) = delete;
-    SleepRecorder &operator=(const SleepRecorder &) = delete;
-
-private:
-    static void record(int milliseconds) {
-        SleepRecorder *self = s_current.load();
-        if (self != nullptr)
-            self->add(milliseconds);
-    }
-
-    static inline std::atomic<SleepRecorder *> s_current{nullptr};
-    SleepRecorder *m_outer;
-    Interface::CommandMod::SleepMillisecondsFunction m_previous = nullptr;
-};
-
 // --- the simulated machine -----------------------------------------------------------
 
-// The controller's node in a fake tree, a simulated kernel and the simulated
-// array controller answering on the node.
-struct SimulatedMachine {
-    SimulatedMachine() {
-        nodeMade = fs.deviceNode(CISS_NODE);
+// The simulated array controller answering on the CISS node of a machine.
+struct ControllerOnNode {
+    explicit ControllerOnNode(Sim::SimMachine &machine) {
+        nodeMade = machine.fs.deviceNode(CISS_NODE);
         EXPECT_TRUE(nodeMade) << CISS_NODE;
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ctrl = &machine.kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
     }
 
     // The BMIC commands the controller received from index first on.
@@ -349,19 +282,25 @@ struct SimulatedMachine {
                                            all.end());
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     Sim::SimArrayController *ctrl = nullptr;
     bool nodeMade = false;
 };
 
-// The fixture: the simulated machine, the sleep recorder and a concrete BMIC
-// transport of the controller (no reply length learnt yet). The command
-// cache, the converters' host order and profiling start and end reset.
-class ControllerTest : public ::testing::Test, public SimulatedMachine {
+// A second simulated machine with the controller on its node, for a fresh
+// bench inside a test (it shares the test's record of sleeps).
+struct SimulatedMachine : Sim::SimMachine, ControllerOnNode {
+    SimulatedMachine() : ControllerOnNode(static_cast<Sim::SimMachine &>(*this)) {}
+};
+
+// The fixture: the simulated machine with the controller on its node (its
+// sleeps recorded in milliseconds) and a concrete BMIC transport of the
+// controller (no reply length learnt yet). The command cache, the
+// converters' host order and profiling start and end reset.
+class ControllerTest : public Sim::SimMachineTest, public ControllerOnNode {
 protected:
     explicit ControllerTest(uint16_t maxLogical = 32, uint16_t maxPhysical = 128)
-        : controller(controllerAddress(), maxLogical, maxPhysical), m_maxLogical(maxLogical),
+        : ControllerOnNode(static_cast<Sim::SimMachine &>(*this)),
+          controller(controllerAddress(), maxLogical, maxPhysical), m_maxLogical(maxLogical),
           m_maxPhysical(maxPhysical) {}
 
     void SetUp() override {
@@ -374,6 +313,7 @@ protected:
         Interface::KORALMod::m_enableProfiling = false;
         setConverterHostOrder(CONVERTER_HOST_DETECTED);
         resetCommandCache();
+        Sim::SimMachineTest::TearDown();
     }
 
     // A fresh transport of the controller in place of the one used so far.
@@ -382,7 +322,6 @@ protected:
         controller = ConcreteBMICDevice(controllerAddress(), maxLogical, maxPhysical);
     }
 
-    SleepRecorder sleeps;
     ConcreteBMICDevice controller;
 
 private:

@@ -1,4 +1,3 @@
-#include "commandsleep.h"
 #include "enclosurecmds.h"
 #include "transport.h"
 
@@ -6,6 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +25,10 @@ using CommandModTest::Sent;
 
 namespace {
 
-// Records the waits of the command objects instead of sleeping.
-std::vector<int> g_sleeps;
-void recordSleep(int milliseconds) { g_sleeps.push_back(milliseconds); }
-
-class SleepRecorder {
-public:
-    SleepRecorder() : m_previous(Interface::CommandMod::setSleepMilliseconds(&recordSleep)) {
-        g_sleeps.clear();
-    }
-    ~SleepRecorder() { Interface::CommandMod::setSleepMilliseconds(m_previous); }
-
-private:
-    Interface::CommandMod::SleepMillisecondsFunction m_previous;
-};
+// The waits of the command objects are recorded by the simulated machine
+// (sleeps) instead of slept.
+class EnclosureCommands : public Sim::SimMachineTest {};
+class EnclosureWrites : public Sim::SimMachineTest {};
 
 bool isTestUnitReady(const Sent &sent) { return sent.cdb == Bytes(6, 0); }
 
@@ -137,7 +127,7 @@ std::vector<ElementType> enclosureTypes() {
 
 // --- commands as data -------------------------------------------------------------
 
-TEST(EnclosureCommands, CommandBlocksAndTheirSends) {
+TEST_F(EnclosureCommands, CommandBlocksAndTheirSends) {
     static uint8_t buffer[2048];
     static const uint8_t configuration[SWITCH_CONFIGURATION_SIZE] = {0};
     static const uint8_t serial[CHASSIS_SERIAL_NUMBER_SIZE] = {0};
@@ -253,7 +243,7 @@ TEST(EnclosureCommands, CommandBlocksAndTheirSends) {
 
         // The first transfer of a send is exactly that block. The device
         // answers with an 's' everywhere, which the revision read needs.
-        SleepRecorder sleeps;
+        sleeps.clear();
         ScriptedScsiDevice device;
         device.responder = [](const Sent &) {
             Reply r;
@@ -270,7 +260,7 @@ TEST(EnclosureCommands, CommandBlocksAndTheirSends) {
     }
 }
 
-TEST(EnclosureCommands, NvramLengthIsCutToItsField) {
+TEST_F(EnclosureCommands, NvramLengthIsCutToItsField) {
     uint8_t buffer[4];
     ReadSEPSubComponentNVRAM nvram(0x22, buffer, 0x1234567);
     CommandBlock block;
@@ -280,7 +270,7 @@ TEST(EnclosureCommands, NvramLengthIsCutToItsField) {
     EXPECT_EQ(0xFFFFFFu, block.dataLength);
 }
 
-TEST(EnclosureCommands, RepliesConvertedInPlace) {
+TEST_F(EnclosureCommands, RepliesConvertedInPlace) {
     struct Row {
         const char *name;
         std::function<std::shared_ptr<ScsiCommand>(uint8_t *)> make;
@@ -393,13 +383,11 @@ TEST(EnclosureVersions, ReadBufferEntries) {
 
 // --- through a concrete transport and the simulated kernel ---------------------------------
 
-class EnclosureOverSgIo : public ::testing::Test {
+class EnclosureOverSgIo : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(NODE)); }
 
     static constexpr const char *NODE = "/dev/sg5";
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     ConcreteSCSIDevice device{CommandModTest::sgAddress(NODE)};
 };
 
@@ -531,7 +519,7 @@ TEST(EnclosureVersions, ElementDescriptorWalk) {
 
 // --- the writes wait for the device -----------------------------------------------------------
 
-TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
+TEST_F(EnclosureWrites, ReadyWaitsDecideTheResult) {
     struct Row {
         const char *name;
         bool chassis;    // WriteChassisSerialNumber, else WriteSwitchConfiguration
@@ -552,7 +540,7 @@ TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
         {"chassis write fails", true, true, 1, false, 0, {}},
     };
     for (const Row &row : rows) {
-        SleepRecorder sleeps;
+        sleeps.clear();
         uint8_t data[SWITCH_CONFIGURATION_SIZE];
         for (size_t i = 0; i < sizeof(data); ++i)
             data[i] = uint8_t(i);
@@ -575,7 +563,7 @@ TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
         EXPECT_FALSE(isTestUnitReady(device.sent[0])) << row.name;
         for (size_t i = 1; i < device.sent.size(); ++i)
             EXPECT_TRUE(isTestUnitReady(device.sent[i])) << row.name << " send " << i;
-        EXPECT_EQ(row.sleeps, g_sleeps) << row.name;
+        EXPECT_EQ(row.sleeps, sleeps.all()) << row.name;
         // A device that never became ready reads as a failure without a
         // device status (the write itself was good).
         if (!row.writeFails && !row.result) {
@@ -592,8 +580,7 @@ TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
     }
 }
 
-TEST(EnclosureWrites, SwitchConfigurationSwapsItsCopyAtEverySend) {
-    SleepRecorder sleeps;
+TEST_F(EnclosureWrites, SwitchConfigurationSwapsItsCopyAtEverySend) {
     uint8_t data[SWITCH_CONFIGURATION_SIZE];
     for (size_t i = 0; i < sizeof(data); ++i)
         data[i] = uint8_t(i);
@@ -614,7 +601,6 @@ TEST(EnclosureWrites, SwitchConfigurationSwapsItsCopyAtEverySend) {
 }
 
 TEST_F(EnclosureOverSgIo, ChassisSerialNumberWaitsThroughUnitAttention) {
-    SleepRecorder sleeps;
     Sim::SimDevice &sep = kernel.addDevice(NODE);
     Sim::ScsiReply good, attention;
     attention.status = 2;
@@ -634,7 +620,7 @@ TEST_F(EnclosureOverSgIo, ChassisSerialNumberWaitsThroughUnitAttention) {
     EXPECT_EQ(SG_DXFER_TO_DEV, sent.dxferDirection);
     EXPECT_EQ(Bytes(serial, serial + 32), sent.dataOut);
     EXPECT_EQ(Bytes(6, 0), Sim::decodeSgIo(kernel.calls()[3]).cdb);
-    EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), g_sleeps);
+    EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), sleeps.all());
 }
 
 // --- automatic revision number

@@ -93,13 +93,17 @@ int SimDevice::handle(SimCall &call) {
 SimKernel::SimKernel() : m_previous(s_active) {
     s_active = this;
     m_previousIoctl = Interface::SysMod::setRawIoctl(&SimKernel::rawIoctl);
-    m_previousSleep = Interface::SysMod::setSleepSeconds(&SimKernel::sleep);
 }
 
 SimKernel::~SimKernel() {
     Interface::SysMod::setRawIoctl(m_previousIoctl);
-    Interface::SysMod::setSleepSeconds(m_previousSleep);
     s_active = m_previous;
+}
+
+void SimKernel::reset() {
+    m_devices.clear();
+    m_sizers.clear();
+    m_calls.clear();
 }
 
 SimDevice &SimKernel::addDevice(const std::string &path, std::shared_ptr<SimDevice> device) {
@@ -131,18 +135,28 @@ std::vector<SimCall> SimKernel::callsFor(unsigned long request) const {
     return found;
 }
 
-testing::AssertionResult SimKernel::allConsumed() const {
+std::string SimKernel::unconsumedSteps() const {
     std::string problems;
     for (const auto &entry : m_devices) {
         std::string left;
         if (!entry.second->allConsumed(&left))
             problems += "\n  " + entry.first + ": never sent: " + left;
     }
+    return problems;
+}
+
+std::string SimKernel::unansweredRequests() const {
+    std::string problems;
     for (const SimCall &call : m_calls)
         if (!call.handled)
             problems += "\n  unanswered request " + hexCode(call.request) + " on fd " +
                         std::to_string(call.fd) + " (" +
                         (call.path.empty() ? std::string("unknown node") : call.path) + ")";
+    return problems;
+}
+
+testing::AssertionResult SimKernel::allConsumed() const {
+    const std::string problems = unconsumedSteps() + unansweredRequests();
     if (problems.empty())
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "simulated kernel:" << problems;
@@ -215,11 +229,6 @@ int SimKernel::rawIoctl(int fd, unsigned long request, void *arg) {
         return -1;
     }
     return s_active->call(fd, request, arg);
-}
-
-void SimKernel::sleep(unsigned int seconds) {
-    if (s_active != nullptr)
-        s_active->m_sleeps.push_back(seconds);
 }
 
 } // namespace Sim
