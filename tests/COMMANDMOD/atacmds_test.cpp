@@ -6,6 +6,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ void putAtaText(Bytes &data, size_t offset, const std::string &text) {
     }
 }
 
-class AtaCommandsOverSgIo : public ::testing::Test {
+class AtaCommandsOverSgIo : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(NODE)); }
 
@@ -69,8 +70,6 @@ protected:
         return found != nullptr ? *found : kernel.addDevice(NODE);
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     ConcreteATADevice device{ataAddress(NODE)};
 };
 

@@ -2,8 +2,8 @@
 #define VARDEX_TESTS_COMMANDMOD_BMICTESTSUPPORT_H
 
 // The bench of the controller-command tests: a simulated array controller on
-// the CISS node with a concrete BMIC transport for it, the sleep seam
-// recorded instead of slept, stand-in devices that forward BMIC traffic to
+// the CISS node of the test's simulated machine (its sleeps recorded instead
+// of slept) with a concrete BMIC transport for it, stand-in devices that forward BMIC traffic to
 // their controller, a recording and a scripted transport, and shorthands for
 // command blocks, byte patterns and stored reply lengths.
 //
@@ -31,7 +31,7 @@
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "testutil/faketime.h"
+#include "sim/simmachine.h"
 #include "testutil/logcapture.h"
 #include "testutil/recordedlist.h"
 
@@ -53,6 +53,8 @@ using Interface::SysMod::Command::BMICRequest;
 using Sim::Bytes;
 using Sim::SimBmicAnswer;
 using Sim::SimBmicCommand;
+using TestUtil::RecordedList;
+using TestUtil::WAIT_LIMIT;
 
 const char *const CISS_NODE = "/dev/tciss/c0d0";
 const char *const CONTROLLER_LUN = "CISS:0000000000000000";
@@ -256,20 +258,14 @@ inline size_t countLines(TestUtil::LogCapture &log, const std::string &text) {
     return count;
 }
 
-using TestUtil::RecordedList;
-// The pauses the command layer asks for, recorded instead of slept while the
-// recorder lives (milliseconds, in order).
-using TestUtil::SleepRecorder;
-
 // --- the simulated machine -----------------------------------------------------------
 
-// The controller's node in a fake tree, a simulated kernel and the simulated
-// array controller answering on the node.
-struct SimulatedMachine {
-    SimulatedMachine() {
-        nodeMade = fs.deviceNode(CISS_NODE);
+// The simulated array controller answering on the CISS node of a machine.
+struct ControllerOnNode {
+    explicit ControllerOnNode(Sim::SimMachine &machine) {
+        nodeMade = machine.fs.deviceNode(CISS_NODE);
         EXPECT_TRUE(nodeMade) << CISS_NODE;
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ctrl = &machine.kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
     }
 
     // The BMIC commands the controller received from index first on.
@@ -285,19 +281,25 @@ struct SimulatedMachine {
                                            all.end());
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     Sim::SimArrayController *ctrl = nullptr;
     bool nodeMade = false;
 };
 
-// The fixture: the simulated machine, the sleep recorder and a concrete BMIC
-// transport of the controller (no reply length learnt yet). The command
-// cache, the converters' host order and profiling start and end reset.
-class ControllerTest : public ::testing::Test, public SimulatedMachine {
+// A second simulated machine with the controller on its node, for a fresh
+// bench inside a test (it shares the test's record of sleeps).
+struct SimulatedMachine : Sim::SimMachine, ControllerOnNode {
+    SimulatedMachine() : ControllerOnNode(static_cast<Sim::SimMachine &>(*this)) {}
+};
+
+// The fixture: the simulated machine with the controller on its node (its
+// sleeps recorded in milliseconds) and a concrete BMIC transport of the
+// controller (no reply length learnt yet). The command cache, the
+// converters' host order and profiling start and end reset.
+class ControllerTest : public Sim::SimMachineTest, public ControllerOnNode {
 protected:
     explicit ControllerTest(uint16_t maxLogical = 32, uint16_t maxPhysical = 128)
-        : controller(controllerAddress(), maxLogical, maxPhysical), m_maxLogical(maxLogical),
+        : ControllerOnNode(static_cast<Sim::SimMachine &>(*this)),
+          controller(controllerAddress(), maxLogical, maxPhysical), m_maxLogical(maxLogical),
           m_maxPhysical(maxPhysical) {}
 
     void SetUp() override {
@@ -310,6 +312,7 @@ protected:
         Interface::KORALMod::m_enableProfiling = false;
         setConverterHostOrder(CONVERTER_HOST_DETECTED);
         resetCommandCache();
+        Sim::SimMachineTest::TearDown();
     }
 
     // A fresh transport of the controller in place of the one used so far.
@@ -318,7 +321,6 @@ protected:
         controller = ConcreteBMICDevice(controllerAddress(), maxLogical, maxPhysical);
     }
 
-    SleepRecorder sleeps;
     ConcreteBMICDevice controller;
 
 private:

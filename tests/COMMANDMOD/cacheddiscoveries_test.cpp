@@ -10,6 +10,7 @@
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ Bytes identifier(uint8_t seed) {
 }
 
 // Every test starts and ends with the cache as at load.
-class CachedDiscoveriesTest : public ::testing::Test {
+class CachedDiscoveriesTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         resetCommandCache();
@@ -72,6 +73,7 @@ protected:
     void TearDown() override {
         resetCommandCache();
         resetStorageAdapterCache();
+        Sim::SimMachineTest::TearDown();
     }
 
     void turnCacheOn(bool defaultFlag = true) {
@@ -114,8 +116,6 @@ protected:
         return kind.reachesVolumeNode ? volumeRuns() : ctrl->commands().size();
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     Sim::SimArrayController *ctrl = nullptr;
 };
 
@@ -376,10 +376,6 @@ protected:
     std::string controller(const Lists &lists) const {
         return lists.controllers.empty() ? std::string() : *lists.controllers.begin();
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine{fs, kernel};
 };
 
 TEST_F(AdapterCacheTest, MasterSwitchOffRunsEveryDiscoveryAndKeepsNothing) {

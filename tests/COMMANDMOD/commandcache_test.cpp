@@ -6,9 +6,11 @@
 
 #include "sim/fakefs.h"
 #include "sim/sim_aac.h"
+#include "sim/sim_arraycontroller.h"
 #include "sim/sim_ciss.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -103,15 +105,18 @@ struct BmicRead {
     }
 };
 
-class CommandCacheTest : public ::testing::Test {
+class CommandCacheTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         resetCommandCache();
         ASSERT_TRUE(fs.deviceNode(CISS_NODE));
         ASSERT_TRUE(fs.deviceNode(AAC_NODE));
-        controller = &kernel.emplaceDevice<Sim::SimCissController>(CISS_NODE);
+        controller = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
     }
-    void TearDown() override { resetCommandCache(); }
+    void TearDown() override {
+        resetCommandCache();
+        Sim::SimMachineTest::TearDown();
+    }
 
     // The cache on, with one enabled state for ADAPTER.
     void enableForAdapter() {
@@ -122,9 +127,7 @@ protected:
 
     size_t cissCalls() const { return kernel.callsFor(CISS_PASSTHRU_IOCTL).size(); }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimCissController *controller = nullptr;
+    Sim::SimArrayController *controller = nullptr;
 };
 
 } // namespace

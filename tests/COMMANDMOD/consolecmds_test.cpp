@@ -406,6 +406,7 @@ TEST_F(ConsoleTest, MonitorThreadPassesOutputOnAndPausesWhenIdle) {
 TEST_F(ConsoleTest, MonitorPausesWhilePollsKeepFailing) {
     // No reply for the notify: every poll gets CHECK CONDITION (invalid
     // operation code), after two ioctl errors.
+    allowUnansweredRequests("the notify has no reply on purpose");
     ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::failure(EIO));
     ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::failure(EIO));
     RecordingSink sink;

@@ -156,8 +156,7 @@ TEST_F(ControllerCommandTest, ALengthReportingSenseSettlesItsReplyLengthOnce) {
     };
     for (const Row &row : rows) {
         Bench bench;
-        // Made after the bench's kernel, so the waits come here.
-        SleepRecorder rowSleeps;
+        sleeps.clear();
         bench.ctrl->setBmicReply(0x66, Bytes(16, 0x5A));
         for (const SimBmicAnswer &answer : row.answers)
             bench.ctrl->queueBmicAnswer(0x66, answer);
@@ -175,7 +174,7 @@ TEST_F(ControllerCommandTest, ALengthReportingSenseSettlesItsReplyLengthOnce) {
             EXPECT_EQ(0u, one.parameter) << row.name;
         }
         EXPECT_EQ(row.sizes, sizes) << row.name;
-        EXPECT_EQ(std::vector<int>(row.pauses, 2000), rowSleeps.all()) << row.name;
+        EXPECT_EQ(std::vector<int>(row.pauses, 2000), sleeps.all()) << row.name;
 
         // The buffer: the last reply, then zeros (a grown buffer keeps
         // nothing of the old one); an unanswered probe leaves the caller's

@@ -6,6 +6,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_csmi.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,11 @@ public:
     }
 };
 
+class CsmiPauseResume : public Sim::SimMachineTest {};
+
 } // namespace
 
-TEST(CsmiPauseResume, SelectorAndRequestBuffer) {
+TEST_F(CsmiPauseResume, SelectorAndRequestBuffer) {
     struct Row {
         int selector;
         uint8_t pause;
@@ -74,10 +77,8 @@ TEST(CsmiPauseResume, SelectorAndRequestBuffer) {
     }
 }
 
-TEST(CsmiPauseResume, OverTheCsmiNode) {
-    Sim::FakeFs fs;
+TEST_F(CsmiPauseResume, OverTheCsmiNode) {
     ASSERT_TRUE(fs.deviceNode(NODE));
-    Sim::SimKernel kernel;
     Sim::SimDevice &hba = kernel.addDevice(NODE);
     Sim::CsmiReply refused;
     refused.returnCode = 1; // the driver's return code is not examined

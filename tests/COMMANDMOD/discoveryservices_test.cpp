@@ -12,6 +12,7 @@
 #include "sim/fakemachine.h"
 #include "sim/sim_arraycontroller.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ std::vector<std::string> numbersOf(const std::vector<std::string> &addresses) {
     return out;
 }
 
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         resetCommandCache();
@@ -69,6 +70,7 @@ protected:
     void TearDown() override {
         resetCommandCache();
         resetStorageAdapterCache();
+        Sim::SimMachineTest::TearDown();
     }
 
     void cacheController(const std::string &address) {
@@ -77,8 +79,6 @@ protected:
         addDeviceCacheState(address);
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     Sim::SimArrayController *ctrl = nullptr;
 };
 
@@ -178,6 +178,7 @@ TEST_F(PhysicalMapTest, FindOrAddAppendsANumberOnlyAddress) {
 }
 
 TEST_F(PhysicalMapTest, FindOrAddOfANonArrayControllerAddsNothing) {
+    allowUnansweredRequests("the CSMI walk of a plain adapter finds no CSMI driver on the node");
     ConcreteSCSIDevice controller(controllerAddress(DeviceAddress::KIND_DUMB_HBA));
     PhysicalDeviceMap map(controller);
     EXPECT_EQ("", map.findOrAdd(controller, 7, 0));
@@ -385,7 +386,6 @@ TEST(IteratorDiscoveryPredicateTest, BlackListRefusesWhatTheWhiteListDoesNotKeep
 }
 
 TEST_F(ServicesTest, StorageAdapterIteratorFilesAdaptersByThePolicy) {
-    Sim::FakeMachine machine(fs, kernel);
     Sim::PciAdapterDesc raid;
     raid.address = "0000:05:00.0";
     raid.vendor = 0x10f0;

@@ -5,7 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "testutil/faketime.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,10 @@ using CommandModTest::Sent;
 
 namespace {
 
-// Records the waits of the command objects instead of sleeping.
-using TestUtil::SleepRecorder;
+// The waits of the command objects are recorded by the simulated machine
+// (sleeps) instead of slept.
+class EnclosureCommands : public Sim::SimMachineTest {};
+class EnclosureWrites : public Sim::SimMachineTest {};
 
 bool isTestUnitReady(const Sent &sent) { return sent.cdb == Bytes(6, 0); }
 
@@ -125,7 +127,7 @@ std::vector<ElementType> enclosureTypes() {
 
 // --- commands as data -------------------------------------------------------------
 
-TEST(EnclosureCommands, CommandBlocksAndTheirSends) {
+TEST_F(EnclosureCommands, CommandBlocksAndTheirSends) {
     static uint8_t buffer[2048];
     static const uint8_t configuration[SWITCH_CONFIGURATION_SIZE] = {0};
     static const uint8_t serial[CHASSIS_SERIAL_NUMBER_SIZE] = {0};
@@ -241,7 +243,7 @@ TEST(EnclosureCommands, CommandBlocksAndTheirSends) {
 
         // The first transfer of a send is exactly that block. The device
         // answers with an 's' everywhere, which the revision read needs.
-        SleepRecorder sleeps;
+        sleeps.clear();
         ScriptedScsiDevice device;
         device.responder = [](const Sent &) {
             Reply r;
@@ -258,7 +260,7 @@ TEST(EnclosureCommands, CommandBlocksAndTheirSends) {
     }
 }
 
-TEST(EnclosureCommands, NvramLengthIsCutToItsField) {
+TEST_F(EnclosureCommands, NvramLengthIsCutToItsField) {
     uint8_t buffer[4];
     ReadSEPSubComponentNVRAM nvram(0x22, buffer, 0x1234567);
     CommandBlock block;
@@ -268,7 +270,7 @@ TEST(EnclosureCommands, NvramLengthIsCutToItsField) {
     EXPECT_EQ(0xFFFFFFu, block.dataLength);
 }
 
-TEST(EnclosureCommands, RepliesConvertedInPlace) {
+TEST_F(EnclosureCommands, RepliesConvertedInPlace) {
     struct Row {
         const char *name;
         std::function<std::shared_ptr<ScsiCommand>(uint8_t *)> make;
@@ -381,13 +383,11 @@ TEST(EnclosureVersions, ReadBufferEntries) {
 
 // --- through a concrete transport and the simulated kernel ---------------------------------
 
-class EnclosureOverSgIo : public ::testing::Test {
+class EnclosureOverSgIo : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(NODE)); }
 
     static constexpr const char *NODE = "/dev/sg5";
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     ConcreteSCSIDevice device{CommandModTest::sgAddress(NODE)};
 };
 
@@ -519,7 +519,7 @@ TEST(EnclosureVersions, ElementDescriptorWalk) {
 
 // --- the writes wait for the device -----------------------------------------------------------
 
-TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
+TEST_F(EnclosureWrites, ReadyWaitsDecideTheResult) {
     struct Row {
         const char *name;
         bool chassis;    // WriteChassisSerialNumber, else WriteSwitchConfiguration
@@ -540,7 +540,7 @@ TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
         {"chassis write fails", true, true, 1, false, 0, {}},
     };
     for (const Row &row : rows) {
-        SleepRecorder sleeps;
+        sleeps.clear();
         uint8_t data[SWITCH_CONFIGURATION_SIZE];
         for (size_t i = 0; i < sizeof(data); ++i)
             data[i] = uint8_t(i);
@@ -580,8 +580,7 @@ TEST(EnclosureWrites, ReadyWaitsDecideTheResult) {
     }
 }
 
-TEST(EnclosureWrites, SwitchConfigurationSwapsItsCopyAtEverySend) {
-    SleepRecorder sleeps;
+TEST_F(EnclosureWrites, SwitchConfigurationSwapsItsCopyAtEverySend) {
     uint8_t data[SWITCH_CONFIGURATION_SIZE];
     for (size_t i = 0; i < sizeof(data); ++i)
         data[i] = uint8_t(i);
@@ -602,7 +601,6 @@ TEST(EnclosureWrites, SwitchConfigurationSwapsItsCopyAtEverySend) {
 }
 
 TEST_F(EnclosureOverSgIo, ChassisSerialNumberWaitsThroughUnitAttention) {
-    SleepRecorder sleeps;
     Sim::SimDevice &sep = kernel.addDevice(NODE);
     Sim::ScsiReply good, attention;
     attention.status = 2;

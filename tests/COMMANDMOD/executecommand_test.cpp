@@ -433,10 +433,12 @@ TEST_F(ExecuteCommandTest, FailedCommandsPublishTheirStatus) {
          scsiFailure("0", "0", "0", "0", "0", FAILURE), false},
     };
     runCases(cases);
-    // Only the ioctl back-off of the busy case waited: none of these replies
-    // calls for a command retry.
+    // None of these replies calls for a retry: the only waits are the device
+    // node's back-off between the busy ioctls.
     EXPECT_EQ((std::vector<int>{1000, 2000, 4000, 8000, 10000, 10000, 10000, 10000, 10000}),
               sleeps.all());
+    allowUnansweredRequests(
+        "the unknown BMIC opcode and TEST UNIT READY have no answer on purpose");
 }
 
 TEST_F(ExecuteCommandTest, FailedNvmeCommandsPublishTheStatusWord) {
@@ -495,6 +497,7 @@ TEST_F(ExecuteCommandTest, CommandsIntoOneResultStopAtTheFirstFailure) {
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(0x12).size());
     EXPECT_TRUE(ctrl->bmicCommandsFor(0x13).empty());
     EXPECT_EQ(Bytes(64, 0), Bytes(third.buffer(), third.buffer() + 64));
+    allowUnansweredRequests("0x12 has no reply on purpose");
 }
 
 TEST_F(ExecuteCommandTest, DetailsOfAnEarlierCallStayUnlessReplaced) {
@@ -517,6 +520,7 @@ TEST_F(ExecuteCommandTest, DetailsOfAnEarlierCallStayUnlessReplaced) {
 }
 
 TEST_F(ExecuteCommandTest, DevicesWithSeveralTransportsHandEachFamilyItsOwn) {
+    allowUnansweredRequests("TEST UNIT READY through the drive has no answer on purpose");
     DeviceTree tree(64, 256);
     BmicTest::StandinController &array = *tree.controller;
     BmicTest::StandinForwarder &drive = *tree.drive;

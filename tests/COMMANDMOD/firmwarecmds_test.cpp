@@ -5,7 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "testutil/faketime.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,12 @@ using CommandModTest::Sent;
 
 namespace {
 
-// Records the waits of the command objects instead of sleeping; downloads
-// may run on several threads.
-using TestUtil::SleepRecorder;
+// The waits of the command objects are recorded by the simulated machine
+// (sleeps) instead of slept; downloads may run on several threads.
+class FirmwareChunks : public Sim::SimMachineTest {};
+class FirmwareSRecords : public Sim::SimMachineTest {};
+class FirmwareRetries : public Sim::SimMachineTest {};
+class FirmwareLock : public Sim::SimMachineTest {};
 
 // An image whose bytes name their offset.
 Bytes image(size_t size) {
@@ -232,7 +235,7 @@ TEST(FirmwareCommands, TransferFields) {
 
 // --- chunks ---------------------------------------------------------------------------------
 
-TEST(FirmwareChunks, PiecesOfEachDownloader) {
+TEST_F(FirmwareChunks, PiecesOfEachDownloader) {
     enum Kind { DRIVE, ENCLOSURE, ATA };
     struct Row {
         const char *name;
@@ -336,7 +339,7 @@ TEST(FirmwareChunks, PiecesOfEachDownloader) {
         {"ata stops at a failed piece", ATA, 3, 12288, 4096, 0, false, {{0, 4096}}, {}},
     };
     for (const Row &row : rows) {
-        SleepRecorder recorder;
+        sleeps.clear();
         Bytes img = image(row.length);
         std::unique_ptr<ScsiCommand> command;
         if (row.kind == DRIVE)
@@ -365,11 +368,11 @@ TEST(FirmwareChunks, PiecesOfEachDownloader) {
             for (const Sent &s : device.sent)
                 EXPECT_EQ(uint8_t(row.mode), s.cdb[1]) << row.name;
         }
-        EXPECT_EQ(row.sleeps, recorder.all()) << row.name;
+        EXPECT_EQ(row.sleeps, sleeps.all()) << row.name;
     }
 }
 
-TEST(FirmwareChunks, RefusedWithoutSending) {
+TEST_F(FirmwareChunks, RefusedWithoutSending) {
     enum Kind { DRIVE, ENCLOSURE, ATA };
     static Bytes img = image(10240);
     static std::string records = srecord(40) + "\r\n" + srecord(60) + "\r\n";
@@ -431,7 +434,7 @@ TEST(FirmwareChunks, RefusedWithoutSending) {
         {"ata whole image not whole blocks", ATA, 7, img.data(), 10000, 4096},
     };
     for (const Row &row : rows) {
-        SleepRecorder recorder;
+        sleeps.clear();
         std::unique_ptr<ScsiCommand> command;
         if (row.kind == DRIVE)
             command.reset(
@@ -446,7 +449,7 @@ TEST(FirmwareChunks, RefusedWithoutSending) {
         ScriptedScsiDevice device;
         EXPECT_FALSE(command->execute(device)) << row.name;
         EXPECT_TRUE(device.sent.empty()) << row.name;
-        EXPECT_TRUE(recorder.all().empty()) << row.name;
+        EXPECT_TRUE(sleeps.all().empty()) << row.name;
         EXPECT_TRUE(command->isDelivered()) << row.name;
         EXPECT_EQ(0, command->getScsiStatus()) << row.name;
     }
@@ -454,7 +457,7 @@ TEST(FirmwareChunks, RefusedWithoutSending) {
 
 // --- S-records ----------------------------------------------------------------------------------
 
-TEST(FirmwareSRecords, PiecesOfWholeRecords) {
+TEST_F(FirmwareSRecords, PiecesOfWholeRecords) {
     struct Row {
         const char *name;
         std::string text;
@@ -489,7 +492,7 @@ TEST(FirmwareSRecords, PiecesOfWholeRecords) {
          {{0, 57 * 201}, {57 * 201, 57 * 201}, {114 * 201, 6 * 201}}},
     };
     for (const Row &row : rows) {
-        SleepRecorder recorder;
+        sleeps.clear();
         Bytes img(row.text.begin(), row.text.end());
         FlashSESFirmware flash(row.mode, img.data(), uint32_t(img.size()), 4096, 0);
         CommandBlock block;
@@ -502,11 +505,11 @@ TEST(FirmwareSRecords, PiecesOfWholeRecords) {
         EXPECT_EQ(row.pieces, writeBufferPieces(device.sent, img)) << row.name;
         for (const Sent &s : device.sent)
             EXPECT_EQ(row.mode == 263 ? 0x07 : 0x0E, s.cdb[1]) << row.name;
-        EXPECT_TRUE(recorder.all().empty()) << row.name; // no pause between pieces
+        EXPECT_TRUE(sleeps.all().empty()) << row.name; // no pause between pieces
     }
 }
 
-TEST(FirmwareSRecords, FailedPieceEndsTheDownload) {
+TEST_F(FirmwareSRecords, FailedPieceEndsTheDownload) {
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += srecord(100) + "\r\n";
@@ -524,7 +527,7 @@ TEST(FirmwareSRecords, FailedPieceEndsTheDownload) {
 // --- retries of enclosure downloads
 // ----------------------------------------------------------------
 
-TEST(FirmwareRetries, UnitAttentionAndQueueFull) {
+TEST_F(FirmwareRetries, UnitAttentionAndQueueFull) {
     struct Row {
         const char *name;
         std::vector<Reply> script; // then the standing answer
@@ -569,7 +572,7 @@ TEST(FirmwareRetries, UnitAttentionAndQueueFull) {
          0x42},
     };
     for (const Row &row : rows) {
-        SleepRecorder recorder;
+        sleeps.clear();
         Bytes img = image(2048);
         FlashSESFirmware flash(5, img.data(), 2048, 4096, 0);
         ScriptedScsiDevice device;
@@ -587,23 +590,20 @@ TEST(FirmwareRetries, UnitAttentionAndQueueFull) {
                 break;
             }
         }
-        EXPECT_EQ(std::vector<int>(row.queueFullSleeps, 50), recorder.all()) << row.name;
+        EXPECT_EQ(std::vector<int>(row.queueFullSleeps, 50), sleeps.all()) << row.name;
         EXPECT_EQ(row.senseInformation, flash.getSenseInformation()) << row.name;
     }
 }
 
-class FirmwareOverSgIo : public ::testing::Test {
+class FirmwareOverSgIo : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(NODE)); }
 
     static constexpr const char *NODE = "/dev/sg9";
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     ConcreteSCSIDevice device{CommandModTest::sgAddress(NODE)};
 };
 
 TEST_F(FirmwareOverSgIo, UnitAttentionRetriedElevenTimes) {
-    SleepRecorder recorder;
     Sim::ScsiReply attention;
     attention.status = 2;
     attention.sense = Sim::fixedSense(6, 0x29, 0);
@@ -628,7 +628,6 @@ TEST_F(FirmwareOverSgIo, UnitAttentionRetriedElevenTimes) {
 }
 
 TEST_F(FirmwareOverSgIo, ChunksThenActivate) {
-    SleepRecorder recorder;
     Sim::SimDevice &sep = kernel.addDevice(NODE);
     Sim::ScsiReply good, attention;
     attention.status = 2;
@@ -656,7 +655,7 @@ TEST_F(FirmwareOverSgIo, ChunksThenActivate) {
     EXPECT_EQ((Bytes{0x3B, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0}), last.cdb);
     EXPECT_EQ(SG_DXFER_NONE, last.dxferDirection);
     EXPECT_EQ(0u, last.dataOutLength);
-    EXPECT_EQ((std::vector<int>{50, 50}), recorder.all());
+    EXPECT_EQ((std::vector<int>{50, 50}), sleeps.all());
 }
 
 // --- the process-wide lock -----------------------------------------------------------------------
@@ -686,8 +685,7 @@ private:
 
 } // namespace
 
-TEST(FirmwareLock, ChunksOfParallelDownloadsNeverOverlap) {
-    SleepRecorder recorder;
+TEST_F(FirmwareLock, ChunksOfParallelDownloadsNeverOverlap) {
     std::atomic<int> inFlight(0), most(0);
     Bytes img = image(4096 * 20);
     auto download = [&]() {
@@ -702,11 +700,10 @@ TEST(FirmwareLock, ChunksOfParallelDownloadsNeverOverlap) {
     EXPECT_TRUE(b.get());
     EXPECT_TRUE(c.get());
     EXPECT_EQ(1, most.load());
-    EXPECT_EQ(60u, recorder.all().size());
+    EXPECT_EQ(60u, sleeps.all().size());
 }
 
-TEST(FirmwareLock, OnlyChunkedDownloadsTakeTheLock) {
-    SleepRecorder recorder;
+TEST_F(FirmwareLock, OnlyChunkedDownloadsTakeTheLock) {
     const std::string text = srecord(40) + "\r\n";
     Bytes records(text.begin(), text.end());
     Bytes img = image(8192);

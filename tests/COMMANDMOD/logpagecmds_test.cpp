@@ -6,6 +6,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -294,13 +295,11 @@ TEST(SupportedLogPages, Bitmap) {
     }
 }
 
-class LogPagesOverSgIo : public ::testing::Test {
+class LogPagesOverSgIo : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(NODE)); }
 
     static constexpr const char *NODE = "/dev/sg7";
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     ConcreteSCSIDevice device{CommandModTest::sgAddress(NODE)};
 };
 

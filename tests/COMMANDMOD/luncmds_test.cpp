@@ -5,6 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -416,13 +417,11 @@ TEST(DeviceIdentification, DesignatorFieldsAndFailedSends) {
 
 // --- through a concrete transport and the simulated kernel -----------------------------------
 
-class LunCommandsOverSgIo : public ::testing::Test {
+class LunCommandsOverSgIo : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(NODE)); }
 
     static constexpr const char *NODE = "/dev/sg3";
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     ConcreteSCSIDevice device{CommandModTest::sgAddress(NODE)};
 };
 

@@ -6,6 +6,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_nvme.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(NvmeCommandBlocks, DownloadSizesThatCannotBeSent) {
 
 // --- through the NVMe transport and the simulated kernel ------------------------------------
 
-class NvmeCommandsOverAdmin : public ::testing::Test {
+class NvmeCommandsOverAdmin : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode(NODE));
@@ -173,8 +174,6 @@ protected:
         return found != nullptr ? *found : kernel.addDevice(NODE);
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     std::unique_ptr<ConcreteNVMEDevice> device;
 };
 

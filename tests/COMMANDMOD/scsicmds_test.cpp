@@ -5,6 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -714,13 +715,11 @@ TEST(ModeSensePageWalk, ExecutionUsesItsOwnBuffer) {
 
 // --- through a concrete transport and the simulated kernel ---------------------------------
 
-class ScsiCommandsOverSgIo : public ::testing::Test {
+class ScsiCommandsOverSgIo : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(NODE)); }
 
     static constexpr const char *NODE = "/dev/sg1";
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     ConcreteSCSIDevice device{CommandModTest::sgAddress(NODE)};
 };
 

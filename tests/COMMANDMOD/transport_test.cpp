@@ -15,11 +15,13 @@
 #include "COMMANDMOD/bmictestsupport.h"
 #include "SYSMOD/commandtestsupport.h"
 #include "sim/fakefs.h"
+#include "sim/sim_arraycontroller.h"
 #include "sim/sim_ciss.h"
 #include "sim/sim_csmi.h"
 #include "sim/sim_nvme.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +62,7 @@ std::vector<std::string> timingLines(CommandTest::LogCapture &log) {
     return out;
 }
 
-class TransportTest : public ::testing::Test {
+class TransportTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         resetCommandCache();
@@ -71,15 +73,13 @@ protected:
     void TearDown() override {
         resetCommandCache();
         Interface::KORALMod::m_enableProfiling = false;
+        Sim::SimMachineTest::TearDown();
     }
 
     Sim::SimDevice &dev(const std::string &path) {
         Sim::SimDevice *found = kernel.device(path);
         return found != nullptr ? *found : kernel.addDevice(path);
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 // root -> controller -> array -> drive: a controller with the concrete BMIC
@@ -157,7 +157,7 @@ TEST_F(TransportTest, ScsiSendsThroughTheDispatchAndJudgesTheScsiStatus) {
 }
 
 TEST_F(TransportTest, ScsiSendPassesTheCommandsCacheFlags) {
-    Sim::SimCissController &controller = kernel.emplaceDevice<Sim::SimCissController>(CISS_NODE);
+    Sim::SimArrayController &controller = kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
     Sim::CissReply reply;
     reply.data = pattern(36, 1);
     controller.addRule(Bytes{0x12}, reply);

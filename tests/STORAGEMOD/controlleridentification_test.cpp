@@ -8,6 +8,7 @@
 #include "sim/fakefs.h"
 #include "sim/fakemachine.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,13 @@ Common::StringList names(const std::vector<std::string> &texts) {
     return list;
 }
 
-class IdentificationTest : public ::testing::Test {
+class IdentificationTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override { resetAllowedControllerDiscovery(); }
-    void TearDown() override { resetAllowedControllerDiscovery(); }
+    void TearDown() override {
+        resetAllowedControllerDiscovery();
+        Sim::SimMachineTest::TearDown();
+    }
 };
 
 } // namespace
@@ -196,9 +200,6 @@ protected:
         return out;
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine{fs, kernel};
     ControllerIdentificationTables tables{TEST_TABLES};
 };
 

@@ -94,6 +94,8 @@ protected:
 
     void SetUp() override {
         ControllerTest::SetUp();
+        allowUnansweredRequests("the volume reads of drives without an image get LOGICAL UNIT "
+                                "NOT SUPPORTED, and the deletion steps over them");
         ctrl->setBmicReply(0x50, pattern(1024, 31));
         ctrl->acceptBmicWrite(0x51);
         ctrl->acceptBmicWrite(0xC0);

@@ -12,6 +12,7 @@
 #include "sim/sim_ciss.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -177,11 +178,15 @@ private:
     int m_fallback;
 };
 
+// Every test lays out its machine in the fixture's; tables of cases renew it per row.
+class AdapterNode : public Sim::SimMachineTest {};
+class StorageAdapterDiscovery : public Sim::SimMachineTest {};
+
 } // namespace
 
 // --- node lookup --------------------------------------------------------------------------
 
-TEST(AdapterNode, FindAdapterNode) {
+TEST_F(AdapterNode, FindAdapterNode) {
     struct Row {
         const char *name;
         std::string driver;
@@ -298,9 +303,7 @@ TEST(AdapterNode, FindAdapterNode) {
         {"nothing below the function", "nvza", {}, {}, {}, {}, "", false},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         machine.addPciAdapter(pciAdapter(row.driver)).addScsiHost(scsiHost(2, row.driver, ADDRESS));
         for (const Sim::ScsiDeviceDesc &device : row.devices)
             machine.addScsiDevice(device);
@@ -334,12 +337,10 @@ TEST(AdapterNode, FindAdapterNode) {
 // candidate. Whether the host's bsg comes before the target depends on the
 // directory order, so the expectation is taken from the listing, over
 // several hosts.
-TEST(AdapterNode, ZentapqiSearchesEveryBsgDirectory) {
+TEST_F(AdapterNode, ZentapqiSearchesEveryBsgDirectory) {
     unsigned stoppedSearches = 0;
     for (unsigned host = 2; host < 10; ++host) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine("host " + std::to_string(host));
         const std::string number = std::to_string(host);
         machine.addPciAdapter(pciAdapter("zentapqi"))
             .addScsiHost(scsiHost(host, "zentapqi", ADDRESS))
@@ -372,7 +373,7 @@ TEST(AdapterNode, ZentapqiSearchesEveryBsgDirectory) {
     RecordProperty("stoppedSearches", int(stoppedSearches));
 }
 
-TEST(AdapterNode, SsdFastPathState) {
+TEST_F(AdapterNode, SsdFastPathState) {
     struct Row {
         const char *name;
         const char *driver;
@@ -387,9 +388,7 @@ TEST(AdapterNode, SsdFastPathState) {
         {"tciss never looks", "tciss", "enabled", "NO"},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         Sim::ScsiHostDesc host = scsiHost(2, row.driver, ADDRESS);
         if (row.attribute != nullptr)
             host.fastPathStatus = row.attribute;
@@ -405,7 +404,7 @@ TEST(AdapterNode, SsdFastPathState) {
 
 // --- controller probe --------------------------------------------------------------------
 
-TEST(AdapterNode, DriverVersionText) {
+TEST_F(AdapterNode, DriverVersionText) {
     EXPECT_EQ("1.2.52", FormatDriverVersion(0x12340000, "zentapqi"));
     EXPECT_EQ("1.2.52", FormatDriverVersion(0x1234FFFF, "zentapqi"));
     EXPECT_EQ("2.7.9", FormatDriverVersion(0x00020709, "nvza"));
@@ -413,7 +412,7 @@ TEST(AdapterNode, DriverVersionText) {
     EXPECT_EQ("65535.255.255", FormatDriverVersion(0xFFFFFFFF, "nvza"));
 }
 
-TEST(AdapterNode, ProbeArrayController) {
+TEST_F(AdapterNode, ProbeArrayController) {
     using Sim::ArrayControllerDesc;
     struct Row {
         const char *name;
@@ -486,9 +485,7 @@ TEST(AdapterNode, ProbeArrayController) {
          false, "", "", "", 0},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         machine.addPciAdapter(pciAdapter(row.driver));
         machine.addArrayController(row.controller);
         ASSERT_TRUE(machine.ok()) << row.name;
@@ -513,10 +510,7 @@ TEST(AdapterNode, ProbeArrayController) {
     }
 }
 
-TEST(AdapterNode, ProbeRequestsAsSent) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine(fs, kernel);
+TEST_F(AdapterNode, ProbeRequestsAsSent) {
     machine.addArrayController(arrayController("/dev/tciss/c0d0"));
     machine.addArrayController(arrayController("/dev/bsg/3:0:0:0"));
     ASSERT_TRUE(machine.ok());
@@ -554,10 +548,7 @@ TEST(AdapterNode, ProbeRequestsAsSent) {
     kernel.expectAllConsumed();
 }
 
-TEST(AdapterNode, ProbeLogLines) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine(fs, kernel);
+TEST_F(AdapterNode, ProbeLogLines) {
     Sim::ArrayControllerDesc failing = arrayController("/dev/sg1");
     failing.inquiryError = EIO;
     machine.addArrayController(failing);
@@ -581,10 +572,7 @@ TEST(AdapterNode, ProbeLogLines) {
 
 // --- the whole discovery -------------------------------------------------------------------
 
-TEST(StorageAdapterDiscovery, FourListsOfAWholeMachine) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine(fs, kernel);
+TEST_F(StorageAdapterDiscovery, FourListsOfAWholeMachine) {
 
     Sim::MachineDesc desc;
     Sim::PciAdapterDesc nvme = pciAdapter("nvme", "0000:06:00.0");
@@ -744,7 +732,7 @@ TEST(StorageAdapterDiscovery, FourListsOfAWholeMachine) {
     EXPECT_EQ(8u, lists.other.size());
 }
 
-TEST(StorageAdapterDiscovery, DispatchByAdapterType) {
+TEST_F(StorageAdapterDiscovery, DispatchByAdapterType) {
     struct Row {
         const char *name;
         Sim::MachineDesc machine;
@@ -909,9 +897,7 @@ TEST(StorageAdapterDiscovery, DispatchByAdapterType) {
         {"refused after its node was looked up", controllerMachine("nvza"), -1, NO_LIST, {}, 0},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         machine.build(row.machine);
         ASSERT_TRUE(machine.ok()) << row.name;
         const std::string driver = row.machine.pci[0].driver;
@@ -932,10 +918,7 @@ TEST(StorageAdapterDiscovery, DispatchByAdapterType) {
     }
 }
 
-TEST(StorageAdapterDiscovery, UnprobedControllerLogLines) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine(fs, kernel);
+TEST_F(StorageAdapterDiscovery, UnprobedControllerLogLines) {
     machine.addPciAdapter(pciAdapter("nvza")).addPciAdapter(pciAdapter("aacraid", "0000:06:00.0"));
     CommandTest::LogCapture log(8);
     TablePredicate predicate({{"nvza", 1}, {"aacraid", 4}});
@@ -948,13 +931,10 @@ TEST(StorageAdapterDiscovery, UnprobedControllerLogLines) {
                              pciPath("0000:06:00.0") + ". Driver ID: aacraid"));
 }
 
-TEST(StorageAdapterDiscovery, SisControllerProbedThroughItsNode) {
+TEST_F(StorageAdapterDiscovery, SisControllerProbedThroughItsNode) {
     // The adapter is the fourth aacraid host, so its node is /dev/aac3; made
     // beforehand as the character device 1:3 (the null device) with the aac
     // major number 1, it opens, and the simulated kernel answers it by path.
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine(fs, kernel);
     machine.addPciAdapter(pciAdapter("aacraid"));
     for (unsigned host = 0; host < 3; ++host)
         machine.addScsiHost(scsiHost(host, "aacraid", "0000:0" + std::to_string(host) + ":00.0"));
@@ -995,7 +975,7 @@ TEST(StorageAdapterDiscovery, SisControllerProbedThroughItsNode) {
 
 // --- PCI pass filters ---------------------------------------------------------------------
 
-TEST(StorageAdapterDiscovery, PciPassFilters) {
+TEST_F(StorageAdapterDiscovery, PciPassFilters) {
     struct Row {
         const char *name;
         std::string classCode;
@@ -1019,9 +999,7 @@ TEST(StorageAdapterDiscovery, PciPassFilters) {
         {"vendor text without 0x", "0x010400", {{"subsystem_vendor", "10f0000\n"}}, {}, false},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         Sim::PciAdapterDesc adapter = pciAdapter("nvza");
         adapter.classCode = row.classCode;
         adapter.overrides = row.overrides;
@@ -1041,7 +1019,7 @@ TEST(StorageAdapterDiscovery, PciPassFilters) {
     }
 
     // An entry of the device list that is a directory, not a link, is skipped.
-    Sim::FakeFs fs;
+    renewMachine("a directory in the device list");
     ASSERT_TRUE(fs.writeFile("/sys/bus/pci/devices/0000:05:00.0/class", "0x010400\n"));
     StorageAdapterDiscoveryPredicate predicate;
     Lists lists;
@@ -1092,7 +1070,7 @@ size_t configRequests(const Sim::SimKernel &kernel) {
 
 } // namespace
 
-TEST(StorageAdapterDiscovery, CsmiMatching) {
+TEST_F(StorageAdapterDiscovery, CsmiMatching) {
     struct Row {
         const char *name;
         std::vector<std::string> addresses; // mpt2sas functions
@@ -1223,9 +1201,7 @@ TEST(StorageAdapterDiscovery, CsmiMatching) {
          0},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         for (const std::string &address : row.addresses)
             machine.addPciAdapter(pciAdapter("mpt2sas", address, 0x0a30));
         for (const Sim::CsmiControllerDesc &controller : row.controllers)
@@ -1243,10 +1219,7 @@ TEST(StorageAdapterDiscovery, CsmiMatching) {
     }
 }
 
-TEST(StorageAdapterDiscovery, CsmiRequestsCarryTheControllerNumber) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine(fs, kernel);
+TEST_F(StorageAdapterDiscovery, CsmiRequestsCarryTheControllerNumber) {
     machine.addPciAdapter(pciAdapter("mpt2sas", "0000:07:00.0", 0x0a30));
     machine.addCsmiController(csmiController(2, 7, "SV7"));
     TablePredicate predicate({{"mpt2sas", STORAGE_ADAPTER_CSMI}});
@@ -1271,7 +1244,7 @@ TEST(StorageAdapterDiscovery, CsmiRequestsCarryTheControllerNumber) {
 
 // Serial numbers come from the devices: line ends in them are blanked, so the
 // address still splits into its own fields.
-TEST(StorageAdapterDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
+TEST_F(StorageAdapterDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
     struct Row {
         const char *name;
         Sim::MachineDesc machine;
@@ -1301,9 +1274,7 @@ TEST(StorageAdapterDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
          "20.100.0.9", "3", "", "CSMI_HBA"},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         machine.build(row.machine);
         ASSERT_TRUE(machine.ok()) << row.name;
         TablePredicate predicate({{row.machine.pci[0].driver, row.type}});
@@ -1320,10 +1291,7 @@ TEST(StorageAdapterDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
     }
 }
 
-TEST(StorageAdapterDiscovery, CsmiCandidateWithoutPciAddressFormIsDropped) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::FakeMachine machine(fs, kernel);
+TEST_F(StorageAdapterDiscovery, CsmiCandidateWithoutPciAddressFormIsDropped) {
     machine.addPciAdapter(pciAdapter("mpt2sas", "0000:07:00.00", 0x0a30));
     machine.addCsmiController(csmiController(0, 7, "SV7"));
     ASSERT_TRUE(machine.ok());
@@ -1337,7 +1305,7 @@ TEST(StorageAdapterDiscovery, CsmiCandidateWithoutPciAddressFormIsDropped) {
 
 // The CSMI configuration names bus, device and function only: adapters in
 // a non-zero PCI domain are matched by the domain of the candidates.
-TEST(StorageAdapterDiscovery, CsmiMatchingAcrossPciDomains) {
+TEST_F(StorageAdapterDiscovery, CsmiMatchingAcrossPciDomains) {
     struct Row {
         const char *name;
         std::vector<std::pair<std::string, uint64_t>> adapters; // address, memory BAR
@@ -1378,9 +1346,7 @@ TEST(StorageAdapterDiscovery, CsmiMatchingAcrossPciDomains) {
          {unmatchedCsmi(d0, "0000070000"), unmatchedCsmi(d1, "0001070000")}},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         for (const std::pair<std::string, uint64_t> &adapter : row.adapters) {
             Sim::PciAdapterDesc desc = pciAdapter("mpt2sas", adapter.first, 0x0a30);
             if (adapter.second != 0)
@@ -1402,7 +1368,7 @@ TEST(StorageAdapterDiscovery, CsmiMatchingAcrossPciDomains) {
 
 // --- SCSI host pass -----------------------------------------------------------------------
 
-TEST(StorageAdapterDiscovery, ScsiHostPass) {
+TEST_F(StorageAdapterDiscovery, ScsiHostPass) {
     struct Row {
         const char *name;
         std::string procName;
@@ -1444,9 +1410,7 @@ TEST(StorageAdapterDiscovery, ScsiHostPass) {
         {"nvvr refused", "nvvr", -1, true, false, OTHER, {{4, "/dev/sg1"}}, 0},
     };
     for (const Row &row : rows) {
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine(row.name);
         machine.addScsiHost(scsiHost(2, row.procName));
         if (row.withController || row.withNodeOnly)
             machine.addScsiDevice(scsiDevice(2, 0, 12, "sg1", false));
@@ -1492,7 +1456,7 @@ TEST(StorageAdapterDiscovery, ScsiHostPass) {
 
 // --- the predicate ------------------------------------------------------------------------
 
-TEST(StorageAdapterDiscovery, DiscoveryPredicateOutcomes) {
+TEST_F(StorageAdapterDiscovery, DiscoveryPredicateOutcomes) {
     // The base predicate keeps everything as a plain adapter.
     StorageAdapterDiscoveryPredicate base;
     EnStorageAdapterType type = STORAGE_ADAPTER_CISS;
@@ -1501,9 +1465,7 @@ TEST(StorageAdapterDiscovery, DiscoveryPredicateOutcomes) {
 
     {
         // With it a CISS controller on the machine is a plain adapter.
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine("a CISS controller typed by the base predicate");
         machine.build(controllerMachine("nvza"));
         Lists lists;
         lists.discover(base);
@@ -1520,9 +1482,7 @@ TEST(StorageAdapterDiscovery, DiscoveryPredicateOutcomes) {
     }
     {
         // The predicate sees fields 0 to 4, 11 and 12 and nothing else.
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
-        Sim::FakeMachine machine(fs, kernel);
+        renewMachine("the fields the predicate sees");
         machine.build(controllerMachine("nvza"));
         TablePredicate refusing({}, -1);
         Lists lists;

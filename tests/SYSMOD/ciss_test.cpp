@@ -9,6 +9,7 @@
 #include "sim/sim_ciss.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ const uint8_t BMIC_CDB[10] = {0x26, 0x02, 0x00, 0x00, 0x00, 0x01, 0x11, 0x02, 0x
 
 using TestUtil::LogCapture;
 
-class CissTest : public ::testing::Test {
+class CissTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode(CISS_NODE));
@@ -54,8 +55,6 @@ protected:
             uint32_t(data.size()), sense, sizeof(sense), scsiStatus, commandStatus);
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     uint8_t scsiStatus = 0xEE;
     uint16_t commandStatus = 0xEEEE;
 };
@@ -245,7 +244,7 @@ TEST_F(CissTest, FailuresLeaveOutputsAlone) {
         {"CDB longer than its field", 0, true, 17, EINVAL},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimDevice &dev = local.addDevice(CISS_NODE);
         if (row.error != 0)
             dev.expectFailure(CISS_PASSTHRU_IOCTL, row.error);
@@ -277,7 +276,7 @@ TEST_F(CissTest, BusyDriverIsRetried) {
     std::vector<uint8_t> data(16);
     EXPECT_TRUE(send(0, data));
     kernel.expectAllConsumed();
-    EXPECT_EQ((std::vector<unsigned>{1, 2}), kernel.sleeps());
+    EXPECT_EQ((std::vector<unsigned>{1, 2}), sleeps.seconds());
 }
 
 TEST_F(CissTest, BsgNodeUsesVersion4Header) {
@@ -297,7 +296,7 @@ TEST_F(CissTest, BsgNodeUsesVersion4Header) {
     reply.sense = Sim::fixedSense(5, 0x24, 0);
     reply.data = Bytes(64, 0x42);
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel("direction " + std::to_string(row.direction));
         local.addDevice(BSG_NODE).expect(SG_IO, Sim::answerSgIo(reply));
         DeviceNode node(BSG_NODE);
         ASSERT_TRUE(node.isBsg());

@@ -10,6 +10,7 @@
 #include "sim/sim_csmi.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +48,12 @@ Bytes slice(const Bytes &bytes, size_t offset, size_t count) {
 
 using TestUtil::LogCapture;
 
-class CsmiTest : public ::testing::Test {
+class CsmiTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(CONTROL_NODE)); }
 
     // The SSP request of the first call, as sent.
     Bytes firstBuffer() const { return Sim::decodeCsmi(kernel.calls().at(0)).buffer; }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 // A node opened for an address with the given protocol number.
@@ -83,7 +81,7 @@ TEST_F(CsmiTest, InformationRequests) {
          56},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Bytes payload(row.length - 20);
         for (size_t i = 0; i < payload.size(); ++i)
             payload[i] = uint8_t(i * 7 + 1);
@@ -180,7 +178,7 @@ TEST_F(CsmiTest, SendIoctlFillsOnlyItsHeaderFields) {
     uint32_t returnCode = 0;
     ASSERT_TRUE(handler.sendIoctl(node, CSMI_CC_GET_PHY_INFO, &buffer, sizeof(buffer), returnCode));
     kernel.expectAllConsumed();
-    EXPECT_EQ((std::vector<unsigned>{1, 2}), kernel.sleeps());
+    EXPECT_EQ((std::vector<unsigned>{1, 2}), sleeps.seconds());
     EXPECT_EQ(3u, returnCode);
     EXPECT_EQ(4, buffer.Information.bNumberOfPhys);
     Sim::CsmiSent sent = Sim::decodeCsmi(kernel.calls().at(2));
@@ -234,7 +232,7 @@ TEST_F(CsmiTest, SspRequestFields) {
     };
     const Bytes returned(32, 0x5A);
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         local.addDevice(CONTROL_NODE)
             .expect(CSMI_CC_SSP_PASSTHRU, Sim::answerCsmi(Sim::csmiSspReply(0, returned)));
         DeviceNode node(NUMBERED_NODE);
@@ -310,7 +308,7 @@ TEST_F(CsmiTest, SspDataAndSenseLengths) {
         {"response length past its field", 64, 2, 1000, 512, 64, 256},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Bytes sense(256);
         for (size_t i = 0; i < sense.size(); ++i)
             sense[i] = uint8_t(i + 1);
@@ -355,7 +353,7 @@ TEST_F(CsmiTest, SspFailures) {
         {"ioctl error", EIO, 0, EIO, 0xEE},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::CsmiReply reply = Sim::csmiSspReply(2, Bytes(8, 0x77));
         reply.returnCode = row.returnCode;
         reply.error = row.error;
@@ -374,6 +372,7 @@ TEST_F(CsmiTest, SspFailures) {
         EXPECT_EQ(0, data[0]) << row.name; // nothing copied back
     }
 
+    renewKernel("refusals before sending");
     DeviceNode closed("/dev/missing");
     CSMICommandHandler handler;
     uint32_t length = 0;
@@ -508,4 +507,5 @@ TEST_F(CsmiTest, SimulatedHbaAnswersByTarget) {
     EXPECT_FALSE(handler.sendSSP(node, Command::DIRECTION_READ, other, INQUIRY, 6, data.data(),
                                  length, nullptr, 0, status));
     EXPECT_FALSE(kernel.allConsumed());
+    allowUnansweredRequests("the INQUIRY to a target without a rule is left unanswered on purpose");
 }

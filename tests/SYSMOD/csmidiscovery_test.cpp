@@ -10,7 +10,7 @@
 #include "sim/sim_csmi.h"
 #include "sim/sim_csmihba.h"
 #include "sim/simkernel.h"
-#include "testutil/faketime.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ size_t linesStartingWith(CommandTest::LogCapture &log, const std::string &prefix
     return count;
 }
 
-class CsmiDiscoveryTest : public ::testing::Test {
+class CsmiDiscoveryTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode(CONTROL_NODE));
@@ -88,16 +88,11 @@ protected:
 
     // A new adapter with empty tables in place of the last one.
     void freshAdapter() {
-        pauses.clear();
-        hba = &kernel.emplaceDevice<Sim::SimCsmiTopology>(CONTROL_NODE);
+        sleeps.clear();
+        hba = &kernel.emplaceDevice<Sim::SimCsmiHba>(CONTROL_NODE);
         hba->ownSasAddress = sasAddress(0x01, 0xAA);
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
-    Sim::SimCsmiTopology *hba = nullptr;
-    // The waits of the walk, recorded instead of slept.
-    TestUtil::SleepRecorder pauses;
+    Sim::SimCsmiHba *hba = nullptr;
 };
 
 // --- classification -------------------------------------------------------------------
@@ -189,7 +184,7 @@ TEST_F(CsmiDiscoveryTest, DriveOnAnAdapterPhy) {
                                         "Direct Access Device. Product ID: SIMDISK         ",
                                         "DiscoverCSMIPhysicalDevices discovered 1 devices"}),
               log.lines());
-    EXPECT_TRUE(pauses.all().empty());
+    EXPECT_TRUE(sleeps.all().empty());
     kernel.expectAllConsumed();
 }
 
@@ -230,8 +225,8 @@ TEST_F(CsmiDiscoveryTest, WhatAdapterPhysLeadTo) {
          "Phy 0: Unknown or not connected.", 0, 0},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
-        Sim::SimCsmiTopology &adapter = local.emplaceDevice<Sim::SimCsmiTopology>(CONTROL_NODE);
+        Sim::SimKernel &local = renewKernel(row.name);
+        Sim::SimCsmiHba &adapter = local.emplaceDevice<Sim::SimCsmiHba>(CONTROL_NODE);
         adapter.phys = {row.phy};
         if (row.hasDevice)
             adapter.endDevices = {row.device};
@@ -330,7 +325,7 @@ TEST_F(ExpanderWalkTest, WalksEachExpanderOnce) {
     EXPECT_EQ(8u, hba->smpCount(A, SMP_DISCOVER));
     EXPECT_EQ(3u, hba->smpCount(B, SMP_DISCOVER));
     EXPECT_EQ(1u, hba->smpCount(X, SMP_DISCOVER));
-    EXPECT_EQ(std::vector<int>(12, 50), pauses.all());
+    EXPECT_EQ(std::vector<int>(12, 50), sleeps.all());
 
     // The DISCOVERs to A ask for phys 0 to 7 in order, through adapter phy 1.
     std::vector<uint8_t> asked;
@@ -361,23 +356,22 @@ TEST_F(ExpanderWalkTest, WalksEachExpanderOnce) {
 TEST_F(ExpanderWalkTest, FailuresDropOnlyTheirPhy) {
     struct Row {
         const char *name;
-        void (*change)(Sim::SimCsmiTopology &hba);
+        void (*change)(Sim::SimCsmiHba &hba);
         unsigned found;
         unsigned discoversToA;
     };
     const Row rows[] = {
         {"REPORT GENERAL fails: A listed, nothing behind it",
-         [](Sim::SimCsmiTopology &h) { h.expanders[0].reportGeneralFails = true; }, 1, 0},
+         [](Sim::SimCsmiHba &h) { h.expanders[0].reportGeneralFails = true; }, 1, 0},
         {"A does not answer SMP: return code, no response bytes",
-         [](Sim::SimCsmiTopology &h) { h.expanders[0].sasAddress = sasAddress(0xEE); }, 1, 0},
-        {"A reports no phys", [](Sim::SimCsmiTopology &h) { h.expanders[0].reportedPhys = 0; }, 1,
-         0},
+         [](Sim::SimCsmiHba &h) { h.expanders[0].sasAddress = sasAddress(0xEE); }, 1, 0},
+        {"A reports no phys", [](Sim::SimCsmiHba &h) { h.expanders[0].reportedPhys = 0; }, 1, 0},
         {"DISCOVER of D1's phy fails",
-         [](Sim::SimCsmiTopology &h) { h.expanders[0].phys[1].fails = true; }, 6, 8},
+         [](Sim::SimCsmiHba &h) { h.expanders[0].phys[1].fails = true; }, 6, 8},
         {"B's phy short of the attached address",
-         [](Sim::SimCsmiTopology &h) { h.expanders[0].phys[3].responseBytes = 20; }, 5, 8},
+         [](Sim::SimCsmiHba &h) { h.expanders[0].phys[3].responseBytes = 20; }, 5, 8},
         {"A claims more phys than it has",
-         [](Sim::SimCsmiTopology &h) { h.expanders[0].reportedPhys = 12; }, 7, 12},
+         [](Sim::SimCsmiHba &h) { h.expanders[0].reportedPhys = 12; }, 7, 12},
     };
     for (const Row &row : rows) {
         buildTopology();
@@ -387,7 +381,7 @@ TEST_F(ExpanderWalkTest, FailuresDropOnlyTheirPhy) {
         EXPECT_EQ(row.discoversToA, hba->smpCount(A, SMP_DISCOVER)) << row.name;
         EXPECT_EQ(size_t(hba->smpCount(A, SMP_DISCOVER) + hba->smpCount(B, SMP_DISCOVER) +
                          hba->smpCount(X, SMP_DISCOVER)),
-                  pauses.count())
+                  sleeps.count())
             << row.name;
     }
 }
@@ -467,7 +461,7 @@ TEST_F(CsmiDiscoveryTest, ExpanderWalkEndsAtItsBound) {
         }
         EXPECT_EQ(row.walked, reportGenerals) << row.name;
         EXPECT_EQ(row.discovers, discovers) << row.name;
-        EXPECT_EQ(size_t(row.discovers), pauses.count()) << row.name;
+        EXPECT_EQ(size_t(row.discovers), sleeps.count()) << row.name;
         EXPECT_EQ(row.stopped ? 1u : 0u, linesStartingWith(log, "Expander walk stopped"))
             << row.name;
         if (row.stopped) {

@@ -5,6 +5,7 @@
 
 #include "sim/fakefs.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,13 @@ namespace {
 
 const uint32_t NVME_ADMIN = Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST;
 
-class DeviceNodeTest : public ::testing::Test {
+class DeviceNodeTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         for (const char *node : {"/dev/mpt2ctl", "/dev/sg0", "/dev/sda", "/dev/bsg/0:0:0:0",
                                  "/dev/bsg/ciss0", "/dev/nvme0"})
             ASSERT_TRUE(fs.deviceNode(node)) << node;
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 // Open-mode bits of a descriptor.
@@ -178,7 +176,7 @@ TEST_F(DeviceNodeTest, BusyIsRetriedWithGrowingWaits) {
         int error;
     } rows[] = {{"EBUSY", EBUSY}, {"EAGAIN", EAGAIN}};
     for (const auto &row : rows) {
-        Sim::SimKernel local; // fresh record per row
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimDevice &device = local.addDevice("/dev/sg0");
         device.expectFailure(SG_IO, row.error, 3);
         device.expectResult(SG_IO, 0);
@@ -191,7 +189,7 @@ TEST_F(DeviceNodeTest, BusyIsRetriedWithGrowingWaits) {
         uint32_t error = 12345;
         EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, &header, error, 10)) << row.name;
         EXPECT_EQ(0u, error) << row.name;
-        EXPECT_EQ(std::vector<unsigned>({1, 2, 4}), local.sleeps()) << row.name;
+        EXPECT_EQ(std::vector<unsigned>({1, 2, 4}), sleeps.seconds()) << row.name;
         ASSERT_EQ(4u, local.calls().size()) << row.name;
         for (const Sim::SimCall &call : local.calls()) {
             EXPECT_EQ("/dev/sg0", call.path) << row.name;
@@ -204,14 +202,14 @@ TEST_F(DeviceNodeTest, BusyIsRetriedWithGrowingWaits) {
 
 TEST_F(DeviceNodeTest, OtherErrorsAreNotRetried) {
     for (int failure : {EINVAL, ENOTTY, EIO, EPERM}) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(std::to_string(failure));
         local.addDevice("/dev/sg0").expectFailure(SG_IO, failure, 1);
         DeviceNode node("/dev/sg0");
         uint32_t error = 0;
         EXPECT_FALSE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10)) << failure;
         EXPECT_EQ(uint32_t(failure), error) << failure;
         EXPECT_EQ(1u, local.calls().size()) << failure;
-        EXPECT_TRUE(local.sleeps().empty()) << failure;
+        EXPECT_TRUE(sleeps.seconds().empty()) << failure;
         local.expectAllConsumed();
     }
 }
@@ -229,7 +227,7 @@ TEST_F(DeviceNodeTest, AttemptsAreCapped) {
         {0, 1, {}},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel("max " + std::to_string(row.maxAttempts));
         local.addDevice("/dev/sg0").on(SG_IO, Sim::answerError(EBUSY));
         DeviceNode node("/dev/sg0");
         uint32_t error = 0;
@@ -237,7 +235,7 @@ TEST_F(DeviceNodeTest, AttemptsAreCapped) {
             << "max " << row.maxAttempts;
         EXPECT_EQ(uint32_t(EBUSY), error) << "max " << row.maxAttempts;
         EXPECT_EQ(row.calls, local.calls().size()) << "max " << row.maxAttempts;
-        EXPECT_EQ(row.sleeps, local.sleeps()) << "max " << row.maxAttempts;
+        EXPECT_EQ(row.sleeps, sleeps.seconds()) << "max " << row.maxAttempts;
     }
     // With the maximum every caller uses, the waits add up to 65 seconds.
     unsigned total = 0;
@@ -261,7 +259,7 @@ TEST_F(DeviceNodeTest, NvmeAdminCompletionStatus) {
         {"bits above 0x7FF dropped", 0x0800, true, 0},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         local.addDevice("/dev/nvme0").expectResult(NVME_ADMIN, row.status);
         DeviceNode node("/dev/nvme0");
         Interface::SysMod::Command::NVMERequest request;
@@ -281,7 +279,7 @@ TEST_F(DeviceNodeTest, NvmeAdminCompletionStatus) {
     }
 
     // A non-negative result of any other request is plain success.
-    Sim::SimKernel local;
+    Sim::SimKernel &local = renewKernel("another request");
     local.addDevice("/dev/sg0").expectResult(SG_IO, 2);
     DeviceNode node("/dev/sg0");
     uint32_t error = 99;
@@ -323,7 +321,7 @@ TEST_F(DeviceNodeTest, RepliesAndRecordsOfADecoder) {
 
 TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
     {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel("a step never sent");
         Sim::SimDevice &device = local.addDevice("/dev/sg0");
         device.expectResult(SG_IO, 0);
         device.expectFailure(NVME_ADMIN, EIO);
@@ -334,10 +332,11 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
         EXPECT_FALSE(consumed);
         EXPECT_NE(std::string::npos, std::string(consumed.message()).find("never sent"))
             << consumed.message();
+        allowUnconsumedSteps("the report of a step never sent is under test");
     }
     {
         // A node without a device and a request without an answer.
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel("a node without a device");
         local.addDevice("/dev/sg0");
         DeviceNode sg("/dev/sg0");
         DeviceNode sda("/dev/sda");
@@ -352,8 +351,10 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
         EXPECT_FALSE(consumed);
         EXPECT_NE(std::string::npos, std::string(consumed.message()).find("/dev/sda"))
             << consumed.message();
+        allowUnansweredRequests("the report of requests without an answer is under test");
     }
-    // The outer kernel is active again.
+    // A renewed kernel answers afresh.
+    renewKernel("after the reports");
     kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
     DeviceNode node("/dev/sg0");
     uint32_t error = 0;

@@ -12,6 +12,7 @@
 #include "sim/sim_csmi.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ const char *const CSMI_NODE = "/dev/mpt2ctl";
 
 const uint8_t TEST_UNIT_READY[6] = {0, 0, 0, 0, 0, 0};
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         for (const char *node : {SG_NODE, BSG_NODE, CISS_NODE, AAC_NODE, CSMI_NODE})
@@ -49,9 +50,6 @@ protected:
         Sim::SimDevice *found = kernel.device(path);
         return found != nullptr ? *found : kernel.addDevice(path);
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 Address addressOf(const char *node, int protocol, const char *protocolAddress,

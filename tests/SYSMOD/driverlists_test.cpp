@@ -3,6 +3,7 @@
 
 #include "sim/fakefs.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,13 @@ public:
 ::testing::Environment *const s_whiteListState =
     ::testing::AddGlobalTestEnvironment(new WhiteListState);
 
+// A machine without storage adapters.
+class DriverLists : public Sim::SimMachineTest {};
+
 } // namespace
 
-TEST(DriverLists, FilledByTheFirstDiscoveryAndKept) {
+TEST_F(DriverLists, FilledByTheFirstDiscoveryAndKept) {
     EXPECT_TRUE(s_emptyBeforeTests);
-    Sim::FakeFs fs; // a machine without storage adapters
-    Sim::SimKernel kernel;
     StorageAdapterDiscoveryPredicate predicate;
     for (int call = 1; call <= 2; ++call) {
         Common::list<std::string> controllers, csmi, nvme, other;
@@ -48,7 +50,7 @@ TEST(DriverLists, FilledByTheFirstDiscoveryAndKept) {
     EXPECT_EQ(20u, StorageAdapterDriverWhiteList.size());
 }
 
-TEST(DriverLists, Lookups) {
+TEST_F(DriverLists, Lookups) {
     FillStorageAdapterDriverWhiteList();
     struct Row {
         const char *driver;

@@ -6,6 +6,7 @@
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -70,15 +71,12 @@ std::vector<unsigned short> numbersOf(const LogicalDeviceNumberMap &map) {
     return out;
 }
 
-class LogicalDiscoveryTest : public ::testing::Test {
+class LogicalDiscoveryTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode(CISS_NODE));
         ASSERT_TRUE(fs.deviceNode(AAC_NODE));
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 TEST_F(LogicalDiscoveryTest, OpcodeByProtocol) {
@@ -96,7 +94,7 @@ TEST_F(LogicalDiscoveryTest, OpcodeByProtocol) {
         {"2", AAC_NODE, "SCSI:0:1:0", 0xC4, "srb"},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(std::string("protocol ") + row.protocol);
         Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(row.node);
         ctrl.logical = {SimLogicalLun::local(1, identifier(0x10))};
         AddressList externals;
@@ -203,7 +201,7 @@ TEST_F(LogicalDiscoveryTest, ReorderedExternalIdentifiers) {
         {"other controller, external", "103C3245", true, "000102030405060708090A0B0C0D0E0F"},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
         ctrl.logical = {row.external ? SimLogicalLun::external(2, identifier(0))
                                      : SimLogicalLun::local(2, identifier(0))};
@@ -252,7 +250,7 @@ TEST_F(LogicalDiscoveryTest, ReportThatChangesOrFails) {
         {"full request fails", 2, 2, {Sim::SimReportFault(), ioError}, 0, 2},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
         std::vector<SimLogicalLun> before, after;
         for (size_t i = 0; i < row.first; ++i)

@@ -14,6 +14,7 @@
 #include "sim/sim_nvme.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ const char *const BSG_NODE = "/dev/bsg/c0";
 const char *const AAC_NODE = "/dev/aac0";
 const char *const CSMI_NODE = "/dev/mpt2ctl";
 
-class HandlerTest : public ::testing::Test {
+class HandlerTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         for (const char *node : {NVME_NODE, CISS_NODE, BSG_NODE, AAC_NODE, CSMI_NODE})
@@ -49,9 +50,6 @@ protected:
         Sim::SimDevice *found = kernel.device(path);
         return found != nullptr ? *found : kernel.addDevice(path);
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 // Identify controller (admin opcode 0x06, CNS 1) into a 4096-byte buffer.
@@ -127,7 +125,7 @@ TEST_F(HandlerTest, NvmeSendsTheFirst64CommandBytes) {
     Identify identify;
     uint32_t status = 0;
     EXPECT_TRUE(SendNVMECommandEx(status, node, identify.request));
-    EXPECT_EQ(std::vector<unsigned>({1, 2}), kernel.sleeps());
+    EXPECT_EQ(std::vector<unsigned>({1, 2}), sleeps.seconds());
     ASSERT_EQ(3u, kernel.calls().size());
     nvme_passthru_cmd sent = Sim::sentNvmeCommand(kernel.calls()[2]);
     EXPECT_EQ(0, std::memcmp(&sent, &identify.request.command, 64));

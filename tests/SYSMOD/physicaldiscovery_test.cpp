@@ -8,6 +8,7 @@
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -70,15 +71,12 @@ Bytes reportCdb(uint8_t opcode, uint8_t format, uint32_t allocation) {
                  0};
 }
 
-class PhysicalDiscoveryTest : public ::testing::Test {
+class PhysicalDiscoveryTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode(CISS_NODE));
         ASSERT_TRUE(fs.deviceNode(BSG_NODE));
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 // --- entry decoding -------------------------------------------------------------------
@@ -277,7 +275,7 @@ TEST_F(PhysicalDiscoveryTest, ListLengthsOfTheFirstAnswer) {
         {"just beyond the limit", LUN_REPORT_MAX_LIST_LENGTH + 24ll, 1, 0},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
         ctrl.physical = {SimPhysicalLun::drive(0), SimPhysicalLun::drive(1),
                          SimPhysicalLun::drive(2)};
@@ -308,7 +306,7 @@ TEST_F(PhysicalDiscoveryTest, ListThatChangesBetweenTheRequests) {
         {"stays", 2, 2, 2},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
         std::vector<SimPhysicalLun> before, after;
         for (size_t i = 0; i < row.first; ++i)
@@ -353,7 +351,7 @@ TEST_F(PhysicalDiscoveryTest, FailedRequestsGiveNothing) {
         {"full request check condition", false, checkCondition, 2},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
         ctrl.physical = {SimPhysicalLun::drive(0), SimPhysicalLun::drive(1)};
         if (!row.failFirst)

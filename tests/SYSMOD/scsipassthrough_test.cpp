@@ -11,6 +11,7 @@
 #include "sim/sim_csmi.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ struct Send {
     }
 };
 
-class ScsiPassthroughTest : public ::testing::Test {
+class ScsiPassthroughTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         for (const char *node : {SG_NODE, BSG_NODE, CISS_NODE, AAC_NODE, CSMI_NODE})
@@ -81,9 +82,6 @@ protected:
         Sim::SimDevice *found = kernel.device(path);
         return found != nullptr ? *found : kernel.addDevice(path);
     }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 // Offsets inside the tunnelled SSP payload.
@@ -430,7 +428,8 @@ TEST_F(ScsiPassthroughTest, SgIoFailuresAndRetries) {
         {false, 0, 10, false, EBUSY, {1, 2, 4, 8, 10, 10, 10, 10, 10}},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel("errno " + std::to_string(row.error) + " busy " +
+                                            std::to_string(row.busyFirst));
         const char *path = row.bsg ? BSG_NODE : SG_NODE;
         Sim::SimDevice &dev = local.addDevice(path);
         dev.expectFailure(SG_IO, EBUSY, row.busyFirst);
@@ -446,7 +445,7 @@ TEST_F(ScsiPassthroughTest, SgIoFailuresAndRetries) {
                            std::to_string(row.busyFirst);
         EXPECT_EQ(row.result, send.run(node)) << name;
         EXPECT_EQ(row.lowLevel, send.lowLevelStatus) << name;
-        EXPECT_EQ(row.sleeps, local.sleeps()) << name;
+        EXPECT_EQ(row.sleeps, sleeps.seconds()) << name;
         EXPECT_EQ(0, send.scsiStatus) << name;
         local.expectAllConsumed();
     }

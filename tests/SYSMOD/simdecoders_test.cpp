@@ -7,6 +7,7 @@
 #include "sim/sim_nvme.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,12 @@ using Sim::Bytes;
 
 namespace {
 
-class SimDecoderTest : public ::testing::Test {
+class SimDecoderTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode("/dev/sda"));
         ASSERT_TRUE(fs.deviceNode("/dev/sg0"));
     }
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 } // namespace

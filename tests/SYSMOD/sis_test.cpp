@@ -7,6 +7,7 @@
 #include "sim/sim_aac.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -245,12 +246,9 @@ namespace {
 const char *const AAC_NODE = "/dev/aac0";
 const uint8_t READ10[10] = {0x28, 0, 0, 0, 0, 0x10, 0, 0, 1, 0};
 
-class SisSrbTest : public ::testing::Test {
+class SisSrbTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override { ASSERT_TRUE(fs.deviceNode(AAC_NODE)); }
-
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
 };
 
 } // namespace
@@ -346,7 +344,7 @@ TEST_F(SisSrbTest, SenseCopyStaysInsideTheReply) {
         {"no buffer", 18, false, 0, 0, 0},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SrbReply reply;
         reply.scsiStatus = 2;
         reply.srbStatus = 0x1284; // low byte reported
@@ -389,7 +387,7 @@ TEST_F(SisSrbTest, RefusalsAndFailures) {
         {"driver error", 6, Command::DIRECTION_READ, 64, false, EIO},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimDevice &dev = local.addDevice(AAC_NODE);
         if (row.error != 0)
             dev.expectFailure(FSACTL_SEND_RAW_SRB, row.error);
@@ -429,7 +427,7 @@ TEST_F(SisSrbTest, ShortTransferIsReported) {
 
 namespace {
 
-class SisProbeTest : public ::testing::Test {
+class SisProbeTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs.deviceNode(AAC_NODE));
@@ -450,8 +448,6 @@ protected:
         ASSERT_TRUE(fs.symlink("/sys/class/scsi_device/" + name, classEntry));
     }
 
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
     DeviceAddress::Fields fields;
 };
 
@@ -507,7 +503,7 @@ TEST_F(SisProbeTest, VirtualEnclosureProcessor) {
         addScsiDevice(ADAPTER, "2:0:1:0", "0", "Zenta Adapter");
         addScsiDevice(ADAPTER, "2:0:2:0", "13", "Other Enclosure");
         addScsiDevice(ADAPTER, row.name, "13", "Zenta Adapter   ");
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimAacAdapter &adapter = local.emplaceDevice<Sim::SimAacAdapter>(AAC_NODE);
         adapter.supplemental = false;
         adapter.version[3] = 9;
@@ -537,7 +533,7 @@ TEST_F(SisProbeTest, Failures) {
         {"revision fails, address still found", true, 0, 0, EINVAL, true},
     };
     for (const Row &row : rows) {
-        Sim::SimKernel local;
+        Sim::SimKernel &local = renewKernel(row.name);
         Sim::SimDevice &dev = local.addDevice(AAC_NODE);
         if (row.node) {
             if (row.fibError != 0) {

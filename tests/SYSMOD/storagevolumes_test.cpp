@@ -8,6 +8,7 @@
 #include "sim/sim_block.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
+#include "sim/simmachine.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,10 @@ std::string join(const std::vector<std::string> &items) {
     return out;
 }
 
+class StorageVolumeDiscovery : public Sim::SimMachineTest {};
+class VolumeSizesTest : public Sim::SimMachineTest {};
+class VolumePartitionsTest : public Sim::SimMachineTest {};
+
 } // namespace
 
 // --- mount table ----------------------------------------------------------------
@@ -156,7 +161,7 @@ TEST(StorageVolumeMountTable, BuiltFromMtabAndTheSwapLinesOfFstab) {
 
 // --- which block devices are reported ---------------------------------------------
 
-TEST(StorageVolumeDiscovery, SkipRules) {
+TEST_F(StorageVolumeDiscovery, SkipRules) {
     struct Row {
         const char *name;
         std::string driver;
@@ -199,12 +204,12 @@ TEST(StorageVolumeDiscovery, SkipRules) {
          true},
     };
     for (const Row &row : rows) {
+        renewMachine(row.name);
         SCOPED_TRACE(row.name);
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
         Sim::FakeBlockDevice device = disk();
         row.shape(device);
         ASSERT_TRUE(Sim::installBlockDevice(fs, device));
+        allowUnansweredRequests("the identity probes of a volume are not under test here");
         Adapter adapter;
         adapter.driver = row.driver;
         std::vector<DeviceAddress::Fields> volumes = discover(adapter);
@@ -221,9 +226,7 @@ TEST(StorageVolumeDiscovery, SkipRules) {
     }
 }
 
-TEST(StorageVolumeDiscovery, ReportsEveryDeviceOfTheAdapterInListingOrder) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
+TEST_F(StorageVolumeDiscovery, ReportsEveryDeviceOfTheAdapterInListingOrder) {
     std::vector<std::string> names = {"sda", "sdb", "sdc"};
     for (const std::string &name : names) {
         Sim::FakeBlockDevice device = disk(name);
@@ -232,6 +235,7 @@ TEST(StorageVolumeDiscovery, ReportsEveryDeviceOfTheAdapterInListingOrder) {
             device.adapter = OTHER_ADAPTER;
         ASSERT_TRUE(Sim::installBlockDevice(fs, device));
     }
+    allowUnansweredRequests("the identity probes of the volumes are not under test here");
     Adapter adapter;
     Common::list<std::string> volumes;
     volumes.push_back("kept");
@@ -245,7 +249,7 @@ TEST(StorageVolumeDiscovery, ReportsEveryDeviceOfTheAdapterInListingOrder) {
     EXPECT_EQ((std::vector<std::string>{"/dev/sda", "/dev/sdc"}), nodes);
 }
 
-TEST(StorageVolumeDiscovery, SysfsIdentityFields) {
+TEST_F(StorageVolumeDiscovery, SysfsIdentityFields) {
     struct Row {
         const char *name;
         std::string driver, blockName, vendor, model, uniqueId;
@@ -270,9 +274,8 @@ TEST(StorageVolumeDiscovery, SysfsIdentityFields) {
          std::string(32, '0'), "/dev/sda", "ACME    D", ""},
     };
     for (const Row &row : rows) {
+        renewMachine(row.name);
         SCOPED_TRACE(row.name);
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
         Sim::FakeBlockDevice device = disk(row.blockName);
         device.vendor = row.vendor;
         device.model = row.model;
@@ -294,7 +297,7 @@ TEST(StorageVolumeDiscovery, SysfsIdentityFields) {
 
 // --- identity probes ------------------------------------------------------------------
 
-TEST(StorageVolumeDiscovery, IdentityProbeOrderAndResults) {
+TEST_F(StorageVolumeDiscovery, IdentityProbeOrderAndResults) {
     const Sim::Bytes naa = {0x60, 0x05, 0x08, 0xB1, 0x00, 0x1C, 0x01, 0x23,
                             0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x00, 0x01};
     const std::string naaHex = "600508B1001C0123456789ABCDEF0001";
@@ -372,9 +375,8 @@ TEST(StorageVolumeDiscovery, IdentityProbeOrderAndResults) {
          "INQ00 INQ80 INQ83", "SER123", naaHex, "SCSI", "UNKNOWN"},
     };
     for (const Row &row : rows) {
+        renewMachine(row.name);
         SCOPED_TRACE(row.name);
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
         // The tciss driver lists only its own block devices.
         Sim::FakeBlockDevice device = disk(row.driver == "tciss" ? "tciss!c0d0" : "sda");
         device.uniqueId = row.uniqueId;
@@ -407,7 +409,7 @@ TEST(StorageVolumeDiscovery, IdentityProbeOrderAndResults) {
 
 // Serial numbers come from the drives: line ends in them are blanked, so the
 // volume's address still splits into its own fields.
-TEST(StorageVolumeDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
+TEST_F(StorageVolumeDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
     Sim::FakeVolumeInquiry vpd;
     vpd.supportedPages = {0x00, 0x80};
     vpd.serial = "SER\r\n12\n3";
@@ -425,8 +427,7 @@ TEST(StorageVolumeDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
+        renewMachine(row.name);
         Sim::FakeBlockDevice device = disk();
         device.uniqueId = "UID1";
         ASSERT_TRUE(Sim::installBlockDevice(fs, device));
@@ -451,9 +452,7 @@ TEST(StorageVolumeDiscovery, SerialNumbersWithLineEndsKeepTheAddressFields) {
     }
 }
 
-TEST(StorageVolumeDiscovery, InquiriesAskNinetySixBytesWithAOneSecondTimeout) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
+TEST_F(StorageVolumeDiscovery, InquiriesAskNinetySixBytesWithAOneSecondTimeout) {
     ASSERT_TRUE(Sim::installBlockDevice(fs, disk()));
     Sim::FakeVolumeInquiry inquiry;
     inquiry.supportedPages = {0x00, 0x80};
@@ -474,9 +473,7 @@ TEST(StorageVolumeDiscovery, InquiriesAskNinetySixBytesWithAOneSecondTimeout) {
     }
 }
 
-TEST(StorageVolumeDiscovery, NvmeVolumesAreNotProbed) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
+TEST_F(StorageVolumeDiscovery, NvmeVolumesAreNotProbed) {
     Sim::FakeBlockDevice device = disk("nvme0n1");
     device.deviceDir = "nvme/nvme0";
     device.blockDir = "nvme/nvme0/nvme0n1";
@@ -498,9 +495,7 @@ TEST(StorageVolumeDiscovery, NvmeVolumesAreNotProbed) {
 // The volume rules of fields 25 and 26 hold for storage volumes: field 25 is
 // the sysfs vendor and model or the node (never the ATA model), and field 26
 // comes from the open count alone (a mounted volume is still "UNKNOWN").
-TEST(StorageVolumeDiscovery, ModelAndInUseFollowTheVolumeRules) {
-    Sim::FakeFs fs;
-    Sim::SimKernel kernel;
+TEST_F(StorageVolumeDiscovery, ModelAndInUseFollowTheVolumeRules) {
     Sim::FakeBlockDevice device = disk();
     device.vendor.clear();
     ASSERT_TRUE(Sim::installBlockDevice(fs, device));
@@ -521,7 +516,7 @@ TEST(StorageVolumeDiscovery, ModelAndInUseFollowTheVolumeRules) {
 
 // --- sizes --------------------------------------------------------------------------------
 
-TEST(VolumeSizesTest, SysfsAndIoctls) {
+TEST_F(VolumeSizesTest, SysfsAndIoctls) {
     struct Row {
         const char *name;
         std::function<void(Sim::FakeBlockDevice &)> shape;
@@ -561,9 +556,8 @@ TEST(VolumeSizesTest, SysfsAndIoctls) {
          false, false, true, 0x07, 2048, 4096, 4096, 0, 0, 0},
     };
     for (const Row &row : rows) {
+        renewMachine(row.name);
         SCOPED_TRACE(row.name);
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
         Sim::FakeBlockDevice device = disk();
         row.shape(device);
         device.hasNode = false;
@@ -594,7 +588,7 @@ TEST(VolumeSizesTest, SysfsAndIoctls) {
     }
 }
 
-TEST(VolumeSizesTest, BlockNameOfNode) {
+TEST_F(VolumeSizesTest, BlockNameOfNode) {
     EXPECT_EQ("sda", blockNameOfNode("/dev/sda"));
     EXPECT_EQ("tciss!c0d0", blockNameOfNode("/dev/tciss/c0d0"));
     EXPECT_EQ("nvme0n1", blockNameOfNode("/dev/nvme0n1"));
@@ -603,7 +597,7 @@ TEST(VolumeSizesTest, BlockNameOfNode) {
 
 // --- partitions ------------------------------------------------------------------------------
 
-TEST(VolumePartitionsTest, MountedPartsOfAVolume) {
+TEST_F(VolumePartitionsTest, MountedPartsOfAVolume) {
     struct Row {
         const char *name;
         Sim::FakeBlockDevice device;
@@ -680,9 +674,8 @@ TEST(VolumePartitionsTest, MountedPartsOfAVolume) {
          {part(1, 2048 * 512, 1048576, "/boot")}},
     };
     for (const Row &row : rows) {
+        renewMachine(row.name);
         SCOPED_TRACE(row.name);
-        Sim::FakeFs fs;
-        Sim::SimKernel kernel;
         Sim::FakeBlockDevice device = row.device;
         device.hasNode = false;
         ASSERT_TRUE(Sim::installBlockDevice(fs, device));
@@ -714,8 +707,7 @@ TEST(VolumePartitionsTest, MountedPartsOfAVolume) {
     }
 }
 
-TEST(VolumePartitionsTest, WithoutAMountTableNothingIsReported) {
-    Sim::FakeFs fs;
+TEST_F(VolumePartitionsTest, WithoutAMountTableNothingIsReported) {
     Sim::FakeBlockDevice device = disk();
     device.partitions = {{"sda1", "2048", "2048"}};
     device.hasNode = false;

@@ -87,6 +87,13 @@ bool FakeFs::symlink(const std::string &path, const std::string &target) {
     return ::symlink(stored.c_str(), hostPath(path).c_str()) == 0;
 }
 
+bool FakeFs::clear() {
+    if (m_root.empty())
+        return false;
+    ::nftw(m_root.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    return ::mkdir(m_root.c_str(), 0700) == 0;
+}
+
 bool FakeFs::deviceNode(const std::string &path) { return writeFile(path, std::string()); }
 
 bool FakeFs::remove(const std::string &path) {

@@ -10,7 +10,9 @@ namespace Sim {
 // then opens "/dev/sg0" as "<root>/dev/sg0", lists "<root>/sys/..." and so on.
 // Every path argument below is a platform path ("/sys/class/scsi_host/host0");
 // missing parent directories are created. The destructor removes the tree
-// and restores the previous root.
+// and restores the previous root. A Sim::SimMachine (simmachine.h) owns one
+// together with the simulated kernel; tests that only read files may make
+// their own.
 //
 //   Sim::FakeFs fs;
 //   fs.writeFile("/sys/bus/pci/devices/0000:03:00.0/vendor", "0x1234\n");
@@ -41,6 +43,10 @@ public:
     bool remove(const std::string &path);
 
 private:
+    friend class SimMachine;
+    // Removes everything below the root; the root stays installed.
+    bool clear();
+
     FakeFs(const FakeFs &);
     FakeFs &operator=(const FakeFs &);
 

@@ -1,29 +1,13 @@
 #include "fakemachine.h"
 
-#include "adapternode.h"
-#include "cissstructures.h"
-#include "csmistructures.h"
 #include "scsicommandhandler.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <sys/stat.h>
 
 namespace Sim {
-
-using Interface::SysMod::CSMI_CC_GET_CNTLR_CONFIG;
-using Interface::SysMod::CSMI_CC_GET_CNTLR_STATUS;
-using Interface::SysMod::CSMI_CC_GET_DRIVER_INFO;
-using Interface::SysMod::CSMI_SAS_CNTLR_CONFIG;
-using Interface::SysMod::CSMI_SAS_CNTLR_STATUS;
-using Interface::SysMod::CSMI_SAS_DRIVER_INFO;
-using Interface::SysMod::IOCTL_HEADER;
-using Interface::SysMod::Discovery::TCISS_GET_DRIVER_VERSION;
-using Interface::SysMod::Discovery::TCISS_GET_PCI_INFO;
-using Interface::SysMod::Discovery::TCISSPciInfo;
 
 const char *const FakeMachine::CSMI_NODE = "/dev/mpt2ctl";
 
@@ -87,197 +71,17 @@ bool contains(const std::vector<std::string> &names, const std::string &name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool startsWith(const Bytes &bytes, const Bytes &prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
-Bytes csmiConfigPayload(const CsmiControllerDesc &desc) {
-    CSMI_SAS_CNTLR_CONFIG config;
-    std::memset(&config, 0, sizeof(config));
-    config.BaseMemoryAddress.uLowPart = uint32_t(desc.baseMemoryAddress);
-    config.BaseMemoryAddress.uHighPart = uint32_t(desc.baseMemoryAddress >> 32);
-    config.usSlotNumber = desc.slot;
-    config.BusAddress.PciAddress.bBusNumber = desc.bus;
-    config.BusAddress.PciAddress.bDeviceNumber = desc.device;
-    config.BusAddress.PciAddress.bFunctionNumber = desc.function;
-    std::memcpy(config.szSerialNumber, desc.serialNumber.data(),
-                std::min(desc.serialNumber.size(), sizeof(config.szSerialNumber)));
-    config.usMajorRevision = desc.firmware[0];
-    config.usMinorRevision = desc.firmware[1];
-    config.usBuildRevision = desc.firmware[2];
-    config.usReleaseRevision = desc.firmware[3];
-    config.usBIOSMajorRevision = desc.bios[0];
-    config.usBIOSMinorRevision = desc.bios[1];
-    config.usBIOSBuildRevision = desc.bios[2];
-    config.usBIOSReleaseRevision = desc.bios[3];
-    return bytesOf(config);
-}
-
-Bytes csmiDriverPayload(const CsmiControllerDesc &desc) {
-    CSMI_SAS_DRIVER_INFO info;
-    std::memset(&info, 0, sizeof(info));
-    std::memcpy(info.szName, "mpt2sas", 7);
-    info.usMajorRevision = desc.driver[0];
-    info.usMinorRevision = desc.driver[1];
-    info.usBuildRevision = desc.driver[2];
-    info.usReleaseRevision = desc.driver[3];
-    return bytesOf(info);
-}
-
-Bytes csmiStatusPayload(const CsmiControllerDesc &desc) {
-    CSMI_SAS_CNTLR_STATUS status;
-    std::memset(&status, 0, sizeof(status));
-    status.uStatus = desc.status;
-    return bytesOf(status);
-}
-
 } // namespace
-
-// --- FakeArrayController --------------------------------------------------------------
-
-Bytes FakeArrayController::unitSerialPage(const std::string &serialNumber) {
-    Bytes page = {0x0C, 0x80, 0x00, uint8_t(serialNumber.size())};
-    page.insert(page.end(), serialNumber.begin(), serialNumber.end());
-    return page;
-}
-
-FakeArrayController::FakeArrayController(const ArrayControllerDesc &desc)
-    : SimCissController("array controller " + desc.node), m_spec(desc) {
-    const Bytes page =
-        desc.unitSerialPage.empty() ? unitSerialPage(desc.serialNumber) : desc.unitSerialPage;
-    const Bytes inquiry = {0x12, 0x01, 0x80};
-
-    CissReply ciss;
-    ciss.error = desc.inquiryError;
-    ciss.scsiStatus = desc.inquiryStatus;
-    if (desc.inquiryStatus == 2) {
-        ciss.commandStatus = 1; // target status
-        ciss.sense = fixedSense(5, 0x24, 0);
-    } else {
-        ciss.data = page;
-        if (page.size() < Interface::SysMod::Discovery::PROBE_INQUIRY_LENGTH) {
-            ciss.commandStatus = 2; // a short page ends in a data underrun
-            ciss.residual =
-                uint32_t(Interface::SysMod::Discovery::PROBE_INQUIRY_LENGTH - page.size());
-        }
-    }
-    addRule(inquiry, ciss);
-
-    ScsiReply scsi;
-    scsi.error = desc.inquiryError;
-    scsi.status = desc.inquiryStatus;
-    if (desc.inquiryStatus == 2)
-        scsi.sense = fixedSense(5, 0x24, 0);
-    else
-        scsi.data = page;
-    addScsiRule(inquiry, scsi);
-}
-
-void FakeArrayController::addScsiRule(const Bytes &cdbPrefix, const ScsiReply &reply) {
-    m_scsiRules.push_back(ScsiRule{cdbPrefix, reply});
-}
-
-int FakeArrayController::handle(SimCall &call) {
-    if (call.request == TCISS_GET_DRIVER_VERSION && call.arg != nullptr) {
-        call.handled = true;
-        if (m_spec.driverVersionError != 0) {
-            call.error = m_spec.driverVersionError;
-            return -1;
-        }
-        std::memcpy(call.arg, &m_spec.driverVersion, sizeof(m_spec.driverVersion));
-        return 0;
-    }
-    if (call.request == TCISS_GET_PCI_INFO && call.arg != nullptr) {
-        call.handled = true;
-        if (m_spec.pciInfoError != 0) {
-            call.error = m_spec.pciInfoError;
-            return -1;
-        }
-        TCISSPciInfo info;
-        std::memset(&info, 0, sizeof(info));
-        info.bBus = m_spec.pciBus;
-        info.bDevFn = m_spec.pciDevFn;
-        info.wDomain = m_spec.pciDomain;
-        info.dwBoardId = m_spec.boardId;
-        std::memcpy(call.arg, &info, sizeof(info));
-        return 0;
-    }
-    if (call.request == Interface::SysMod::SG_IO_REQUEST) {
-        bool matched = false;
-        std::vector<ScsiRule> rules = m_scsiRules;
-        int result = answerSgIo([&matched, rules](const ScsiSent &sent) {
-            for (const ScsiRule &rule : rules)
-                if (startsWith(sent.cdb, rule.cdbPrefix)) {
-                    matched = true;
-                    return rule.reply;
-                }
-            ScsiReply none;
-            none.error = ENOTTY;
-            return none;
-        })(call);
-        call.handled = matched; // an unknown command is left unanswered
-        return result;
-    }
-    return SimCissController::handle(call);
-}
-
-// --- FakeCsmiControlNode ------------------------------------------------------------------
-
-FakeCsmiControlNode::FakeCsmiControlNode() : SimDevice("csmi control node") {}
-
-SimCsmiHba &FakeCsmiControlNode::addController(const CsmiControllerDesc &desc) {
-    Controller &entry = m_controllers[desc.number];
-    entry.desc = desc;
-    if (!entry.hba)
-        entry.hba = std::make_shared<SimCsmiHba>("csmi controller " + std::to_string(desc.number));
-    return *entry.hba;
-}
-
-SimCsmiHba *FakeCsmiControlNode::controller(uint32_t number) {
-    std::map<uint32_t, Controller>::iterator found = m_controllers.find(number);
-    return found == m_controllers.end() ? nullptr : found->second.hba.get();
-}
-
-int FakeCsmiControlNode::handle(SimCall &call) {
-    if (call.arg == nullptr || (call.request & 0xFFFF0000u) != 0xCC770000u)
-        return SimDevice::handle(call);
-    IOCTL_HEADER header;
-    std::memcpy(&header, call.arg, sizeof(header));
-    std::map<uint32_t, Controller>::iterator found = m_controllers.find(header.IOControllerNumber);
-    if (found == m_controllers.end()) {
-        call.handled = true; // the driver knows no such controller
-        CsmiReply none;
-        none.error = ENODEV;
-        return answerCsmi(none)(call);
-    }
-    const CsmiControllerDesc &desc = found->second.desc;
-    int error = 0;
-    Bytes payload;
-    switch (uint32_t(call.request)) {
-    case CSMI_CC_GET_CNTLR_CONFIG:
-        error = desc.configError;
-        payload = csmiConfigPayload(desc);
-        break;
-    case CSMI_CC_GET_DRIVER_INFO:
-        error = desc.driverInfoError;
-        payload = csmiDriverPayload(desc);
-        break;
-    case CSMI_CC_GET_CNTLR_STATUS:
-        error = desc.statusError;
-        payload = csmiStatusPayload(desc);
-        break;
-    default:
-        return found->second.hba->dispatch(call);
-    }
-    call.handled = true;
-    CsmiReply reply = csmiPayloadReply(payload);
-    reply.error = error;
-    return answerCsmi(reply)(call);
-}
 
 // --- FakeMachine -------------------------------------------------------------------------
 
 FakeMachine::FakeMachine(FakeFs &fs, SimKernel &kernel) : m_fs(fs), m_kernel(kernel), m_ok(true) {}
+
+void FakeMachine::reset() {
+    m_hostPaths.clear();
+    m_csmiNode.reset();
+    m_ok = true;
+}
 
 FakeMachine &FakeMachine::build(const MachineDesc &desc) {
     for (const PciAdapterDesc &row : desc.pci)
@@ -294,6 +98,8 @@ FakeMachine &FakeMachine::build(const MachineDesc &desc) {
         addArrayController(row);
     for (const CsmiControllerDesc &row : desc.csmiControllers)
         addCsmiController(row);
+    for (const BlockDeviceDesc &row : desc.blockDevices)
+        addBlockDevice(row);
     if (!desc.pciIds.empty())
         setPciIds(desc.pciIds);
     return *this;
@@ -443,20 +249,28 @@ FakeMachine &FakeMachine::setPciIds(const std::string &text, PciIdsLocation wher
     return *this;
 }
 
-FakeArrayController &FakeMachine::addArrayController(const ArrayControllerDesc &desc) {
+FakeMachine &FakeMachine::addBlockDevice(const BlockDeviceDesc &desc) {
+    check(installBlockDevice(m_fs, desc.device));
+    if (desc.device.hasNode)
+        m_kernel.addDevice(desc.device.nodePath())
+            .on(Interface::SysMod::SG_IO_REQUEST, answerVolumeInquiry(desc.inquiry));
+    return *this;
+}
+
+SimArrayController &FakeMachine::addArrayController(const ArrayControllerDesc &desc) {
     struct stat st;
     if (::lstat(m_fs.hostPath(desc.node).c_str(), &st) != 0)
         check(m_fs.deviceNode(desc.node));
-    return m_kernel.emplaceDevice<FakeArrayController>(desc.node, desc);
+    return m_kernel.emplaceDevice<SimArrayController>(desc.node, desc);
 }
 
 SimCsmiHba &FakeMachine::addCsmiController(const CsmiControllerDesc &desc) {
     if (!m_csmiNode) {
         check(m_fs.deviceNode(CSMI_NODE));
-        m_csmiNode = std::make_shared<FakeCsmiControlNode>();
+        m_csmiNode = std::make_shared<SimCsmiControlNode>();
         m_kernel.addDevice(CSMI_NODE, m_csmiNode);
     }
-    return m_csmiNode->addController(desc);
+    return m_csmiNode->addAdapter(desc);
 }
 
 } // namespace Sim

@@ -2,19 +2,21 @@
 #define VARDEX_SIM_FAKEMACHINE_H
 
 // A fake machine for discovery tests, described as data: tables of PCI
-// functions, SCSI hosts, SCSI devices, controller nodes and simulated
-// controllers, laid out in a FakeFs tree the way Linux sysfs shows them and
-// answered through a SimKernel.
+// functions, SCSI hosts, SCSI devices, controller nodes, simulated
+// controllers and block devices, laid out in a FakeFs tree the way Linux
+// sysfs shows them and answered through a SimKernel. A Sim::SimMachine
+// (simmachine.h) owns one as its "machine":
 //
-//   Sim::FakeFs fs;
-//   Sim::SimKernel kernel;
-//   Sim::FakeMachine machine(fs, kernel);
-//   Sim::MachineDesc desc;
-//   desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza"}};
-//   desc.hosts = {{2, "nvza", "0000:05:00.0"}};
-//   desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};
-//   desc.arrayControllers = {{"/dev/sg1", 0x00020709}};
-//   machine.build(desc);          // or the add... calls one by one
+//   class MyTest : public Sim::SimMachineTest {};
+//   TEST_F(MyTest, Something) {
+//       Sim::MachineDesc desc;
+//       desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza"}};
+//       desc.hosts = {{2, "nvza", "0000:05:00.0"}};
+//       desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};
+//       desc.arrayControllers = {{"/dev/sg1", 0x00020709}};
+//       machine.build(desc);          // or the add... calls one by one
+//       ...
+//   }
 //
 // What each row makes (platform paths; the tree lives below fs.root()):
 // - PciAdapterDesc: the function directory /sys/devices/pci<DDDD>:00/<address>
@@ -37,14 +39,16 @@
 //   /dev/tciss/<disk>.
 // - NvmeControllerDesc: nvme/<name> (or block/<name>n1) below the function
 //   and the node /dev/<name>.
-// - ArrayControllerDesc: a FakeArrayController behind a node (the node file is
-//   made when missing); it answers the CISS drivers' driver-version and
-//   PCI-information requests and the unit serial number INQUIRY, over CISS
-//   pass-through and over SG_IO (sg and bsg headers).
-// - CsmiControllerDesc: a controller behind the shared CSMI control node
-//   /dev/mpt2ctl, chosen by the request header's controller number; it
-//   answers the controller configuration, driver information and controller
-//   status requests. Numbers without a controller fail with ENODEV.
+// - ArrayControllerDesc (sim_arraycontroller.h): a SimArrayController behind
+//   its node (the node file is made when missing), with the row's driver
+//   answers, unit serial number page and LUN report tables.
+// - CsmiControllerDesc (sim_csmihba.h): a SimCsmiHba behind the shared CSMI
+//   control node /dev/mpt2ctl (a SimCsmiControlNode), chosen by the request
+//   header's controller number, with the row's identity and cabling. Numbers
+//   without an adapter fail with ENODEV.
+// - BlockDeviceDesc: a block device laid out by installBlockDevice
+//   (fakeblock.h) and, when it has a node, a volume there answering INQUIRY
+//   of its VPD pages over SG_IO.
 // - The PCI id database: setPciIds writes /usr/share/hwdata/pci.ids (or
 //   /usr/share/pci.ids); SAMPLE_PCI_IDS is a small database in that format.
 //
@@ -52,18 +56,17 @@
 // paths stay inside the fake tree. Directory order is the host file system's,
 // as on a real machine: tests compare unordered results as sorted lists.
 //
-// Extending it: new kinds of rows (block devices, LUN reports of simulated
-// controllers ...) get their own desc structure, a vector in MachineDesc, an
-// add... call that builds them from the path helpers below, and a line in
-// build(). The simulated controllers are SimDevice classes: further requests
-// are answered by adding rules to them (FakeArrayController::addRule for CISS
-// pass-through, addScsiRule for SG_IO; csmiController(n) for CSMI SSP and SMP
-// rules).
+// Extending it: new kinds of rows get their own desc structure, a vector in
+// MachineDesc, an add... call that builds them from the path helpers below,
+// and a line in build(). The simulated controllers are SimDevice classes:
+// further requests are answered by adding rules or table rows to them
+// (SimArrayController::addRule for CISS pass-through, addScsiRule for SG_IO;
+// SimCsmiHba's cabling tables and SSP and SMP rules).
 
+#include "fakeblock.h"
 #include "fakefs.h"
-#include "sim_ciss.h"
-#include "sim_csmi.h"
-#include "sim_sgio.h"
+#include "sim_arraycontroller.h"
+#include "sim_csmihba.h"
 #include "simkernel.h"
 
 #include <array>
@@ -86,18 +89,18 @@ struct PciAdapterDesc {
     uint16_t subsystemDevice = 0;
     std::string driver;                 // the bound driver; empty: no "driver" link
     std::string classCode = "0x010400"; // the class attribute without its line end
-    std::vector<uint64_t> memoryBars;   // start addresses listed in "resource"
+    std::vector<uint64_t> memoryBars{}; // start addresses listed in "resource"
     // Attribute files written as given after the standard ones (name, content).
-    std::vector<std::pair<std::string, std::string>> overrides;
+    std::vector<std::pair<std::string, std::string>> overrides{};
     // Attribute files or links left out ("vendor", "driver" ...).
-    std::vector<std::string> omitted;
+    std::vector<std::string> omitted{};
 };
 
 struct ScsiHostDesc {
     unsigned number = 0;
-    std::string procName;       // the driver's name, written with a line end
-    std::string pciAddress;     // the function it belongs to; empty: none
-    std::string fastPathStatus; // non-empty: nv_ssd_zenta_path_status text
+    std::string procName;         // the driver's name, written with a line end
+    std::string pciAddress{};     // the function it belongs to; empty: none
+    std::string fastPathStatus{}; // non-empty: nv_ssd_zenta_path_status text
 };
 
 struct ScsiDeviceDesc {
@@ -105,10 +108,10 @@ struct ScsiDeviceDesc {
     unsigned channel = 0;
     unsigned target = 0;
     unsigned lun = 0;
-    unsigned type = 0;       // SCSI peripheral device type (12: storage array controller)
-    std::string sg;          // "sg1": scsi_generic/sg1 and /dev/sg1
-    bool bsg = false;        // bsg/<H:C:T:L> and /dev/bsg/<H:C:T:L>
-    std::string genericLink; // legacy "generic" link to /sys/class/scsi_generic/<name>
+    unsigned type = 0;         // SCSI peripheral device type (12: storage array controller)
+    std::string sg{};          // "sg1": scsi_generic/sg1 and /dev/sg1
+    bool bsg = false;          // bsg/<H:C:T:L> and /dev/bsg/<H:C:T:L>
+    std::string genericLink{}; // legacy "generic" link to /sys/class/scsi_generic/<name>
 };
 
 struct TcissDiskDesc {
@@ -128,38 +131,12 @@ struct NvmeControllerDesc {
     bool blockLayout = false; // block/<name>n1 instead of nvme/<name>
 };
 
-// --- simulated controllers -------------------------------------------------------
+// --- block devices -------------------------------------------------------------
 
-struct ArrayControllerDesc {
-    std::string node;           // "/dev/sg1", "/dev/tciss/c0d0", "/dev/bsg/2:0:0:0"
-    uint32_t driverVersion = 0; // TCISS driver-version value
-    std::string serialNumber;   // text of the unit serial number page
-    uint16_t pciDomain = 0;
-    uint8_t pciBus = 0;
-    uint8_t pciDevFn = 0; // device in bits 7-3, function in bits 2-0
-    uint32_t boardId = 0;
-    int driverVersionError = 0; // non-zero: the request fails with this errno
-    int pciInfoError = 0;
-    int inquiryError = 0;      // non-zero: the INQUIRY ioctl fails with this errno
-    uint8_t inquiryStatus = 0; // SCSI status of the INQUIRY (2: check condition)
-    Bytes unitSerialPage;      // non-empty: the whole page sent instead of the one built
-};
-
-struct CsmiControllerDesc {
-    uint32_t number = 0; // controller number in the request header
-    uint8_t bus = 0;
-    uint8_t device = 0;
-    uint8_t function = 0;
-    uint64_t baseMemoryAddress = 0;
-    uint16_t slot = 0xFFFF;
-    std::string serialNumber;
-    std::array<uint16_t, 4> firmware{{0, 0, 0, 0}}; // major, minor, build, release
-    std::array<uint16_t, 4> bios{{0, 0, 0, 0}};
-    std::array<uint16_t, 4> driver{{0, 0, 0, 0}};
-    uint32_t status = 1; // 1 OK, 2 failed, 3 offline, 4 power off
-    int configError = 0; // non-zero: that request fails with this errno
-    int driverInfoError = 0;
-    int statusError = 0;
+struct BlockDeviceDesc {
+    FakeBlockDevice device;
+    // The standing SG_IO answer of the node (when device.hasNode).
+    FakeVolumeInquiry inquiry;
 };
 
 // A whole machine as one table.
@@ -171,55 +148,8 @@ struct MachineDesc {
     std::vector<NvmeControllerDesc> nvmeControllers;
     std::vector<ArrayControllerDesc> arrayControllers;
     std::vector<CsmiControllerDesc> csmiControllers;
+    std::vector<BlockDeviceDesc> blockDevices;
     std::string pciIds; // non-empty: written as /usr/share/hwdata/pci.ids
-};
-
-// A RAID controller behind one node. CISS pass-through rules (addRule of
-// SimCissController) and SG_IO rules are tried in the order added; the unit
-// serial number INQUIRY rule of the desc comes first.
-class FakeArrayController : public SimCissController {
-public:
-    explicit FakeArrayController(const ArrayControllerDesc &desc);
-
-    const ArrayControllerDesc &desc() const { return m_spec; }
-    // Answers SG_IO commands whose CDB begins with cdbPrefix.
-    void addScsiRule(const Bytes &cdbPrefix, const ScsiReply &reply);
-
-    // The unit serial number page (0x80) of a serial number text.
-    static Bytes unitSerialPage(const std::string &serialNumber);
-
-protected:
-    int handle(SimCall &call) override;
-
-private:
-    struct ScsiRule {
-        Bytes cdbPrefix;
-        ScsiReply reply;
-    };
-    ArrayControllerDesc m_spec;
-    std::vector<ScsiRule> m_scsiRules;
-};
-
-// The controllers behind the shared CSMI control node.
-class FakeCsmiControlNode : public SimDevice {
-public:
-    FakeCsmiControlNode();
-
-    // Adds (or replaces) a controller and returns the adapter that answers
-    // its other requests (SSP and SMP rules).
-    SimCsmiHba &addController(const CsmiControllerDesc &desc);
-    // The adapter of a controller number, or null.
-    SimCsmiHba *controller(uint32_t number);
-
-protected:
-    int handle(SimCall &call) override;
-
-private:
-    struct Controller {
-        CsmiControllerDesc desc;
-        std::shared_ptr<SimCsmiHba> hba;
-    };
-    std::map<uint32_t, Controller> m_controllers;
 };
 
 class FakeMachine {
@@ -247,7 +177,8 @@ public:
     FakeMachine &addTcissDisk(const TcissDiskDesc &desc);
     FakeMachine &addNvmeController(const NvmeControllerDesc &desc);
     FakeMachine &setPciIds(const std::string &text, PciIdsLocation where = HWDATA_PCI_IDS);
-    FakeArrayController &addArrayController(const ArrayControllerDesc &desc);
+    FakeMachine &addBlockDevice(const BlockDeviceDesc &desc);
+    SimArrayController &addArrayController(const ArrayControllerDesc &desc);
     SimCsmiHba &addCsmiController(const CsmiControllerDesc &desc);
 
     // Canonical platform paths of what the rows made.
@@ -265,12 +196,16 @@ public:
     bool ok() const { return m_ok; }
 
 private:
+    friend class SimMachine;
+    // Forgets every row (the tree and the kernel are emptied with it).
+    void reset();
+
     void check(bool made) { m_ok = m_ok && made; }
 
     FakeFs &m_fs;
     SimKernel &m_kernel;
     std::map<unsigned, std::string> m_hostPaths;
-    std::shared_ptr<FakeCsmiControlNode> m_csmiNode;
+    std::shared_ptr<SimCsmiControlNode> m_csmiNode;
     bool m_ok;
 };
 

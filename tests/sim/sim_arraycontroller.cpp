@@ -1,5 +1,6 @@
 #include "sim_arraycontroller.h"
 
+#include "adapternode.h"
 #include "cissstructures.h"
 #include "linux_sis.h"
 #include "sim_aac.h"
@@ -7,6 +8,7 @@
 #include "sim_sgio.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <scsi/sg.h>
 
@@ -42,6 +44,10 @@ uint32_t bigEndian32(const Bytes &bytes, size_t offset) {
 
 Bytes cut(const Bytes &data, size_t limit) {
     return Bytes(data.begin(), data.begin() + long(std::min(data.size(), limit)));
+}
+
+bool startsWith(const Bytes &bytes, const Bytes &prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
 } // namespace
@@ -122,6 +128,49 @@ Bytes lunReport(const std::vector<Bytes> &entries, uint8_t format, long long lis
 
 SimArrayController::SimArrayController(const std::string &name) : SimDevice(name) {}
 
+SimArrayController::SimArrayController(const ArrayControllerDesc &desc)
+    : SimDevice("array controller " + desc.node), ArrayControllerDesc(desc) {}
+
+Bytes SimArrayController::unitSerialPageOf(const std::string &serialNumber) {
+    Bytes page = {0x0C, 0x80, 0x00, uint8_t(serialNumber.size())};
+    page.insert(page.end(), serialNumber.begin(), serialNumber.end());
+    return page;
+}
+
+void SimArrayController::addRule(const Bytes &cdbPrefix, const CissReply &reply, const Bytes &lun) {
+    m_cissRules.push_back(CissRule{cdbPrefix, lun, reply});
+}
+
+void SimArrayController::addScsiRule(const Bytes &cdbPrefix, const ScsiReply &reply) {
+    m_scsiRules.push_back(ScsiRule{cdbPrefix, reply});
+}
+
+int SimArrayController::driverRequest(SimCall &call) {
+    using Interface::SysMod::Discovery::TCISS_GET_DRIVER_VERSION;
+    using Interface::SysMod::Discovery::TCISSPciInfo;
+    call.handled = true;
+    if (call.request == TCISS_GET_DRIVER_VERSION) {
+        if (driverVersionError != 0) {
+            call.error = driverVersionError;
+            return -1;
+        }
+        std::memcpy(call.arg, &driverVersion, sizeof(driverVersion));
+        return 0;
+    }
+    if (pciInfoError != 0) {
+        call.error = pciInfoError;
+        return -1;
+    }
+    TCISSPciInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.bBus = pciBus;
+    info.bDevFn = pciDevFn;
+    info.wDomain = pciDomain;
+    info.dwBoardId = boardId;
+    std::memcpy(call.arg, &info, sizeof(info));
+    return 0;
+}
+
 void SimArrayController::setInquiry(const Bytes &lun, const Bytes &data) {
     m_inquiry[fitted(lun, 8)] = data;
 }
@@ -179,6 +228,19 @@ SimArrayController::Answer SimArrayController::report(uint8_t opcode, uint8_t fo
     return out;
 }
 
+SimArrayController::Answer SimArrayController::unitSerial(size_t allocation) {
+    Answer out;
+    out.known = true;
+    out.error = inquiryError;
+    out.status = inquiryStatus;
+    if (inquiryStatus == 2)
+        out.sense = fixedSense(5, 0x24, 0);
+    else
+        out.data = cut(unitSerialPage.empty() ? unitSerialPageOf(serialNumber) : unitSerialPage,
+                       allocation);
+    return out;
+}
+
 SimArrayController::Answer SimArrayController::inquiry(const Bytes &cdb, const Bytes &lun) {
     Answer out;
     size_t allocation = cdb.size() >= 5 ? (size_t(cdb[3]) << 8) | cdb[4] : 0;
@@ -190,6 +252,8 @@ SimArrayController::Answer SimArrayController::inquiry(const Bytes &cdb, const B
             m_vpd.find(std::make_pair(lun, page));
         if (found != m_vpd.end())
             data = &found->second;
+        else if (page == 0x80 && lun == Bytes(8, 0))
+            return unitSerial(allocation);
     } else {
         std::map<Bytes, Bytes>::const_iterator found = m_inquiry.find(lun);
         if (found != m_inquiry.end())
@@ -410,6 +474,12 @@ int SimArrayController::handle(SimCall &call) {
     using Interface::SysMod::CISS_PASSTHRU_IOCTL;
     using Interface::SysMod::FSACTL_SEND_RAW_SRB;
 
+    using Interface::SysMod::Discovery::TCISS_GET_DRIVER_VERSION;
+    using Interface::SysMod::Discovery::TCISS_GET_PCI_INFO;
+
+    if ((call.request == TCISS_GET_DRIVER_VERSION || call.request == TCISS_GET_PCI_INFO) &&
+        call.arg != nullptr)
+        return driverRequest(call);
     bool known = false;
     int result;
     if (call.request == CISS_PASSTHRU_IOCTL || call.request == CISS_BIG_PASSTHRU_IOCTL) {
@@ -420,6 +490,13 @@ int SimArrayController::handle(SimCall &call) {
             command.lun = sent.lun;
             command.bufferSize = sent.bufferSize;
             command.timeoutSeconds = sent.timeout;
+            for (const CissRule &rule : m_cissRules)
+                if (startsWith(command.cdb, rule.cdbPrefix) &&
+                    (rule.lun.empty() || rule.lun == sent.lun)) {
+                    command.known = known = true;
+                    m_commands.push_back(command);
+                    return rule.reply;
+                }
             Arrival arrival;
             arrival.transport = command.transport;
             arrival.bufferSize = sent.bufferSize;
@@ -451,6 +528,12 @@ int SimArrayController::handle(SimCall &call) {
             command.lun = Bytes(8, 0);
             command.bufferSize = sent.dataInLength;
             command.timeoutSeconds = sent.timeoutMs / 1000;
+            for (const ScsiRule &rule : m_scsiRules)
+                if (startsWith(command.cdb, rule.cdbPrefix)) {
+                    command.known = known = true;
+                    m_commands.push_back(command);
+                    return rule.reply;
+                }
             Arrival arrival;
             arrival.transport = command.transport;
             arrival.bufferSize = sent.dataInLength != 0 ? sent.dataInLength : sent.dataOutLength;

@@ -1,13 +1,16 @@
 #ifndef VARDEX_SIM_SIM_ARRAYCONTROLLER_H
 #define VARDEX_SIM_SIM_ARRAYCONTROLLER_H
 
-// A simulated array controller described as tables: the devices of its
+// The simulated array controller, described as tables: the devices of its
 // extended physical LUN report (0xC3), the logical devices of its extended
 // logical LUN report (0xC2, and 0xC4 as SIS adapters are asked), and
 // INQUIRY data and VPD pages per LUN. It answers over every transport that
 // reaches a controller: the CISS pass-through requests (normal and big, the
 // LUN taken from the request), SG_IO (sg or bsg header) and the aacraid raw
-// SRB (both sent to the controller itself, LUN zero).
+// SRB (both sent to the controller itself, LUN zero), and the CISS drivers'
+// driver-version and PCI-information requests. A machine-description row
+// (ArrayControllerDesc, which the controller's fields extend) installs one
+// behind its node (FakeMachine::addArrayController), or a test registers one:
 //
 //   Sim::SimArrayController &ctrl =
 //       kernel.emplaceDevice<Sim::SimArrayController>("/dev/tciss/c0d0");
@@ -40,12 +43,27 @@
 //   ctrl.queueVolumeFault(0x8A, fault);          // the next write fails
 //   ctrl.volumeImage(lun)                        // the blocks as written
 //
+// The controller's own unit serial number page (INQUIRY of VPD page 0x80 to
+// LUN zero) is unitSerialPage, or else the page built from serialNumber
+// (unitSerialPageOf), unless setVpdPage gave LUN zero a page 0x80;
+// inquiryError and inquiryStatus make that INQUIRY fail.
+//
+// Rules answer commands as scripted before the tables do: addRule for CISS
+// pass-through (by CDB prefix and LUN), addScsiRule for SG_IO (by CDB
+// prefix), the first matching rule in the order added.
+//
+//   Sim::CissReply reply;
+//   reply.data = pattern(36, 1);
+//   ctrl.addRule(Sim::Bytes{0x12}, reply);       // every CISS INQUIRY
+//
 // A report answer is the 8-byte header (list length = entries x 24 in bytes
 // 0-3, the report format in byte 4) followed by the entries, cut at the
 // CDB's allocation length and at the buffer. Commands that the tables do not
 // answer get CHECK CONDITION (illegal request, invalid operation code) and
 // stay unhandled, so SimKernel::allConsumed names them.
 
+#include "sim_ciss.h"
+#include "sim_sgio.h"
 #include "simkernel.h"
 
 #include <cstdint>
@@ -138,13 +156,41 @@ struct SimControllerCommand {
     bool known = false;          // answered from the tables
 };
 
-class SimArrayController : public SimDevice {
+// An array controller as a machine-description row: its node, the CISS
+// drivers' information answers, its unit serial number page and the tables
+// its LUN reports are answered from.
+struct ArrayControllerDesc {
+    std::string node;           // "/dev/sg1", "/dev/tciss/c0d0", "/dev/bsg/2:0:0:0"
+    uint32_t driverVersion = 0; // TCISS driver-version value
+    std::string serialNumber{}; // text of the unit serial number page
+    uint16_t pciDomain = 0;
+    uint8_t pciBus = 0;
+    uint8_t pciDevFn = 0; // device in bits 7-3, function in bits 2-0
+    uint32_t boardId = 0;
+    int driverVersionError = 0; // non-zero: the request fails with this errno
+    int pciInfoError = 0;
+    int inquiryError = 0;      // non-zero: the unit serial INQUIRY ioctl fails with this errno
+    uint8_t inquiryStatus = 0; // its SCSI status (2: check condition, sense 5/24/0, no data)
+    Bytes unitSerialPage{};    // non-empty: the whole page sent instead of the one built
+    std::vector<SimPhysicalLun> physical{}; // the extended physical LUN report
+    std::vector<SimLogicalLun> logical{};   // the extended logical LUN report
+};
+
+class SimArrayController : public SimDevice, public ArrayControllerDesc {
 public:
     explicit SimArrayController(const std::string &name = "array controller");
+    // The controller of a row (named after its node).
+    explicit SimArrayController(const ArrayControllerDesc &desc);
 
-    // The tables the reports are answered from.
-    std::vector<SimPhysicalLun> physical;
-    std::vector<SimLogicalLun> logical;
+    // The unit serial number page (0x80) of a serial number text.
+    static Bytes unitSerialPageOf(const std::string &serialNumber);
+
+    // Answers CISS pass-through commands whose CDB begins with cdbPrefix,
+    // sent to lun (any LUN when empty), with the reply as given.
+    void addRule(const Bytes &cdbPrefix, const CissReply &reply, const Bytes &lun = Bytes());
+    // Answers SG_IO commands whose CDB begins with cdbPrefix.
+    void addScsiRule(const Bytes &cdbPrefix, const ScsiReply &reply);
+
     // Tables taking over after each answered report of their kind, in order
     // (the list that changes between the size request and the full one).
     std::deque<std::vector<SimPhysicalLun>> physicalAfterReport;
@@ -195,7 +241,18 @@ private:
         Bytes dataOut;
         uint32_t timeoutSeconds = 0;
     };
+    struct CissRule {
+        Bytes cdbPrefix;
+        Bytes lun;
+        CissReply reply;
+    };
+    struct ScsiRule {
+        Bytes cdbPrefix;
+        ScsiReply reply;
+    };
+    int driverRequest(SimCall &call);
     Answer answer(const Bytes &cdb, const Bytes &lun, const Arrival &arrival);
+    Answer unitSerial(size_t allocation);
     Answer bmic(const Bytes &cdb, const Arrival &arrival);
     Answer report(uint8_t opcode, uint8_t format, uint32_t allocation);
     Answer inquiry(const Bytes &cdb, const Bytes &lun);
@@ -208,6 +265,8 @@ private:
     std::map<Bytes, Volume> m_volumes;
     std::map<uint8_t, std::deque<SimReportFault>> m_volumeFaults;
 
+    std::vector<CissRule> m_cissRules;
+    std::vector<ScsiRule> m_scsiRules;
     std::map<Bytes, Bytes> m_inquiry;
     std::map<std::pair<Bytes, uint8_t>, Bytes> m_vpd;
     std::map<uint8_t, std::deque<SimReportFault>> m_faults;

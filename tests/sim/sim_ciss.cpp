@@ -99,10 +99,6 @@ int answer(SimCall &call, const CissSent &sent, const CissReply &reply) {
     return 0;
 }
 
-bool startsWith(const Bytes &bytes, const Bytes &prefix) {
-    return prefix.size() <= bytes.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
 } // namespace
 
 SimHandler answerCiss(const CissReply &reply) {
@@ -154,32 +150,6 @@ CissSent decodeCiss(const SimCall &call) {
     if (data != call.records.end())
         sent.dataOut = data->second;
     return sent;
-}
-
-// --- SimCissController -------------------------------------------------------
-
-SimCissController::SimCissController(const std::string &name) : SimDevice(name) {}
-
-void SimCissController::addRule(const Bytes &cdbPrefix, const CissReply &reply, const Bytes &lun) {
-    Rule rule;
-    rule.cdbPrefix = cdbPrefix;
-    rule.lun = lun;
-    rule.reply = reply;
-    m_rules.push_back(rule);
-}
-
-int SimCissController::handle(SimCall &call) {
-    if (!isCiss(call.request))
-        return SimDevice::handle(call);
-    CissSent sent = record(call);
-    Bytes cdb(sent.cdb.begin(), sent.cdb.begin() + std::min<size_t>(sent.cdbLength, 16));
-    for (const Rule &rule : m_rules) {
-        if (!startsWith(cdb, rule.cdbPrefix) || (!rule.lun.empty() && rule.lun != sent.lun))
-            continue;
-        call.handled = true;
-        return answer(call, sent, rule.reply);
-    }
-    return SimDevice::handle(call);
 }
 
 } // namespace Sim

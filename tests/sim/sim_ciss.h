@@ -14,14 +14,14 @@
 //   dev.expect(Interface::SysMod::CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
 //
 // Read back what the program sent with Sim::decodeCiss(call). A controller
-// that answers by command is a SimCissController with one rule per command
-// (the first rule whose CDB prefix and LUN match answers).
+// that answers by command is a SimArrayController (sim_arraycontroller.h):
+// its tables, or one rule per command (the first rule whose CDB prefix and
+// LUN match answers).
 
 #include "simkernel.h"
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace Sim {
 
@@ -59,29 +59,6 @@ SimHandler answerCiss(const CissResponder &responder);
 
 // The request as recorded by a CISS answer of this file.
 CissSent decodeCiss(const SimCall &call);
-
-// A controller behind a CISS driver node, answering both request forms by
-// rule. A request that no rule matches is left unanswered (the kernel
-// reports it).
-class SimCissController : public SimDevice {
-public:
-    explicit SimCissController(const std::string &name = "ciss controller");
-
-    // Answers commands whose CDB begins with cdbPrefix, sent to lun (any LUN
-    // when empty).
-    void addRule(const Bytes &cdbPrefix, const CissReply &reply, const Bytes &lun = Bytes());
-
-protected:
-    int handle(SimCall &call) override;
-
-private:
-    struct Rule {
-        Bytes cdbPrefix;
-        Bytes lun;
-        CissReply reply;
-    };
-    std::vector<Rule> m_rules;
-};
 
 } // namespace Sim
 

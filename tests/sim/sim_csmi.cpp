@@ -59,16 +59,6 @@ int answer(SimCall &call, const CsmiSent &sent, const CsmiReply &reply) {
 const size_t SSP_STATUS = offsetof(CSMI_SAS_SSP_PASSTHRU_BUFFER, Status);
 const size_t SMP_PARAMETERS = offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters);
 
-bool startsWith(const Bytes &bytes, const Bytes &prefix) {
-    return prefix.size() <= bytes.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
-Bytes slice(const Bytes &bytes, size_t offset, size_t count) {
-    if (offset + count > bytes.size())
-        return Bytes();
-    return Bytes(bytes.begin() + long(offset), bytes.begin() + long(offset + count));
-}
-
 } // namespace
 
 SimHandler answerCsmi(const CsmiReply &reply) {
@@ -165,61 +155,6 @@ CsmiReply csmiSmpReply(uint8_t frameType, uint8_t function, uint8_t functionResu
     head.insert(head.end(), response.begin(), response.end());
     reply.patches.push_back(patchAt(frame, head));
     return reply;
-}
-
-// --- SimCsmiHba --------------------------------------------------------------
-
-SimCsmiHba::SimCsmiHba(const std::string &name) : SimDevice(name) {}
-
-void SimCsmiHba::setPayload(uint32_t code, const Bytes &payload, uint32_t returnCode) {
-    m_payloads[code] = csmiPayloadReply(payload, returnCode);
-}
-
-void SimCsmiHba::addSspRule(const Bytes &sasAddress, const Bytes &cdbPrefix,
-                            const CsmiReply &reply) {
-    m_rules.push_back(Rule{CSMI_CC_SSP_PASSTHRU, sasAddress, cdbPrefix, -1, reply});
-}
-
-void SimCsmiHba::addSmpRule(const Bytes &sasAddress, uint8_t function, const CsmiReply &reply) {
-    m_rules.push_back(Rule{CSMI_CC_SMP_PASSTHRU, sasAddress, Bytes(), function, reply});
-}
-
-int SimCsmiHba::handle(SimCall &call) {
-    if (!isCsmi(call.request))
-        return SimDevice::handle(call);
-    CsmiSent sent = record(call);
-    std::map<uint32_t, CsmiReply>::const_iterator payload = m_payloads.find(sent.code);
-    if (sent.valid && payload != m_payloads.end()) {
-        call.handled = true;
-        return answer(call, sent, payload->second);
-    }
-    const size_t sspParameters = offsetof(CSMI_SAS_SSP_PASSTHRU_BUFFER, Parameters);
-    for (const Rule &rule : m_rules) {
-        if (!sent.valid || rule.code != sent.code)
-            continue;
-        Bytes address, cdb;
-        if (rule.code == CSMI_CC_SSP_PASSTHRU) {
-            address =
-                slice(sent.buffer,
-                      sspParameters + offsetof(CSMI_SAS_SSP_PASSTHRU, bDestinationSASAddress), 8);
-            cdb = slice(sent.buffer, sspParameters + offsetof(CSMI_SAS_SSP_PASSTHRU, bCDB), 16);
-            if (!startsWith(cdb, rule.cdbPrefix))
-                continue;
-        } else {
-            address =
-                slice(sent.buffer,
-                      SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bDestinationSASAddress), 8);
-            Bytes function = slice(
-                sent.buffer, SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request) + 1, 1);
-            if (function.empty() || function[0] != rule.function)
-                continue;
-        }
-        if (address != rule.sasAddress)
-            continue;
-        call.handled = true;
-        return answer(call, sent, rule.reply);
-    }
-    return SimDevice::handle(call);
 }
 
 } // namespace Sim

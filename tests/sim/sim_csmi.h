@@ -13,8 +13,9 @@
 //   ...
 //   Sim::CsmiSent sent = Sim::decodeCsmi(kernel.calls()[0]);
 //
-// A host bus adapter that answers by request is a SimCsmiHba: fixed
-// payloads per control code, and SSP and SMP rules per target.
+// A host bus adapter that answers by request is a SimCsmiHba
+// (sim_csmihba.h): its identity, its cabling tables, fixed payloads per
+// control code, and SSP and SMP rules per target.
 
 #include "simkernel.h"
 
@@ -81,33 +82,6 @@ size_t csmiSspDataBytesOffset();      // uDataBytes
 size_t csmiSspResponseLengthOffset(); // bResponseLength[2]
 size_t csmiSspDataPresentOffset();    // bDataPresent
 size_t csmiSmpResponseBytesOffset();  // uResponseBytes
-
-// A CSMI host bus adapter behind a control node.
-class SimCsmiHba : public SimDevice {
-public:
-    explicit SimCsmiHba(const std::string &name = "csmi hba");
-
-    // The standing answer to an information request (any control code).
-    void setPayload(uint32_t code, const Bytes &payload, uint32_t returnCode = 0);
-    // SSP commands to sasAddress (8 bytes) whose CDB begins with cdbPrefix.
-    void addSspRule(const Bytes &sasAddress, const Bytes &cdbPrefix, const CsmiReply &reply);
-    // SMP requests to sasAddress with that SMP function.
-    void addSmpRule(const Bytes &sasAddress, uint8_t function, const CsmiReply &reply);
-
-protected:
-    int handle(SimCall &call) override;
-
-private:
-    struct Rule {
-        uint32_t code;
-        Bytes sasAddress;
-        Bytes cdbPrefix; // SSP
-        int function;    // SMP; -1 for SSP
-        CsmiReply reply;
-    };
-    std::vector<Rule> m_rules;
-    std::map<uint32_t, CsmiReply> m_payloads;
-};
 
 } // namespace Sim
 

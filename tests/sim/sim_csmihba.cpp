@@ -43,6 +43,19 @@ CsmiReply ioctlFailure() {
     return reply;
 }
 
+// What a request nothing answers gets: the ioctl fails, the buffer stays.
+CsmiReply unanswered() {
+    CsmiReply reply;
+    reply.error = ENOTTY;
+    return reply;
+}
+
+bool isCsmi(unsigned long request) { return (request & 0xFFFF0000ul) == 0xCC770000ul; }
+
+bool startsWith(const Bytes &bytes, const Bytes &prefix) {
+    return prefix.size() <= bytes.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
 } // namespace
 
 Bytes sasAddress(uint8_t low, uint8_t high) {
@@ -120,9 +133,25 @@ SimEndDevice SimEndDevice::ses(const Bytes &sas, const std::string &product) {
 
 // --- the adapter -------------------------------------------------------------------
 
-SimCsmiTopology::SimCsmiTopology(const std::string &name) : SimDevice(name) {}
+SimCsmiHba::SimCsmiHba(const std::string &name) : SimDevice(name) {}
 
-unsigned SimCsmiTopology::smpCount(const Bytes &sas, uint8_t function) const {
+SimCsmiHba::SimCsmiHba(const CsmiControllerDesc &desc)
+    : SimDevice("csmi controller " + std::to_string(desc.number)), CsmiControllerDesc(desc) {}
+
+void SimCsmiHba::setPayload(uint32_t code, const Bytes &payload, uint32_t returnCode) {
+    m_payloads[code] = csmiPayloadReply(payload, returnCode);
+}
+
+void SimCsmiHba::addSspRule(const Bytes &sasAddress, const Bytes &cdbPrefix,
+                            const CsmiReply &reply) {
+    m_rules.push_back(Rule{CSMI_CC_SSP_PASSTHRU, sasAddress, cdbPrefix, -1, reply});
+}
+
+void SimCsmiHba::addSmpRule(const Bytes &sasAddress, uint8_t function, const CsmiReply &reply) {
+    m_rules.push_back(Rule{CSMI_CC_SMP_PASSTHRU, sasAddress, Bytes(), function, reply});
+}
+
+unsigned SimCsmiHba::smpCount(const Bytes &sas, uint8_t function) const {
     unsigned count = 0;
     for (const SimCsmiRequest &request : m_requests)
         if (request.code == CSMI_CC_SMP_PASSTHRU && request.sasAddress == sas &&
@@ -131,7 +160,7 @@ unsigned SimCsmiTopology::smpCount(const Bytes &sas, uint8_t function) const {
     return count;
 }
 
-unsigned SimCsmiTopology::sspCount(const Bytes &sas) const {
+unsigned SimCsmiHba::sspCount(const Bytes &sas) const {
     unsigned count = 0;
     for (const SimCsmiRequest &request : m_requests)
         if (request.code == CSMI_CC_SSP_PASSTHRU && request.sasAddress == sas)
@@ -139,147 +168,247 @@ unsigned SimCsmiTopology::sspCount(const Bytes &sas) const {
     return count;
 }
 
-int SimCsmiTopology::phyInfo(SimCall &call) {
-    return answerCsmi([this](const CsmiSent &) {
-        if (phyInfoError != 0) {
-            CsmiReply reply;
-            reply.error = phyInfoError;
+bool SimCsmiHba::cabled() const {
+    return !phys.empty() || !expanders.empty() || !endDevices.empty();
+}
+
+CsmiReply SimCsmiHba::identity(uint32_t code) const {
+    Bytes payload;
+    int error = 0;
+    if (code == CSMI_CC_GET_CNTLR_CONFIG) {
+        CSMI_SAS_CNTLR_CONFIG config;
+        std::memset(&config, 0, sizeof(config));
+        config.BaseMemoryAddress.uLowPart = uint32_t(baseMemoryAddress);
+        config.BaseMemoryAddress.uHighPart = uint32_t(baseMemoryAddress >> 32);
+        config.usSlotNumber = slot;
+        config.BusAddress.PciAddress.bBusNumber = bus;
+        config.BusAddress.PciAddress.bDeviceNumber = device;
+        config.BusAddress.PciAddress.bFunctionNumber = function;
+        std::memcpy(config.szSerialNumber, serialNumber.data(),
+                    std::min(serialNumber.size(), sizeof(config.szSerialNumber)));
+        config.usMajorRevision = firmware[0];
+        config.usMinorRevision = firmware[1];
+        config.usBuildRevision = firmware[2];
+        config.usReleaseRevision = firmware[3];
+        config.usBIOSMajorRevision = bios[0];
+        config.usBIOSMinorRevision = bios[1];
+        config.usBIOSBuildRevision = bios[2];
+        config.usBIOSReleaseRevision = bios[3];
+        payload = bytesOf(config);
+        error = configError;
+    } else if (code == CSMI_CC_GET_DRIVER_INFO) {
+        CSMI_SAS_DRIVER_INFO info;
+        std::memset(&info, 0, sizeof(info));
+        std::memcpy(info.szName, "mpt2sas", 7);
+        info.usMajorRevision = driver[0];
+        info.usMinorRevision = driver[1];
+        info.usBuildRevision = driver[2];
+        info.usReleaseRevision = driver[3];
+        payload = bytesOf(info);
+        error = driverInfoError;
+    } else {
+        CSMI_SAS_CNTLR_STATUS state;
+        std::memset(&state, 0, sizeof(state));
+        state.uStatus = status;
+        payload = bytesOf(state);
+        error = statusError;
+    }
+    CsmiReply reply = csmiPayloadReply(payload);
+    reply.error = error;
+    return reply;
+}
+
+CsmiReply SimCsmiHba::phyInfo() const {
+    if (phyInfoError != 0) {
+        CsmiReply reply;
+        reply.error = phyInfoError;
+        return reply;
+    }
+    CSMI_SAS_PHY_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    size_t count = std::min(phys.size(), sizeof(info.Phy) / sizeof(info.Phy[0]));
+    info.bNumberOfPhys = uint8_t(reportedPhys >= 0 ? reportedPhys : long(phys.size()));
+    Bytes own = fitted(ownSasAddress, 8);
+    for (size_t i = 0; i < count; ++i) {
+        const SimHbaPhy &row = phys[i];
+        CSMI_SAS_PHY_ENTITY &entity = info.Phy[i];
+        entity.Identify.bDeviceType = 0x10;
+        entity.Identify.bInitiatorPortProtocol = SSP_TARGET | STP_TARGET | SMP_TARGET;
+        std::memcpy(entity.Identify.bSASAddress, own.data(), 8);
+        entity.Identify.bPhyIdentifier = row.phyIdentifier;
+        entity.bPortIdentifier = row.portIdentifier;
+        entity.Attached.bDeviceType = row.attachedDeviceType;
+        entity.Attached.bTargetPortProtocol = row.attachedProtocols;
+        Bytes sas = fitted(row.attachedSasAddress, 8);
+        std::memcpy(entity.Attached.bSASAddress, sas.data(), 8);
+        entity.Attached.bPhyIdentifier = row.phyIdentifier;
+    }
+    return csmiPayloadReply(bytesOf(info));
+}
+
+CsmiReply SimCsmiHba::ssp(const CsmiSent &sent, bool &answered) {
+    SimCsmiRequest request;
+    request.code = sent.code;
+    request.sasAddress = slice(
+        sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bDestinationSASAddress), 8);
+    request.phyIdentifier =
+        slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bPhyIdentifier), 1)[0];
+    request.cdb = slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bCDB), 16);
+    m_requests.push_back(request);
+
+    for (const Rule &rule : m_rules)
+        if (rule.code == CSMI_CC_SSP_PASSTHRU && rule.sasAddress == request.sasAddress &&
+            startsWith(request.cdb, rule.cdbPrefix))
+            return rule.reply;
+
+    uint32_t dataLength = 0;
+    Bytes length =
+        slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, uDataLength), 4);
+    std::memcpy(&dataLength, length.data(), 4);
+    for (const SimEndDevice &device : endDevices) {
+        if (device.sasAddress != request.sasAddress)
+            continue;
+        if (device.inquiryFails)
+            return ioctlFailure();
+        if (request.cdb[0] != 0x12)
+            return failedReply();
+        Bytes data(36, 0);
+        data[0] = device.peripheral;
+        data[2] = 0x06;
+        data[3] = 0x02;
+        data[4] = uint8_t(data.size() - 5);
+        const char vendor[] = "SIMVENDR";
+        std::memcpy(&data[8], vendor, 8);
+        std::string product = device.productId;
+        product.resize(16, ' ');
+        std::memcpy(&data[16], product.data(), 16);
+        std::memcpy(&data[32], "0001", 4);
+        size_t allocation = request.cdb[4];
+        data.resize(std::min<size_t>({data.size(), allocation, dataLength}));
+        return csmiSspReply(0, data);
+    }
+    answered = cabled();
+    return answered ? failedReply() : unanswered();
+}
+
+CsmiReply SimCsmiHba::smp(const CsmiSent &sent, bool &answered) {
+    SimCsmiRequest request;
+    request.code = sent.code;
+    request.sasAddress = slice(
+        sent.buffer, SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bDestinationSASAddress), 8);
+    request.phyIdentifier =
+        slice(sent.buffer, SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bPhyIdentifier), 1)[0];
+    const size_t frame = SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request);
+    request.function = slice(sent.buffer, frame + 1, 1)[0];
+    request.discoverPhy = slice(sent.buffer, frame + 9, 1)[0];
+    m_requests.push_back(request);
+
+    for (const Rule &rule : m_rules)
+        if (rule.code == CSMI_CC_SMP_PASSTHRU && rule.sasAddress == request.sasAddress &&
+            rule.function == request.function)
+            return rule.reply;
+
+    for (const SimExpander &expander : expanders) {
+        if (expander.sasAddress != request.sasAddress)
+            continue;
+        if (request.function == 0x00) { // REPORT GENERAL
+            if (expander.reportGeneralFails)
+                return ioctlFailure();
+            Bytes response(REPORT_GENERAL_FRAME - 4, 0);
+            response[9 - 4] = uint8_t(expander.reportedPhys >= 0 ? expander.reportedPhys
+                                                                 : long(expander.phys.size()));
+            return csmiSmpReply(0x41, 0x00, 0x00, uint8_t(response.size() / 4), response);
+        }
+        if (request.function == 0x10) { // DISCOVER
+            Bytes response(DISCOVER_FRAME - 4, 0);
+            response[9 - 4] = request.discoverPhy;
+            Bytes own = fitted(expander.sasAddress, 8);
+            std::copy(own.begin(), own.end(), response.begin() + (16 - 4));
+            if (request.discoverPhy >= expander.phys.size()) // phy does not exist
+                return csmiSmpReply(0x41, 0x10, 0x10, 0, Bytes());
+            const SimExpanderPhy &phy = expander.phys[request.discoverPhy];
+            if (phy.fails)
+                return ioctlFailure();
+            response[12 - 4] = uint8_t((phy.attachedDeviceType & 7) << 4);
+            response[15 - 4] = phy.targetProtocols;
+            Bytes attached = fitted(phy.attachedSasAddress, 8);
+            std::copy(attached.begin(), attached.end(), response.begin() + (24 - 4));
+            if (phy.virtualPhy)
+                response[43 - 4] = 0x80;
+            CsmiReply reply =
+                csmiSmpReply(0x41, 0x10, 0x00, uint8_t(response.size() / 4), response);
+            if (phy.responseBytes >= 0)
+                reply.patches.push_back(
+                    patchLE32(csmiSmpResponseBytesOffset(), uint32_t(phy.responseBytes)));
             return reply;
         }
-        CSMI_SAS_PHY_INFO info;
-        std::memset(&info, 0, sizeof(info));
-        size_t count = std::min(phys.size(), sizeof(info.Phy) / sizeof(info.Phy[0]));
-        info.bNumberOfPhys = uint8_t(reportedPhys >= 0 ? reportedPhys : long(phys.size()));
-        Bytes own = fitted(ownSasAddress, 8);
-        for (size_t i = 0; i < count; ++i) {
-            const SimHbaPhy &row = phys[i];
-            CSMI_SAS_PHY_ENTITY &entity = info.Phy[i];
-            entity.Identify.bDeviceType = 0x10;
-            entity.Identify.bInitiatorPortProtocol = SSP_TARGET | STP_TARGET | SMP_TARGET;
-            std::memcpy(entity.Identify.bSASAddress, own.data(), 8);
-            entity.Identify.bPhyIdentifier = row.phyIdentifier;
-            entity.bPortIdentifier = row.portIdentifier;
-            entity.Attached.bDeviceType = row.attachedDeviceType;
-            entity.Attached.bTargetPortProtocol = row.attachedProtocols;
-            Bytes sas = fitted(row.attachedSasAddress, 8);
-            std::memcpy(entity.Attached.bSASAddress, sas.data(), 8);
-            entity.Attached.bPhyIdentifier = row.phyIdentifier;
-        }
-        return csmiPayloadReply(bytesOf(info));
-    })(call);
-}
-
-int SimCsmiTopology::ssp(SimCall &call) {
-    return answerCsmi([this](const CsmiSent &sent) {
-        SimCsmiRequest request;
-        request.code = sent.code;
-        request.sasAddress =
-            slice(sent.buffer,
-                  SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bDestinationSASAddress), 8);
-        request.phyIdentifier = slice(
-            sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bPhyIdentifier), 1)[0];
-        request.cdb =
-            slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bCDB), 16);
-        m_requests.push_back(request);
-        uint32_t dataLength = 0;
-        Bytes length =
-            slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, uDataLength), 4);
-        std::memcpy(&dataLength, length.data(), 4);
-
-        for (const SimEndDevice &device : endDevices) {
-            if (device.sasAddress != request.sasAddress)
-                continue;
-            if (device.inquiryFails)
-                return ioctlFailure();
-            if (request.cdb[0] != 0x12)
-                return failedReply();
-            Bytes data(36, 0);
-            data[0] = device.peripheral;
-            data[2] = 0x06;
-            data[3] = 0x02;
-            data[4] = uint8_t(data.size() - 5);
-            const char vendor[] = "SIMVENDR";
-            std::memcpy(&data[8], vendor, 8);
-            std::string product = device.productId;
-            product.resize(16, ' ');
-            std::memcpy(&data[16], product.data(), 16);
-            std::memcpy(&data[32], "0001", 4);
-            size_t allocation = request.cdb[4];
-            data.resize(std::min<size_t>({data.size(), allocation, dataLength}));
-            return csmiSspReply(0, data);
-        }
         return failedReply();
-    })(call);
-}
-
-int SimCsmiTopology::smp(SimCall &call) {
-    return answerCsmi([this](const CsmiSent &sent) {
-        SimCsmiRequest request;
-        request.code = sent.code;
-        request.sasAddress =
-            slice(sent.buffer,
-                  SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bDestinationSASAddress), 8);
-        request.phyIdentifier = slice(
-            sent.buffer, SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bPhyIdentifier), 1)[0];
-        const size_t frame = SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request);
-        request.function = slice(sent.buffer, frame + 1, 1)[0];
-        request.discoverPhy = slice(sent.buffer, frame + 9, 1)[0];
-        m_requests.push_back(request);
-
-        for (const SimExpander &expander : expanders) {
-            if (expander.sasAddress != request.sasAddress)
-                continue;
-            if (request.function == 0x00) { // REPORT GENERAL
-                if (expander.reportGeneralFails)
-                    return ioctlFailure();
-                Bytes response(REPORT_GENERAL_FRAME - 4, 0);
-                response[9 - 4] = uint8_t(expander.reportedPhys >= 0 ? expander.reportedPhys
-                                                                     : long(expander.phys.size()));
-                return csmiSmpReply(0x41, 0x00, 0x00, uint8_t(response.size() / 4), response);
-            }
-            if (request.function == 0x10) { // DISCOVER
-                Bytes response(DISCOVER_FRAME - 4, 0);
-                response[9 - 4] = request.discoverPhy;
-                Bytes own = fitted(expander.sasAddress, 8);
-                std::copy(own.begin(), own.end(), response.begin() + (16 - 4));
-                if (request.discoverPhy >= expander.phys.size()) // phy does not exist
-                    return csmiSmpReply(0x41, 0x10, 0x10, 0, Bytes());
-                const SimExpanderPhy &phy = expander.phys[request.discoverPhy];
-                if (phy.fails)
-                    return ioctlFailure();
-                response[12 - 4] = uint8_t((phy.attachedDeviceType & 7) << 4);
-                response[15 - 4] = phy.targetProtocols;
-                Bytes attached = fitted(phy.attachedSasAddress, 8);
-                std::copy(attached.begin(), attached.end(), response.begin() + (24 - 4));
-                if (phy.virtualPhy)
-                    response[43 - 4] = 0x80;
-                CsmiReply reply =
-                    csmiSmpReply(0x41, 0x10, 0x00, uint8_t(response.size() / 4), response);
-                if (phy.responseBytes >= 0)
-                    reply.patches.push_back(
-                        patchLE32(csmiSmpResponseBytesOffset(), uint32_t(phy.responseBytes)));
-                return reply;
-            }
-            return failedReply();
-        }
-        return failedReply();
-    })(call);
-}
-
-int SimCsmiTopology::handle(SimCall &call) {
-    switch (call.request) {
-    case CSMI_CC_GET_PHY_INFO:
-        call.handled = true;
-        return phyInfo(call);
-    case CSMI_CC_SSP_PASSTHRU:
-        call.handled = true;
-        return ssp(call);
-    case CSMI_CC_SMP_PASSTHRU:
-        call.handled = true;
-        return smp(call);
-    default:
-        return SimDevice::handle(call);
     }
+    answered = cabled();
+    return answered ? failedReply() : unanswered();
+}
+
+CsmiReply SimCsmiHba::reply(const CsmiSent &sent, bool &answered) {
+    std::map<uint32_t, CsmiReply>::const_iterator payload = m_payloads.find(sent.code);
+    if (payload != m_payloads.end())
+        return payload->second;
+    switch (sent.code) {
+    case CSMI_CC_GET_CNTLR_CONFIG:
+    case CSMI_CC_GET_DRIVER_INFO:
+    case CSMI_CC_GET_CNTLR_STATUS:
+        return identity(sent.code);
+    case CSMI_CC_GET_PHY_INFO:
+        return phyInfo();
+    case CSMI_CC_SSP_PASSTHRU:
+        return ssp(sent, answered);
+    case CSMI_CC_SMP_PASSTHRU:
+        return smp(sent, answered);
+    default:
+        answered = false;
+        return unanswered();
+    }
+}
+
+int SimCsmiHba::handle(SimCall &call) {
+    if (!isCsmi(call.request))
+        return SimDevice::handle(call);
+    bool answered = true; // a buffer without a header is refused, and that is an answer
+    int result =
+        answerCsmi([this, &answered](const CsmiSent &sent) { return reply(sent, answered); })(call);
+    call.handled = answered;
+    return result;
+}
+
+// --- the control node ---------------------------------------------------------------
+
+SimCsmiControlNode::SimCsmiControlNode() : SimDevice("csmi control node") {}
+
+SimCsmiHba &SimCsmiControlNode::addAdapter(const CsmiControllerDesc &desc) {
+    std::shared_ptr<SimCsmiHba> &entry = m_adapters[desc.number];
+    if (entry)
+        static_cast<CsmiControllerDesc &>(*entry) = desc;
+    else
+        entry = std::make_shared<SimCsmiHba>(desc);
+    return *entry;
+}
+
+SimCsmiHba *SimCsmiControlNode::adapter(uint32_t number) {
+    std::map<uint32_t, std::shared_ptr<SimCsmiHba>>::iterator found = m_adapters.find(number);
+    return found == m_adapters.end() ? nullptr : found->second.get();
+}
+
+int SimCsmiControlNode::handle(SimCall &call) {
+    if (call.arg == nullptr || !isCsmi(call.request))
+        return SimDevice::handle(call);
+    IOCTL_HEADER header;
+    std::memcpy(&header, call.arg, sizeof(header));
+    SimCsmiHba *found = adapter(header.IOControllerNumber);
+    if (found != nullptr)
+        return found->dispatch(call);
+    call.handled = true; // the driver knows no such controller
+    CsmiReply none;
+    none.error = ENODEV;
+    return answerCsmi(none)(call);
 }
 
 } // namespace Sim

@@ -100,6 +100,12 @@ SimKernel::~SimKernel() {
     s_active = m_previous;
 }
 
+void SimKernel::reset() {
+    m_devices.clear();
+    m_sizers.clear();
+    m_calls.clear();
+}
+
 SimDevice &SimKernel::addDevice(const std::string &path, std::shared_ptr<SimDevice> device) {
     if (!device)
         device = std::make_shared<SimDevice>(path);
@@ -129,18 +135,28 @@ std::vector<SimCall> SimKernel::callsFor(unsigned long request) const {
     return found;
 }
 
-testing::AssertionResult SimKernel::allConsumed() const {
+std::string SimKernel::unconsumedSteps() const {
     std::string problems;
     for (const auto &entry : m_devices) {
         std::string left;
         if (!entry.second->allConsumed(&left))
             problems += "\n  " + entry.first + ": never sent: " + left;
     }
+    return problems;
+}
+
+std::string SimKernel::unansweredRequests() const {
+    std::string problems;
     for (const SimCall &call : m_calls)
         if (!call.handled)
             problems += "\n  unanswered request " + hexCode(call.request) + " on fd " +
                         std::to_string(call.fd) + " (" +
                         (call.path.empty() ? std::string("unknown node") : call.path) + ")";
+    return problems;
+}
+
+testing::AssertionResult SimKernel::allConsumed() const {
+    const std::string problems = unconsumedSteps() + unansweredRequests();
     if (problems.empty())
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "simulated kernel:" << problems;
@@ -213,13 +229,6 @@ int SimKernel::rawIoctl(int fd, unsigned long request, void *arg) {
         return -1;
     }
     return s_active->call(fd, request, arg);
-}
-
-std::vector<unsigned> SimKernel::sleeps() const {
-    std::vector<unsigned> seconds;
-    for (int milliseconds : m_time.all())
-        seconds.push_back(unsigned(milliseconds / 1000));
-    return seconds;
 }
 
 } // namespace Sim

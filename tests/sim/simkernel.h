@@ -4,9 +4,10 @@
 // Simulated kernel for tests: answers every ioctl that the program sends
 // through Interface::SysMod::SendIoctl, and records each call.
 //
-// How it works. A SimKernel object installs itself behind the raw-ioctl seam
-// (sysmodseams.h) and a recording sleeper behind the sleep seam (timeseam.h)
-// for its lifetime, so no wait blocks. Each call's
+// How it works. The kernel belongs to a Sim::SimMachine (simmachine.h), which
+// makes it, installs it behind the raw-ioctl seam (sysmodseams.h) for the
+// machine's lifetime and checks at the end that every scripted step was
+// consumed and every call answered; nothing else can make one. Each call's
 // descriptor is mapped to the node path it was opened from (readlink of
 // /proc/self/fd/N with the fake tree's root stripped, so "/dev/sg0"), and the
 // call goes to the SimDevice registered for that path. Nodes are opened for
@@ -14,13 +15,14 @@
 //
 // Adding a device. For plain scripted answers register a SimDevice:
 //
-//   Sim::FakeFs fs;                 fs.deviceNode("/dev/sg0");
-//   Sim::SimKernel kernel;
-//   Sim::SimDevice &dev = kernel.addDevice("/dev/sg0");
-//   dev.expectFailure(SG_IO, EBUSY, 3);           // three busy answers ...
-//   dev.expect(SG_IO, myHandler);                  // ... then one handled call
-//   ... run the code under test ...
-//   kernel.expectAllConsumed();                    // fails the test if a step was never sent
+//   class MyTest : public Sim::SimMachineTest {};   // fs, kernel, machine, sleeps
+//   TEST_F(MyTest, Busy) {
+//       fs.deviceNode("/dev/sg0");
+//       Sim::SimDevice &dev = kernel.addDevice("/dev/sg0");
+//       dev.expectFailure(SG_IO, EBUSY, 3);        // three busy answers ...
+//       dev.expect(SG_IO, myHandler);               // ... then one handled call
+//       ... run the code under test ...
+//   }                                               // a step never sent fails the test
 //
 // Adding a decoder. A decoder is a SimHandler, int(SimCall &): it reads the
 // request structure through call.arg, fills reply structures and buffers
@@ -47,7 +49,6 @@
 #include <gtest/gtest.h>
 
 #include "sysmodseams.h"
-#include "testutil/faketime.h"
 
 namespace Sim {
 
@@ -120,11 +121,12 @@ private:
     std::map<unsigned long, SimHandler> m_standing;
 };
 
-// The simulated kernel; at most one is active at a time (a nested one
-// replaces the outer one until it is destroyed).
+class SimMachine;
+
+// The simulated kernel of a SimMachine; at most one is active at a time (the
+// kernel of a nested machine replaces the outer one until it is destroyed).
 class SimKernel {
 public:
-    SimKernel();
     ~SimKernel();
 
     // Registers a device for a node path (a plain SimDevice when none is given)
@@ -152,22 +154,28 @@ public:
     // Calls with the given request code, in order.
     std::vector<SimCall> callsFor(unsigned long request) const;
     void clearCalls() { m_calls.clear(); }
-    // Waits asked for through the sleep seam while the kernel lived (the
-    // back-off of SendIoctl among them), in whole seconds, in order.
-    std::vector<unsigned> sleeps() const;
 
     // True when every device's script was consumed and every call was
     // answered by a step or handler; otherwise the message says what is left.
     testing::AssertionResult allConsumed() const;
     // Adds a test failure unless allConsumed().
     void expectAllConsumed() const;
+    // What allConsumed() finds, one line each ("\n  /dev/sg0: never sent: ..."),
+    // or empty: the scripted steps never sent, and the calls nothing answered.
+    std::string unconsumedSteps() const;
+    std::string unansweredRequests() const;
 
     // The node path behind a descriptor, root stripped; empty when unknown.
     static std::string pathOfDescriptor(int fd);
 
 private:
+    friend class SimMachine;
+    SimKernel();
     SimKernel(const SimKernel &);
     SimKernel &operator=(const SimKernel &);
+
+    // Back to a kernel without devices, argument sizes and calls.
+    void reset();
 
     static int rawIoctl(int fd, unsigned long request, void *arg);
     int call(int fd, unsigned long request, void *arg);
@@ -179,7 +187,6 @@ private:
 
     SimKernel *m_previous;
     Interface::SysMod::RawIoctlFunction m_previousIoctl;
-    TestUtil::SleepRecorder m_time;
 };
 
 } // namespace Sim

@@ -4,18 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstddef>
 #include <mutex>
 #include <vector>
 
 namespace TestUtil {
 
+// Upper bound of every wait for another thread; reached only when a test fails.
+const std::chrono::seconds WAIT_LIMIT(10);
+
 // Values recorded in order, from any thread; a test may wait for a count.
 template <class T> class RecordedList {
 public:
-    // Upper bound of a wait for another thread; reached only when a test fails.
-    static constexpr std::chrono::seconds WAIT_LIMIT{10};
-
     void add(const T &value) {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_items.push_back(value);

@@ -1,0 +1,180 @@
+// The simulated machine itself: what its check finds, what a test may
+// allow, renewals, the recorded time and what it leaves behind; and the one
+// array controller's rules before its tables.
+#include "timeseam.h"
+#include "devicenode.h"
+#include "sysmodseams.h"
+
+#include "sim/sim_arraycontroller.h"
+#include "sim/sim_sgio.h"
+#include "sim/simmachine.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <scsi/sg.h>
+#include <sys/stat.h>
+
+using Interface::SysMod::DeviceNode;
+using Interface::SysMod::SendIoctl;
+using Sim::Bytes;
+
+namespace {
+
+class SimMachineCheck : public Sim::SimMachineTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(fs.deviceNode("/dev/sg0")); }
+
+    // One SG_IO with a 6-byte CDB reading into data; false when it failed.
+    bool inquiry(const Bytes &cdb, Bytes &data) {
+        DeviceNode node("/dev/sg0");
+        Bytes command = cdb;
+        sg_io_hdr header;
+        std::memset(&header, 0, sizeof(header));
+        header.interface_id = 'S';
+        header.dxfer_direction = SG_DXFER_FROM_DEV;
+        header.cmd_len = uint8_t(command.size());
+        header.cmdp = command.data();
+        header.dxfer_len = uint32_t(data.size());
+        header.dxferp = data.data();
+        uint32_t error = 0;
+        return SendIoctl(node.fd(), SG_IO, &header, error, 1) && header.status == 0;
+    }
+
+    bool exists(const std::string &path) const {
+        struct stat st;
+        return ::lstat(fs.hostPath(path).c_str(), &st) == 0;
+    }
+};
+
+} // namespace
+
+// --- the check -----------------------------------------------------------------------
+
+TEST_F(SimMachineCheck, StepsNeverSentAndRequestsWithoutAnswerFailTheCheck) {
+    kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0, 2);
+    DeviceNode node("/dev/sg0");
+    uint32_t error = 0;
+    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    const unsigned long other = 0x1234;
+    EXPECT_FALSE(SendIoctl(node.fd(), other, nullptr, error, 1));
+
+    testing::AssertionResult verdict = finished();
+    EXPECT_FALSE(verdict);
+    const std::string message = verdict.message();
+    EXPECT_NE(std::string::npos, message.find("/dev/sg0: never sent")) << message;
+    EXPECT_NE(std::string::npos, message.find("unanswered request 0x1234")) << message;
+
+    // Each kind of leftover is allowed on its own.
+    allowUnconsumedSteps("one of the two steps is left on purpose");
+    verdict = finished();
+    EXPECT_FALSE(verdict);
+    EXPECT_EQ(std::string::npos, std::string(verdict.message()).find("never sent"));
+    allowUnansweredRequests("the request 0x1234 has no answer on purpose");
+    EXPECT_TRUE(finished());
+}
+
+TEST_F(SimMachineCheck, AnAllowanceNeedsAReasonAndHoldsUntilTheNextCheck) {
+    EXPECT_NONFATAL_FAILURE(allowUnansweredRequests(""), "say why");
+    EXPECT_NONFATAL_FAILURE(allowUnconsumedSteps(""), "say why");
+
+    // The allowance covered the run before the renewal, not the next one.
+    kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
+    renewKernel("second run");
+    kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
+    EXPECT_NONFATAL_FAILURE(renewKernel("third run"), "simulated machine (second run)");
+}
+
+TEST(SimMachineNesting, AMachineOfItsOwnIsCheckedWhenItEnds) {
+    Sim::SimMachine outer;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            Sim::SimMachine inner;
+            inner.kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
+        },
+        "/dev/sg0: never sent");
+    outer.expectFinished();
+}
+
+// --- renewals ------------------------------------------------------------------------
+
+TEST_F(SimMachineCheck, RenewalsEmptyTheKernelAndOnRequestTheTree) {
+    kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
+    DeviceNode node("/dev/sg0");
+    uint32_t error = 0;
+    ASSERT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    Common::sleepMilliseconds(5);
+
+    renewKernel("kernel only");
+    EXPECT_TRUE(kernel.calls().empty());
+    EXPECT_EQ(nullptr, kernel.device("/dev/sg0"));
+    EXPECT_TRUE(sleeps.all().empty());
+    EXPECT_TRUE(exists("/dev/sg0"));
+
+    renewMachine("whole machine");
+    EXPECT_FALSE(exists("/dev/sg0"));
+    EXPECT_TRUE(fs.deviceNode("/dev/sg0"));
+    EXPECT_TRUE(machine.ok());
+}
+
+// --- time ----------------------------------------------------------------------------
+
+TEST_F(SimMachineCheck, EveryWaitLandsInOneRecordSharedWithNestedMachines) {
+    Common::sleepSeconds(2);
+    Common::sleepMilliseconds(50);
+    {
+        Sim::SimMachine inner;
+        EXPECT_EQ(&sleeps, &inner.sleeps);
+        Common::sleepSeconds(1);
+    }
+    EXPECT_EQ((std::vector<int>{2000, 50, 1000}), sleeps.all());
+    EXPECT_EQ((std::vector<unsigned>{2, 0, 1}), sleeps.seconds());
+}
+
+TEST(SimMachineNesting, TheOutermostMachineRestoresEverySeam) {
+    Common::Sleeper *const sleeperBefore = Common::setSleeper(nullptr);
+    Common::setSleeper(sleeperBefore);
+    Common::Clock *const clockBefore = Common::setClock(nullptr);
+    Common::setClock(clockBefore);
+    const Interface::SysMod::RawIoctlFunction ioctlBefore = Interface::SysMod::setRawIoctl(nullptr);
+    Interface::SysMod::setRawIoctl(ioctlBefore);
+    const std::string rootBefore = Interface::SysMod::getFileSystemRoot();
+    {
+        Sim::SimMachine machine;
+        EXPECT_NE(rootBefore, Interface::SysMod::getFileSystemRoot());
+        const std::time_t start = Common::now();
+        Common::sleepSeconds(3); // recorded, not slept; the test clock moves by it
+        EXPECT_EQ(std::vector<int>{3000}, machine.sleeps.all());
+        EXPECT_EQ(start + 3, Common::now());
+    }
+    EXPECT_EQ(rootBefore, Interface::SysMod::getFileSystemRoot());
+    EXPECT_EQ(sleeperBefore, Common::setSleeper(sleeperBefore));
+    EXPECT_EQ(clockBefore, Common::setClock(clockBefore));
+    EXPECT_EQ(ioctlBefore, Interface::SysMod::setRawIoctl(ioctlBefore));
+}
+
+// --- the array controller: rules, then tables ------------------------------------------
+
+TEST_F(SimMachineCheck, ArrayControllerRulesAnswerBeforeItsTables) {
+    Sim::SimArrayController &ctrl = kernel.emplaceDevice<Sim::SimArrayController>("/dev/sg0");
+    ctrl.serialNumber = "SER1";
+    const Bytes unitSerial = {0x12, 0x01, 0x80, 0x00, 0x20, 0x00};
+    Bytes data(32, 0xEE);
+    ASSERT_TRUE(inquiry(unitSerial, data));
+    EXPECT_EQ((Bytes{0x0C, 0x80, 0x00, 4, 'S', 'E', 'R', '1'}),
+              Bytes(data.begin(), data.begin() + 8));
+
+    Sim::ScsiReply scripted;
+    scripted.data = Bytes(32, 0x5A);
+    ctrl.addScsiRule(Bytes{0x12, 0x01, 0x80}, scripted);
+    ASSERT_TRUE(inquiry(unitSerial, data));
+    EXPECT_EQ(Bytes(32, 0x5A), data);
+
+    // Other pages still come from the tables: one the controller lacks.
+    EXPECT_FALSE(inquiry(Bytes{0x12, 0x01, 0x83, 0x00, 0x20, 0x00}, data));
+    EXPECT_EQ(3u, ctrl.commandsFor(0x12).size());
+}

@@ -1,0 +1,82 @@
+#include "simmachine.h"
+
+namespace Sim {
+
+namespace {
+
+SimMachine *s_active = nullptr;
+
+} // namespace
+
+std::vector<unsigned> SleepLog::seconds() const {
+    std::vector<unsigned> out;
+    for (int milliseconds : all())
+        out.push_back(unsigned(milliseconds / 1000));
+    return out;
+}
+
+// --- the machine -------------------------------------------------------------------
+
+SimMachine::SimMachine()
+    : m_outer(s_active),
+      m_sleepLog(m_outer != nullptr ? m_outer->m_sleepLog : std::make_shared<SleepLog>()),
+      machine(fs, kernel), sleeps(*m_sleepLog) {
+    // The outermost machine's sleep log installs the test time for its
+    // lifetime (nested machines share it), and puts the real time back.
+    s_active = this;
+}
+
+SimMachine::~SimMachine() {
+    if (!m_checked)
+        expectFinished();
+    s_active = m_outer;
+}
+
+void SimMachine::allowUnconsumedSteps(const std::string &reason) {
+    EXPECT_FALSE(reason.empty()) << "say why the scripted steps may be left";
+    m_allowedSteps = reason.empty() ? "(no reason)" : reason;
+}
+
+void SimMachine::allowUnansweredRequests(const std::string &reason) {
+    EXPECT_FALSE(reason.empty()) << "say why requests may go unanswered";
+    m_allowedUnanswered = reason.empty() ? "(no reason)" : reason;
+}
+
+testing::AssertionResult SimMachine::finished() const {
+    std::string problems;
+    if (m_allowedSteps.empty())
+        problems += kernel.unconsumedSteps();
+    if (m_allowedUnanswered.empty())
+        problems += kernel.unansweredRequests();
+    if (problems.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "simulated machine" << (m_label.empty() ? std::string() : " (" + m_label + ")") << ":"
+           << problems;
+}
+
+void SimMachine::expectFinished() {
+    m_checked = true;
+    EXPECT_TRUE(finished());
+}
+
+SimKernel &SimMachine::renewKernel(const std::string &label) {
+    expectFinished();
+    kernel.reset();
+    sleeps.clear();
+    m_label = label;
+    m_allowedSteps.clear();
+    m_allowedUnanswered.clear();
+    m_checked = false;
+    return kernel;
+}
+
+void SimMachine::renewMachine(const std::string &label) {
+    renewKernel(label);
+    EXPECT_TRUE(fs.clear()) << "the fake tree could not be emptied";
+    machine.reset();
+}
+
+void SimMachineTest::TearDown() { expectFinished(); }
+
+} // namespace Sim
