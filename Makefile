@@ -1,13 +1,14 @@
 # Set-up, build, run and test. Every target installs the Debian packages that
 # are missing first, so each works on a fresh Debian 12 machine as root.
-PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev libgtest-dev libgmock-dev hwdata
+PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev libgtest-dev libgmock-dev hwdata \
+            python3 git clang-format
 JOBS ?= $(shell nproc)
 ARGS ?=
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: deps build run test tsan clean
+.PHONY: deps build run test tsan format format-check clean
 
 deps:
 	@missing=""; \
@@ -37,6 +38,14 @@ tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target threaded_tests
 	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
+
+# clang-format over the C++ files changed since the commit in .ci/format-base:
+# format rewrites them, format-check (run by CI) fails when one differs.
+format: deps
+	bash .ci/format
+
+format-check: deps
+	bash .ci/format --check
 
 clean:
 	rm -rf build

@@ -19,25 +19,56 @@ function(vardex_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPENDS})
 endfunction()
 
-# One test executable per test file, so that one broken test file cannot hide the others.
-# Files listed in VARDEX_THREADED_TESTS ("<dir>/<name>_test") also join the target
-# threaded_tests, and their tests carry the CTest label "threaded".
+# One test executable per module folder: every *_test.cpp of tests/<dir> is
+# linked into test_<dir>. CTest runs it as a few shards with GoogleTest's own
+# sharding (each test runs in exactly one shard, round robin), one shard per
+# VARDEX_TEST_FILES_PER_SHARD test files, so that a module costs a few process
+# start-ups instead of one per test and the shards of all modules keep the
+# cores busy. A failing shard prints its failed tests' names.
+#
+# In the ThreadSanitizer build (VARDEX_TSAN) only the files listed in
+# VARDEX_THREADED_TESTS ("<dir>/<name>_test") are built, into
+# test_<dir>_threaded, which joins the target threaded_tests; its CTest test
+# carries the label "threaded".
+set(VARDEX_TEST_FILES_PER_SHARD 12 CACHE STRING "Test files per CTest shard of a module's test executable")
+
 function(vardex_tests dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
-  foreach(src ${tests})
-    get_filename_component(base ${src} NAME_WE)
-    string(REPLACE "/" "_" prefix ${dir})
-    set(target test_${prefix}_${base})
-    add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    set(labels)
-    if("${dir}/${base}" IN_LIST VARDEX_THREADED_TESTS)
-      set(labels PROPERTIES LABELS threaded)
-      add_dependencies(threaded_tests ${target})
-    endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      ${labels})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+  string(REPLACE "/" "_" name ${dir})
+  set(target test_${name})
+  if(VARDEX_TSAN)
+    set(threaded)
+    foreach(src ${sources})
+      get_filename_component(base ${src} NAME_WE)
+      if("${dir}/${base}" IN_LIST VARDEX_THREADED_TESTS)
+        list(APPEND threaded ${src})
+      endif()
+    endforeach()
+    set(sources ${threaded})
+    set(target ${target}_threaded)
+  endif()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(VARDEX_TSAN)
+    add_dependencies(threaded_tests ${target})
+    add_test(NAME ${dir}-threaded COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${dir}-threaded PROPERTIES LABELS threaded)
+    return()
+  endif()
+
+  list(LENGTH sources count)
+  math(EXPR shards "(${count} + ${VARDEX_TEST_FILES_PER_SHARD} - 1) / ${VARDEX_TEST_FILES_PER_SHARD}")
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test ${dir}-${number}/${shards})
+    add_test(NAME ${test} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()

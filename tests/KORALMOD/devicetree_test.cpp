@@ -16,6 +16,7 @@
 #include "koralversion.h"
 #include "outputstream.h"
 #include "scriptdiscover.h"
+#include "testutil/freshprocess.h"
 
 namespace {
 
@@ -331,50 +332,53 @@ TEST_F(DeviceTreeTest, CloneTreeOfNothingIsNothing) {
 
 Core::Device *makeRoot() { return new Root; }
 
-// The process-wide root: one test, since it is made once per process.
+// The process-wide root is made once per process and kept: one test, in a
+// process of its own, so that the other tests never meet that root.
 TEST_F(DeviceTreeTest, TheFactoryMakesAndRefreshesTheRootOnce) {
-    Core::DeviceFactory factory;
-    EXPECT_TRUE(factory.pRoot().isNull()); // nothing installed yet
-    EXPECT_TRUE(Core::DeviceFactory::existingRoot().isNull());
+    TestUtil::inFreshProcess([&] {
+        Core::DeviceFactory factory;
+        EXPECT_TRUE(factory.pRoot().isNull()); // nothing installed yet
+        EXPECT_TRUE(Core::DeviceFactory::existingRoot().isNull());
 
-    Common::shared_ptr<Probe> read(new Probe("OPERATION_READ", 0, 15));
-    Common::shared_ptr<Probe> discover(new Probe("OPERATION_DISCOVER", 2, 7));
-    Script::enable<Root>(read);
-    Script::enable<Root>(discover);
-    Core::DeviceFactory::setRootMaker(&makeRoot);
+        Common::shared_ptr<Probe> read(new Probe("OPERATION_READ", 0, 15));
+        Common::shared_ptr<Probe> discover(new Probe("OPERATION_DISCOVER", 2, 7));
+        Script::enable<Root>(read);
+        Script::enable<Root>(discover);
+        Core::DeviceFactory::setRootMaker(&makeRoot);
 
-    DevicePtr first = Core::DeviceFactory().pRoot();
-    ASSERT_FALSE(first.isNull());
-    EXPECT_EQ(2, read->runs);     // refreshed: top-down and bottom-up
-    EXPECT_EQ(0, discover->runs); // a refresh discovers nothing
-    EXPECT_TRUE(first->HasOperation("OPERATION_DISCOVER"));
-    DevicePtr second = Core::DeviceFactory().pRoot();
-    EXPECT_EQ(first.get(), second.get());
-    EXPECT_EQ(2, read->runs);
-    EXPECT_EQ(first.get(), Core::DeviceFactory::existingRoot().get());
+        DevicePtr first = Core::DeviceFactory().pRoot();
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(2, read->runs);     // refreshed: top-down and bottom-up
+        EXPECT_EQ(0, discover->runs); // a refresh discovers nothing
+        EXPECT_TRUE(first->HasOperation("OPERATION_DISCOVER"));
+        DevicePtr second = Core::DeviceFactory().pRoot();
+        EXPECT_EQ(first.get(), second.get());
+        EXPECT_EQ(2, read->runs);
+        EXPECT_EQ(first.get(), Core::DeviceFactory::existingRoot().get());
 
-    // With the debug XML switched on, a re-enumeration of any tree writes the
-    // factory's tree.
-    char folder[] = "/tmp/devicetree_xml_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    char previous[4096] = {0};
-    ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
-    ASSERT_EQ(0, chdir(folder));
-    first->AddDevice(DevicePtr(new Controller("7")));
-    DevicePtr other = Root::make();
-    other->AddDevice(DevicePtr(new Controller("8")));
-    Interface::KORALMod::m_enableDebugXMLFile = true;
-    childAt(*other, 0)->Refresh();
-    Interface::KORALMod::m_enableDebugXMLFile = false;
-    const std::string path = Common::applicationName() + ".xml";
-    std::ifstream in(path);
-    std::stringstream xml;
-    xml << in.rdbuf();
-    EXPECT_NE(std::string::npos, xml.str().find(first->UniqueId() + "/C:7")) << xml.str();
-    EXPECT_EQ(std::string::npos, xml.str().find(other->UniqueId() + "/C:8")) << xml.str();
-    std::remove(path.c_str());
-    ASSERT_EQ(0, chdir(previous));
-    rmdir(folder);
+        // With the debug XML switched on, a re-enumeration of any tree writes the
+        // factory's tree.
+        char folder[] = "/tmp/devicetree_xml_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        char previous[4096] = {0};
+        ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
+        ASSERT_EQ(0, chdir(folder));
+        first->AddDevice(DevicePtr(new Controller("7")));
+        DevicePtr other = Root::make();
+        other->AddDevice(DevicePtr(new Controller("8")));
+        Interface::KORALMod::m_enableDebugXMLFile = true;
+        childAt(*other, 0)->Refresh();
+        Interface::KORALMod::m_enableDebugXMLFile = false;
+        const std::string path = Common::applicationName() + ".xml";
+        std::ifstream in(path);
+        std::stringstream xml;
+        xml << in.rdbuf();
+        EXPECT_NE(std::string::npos, xml.str().find(first->UniqueId() + "/C:7")) << xml.str();
+        EXPECT_EQ(std::string::npos, xml.str().find(other->UniqueId() + "/C:8")) << xml.str();
+        std::remove(path.c_str());
+        ASSERT_EQ(0, chdir(previous));
+        rmdir(folder);
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "interfacekoralmod.h"
 #include "koralinit.h"
 #include "koralversion.h"
+#include "testutil/freshprocess.h"
 #include "treedeltasource.h"
 
 namespace KM = Interface::KORALMod;
@@ -107,38 +108,42 @@ protected:
 
 } // namespace
 
+// The first call of the process, in a process of its own: initialising and the
+// registration it makes are once per process.
 TEST(KoralInit, FirstCallSetsTheSwitchesAndRegistersTheTreeDeltaSource) {
-    const char *name = KM::EventSourceTreeDelta::EVENT_SOURCE_KORALMOD_TREE_DELTA;
-    EXPECT_EQ(nullptr, entryOf(name));
+    TestUtil::inFreshProcess([&] {
+        const char *name = KM::EventSourceTreeDelta::EVENT_SOURCE_KORALMOD_TREE_DELTA;
+        EXPECT_EQ(nullptr, entryOf(name));
 
-    const bool off = false, on = true;
-    KM::initialize(off, on);
-    EXPECT_FALSE(KM::m_enableDebugXMLFile);
-    EXPECT_TRUE(KM::m_enableProfiling);
-    EventSourceRegistryEntry *entry = entryOf(name);
-    ASSERT_NE(nullptr, entry);
-    EXPECT_EQ(nullptr, entry->instance);
-    EXPECT_EQ(0u, entry->useCount);
-    Common::shared_ptr<EventSourceCreatorBase> first = entry->creator;
+        const bool off = false, on = true;
+        KM::initialize(off, on);
+        EXPECT_FALSE(KM::m_enableDebugXMLFile);
+        EXPECT_TRUE(KM::m_enableProfiling);
+        EventSourceRegistryEntry *entry = entryOf(name);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(nullptr, entry->instance);
+        EXPECT_EQ(0u, entry->useCount);
+        Common::shared_ptr<EventSourceCreatorBase> first = entry->creator;
 
-    // Later calls change nothing; a second creator under the name is ignored.
-    KM::initialize(on, off);
-    EXPECT_FALSE(KM::m_enableDebugXMLFile);
-    EXPECT_TRUE(KM::m_enableProfiling);
-    KM::m_enableProfiling = false;
-    registerSource<PlainSource>(name);
-    EXPECT_EQ(first.get(), entry->creator.get());
+        // Later calls change nothing; a second creator under the name is ignored.
+        KM::initialize(on, off);
+        EXPECT_FALSE(KM::m_enableDebugXMLFile);
+        EXPECT_TRUE(KM::m_enableProfiling);
+        KM::m_enableProfiling = false;
+        registerSource<PlainSource>(name);
+        EXPECT_EQ(first.get(), entry->creator.get());
 
-    // A subscription still gets a source made by the first creator.
-    {
-        Common::shared_ptr<EventSubscription> subscription =
-            EventSubscription::create(wanting({name}));
-        EXPECT_NE(nullptr, dynamic_cast<EventSourceKORALModTreeDelta *>(entry->instance));
-        EXPECT_EQ(1u, entry->useCount);
-        EXPECT_EQ(0, SourceLog::created);
-    }
-    EXPECT_EQ(nullptr, entry->instance);
-    EXPECT_EQ(0u, entry->useCount);
+        // A subscription still gets a source made by the first creator.
+        {
+            Common::shared_ptr<EventSubscription> subscription =
+                EventSubscription::create(wanting({name}));
+            EXPECT_NE(nullptr, dynamic_cast<EventSourceKORALModTreeDelta *>(entry->instance));
+            EXPECT_EQ(1u, entry->useCount);
+            EXPECT_EQ(0, SourceLog::created);
+        }
+        EXPECT_EQ(nullptr, entry->instance);
+        EXPECT_EQ(0u, entry->useCount);
+    });
 }
 
 TEST_F(EventSourceRegistryTest, NamesAreExactAndDuplicatesKeepTheFirstCreator) {

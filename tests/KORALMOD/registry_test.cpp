@@ -13,6 +13,7 @@
 #include "deviceoperationregistration.h"
 #include "deviceoperationregistry.h"
 #include "operationregistry.h"
+#include "testutil/freshprocess.h"
 
 namespace {
 
@@ -92,14 +93,16 @@ int deviceTypeEntriesOf(const std::string &type) {
     return found;
 }
 
-// Defined first so that it sees the tables untouched, whether the tests run
-// in one process or one process each.
+// In a process of its own, so that it sees the tables untouched whichever
+// tests ran before.
 TEST(RegistrationTables, StartEmpty) {
-    ASSERT_EQ(0u, deviceTypeTable().count);
-    ASSERT_EQ(0u, operationPairTable().count);
-    EXPECT_EQ(-1, FindDeviceType("ATTR_VALUE_TYPE_ANY"));
-    EXPECT_EQ(-1, FindDeviceType(""));
-    EXPECT_EQ(-1, FindDeviceType(nullptr));
+    TestUtil::inFreshProcess([&] {
+        ASSERT_EQ(0u, deviceTypeTable().count);
+        ASSERT_EQ(0u, operationPairTable().count);
+        EXPECT_EQ(-1, FindDeviceType("ATTR_VALUE_TYPE_ANY"));
+        EXPECT_EQ(-1, FindDeviceType(""));
+        EXPECT_EQ(-1, FindDeviceType(nullptr));
+    });
 }
 
 TEST(DeviceOperationCreator, MakesANewObjectOwnedByTheResultAlone) {

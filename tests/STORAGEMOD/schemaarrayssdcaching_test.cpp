@@ -1,6 +1,7 @@
 #include "schemaarray.h"
 
 #include "STORAGEMOD/schematestsupport.h"
+#include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -56,41 +57,44 @@ std::vector<std::string> records() {
 
 const char *const ZERO = "0/0/0/0/0";
 
-// Must stay the first test of this program: the tables start unfilled once
-// per process.
+// The tables start unfilled once per process: the test runs in a process of
+// its own.
 TEST(ArraySsdCachingTest, TablesAreFilledOnceFromTheFirstControllerAsked) {
-    ASSERT_FALSE(Array::isCachingDataInitialised());
+    TestUtil::inFreshProcess([&] {
+        ASSERT_FALSE(Array::isCachingDataInitialised());
 
-    // A device with no array controller above it fills nothing.
-    Core::DevicePtr loose(new Standin::Drive("loose"));
-    EXPECT_EQ(0u, Array::maximumCacheCapacity(loose, 1));
-    EXPECT_FALSE(Array::isCachingDataInitialised());
-    EXPECT_EQ(0u, Array::maximumCacheCapacity(Core::DevicePtr(), 1));
+        // A device with no array controller above it fills nothing.
+        Core::DevicePtr loose(new Standin::Drive("loose"));
+        EXPECT_EQ(0u, Array::maximumCacheCapacity(loose, 1));
+        EXPECT_FALSE(Array::isCachingDataInitialised());
+        EXPECT_EQ(0u, Array::maximumCacheCapacity(Core::DevicePtr(), 1));
 
-    Rooted<Owner> first = controllerWith("1", {{algo(0, "TYPE"), "1"},
-                                               {algo(0, "MAXDATAVOL_BITS"), "24"},
-                                               {algo(0, "FIXED_HEADER_SIZE"), "100"},
-                                               {algo(0, "BYTES_PER_CACHE_LINE"), "50"},
-                                               {"ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE", "1100"},
-                                               {"ATTR_NAME_SSD_CACHING_MEMORY_USED", "40"},
-                                               {LINE_256KB, LINE_256KB_TRUE}});
-    Rooted<Owner> second = controllerWith("2", {{algo(0, "TYPE"), "1"},
-                                                {algo(0, "MAXDATAVOL_BITS"), "30"},
-                                                {"ATTR_NAME_SSD_CACHING_VERSION", "2"},
-                                                {LINE_128KB, LINE_128KB_TRUE}});
+        Rooted<Owner> first =
+            controllerWith("1", {{algo(0, "TYPE"), "1"},
+                                 {algo(0, "MAXDATAVOL_BITS"), "24"},
+                                 {algo(0, "FIXED_HEADER_SIZE"), "100"},
+                                 {algo(0, "BYTES_PER_CACHE_LINE"), "50"},
+                                 {"ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE", "1100"},
+                                 {"ATTR_NAME_SSD_CACHING_MEMORY_USED", "40"},
+                                 {LINE_256KB, LINE_256KB_TRUE}});
+        Rooted<Owner> second = controllerWith("2", {{algo(0, "TYPE"), "1"},
+                                                    {algo(0, "MAXDATAVOL_BITS"), "30"},
+                                                    {"ATTR_NAME_SSD_CACHING_VERSION", "2"},
+                                                    {LINE_128KB, LINE_128KB_TRUE}});
 
-    // 256 KB lines and 24 bits: 512 x 2^24 blocks.
-    EXPECT_EQ(uint64_t(1) << 33, Array::maximumCacheCapacity(first.owner, 1));
-    EXPECT_TRUE(Array::isCachingDataInitialised());
-    EXPECT_EQ((std::vector<int32_t>{1}), supported());
-    EXPECT_EQ(1100u, Array::getCachingMemoryAvailable());
-    EXPECT_EQ(40u, Array::getCachingMemoryUsed());
-    EXPECT_EQ(20u, Array::availableCacheLines(1));
+        // 256 KB lines and 24 bits: 512 x 2^24 blocks.
+        EXPECT_EQ(uint64_t(1) << 33, Array::maximumCacheCapacity(first.owner, 1));
+        EXPECT_TRUE(Array::isCachingDataInitialised());
+        EXPECT_EQ((std::vector<int32_t>{1}), supported());
+        EXPECT_EQ(1100u, Array::getCachingMemoryAvailable());
+        EXPECT_EQ(40u, Array::getCachingMemoryUsed());
+        EXPECT_EQ(20u, Array::availableCacheLines(1));
 
-    // The second controller gets the first one's tables with its own line size.
-    EXPECT_EQ(uint64_t(256) << 24, Array::maximumCacheCapacity(second.owner, 1));
-    EXPECT_EQ((std::vector<int32_t>{1}), supported());
-    EXPECT_EQ(1100u, Array::getCachingMemoryAvailable());
+        // The second controller gets the first one's tables with its own line size.
+        EXPECT_EQ(uint64_t(256) << 24, Array::maximumCacheCapacity(second.owner, 1));
+        EXPECT_EQ((std::vector<int32_t>{1}), supported());
+        EXPECT_EQ(1100u, Array::getCachingMemoryAvailable());
+    });
 }
 
 TEST(ArraySsdCachingTest, AnAlgorithmsRecordIsChosenByItsType) {

@@ -1,6 +1,6 @@
 // The module root: its numbered key, its self pointer and count, its clone
-// and its installation into the core. The first test relies on being the
-// first to construct a root in this process (tests run in file order).
+// and its installation into the core. The first test counts roots from the
+// start of a process of its own.
 
 #include "schemamodroot.h"
 #include "schemaserver.h"
@@ -10,6 +10,7 @@
 #include "treedeltasource.h"
 
 #include "STORAGEMOD/schematestsupport.h"
+#include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,16 @@ Core::DevicePtr counted(const std::string &key) { return Core::DevicePtr(new Par
 unsigned long instanceOf(Core::Device &root) { return std::stoul(root.UniqueId().substr(3)); }
 
 TEST(ModRoot, RootsAreNumberedFromZero) {
-    Core::DevicePtr first = (new Schema::ModRoot)->GetSharedThis();
-    EXPECT_EQ("MR:0", first->UniqueId());
-    EXPECT_EQ("MR:0", first->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID));
-    EXPECT_EQ(KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT,
-              first->getAttributeAsString(KM::Device::ATTR_NAME_TYPE));
-    // A root built directly, without a self pointer, takes the next number.
-    Schema::ModRoot second;
-    EXPECT_EQ("MR:1", second.UniqueId());
+    TestUtil::inFreshProcess([&] {
+        Core::DevicePtr first = (new Schema::ModRoot)->GetSharedThis();
+        EXPECT_EQ("MR:0", first->UniqueId());
+        EXPECT_EQ("MR:0", first->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID));
+        EXPECT_EQ(KM::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT,
+                  first->getAttributeAsString(KM::Device::ATTR_NAME_TYPE));
+        // A root built directly, without a self pointer, takes the next number.
+        Schema::ModRoot second;
+        EXPECT_EQ("MR:1", second.UniqueId());
+    });
 }
 
 TEST(ModRoot, VersionAttributeHasNoBuildId) {

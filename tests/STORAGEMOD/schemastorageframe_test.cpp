@@ -155,6 +155,8 @@ TEST(StorageFrame, OperationListKeepsRegistrationOrder) {
     Core::DevicePtr extent(new Schema::DiskExtent(1, 0, 0, "", "", false));
     Core::OperationRegistry *extentList = dynamic_cast<Core::OperationRegistry *>(extent.get());
     EXPECT_TRUE(extentList->begin() == extentList->end());
+    // The list is process-wide: emptied for the tests that follow.
+    Schema::RemoteVolume::sm_operations.clear();
 }
 
 } // namespace

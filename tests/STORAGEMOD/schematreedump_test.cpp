@@ -175,14 +175,11 @@ Common::shared_ptr<Core::Capability> cacheRatioArguments(Core::DevicePtr) {
     return root;
 }
 
-// The board operations, registered once per process in this order (not the
-// order in which the dump lists them).
+// The board operations, registered in this order (not the order in which the
+// dump lists them). The lists are process-wide: each test registers them
+// afresh and empties them afterwards, so other tests of the program meet
+// empty lists.
 void registerOperations() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-
     Core::DeviceOperationPtr discover(new ScriptDiscover);
     DeviceOperationRegistry<Schema::ModRoot>::sm_operations.push_back(discover);
     DeviceOperationRegistry<Schema::Server>::sm_operations.push_back(discover);
@@ -276,7 +273,13 @@ protected:
         registerOperations();
         script().clear();
     }
-    void TearDown() override { script().clear(); }
+    void TearDown() override {
+        script().clear();
+        DeviceOperationRegistry<Schema::ModRoot>::sm_operations.clear();
+        DeviceOperationRegistry<Schema::Server>::sm_operations.clear();
+        DeviceOperationRegistry<Part>::sm_operations.clear();
+        DeviceOperationRegistry<Owner>::sm_operations.clear();
+    }
 
     // A new root, dumped; the date line is checked and cut off.
     std::string dumpBody() {
@@ -355,8 +358,9 @@ TEST_F(TreeDumpTest, EmptyTreesGiveTheHeaderAndServerSectionsOnly) {
     // One server and no controller: header and one server section.
     script()[ROOT] = {server("Zenta Server S200")};
     const std::string withServer = dumpBody();
-    EXPECT_EQ(0u, withServer.find(header() + "Server:    Zenta Server S200 \n" + std::string(64, '=') +
-                                  "\n\nServer Attributes\n" + std::string(21, '-') + "\n"))
+    EXPECT_EQ(0u,
+              withServer.find(header() + "Server:    Zenta Server S200 \n" + std::string(64, '=') +
+                              "\n\nServer Attributes\n" + std::string(21, '-') + "\n"))
         << withServer;
     EXPECT_EQ(std::string::npos, withServer.find("Controller:"));
     EXPECT_EQ("\n\n\n\n", withServer.substr(withServer.size() - 4));

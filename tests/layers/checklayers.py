@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Checks the layer order of the source tree.
+
+Every C++ file under projects/ and tests/ belongs to the module folder of the
+table below (the longest folder that holds it). A quoted include may name a
+header of its own module or of a module listed as lower (directly or through
+another lower module); any other include points upward or sideways and fails.
+Two headers of one name anywhere in the tree fail as well: with flat includes
+the first folder on the include path would win.
+
+Run by hand from anywhere: python3 tests/layers/checklayers.py [ROOT]
+Exit status 0 when the tree is clean, 1 with one line per fault otherwise.
+"""
+
+import os
+import re
+import sys
+
+# module folder -> (layer rank, modules directly below it that it may include).
+# A module may include only modules of a lower rank; the allowed set is the
+# listed modules together with everything they may include.
+LAYERS = {
+    "projects/COMMON": (0, []),
+    "projects/KORALMOD": (1, ["projects/COMMON"]),
+    "projects/SYSMOD": (1, ["projects/COMMON"]),
+    "projects/COMMANDMOD": (2, ["projects/KORALMOD", "projects/SYSMOD"]),
+    "projects/STORAGEMOD/schema": (3, ["projects/COMMANDMOD"]),
+    "projects/STORAGEMOD/operations": (4, ["projects/STORAGEMOD/schema"]),
+    "projects/ZSDIAGCLI": (5, ["projects/STORAGEMOD/operations"]),
+    # Test support and the tests of each module, each just above what it uses.
+    "tests/testutil": (1, ["projects/COMMON"]),
+    "tests/agent": (1, []),
+    "tests/sim": (2, ["projects/SYSMOD", "tests/testutil"]),
+    "tests/COMMON": (2, ["projects/COMMON", "tests/testutil"]),
+    "tests/KORALMOD": (2, ["projects/KORALMOD", "tests/testutil"]),
+    "tests/SYSMOD": (3, ["projects/SYSMOD", "tests/sim", "tests/testutil"]),
+    "tests/COMMANDMOD": (4, ["projects/COMMANDMOD", "tests/SYSMOD", "tests/KORALMOD"]),
+    "tests/STORAGEMOD": (5, ["projects/STORAGEMOD/operations", "tests/COMMANDMOD"]),
+}
+
+TOP_FOLDERS = ("projects", "tests")
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
+HEADER_SUFFIXES = (".h", ".hpp")
+INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
+
+
+def table_faults(layers):
+    """Faults of the table itself: unknown or not strictly lower modules."""
+    faults = []
+    for module, (rank, lower) in sorted(layers.items()):
+        for below in lower:
+            if below not in layers:
+                faults.append("layer table: %s lists unknown module %s" % (module, below))
+            elif layers[below][0] >= rank:
+                faults.append(
+                    "layer table: %s (layer %d) lists %s (layer %d), which is not lower"
+                    % (module, rank, below, layers[below][0]))
+    return faults
+
+
+def allowed_modules(layers):
+    """Each module with the set it may include: itself and everything below."""
+    allowed = {}
+
+    def closure(module):
+        if module not in allowed:
+            allowed[module] = {module}
+            for below in layers[module][1]:
+                if below in layers:
+                    allowed[module] |= closure(below)
+        return allowed[module]
+
+    for module in layers:
+        closure(module)
+    return allowed
+
+
+def module_of(path, layers):
+    """The longest module folder holding path (relative, '/'-separated)."""
+    best = None
+    for module in layers:
+        if path.startswith(module + "/") and (best is None or len(module) > len(best)):
+            best = module
+    return best
+
+
+def source_files(root):
+    files = []
+    for top in TOP_FOLDERS:
+        for folder, dirs, names in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(names):
+                if name.endswith(SOURCE_SUFFIXES):
+                    full = os.path.join(folder, name)
+                    files.append(os.path.relpath(full, root).replace(os.sep, "/"))
+    return files
+
+
+def resolve(include, including, headers, by_name):
+    """The header an include names: relative to the including file first, then
+    the one header whose path ends with the include text; None when the tree
+    holds no such header (a system or library header)."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(including), include))
+    beside = beside.replace(os.sep, "/")
+    if beside in headers:
+        return beside
+    for header in by_name.get(os.path.basename(include), []):
+        if header == include or header.endswith("/" + include):
+            return header
+    return None
+
+
+def check(root, layers=LAYERS):
+    faults = table_faults(layers)
+    allowed = allowed_modules(layers)
+    files = source_files(root)
+    headers = set(f for f in files if f.endswith(HEADER_SUFFIXES))
+
+    by_name = {}
+    for header in sorted(headers):
+        by_name.setdefault(os.path.basename(header), []).append(header)
+    for name, paths in sorted(by_name.items()):
+        if len(paths) > 1:
+            faults.append("header name %s used more than once: %s" % (name, ", ".join(paths)))
+
+    for path in files:
+        module = module_of(path, layers)
+        if module is None:
+            faults.append("%s: folder not in the layer table of %s" % (path, __file__))
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                target = resolve(match.group(1), path, headers, by_name)
+                if target is None:
+                    continue
+                target_module = module_of(target, layers)
+                if target_module is None or target_module in allowed[module]:
+                    continue
+                faults.append(
+                    '%s:%d: includes "%s" of %s (layer %d); %s (layer %d) may include only %s'
+                    % (path, number, match.group(1), target_module, layers[target_module][0],
+                       module, layers[module][0], ", ".join(sorted(allowed[module]))))
+    return faults, len(files)
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    root = os.path.abspath(root)
+    faults, count = check(root)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("layer check: %d fault(s) in %s" % (len(faults), root))
+        return 1
+    print("layer check: %d files in %d modules, no include upward, no header name twice"
+          % (count, len(LAYERS)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
