@@ -1,10 +1,16 @@
-# One static library per module: every .cpp under the module's source folders.
+# One static library per module: every .cpp under the module's source folders
+# but the files named in EXCLUDE (e.g. an executable's main.cpp beside them).
 function(vardex_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;INCLUDES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;INCLUDES;DEPENDS;EXCLUDE" ${ARGN})
   set(files)
   foreach(dir ${M_SOURCES})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
-    list(APPEND files ${found})
+    foreach(file ${found})
+      get_filename_component(base ${file} NAME)
+      if(NOT base IN_LIST M_EXCLUDE)
+        list(APPEND files ${file})
+      endif()
+    endforeach()
   endforeach()
   if(NOT files)
     # A module whose sources are not written yet still links.

@@ -26,7 +26,9 @@ LAYERS = {
     "projects/COMMANDMOD": (2, ["projects/KORALMOD", "projects/SYSMOD"]),
     "projects/STORAGEMOD/schema": (3, ["projects/COMMANDMOD"]),
     "projects/STORAGEMOD/operations": (4, ["projects/STORAGEMOD/schema"]),
-    "projects/ZSDIAGCLI": (5, ["projects/STORAGEMOD/operations"]),
+    "projects/DIAGNOSTICMOD/operations": (5, ["projects/STORAGEMOD/operations"]),
+    "projects/FLASHMOD/operations": (5, ["projects/STORAGEMOD/operations"]),
+    "projects/ZSDIAGCLI": (6, ["projects/DIAGNOSTICMOD/operations", "projects/FLASHMOD/operations"]),
     # Test support and the tests of each module, each just above what it uses.
     "tests/testutil": (1, ["projects/COMMON"]),
     "tests/agent": (1, []),
@@ -36,6 +38,9 @@ LAYERS = {
     "tests/SYSMOD": (3, ["projects/SYSMOD", "tests/sim", "tests/testutil"]),
     "tests/COMMANDMOD": (4, ["projects/COMMANDMOD", "tests/SYSMOD", "tests/KORALMOD"]),
     "tests/STORAGEMOD": (5, ["projects/STORAGEMOD/operations", "tests/COMMANDMOD"]),
+    "tests/DIAGNOSTICMOD": (6, ["projects/DIAGNOSTICMOD/operations", "tests/STORAGEMOD"]),
+    "tests/FLASHMOD": (6, ["projects/FLASHMOD/operations", "tests/STORAGEMOD"]),
+    "tests/ZSDIAGCLI": (7, ["projects/ZSDIAGCLI", "tests/STORAGEMOD"]),
 }
 
 TOP_FOLDERS = ("projects", "tests")

@@ -82,4 +82,35 @@ bool RegisterOperation(const std::string &typeName,
 // the type is not bound (or bound to no list) or no creator makes the name.
 bool EnableOperation(const std::string &typeName, const std::string &operationName);
 
+// One row of a module's registration table: a device type name, the
+// operation list of the device class it names, the creator of one operation
+// class and whether the operation starts enabled.
+struct OperationRegistrationRow {
+    const char *typeName;
+    Core::OperationList *operations;
+    Common::shared_ptr<DeviceOperationCreatorBase> (*newCreator)();
+    bool enable;
+};
+
+// A new creator of operation class Op, owned by the returned pointer alone.
+template <typename Op> Common::shared_ptr<DeviceOperationCreatorBase> newOperationCreator() {
+    return Common::shared_ptr<DeviceOperationCreatorBase>(new DeviceOperationCreator<Op>());
+}
+
+// The row of operation class Op for device class X (whose list is
+// DeviceOperationRegistry<X>::sm_operations).
+template <typename X, typename Op>
+OperationRegistrationRow operationRow(const char *typeName, bool enable) {
+    OperationRegistrationRow row = {typeName, &DeviceOperationRegistry<X>::sm_operations,
+                                    &newOperationCreator<Op>, enable};
+    return row;
+}
+
+// Performs the rows in order: binds each row's type name to its list, makes
+// the row's creator, registers it with the row's enable flag and releases it
+// (the pool keeps it when it is the first of its operation name). A row the
+// tables refuse stores nothing; the later rows still run. Answers the number
+// of rows RegisterOperation accepted.
+unsigned int registerOperationRows(const OperationRegistrationRow *rows, unsigned int count);
+
 #endif

@@ -148,3 +148,15 @@ bool EnableOperation(const std::string &typeName, const std::string &operationNa
     }
     return false;
 }
+
+unsigned int registerOperationRows(const OperationRegistrationRow *rows, unsigned int count) {
+    unsigned int accepted = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        const OperationRegistrationRow &row = rows[i];
+        RegisterDeviceType(row.typeName, row.operations);
+        Common::shared_ptr<DeviceOperationCreatorBase> creator = row.newCreator();
+        if (RegisterOperation(row.typeName, creator, row.enable))
+            ++accepted;
+    }
+    return accepted;
+}
