@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,34 @@ TEST(List, SortOrdersTextsByBytes) {
     for (Common::list<std::string>::iterator it = l.begin(); it != l.end(); ++it)
         walked += *it + ",";
     EXPECT_EQ("ab,abc,b,\x80,", walked);
+}
+
+// The exchange sort by a predicate: ordered pairs stay, all others (equal
+// keys included) are swapped, so equal keys end in reverse input order.
+TEST(List, SortByPredicateIsTheExchangeSort) {
+    struct Row {
+        std::vector<std::string> in;
+        std::string out;
+    };
+    const Row rows[] = {
+        {{}, ""},
+        {{"b1"}, "b1,"},
+        {{"a1", "b1"}, "a1,b1,"},
+        {{"b1", "a1"}, "a1,b1,"},
+        {{"x1", "x2"}, "x2,x1,"},
+        {{"x1", "x2", "x3"}, "x3,x2,x1,"},
+        {{"b1", "a1", "b2", "a2", "a3"}, "a3,a2,a1,b2,b1,"},
+    };
+    for (const Row &row : rows) {
+        Common::list<std::string> l;
+        for (const std::string &s : row.in)
+            l.push_back(s);
+        l.sort([](const std::string &a, const std::string &b) { return a[0] < b[0]; });
+        std::string walked;
+        for (Common::list<std::string>::iterator it = l.begin(); it != l.end(); ++it)
+            walked += *it + ",";
+        EXPECT_EQ(row.out, walked) << row.in.size();
+    }
 }
 
 TEST(Pair, TextFormIsEmpty) {

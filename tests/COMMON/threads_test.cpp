@@ -70,7 +70,7 @@ TEST(Threads, DetachAndStartRunTheBodyWithoutAHandle) {
     EXPECT_EQ(nullptr, handle);
     EXPECT_TRUE(waitFor(detached.done));
 
-    static Recorder started; // outlives the unjoinable thread
+    static Recorder started;   // outlives the unjoinable thread
     started.done.store(false); // a repeated run waits for its own thread
     ASSERT_EQ(0, Common::Synchronization::startThread(started));
     EXPECT_TRUE(waitFor(started.done));

@@ -75,9 +75,13 @@ TEST_F(IdentificationTest, ControllerNameByPciIdentity) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.expected, lookupControllerName(TEST_TABLES, row.subsystem, row.device));
     }
-    // The compiled-in tables name no PCI identity yet.
-    EXPECT_EQ("", lookupControllerName(decimal(0x10F04A01u), decimal(0x10F00A10u)));
-    EXPECT_EQ(0u, builtInTables().nameCount);
+    // The compiled-in tables name the maker's own models and nothing else.
+    EXPECT_EQ("ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1",
+              lookupControllerName(decimal(0x10F04A01u), decimal(0x10F00A10u)));
+    EXPECT_EQ("ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5",
+              lookupControllerName(decimal(0x10F04A05u), decimal(0x10F00A10u)));
+    EXPECT_EQ("", lookupControllerName(decimal(0x10F04AFFu), decimal(0x10F00A10u)));
+    EXPECT_EQ("", lookupControllerName(decimal(0x10F04A01u), decimal(0x10F00A11u)));
 }
 
 TEST_F(IdentificationTest, FirmwareFamilyOfAName) {

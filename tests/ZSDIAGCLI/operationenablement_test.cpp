@@ -249,20 +249,3 @@ TEST(OperationEnablement, DiagnosticEnablingAloneStillEnablesItsRows) {
 // The placeholders are listed but never run: a re-enumeration of a module
 // root finds no controller and records every listed operation of the root as
 // unavailable, not implemented.
-TEST(OperationEnablement, PlaceholdersNeverRunInAReenumeration) {
-    TestUtil::inFreshProcess([] {
-        namespace KM = Interface::KORALMod;
-        startUp();
-        Core::DevicePtr root = (new Schema::ModRoot())->GetSharedThis();
-        Core::Device::ReenumeratePredicate everything;
-        root->Reenumerate(everything);
-        EXPECT_TRUE(root->ChildrenBegin() == root->ChildrenEnd());
-        for (const std::string &name : namesOf(listOf("ModRoot"))) {
-            ASSERT_TRUE(root->HasUnavailableOperation(name)) << name;
-            EXPECT_EQ(KM::UnavailableOperationReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_IMPLEMENTED,
-                      root->GetUnavailableOperation(name)->getAttributeAsString(
-                          KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON))
-                << name;
-        }
-    });
-}

@@ -180,6 +180,28 @@ public:
         }
     }
 
+    // Orders the values by pred (true: the first belongs before the second)
+    // with an exchange sort over the values, nodes staying in place: each
+    // pass walks the first n-1 adjacent pairs and swaps a pair unless pred
+    // (current, next) holds, then n shrinks by one. Pairs that pred does not
+    // order are swapped too, so equal values do not keep their input order.
+    template <class Predicate> void sort(Predicate pred) {
+        unsigned long n = size();
+        while (n > 1) {
+            Node *current = m_head->next;
+            for (unsigned long i = 0; i + 1 < n; ++i) {
+                Node *next = current->next;
+                if (!pred(current->value, next->value)) {
+                    T held = current->value;
+                    current->value = next->value;
+                    next->value = held;
+                }
+                current = next;
+            }
+            --n;
+        }
+    }
+
 private:
     void ensureHead() {
         if (m_headAllocated)

@@ -88,11 +88,15 @@ constexpr uint32_t REDUNDANT_FAILURE_REASON = 108; // "bRedundantFailureReason",
 constexpr uint32_t FEATURES_SUPPORTED = 118;       // "pbFeaturesSupported", 11 bytes
 constexpr uint32_t FEATURES_SUPPORTED_SIZE = 11;
 constexpr uint32_t MORE_CONTROLLER_FLAGS = 145;      // "bMoreControllerFlags", u8
+constexpr uint32_t MAXIMUM_LOGICAL_DEVICES = 152;    // "wMaximumLogicalDevicesSupported", u16
+constexpr uint32_t MAXIMUM_PHYSICAL_DEVICES = 156;   // "wMaximumPhysicalDevicesSupported", u16
 constexpr uint32_t YET_MORE_CONTROLLER_FLAGS = 184;  // "dwYetMoreControllerFlags", u32
+constexpr uint32_t PCI_SLOT = 189;                   // "bPCISlot", u8
 constexpr uint32_t TOTAL_STRUCTURE_LENGTH = 196;     // "dwTotalStructureLength", u32
 constexpr uint32_t FIXED_STRUCTURE_LENGTH = 240;     // "dwFixedStructureLength", u32
 constexpr uint32_t EVEN_MORE_CONTROLLER_FLAGS = 268; // "dwEvenMoreControllerFlags", u32
 constexpr uint32_t CURRENT_CONTROLLER_MODE = 292;    // "bCurrentControllerMode", u8
+constexpr uint32_t EXTENDED_PCI_SLOT = 453;          // "wExtendedPCISlot", u16
 } // namespace IdentifyController
 
 } // namespace ControllerStructures

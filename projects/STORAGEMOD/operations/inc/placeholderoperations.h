@@ -26,8 +26,6 @@
 // clang-format off
 #define VARDEX_PLACEHOLDER_OPERATIONS(X) \
     /* storage module */ \
-    X(DiscoverArrayController, OPERATION_DISCOVER_ARRAY_CONTROLLERS, DISCOVER, 7) \
-    X(DiscoverHostBusAdapter, OPERATION_DISCOVER_HOST_BUS_ADAPTERS, DISCOVER, 7) \
     X(DiscoverServer, OPERATION_DISCOVER_SERVER, DISCOVER, 7) \
     X(DiscoverSlot, OPERATION_DISCOVER_SLOTS, DISCOVER, 7) \
     X(DiscoverArray, OPERATION_DISCOVER_ARRAYS, DISCOVER, 7) \
@@ -58,7 +56,6 @@
     X(DiscoverDriveCage, OPERATION_DISCOVER_DRIVE_CAGES, DISCOVER, 7) \
     X(DiscoverNonZentaArrayPhysicalDrive, OPERATION_DISCOVER_NON_ZENTAARRAY_PHYSICAL_DRIVES, DISCOVER, 7) \
     X(DiscoverPhy, OPERATION_DISCOVER_PHYS, DISCOVER, 7) \
-    X(ReadArrayControllerInfo, OPERATION_READ_ARRAY_CONTROLLER_INFO, READ, 15) \
     X(WriteAllowedControllerDiscovery, OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY, WRITE, 7) \
     X(ReadOFAStatus, OPERATION_READ_CONTROLLER_OFA_STATUS, DISCOVER, 15) \
     X(ReadPhysicalDriveInfo, OPERATION_READ_PHYSICAL_DRIVE_INFO, READ, 7) \
@@ -115,6 +112,13 @@
     X(PhysicalDriveWriteDeferredUpdate, OPERATION_PHYSICAL_DRIVE_WRITE_DEFERRED_UPDATE, WRITE, 7) \
     X(WriteFlashBackplanePIC, OPERATION_WRITE_FLASH_BACKPLANE_PIC, WRITE, 7) \
     /* end of the placeholder list */
+
+// Placeholders whose class already holds some finished work besides the
+// unavailable operation; each is declared in its own header as a
+// PlaceholderOperation and listed here for the same checks.
+#define VARDEX_PLACEHOLDER_OPERATIONS_DECLARED_APART(X) \
+    X(ReadArrayControllerInfo, OPERATION_READ_ARRAY_CONTROLLER_INFO, READ, 15) \
+    /* end of the list of placeholders declared apart */
 // clang-format on
 
 namespace Operations {

@@ -13,8 +13,18 @@ const ControllerFamilyRow FAMILY_ROWS[] = {
     {ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR, ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_JOSKAR},
 };
 
-// PCI identities of controller names: no model rows yet.
-const ControllerIdentityTables BUILT_IN = {nullptr, 0, FAMILY_ROWS,
+// PCI identities of controller names: the maker's own models, subsystem id
+// first (vendor id << 16 | device id).
+const ControllerNameRow NAME_ROWS[] = {
+    {0x10F04A01, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1"},
+    {0x10F04A02, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E2"},
+    {0x10F04A03, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E3"},
+    {0x10F04A04, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E4"},
+    {0x10F04A05, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5"},
+};
+
+const ControllerIdentityTables BUILT_IN = {NAME_ROWS, sizeof(NAME_ROWS) / sizeof(NAME_ROWS[0]),
+                                           FAMILY_ROWS,
                                            sizeof(FAMILY_ROWS) / sizeof(FAMILY_ROWS[0])};
 
 } // namespace

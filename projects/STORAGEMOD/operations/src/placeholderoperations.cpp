@@ -1,5 +1,7 @@
 #include "placeholderoperations.h"
 
+#include "readarraycontrollerinfo.h"
+
 namespace Operations {
 
 namespace {
@@ -11,7 +13,8 @@ template <typename Op> Common::shared_ptr<Core::DeviceOperation> createPlacehold
 
 #define VARDEX_PLACEHOLDER_ROW(cls, operationName, kind, passFlags)                                \
     {#cls, #operationName, Core::DeviceOperation::TYPE_##kind, passFlags, &createPlaceholder<cls>},
-const PlaceholderRow ROWS[] = {VARDEX_PLACEHOLDER_OPERATIONS(VARDEX_PLACEHOLDER_ROW)};
+const PlaceholderRow ROWS[] = {VARDEX_PLACEHOLDER_OPERATIONS(
+    VARDEX_PLACEHOLDER_ROW) VARDEX_PLACEHOLDER_OPERATIONS_DECLARED_APART(VARDEX_PLACEHOLDER_ROW)};
 #undef VARDEX_PLACEHOLDER_ROW
 
 } // namespace

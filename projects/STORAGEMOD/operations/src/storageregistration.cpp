@@ -1,7 +1,10 @@
 #include "storageregistration.h"
 
 #include "commandstatus.h"
+#include "discoverarraycontroller.h"
+#include "discoverhostbusadapter.h"
 #include "placeholderoperations.h"
+#include "readarraycontrollerinfo.h"
 #include "storagedevicetypes.h"
 #include "storageoperationnames.h"
 

@@ -1,0 +1,158 @@
+#include "operationenablement.h"
+
+#include "STORAGEMOD/discoverytestsupport.h"
+#include "sim/simmachine.h"
+#include "testutil/freshprocess.h"
+
+#include "controlleridentification.h"
+#include "discoverhostbusadapter.h"
+#include "discoveryservices.h"
+#include "interfacekoralmod.h"
+#include "placeholderoperations.h"
+#include "schemahostbusadapter.h"
+#include "schemamodroot.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace DiscoveryTest;
+namespace AC = Interface::StorageMod::ArrayController;
+namespace HBAIds = Interface::StorageMod::HostBusAdapter;
+namespace KM = Interface::KORALMod;
+
+namespace {
+
+class StartUpDiscovery : public Sim::SimMachineTest {
+protected:
+    void SetUp() override { resetCommandCache(); }
+    void TearDown() override {
+        resetCommandCache();
+        Sim::SimMachineTest::TearDown();
+    }
+};
+
+struct Child {
+    std::string type;
+    std::string id;
+    std::string bus;
+    bool operator==(const Child &other) const {
+        return type == other.type && id == other.id && bus == other.bus;
+    }
+};
+
+std::vector<Child> childrenSeen(const Core::DevicePtr &root) {
+    std::vector<Child> out;
+    for (const Core::DevicePtr &child : childrenOf(root))
+        out.push_back({child->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE), child->UniqueId(),
+                       child->getAttributeAsString(AC::ATTR_NAME_PCI_BUS)});
+    return out;
+}
+
+std::set<std::string> placeholderNames() {
+    std::set<std::string> names;
+    for (size_t i = 0; i < Operations::placeholderRowCount(); ++i)
+        names.insert(Operations::placeholderRows()[i].operationName);
+    return names;
+}
+
+} // namespace
+
+// The tool's start-up, then a re-enumeration of the module root on the mixed
+// machine (three RAID controllers, one silent; a CSMI adapter; an NVMe drive): the registered
+// discover operations fill the tree with the identified controllers, the failed one and the
+// adapters, in that order; nothing that is still a placeholder runs; a second pass keeps the
+// children and their ids.
+TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
+    const MixedMachine built = buildMixedMachine(*this, false);
+    Sim::SimArrayController &a = *built.answering[0];
+    Sim::SimArrayController &c = *built.silent;
+
+    TestUtil::inFreshProcess([&] {
+        enableStorageOperations();
+        enableDiagnosticOperations();
+        Core::DevicePtr root = newRoot();
+        Core::Device::ReenumeratePredicate everything;
+        root->Reenumerate(everything);
+        const std::vector<Child> first = childrenSeen(root);
+
+        // The controllers' descriptors are all "UNKNOWN", so they come in the
+        // reverse of the adapter list's order; then the CSMI adapter and the
+        // NVMe drive.
+        ControllerIdentificationTables identification;
+        StorageAdapterIterator lists(identification);
+        std::vector<std::string> expectedBuses;
+        for (const std::string &address : lists.controllers)
+            expectedBuses.insert(
+                expectedBuses.begin(),
+                std::to_string(std::stoul(
+                    DeviceAddress::split(address)[DeviceAddress::pciLocation].substr(4, 2), nullptr,
+                    16)));
+        expectedBuses.push_back("7");
+        expectedBuses.push_back("6");
+        std::vector<std::string> buses;
+        std::set<std::string> ids;
+        for (const Child &child : first) {
+            buses.push_back(child.bus);
+            ids.insert(child.id);
+        }
+        ASSERT_EQ(3u, lists.controllers.size());
+        EXPECT_EQ(expectedBuses, buses);
+        ASSERT_EQ(5u, first.size());
+        EXPECT_EQ(first.size(), ids.size()) << "unique ids";
+
+        std::map<std::string, Core::DevicePtr> byBus;
+        for (const Core::DevicePtr &child : childrenOf(root))
+            byBus[child->getAttributeAsString(AC::ATTR_NAME_PCI_BUS)] = child;
+        EXPECT_EQ(ARRAY_CONTROLLER, byBus["5"]->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE));
+        EXPECT_EQ("2", byBus["5"]->getAttributeAsString(AC::ATTR_NAME_SLOT));
+        EXPECT_EQ("ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1",
+                  byBus["5"]->getAttributeAsString(AC::ATTR_NAME_CONTROLLER_NAME));
+        EXPECT_EQ("Zenta Karbisto E110",
+                  byBus["5"]->getAttributeAsString(AC::ATTR_NAME_MARKETING_NAME));
+        EXPECT_EQ("AC:", byBus["5"]->UniqueId().substr(0, 3));
+        EXPECT_EQ(ARRAY_CONTROLLER, byBus["8"]->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE));
+        EXPECT_EQ("10", byBus["8"]->getAttributeAsString(AC::ATTR_NAME_SLOT));
+        EXPECT_EQ("Zenta Karbisto E120",
+                  byBus["8"]->getAttributeAsString(AC::ATTR_NAME_MARKETING_NAME));
+        EXPECT_EQ(FAILED_CONTROLLER, byBus["9"]->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE));
+        EXPECT_EQ(AC::ATTR_VALUE_STATUS_COMMUNICATION_FAILED,
+                  byBus["9"]->getAttributeAsString(AC::ATTR_NAME_STATUS));
+        EXPECT_EQ("FAC:", byBus["9"]->UniqueId().substr(0, 4));
+        EXPECT_EQ(HBAIds::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA,
+                  byBus["7"]->getAttributeAsString(HBAIds::ATTR_NAME_ADAPTER_TYPE));
+        EXPECT_EQ(HBAIds::ATTR_VALUE_ADAPTER_TYPE_NVME,
+                  byBus["6"]->getAttributeAsString(HBAIds::ATTR_NAME_ADAPTER_TYPE));
+        for (const char *bus : {"7", "6"})
+            EXPECT_EQ("HBA:", byBus[bus]->UniqueId().substr(0, 4)) << bus;
+
+        // No placeholder ran: on the module root and on the identified
+        // controllers every one of them is unavailable as not implemented.
+        const std::set<std::string> placeholders = placeholderNames();
+        for (const Core::DevicePtr &device : {root, byBus["5"], byBus["8"]}) {
+            int checked = 0;
+            for (const std::string &name : placeholders) {
+                if (!device->HasUnavailableOperation(name))
+                    continue;
+                ++checked;
+                EXPECT_EQ(
+                    KM::UnavailableOperationReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_IMPLEMENTED,
+                    device->GetUnavailableOperation(name)->getAttributeAsString(
+                        KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON))
+                    << name;
+            }
+            EXPECT_GT(checked, 0) << device->UniqueId();
+            for (const std::string &name : placeholders)
+                EXPECT_FALSE(device->HasOperation(name)) << name;
+        }
+        EXPECT_EQ(1u, a.bmicCommandsFor(0x11).size()) << "one identify per pass, nothing else";
+
+        // A second pass over the unchanged machine: the same children, ids and order.
+        root->Reenumerate(everything);
+        EXPECT_EQ(first, childrenSeen(root));
+        EXPECT_EQ(2u, c.bmicCommandsFor(0x11).size());
+    });
+}
