@@ -23,7 +23,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverSlot",
     "DiscoverArray",
     "DiscoverLogicalDrive",
-    "DiscoverPhysicalDrive",
     "DiscoverMirrorGroup",
     "DiscoverParityGroup",
     "DiscoverExternalArrayController",

@@ -3,6 +3,7 @@
 #include "commandstatus.h"
 #include "discoverarraycontroller.h"
 #include "discoverhostbusadapter.h"
+#include "discoverphysicaldrive.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
 #include "storagedevicetypes.h"
