@@ -148,7 +148,10 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
             for (const std::string &name : placeholders)
                 EXPECT_FALSE(device->HasOperation(name)) << name;
         }
-        EXPECT_EQ(1u, a.bmicCommandsFor(0x11).size()) << "one identify per pass, nothing else";
+        // One identify from controller discovery and one from physical drive
+        // discovery (no enclosures, no logical drives): nothing else.
+        EXPECT_EQ(2u, a.bmicCommandsFor(0x11).size());
+        EXPECT_EQ(2u, a.bmicCommands().size()) << "identify commands only";
 
         // A second pass over the unchanged machine: the same children, ids and order.
         root->Reenumerate(everything);
