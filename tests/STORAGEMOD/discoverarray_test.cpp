@@ -450,6 +450,36 @@ TEST_F(DiscoverArrayTest, ArraysWithoutLogicalDrivesAreCarriedOverAndNumberedLas
     }
 }
 
+TEST_F(DiscoverArrayTest, ArraysWithLogicalDrivesOrIgnoredMapsAreNotCarriedOver) {
+    struct Row {
+        const char *name;
+        std::initializer_list<unsigned> logical;
+        bool ignoreMaps;
+    };
+    const Row rows[] = {{"has a logical drive", {7}, false}, {"maps ignored", {}, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(BmicTest::CISS_NODE);
+        Schema::ArrayController &controller = newController();
+        SchemaTest::ArrayFields earlier;
+        earlier.logical = SchemaTest::logicalMap(row.logical);
+        earlier.data = SchemaTest::physicalMap({20});
+        Common::shared_ptr<Schema::Array> array = SchemaTest::makeArray(earlier);
+        array->setIgnoreDriveMaps(row.ignoreMaps);
+        controller.AddDevice(array);
+        script(1, {drive(0, {1})});
+        ASSERT_TRUE(discover(controller).isSuccess());
+        // The earlier array stays a child (it was not flagged stale) but no
+        // new array is derived from it.
+        std::vector<Schema::Array *> arrays = arraysOf(controllerDevice);
+        ASSERT_EQ(2u, arrays.size());
+        EXPECT_EQ(Drives{20}, drivesOf(arrays[0]->getDataDriveMap()));
+        EXPECT_EQ(0u, arrays[0]->getArrayNumber()); // untouched by this pass
+        EXPECT_EQ(Drives{1}, drivesOf(arrays[1]->getDataDriveMap()));
+        EXPECT_EQ(0u, arrays[1]->getArrayNumber());
+    }
+}
+
 TEST_F(DiscoverArrayTest, LogicalDrivesCarryTheirDeviceAddresses) {
     ctrl->logical = {Sim::SimLogicalLun::local(0, Bytes(16, 0xA0)),
                      Sim::SimLogicalLun::local(2, Bytes(16, 0xA2))};

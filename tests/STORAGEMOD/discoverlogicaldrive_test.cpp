@@ -1,6 +1,7 @@
 #include "discoverlogicaldrive.h"
 
 #include "deviceaddress.h"
+#include "discoverarray.h"
 #include "interfacekoralmod.h"
 #include "operationcontext.h"
 #include "schemaarray.h"
@@ -164,6 +165,37 @@ TEST_F(DiscoverLogicalDriveTest, TheFilterFollowsOnlineFirmwareActivation) {
                           KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON));
         }
     }
+}
+
+TEST_F(DiscoverLogicalDriveTest, TheDrivesOfEachArrayFollowArrayDiscovery) {
+    ctrl->logical = {Sim::SimLogicalLun::local(0, Bytes(16, 0xA0)),
+                     Sim::SimLogicalLun::local(1, Bytes(16, 0xA1)),
+                     Sim::SimLogicalLun::local(2, Bytes(16, 0xA2))};
+    Schema::ArrayController &controller = newController();
+    ctrl->setBmicReply(IDENTIFY, identify(3));
+    const std::vector<std::vector<unsigned>> data = {{1, 2}, {5}, {2, 3}};
+    for (uint16_t n = 0; n < data.size(); ++n) {
+        Config config;
+        config.data = data[n];
+        ctrl->setBmicReply(SENSE_CONFIG, 0, n, config.bytes());
+        ctrl->setBmicReply(SENSE_STATUS, 0, n, Status().bytes());
+    }
+    Operations::DiscoverArray arrays;
+    ASSERT_TRUE(arrays.visit(controller).isSuccess());
+    std::vector<std::vector<std::string>> numbers;
+    for (Schema::Array *array : arraysOf(controllerDevice)) {
+        ASSERT_TRUE(operation.visit(*array).isSuccess());
+        std::vector<std::string> drives;
+        for (Core::DeviceList::iterator it = array->ChildrenBegin(); it != array->ChildrenEnd();
+             ++it) {
+            drives.push_back((*it)->getAttributeAsString(LD::ATTR_NAME_DRIVE_NUMBER));
+            const std::string address =
+                dynamic_cast<Schema::LogicalDrive &>(**it).ConcreteSCSIDevice::getAddress();
+            EXPECT_EQ(drives.back(), DeviceAddress::split(address)[DeviceAddress::deviceNumber]);
+        }
+        numbers.push_back(drives);
+    }
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"0", "2"}, {"1"}}), numbers);
 }
 
 TEST_F(DiscoverLogicalDriveTest, TheOperationFrame) {
