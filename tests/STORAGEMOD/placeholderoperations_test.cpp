@@ -21,8 +21,6 @@ namespace KM = Interface::KORALMod;
 const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverServer",
     "DiscoverSlot",
-    "DiscoverArray",
-    "DiscoverLogicalDrive",
     "DiscoverMirrorGroup",
     "DiscoverParityGroup",
     "DiscoverExternalArrayController",

@@ -25,6 +25,8 @@ bool isOFAActive(const Common::shared_ptr<Core::Device> &controller);
 // still stores the attribute, with a value that holds nothing (empty text).
 // The caller adds the comment, if any, afterwards.
 void publishUnavailableReason(Core::FilterReturn &verdict, const char *reason);
+// The same, then the comment under ATTR_NAME_UNAVAILABLE_REASON_COMMENT.
+void refuseWithComment(Core::FilterReturn &verdict, const char *reason, const char *comment);
 
 // Unavailable while the owning array controller performs online firmware
 // activation. INITIATE_PENDING blocks only when blockWhenInitiatePending is 1.

@@ -19,12 +19,6 @@ const char STATUS_NOT_OK_COMMENT[] = "Controller attr ATTR_NAME_STATUS is not OK
 const char ENCRYPTION_LOCKED_COMMENT[] = "The controller is locked due to a missing Encryption "
                                          "boot password - (pBootPasswordStatus->wStatus & BIT1)";
 
-void refuse(Core::FilterReturn &verdict, const char *reason, const char *comment) {
-    publishUnavailableReason(verdict, reason);
-    verdict.addAttribute(Core::AttributePair(Unavailable::ATTR_NAME_UNAVAILABLE_REASON_COMMENT,
-                                             Core::AttributeValue(std::string(comment))));
-}
-
 } // namespace
 
 bool isOFAActive(const Common::shared_ptr<Core::Device> &controller) {
@@ -50,6 +44,12 @@ void publishUnavailableReason(Core::FilterReturn &verdict, const char *reason) {
                                              Core::AttributeValue(reason)));
 }
 
+void refuseWithComment(Core::FilterReturn &verdict, const char *reason, const char *comment) {
+    publishUnavailableReason(verdict, reason);
+    verdict.addAttribute(Core::AttributePair(Unavailable::ATTR_NAME_UNAVAILABLE_REASON_COMMENT,
+                                             Core::AttributeValue(std::string(comment))));
+}
+
 Core::FilterReturn FilterOFAStatus::apply(Common::shared_ptr<Core::Device> device) {
     Core::FilterReturn verdict;
     Common::shared_ptr<Core::Device> controller = findOwningArrayController(device);
@@ -59,7 +59,8 @@ Core::FilterReturn FilterOFAStatus::apply(Common::shared_ptr<Core::Device> devic
                                       Controller::ATTR_VALUE_OFA_STATUS_INITIATE_PENDING) &&
         m_blockWhenInitiatePending == 0)
         return verdict;
-    refuse(verdict, Reason::ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE, OFA_ACTIVE_COMMENT);
+    refuseWithComment(verdict, Reason::ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE,
+                      OFA_ACTIVE_COMMENT);
     return verdict;
 }
 
@@ -70,8 +71,8 @@ FilterControllerStatusNoEncryptionLockoutCheck::apply(Common::shared_ptr<Core::D
     // Without an owning controller there is no status to read: not OK.
     if (controller.isNull() || !controller->hasAttributeValue(Controller::ATTR_NAME_STATUS,
                                                               Controller::ATTR_VALUE_STATUS_OK))
-        refuse(verdict, Reason::ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK,
-               STATUS_NOT_OK_COMMENT);
+        refuseWithComment(verdict, Reason::ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK,
+                          STATUS_NOT_OK_COMMENT);
     return verdict;
 }
 
@@ -85,7 +86,8 @@ Core::FilterReturn FilterControllerStatus::apply(Common::shared_ptr<Core::Device
     if (verdict.available && !controller.isNull() &&
         controller->hasAttributeValue(Controller::ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED,
                                       Controller::ATTR_VALUE_ENCRYPTION_CONTROLLER_LOCKED_TRUE))
-        refuse(verdict, Reason::ATTR_VALUE_UNAVAILABLE_REASON_ENCRYPTION_CONTROLLER_LOCKED,
-               ENCRYPTION_LOCKED_COMMENT);
+        refuseWithComment(verdict,
+                          Reason::ATTR_VALUE_UNAVAILABLE_REASON_ENCRYPTION_CONTROLLER_LOCKED,
+                          ENCRYPTION_LOCKED_COMMENT);
     return verdict;
 }

@@ -2,6 +2,7 @@
 #define VARDEX_STORAGEMOD_DISCOVERPHYSICALDRIVE_H
 
 #include "deviceoperation.h"
+#include "discoverarray.h"
 #include "drivemap.h"
 #include "filter.h"
 #include "operationreturn.h"
@@ -21,11 +22,8 @@ namespace StorageMod {
 // what physical drive discovery reads to tell unassigned drives from drives
 // of a controller in (or switching to) HBA mode.
 namespace ArrayController {
-extern const char *ATTR_NAME_CONTROLLER_MODE;
-extern const char *ATTR_VALUE_CONTROLLER_MODE_HBA;
 extern const char *ATTR_NAME_PENDING_CONTROLLER_MODE;
 extern const char *ATTR_VALUE_PENDING_CONTROLLER_MODE_HBA;
-extern const char *ATTR_NAME_HBA_MODE_ENABLED;
 extern const char *ATTR_VALUE_HBA_MODE_ENABLED_TRUE;
 } // namespace ArrayController
 

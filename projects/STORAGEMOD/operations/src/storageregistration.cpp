@@ -1,8 +1,10 @@
 #include "storageregistration.h"
 
 #include "commandstatus.h"
+#include "discoverarray.h"
 #include "discoverarraycontroller.h"
 #include "discoverhostbusadapter.h"
+#include "discoverlogicaldrive.h"
 #include "discoverphysicaldrive.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"

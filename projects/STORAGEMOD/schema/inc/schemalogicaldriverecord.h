@@ -6,6 +6,7 @@
 
 #include "boundedreader.h"
 #include "copyptr.h"
+#include "drivemap.h"
 
 namespace Schema {
 
@@ -60,6 +61,16 @@ Common::BoundedReader view(const Common::copy_ptr<unsigned char> &config);
 // A member of width bytes (1 to 8) in host order; 0 when it does not lie
 // inside the record.
 uint64_t hostValue(const Common::BoundedReader &record, size_t offset, size_t width);
+
+// One of a record's drive maps, sized for the controller (16 bytes up to 128
+// physical drives, (maximum + 7) / 8 above that): the fixed map at fixedMap up
+// to 128 physical drives, above that the extended map at the offset held in
+// extendedMapOffset (a little-endian member the sense command does not
+// convert). An extended map that does not lie inside the record, or an
+// offset of 0 (no extended map), reads as empty. The record may be of any
+// structure that places its maps so (configuration and status records).
+PhysicalDriveMap readDriveMap(const Common::BoundedReader &record, uint16_t maxPhysicalDrives,
+                              size_t fixedMap, size_t extendedMapOffset);
 
 // The number of drives in one of the record's drive maps: the fixed map at
 // fixedMap up to 128 physical drives, above that the extended map at the
