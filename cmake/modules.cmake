@@ -60,6 +60,8 @@ function(vardex_tests dir)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Every test file includes GoogleTest and the standard containers: parse them once.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <map> <memory> <string> <vector>)
   if(VARDEX_TSAN)
     add_dependencies(threaded_tests ${target})
     add_test(NAME ${dir}-threaded COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
