@@ -83,9 +83,11 @@ constexpr uint32_t RAID_LEVEL_SUPPORT_BITMAP = 8; // "dwRAIDLevelSupportBitmap",
 // "IDENTIFY_CONTROLLER": the identify-controller reply.
 namespace IdentifyController {
 constexpr uint32_t SIZE = 1024;
-constexpr uint32_t BOARD_ID = 26;                  // "dwBoardID", u32
-constexpr uint32_t REDUNDANT_FAILURE_REASON = 108; // "bRedundantFailureReason", u8
-constexpr uint32_t FEATURES_SUPPORTED = 118;       // "pbFeaturesSupported", 11 bytes
+constexpr uint32_t CONFIGURED_LOGICAL_DRIVES = 0;     // "bConfiguredLogicalDrives", u8
+constexpr uint32_t EXTENDED_LOGICAL_UNIT_COUNT = 154; // "wExtendedLogicalUnitCount", u16
+constexpr uint32_t BOARD_ID = 26;                     // "dwBoardID", u32
+constexpr uint32_t REDUNDANT_FAILURE_REASON = 108;    // "bRedundantFailureReason", u8
+constexpr uint32_t FEATURES_SUPPORTED = 118;          // "pbFeaturesSupported", 11 bytes
 constexpr uint32_t FEATURES_SUPPORTED_SIZE = 11;
 constexpr uint32_t MORE_CONTROLLER_FLAGS = 145;      // "bMoreControllerFlags", u8
 constexpr uint32_t MAXIMUM_LOGICAL_DEVICES = 152;    // "wMaximumLogicalDevicesSupported", u16
@@ -98,6 +100,37 @@ constexpr uint32_t EVEN_MORE_CONTROLLER_FLAGS = 268; // "dwEvenMoreControllerFla
 constexpr uint32_t CURRENT_CONTROLLER_MODE = 292;    // "bCurrentControllerMode", u8
 constexpr uint32_t EXTENDED_PCI_SLOT = 453;          // "wExtendedPCISlot", u16
 } // namespace IdentifyController
+
+// _LOGICAL_DRIVE_CONFIG (Sense Logical Drive Configuration reply).
+namespace LogicalDriveConfig {
+constexpr uint32_t ASSIGNED_DRIVES = 10;           // "wAssignedDrives", u16
+constexpr uint32_t CONFIGURATION_FLAGS = 57;       // "bConfigurationFlags", u8
+constexpr uint32_t BIG_DRIVE_ASSIGNMENT_MAP = 98;  // "pbBigDriveAssignmentMap", 16 bytes
+constexpr uint32_t BIG_SPARE_ASSIGNMENT_MAP = 114; // "pbBigSpareAssignmentMap", 16 bytes
+constexpr uint32_t EXTENDED_DRIVE_ASSIGNMENT_MAP_OFFSET =
+    250; // "wOffsetToExtendedDriveAssignmentMap", u16
+constexpr uint32_t EXTENDED_SPARE_ASSIGNMENT_MAP_OFFSET =
+    252; // "wOffsetToExtendedSpareAssignmentMap", u16
+} // namespace LogicalDriveConfig
+
+// _LOGICAL_DRIVE_STATUS (Sense Logical Drive Status reply).
+namespace LogicalDriveStatus {
+constexpr uint32_t BIG_DRIVE_FAILURE_MAP = 539;    // "pbBigDriveFailureMap", 16 bytes
+constexpr uint32_t BIG_ACTIVE_SPARE_MAP = 827;     // "pbBigActiveSpareMap", 16 bytes
+constexpr uint32_t BIG_SPARE_TO_REPLACE_MAP = 843; // "pbBigSpareToReplaceMap", 128 bytes
+constexpr uint32_t EXTENDED_DRIVE_FAILURE_MAP_OFFSET =
+    1004; // "wOffsetToExtendedDriveFailureMap", u16
+constexpr uint32_t EXTENDED_ACTIVE_SPARE_MAP_OFFSET =
+    1008; // "wOffsetToExtendedActiveSpareMap", u16
+constexpr uint32_t EXTENDED_SPARE_TO_REPLACE_MAP_OFFSET =
+    1012; // "wOffsetToExtendedSpareToReplaceMap", u16
+} // namespace LogicalDriveStatus
+
+// _SENSE_BUS_PARAMETERS (Sense Bus Parameters reply).
+namespace SenseBusParameters {
+constexpr uint32_t BIG_DRIVE_MAP = 232;             // the box's 16-byte drive map
+constexpr uint32_t EXTENDED_DRIVE_MAP_OFFSET = 407; // u16 offset of the extended map
+} // namespace SenseBusParameters
 
 } // namespace ControllerStructures
 

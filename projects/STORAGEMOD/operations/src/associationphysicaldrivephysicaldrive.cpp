@@ -1,5 +1,7 @@
 #include "associationphysicaldrivephysicaldrive.h"
 
+#include "controllerstructures.h"
+
 #include "boundedreader.h"
 #include "devicefinder.h"
 #include "drivecmds.h"
@@ -38,12 +40,15 @@ namespace Unavailable = Interface::KORALMod::UnavailableOperationReason;
 using Operations::AssociationPhysicalDrivePhysicalDrive;
 
 // Sense Logical Drive Status members read here.
-const size_t BIG_ACTIVE_SPARE_MAP = 827;
+const size_t BIG_ACTIVE_SPARE_MAP = ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
 const size_t BIG_ACTIVE_SPARE_MAP_BYTES = 16;
-const size_t BIG_SPARE_TO_REPLACE_MAP = 843;
+const size_t BIG_SPARE_TO_REPLACE_MAP =
+    ControllerStructures::LogicalDriveStatus::BIG_SPARE_TO_REPLACE_MAP;
 const size_t BIG_SPARE_TO_REPLACE_ENTRIES = 128;
-const size_t OFFSET_TO_EXTENDED_ACTIVE_SPARE_MAP = 1008;
-const size_t OFFSET_TO_EXTENDED_SPARE_TO_REPLACE_MAP = 1012;
+const size_t OFFSET_TO_EXTENDED_ACTIVE_SPARE_MAP =
+    ControllerStructures::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET;
+const size_t OFFSET_TO_EXTENDED_SPARE_TO_REPLACE_MAP =
+    ControllerStructures::LogicalDriveStatus::EXTENDED_SPARE_TO_REPLACE_MAP_OFFSET;
 const uint16_t SMALL_CONTROLLER_DRIVES = 128;
 
 const char *const NOT_A_PHYSICAL_DRIVE =

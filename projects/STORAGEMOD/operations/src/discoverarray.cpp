@@ -1,5 +1,7 @@
 #include "discoverarray.h"
 
+#include "controllerstructures.h"
+
 #include "boundedreader.h"
 #include "controllerinfocmds.h"
 #include "copyptr.h"
@@ -57,21 +59,25 @@ const char *const MISMATCHED_PORTS_COMMENT =
     "The controller has connected physical drives with mismatched port modes.";
 
 // Identify controller members.
-const size_t CONFIGURED_LOGICAL_DRIVES = 0;     // bConfiguredLogicalDrives, u8
-const size_t EXTENDED_LOGICAL_UNIT_COUNT = 154; // wExtendedLogicalUnitCount, u16
+const size_t CONFIGURED_LOGICAL_DRIVES =
+    ControllerStructures::IdentifyController::CONFIGURED_LOGICAL_DRIVES;
+const size_t EXTENDED_LOGICAL_UNIT_COUNT =
+    ControllerStructures::IdentifyController::EXTENDED_LOGICAL_UNIT_COUNT;
 const uint8_t COUNT_IN_EXTENDED_FIELD = 0xFF;
 
 // Logical drive configuration members besides those of Schema::LogicalDriveRecord.
-const size_t CONFIGURATION_FLAGS = 57; // bConfigurationFlags, u8
+const size_t CONFIGURATION_FLAGS = ControllerStructures::LogicalDriveConfig::CONFIGURATION_FLAGS;
 const uint8_t ROAMING_SPARES = 0x01;   // bMoreUnitFlags
 const uint8_t IO_BYPASS_IN_USE = 0x08; // bMoreUnitFlags
 const uint8_t HAS_ORIGINAL_CONFIG = 0x02;
 
 // Logical drive status members.
-const size_t BIG_FAILURE_MAP = 539;               // pbBigDriveFailureMap
-const size_t BIG_ACTIVE_SPARE_MAP = 827;          // pbBigActiveSpareMap
-const size_t EXTENDED_FAILURE_OFFSET = 1004;      // wOffsetToExtendedDriveFailureMap
-const size_t EXTENDED_ACTIVE_SPARE_OFFSET = 1008; // wOffsetToExtendedActiveSpareMap
+const size_t BIG_FAILURE_MAP = ControllerStructures::LogicalDriveStatus::BIG_DRIVE_FAILURE_MAP;
+const size_t BIG_ACTIVE_SPARE_MAP = ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
+const size_t EXTENDED_FAILURE_OFFSET =
+    ControllerStructures::LogicalDriveStatus::EXTENDED_DRIVE_FAILURE_MAP_OFFSET;
+const size_t EXTENDED_ACTIVE_SPARE_OFFSET =
+    ControllerStructures::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET;
 
 template <class Command> BoundedReader replyOf(const Command &command) {
     return BoundedReader(command.buffer(), command.bufferSize());

@@ -1,5 +1,7 @@
 #include "discoverphysicaldrive.h"
 
+#include "controllerstructures.h"
+
 #include "adapterfields.h"
 #include "boundedreader.h"
 #include "controllerinfocmds.h"
@@ -57,26 +59,33 @@ const uint8_t EXTENDED_COUNT_FOLLOWS = 0xFF;
 
 namespace BusParameters {
 const uint32_t INQUIRY_VALID = 36; // u8
-const uint32_t BUS_MAP = 232;
+const uint32_t BUS_MAP = ControllerStructures::SenseBusParameters::BIG_DRIVE_MAP;
 const uint32_t BAY_COUNT = 266;      // u8
 const uint32_t EXPANDER_COUNT = 267; // u8
-const uint32_t EXTENDED_BUS_MAP_OFFSET = 407;
+const uint32_t EXTENDED_BUS_MAP_OFFSET =
+    ControllerStructures::SenseBusParameters::EXTENDED_DRIVE_MAP_OFFSET;
 const uint32_t MAX_BOXES = 16;
 } // namespace BusParameters
 
 namespace Configuration {
-const uint32_t ASSIGNED_DRIVES = 10;     // u16; 0: no logical drive at this number
-const uint32_t CONFIGURATION_FLAGS = 57; // u8
+const uint32_t ASSIGNED_DRIVES =
+    ControllerStructures::LogicalDriveConfig::ASSIGNED_DRIVES; // u16; 0: no logical drive at this
+                                                               // number
+const uint32_t CONFIGURATION_FLAGS =
+    ControllerStructures::LogicalDriveConfig::CONFIGURATION_FLAGS; // u8
 const uint8_t ORIGINAL_CONFIGURATION = 0x02;
-const uint32_t DATA_MAP = 98;
-const uint32_t SPARE_MAP = 114;
-const uint32_t EXTENDED_DATA_MAP_OFFSET = 250;
-const uint32_t EXTENDED_SPARE_MAP_OFFSET = 252;
+const uint32_t DATA_MAP = ControllerStructures::LogicalDriveConfig::BIG_DRIVE_ASSIGNMENT_MAP;
+const uint32_t SPARE_MAP = ControllerStructures::LogicalDriveConfig::BIG_SPARE_ASSIGNMENT_MAP;
+const uint32_t EXTENDED_DATA_MAP_OFFSET =
+    ControllerStructures::LogicalDriveConfig::EXTENDED_DRIVE_ASSIGNMENT_MAP_OFFSET;
+const uint32_t EXTENDED_SPARE_MAP_OFFSET =
+    ControllerStructures::LogicalDriveConfig::EXTENDED_SPARE_ASSIGNMENT_MAP_OFFSET;
 } // namespace Configuration
 
 namespace Status {
-const uint32_t ACTIVE_SPARE_MAP = 827;
-const uint32_t EXTENDED_ACTIVE_SPARE_MAP_OFFSET = 1008;
+const uint32_t ACTIVE_SPARE_MAP = ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
+const uint32_t EXTENDED_ACTIVE_SPARE_MAP_OFFSET =
+    ControllerStructures::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET;
 } // namespace Status
 
 namespace SpecialInquiry {
