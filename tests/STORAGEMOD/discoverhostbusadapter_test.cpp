@@ -260,29 +260,6 @@ protected:
     }
 };
 
-// The order of the adapters of one list by their PCI bus numbers (decimal).
-std::vector<std::string> busesOf(const Common::list<std::string> &list) {
-    std::vector<std::string> out;
-    for (Common::list<std::string>::const_iterator it = list.begin(); it != list.end(); ++it)
-        out.push_back(std::to_string(AdapterFields::hexValue(
-            DeviceAddress::split(*it)[DeviceAddress::pciLocation].substr(4, 2))));
-    return out;
-}
-
-struct Child {
-    std::string type;
-    std::string id;
-    std::string bus;
-};
-
-std::vector<Child> childrenSeen(const Core::DevicePtr &root) {
-    std::vector<Child> out;
-    for (const Core::DevicePtr &child : childrenOf(root))
-        out.push_back({child->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE), child->UniqueId(),
-                       child->getAttributeAsString(AC::ATTR_NAME_PCI_BUS)});
-    return out;
-}
-
 } // namespace
 
 TEST_F(ModuleRootDiscovery, ControllersThenAdaptersWithStableIds) {

@@ -16,6 +16,7 @@
 
 #include "STORAGEMOD/schematestsupport.h"
 
+#include "adapterfields.h"
 #include "commandcache.h"
 #include "controlleridentification.h"
 #include "deviceaddress.h"
@@ -150,6 +151,35 @@ protected:
         return *ctrl;
     }
 };
+
+// The adapters of one discovery list by their PCI bus numbers (decimal), in
+// the list's order.
+inline std::vector<std::string> busesOf(const Common::list<std::string> &list) {
+    std::vector<std::string> out;
+    for (Common::list<std::string>::const_iterator it = list.begin(); it != list.end(); ++it)
+        out.push_back(std::to_string(AdapterFields::hexValue(
+            DeviceAddress::split(*it)[DeviceAddress::pciLocation].substr(4, 2))));
+    return out;
+}
+
+// What a test compares of the module root's children, in their order.
+struct Child {
+    std::string type;
+    std::string id;
+    std::string bus;
+    bool operator==(const Child &other) const {
+        return type == other.type && id == other.id && bus == other.bus;
+    }
+};
+
+inline std::vector<Child> childrenSeen(const Core::DevicePtr &root) {
+    std::vector<Child> out;
+    for (const Core::DevicePtr &child : childrenOf(root))
+        out.push_back({child->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE), child->UniqueId(),
+                       child->getAttributeAsString(
+                           Interface::StorageMod::ArrayController::ATTR_NAME_PCI_BUS)});
+    return out;
+}
 
 // A machine of three RAID controllers on PCI buses 5, 8 and 9 (subsystem ids
 // 10F04A01, 10F04A02 and 10F04A01; the last never answers the identify

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <string>
@@ -34,23 +35,6 @@ protected:
         Sim::SimMachineTest::TearDown();
     }
 };
-
-struct Child {
-    std::string type;
-    std::string id;
-    std::string bus;
-    bool operator==(const Child &other) const {
-        return type == other.type && id == other.id && bus == other.bus;
-    }
-};
-
-std::vector<Child> childrenSeen(const Core::DevicePtr &root) {
-    std::vector<Child> out;
-    for (const Core::DevicePtr &child : childrenOf(root))
-        out.push_back({child->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE), child->UniqueId(),
-                       child->getAttributeAsString(AC::ATTR_NAME_PCI_BUS)});
-    return out;
-}
 
 std::set<std::string> placeholderNames() {
     std::set<std::string> names;
@@ -84,13 +68,8 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
         // NVMe drive.
         ControllerIdentificationTables identification;
         StorageAdapterIterator lists(identification);
-        std::vector<std::string> expectedBuses;
-        for (const std::string &address : lists.controllers)
-            expectedBuses.insert(
-                expectedBuses.begin(),
-                std::to_string(std::stoul(
-                    DeviceAddress::split(address)[DeviceAddress::pciLocation].substr(4, 2), nullptr,
-                    16)));
+        std::vector<std::string> expectedBuses = busesOf(lists.controllers);
+        std::reverse(expectedBuses.begin(), expectedBuses.end());
         expectedBuses.push_back("7");
         expectedBuses.push_back("6");
         std::vector<std::string> buses;

@@ -38,9 +38,6 @@ void enableRows(const EnableRow *rows, unsigned int count) {
         EnableOperation(rows[i].type, rows[i].operation);
 }
 
-// The pass-through read is named by its text here.
-const char *const READ_SCSI_COMMAND = "OPERATION_READ_SCSI_COMMAND";
-
 } // namespace
 
 void initializeModules() {
@@ -109,11 +106,11 @@ void enableStorageOperations() {
         row<Schema::ArrayController>(SM::Device::OPERATION_WRITE_BMIC_COMMAND),
         row<Schema::ArrayController>(SM::ArrayController::OPERATION_DISCOVER_PORTS),
         row<Schema::ArrayController>(SM::ArrayController::OPERATION_DISCOVER_SENSORS),
-        row<Schema::ArrayController>(READ_SCSI_COMMAND),
-        row<Schema::LogicalDrive>(READ_SCSI_COMMAND),
-        row<Schema::TapeDrive>(READ_SCSI_COMMAND),
-        row<Schema::SEP>(READ_SCSI_COMMAND),
-        row<Schema::PhysicalDrive>(READ_SCSI_COMMAND),
+        row<Schema::ArrayController>(SM::Device::OPERATION_READ_SCSI_COMMAND),
+        row<Schema::LogicalDrive>(SM::Device::OPERATION_READ_SCSI_COMMAND),
+        row<Schema::TapeDrive>(SM::Device::OPERATION_READ_SCSI_COMMAND),
+        row<Schema::SEP>(SM::Device::OPERATION_READ_SCSI_COMMAND),
+        row<Schema::PhysicalDrive>(SM::Device::OPERATION_READ_SCSI_COMMAND),
         row<Schema::HostBusAdapter>(SM::ArrayController::OPERATION_DISCOVER_STORAGE_ENCLOSURES),
         row<Schema::HostBusAdapter>(SM::ArrayController::OPERATION_DISCOVER_STORAGE_VOLUMES),
         row<Schema::HostBusAdapter>(

@@ -101,18 +101,6 @@ constexpr uint32_t CURRENT_CONTROLLER_MODE = 292;    // "bCurrentControllerMode"
 constexpr uint32_t EXTENDED_PCI_SLOT = 453;          // "wExtendedPCISlot", u16
 } // namespace IdentifyController
 
-// _LOGICAL_DRIVE_CONFIG (Sense Logical Drive Configuration reply).
-namespace LogicalDriveConfig {
-constexpr uint32_t ASSIGNED_DRIVES = 10;           // "wAssignedDrives", u16
-constexpr uint32_t CONFIGURATION_FLAGS = 57;       // "bConfigurationFlags", u8
-constexpr uint32_t BIG_DRIVE_ASSIGNMENT_MAP = 98;  // "pbBigDriveAssignmentMap", 16 bytes
-constexpr uint32_t BIG_SPARE_ASSIGNMENT_MAP = 114; // "pbBigSpareAssignmentMap", 16 bytes
-constexpr uint32_t EXTENDED_DRIVE_ASSIGNMENT_MAP_OFFSET =
-    250; // "wOffsetToExtendedDriveAssignmentMap", u16
-constexpr uint32_t EXTENDED_SPARE_ASSIGNMENT_MAP_OFFSET =
-    252; // "wOffsetToExtendedSpareAssignmentMap", u16
-} // namespace LogicalDriveConfig
-
 // _LOGICAL_DRIVE_STATUS (Sense Logical Drive Status reply).
 namespace LogicalDriveStatus {
 constexpr uint32_t BIG_DRIVE_FAILURE_MAP = 539;    // "pbBigDriveFailureMap", 16 bytes

@@ -66,7 +66,7 @@ const size_t EXTENDED_LOGICAL_UNIT_COUNT =
 const uint8_t COUNT_IN_EXTENDED_FIELD = 0xFF;
 
 // Logical drive configuration members besides those of Schema::LogicalDriveRecord.
-const size_t CONFIGURATION_FLAGS = ControllerStructures::LogicalDriveConfig::CONFIGURATION_FLAGS;
+const size_t CONFIGURATION_FLAGS = Record::CONFIGURATION_FLAGS;
 const uint8_t ROAMING_SPARES = 0x01;   // bMoreUnitFlags
 const uint8_t IO_BYPASS_IN_USE = 0x08; // bMoreUnitFlags
 const uint8_t HAS_ORIGINAL_CONFIG = 0x02;

@@ -1,6 +1,7 @@
 #include "discoverphysicaldrive.h"
 
 #include "controllerstructures.h"
+#include "schemalogicaldriverecord.h"
 
 #include "adapterfields.h"
 #include "boundedreader.h"
@@ -47,11 +48,14 @@ using Operations::DiscoverPhysicalDrive;
 
 // Members of the controller records read here (byte offsets).
 namespace Identify {
-const uint32_t CONFIGURED_LOGICAL_DRIVES = 0; // u8; 0xFF: use the extended count
+// u8; 0xFF: use the extended count
+const uint32_t CONFIGURED_LOGICAL_DRIVES =
+    ControllerStructures::IdentifyController::CONFIGURED_LOGICAL_DRIVES;
 const uint32_t DRIVE_PRESENT_MAP = 54;
 const uint32_t NON_DISK_MAP = 86;
-const uint32_t EXTENDED_LOGICAL_UNIT_COUNT = 154; // u16
-const uint32_t ENCLOSURE_COUNT = 160;             // u8
+const uint32_t EXTENDED_LOGICAL_UNIT_COUNT =
+    ControllerStructures::IdentifyController::EXTENDED_LOGICAL_UNIT_COUNT;
+const uint32_t ENCLOSURE_COUNT = 160; // u8
 const uint32_t EXTENDED_DRIVE_PRESENT_MAP_OFFSET = 162;
 const uint32_t EXTENDED_NON_DISK_MAP_OFFSET = 166;
 const uint8_t EXTENDED_COUNT_FOLLOWS = 0xFF;
@@ -69,17 +73,14 @@ const uint32_t MAX_BOXES = 16;
 
 namespace Configuration {
 const uint32_t ASSIGNED_DRIVES =
-    ControllerStructures::LogicalDriveConfig::ASSIGNED_DRIVES; // u16; 0: no logical drive at this
-                                                               // number
-const uint32_t CONFIGURATION_FLAGS =
-    ControllerStructures::LogicalDriveConfig::CONFIGURATION_FLAGS; // u8
+    Schema::LogicalDriveRecord::ASSIGNED_DRIVES; // u16; 0: no logical drive at this
+                                                 // number
+const uint32_t CONFIGURATION_FLAGS = Schema::LogicalDriveRecord::CONFIGURATION_FLAGS; // u8
 const uint8_t ORIGINAL_CONFIGURATION = 0x02;
-const uint32_t DATA_MAP = ControllerStructures::LogicalDriveConfig::BIG_DRIVE_ASSIGNMENT_MAP;
-const uint32_t SPARE_MAP = ControllerStructures::LogicalDriveConfig::BIG_SPARE_ASSIGNMENT_MAP;
-const uint32_t EXTENDED_DATA_MAP_OFFSET =
-    ControllerStructures::LogicalDriveConfig::EXTENDED_DRIVE_ASSIGNMENT_MAP_OFFSET;
-const uint32_t EXTENDED_SPARE_MAP_OFFSET =
-    ControllerStructures::LogicalDriveConfig::EXTENDED_SPARE_ASSIGNMENT_MAP_OFFSET;
+const uint32_t DATA_MAP = Schema::LogicalDriveRecord::BIG_DRIVE_MAP;
+const uint32_t SPARE_MAP = Schema::LogicalDriveRecord::BIG_SPARE_MAP;
+const uint32_t EXTENDED_DATA_MAP_OFFSET = Schema::LogicalDriveRecord::EXTENDED_DRIVE_MAP_OFFSET;
+const uint32_t EXTENDED_SPARE_MAP_OFFSET = Schema::LogicalDriveRecord::EXTENDED_SPARE_MAP_OFFSET;
 } // namespace Configuration
 
 namespace Status {
@@ -97,17 +98,6 @@ const uint8_t HOST_MANAGED_ZONED = 0x14;
 const uint32_t IDENTIFY_DRIVE_BLOCK_SIZE = 2; // u16 of the identify-physical-drive reply
 const uint8_t DEVICE_TYPE_TAPE_DRIVE = 1;
 const uint8_t DEVICE_TYPE_PHYSICAL_DRIVE = 0;
-
-// A map placed in a record as the record's own fields say.
-class RecordDriveMap : public PhysicalDriveMap {
-public:
-    RecordDriveMap(uint16_t maxPhysicalDrives, uint32_t fixedOffset, uint32_t offsetField) {
-        if (maxPhysicalDrives <= 128)
-            setForm(fixedOffset, 16, false, 0);
-        else
-            setForm(offsetField, lengthFor(maxPhysicalDrives), false, 2);
-    }
-};
 
 // map = map AND NOT other, over the shorter of the two.
 void clearAll(PhysicalDriveMap &map, const PhysicalDriveMap &other) {
@@ -351,9 +341,9 @@ Core::OperationReturn DiscoverPhysicalDrive::visit(Schema::DriveCage &cage) {
 PhysicalDriveMap DiscoverPhysicalDrive::readRecordMap(const unsigned char *record, size_t size,
                                                       uint16_t maxPhysicalDrives,
                                                       uint32_t fixedOffset, uint32_t offsetField) {
-    RecordDriveMap map(maxPhysicalDrives, fixedOffset, offsetField);
-    map.readFrom(Common::BoundedReader(record, record == nullptr ? 0 : size));
-    return PhysicalDriveMap(static_cast<const DriveMap &>(map));
+    return Schema::LogicalDriveRecord::readDriveMap(
+        Common::BoundedReader(record, record == nullptr ? 0 : size), maxPhysicalDrives, fixedOffset,
+        offsetField);
 }
 
 Core::OperationReturn DiscoverPhysicalDrive::discoverPhysicalDrives(Core::Device &parent,

@@ -4,6 +4,7 @@
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "map.h"
+#include "schemasensefeature.h"
 #include "stringutils.h"
 
 #include "boundedreader.h"
@@ -24,7 +25,6 @@ namespace {
 namespace Ids = Interface::StorageMod::ArrayController;
 namespace IC = ControllerStructures::IdentifyController;
 
-const uint32_t YET_MORE_FIXED_LENGTH_VALID = 1u << 20; // dwFixedStructureLength is valid
 const uint32_t EVEN_MORE_SENSE_FEATURE_PAGES = 1u << 31;
 
 const char *const DEFAULT_MARKETING_NAME = "Zenta Array";
@@ -126,22 +126,10 @@ const MarketingNameRow MARKETING_NAME_ROWS[] = {
 // Filled on first use by lookupMarketingName, the only reader.
 Common::map<std::string, std::string, Common::less<std::string>> controllerMarketingNames;
 
-// The guarded field's offset is inside the fixed part the firmware filled.
-bool identifyCovers(const unsigned char *identify, size_t size, uint32_t offset) {
-    const Common::BoundedReader data(identify, size);
-    uint32_t flags = 0;
-    uint32_t fixedLength = 0;
-    if (!data.littleEndian32(IC::YET_MORE_CONTROLLER_FLAGS, flags) ||
-        (flags & YET_MORE_FIXED_LENGTH_VALID) == 0 ||
-        !data.littleEndian32(IC::FIXED_STRUCTURE_LENGTH, fixedLength))
-        return false;
-    return fixedLength > offset;
-}
-
 } // namespace
 
 bool identifyControllerCoversOffset268(const unsigned char *identify, size_t size) {
-    return identifyCovers(identify, size, IC::EVEN_MORE_CONTROLLER_FLAGS);
+    return identifyCoversOffset(identify, size, IC::EVEN_MORE_CONTROLLER_FLAGS);
 }
 
 bool supportsSenseFeaturePages(const unsigned char *identify, size_t size) {

@@ -31,6 +31,7 @@ enum : size_t {
     MAX_HEADS = 32,                  // logicalDriveParamTable.bMaxHeads
     SECTORS_PER_TRACK = 44,          // logicalDriveParamTable.bSectorsPerTrack
     DISTRIBUTION_BLOCKS = 50,        // wDistributionBlocks
+    CONFIGURATION_FLAGS = 57,        // bConfigurationFlags
     DATA_OFFSET = 66,                // dwDataOffset
     BLOCKS_PER_DRIVE = 78,           // dwBlocksPerDrive
     CONFIG_MOD_MAJOR_VERSION = 82,   // bOstraScratchPadConfigModMajorVer

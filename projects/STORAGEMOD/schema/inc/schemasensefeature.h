@@ -40,6 +40,10 @@ bool findFeaturePageEntry(const unsigned char *reply, size_t size, uint8_t page,
 // The identify reply carries the current controller mode: bit 20 of the
 // yet-more controller flags is set, the fixed structure length is above the
 // mode's offset and the reply itself holds the mode byte.
+// The identify reply's fixed part, as the firmware says it filled it, reaches
+// past offset: the extended fields are marked valid (bit 20 of
+// dwYetMoreControllerFlags) and dwFixedStructureLength is above offset.
+bool identifyCoversOffset(const unsigned char *identify, size_t size, uint32_t offset);
 bool identifyHasControllerMode(const unsigned char *identify, size_t size);
 bool identifyHasControllerMode(const Common::copy_ptr<unsigned char> &identify);
 

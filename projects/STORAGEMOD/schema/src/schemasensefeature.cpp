@@ -25,7 +25,7 @@ const uint8_t MORE_FLAGS_SPLIT_MIRROR = 1u << 4;
 const uint8_t MORE_FLAGS_EXTENDED_DRIVE_MAPS = 1u << 6;
 const uint8_t MORE_FLAGS_LARGE_VOLUMES = 1u << 7; // volumes above 2 TB
 const uint32_t YET_MORE_NO_PARITY_RAID = 1u << 0;
-const uint32_t YET_MORE_CONTROLLER_MODE = 1u << 20; // bCurrentControllerMode is valid
+const uint32_t YET_MORE_EXTENDED_FIELDS_VALID = 1u << 20; // the fields past the old end are valid
 
 // The current controller modes that are RAID modes.
 bool isRaidControllerMode(uint8_t mode) { return mode == 0 || mode == 2; }
@@ -84,15 +84,19 @@ const unsigned char *findFeaturePage(const Common::copy_ptr<unsigned char> &repl
     return findFeaturePage(reply.get(), size_t(reply.size()), page, subPage);
 }
 
-bool identifyHasControllerMode(const unsigned char *identify, size_t size) {
+bool identifyCoversOffset(const unsigned char *identify, size_t size, uint32_t offset) {
     const BoundedReader data(identify, size);
     uint32_t flags = 0;
     uint32_t fixedLength = 0;
     if (!data.littleEndian32(IC::YET_MORE_CONTROLLER_FLAGS, flags) ||
         !data.littleEndian32(IC::FIXED_STRUCTURE_LENGTH, fixedLength))
         return false;
-    return (flags & YET_MORE_CONTROLLER_MODE) != 0 && fixedLength > IC::CURRENT_CONTROLLER_MODE &&
-           data.contains(IC::CURRENT_CONTROLLER_MODE, 1);
+    return (flags & YET_MORE_EXTENDED_FIELDS_VALID) != 0 && fixedLength > offset;
+}
+
+bool identifyHasControllerMode(const unsigned char *identify, size_t size) {
+    return identifyCoversOffset(identify, size, IC::CURRENT_CONTROLLER_MODE) &&
+           BoundedReader(identify, size).contains(IC::CURRENT_CONTROLLER_MODE, 1);
 }
 
 bool identifyHasControllerMode(const Common::copy_ptr<unsigned char> &identify) {
