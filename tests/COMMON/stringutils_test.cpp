@@ -189,6 +189,28 @@ TEST(StringUtils, HexTextToBytes) {
         EXPECT_EQ(r.expected, Common::hexTextToBytes(r.text)) << "row " << r.text;
 }
 
+TEST(StringUtils, BytesToHexStringJoinsPairsWithTheSeparatorOnly) {
+    const unsigned char bytes[] = {0x0A, 0x1B, 0xFF};
+    EXPECT_EQ("0A:1B", bytesToHexString(bytes, 2, ":"));
+    EXPECT_EQ("0A1BFF", bytesToHexString(bytes, 3, ""));
+    EXPECT_EQ("0A 1B FF", bytesToHexString(bytes, 3, " "));
+    EXPECT_EQ("", bytesToHexString(bytes, 0, ":"));
+    EXPECT_EQ("", bytesToHexString(nullptr, 3, ":"));
+}
+
+TEST(StringUtils, HexStringToBytesFillsOnlyWholePairsWithinTheBuffer) {
+    unsigned char buffer[4] = {1, 2, 3, 4};
+    hexStringToBytes("ABC", buffer, sizeof(buffer));
+    EXPECT_EQ(0xAB, buffer[0]);
+    EXPECT_EQ(2, buffer[1]);
+    EXPECT_EQ(4, buffer[3]);
+    hexStringToBytes("0102030405", buffer, 2);
+    EXPECT_EQ(1, buffer[0]);
+    EXPECT_EQ(2, buffer[1]);
+    EXPECT_EQ(3, buffer[2]);
+    hexStringToBytes("FF", nullptr, 4);
+}
+
 TEST(StringUtils, DigitsAndDotsKeepsOnlyDigitsAndDots) {
     const unsigned char revision[] = {'1', '.', '2', 'a', 0, ' ', '3', '-', 0xB2, '.'};
     EXPECT_EQ("1.23.", Common::digitsAndDotsToString(revision, sizeof(revision)));

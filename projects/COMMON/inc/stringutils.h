@@ -11,6 +11,20 @@ bool IsTrimmable(int c);
 // The character '0' only.
 bool IsZero(int c);
 
+// Byte buffers to upper-case hex digit text and back, used across the
+// system for addresses, identifiers and payload dumps. Exported without a
+// namespace.
+
+// Each of the count bytes as "%02X" in address order, the separator between
+// two bytes only; empty for a null pointer or a count of 0.
+std::string bytesToHexString(const unsigned char *data, std::size_t count,
+                             const std::string &separator);
+// Byte i of the buffer (i below length and below text length / 2) becomes
+// the value of the hex pair at 2i; a trailing odd character is ignored,
+// bytes past the converted count keep their values, a null buffer does
+// nothing.
+void hexStringToBytes(const std::string &text, unsigned char *buffer, std::size_t length);
+
 // The cache read/write ratio percentage moved to the nearest multiple of 5
 // (same rule as Common::roundToMultipleOf5).
 unsigned char nearestMultipleOf5Percent(unsigned char percent);

@@ -3,6 +3,7 @@
 #include "lcngordr.h"
 #include "safec.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -364,3 +365,25 @@ std::string substring(const std::string &text, std::size_t pos, std::size_t n) {
 }
 
 } // namespace Common
+
+std::string bytesToHexString(const unsigned char *data, std::size_t count,
+                             const std::string &separator) {
+    std::string text;
+    if (data == nullptr)
+        return text;
+    text.reserve(count * (2 + separator.size()));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            text += separator;
+        text += Common::toHexString<unsigned char>(data[i]);
+    }
+    return text;
+}
+
+void hexStringToBytes(const std::string &text, unsigned char *buffer, std::size_t length) {
+    if (buffer == nullptr)
+        return;
+    const std::size_t pairs = std::min(length, text.size() / 2);
+    for (std::size_t i = 0; i < pairs; ++i)
+        buffer[i] = Common::hexStringToUInt8(text.substr(2 * i, 2));
+}

@@ -225,8 +225,7 @@ bool VPDPage83::parseReply(const uint8_t *reply, uint32_t size) {
         d.protocolIdentifierValid = byte1 >> 7;
         d.designatorLength = length;
         d.identifier.assign(reinterpret_cast<const char *>(descriptor.data()) + 4, length);
-        for (size_t i = 0; i < length; ++i)
-            d.identifierText += Common::toHexString<unsigned char>(descriptor.data()[4 + i]);
+        d.identifierText = bytesToHexString(descriptor.data() + 4, length, "");
         m_designators.push_back(d);
     });
     return true;

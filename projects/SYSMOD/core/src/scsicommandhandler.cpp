@@ -45,19 +45,6 @@ bool isDataOut(uint32_t direction) {
     return direction == Command::DIRECTION_WRITE || direction == Command::DIRECTION_BOTH;
 }
 
-// "%02X" per byte with a separator between bytes.
-std::string hexWithSpaces(const uint8_t *bytes, size_t count) {
-    std::string text;
-    char pair[4];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof(pair), "%02X", bytes[i]);
-        if (i != 0)
-            text += ' ';
-        text += pair;
-    }
-    return text;
-}
-
 void logText(int category, const std::string &text) {
     Common::DebugLog::printMasked(category, "%s", text.c_str());
 }
@@ -137,12 +124,12 @@ void dumpSSPPayload(const uint8_t *payload, uint32_t payloadSize) {
     Common::DebugLog::printMasked(PAYLOAD_LOG, "CSMI SSP Passthrough Parameters. Length: %d",
                                   int(sizeof(p)));
     Common::DebugLog::printMasked(PAYLOAD_LOG, "   LUN Address : %s",
-                                  hexWithSpaces(p.bLun, sizeof(p.bLun)).c_str());
+                                  bytesToHexString(p.bLun, sizeof(p.bLun), " ").c_str());
     Common::DebugLog::printMasked(PAYLOAD_LOG, "   CDB Length  : 0x%02X (%d)", p.bCDBLength,
                                   int(p.bCDBLength));
     size_t cdbCount = std::min<size_t>(p.bCDBLength, sizeof(p.bCDB));
     Common::DebugLog::printMasked(PAYLOAD_LOG, "   CDB         : %s",
-                                  hexWithSpaces(p.bCDB, cdbCount).c_str());
+                                  bytesToHexString(p.bCDB, cdbCount, " ").c_str());
     Common::DebugLog::printMasked(PAYLOAD_LOG, "   Data Length : 0x%08X (%d)", p.uDataLength,
                                   int(p.uDataLength));
     Common::BoundedReader view(payload, payloadSize);
@@ -166,8 +153,9 @@ void dumpSSPPayload(const uint8_t *payload, uint32_t payloadSize) {
     Common::DebugLog::printMasked(PAYLOAD_LOG, "   Sense Length: 0x%02X 0x%02X (%d)",
                                   s.bResponseLength[0], s.bResponseLength[1], senseLength);
     if (senseLength != 0 && size_t(senseLength) <= sizeof(s.bResponse))
-        Common::DebugLog::printMasked(PAYLOAD_LOG, "   Sense Data  : %s",
-                                      hexWithSpaces(s.bResponse, size_t(senseLength)).c_str());
+        Common::DebugLog::printMasked(
+            PAYLOAD_LOG, "   Sense Data  : %s",
+            bytesToHexString(s.bResponse, size_t(senseLength), " ").c_str());
 }
 
 // --- transports ----------------------------------------------------------------
