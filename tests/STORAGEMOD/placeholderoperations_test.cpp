@@ -19,17 +19,6 @@ namespace KM = Interface::KORALMod;
 // class whose operation is built leaves this list together with its row of
 // the placeholder list.
 const char *const PLACEHOLDER_CLASSES[] = {
-    "DiscoverServer",
-    "DiscoverSlot",
-    "DiscoverExternalArrayController",
-    "DiscoverRemoteVolumes",
-    "DiscoverStorageVolume",
-    "DiscoverDiskExtent",
-    "DiscoverTasks",
-    "AssociationStorageVolumeDevice",
-    "AssociationStorageEnclosurePort",
-    "AssociationRemoteVolumeExternalController",
-    "AssociationPortDevice",
     "DiscoverPorts",
     "DiscoverSensors",
     "DiscoverStorageEnclosure",

@@ -1,0 +1,42 @@
+#ifndef VARDEX_STORAGEMOD_ASSOCIATIONINPUTS_H
+#define VARDEX_STORAGEMOD_ASSOCIATIONINPUTS_H
+
+// Attributes that the storage volume discovery and the volume, enclosure and
+// port associations read, and that the controller information read, the
+// port, enclosure and drive discoveries and the physical drive read publish.
+namespace Interface {
+namespace StorageMod {
+
+namespace ArrayController {
+extern const char *ATTR_VALUE_CONTROLLER_MODE_MIXED;
+extern const char *ATTR_VALUE_HBA_MIXED_MODE_SUPPORTED_TRUE;
+extern const char *ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED;
+// Decimal text of the number of physical drives.
+extern const char *ATTR_NAME_PHYSICAL_DRIVE_COUNT;
+} // namespace ArrayController
+
+namespace PhysicalDrive {
+// Also published on drives behind a non-RAID adapter.
+extern const char *ATTR_NAME_DRIVE_MODEL;
+extern const char *ATTR_NAME_SERIAL_NUMBER;
+extern const char *ATTR_NAME_VPD80_SERIAL_NUMBER;
+extern const char *ATTR_NAME_WWID;
+// The name of the controller port the drive hangs on.
+extern const char *ATTR_NAME_PORT;
+} // namespace PhysicalDrive
+
+namespace Port {
+extern const char *ATTR_NAME_PORT_NAME;
+// An unsigned 8-bit value, on controllers that support mixed mode.
+extern const char *ATTR_NAME_PORT_CONNECTION_NUMBER;
+} // namespace Port
+
+namespace StorageEnclosure {
+// Decimal text.
+extern const char *ATTR_NAME_BOX_INDEX;
+} // namespace StorageEnclosure
+
+} // namespace StorageMod
+} // namespace Interface
+
+#endif
