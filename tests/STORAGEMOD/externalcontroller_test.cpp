@@ -330,4 +330,44 @@ TEST_F(ExternalControllerTest, TheExternalControllerIsKeptOnRediscovery) {
     EXPECT_EQ(kept, externals()[0]);
 }
 
+TEST_F(ExternalControllerTest, BoxIndexFromTheLun) {
+    // External controllers: the low 6 bits of LUN byte 3. Remote volumes:
+    // LUN byte 2 whole.
+    const struct {
+        uint8_t number, byte3;
+        const char *box;
+    } controllers[] = {{1, 0x43, "3"}, {2, 0x3F, "63"}, {3, 0xC0, "0"}, {4, 0x01, "1"}};
+    const struct {
+        uint16_t number;
+        uint8_t byte2;
+        const char *box;
+    } volumes[] = {{10, 3, "3"}, {11, 0xFF, "255"}, {12, 0, "0"}};
+    for (const auto &row : controllers) {
+        ctrl->physical.push_back(Sim::SimPhysicalLun::raw(externalLun(row.number, row.byte3), 7));
+        setIdentify(*ctrl, row.number, IdentifyReply().bytes());
+    }
+    for (const auto &row : volumes) {
+        Sim::SimLogicalLun volume = Sim::SimLogicalLun::external(row.number, Bytes(16, 0x5A));
+        volume.lun[2] = row.byte2;
+        ctrl->logical.push_back(volume);
+    }
+    allowUnansweredRequests("the external controllers have no identification page");
+    Operations::DiscoverExternalArrayController discoverControllers;
+    Operations::DiscoverRemoteVolumes discoverVolumes;
+    EXPECT_TRUE(discoverControllers.visit(controller()).isSuccess());
+    EXPECT_TRUE(discoverVolumes.visit(controller()).isSuccess());
+    std::map<std::string, std::string> boxes, expected;
+    for (Schema::ExternalArrayController *external : externals())
+        boxes["EAC " + external->getAttributeAsString(EAC::ATTR_NAME_DEVICE_NUMBER)] =
+            external->getAttributeAsString(EAC::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX);
+    for (Schema::RemoteVolume *volume : remoteVolumes())
+        boxes["RV " + volume->getAttributeAsString(RV::ATTR_NAME_VOLUME_NUMBER)] =
+            volume->getAttributeAsString(RV::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX);
+    for (const auto &row : controllers)
+        expected["EAC " + std::to_string(row.number)] = row.box;
+    for (const auto &row : volumes)
+        expected["RV " + std::to_string(row.number)] = row.box;
+    EXPECT_EQ(expected, boxes);
+}
+
 } // namespace
