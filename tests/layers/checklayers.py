@@ -28,7 +28,9 @@ LAYERS = {
     "projects/STORAGEMOD/operations": (4, ["projects/STORAGEMOD/schema"]),
     "projects/DIAGNOSTICMOD/operations": (5, ["projects/STORAGEMOD/operations"]),
     "projects/FLASHMOD/operations": (5, ["projects/STORAGEMOD/operations"]),
-    "projects/ZSDIAGCLI": (6, ["projects/DIAGNOSTICMOD/operations", "projects/FLASHMOD/operations"]),
+    "projects/ZSDIAGCLI/startup": (6, ["projects/DIAGNOSTICMOD/operations", "projects/FLASHMOD/operations"]),
+    "projects/LIBOSTRAPLN": (7, ["projects/ZSDIAGCLI/startup"]),
+    "projects/ZSDIAGCLI": (8, ["projects/LIBOSTRAPLN"]),
     # Test support and the tests of each module, each just above what it uses.
     "tests/testutil": (1, ["projects/COMMON"]),
     "tests/agent": (1, []),
@@ -40,7 +42,8 @@ LAYERS = {
     "tests/STORAGEMOD": (5, ["projects/STORAGEMOD/operations", "tests/COMMANDMOD"]),
     "tests/DIAGNOSTICMOD": (6, ["projects/DIAGNOSTICMOD/operations", "tests/STORAGEMOD"]),
     "tests/FLASHMOD": (6, ["projects/FLASHMOD/operations", "tests/STORAGEMOD"]),
-    "tests/ZSDIAGCLI": (7, ["projects/ZSDIAGCLI", "tests/STORAGEMOD"]),
+    "tests/LIBOSTRAPLN": (8, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD"]),
+    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/STORAGEMOD"]),
 }
 
 TOP_FOLDERS = ("projects", "tests")

@@ -1,10 +1,8 @@
 #include "checked.h"
+#include "frontend.h"
 
-#include <cstdio>
-
-// The command-line front end is not built yet: say so and fail.
-int main() {
+int main(int argc, char *argv[]) {
     Common::ensureConstraintHandler();
-    std::fputs("vardex: no command is available yet in this build\n", stderr);
-    return 1;
+    Common::OutputStreamToConsole console;
+    return ZSDIAGCLI_PRIVATE::runFrontEnd(argc, argv, console);
 }

@@ -1,0 +1,128 @@
+#ifndef VARDEX_LIBOSTRAPLN_LIBOSTRAPLN_H
+#define VARDEX_LIBOSTRAPLN_LIBOSTRAPLN_H
+
+#include "outputstream.h"
+#include "vector.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// The report library's entry points, called by the command-line front end
+// from its main thread. Entry points whose work is not written yet are
+// listed in ostraplnplaceholders.h: they report nothing (no device, no
+// selection, no report, no archive) and answer every question with failure.
+namespace OSTRAPLN {
+
+// Device-class selectors, each holding its own name; passed by reference to
+// the listing and selection calls, which compare the text.
+extern const std::string PLNClassAllDevices;
+extern const std::string PLNClassKVRReport;
+extern const std::string PLNClassSSDReport;
+extern const std::string PLNClassHasConsole;
+
+// Initialises the library once per process; later calls return at once.
+// The first call starts the library modules and enables the operations the
+// tool runs (storage list, then diagnostic list) and keeps the version text
+// shown under "KVR Version" (null keeps the default). Always true.
+bool Initialize(bool debugToConsole, bool skipAllowedControllerList, bool applySettings,
+                const char *versionText);
+
+// The unique ids of the array controllers at the top of the tree, in tree
+// order; an unknown class gives an empty list.
+Common::vector<std::string> ListDevices(const std::string &deviceClass);
+
+// Selects every controller of the class; false for an unknown class.
+bool SelectAllDevices(const std::string &deviceClass);
+
+// Makes the listed device the only one selected; false (selection
+// unchanged) for an id the library does not know.
+bool SelectDevice(const std::string &uniqueId);
+
+// "SLOT" and "LABEL" of the one selected array controller; empty otherwise.
+std::map<std::string, std::string> GetSelectedDeviceProperties();
+
+// Completion callback of a report started on the worker thread.
+typedef void (*ReportCallback)(void *userData);
+
+// Start a report over the selected devices: with a callback on a worker
+// thread (the call returns at once), without one inline. zip: build the
+// archive besides the text.
+void StartKVRReport(bool zip, ReportCallback callback, void *userData);
+void StartSSDReport(bool zip, ReportCallback callback, void *userData);
+void StartConsoleReport(ReportCallback callback, void *userData);
+
+// Report states of ReportStatus::state.
+enum {
+    REPORT_GENERATING = 0,
+    REPORT_FORMATTING = 1,
+    REPORT_NOT_RUNNING = 2,
+    REPORT_CANCELLED = 3,
+};
+
+// The progress of the running report: its state, two progress texts and
+// four counters; deviceNumber of deviceCount is the device being processed.
+struct ReportStatus {
+    int state;
+    std::string deviceText;
+    std::string detailText;
+    std::uint64_t counter1;
+    std::uint64_t counter2;
+    std::uint64_t deviceNumber;
+    std::uint64_t deviceCount;
+};
+
+ReportStatus GetReportStatus();
+
+// Report formats of GetReportText.
+enum { FORMAT_HTML = 0, FORMAT_JSON = 1, FORMAT_XML = 2, FORMAT_TEXT = 3 };
+
+// The finished report in one format; empty when there is none.
+std::string GetReportText(int format);
+
+// Writes the finished report archive to the open file; returns the stream.
+// Nothing is written when there is no archive.
+Common::OutputStreamToFile &WriteReportZip(Common::OutputStreamToFile &file);
+
+// After a console report: the controllers' event-log summary (JSON text) or
+// the controller information summary (plain text), written to the stream;
+// nothing when the text report is empty.
+void GetEventLogSummary(Common::OutputStream &out);
+void GetControllerInfoSummary(Common::OutputStream &out);
+
+// Writes the selected console controllers' logs archive to the open file;
+// false when the archive cannot be made or nothing is selected.
+bool CaptureLogs(Common::OutputStreamToFile &file);
+
+// Validation codes of ValidationResult::code.
+enum {
+    VALIDATION_VALID = 0,
+    VALIDATION_CHECKSUM_CORRUPT = 1,
+    VALIDATION_NOT_A_ZIP = 2,
+    VALIDATION_INVALID = 3,
+    VALIDATION_CHECKSUM_NOT_FOUND = 4,
+    // Not one of the validator's results: the archive could not be judged.
+    VALIDATION_UNKNOWN = -1,
+};
+
+struct ValidationResult {
+    bool valid;
+    int code;
+    std::string message;
+};
+
+// Checks a report archive against its checksum file; touches no device and
+// needs no Initialize.
+ValidationResult ValidateReport(const std::string &fileName);
+
+} // namespace OSTRAPLN
+
+namespace OSTRAPLN_PRIVATE {
+
+// The version text that the first Initialize kept, shown in reports under
+// the label "KVR Version".
+const std::string &toolVersionText();
+
+} // namespace OSTRAPLN_PRIVATE
+
+#endif

@@ -1,0 +1,44 @@
+#ifndef VARDEX_LIBOSTRAPLN_OSTRAPLNPLACEHOLDERS_H
+#define VARDEX_LIBOSTRAPLN_OSTRAPLNPLACEHOLDERS_H
+
+#include <cstddef>
+
+// The report library's entry points whose work is not written yet, one row
+// each, X(entry point). Each is defined in ostraplnplaceholders.cpp and does
+// nothing: no device is listed or selected, a report ends at once with no
+// content, there is no report text, summary or archive, and log capture and
+// validation answer as failures. The front end turns each of these into its
+// error message and a non-zero exit code, never into success.
+//
+// When an entry point is written, its row is deleted here and its
+// placeholder body in ostraplnplaceholders.cpp goes with it. Every row ends
+// in a backslash and the list ends in the comment line below the last row,
+// so any row can be deleted alone.
+// clang-format off
+#define VARDEX_OSTRAPLN_PLACEHOLDERS(X) \
+    X(ListDevices) \
+    X(SelectAllDevices) \
+    X(SelectDevice) \
+    X(GetSelectedDeviceProperties) \
+    X(StartKVRReport) \
+    X(StartSSDReport) \
+    X(StartConsoleReport) \
+    X(GetReportStatus) \
+    X(GetReportText) \
+    X(WriteReportZip) \
+    X(GetEventLogSummary) \
+    X(GetControllerInfoSummary) \
+    X(CaptureLogs) \
+    X(ValidateReport) \
+    /* end of the placeholder entry points */
+// clang-format on
+
+namespace OSTRAPLN_PRIVATE {
+
+// The names of the rows above, in list order.
+const char *const *placeholderEntryPoints();
+std::size_t placeholderEntryPointCount();
+
+} // namespace OSTRAPLN_PRIVATE
+
+#endif

@@ -1,0 +1,85 @@
+#ifndef VARDEX_ZSDIAGCLI_FRONTEND_H
+#define VARDEX_ZSDIAGCLI_FRONTEND_H
+
+#include "libostrapln.h"
+#include "outputstream.h"
+
+#include <cstddef>
+#include <string>
+
+// The front end's main flow: parse the command line, run the one action it
+// names (device listing, diagnostic or SSD report, console summary, log
+// capture, report validation) through the report library, and give the exit
+// code. Everything it prints goes to one console stream.
+namespace ZSDIAGCLI_PRIVATE {
+
+// Exit code of every path that failed to deliver what it was asked for:
+// an empty report, an output file that cannot be created or written, a
+// -slot that names no controller, a failed log capture. Validation returns
+// the validator's own code instead.
+enum { EXIT_OK = 0, EXIT_FAILED = 1 };
+
+// The whole run of the tool over argv[1] .. argv[argc - 1]; returns the exit
+// code. Each run starts from the option targets' start values.
+int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &console);
+
+// The length of the longest line the progress printer has printed.
+extern std::size_t ptMaxLen;
+
+// Prints "\r" and the text, padded with blanks to cover the longest line
+// printed before it; an empty text prints nothing.
+void printProgress(Common::OutputStream &console, const std::string &text);
+
+// The progress line for one poll of a running report, dots being 1 to 5;
+// "Done" once no report runs (ended is then set).
+std::string progressLine(const OSTRAPLN::ReportStatus &status, unsigned int dots, bool &ended);
+
+// The output name of a zip archive: the name with ".zip" appended unless it
+// is longer than four characters and already ends in ".zip".
+std::string withZipSuffix(const std::string &name);
+
+// Selects the controllers of the class for the log capture and the reports:
+// all of them without -slot, else the first listed controller whose "SLOT"
+// equals slotNumber. False when -slot names no controller.
+bool selectControllers(const std::string &deviceClass);
+
+// The completion function handed to the report start calls; does nothing.
+void reportCallback(void *userData);
+
+// An output file written under a temporary name in the target's folder and
+// renamed over the target only when complete, so that a failed or partial
+// write never leaves a file behind (nor replaces an existing one).
+class StagedOutputFile {
+public:
+    explicit StagedOutputFile(const std::string &path);
+    ~StagedOutputFile();
+
+    // The temporary file was created and opened.
+    bool isOpen() const { return m_stream.isOpen(); }
+    Common::OutputStreamToFile &stream() { return m_stream; }
+
+    enum CommitResult { COMMITTED, WRITE_FAILED, NOTHING_WRITTEN };
+
+    // Closes the file and renames it over the target: WRITE_FAILED when a
+    // write, the close or the rename failed, NOTHING_WRITTEN when the file is
+    // empty and requireContent is set. Unless committed, the temporary file
+    // is removed.
+    CommitResult commit(bool requireContent);
+
+    // The temporary name (empty when none could be created).
+    const std::string &temporaryPath() const { return m_temporary; }
+
+private:
+    StagedOutputFile(const StagedOutputFile &) = delete;
+    StagedOutputFile &operator=(const StagedOutputFile &) = delete;
+
+    void discard();
+
+    std::string m_path;
+    std::string m_temporary;
+    Common::OutputStreamToFile m_stream;
+};
+
+} // namespace ZSDIAGCLI_PRIVATE
+
+#endif

@@ -1,0 +1,381 @@
+#include "frontend.h"
+
+#include "commandline.h"
+#include "timeseam.h"
+#include "usagetext.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ZSDIAGCLI_PRIVATE {
+
+std::size_t ptMaxLen = 0;
+
+namespace {
+
+const char *const MESSAGE_NO_DEVICES = "No diagnosable devices found.\n";
+const char *const MESSAGE_DEVICES = "Diagnosable devices:\n";
+const char *const MESSAGE_CANNOT_CREATE =
+    "Error: Unable to create output file at the location provided.\n";
+const char *const MESSAGE_BAD_SLOT =
+    "Error: The slot number entered does not identify a valid controller.\n";
+const char *const MESSAGE_LOGS_FAILED = "Error: Unable to create logs report.\n";
+const char *const MESSAGE_EMPTY_REPORT = "Error: The report is empty.\n";
+
+const int POLL_MILLISECONDS = 500;
+
+// What the command line asks for.
+struct Actions {
+    bool diagnosticReport;
+    bool ssdReport;
+    bool consoleReport;
+    bool eventLogSummary;
+    bool validation;
+    bool logCapture;
+};
+
+void print(Common::OutputStream &console, const std::string &text) {
+    console.writeText(text.c_str());
+}
+
+// Back to the start values, so that each run sees only its own command line.
+void resetOptionTargets() {
+    bVerbose = false;
+    bDumpTextReport = false;
+    reportFileName.clear();
+    slotNumber.clear();
+    ptMaxLen = 0;
+}
+
+void initializeLibrary() {
+    const std::string version = versionText();
+    OSTRAPLN::Initialize(false, false, true, version.c_str());
+}
+
+int listDevices(Common::OutputStream &console) {
+    printUsage(console);
+    initializeLibrary();
+    Common::vector<std::string> ids = OSTRAPLN::ListDevices(OSTRAPLN::PLNClassAllDevices);
+    if (ids.size() == 0) {
+        print(console, MESSAGE_NO_DEVICES);
+        return EXIT_OK;
+    }
+    print(console, MESSAGE_DEVICES);
+    for (unsigned long i = 0; i < ids.size(); ++i) {
+        OSTRAPLN::SelectDevice(ids[i]);
+        const std::map<std::string, std::string> properties =
+            OSTRAPLN::GetSelectedDeviceProperties();
+        std::map<std::string, std::string>::const_iterator label = properties.find("LABEL");
+        if (label != properties.end())
+            print(console, "   " + label->second + "\n");
+    }
+    return EXIT_OK;
+}
+
+int captureLogs(Common::OutputStream &console) {
+    printBanner(console);
+    initializeLibrary();
+    StagedOutputFile file(reportFileName);
+    if (!file.isOpen()) {
+        print(console, MESSAGE_CANNOT_CREATE);
+        return EXIT_FAILED;
+    }
+    if (!selectControllers(OSTRAPLN::PLNClassHasConsole)) {
+        print(console, MESSAGE_BAD_SLOT);
+        return EXIT_FAILED;
+    }
+    if (!OSTRAPLN::CaptureLogs(file.stream())) {
+        print(console, MESSAGE_LOGS_FAILED);
+        return EXIT_FAILED;
+    }
+    if (file.commit(false) != StagedOutputFile::COMMITTED) {
+        print(console, MESSAGE_CANNOT_CREATE);
+        return EXIT_FAILED;
+    }
+    print(console, "Wrote " + reportFileName + "\nDone\n");
+    return EXIT_OK;
+}
+
+void pollReport(Common::OutputStream &console) {
+    unsigned int dots = 1;
+    bool ended = false;
+    while (!ended) {
+        Common::sleepMilliseconds(POLL_MILLISECONDS);
+        const std::string line = progressLine(OSTRAPLN::GetReportStatus(), dots, ended);
+        if (bVerbose)
+            printProgress(console, line);
+        dots = dots == 5 ? 1 : dots + 1;
+    }
+}
+
+// Writes the finished report to reportFileName: the plain text with -txt,
+// else the archive.
+int writeReportFile(Common::OutputStream &console) {
+    if (bVerbose)
+        printProgress(console, "Writing " + reportFileName);
+    StagedOutputFile file(reportFileName);
+    if (!file.isOpen()) {
+        print(console, "Error: Unable to open " + reportFileName + "\n");
+        return EXIT_FAILED;
+    }
+    if (bDumpTextReport) {
+        const std::string text = OSTRAPLN::GetReportText(OSTRAPLN::FORMAT_TEXT);
+        if (text.empty()) {
+            print(console, MESSAGE_EMPTY_REPORT);
+            return EXIT_FAILED;
+        }
+        file.stream().write(text.data(), text.size());
+    } else {
+        OSTRAPLN::WriteReportZip(file.stream());
+    }
+    // An empty file here means there was no archive to write.
+    const StagedOutputFile::CommitResult committed = file.commit(true);
+    if (committed == StagedOutputFile::NOTHING_WRITTEN) {
+        print(console, MESSAGE_EMPTY_REPORT);
+        return EXIT_FAILED;
+    }
+    if (committed != StagedOutputFile::COMMITTED) {
+        print(console, "Error: Unable to write " + reportFileName + "\n");
+        return EXIT_FAILED;
+    }
+    if (bVerbose) {
+        printProgress(console, "Wrote " + reportFileName);
+        print(console, "\nDone\n");
+    }
+    return EXIT_OK;
+}
+
+// Prints the finished report: the console report's summary, or with -txt
+// the plain text.
+int printReport(Common::OutputStream &console, const Actions &actions, bool consoleReport) {
+    print(console, "\n\n");
+    const std::string text = OSTRAPLN::GetReportText(OSTRAPLN::FORMAT_TEXT);
+    if (text.empty()) {
+        print(console, MESSAGE_EMPTY_REPORT);
+        return EXIT_FAILED;
+    }
+    if (consoleReport) {
+        if (actions.eventLogSummary)
+            OSTRAPLN::GetEventLogSummary(console);
+        else
+            OSTRAPLN::GetControllerInfoSummary(console);
+    }
+    if (bDumpTextReport)
+        printProgress(console, text);
+    return EXIT_OK;
+}
+
+int runReport(Common::OutputStream &console, const Actions &actions) {
+    printBanner(console);
+    initializeLibrary();
+    const bool consoleReport = !actions.diagnosticReport && !actions.ssdReport;
+    const std::string &deviceClass =
+        actions.diagnosticReport ? OSTRAPLN::PLNClassKVRReport : OSTRAPLN::PLNClassSSDReport;
+    if (!selectControllers(deviceClass)) {
+        print(console, MESSAGE_BAD_SLOT);
+        return EXIT_FAILED;
+    }
+    if (actions.diagnosticReport)
+        OSTRAPLN::StartKVRReport(!bDumpTextReport, reportCallback, nullptr);
+    else if (actions.ssdReport)
+        OSTRAPLN::StartSSDReport(!bDumpTextReport, reportCallback, nullptr);
+    else
+        OSTRAPLN::StartConsoleReport(reportCallback, nullptr);
+    pollReport(console);
+    if (!reportFileName.empty())
+        return writeReportFile(console);
+    return printReport(console, actions, consoleReport);
+}
+
+int validateReport(Common::OutputStream &console) {
+    printBanner(console);
+    const OSTRAPLN::ValidationResult result = OSTRAPLN::ValidateReport(reportFileName);
+    if (bVerbose)
+        print(console, result.message + "\n");
+    return result.code;
+}
+
+// Sets the action of each command given; a report command with neither -f
+// nor -txt prints the usage text instead.
+void chooseActions(Common::OutputStream &console, const Common::list<std::string> &commands,
+                   Actions &actions) {
+    const bool reportOutput = bDumpTextReport || !reportFileName.empty();
+    bool validationOrLogs = false;
+    for (Common::list<std::string>::const_iterator it = commands.begin(); it != commands.end();
+         ++it)
+        if (*it == "val" || *it == "logs")
+            validationOrLogs = true;
+
+    for (Common::list<std::string>::const_iterator it = commands.begin(); it != commands.end();
+         ++it) {
+        const std::string &command = *it;
+        if (command.empty()) {
+            // A lone hyphen beside -val or -logs would write a report over
+            // the very file they name: it adds nothing there.
+            if (!validationOrLogs)
+                actions.diagnosticReport = true;
+        } else if (command == "ssd" || command == "kvr") {
+            if (!reportOutput)
+                printUsage(console);
+            else if (command == "ssd")
+                actions.ssdReport = true;
+            else
+                actions.diagnosticReport = true;
+        } else if (command == "val") {
+            actions.validation = true;
+        } else if (command == "eventlog") {
+            actions.consoleReport = true;
+            actions.eventLogSummary = true;
+        } else if (command == "ctrlinfo") {
+            actions.consoleReport = true;
+        } else if (command == "logs") {
+            actions.logCapture = true;
+        }
+    }
+}
+
+// A failure of any action is the run's failure; validation gives its code.
+void combine(int &exitCode, int result) {
+    if (result != EXIT_OK)
+        exitCode = result;
+}
+
+// A name for the temporary file beside path: path, ".tmp", the process id
+// and a counter; created empty, never over an existing file.
+std::string createTemporary(const std::string &path) {
+    if (path.empty())
+        return std::string();
+    for (unsigned int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = path + ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" +
+                                 std::to_string(attempt);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return std::string();
+}
+
+} // namespace
+
+StagedOutputFile::StagedOutputFile(const std::string &path)
+    : m_path(path), m_temporary(createTemporary(path)),
+      m_stream(m_temporary.empty() ? nullptr : m_temporary.c_str(), false) {}
+
+StagedOutputFile::~StagedOutputFile() { discard(); }
+
+void StagedOutputFile::discard() {
+    m_stream.close();
+    if (!m_temporary.empty())
+        unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+StagedOutputFile::CommitResult StagedOutputFile::commit(bool requireContent) {
+    if (m_temporary.empty())
+        return WRITE_FAILED;
+    const bool written = m_stream.close();
+    struct stat facts;
+    const bool hasContent = stat(m_temporary.c_str(), &facts) == 0 && facts.st_size > 0;
+    CommitResult result = COMMITTED;
+    if (!written)
+        result = WRITE_FAILED;
+    else if (requireContent && !hasContent)
+        result = NOTHING_WRITTEN;
+    else if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+        result = WRITE_FAILED;
+    if (result != COMMITTED)
+        discard();
+    m_temporary.clear();
+    return result;
+}
+
+void printProgress(Common::OutputStream &console, const std::string &text) {
+    if (text.empty())
+        return;
+    std::string line = text;
+    if (line.size() >= ptMaxLen)
+        ptMaxLen = line.size();
+    else
+        line.append(ptMaxLen - line.size(), ' ');
+    print(console, "\r" + line);
+}
+
+std::string progressLine(const OSTRAPLN::ReportStatus &status, unsigned int dots, bool &ended) {
+    ended = false;
+    const std::string trail = " " + std::string(dots, '.');
+    if (status.state == OSTRAPLN::REPORT_GENERATING)
+        return "Processing Device " + std::to_string(status.deviceNumber) + " of " +
+               std::to_string(status.deviceCount) + trail;
+    if (status.state == OSTRAPLN::REPORT_FORMATTING)
+        return "Formatting" + trail;
+    ended = true;
+    return "Done";
+}
+
+std::string withZipSuffix(const std::string &name) {
+    const std::string suffix = ".zip";
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return name + suffix;
+    return name;
+}
+
+bool selectControllers(const std::string &deviceClass) {
+    if (optionsGiven.find("slot") == optionsGiven.end()) {
+        OSTRAPLN::SelectAllDevices(deviceClass);
+        return true;
+    }
+    Common::vector<std::string> ids = OSTRAPLN::ListDevices(deviceClass);
+    for (unsigned long i = 0; i < ids.size(); ++i) {
+        OSTRAPLN::SelectDevice(ids[i]);
+        const std::map<std::string, std::string> properties =
+            OSTRAPLN::GetSelectedDeviceProperties();
+        std::map<std::string, std::string>::const_iterator slot = properties.find("SLOT");
+        if (slot != properties.end() && slot->second == slotNumber)
+            return true;
+    }
+    return false;
+}
+
+void reportCallback(void *) {}
+
+int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &console) {
+    resetOptionTargets();
+    Common::list<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    if (!parseCommandLine(arguments, commandTable, COMMAND_COUNT, booleanOptionTable,
+                          BOOLEAN_OPTION_COUNT, valueOptionTable, VALUE_OPTION_COUNT)) {
+        printUsage(console);
+        return EXIT_OK;
+    }
+    if (!bDumpTextReport && !reportFileName.empty())
+        reportFileName = withZipSuffix(reportFileName);
+
+    Common::list<std::string> commands;
+    Common::set<std::string> options;
+    collectCommands(commands, options);
+    if (commands.empty())
+        return listDevices(console);
+
+    Actions actions = {false, false, false, false, false, false};
+    chooseActions(console, commands, actions);
+
+    int exitCode = EXIT_OK;
+    if (actions.logCapture)
+        combine(exitCode, captureLogs(console));
+    if (actions.diagnosticReport || actions.ssdReport || actions.consoleReport)
+        combine(exitCode, runReport(console, actions));
+    if (actions.validation)
+        exitCode = validateReport(console);
+    return exitCode;
+}
+
+} // namespace ZSDIAGCLI_PRIVATE

@@ -1,0 +1,105 @@
+#include "libostrapln.h"
+#include "ostraplnplaceholders.h"
+
+#include "STORAGEMOD/registrationtestsupport.h"
+#include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The entry points not written yet. One leaves this list together with its
+// row of the placeholder list when it is built.
+const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
+    "ListDevices",    "SelectAllDevices", "SelectDevice",       "GetSelectedDeviceProperties",
+    "StartKVRReport", "StartSSDReport",   "StartConsoleReport", "GetReportStatus",
+    "GetReportText",  "WriteReportZip",   "GetEventLogSummary", "GetControllerInfoSummary",
+    "CaptureLogs",    "ValidateReport",
+};
+
+const std::vector<const std::string *> SELECTORS = {
+    &OSTRAPLN::PLNClassAllDevices, &OSTRAPLN::PLNClassKVRReport, &OSTRAPLN::PLNClassSSDReport,
+    &OSTRAPLN::PLNClassHasConsole};
+
+} // namespace
+
+TEST(ReportLibrary, PlaceholderListNamesTheEntryPointsNotWritten) {
+    std::vector<std::string> listed;
+    for (size_t i = 0; i < OSTRAPLN_PRIVATE::placeholderEntryPointCount(); ++i)
+        listed.push_back(OSTRAPLN_PRIVATE::placeholderEntryPoints()[i]);
+    EXPECT_EQ(PLACEHOLDER_ENTRY_POINTS, listed);
+}
+
+TEST(ReportLibrary, SelectorsHoldTheirOwnNames) {
+    const std::vector<std::string> names = {"PLNClassAllDevices", "PLNClassKVRReport",
+                                            "PLNClassSSDReport", "PLNClassHasConsole"};
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], *SELECTORS[i]);
+}
+
+// Initialize runs once: it enables the tool's operations and keeps the first
+// version text; later calls change nothing and still answer true.
+TEST(ReportLibrary, InitializeEnablesTheOperationsOnce) {
+    TestUtil::inFreshProcess([] {
+        EXPECT_EQ("5.10.44.0 2021-01-20", OSTRAPLN_PRIVATE::toolVersionText());
+        EXPECT_TRUE(RegistrationTest::namesOf(RegistrationTest::listOf("ArrayController")).empty());
+        EXPECT_TRUE(OSTRAPLN::Initialize(false, false, true, "1.2.3.4 test"));
+        EXPECT_EQ("1.2.3.4 test", OSTRAPLN_PRIVATE::toolVersionText());
+        const std::vector<std::string> controller =
+            RegistrationTest::namesOf(RegistrationTest::listOf("ArrayController"));
+        ASSERT_EQ(28u, controller.size());
+        EXPECT_EQ("OPERATION_READ_ARRAY_CONTROLLER_INFO", controller.front());
+        EXPECT_EQ("OPERATION_READ_ARRAY_CONTROLLER_MANUFACTURING_DATA", controller.back());
+        EXPECT_EQ(std::vector<std::string>({"OPERATION_READ_DEVICE_DIAGNOSTIC_INFO"}),
+                  RegistrationTest::namesOf(RegistrationTest::listOf("Expander")));
+
+        RegistrationTest::Snapshot before = RegistrationTest::snapshot();
+        EXPECT_TRUE(OSTRAPLN::Initialize(true, true, false, "9.9.9.9 later"));
+        EXPECT_TRUE(OSTRAPLN::Initialize(false, false, true, nullptr));
+        EXPECT_TRUE(before == RegistrationTest::snapshot());
+        EXPECT_EQ("1.2.3.4 test", OSTRAPLN_PRIVATE::toolVersionText());
+    });
+}
+
+// Until they are written, the entry points report nothing and answer every
+// question as a failure: no device, no selection, no report, no archive.
+TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
+    for (const std::string *selector : SELECTORS) {
+        EXPECT_EQ(0u, OSTRAPLN::ListDevices(*selector).size());
+        EXPECT_FALSE(OSTRAPLN::SelectAllDevices(*selector));
+    }
+    EXPECT_FALSE(OSTRAPLN::SelectDevice("ZENTA:1"));
+    EXPECT_TRUE(OSTRAPLN::GetSelectedDeviceProperties().empty());
+
+    OSTRAPLN::StartKVRReport(true, nullptr, nullptr);
+    OSTRAPLN::StartSSDReport(false, nullptr, nullptr);
+    OSTRAPLN::StartConsoleReport(nullptr, nullptr);
+    const OSTRAPLN::ReportStatus status = OSTRAPLN::GetReportStatus();
+    EXPECT_EQ(OSTRAPLN::REPORT_NOT_RUNNING, status.state);
+    EXPECT_EQ(0u, status.deviceNumber + status.deviceCount + status.counter1 + status.counter2);
+    for (int format = 0; format <= 3; ++format)
+        EXPECT_EQ("", OSTRAPLN::GetReportText(format));
+
+    Common::OutputStreamToBuffer console;
+    OSTRAPLN::GetEventLogSummary(console);
+    OSTRAPLN::GetControllerInfoSummary(console);
+    EXPECT_TRUE(console.isEmpty());
+
+    TestUtil::TempDir folder;
+    Common::OutputStreamToFile file(folder.file("archive.zip").c_str(), false);
+    EXPECT_EQ(&file, &OSTRAPLN::WriteReportZip(file));
+    EXPECT_FALSE(OSTRAPLN::CaptureLogs(file));
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(0u, std::filesystem::file_size(folder.file("archive.zip")));
+
+    const std::string archive = folder.write("report.zip", "PK");
+    const OSTRAPLN::ValidationResult result = OSTRAPLN::ValidateReport(archive);
+    EXPECT_FALSE(result.valid);
+    EXPECT_NE(OSTRAPLN::VALIDATION_VALID, result.code);
+    EXPECT_FALSE(result.message.empty());
+}
