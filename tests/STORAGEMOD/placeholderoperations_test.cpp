@@ -34,7 +34,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverSensors",
     "DiscoverStorageEnclosure",
     "DiscoverExpander",
-    "DiscoverSEP",
     "DiscoverTapeDrive",
     "DiscoverDriveCage",
     "DiscoverNonZentaArrayPhysicalDrive",
