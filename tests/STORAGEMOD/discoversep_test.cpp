@@ -34,13 +34,6 @@ protected:
     std::map<unsigned, Schema::SEP *> sepsOf(Core::Device &parent) {
         return childrenOfClass<Schema::SEP>(parent);
     }
-    void setFlag(const char *name, bool on) {
-        // ATTR_NAME_X takes ATTR_VALUE_X_TRUE or ATTR_VALUE_X_FALSE.
-        SchemaTest::setText(*controllerDevice, name,
-                            "ATTR_VALUE_" + std::string(name).substr(10) +
-                                (on ? "_TRUE" : "_FALSE"));
-    }
-
     DiscoverSEP operation;
 };
 
@@ -180,26 +173,14 @@ TEST_F(DiscoverSEPTest, PortBoxAndActivePath) {
         makeController(128);
         setFlag(AC::ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED, row.longNames);
         setFlag(AC::ATTR_NAME_MULTI_PATH_SUPPORTED, row.multiPath);
-        Identify identify;
-        identify.activePath = row.activePath;
-        identify.pathsPresent = row.present;
-        identify.port = row.shortPort;
+        Identify identify =
+            withPaths(Identify(), row.activePath, row.present, row.shortPort, row.longPort);
         identify.boxOnPort = row.boxOnPort;
-        for (unsigned p = 0; p < 8; ++p) {
-            identify.pathPorts[p] = "P" + std::to_string(p);
-            identify.pathBoxes[p] = uint8_t(10 + p);
-            identify.longPorts[p] = "L" + std::to_string(p);
-        }
-        identify.longPorts[row.activePath < 8 ? row.activePath : 2] = row.longPort;
         setIdentify(20, identify.bytes());
         EXPECT_TRUE(perform(*controllerDevice).isSuccess());
         std::map<unsigned, Schema::SEP *> seps = sepsOf(*controllerDevice);
         ASSERT_EQ(1u, seps.size());
-        std::map<std::string, std::string> seen;
-        for (const char *name : {PORT, BOX, PATH_PORT, PATH_BOX})
-            if (seps[20]->hasAttribute(name))
-                seen[name] = seps[20]->getAttributeAsString(name);
-        EXPECT_EQ(row.expected, seen);
+        EXPECT_EQ(row.expected, attributesNamed(*seps[20], {PORT, BOX, PATH_PORT, PATH_BOX}));
     }
 }
 

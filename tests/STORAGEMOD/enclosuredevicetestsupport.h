@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,34 @@ struct Identify {
     }
 };
 
+// The reply with its 8 paths named "P<n>" (boxes 10 + n, long names
+// "L<n>"), the active path number and present bits as given, and the short
+// name and the active path's long name (path 2's when the number names no
+// path) as given.
+inline Identify withPaths(Identify identify, uint8_t activePath, uint8_t present,
+                          const std::string &shortPort, const std::string &longPort) {
+    identify.activePath = activePath;
+    identify.pathsPresent = present;
+    identify.port = shortPort;
+    for (unsigned p = 0; p < 8; ++p) {
+        identify.pathPorts[p] = "P" + std::to_string(p);
+        identify.pathBoxes[p] = uint8_t(10 + p);
+        identify.longPorts[p] = "L" + std::to_string(p);
+    }
+    identify.longPorts[activePath < 8 ? activePath : 2] = longPort;
+    return identify;
+}
+
+// The attributes of these names that the device carries.
+inline std::map<std::string, std::string>
+attributesNamed(const Core::Device &device, std::initializer_list<const char *> names) {
+    std::map<std::string, std::string> out;
+    for (const char *name : names)
+        if (device.hasAttribute(name))
+            out[name] = device.getAttributeAsString(name);
+    return out;
+}
+
 // A Sense Bus Parameters reply listing processors and expanders.
 inline Bytes busReply(uint8_t sepCount, const std::vector<uint16_t> &seps, uint8_t expanderCount,
                       const std::vector<uint16_t> &expanders) {
@@ -117,6 +146,14 @@ template <class T> std::vector<unsigned> numbersOf(const std::map<unsigned, T *>
 
 class Bench : public PhysicalDriveTest::PhysicalDriveBench {
 protected:
+    // The controller's flag: ATTR_NAME_X takes ATTR_VALUE_X_TRUE or
+    // ATTR_VALUE_X_FALSE.
+    void setFlag(const char *name, bool on) {
+        SchemaTest::setText(*controllerDevice, name,
+                            "ATTR_VALUE_" + std::string(name).substr(10) +
+                                (on ? "_TRUE" : "_FALSE"));
+    }
+
     // The reply to Identify Physical Drive for the device number (its high
     // byte travels in the second index byte).
     void setIdentify(uint16_t number, const Bytes &reply) {

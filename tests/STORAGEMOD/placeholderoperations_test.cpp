@@ -33,7 +33,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverPorts",
     "DiscoverSensors",
     "DiscoverStorageEnclosure",
-    "DiscoverExpander",
     "DiscoverTapeDrive",
     "DiscoverDriveCage",
     "DiscoverNonZentaArrayPhysicalDrive",
