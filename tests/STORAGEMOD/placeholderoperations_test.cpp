@@ -22,8 +22,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverPorts",
     "DiscoverSensors",
     "DiscoverStorageEnclosure",
-    "DiscoverExpander",
-    "DiscoverSEP",
     "DiscoverTapeDrive",
     "DiscoverDriveCage",
     "DiscoverNonZentaArrayPhysicalDrive",
