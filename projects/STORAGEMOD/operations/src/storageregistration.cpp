@@ -13,6 +13,7 @@
 #include "discovermirrorgroup.h"
 #include "discoverparitygroup.h"
 #include "discoverphysicaldrive.h"
+#include "discoverports.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
 #include "storagedevicetypes.h"
