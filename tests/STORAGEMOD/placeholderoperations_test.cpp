@@ -30,7 +30,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "AssociationStorageEnclosurePort",
     "AssociationRemoteVolumeExternalController",
     "AssociationPortDevice",
-    "DiscoverSensors",
     "DiscoverStorageEnclosure",
     "DiscoverExpander",
     "DiscoverSEP",

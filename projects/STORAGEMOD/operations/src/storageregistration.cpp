@@ -14,6 +14,7 @@
 #include "discoverparitygroup.h"
 #include "discoverphysicaldrive.h"
 #include "discoverports.h"
+#include "discoversensors.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
 #include "storagedevicetypes.h"
