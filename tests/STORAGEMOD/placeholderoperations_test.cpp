@@ -34,7 +34,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverExpander",
     "DiscoverSEP",
     "DiscoverTapeDrive",
-    "DiscoverDriveCage",
     "DiscoverNonZentaArrayPhysicalDrive",
     "DiscoverPhy",
     "ReadArrayControllerInfo",

@@ -8,6 +8,7 @@
 #include "commandstatus.h"
 #include "discoverarray.h"
 #include "discoverarraycontroller.h"
+#include "discoverdrivecage.h"
 #include "discoverhostbusadapter.h"
 #include "discoverlogicaldrive.h"
 #include "discovermirrorgroup.h"
