@@ -33,7 +33,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverStorageEnclosure",
     "DiscoverExpander",
     "DiscoverSEP",
-    "DiscoverTapeDrive",
     "DiscoverNonZentaArrayPhysicalDrive",
     "DiscoverPhy",
     "ReadArrayControllerInfo",

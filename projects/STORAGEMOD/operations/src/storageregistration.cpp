@@ -16,6 +16,7 @@
 #include "discoverphysicaldrive.h"
 #include "discoverports.h"
 #include "discoversensors.h"
+#include "discovertapedrive.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
 #include "storagedevicetypes.h"
