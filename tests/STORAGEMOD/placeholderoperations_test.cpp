@@ -19,11 +19,7 @@ namespace KM = Interface::KORALMod;
 // class whose operation is built leaves this list together with its row of
 // the placeholder list.
 const char *const PLACEHOLDER_CLASSES[] = {
-    "DiscoverPorts",
-    "DiscoverSensors",
     "DiscoverStorageEnclosure",
-    "DiscoverTapeDrive",
-    "DiscoverDriveCage",
     "DiscoverNonZentaArrayPhysicalDrive",
     "DiscoverPhy",
     "ReadArrayControllerInfo",

@@ -127,10 +127,14 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
             for (const std::string &name : placeholders)
                 EXPECT_FALSE(device->HasOperation(name)) << name;
         }
-        // One identify from controller discovery and one from physical drive
-        // discovery (no enclosures, no logical drives): nothing else.
-        EXPECT_EQ(2u, a.bmicCommandsFor(0x11).size());
-        EXPECT_EQ(2u, a.bmicCommands().size()) << "identify commands only";
+        // One identify each from controller, port, physical drive and tape
+        // drive discovery, and port discovery's subsystem information, which
+        // the controller does not answer (no ports then); no enclosures, no
+        // logical drives, no sensor support, no tapes: nothing else.
+        std::vector<int> opcodes;
+        for (const Sim::SimBmicCommand &command : a.bmicCommands())
+            opcodes.push_back(command.opcode);
+        EXPECT_EQ((std::vector<int>{0x11, 0x11, 0x66, 0x11, 0x11}), opcodes);
 
         // A second pass over the unchanged machine: the same children, ids and order.
         root->Reenumerate(everything);

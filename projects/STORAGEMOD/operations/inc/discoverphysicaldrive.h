@@ -89,6 +89,13 @@ public:
                                           uint16_t maxPhysicalDrives, uint32_t fixedOffset,
                                           uint32_t offsetField);
 
+    // The drives on the controller's enclosure buses: buses 0 to 15 are asked
+    // for their bus parameters, in order, until enclosureCount of them showed
+    // a box (inquiry data, bays or expanders); each such bus adds its drive
+    // map (readRecordMap of the reply). A bus whose command fails adds
+    // nothing. The map has the controller's drive-map length.
+    static PhysicalDriveMap enclosureBusDrives(BMICDevice &transport, uint8_t enclosureCount);
+
 private:
     static Core::OperationReturn discoverPhysicalDrives(Core::Device &parent,
                                                         BMICDevice &transport);

@@ -171,30 +171,6 @@ struct WorkingMaps {
     PhysicalDriveMap emptyArraySpare;
 };
 
-// The drives of the boxes that answer, at most 16 boxes asked.
-void collectBoxMap(BMICDevice &transport, const Common::BoundedReader &identify,
-                   PhysicalDriveMap &boxDrives) {
-    uint8_t enclosures = 0;
-    identify.u8(Identify::ENCLOSURE_COUNT, enclosures);
-    unsigned found = 0;
-    for (uint32_t box = 0; enclosures != 0 && box < BusParameters::MAX_BOXES && found < enclosures;
-         ++box) {
-        SenseControllerCommand<SenseBusParametersTrait> bus(box);
-        if (!bus.execute(transport))
-            continue;
-        const Common::BoundedReader reply = readerOf(bus);
-        uint8_t inquiryValid = 0, bays = 0, expanders = 0;
-        reply.u8(BusParameters::INQUIRY_VALID, inquiryValid);
-        reply.u8(BusParameters::BAY_COUNT, bays);
-        reply.u8(BusParameters::EXPANDER_COUNT, expanders);
-        if (inquiryValid == 0 && bays == 0 && expanders == 0)
-            continue;
-        boxDrives |= mapOf(bus, transport.getMaxPhysicalDrives(), BusParameters::BUS_MAP,
-                           BusParameters::EXTENDED_BUS_MAP_OFFSET);
-        ++found;
-    }
-}
-
 // The data and spare drives of the arrays that have no logical drive.
 void collectEmptyArrayMaps(const Core::DevicePtr &controller, WorkingMaps &maps) {
     Core::DeviceList arrays;
@@ -346,6 +322,29 @@ PhysicalDriveMap DiscoverPhysicalDrive::readRecordMap(const unsigned char *recor
         offsetField);
 }
 
+PhysicalDriveMap DiscoverPhysicalDrive::enclosureBusDrives(BMICDevice &transport,
+                                                           uint8_t enclosureCount) {
+    const uint16_t maxPhysical = transport.getMaxPhysicalDrives();
+    PhysicalDriveMap drives(PhysicalDriveMap::lengthFor(maxPhysical));
+    unsigned found = 0;
+    for (uint32_t box = 0; box < BusParameters::MAX_BOXES && found < enclosureCount; ++box) {
+        SenseControllerCommand<SenseBusParametersTrait> bus(box);
+        if (!bus.execute(transport))
+            continue;
+        const Common::BoundedReader reply = readerOf(bus);
+        uint8_t inquiryValid = 0, bays = 0, expanders = 0;
+        reply.u8(BusParameters::INQUIRY_VALID, inquiryValid);
+        reply.u8(BusParameters::BAY_COUNT, bays);
+        reply.u8(BusParameters::EXPANDER_COUNT, expanders);
+        if (inquiryValid == 0 && bays == 0 && expanders == 0)
+            continue;
+        drives |=
+            mapOf(bus, maxPhysical, BusParameters::BUS_MAP, BusParameters::EXTENDED_BUS_MAP_OFFSET);
+        ++found;
+    }
+    return drives;
+}
+
 Core::OperationReturn DiscoverPhysicalDrive::discoverPhysicalDrives(Core::Device &parent,
                                                                     BMICDevice &transport) {
     Core::OperationReturn result(Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
@@ -371,7 +370,9 @@ Core::OperationReturn DiscoverPhysicalDrive::discoverPhysicalDrives(Core::Device
         if (cage != nullptr)
             maps.boxDrives = cage->getDriveMap();
     } else {
-        collectBoxMap(transport, identify, maps.boxDrives);
+        uint8_t enclosures = 0;
+        identify.u8(Identify::ENCLOSURE_COUNT, enclosures);
+        maps.boxDrives = enclosureBusDrives(transport, enclosures);
     }
 
     collectEmptyArrayMaps(owner, maps);
