@@ -38,7 +38,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverTapeDrive",
     "DiscoverDriveCage",
     "DiscoverNonZentaArrayPhysicalDrive",
-    "DiscoverPhy",
     "ReadArrayControllerInfo",
     "WriteAllowedControllerDiscovery",
     "ReadOFAStatus",

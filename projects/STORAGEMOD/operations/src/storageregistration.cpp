@@ -12,6 +12,7 @@
 #include "discoverlogicaldrive.h"
 #include "discovermirrorgroup.h"
 #include "discoverparitygroup.h"
+#include "discoverphy.h"
 #include "discoverphysicaldrive.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
