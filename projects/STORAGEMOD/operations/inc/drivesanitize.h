@@ -97,6 +97,42 @@ public:
     void getSCSIEraseStatus(std::string &status, std::string &eraseStatus, std::string &pattern,
                             uint16_t &percent);
 
+    // --- erase start ---------------------------------------------------------------
+    //
+    // Starts an erase of the drive: through the controller, as an erase
+    // request that carries code (the drive's erase word: state, method,
+    // pattern, percent) when the controller sanitizes itself, else directly
+    // on the drive as a SCSI SANITIZE or ATA SANITIZE DEVICE. The outcome is
+    // in result; a result that already holds a failure sends nothing and
+    // stays a failure. No discovery or read calls these.
+
+    enum Method {
+        METHOD_NONE = 0,
+        METHOD_CRYPTO_SCRAMBLE = 1,
+        METHOD_BLOCK_ERASE = 2,
+        METHOD_OVERWRITE = 3
+    };
+
+    void startErase(Core::OperationReturn &result, uint16_t code);
+    // Reads the controller's erase state, clears every drive's word, sets
+    // this drive's to code and writes it back. A failed read, or a state
+    // without a word for the drive, is a failure and writes nothing.
+    void startControllerErase(Core::OperationReturn &result, uint16_t code);
+    // The sanitize kind the code asks for, by interface; a code that asks
+    // for no sanitize kind, a drive not reached directly and an interface
+    // that is neither SAS nor SATA are refused (not supported).
+    void startDirectErase(Core::OperationReturn &result, uint16_t code);
+    void startSCSISanitize(Core::OperationReturn &result, int method, bool unrestricted);
+    // Through the drive's ATA pass-through operation; a drive without one
+    // is refused.
+    void startATASanitize(Core::OperationReturn &result, int method, bool unrestricted);
+
+    // The sanitize kind of a code: patterns 4 (restricted exit) and 5
+    // (unrestricted exit) with method 0 crypto scramble, 1 block erase, 2
+    // overwrite. Every other pattern, and method 3, name no kind:
+    // METHOD_NONE.
+    static int directMethodOf(uint16_t code, bool &unrestricted);
+
     // The place of the drive's 16-bit word in an erase state structure of
     // size bytes: false when the structure holds no drive array (fixed
     // length 0), the number is not below the array's count or the array does

@@ -2,7 +2,10 @@
 
 #include "atacmds.h"
 #include "boundedreader.h"
+#include "controllercommand.h"
 #include "controllerinfocmds.h"
+#include "deviceoperation.h"
+#include "executecommand.h"
 #include "globalcapabilitymask.h"
 #include "interfaceidentifier.h"
 #include "interfacestoragemod.h"
@@ -10,6 +13,7 @@
 #include "schemaarraycontroller.h"
 #include "schemaphysicaldrive.h"
 #include "scsicmds.h"
+#include "storageoperationnames.h"
 #include "stringutils.h"
 
 #include <cstring>
@@ -516,4 +520,141 @@ void Sanitize::getSCSIEraseStatus(std::string &status, std::string &eraseStatus,
         status = PD::ATTR_VALUE_STATUS_ERASE_FAILED;
         eraseStatus = PD::ATTR_VALUE_ERASE_STATUS_SANITIZE_FAILED;
     }
+}
+
+// --- erase start ---------------------------------------------------------------------
+
+namespace {
+
+namespace KM = Interface::KORALMod;
+
+void refuse(Core::OperationReturn &result) {
+    if (result.isSuccess())
+        result.addAttribute(
+            Core::AttributePair(KM::OperationReturn::ATTR_NAME_STATUS,
+                                Core::AttributeValue(std::string(
+                                    KM::OperationReturn::ATTR_VALUE_STATUS_NOT_SUPPORTED))));
+}
+
+void fail(Core::OperationReturn &result) {
+    if (result.isSuccess())
+        result.addAttribute(Core::AttributePair(
+            KM::OperationReturn::ATTR_NAME_STATUS,
+            Core::AttributeValue(std::string(KM::OperationReturn::ATTR_VALUE_STATUS_FAILURE))));
+}
+
+const char *const ATA_COMMAND_ARGUMENT = "ATTR_NAME_ATA_COMMAND";
+const uint16_t PATTERN_SANITIZE = 4;
+const uint16_t PATTERN_SANITIZE_UNRESTRICTED = 5;
+
+} // namespace
+
+int Sanitize::directMethodOf(uint16_t code, bool &unrestricted) {
+    const uint16_t pattern = patternOf(code);
+    unrestricted = false;
+    if (pattern != PATTERN_SANITIZE && pattern != PATTERN_SANITIZE_UNRESTRICTED)
+        return METHOD_NONE;
+    static const int METHODS[] = {METHOD_CRYPTO_SCRAMBLE, METHOD_BLOCK_ERASE, METHOD_OVERWRITE,
+                                  METHOD_NONE};
+    const int method = METHODS[methodOf(code)];
+    unrestricted = method != METHOD_NONE && pattern == PATTERN_SANITIZE_UNRESTRICTED;
+    return method;
+}
+
+void Sanitize::startErase(Core::OperationReturn &result, uint16_t code) {
+    if (mControllerSanitizeSupported)
+        startControllerErase(result, code);
+    else
+        startDirectErase(result, code);
+}
+
+void Sanitize::startControllerErase(Core::OperationReturn &result, uint16_t code) {
+    if (!result.isSuccess())
+        return;
+    if (mPhysicalDrive == nullptr) {
+        refuse(result);
+        return;
+    }
+    BMICDevice &transport = *mPhysicalDrive;
+    SenseControllerCommand<SenseDriveEraseProgressTrait> progress;
+    if (!executeCommandAndPublishStatus(progress, transport, result) || !result.isSuccess())
+        return;
+    size_t arrayOffset = 0;
+    uint16_t count = 0;
+    if (!eraseArrayOf(progress.buffer(), progress.bufferSize(), mDeviceNumber, arrayOffset,
+                      count)) {
+        fail(result);
+        return;
+    }
+    std::vector<uint8_t> state(progress.buffer(), progress.buffer() + progress.bufferSize());
+    std::memset(state.data() + arrayOffset, 0, size_t(count) * 2);
+    state[arrayOffset + 2 * size_t(mDeviceNumber)] = uint8_t(code & 0xFF);
+    state[arrayOffset + 2 * size_t(mDeviceNumber) + 1] = uint8_t(code >> 8);
+    SetControllerCommand<EraseDriveTrait> erase(state.data(), uint32_t(state.size()));
+    executeCommandAndPublishStatus(erase, transport, result);
+}
+
+void Sanitize::startDirectErase(Core::OperationReturn &result, uint16_t code) {
+    if (!result.isSuccess())
+        return;
+    bool unrestricted = false;
+    const int method = directMethodOf(code, unrestricted);
+    if (method == METHOD_NONE || !mDirectAccessSanitize || mPhysicalDrive == nullptr) {
+        refuse(result);
+        return;
+    }
+    const DirectPath path = directPathOf(*mPhysicalDrive);
+    if (path == PATH_ATA)
+        startATASanitize(result, method, unrestricted);
+    else if (path == PATH_SCSI)
+        startSCSISanitize(result, method, unrestricted);
+    else
+        refuse(result);
+}
+
+void Sanitize::startSCSISanitize(Core::OperationReturn &result, int method, bool unrestricted) {
+    // An earlier failure stands: nothing is sent over it.
+    if (!result.isSuccess() || mPhysicalDrive == nullptr)
+        return;
+    uint8_t action = 0;
+    if (method == METHOD_CRYPTO_SCRAMBLE)
+        action = SCSISanitize::CRYPTOGRAPHIC_ERASE;
+    else if (method == METHOD_BLOCK_ERASE)
+        action = SCSISanitize::BLOCK_ERASE;
+    else if (method == METHOD_OVERWRITE)
+        action = SCSISanitize::OVERWRITE;
+    else {
+        refuse(result);
+        return;
+    }
+    SCSISanitize sanitize(nullptr, 0, action, unrestricted ? 1 : 0);
+    SCSIDevice &transport = *mPhysicalDrive;
+    executeCommandAndPublishStatus(sanitize, transport, result);
+}
+
+void Sanitize::startATASanitize(Core::OperationReturn &result, int method, bool unrestricted) {
+    if (!result.isSuccess() || mPhysicalDrive == nullptr)
+        return;
+    const uint8_t failureMode = unrestricted ? 1 : 0;
+    ATASanitizeCryptoScramble crypto(failureMode);
+    ATASanitizeBlockErase blockErase(failureMode);
+    ATASanitizeOverwrite overwrite(failureMode);
+    ATACommand *command = nullptr;
+    if (method == METHOD_CRYPTO_SCRAMBLE)
+        command = &crypto;
+    else if (method == METHOD_BLOCK_ERASE)
+        command = &blockErase;
+    else if (method == METHOD_OVERWRITE)
+        command = &overwrite;
+    Core::DeviceOperationPtr passThrough =
+        mPhysicalDrive->GetOperation(Interface::StorageMod::Device::OPERATION_SEND_ATA_COMMAND);
+    if (command == nullptr || passThrough.isNull()) {
+        refuse(result);
+        return;
+    }
+    passThrough->setArgument(Core::DeviceOperation::Argument(
+        Core::DeviceOperation::ABSOLUTE_VALUE,
+        Core::AttributePair(ATA_COMMAND_ARGUMENT, Core::AttributeValue(command))));
+    const Core::OperationReturn sent = mPhysicalDrive->PerformOperation(passThrough);
+    sent.publishAttributes(result);
 }
