@@ -189,6 +189,17 @@ protected:
         SchemaTest::setText(*driveDevice, PD::ATTR_NAME_INTERFACE, interface);
     }
 
+    // A controller that sanitizes its drives itself (identify data all zero).
+    void controllerSanitizes() {
+        controllerFacts(true, "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_BELTAK");
+        ctrl->setBmicReply(IDENTIFY_DRIVE, Bytes(3072, 0));
+    }
+    // A drive of a direct-access controller with the protocol and interface.
+    void directDrive(const std::string &protocol, const std::string &interface) {
+        controllerFacts(false, AC::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO);
+        driveFacts(protocol, interface);
+    }
+
     void answer(const ScsiCommand &command, const Sim::CissReply &reply) {
         ctrl->addRule(cdbOf(command), reply);
     }

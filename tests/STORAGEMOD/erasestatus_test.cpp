@@ -51,16 +51,6 @@ bool changesSanitizeState(const Bytes &cdb) {
 
 class EraseStatusTest : public SanitizeBench {
 protected:
-    // A controller that sanitizes its drives itself.
-    void controllerSanitizes() {
-        controllerFacts(true, "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_BELTAK");
-        ctrl->setBmicReply(IDENTIFY_DRIVE, Bytes(3072, 0));
-    }
-    // A drive of a direct-access controller with the interface.
-    void directDrive(const std::string &protocol, const std::string &interface) {
-        controllerFacts(false, AC::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO);
-        driveFacts(protocol, interface);
-    }
     void expectNothingChangedTheDrive(const std::string &label) {
         for (const Bytes &cdb : driveCdbs())
             EXPECT_FALSE(changesSanitizeState(cdb)) << label;

@@ -37,13 +37,9 @@ Core::OperationReturn failedResult() {
 
 class SanitizeEraseTest : public SanitizeBench {
 protected:
-    void controllerSanitizes() {
-        controllerFacts(true, "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_BELTAK");
-        ctrl->setBmicReply(IDENTIFY_DRIVE, Bytes(3072, 0));
-    }
+    // A direct drive whose sanitize support read finds no answers.
     void directDrive(const std::string &protocol, const std::string &interface) {
-        controllerFacts(false, AC::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO);
-        driveFacts(protocol, interface);
+        SanitizeBench::directDrive(protocol, interface);
         allowUnansweredRequests("the sanitize support read finds nothing");
     }
     // The SANITIZE commands the drive received.
