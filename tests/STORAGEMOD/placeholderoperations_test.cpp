@@ -60,7 +60,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "WriteBMICCommand",
     "ReadSCSICommand",
     "ReadBMICCommand",
-    "SendATACommand",
     "SendSMPCommand",
     "ReadDeviceDiagnosticInfo",
     "WriteRefreshLogicalDrives",

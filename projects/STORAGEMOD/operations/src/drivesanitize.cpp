@@ -13,6 +13,7 @@
 #include "schemaarraycontroller.h"
 #include "schemaphysicaldrive.h"
 #include "scsicmds.h"
+#include "sendatacommand.h"
 #include "storageoperationnames.h"
 #include "stringutils.h"
 
@@ -543,7 +544,7 @@ void fail(Core::OperationReturn &result) {
             Core::AttributeValue(std::string(KM::OperationReturn::ATTR_VALUE_STATUS_FAILURE))));
 }
 
-const char *const ATA_COMMAND_ARGUMENT = "ATTR_NAME_ATA_COMMAND";
+const char *const ATA_COMMAND_ARGUMENT = Operations::SendATACommand::ARGUMENT_NAME;
 const uint16_t PATTERN_SANITIZE = 4;
 const uint16_t PATTERN_SANITIZE_UNRESTRICTED = 5;
 

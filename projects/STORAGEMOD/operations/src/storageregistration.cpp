@@ -16,6 +16,7 @@
 #include "discoverphysicaldrive.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
+#include "sendatacommand.h"
 #include "storagedevicetypes.h"
 #include "storageoperationnames.h"
 
