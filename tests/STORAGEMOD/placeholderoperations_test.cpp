@@ -21,7 +21,6 @@ namespace KM = Interface::KORALMod;
 const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverStorageEnclosure",
     "DiscoverNonZentaArrayPhysicalDrive",
-    "DiscoverPhy",
     "ReadArrayControllerInfo",
     "WriteAllowedControllerDiscovery",
     "ReadOFAStatus",
@@ -44,7 +43,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "WriteBMICCommand",
     "ReadSCSICommand",
     "ReadBMICCommand",
-    "SendATACommand",
     "SendSMPCommand",
     "ReadDeviceDiagnosticInfo",
     "WriteRefreshLogicalDrives",

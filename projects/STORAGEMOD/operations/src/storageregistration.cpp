@@ -20,6 +20,7 @@
 #include "discoverlogicaldrive.h"
 #include "discovermirrorgroup.h"
 #include "discoverparitygroup.h"
+#include "discoverphy.h"
 #include "discoverphysicaldrive.h"
 #include "discoverports.h"
 #include "discoverremotevolumes.h"
@@ -32,6 +33,7 @@
 #include "discovertasks.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
+#include "sendatacommand.h"
 #include "storagedevicetypes.h"
 #include "storageoperationnames.h"
 
