@@ -4,7 +4,7 @@
 
 #include "STORAGEMOD/schematestsupport.h"
 
-#include "associationinputs.h"
+#include "storageidentifiers.h"
 #include "deviceaddress.h"
 #include "discoverdiskextent.h"
 #include "discoverstoragevolume.h"

@@ -5,7 +5,7 @@
 #include "STORAGEMOD/logicalconfigtestsupport.h"
 #include "STORAGEMOD/schematestsupport.h"
 
-#include "associationinputs.h"
+#include "storageidentifiers.h"
 #include "associationportdevice.h"
 #include "associationremotevolumeexternalcontroller.h"
 #include "associationstorageenclosureport.h"

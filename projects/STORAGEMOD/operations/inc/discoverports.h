@@ -1,6 +1,8 @@
 #ifndef VARDEX_STORAGEMOD_DISCOVERPORTS_H
 #define VARDEX_STORAGEMOD_DISCOVERPORTS_H
 
+#include "storageidentifiers.h"
+
 #include "deviceoperation.h"
 #include "filter.h"
 #include "operationreturn.h"
@@ -15,7 +17,6 @@ namespace Interface {
 namespace StorageMod {
 namespace ArrayController {
 // Connector names are read from the long (8-character) name fields.
-extern const char *ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED;
 extern const char *ATTR_VALUE_LONG_CONNECTOR_NAMES_SUPPORTED_TRUE;
 extern const char *ATTR_NAME_CONTROLLER_PORT_RATE_LIMIT_SUPPORTED;
 extern const char *ATTR_VALUE_CONTROLLER_PORT_RATE_LIMIT_SUPPORTED_TRUE;
@@ -23,7 +24,6 @@ extern const char *ATTR_VALUE_CONTROLLER_PORT_RATE_LIMIT_SUPPORTED_TRUE;
 
 namespace Port {
 extern const char *ATTR_NAME_PORT_ID;
-extern const char *ATTR_NAME_PORT_NAME;
 extern const char *ATTR_NAME_PORT_LOCATION;
 extern const char *ATTR_VALUE_PORT_LOCATION_INTERNAL;
 extern const char *ATTR_VALUE_PORT_LOCATION_EXTERNAL;

@@ -1,6 +1,8 @@
 #ifndef VARDEX_STORAGEMOD_DISCOVERTAPEDRIVE_H
 #define VARDEX_STORAGEMOD_DISCOVERTAPEDRIVE_H
 
+#include "storageidentifiers.h"
+
 #include "deviceoperation.h"
 #include "filter.h"
 #include "operationreturn.h"
@@ -16,8 +18,6 @@
 namespace Interface {
 namespace StorageMod {
 namespace ArrayController {
-extern const char *ATTR_NAME_MULTI_PATH_SUPPORTED;
-extern const char *ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE;
 } // namespace ArrayController
 
 namespace TapeDrive {

@@ -1,6 +1,8 @@
 #ifndef VARDEX_STORAGEMOD_IDENTIFIEDPATHFIELDS_H
 #define VARDEX_STORAGEMOD_IDENTIFIEDPATHFIELDS_H
 
+#include "storageidentifiers.h"
+
 #include "boundedreader.h"
 #include "device.h"
 #include "filter.h"
@@ -18,13 +20,9 @@ namespace StorageMod {
 namespace ArrayController {
 // Published by the controller information read: connector names come from
 // the 8-character fields of the replies, and devices may have several paths.
-extern const char *ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED;
-extern const char *ATTR_NAME_MULTI_PATH_SUPPORTED;
-extern const char *ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE;
 } // namespace ArrayController
 namespace StorageEnclosure {
 // The enclosure's box index, in decimal, set by the enclosure discovery.
-extern const char *ATTR_NAME_BOX_INDEX;
 } // namespace StorageEnclosure
 } // namespace StorageMod
 } // namespace Interface

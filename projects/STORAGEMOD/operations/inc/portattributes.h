@@ -1,6 +1,8 @@
 #ifndef VARDEX_STORAGEMOD_PORTATTRIBUTES_H
 #define VARDEX_STORAGEMOD_PORTATTRIBUTES_H
 
+#include "storageidentifiers.h"
+
 #include "boundedreader.h"
 #include "device.h"
 
@@ -40,7 +42,6 @@ extern const char *ATTR_NAME_MANAGED_CABLE_PARTNO;
 extern const char *ATTR_NAME_MANAGED_CABLE_REVISION;
 
 extern const char *ATTR_NAME_SAS_ADDRESS;
-extern const char *ATTR_NAME_PORT_CONNECTION_NUMBER;
 extern const char *ATTR_NAME_PORT_MODE_SUPPORT_BITMAP;
 extern const char *ATTR_NAME_PORT_HAS_ONE_MODE;
 extern const char *ATTR_VALUE_PORT_HAS_ONE_MODE_TRUE;

@@ -1,6 +1,6 @@
 #include "associationportdevice.h"
 
-#include "associationinputs.h"
+#include "storageidentifiers.h"
 #include "associationrules.h"
 #include "boundedreader.h"
 #include "copyptr.h"

@@ -1,6 +1,6 @@
 #include "associationstorageenclosureport.h"
 
-#include "associationinputs.h"
+#include "storageidentifiers.h"
 #include "associationrules.h"
 #include "boundedreader.h"
 #include "controllerinfocmds.h"

@@ -1,6 +1,6 @@
 #include "associationstoragevolumedevice.h"
 
-#include "associationinputs.h"
+#include "storageidentifiers.h"
 #include "associationrules.h"
 #include "discoverarray.h"
 #include "discoverphysicaldrive.h"

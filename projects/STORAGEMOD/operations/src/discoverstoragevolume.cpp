@@ -1,7 +1,7 @@
 #include "discoverstoragevolume.h"
 
 #include "adapterfields.h"
-#include "associationinputs.h"
+#include "storageidentifiers.h"
 #include "deviceaddress.h"
 #include "devicefinder.h"
 #include "discoveryservices.h"

@@ -10,6 +10,7 @@
 #include "drivecmds.h"
 #include "executecommand.h"
 #include "interfaceidentifier.h"
+#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
 #include "replyfieldtext.h"
@@ -23,8 +24,6 @@
 namespace Interface {
 namespace StorageMod {
 namespace ArrayController {
-INTERFACE_IDENTIFIER(ATTR_NAME_MULTI_PATH_SUPPORTED);
-INTERFACE_IDENTIFIER(ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE);
 } // namespace ArrayController
 
 namespace TapeDrive {

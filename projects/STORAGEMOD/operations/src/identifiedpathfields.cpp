@@ -4,6 +4,7 @@
 #include "controllerinfocmds.h"
 #include "devicefinder.h"
 #include "interfaceidentifier.h"
+#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "sharedfilters.h"
 #include "stringutils.h"
@@ -13,12 +14,8 @@
 namespace Interface {
 namespace StorageMod {
 namespace ArrayController {
-INTERFACE_IDENTIFIER(ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED);
-INTERFACE_IDENTIFIER(ATTR_NAME_MULTI_PATH_SUPPORTED);
-INTERFACE_IDENTIFIER(ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE);
 } // namespace ArrayController
 namespace StorageEnclosure {
-INTERFACE_IDENTIFIER(ATTR_NAME_BOX_INDEX);
 } // namespace StorageEnclosure
 } // namespace StorageMod
 } // namespace Interface

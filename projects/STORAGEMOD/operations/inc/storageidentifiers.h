@@ -1,9 +1,9 @@
-#ifndef VARDEX_STORAGEMOD_ASSOCIATIONINPUTS_H
-#define VARDEX_STORAGEMOD_ASSOCIATIONINPUTS_H
+#ifndef VARDEX_STORAGEMOD_STORAGEIDENTIFIERS_H
+#define VARDEX_STORAGEMOD_STORAGEIDENTIFIERS_H
 
-// Attributes that the storage volume discovery and the volume, enclosure and
-// port associations read, and that the controller information read, the
-// port, enclosure and drive discoveries and the physical drive read publish.
+// Identifiers that several storage operations publish or read, defined once
+// here (storageidentifiers.cpp) so that each operation's own file defines only
+// the identifiers no other operation names.
 namespace Interface {
 namespace StorageMod {
 
@@ -13,6 +13,8 @@ extern const char *ATTR_VALUE_HBA_MIXED_MODE_SUPPORTED_TRUE;
 extern const char *ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED;
 // Decimal text of the number of physical drives.
 extern const char *ATTR_NAME_PHYSICAL_DRIVE_COUNT;
+extern const char *ATTR_NAME_MULTI_PATH_SUPPORTED;
+extern const char *ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE;
 } // namespace ArrayController
 
 namespace PhysicalDrive {
