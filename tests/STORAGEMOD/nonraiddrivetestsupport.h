@@ -17,6 +17,8 @@
 #include "STORAGEMOD/schematestsupport.h"
 
 #include "deviceaddress.h"
+#include "devicenode.h"
+#include "sim/sim_nvme.h"
 #include "sim/sim_sgio.h"
 
 #include <scsi/sg.h>
@@ -255,6 +257,35 @@ inline std::vector<std::string> commandsOf(const std::vector<Sim::ScsiSent> &sen
     return out;
 }
 
+// --- the simulated NVMe controller ----------------------------------------------------
+
+// Answers IDENTIFY of the controller and of namespace 1 from its replies; an
+// empty reply completes with an error status. Every command is logged.
+struct NvmeDrive {
+    Bytes controller;
+    Bytes ns;
+    std::shared_ptr<std::vector<nvme_passthru_cmd>> log =
+        std::make_shared<std::vector<nvme_passthru_cmd>>();
+
+    Sim::SimHandler handler() const {
+        NvmeDrive self = *this;
+        return Sim::answerNvmeAdmin([self](const nvme_passthru_cmd &command) {
+            self.log->push_back(command);
+            Sim::NvmeReply reply;
+            const Bytes *data = nullptr;
+            if (command.opcode == 0x06 && command.cdw10 == 1 && command.nsid == 0)
+                data = &self.controller;
+            else if (command.opcode == 0x06 && command.cdw10 == 0 && command.nsid == 1)
+                data = &self.ns;
+            if (data == nullptr || data->empty())
+                reply.status = 0x0002; // invalid field
+            else
+                reply.data = *data;
+            return reply;
+        });
+    }
+};
+
 // --- addresses -------------------------------------------------------------------------
 
 // An operating-system volume on node (SCSI commands through SG_IO).
@@ -268,6 +299,21 @@ volumeAddress(const std::string &node, const std::string &bus = "SCSIPT",
     fields[DeviceAddress::protocolNumber] = "5";
     fields[DeviceAddress::busType] = bus;
     fields[DeviceAddress::inUse] = "UNKNOWN";
+    return DeviceAddress::join(fields);
+}
+
+// An NVMe adapter (its controller node).
+inline std::string
+nvmeAdapterAddress(const std::string &node,
+                   const std::string &adapter = "/sys/devices/pci0000:00/0000:06:00.0") {
+    DeviceAddress::Fields fields;
+    fields[DeviceAddress::pciDeviceId] = "1B4E2001";
+    fields[DeviceAddress::pciSubsystemId] = "1B4E0001";
+    fields[DeviceAddress::adapterId] = adapter;
+    fields[DeviceAddress::nodeName] = node;
+    fields[DeviceAddress::driverId] = "nvme";
+    fields[DeviceAddress::pciLocation] = "0000060000";
+    fields[DeviceAddress::deviceKind] = DeviceAddress::KIND_NVME_DEVICE;
     return DeviceAddress::join(fields);
 }
 
