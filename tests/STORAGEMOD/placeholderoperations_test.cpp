@@ -32,7 +32,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "AssociationPortDevice",
     "DiscoverPorts",
     "DiscoverSensors",
-    "DiscoverStorageEnclosure",
     "DiscoverExpander",
     "DiscoverSEP",
     "DiscoverTapeDrive",

@@ -13,6 +13,7 @@
 #include "discovermirrorgroup.h"
 #include "discoverparitygroup.h"
 #include "discoverphysicaldrive.h"
+#include "discoverstorageenclosure.h"
 #include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
 #include "storagedevicetypes.h"
