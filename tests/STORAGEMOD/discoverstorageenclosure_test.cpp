@@ -24,6 +24,8 @@ namespace SE = Interface::StorageMod::StorageEnclosure;
 namespace SEPIds = Interface::StorageMod::SEP;
 namespace HBAIds = Interface::StorageMod::HostBusAdapter;
 namespace Reason = Interface::KORALMod::UnavailableOperationReason;
+using NonRaidDriveTest::csmiAdapterAddress;
+using NonRaidDriveTest::hex;
 using NonRaidDriveTest::put;
 using NonRaidDriveTest::textBytes;
 using SchemaTest::attributesOf;
@@ -451,23 +453,6 @@ using Sim::SimHbaPhy;
 
 const char *const CONTROL_NODE = "/dev/mpt2ctl";
 
-std::string csmiAdapterAddress() {
-    Interface::SysMod::DeviceAddress::Fields fields;
-    fields[Interface::SysMod::DeviceAddress::pciDeviceId] = "10F00A30";
-    fields[Interface::SysMod::DeviceAddress::pciSubsystemId] = "10F04A01";
-    fields[Interface::SysMod::DeviceAddress::adapterId] = "/sys/devices/pci0000:00/0000:07:00.0";
-    fields[Interface::SysMod::DeviceAddress::nodeName] = "/dev/mpt2ctl:CSMIDEVID:0";
-    fields[Interface::SysMod::DeviceAddress::driverId] = "mpt2sas";
-    fields[Interface::SysMod::DeviceAddress::protocolNumber] = "3";
-    fields[Interface::SysMod::DeviceAddress::pciLocation] = "0000070000";
-    fields[Interface::SysMod::DeviceAddress::deviceKind] = "CSMI_HBA";
-    return Interface::SysMod::DeviceAddress::join(fields);
-}
-
-std::string hex(const Bytes &bytes) {
-    return Interface::SysMod::DeviceAddress::bytesToHex(bytes.data(), bytes.size());
-}
-
 class CsmiEnclosures : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
@@ -514,7 +499,8 @@ protected:
         hba->addSspRule(sasAddress(0x3F), Bytes{0x12, 0x01, 0x80},
                         Sim::csmiSspReply(0, NonRaidDriveTest::unitSerialPage("ENC-B2", 0)));
         if (!firstProcessorAnswers)
-            hba->addSspRule(sasAddress(0x2F), Bytes{0x12, 0x00}, Sim::csmiSspReply(2, Bytes()));
+            hba->addSspRule(sasAddress(0x2F), Bytes{0x12, 0x00, 0x00, 0x00, 0x60},
+                            Sim::csmiSspReply(2, Bytes()));
     }
 
     std::vector<Schema::StorageEnclosure *> enclosures() {

@@ -196,6 +196,7 @@ struct ScsiDrive {
     Bytes capacity10;
     Bytes capacity16;
     Bytes ataIdentify;
+    bool dead = false; // every ioctl fails
     std::shared_ptr<std::vector<Sim::ScsiSent>> log =
         std::make_shared<std::vector<Sim::ScsiSent>>();
 
@@ -204,6 +205,10 @@ struct ScsiDrive {
         const Bytes *data = nullptr;
         const Bytes &cdb = sent.cdb;
         const uint8_t opcode = cdb.empty() ? 0 : cdb[0];
+        if (dead) {
+            out.error = EIO;
+            return out;
+        }
         if (opcode == 0x12 && (cdb[1] & 1) == 0) {
             if (inquiry.empty()) {
                 out.error = EIO;
@@ -299,6 +304,25 @@ volumeAddress(const std::string &node, const std::string &bus = "SCSIPT",
     fields[DeviceAddress::protocolNumber] = "5";
     fields[DeviceAddress::busType] = bus;
     fields[DeviceAddress::inUse] = "UNKNOWN";
+    return DeviceAddress::join(fields);
+}
+
+// Bytes as upper-case hex digits, as the device addresses write SAS addresses.
+inline std::string hex(const Bytes &bytes) {
+    return DeviceAddress::bytesToHex(bytes.data(), bytes.size());
+}
+
+// A CSMI host bus adapter behind the shared control node, controller 0.
+inline std::string csmiAdapterAddress() {
+    DeviceAddress::Fields fields;
+    fields[DeviceAddress::pciDeviceId] = "10F00A30";
+    fields[DeviceAddress::pciSubsystemId] = "10F04A01";
+    fields[DeviceAddress::adapterId] = "/sys/devices/pci0000:00/0000:07:00.0";
+    fields[DeviceAddress::nodeName] = "/dev/mpt2ctl:CSMIDEVID:0";
+    fields[DeviceAddress::driverId] = "mpt2sas";
+    fields[DeviceAddress::protocolNumber] = "3";
+    fields[DeviceAddress::pciLocation] = "0000070000";
+    fields[DeviceAddress::deviceKind] = "CSMI_HBA";
     return DeviceAddress::join(fields);
 }
 

@@ -36,7 +36,6 @@ const char *const PLACEHOLDER_CLASSES[] = {
     "DiscoverSEP",
     "DiscoverTapeDrive",
     "DiscoverDriveCage",
-    "DiscoverNonZentaArrayPhysicalDrive",
     "DiscoverPhy",
     "ReadArrayControllerInfo",
     "WriteAllowedControllerDiscovery",

@@ -12,6 +12,7 @@
 #include "discoverlogicaldrive.h"
 #include "discovermirrorgroup.h"
 #include "discoverparitygroup.h"
+#include "discovernonzentaarrayphysicaldrive.h"
 #include "discoverphysicaldrive.h"
 #include "discoverstorageenclosure.h"
 #include "placeholderoperations.h"
