@@ -13,6 +13,7 @@
 
 #include "STORAGEMOD/nonraiddrivetestsupport.h"
 #include "STORAGEMOD/schematestsupport.h"
+#include "devicenode.h"
 #include "sim/fakeblock.h"
 #include "sim/sim_csmihba.h"
 #include "sim/simmachine.h"
@@ -353,4 +354,59 @@ TEST_F(VolumeDrives, RaidAndOtherVolumesGiveNoDrive) {
     Common::shared_ptr<Schema::HostBusAdapter> adapter = newAdapter(genericAdapterAddress());
     ASSERT_TRUE(operation.visit(*adapter).isSuccess());
     EXPECT_TRUE(childrenOf(*adapter).empty());
+}
+
+TEST_F(VolumeDrives, NvmeVolumeNativeOrThroughScsi) {
+    const char *const adapterPath = "/sys/devices/pci0000:00/0000:06:00.0";
+    Sim::FakeBlockDevice device;
+    device.name = "nvme0n1";
+    device.adapter = adapterPath;
+    device.deviceDir = "nvme/nvme0";
+    ASSERT_TRUE(Sim::installBlockDevice(fs, device));
+    ASSERT_TRUE(fs.writeFile("/dev/nvme0", ""));
+    NvmeDrive answers;
+    answers.controller = nvmeController("ZN0042A", "Zenta NV3", "1.2.0", 0x02);
+    answers.ns = nvmeNamespace(1000, 0, 9);
+    kernel.addDevice("/dev/nvme0")
+        .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, answers.handler());
+
+    const std::string address = nvmeAdapterAddress("/dev/nvme0", adapterPath);
+    Common::shared_ptr<Schema::HostBusAdapter> adapter = newAdapter(address);
+    ASSERT_EQ(HBAIds::ATTR_VALUE_ADAPTER_TYPE_NVME,
+              adapter->getAttributeAsString(HBAIds::ATTR_NAME_ADAPTER_TYPE));
+    ASSERT_TRUE(operation.visit(*adapter).isSuccess());
+    ASSERT_EQ(1u, childrenOf(*adapter).size());
+    Core::Device *drive = childrenOf(*adapter)[0];
+    EXPECT_EQ(PD::ATTR_VALUE_INTERFACE_NVME_SSD,
+              drive->getAttributeAsString(PD::ATTR_NAME_INTERFACE));
+    EXPECT_EQ("ZN0042A", drive->getAttributeAsString(PD::ATTR_NAME_SERIAL_NUMBER));
+    EXPECT_EQ("/dev/nvme0n1", drive->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME));
+    EXPECT_EQ(HBAIds::ATTR_VALUE_NVME_DATA_EXTRACTION_METHOD_NATIVE,
+              adapter->getAttributeAsString(HBAIds::ATTR_NAME_NVME_DATA_EXTRACTION_METHOD));
+    const std::string id = drive->UniqueId();
+
+    // The controller identify failing: the volume's SCSI translation reads
+    // the drive with the NVMe flag; the same drive, refreshed as a whole.
+    NvmeDrive silent;
+    kernel.device("/dev/nvme0")->on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, silent.handler());
+    ScsiDrive translated;
+    translated.inquiry = standardInquiry(0, "NVMe", "Zenta NV3", "1.2");
+    translated.pages[0x00] = supportedPages({0x83, 0xB1});
+    translated.pages[0x83] = identificationPage({designator(1, 3, Bytes(8, 0x25))});
+    translated.pages[0xB1] = characteristicsPage(1);
+    translated.capacity10 = capacity10(999, 512);
+    kernel.addDevice("/dev/nvme0n1").on(SG_IO, translated.handler());
+    resetCommandCache();
+    ASSERT_TRUE(operation.visit(*adapter).isSuccess());
+    ASSERT_EQ(1u, childrenOf(*adapter).size());
+    EXPECT_EQ(drive, childrenOf(*adapter)[0]);
+    EXPECT_EQ(id, drive->UniqueId());
+    EXPECT_EQ(PD::ATTR_VALUE_INTERFACE_NVME_SSD,
+              drive->getAttributeAsString(PD::ATTR_NAME_INTERFACE));
+    EXPECT_EQ(PD::ATTR_VALUE_PROTOCOL_NVME, drive->getAttributeAsString(PD::ATTR_NAME_PROTOCOL));
+    EXPECT_EQ("2525252525252525", drive->getAttributeAsString(PD::ATTR_NAME_WWID));
+    EXPECT_FALSE(drive->hasAttribute(PD::ATTR_NAME_SERIAL_NUMBER));
+    EXPECT_EQ("/dev/nvme0n1", drive->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME));
+    EXPECT_EQ(HBAIds::ATTR_VALUE_NVME_DATA_EXTRACTION_METHOD_NONE,
+              adapter->getAttributeAsString(HBAIds::ATTR_NAME_NVME_DATA_EXTRACTION_METHOD));
 }
