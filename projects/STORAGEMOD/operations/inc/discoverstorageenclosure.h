@@ -72,6 +72,13 @@ extern const char *ATTR_NAME_WWID;
 
 namespace Operations {
 
+// The keys that tie the devices behind a CSMI adapter to their expander: a
+// device's parent key is the two hex digits of its parent phy identifier
+// followed by its parent's SAS address; an expander's own key is the same
+// digits followed by its own SAS address.
+std::string csmiParentKey(const std::string &address);
+std::string csmiExpanderKey(const std::string &address);
+
 // Puts the storage enclosures under a controller. Below an array controller
 // it senses the bus parameters of each box the controller reports (at most
 // 16 box indices) and keeps one enclosure per key (the trimmed chassis

@@ -2,6 +2,7 @@
 
 #include "deviceaddress.h"
 #include "discoverhostbusadapter.h"
+#include "discoverstorageenclosure.h"
 #include "discoveryservices.h"
 #include "driveidentification.h"
 #include "interfacekoralmod.h"
@@ -93,21 +94,15 @@ void DiscoverNonZentaArrayPhysicalDrive::discoverCSMIDrives(Schema::HostBusAdapt
     Common::set<std::string> expanderKeys;
     for (PhysicalDeviceMap::iterator it = map.begin(EXPANDER_CODE); it != map.end(EXPANDER_CODE);
          ++it)
-        expanderKeys.insert(
-            Common::toHexString<unsigned char>(PhysicalDeviceMap::getParentPhyId(*it)) +
-            PhysicalDeviceMap::getTargetAddress(*it));
+        expanderKeys.insert(csmiExpanderKey(*it));
     Common::set<std::string> enclosureExpanders;
     for (PhysicalDeviceMap::iterator it = map.begin(SEP_CODE); it != map.end(SEP_CODE); ++it) {
-        const std::string parent =
-            Common::toHexString<unsigned char>(PhysicalDeviceMap::getParentPhyId(*it)) +
-            PhysicalDeviceMap::getParentSASAddress(*it);
+        const std::string parent = csmiParentKey(*it);
         if (expanderKeys.find(parent) != expanderKeys.end())
             enclosureExpanders.insert(parent);
     }
     for (PhysicalDeviceMap::iterator it = map.begin(DRIVE_CODE); it != map.end(DRIVE_CODE); ++it) {
-        const std::string parent =
-            Common::toHexString<unsigned char>(PhysicalDeviceMap::getParentPhyId(*it)) +
-            PhysicalDeviceMap::getParentSASAddress(*it);
+        const std::string parent = csmiParentKey(*it);
         if (enclosureExpanders.find(parent) != enclosureExpanders.end())
             continue;
         Common::shared_ptr<Core::Device> drive = newDrive(*it, *it);

@@ -7,6 +7,7 @@
 #include "discoverhostbusadapter.h"
 #include "driveidentification.h"
 #include "executecommand.h"
+#include "formathexbyte.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "schemasep.h"
@@ -258,6 +259,16 @@ bool contains(const Common::list<std::string> &list, const std::string &text) {
 
 namespace Operations {
 
+std::string csmiParentKey(const std::string &address) {
+    return formatHexByte(PhysicalDeviceMap::getParentPhyId(address)) +
+           PhysicalDeviceMap::getParentSASAddress(address);
+}
+
+std::string csmiExpanderKey(const std::string &address) {
+    return formatHexByte(PhysicalDeviceMap::getParentPhyId(address)) +
+           PhysicalDeviceMap::getTargetAddress(address);
+}
+
 DiscoverStorageEnclosure::DiscoverStorageEnclosure()
     : Core::DeviceOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) {}
 
@@ -454,13 +465,9 @@ Core::OperationReturn DiscoverStorageEnclosure::visit(Schema::HostBusAdapter &ad
         const std::string &address = *it;
         const uint32_t code = PhysicalDeviceMap::getDeviceTypeCode(address);
         const std::string parentSas = PhysicalDeviceMap::getParentSASAddress(address);
-        const std::string parentKey =
-            Common::toHexString<unsigned char>(PhysicalDeviceMap::getParentPhyId(address)) +
-            parentSas;
+        const std::string parentKey = csmiParentKey(address);
         if (code == EXPANDER_CODE)
-            childExpanders[parentKey].push_back(
-                Common::toHexString<unsigned char>(PhysicalDeviceMap::getParentPhyId(address)) +
-                PhysicalDeviceMap::getTargetAddress(address));
+            childExpanders[parentKey].push_back(csmiExpanderKey(address));
         else if (parentSas != ADAPTER_PARENT && (code == DRIVE_CODE || code == SEP_CODE))
             members[parentKey].push_back(address);
     }
