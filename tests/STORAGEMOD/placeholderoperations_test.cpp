@@ -19,8 +19,6 @@ namespace KM = Interface::KORALMod;
 // class whose operation is built leaves this list together with its row of
 // the placeholder list.
 const char *const PLACEHOLDER_CLASSES[] = {
-    "DiscoverStorageEnclosure",
-    "DiscoverNonZentaArrayPhysicalDrive",
     "ReadArrayControllerInfo",
     "WriteAllowedControllerDiscovery",
     "ReadOFAStatus",
