@@ -1,6 +1,8 @@
 #ifndef VARDEX_STORAGEMOD_DISCOVERSEP_H
 #define VARDEX_STORAGEMOD_DISCOVERSEP_H
 
+#include "storageidentifiers.h"
+
 #include "deviceoperation.h"
 #include "filter.h"
 #include "operationreturn.h"
@@ -20,10 +22,7 @@ namespace StorageMod {
 namespace SEP {
 // What the enclosure processor discovery publishes on the processors.
 extern const char *ATTR_NAME_VENDOR_ID;
-extern const char *ATTR_NAME_PORT;
 extern const char *ATTR_VALUE_PORT_UNKNOWN;
-extern const char *ATTR_NAME_BOX;
-extern const char *ATTR_NAME_WWID;
 extern const char *ATTR_NAME_ACTIVE_PATH_PORT;
 extern const char *ATTR_NAME_ACTIVE_PATH_BOX;
 extern const char *ATTR_NAME_MARKETING_NAME;

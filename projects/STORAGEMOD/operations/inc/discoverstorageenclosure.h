@@ -1,6 +1,8 @@
 #ifndef VARDEX_STORAGEMOD_DISCOVERSTORAGEENCLOSURE_H
 #define VARDEX_STORAGEMOD_DISCOVERSTORAGEENCLOSURE_H
 
+#include "storageidentifiers.h"
+
 #include "deviceoperation.h"
 #include "discoveryservices.h"
 #include "filter.h"
@@ -21,7 +23,6 @@ namespace Interface {
 namespace StorageMod {
 namespace ArrayController {
 // Published by the controller information read; read here.
-extern const char *ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED;
 extern const char *ATTR_NAME_DUAL_DOMAIN_ENABLED;
 } // namespace ArrayController
 
@@ -63,9 +64,6 @@ extern const char *ATTR_VALUE_IS_PATH_ACTIVE_FALSE;
 } // namespace StorageEnclosure
 
 namespace SEP {
-extern const char *ATTR_NAME_BOX;
-extern const char *ATTR_NAME_PORT;
-extern const char *ATTR_NAME_WWID;
 } // namespace SEP
 } // namespace StorageMod
 } // namespace Interface

@@ -1,6 +1,8 @@
 #ifndef VARDEX_STORAGEMOD_DRIVEIDENTIFICATION_H
 #define VARDEX_STORAGEMOD_DRIVEIDENTIFICATION_H
 
+#include "storageidentifiers.h"
+
 #include "device.h"
 #include "luncmds.h"
 #include "sharedptr.h"
@@ -12,9 +14,6 @@
 namespace Interface {
 namespace StorageMod {
 namespace PhysicalDrive {
-extern const char *ATTR_NAME_WWID;
-extern const char *ATTR_NAME_DRIVE_MODEL;
-extern const char *ATTR_NAME_SERIAL_NUMBER;
 extern const char *ATTR_NAME_FIRMWARE_REVISION;
 extern const char *ATTR_NAME_TOTAL_KB;
 } // namespace PhysicalDrive

@@ -38,6 +38,18 @@ namespace StorageEnclosure {
 extern const char *ATTR_NAME_BOX_INDEX;
 } // namespace StorageEnclosure
 
+namespace SEP {
+extern const char *ATTR_NAME_BOX;
+} // namespace SEP
+
+namespace SEP {
+extern const char *ATTR_NAME_PORT;
+} // namespace SEP
+
+namespace SEP {
+extern const char *ATTR_NAME_WWID;
+} // namespace SEP
+
 } // namespace StorageMod
 } // namespace Interface
 

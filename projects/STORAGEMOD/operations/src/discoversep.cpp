@@ -6,6 +6,7 @@
 #include "discoveryservices.h"
 #include "identifiedpathfields.h"
 #include "interfaceidentifier.h"
+#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
 #include "schemaphysicaldrive.h"
@@ -16,10 +17,7 @@ namespace Interface {
 namespace StorageMod {
 namespace SEP {
 INTERFACE_IDENTIFIER(ATTR_NAME_VENDOR_ID);
-INTERFACE_IDENTIFIER(ATTR_NAME_PORT);
 INTERFACE_IDENTIFIER(ATTR_VALUE_PORT_UNKNOWN);
-INTERFACE_IDENTIFIER(ATTR_NAME_BOX);
-INTERFACE_IDENTIFIER(ATTR_NAME_WWID);
 INTERFACE_IDENTIFIER(ATTR_NAME_ACTIVE_PATH_PORT);
 INTERFACE_IDENTIFIER(ATTR_NAME_ACTIVE_PATH_BOX);
 } // namespace SEP

@@ -7,6 +7,7 @@
 #include "atacmds.h"
 #include "attributesource.h"
 #include "interfaceidentifier.h"
+#include "storageidentifiers.h"
 #include "marketingblocks.h"
 #include "schemaphysicaldrive.h"
 #include "scsicmds.h"
@@ -19,9 +20,6 @@
 namespace Interface {
 namespace StorageMod {
 namespace PhysicalDrive {
-INTERFACE_IDENTIFIER(ATTR_NAME_WWID);
-INTERFACE_IDENTIFIER(ATTR_NAME_DRIVE_MODEL);
-INTERFACE_IDENTIFIER(ATTR_NAME_SERIAL_NUMBER);
 INTERFACE_IDENTIFIER(ATTR_NAME_FIRMWARE_REVISION);
 INTERFACE_IDENTIFIER(ATTR_NAME_TOTAL_KB);
 } // namespace PhysicalDrive

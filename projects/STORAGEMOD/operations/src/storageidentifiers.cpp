@@ -31,5 +31,17 @@ namespace StorageEnclosure {
 INTERFACE_IDENTIFIER(ATTR_NAME_BOX_INDEX);
 } // namespace StorageEnclosure
 
+namespace SEP {
+INTERFACE_IDENTIFIER(ATTR_NAME_BOX);
+} // namespace SEP
+
+namespace SEP {
+INTERFACE_IDENTIFIER(ATTR_NAME_PORT);
+} // namespace SEP
+
+namespace SEP {
+INTERFACE_IDENTIFIER(ATTR_NAME_WWID);
+} // namespace SEP
+
 } // namespace StorageMod
 } // namespace Interface
