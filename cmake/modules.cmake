@@ -1,7 +1,25 @@
+# Unity builds: the sources of each module library and each test executable are
+# compiled VARDEX_UNITY_BATCH at a time as one unit, which parses their common
+# headers once per unit instead of once per file. File-local names must then
+# be unique within a folder; the CTest test filelocal checks that
+# (tests/layers/checkfilelocal.py). -DVARDEX_UNITY=OFF compiles file by file.
+option(VARDEX_UNITY "Compile module libraries and test executables as unity units" ON)
+set(VARDEX_UNITY_BATCH 8 CACHE STRING "Source files per unity unit")
+
+function(vardex_unity target)
+  if(VARDEX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARDEX_UNITY_BATCH})
+    # GCC takes a file a unity unit includes for a header, where a test class
+    # derived from a fixture in an anonymous namespace would be a fault.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # One static library per module: every .cpp under the module's source folders
 # but the files named in EXCLUDE (e.g. an executable's main.cpp beside them).
+# NO_UNITY compiles it file by file always.
 function(vardex_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;INCLUDES;DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "SOURCES;INCLUDES;DEPENDS;EXCLUDE" ${ARGN})
   set(files)
   foreach(dir ${M_SOURCES})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -19,6 +37,9 @@ function(vardex_module name)
     set(files ${stub})
   endif()
   add_library(${name} STATIC ${files})
+  if(NOT M_NO_UNITY)
+    vardex_unity(${name})
+  endif()
   foreach(dir ${M_INCLUDES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   endforeach()
@@ -58,6 +79,7 @@ function(vardex_tests dir)
     return()
   endif()
   add_executable(${target} ${sources})
+  vardex_unity(${target})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Every test file includes GoogleTest and the standard containers: parse them once.

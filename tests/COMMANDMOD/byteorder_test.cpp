@@ -12,7 +12,7 @@ namespace {
 typedef std::vector<unsigned char> Bytes;
 
 // Bytes that differ from their neighbours, so that every swap shows.
-Bytes image(size_t size) {
+Bytes byteOrderImage(size_t size) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<unsigned char>(i * 7 + 1);
@@ -124,9 +124,9 @@ TEST_F(ByteOrderTest, LittleEndianHostLeavesEveryBufferAsItWas) {
     setConverterHostOrder(CONVERTER_HOST_LITTLE_ENDIAN);
     for (const ByteOrderLayout *layout : allByteOrderLayouts())
         for (int direction : {0, 2}) {
-            Bytes bytes = image(layout->size);
+            Bytes bytes = byteOrderImage(layout->size);
             convertByteOrder(*layout, bytes.data(), bytes.size(), direction);
-            EXPECT_EQ(image(layout->size), bytes) << layout->name << " " << direction;
+            EXPECT_EQ(byteOrderImage(layout->size), bytes) << layout->name << " " << direction;
         }
     // The detected order of the build machine agrees with the compiler.
     setConverterHostOrder(CONVERTER_HOST_DETECTED);
@@ -136,7 +136,7 @@ TEST_F(ByteOrderTest, LittleEndianHostLeavesEveryBufferAsItWas) {
 TEST_F(ByteOrderTest, BigEndianHostSwapsExactlyTheListedMembers) {
     setConverterHostOrder(CONVERTER_HOST_BIG_ENDIAN);
     for (const ByteOrderLayout *layout : allByteOrderLayouts()) {
-        const Bytes wire = image(layout->size);
+        const Bytes wire = byteOrderImage(layout->size);
         const std::vector<bool> touched = convertedBytes(*layout);
         for (int direction : {0, 2}) {
             Bytes bytes = wire;
@@ -214,9 +214,9 @@ TEST_F(ByteOrderTest, ShortBuffersAreConvertedAsFarAsTheyGo) {
     setConverterHostOrder(CONVERTER_HOST_BIG_ENDIAN);
     // IDENTIFY_CONTROLLER cut inside dwDrivePresentMap (18..21): only the
     // signature at 1..4 is whole; nothing beyond the buffer is written.
-    Bytes bytes = image(64);
+    Bytes bytes = byteOrderImage(64);
     convertByteOrder(ByteOrderLayouts::IDENTIFY_CONTROLLER, bytes.data(), 20, 0);
-    Bytes expected = image(64);
+    Bytes expected = byteOrderImage(64);
     std::swap(expected[1], expected[4]);
     std::swap(expected[2], expected[3]);
     EXPECT_EQ(expected, bytes);
@@ -229,7 +229,7 @@ namespace {
 
 struct PmsImage {
     Bytes bytes;
-    explicit PmsImage(size_t size) : bytes(image(size)) {}
+    explicit PmsImage(size_t size) : bytes(byteOrderImage(size)) {}
     void put32(size_t offset, uint32_t value) {
         for (int i = 0; i < 4; ++i)
             bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));

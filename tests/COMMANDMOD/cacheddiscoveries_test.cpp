@@ -26,21 +26,21 @@ namespace Command = Interface::SysMod::Command;
 
 namespace {
 
-const char *const ADAPTER = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
+const char *const CACHED_ADAPTER = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
 const char *const OTHER_ADAPTER = "/sys/devices/pci0000:00/0000:00:02.0/0000:06:00.0";
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
+const char *const CACHED_CISS_NODE = "/dev/tciss/c0d0";
+const char *const CACHED_CONTROLLER_LUN = "CISS:0000000000000000";
 
-std::string controllerAddress(const std::string &adapter = ADAPTER) {
+std::string cachedControllerAddress(const std::string &adapter = CACHED_ADAPTER) {
     DeviceAddress::Fields fields;
     fields[DeviceAddress::pciDeviceId] = "103C323A";
     fields[DeviceAddress::pciSubsystemId] = "103C3245";
     fields[DeviceAddress::pciClassCode] = "010400";
     fields[DeviceAddress::adapterId] = adapter;
-    fields[DeviceAddress::nodeName] = CISS_NODE;
+    fields[DeviceAddress::nodeName] = CACHED_CISS_NODE;
     fields[DeviceAddress::driverId] = "nvza";
     fields[DeviceAddress::protocolNumber] = "0";
-    fields[DeviceAddress::protocolAddress] = CONTROLLER_LUN;
+    fields[DeviceAddress::protocolAddress] = CACHED_CONTROLLER_LUN;
     fields[DeviceAddress::deviceKind] = DeviceAddress::KIND_ARRAY_CONTROLLER;
     return DeviceAddress::join(fields);
 }
@@ -89,14 +89,14 @@ class PerAdapterTest : public CachedDiscoveriesTest {
 protected:
     void SetUp() override {
         CachedDiscoveriesTest::SetUp();
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ASSERT_TRUE(fs.deviceNode(CACHED_CISS_NODE));
+        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CACHED_CISS_NODE);
         ctrl->logical = {Sim::SimLogicalLun::local(1, identifier(0x10)),
                          Sim::SimLogicalLun::external(2, identifier(0x20))};
         ctrl->physical = {Sim::SimPhysicalLun::drive(3), Sim::SimPhysicalLun::of(6, 4)};
         Sim::FakeBlockDevice disk;
         disk.name = "sda";
-        disk.adapter = ADAPTER;
+        disk.adapter = CACHED_ADAPTER;
         disk.deviceDir = "host0/target0:0:0/0:0:0:0";
         ASSERT_TRUE(Sim::installBlockDevice(fs, disk));
         Sim::FakeVolumeInquiry failing;
@@ -176,7 +176,7 @@ TEST_F(PerAdapterTest, EachDiscoveryRunsOncePerAdapterWhileCached) {
         {"another adapter's request does not", true, true, "DODD", 1},
         {"master switch change drops the state", true, true, "DDXDD", 3},
     };
-    const std::string address = controllerAddress();
+    const std::string address = cachedControllerAddress();
     for (const DiscoveryKind &kind : discoveryKinds()) {
         for (const Scenario &scenario : scenarios) {
             SCOPED_TRACE(std::string(kind.name) + ": " + scenario.name);
@@ -185,7 +185,7 @@ TEST_F(PerAdapterTest, EachDiscoveryRunsOncePerAdapterWhileCached) {
             if (scenario.cacheOn) {
                 turnCacheOn(scenario.stateEnabled);
                 addDeviceCacheState(address);
-                addDeviceCacheState(controllerAddress(OTHER_ADAPTER));
+                addDeviceCacheState(cachedControllerAddress(OTHER_ADAPTER));
             }
             size_t perRun = 0;
             size_t runsSeen = 0;
@@ -203,7 +203,7 @@ TEST_F(PerAdapterTest, EachDiscoveryRunsOncePerAdapterWhileCached) {
                 } else if (*step == 'T') {
                     testUnitReady(address);
                 } else if (*step == 'O') {
-                    testUnitReady(controllerAddress(OTHER_ADAPTER));
+                    testUnitReady(cachedControllerAddress(OTHER_ADAPTER));
                 } else if (*step == 'X') {
                     setCommandCacheEnabled(false);
                     turnCacheOn();
@@ -216,7 +216,7 @@ TEST_F(PerAdapterTest, EachDiscoveryRunsOncePerAdapterWhileCached) {
 
 TEST_F(PerAdapterTest, CachedResultsReplaceTheCallersContainers) {
     turnCacheOn();
-    const std::string address = controllerAddress();
+    const std::string address = cachedControllerAddress();
     addDeviceCacheState(address);
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
@@ -252,7 +252,7 @@ TEST_F(PerAdapterTest, CachedResultsReplaceTheCallersContainers) {
 
 TEST_F(PerAdapterTest, DisabledStateStoresNothing) {
     turnCacheOn(false);
-    const std::string address = controllerAddress();
+    const std::string address = cachedControllerAddress();
     addDeviceCacheState(address);
     Common::list<std::string> volumes;
     cachedDiscoverStorageVolumes(address, volumes);
@@ -266,7 +266,7 @@ TEST_F(PerAdapterTest, DisabledStateStoresNothing) {
 
 TEST_F(PerAdapterTest, ForwardersAddByNumberAndCacheNothing) {
     turnCacheOn();
-    const std::string address = controllerAddress();
+    const std::string address = cachedControllerAddress();
     addDeviceCacheState(address);
 
     LogicalDeviceNumberMap locals;

@@ -22,7 +22,7 @@ protected:
 };
 
 // What one run of a command left.
-struct Outcome {
+struct CacheLogOutcome {
     bool verdict = false;
     Command::BMICRequest block; // the request filled without a device, before the run
     uint32_t direction = 0;
@@ -30,8 +30,8 @@ struct Outcome {
     Bytes received; // where a read's reply landed
 };
 
-template <class C> Outcome runCommand(C &command, BMICDevice &device) {
-    Outcome out;
+template <class C> CacheLogOutcome cacheLogRunCommand(C &command, BMICDevice &device) {
+    CacheLogOutcome out;
     out.block = command.requestBlock();
     out.verdict = command.execute(device);
     out.direction = command.direction();
@@ -40,13 +40,13 @@ template <class C> Outcome runCommand(C &command, BMICDevice &device) {
     return out;
 }
 
-typedef std::function<Outcome(BMICDevice &)> Runner;
+typedef std::function<CacheLogOutcome(BMICDevice &)> Runner;
 
 // A fresh command built with these arguments, run on the device.
 template <class C, class... A> Runner runWith(A... args) {
     return [=](BMICDevice &device) {
         C command(args...);
-        return runCommand(command, device);
+        return cacheLogRunCommand(command, device);
     };
 }
 
@@ -96,7 +96,7 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
          [](BMICDevice &d) {
              unsigned char size[4] = {};
              SenseDebugLogInfo c(DEBUG_LOG_TYPE_PAL_SHIM_LOG, DEBUG_LOG_REPORT_SIZE, 0, size, 4);
-             Outcome out = runCommand(c, d);
+             CacheLogOutcome out = cacheLogRunCommand(c, d);
              out.received = Bytes(size, size + 4);
              return out;
          },
@@ -106,7 +106,7 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
              Bytes log(7232, 0);
              SenseDebugLogInfo c(DEBUG_LOG_TYPE_DEBUG_TOKEN, DEBUG_LOG_READ_BYTES, 32768,
                                  log.data(), 7232);
-             Outcome out = runCommand(c, d);
+             CacheLogOutcome out = cacheLogRunCommand(c, d);
              out.received = log;
              return out;
          },
@@ -137,7 +137,7 @@ TEST_F(CacheLogCommandsTest, EveryCommandSendsItsRequest) {
         renewController();
         const size_t before = ctrl->bmicCommands().size();
 
-        Outcome out = row.run(controller);
+        CacheLogOutcome out = row.run(controller);
 
         EXPECT_TRUE(out.verdict);
         const std::vector<SimBmicCommand> sent = receivedSince(before);

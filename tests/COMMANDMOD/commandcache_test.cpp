@@ -27,26 +27,26 @@ namespace Command = Interface::SysMod::Command;
 namespace {
 
 const char *const ADAPTER = "/sys/devices/pci0000:00/0000:00:01.0/0000:03:00.0";
-const char *const OTHER_ADAPTER = "/sys/devices/pci0000:00/0000:00:02.0/0000:04:00.0";
-const char *const CISS_NODE = "/dev/tciss/c0d0";
+const char *const CACHE_OTHER_ADAPTER = "/sys/devices/pci0000:00/0000:00:02.0/0000:04:00.0";
+const char *const CACHE_CISS_NODE = "/dev/tciss/c0d0";
 const char *const AAC_NODE = "/dev/aac0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
-const char *const DRIVE_LUN = "CISS:0000004000000000";
+const char *const CACHE_CONTROLLER_LUN = "CISS:0000000000000000";
+const char *const CACHE_DRIVE_LUN = "CISS:0000004000000000";
 
 std::string addressText(const std::string &protocolAddress, int protocol = 0,
                         const std::string &deviceNumber = "", const std::string &adapter = ADAPTER,
-                        const std::string &node = CISS_NODE) {
+                        const std::string &node = CACHE_CISS_NODE) {
     DeviceAddress::Fields fields;
     fields[DeviceAddress::adapterId] = adapter;
     fields[DeviceAddress::nodeName] = node;
     fields[DeviceAddress::deviceNumber] = deviceNumber;
     fields[DeviceAddress::protocolNumber] = std::to_string(protocol);
     fields[DeviceAddress::protocolAddress] = protocolAddress;
-    fields[DeviceAddress::parentAddress] = CONTROLLER_LUN;
+    fields[DeviceAddress::parentAddress] = CACHE_CONTROLLER_LUN;
     return DeviceAddress::join(fields);
 }
 
-Bytes pattern(size_t count, uint8_t seed) {
+Bytes cachePattern(size_t count, uint8_t seed) {
     Bytes out(count);
     for (size_t i = 0; i < count; ++i)
         out[i] = uint8_t(seed + i * 7);
@@ -78,7 +78,7 @@ struct Read {
 
 // The first count bytes of pattern(size, seed).
 Bytes patternPrefix(size_t size, uint8_t seed, size_t count) {
-    Bytes all = pattern(size, seed);
+    Bytes all = cachePattern(size, seed);
     return Bytes(all.begin(), all.begin() + count);
 }
 
@@ -109,9 +109,9 @@ class CommandCacheTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         resetCommandCache();
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
+        ASSERT_TRUE(fs.deviceNode(CACHE_CISS_NODE));
         ASSERT_TRUE(fs.deviceNode(AAC_NODE));
-        controller = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        controller = &kernel.emplaceDevice<Sim::SimArrayController>(CACHE_CISS_NODE);
     }
     void TearDown() override {
         resetCommandCache();
@@ -122,7 +122,7 @@ protected:
     void enableForAdapter() {
         setCommandCacheEnabled(true);
         setDefaultCacheFlag(true);
-        addDeviceCacheState(addressText(CONTROLLER_LUN));
+        addDeviceCacheState(addressText(CACHE_CONTROLLER_LUN));
     }
 
     size_t cissCalls() const { return kernel.callsFor(CISS_PASSTHRU_IOCTL).size(); }
@@ -199,9 +199,9 @@ TEST(CommandCacheKey, DifferentDevicesNeverShareAKey) {
         std::string second;
     };
     const Row rows[] = {
-        {"controller and logical drive by number", addressText(CONTROLLER_LUN, 0),
+        {"controller and logical drive by number", addressText(CACHE_CONTROLLER_LUN, 0),
          addressText("BMIC:0", 0, "0")},
-        {"controller and drive known only by number", addressText(CONTROLLER_LUN, 0),
+        {"controller and drive known only by number", addressText(CACHE_CONTROLLER_LUN, 0),
          addressText("CISS:", 9, "0")},
         {"two drives known only by number", addressText("CISS:", 9, "3"),
          addressText("CISS:", 9, "4")},
@@ -219,8 +219,8 @@ TEST(CommandCacheKey, DifferentDevicesNeverShareAKey) {
     }
     // One device keeps one key.
     Read read(inquiry(36), 36);
-    EXPECT_TRUE(makeSCSIKey(addressText(DRIVE_LUN), read.request) ==
-                makeSCSIKey(addressText(DRIVE_LUN), read.request));
+    EXPECT_TRUE(makeSCSIKey(addressText(CACHE_DRIVE_LUN), read.request) ==
+                makeSCSIKey(addressText(CACHE_DRIVE_LUN), read.request));
 }
 
 TEST(CommandCacheKey, BmicKeyLayout) {
@@ -232,7 +232,7 @@ TEST(CommandCacheKey, BmicKeyLayout) {
 // --- switches and states -----------------------------------------------------------
 
 TEST_F(CommandCacheTest, SwitchesAndStates) {
-    std::string address = addressText(CONTROLLER_LUN);
+    std::string address = addressText(CACHE_CONTROLLER_LUN);
     EXPECT_FALSE(getCommandCacheEnabled());
     EXPECT_FALSE(getDefaultCacheFlag());
     EXPECT_FALSE(hasDeviceCacheState(address));
@@ -254,8 +254,9 @@ TEST_F(CommandCacheTest, SwitchesAndStates) {
     EXPECT_TRUE(isDeviceCacheEnabled(address));
 
     // Devices behind the adapter share its state; another adapter has none.
-    EXPECT_TRUE(isDeviceCacheEnabled(addressText(DRIVE_LUN)));
-    EXPECT_FALSE(hasDeviceCacheState(addressText(CONTROLLER_LUN, 0, "", OTHER_ADAPTER)));
+    EXPECT_TRUE(isDeviceCacheEnabled(addressText(CACHE_DRIVE_LUN)));
+    EXPECT_FALSE(
+        hasDeviceCacheState(addressText(CACHE_CONTROLLER_LUN, 0, "", CACHE_OTHER_ADAPTER)));
 
     // The same value again keeps the states; a new one drops them all, and
     // off also clears the default flag.
@@ -270,9 +271,9 @@ TEST_F(CommandCacheTest, SwitchesAndStates) {
 
 TEST_F(CommandCacheTest, ClearingEmptiesRepliesAndDiscoveriesButKeepsTheFlag) {
     enableForAdapter();
-    std::string address = addressText(CONTROLLER_LUN);
+    std::string address = addressText(CACHE_CONTROLLER_LUN);
     Sim::CissReply reply;
-    reply.data = pattern(36, 1);
+    reply.data = cachePattern(36, 1);
     controller->addRule(Bytes{0x12}, reply);
     Read read(inquiry(36), 36);
     ASSERT_TRUE(sendSCSIWithCache(address, read.request, false, false));
@@ -323,9 +324,9 @@ TEST_F(CommandCacheTest, RequestsAreSentUncachedWithoutAnActiveState) {
         {"adapter state disabled", true, true, false},
     };
     Sim::CissReply reply;
-    reply.data = pattern(36, 1);
+    reply.data = cachePattern(36, 1);
     controller->addRule(Bytes{0x12}, reply);
-    std::string address = addressText(DRIVE_LUN);
+    std::string address = addressText(CACHE_DRIVE_LUN);
     for (const Row &row : rows) {
         resetCommandCache();
         setCommandCacheEnabled(row.master);
@@ -336,7 +337,7 @@ TEST_F(CommandCacheTest, RequestsAreSentUncachedWithoutAnActiveState) {
         for (int i = 0; i < 2; ++i) {
             Read read(inquiry(36), 36);
             EXPECT_TRUE(sendSCSIWithCache(address, read.request, false, false)) << row.name;
-            EXPECT_EQ(pattern(36, 1), read.data) << row.name;
+            EXPECT_EQ(cachePattern(36, 1), read.data) << row.name;
         }
         EXPECT_EQ(2u, cissCalls()) << row.name;
         EXPECT_FALSE(hasCachedCommands(address)) << row.name;
@@ -345,10 +346,10 @@ TEST_F(CommandCacheTest, RequestsAreSentUncachedWithoutAnActiveState) {
 
 TEST_F(CommandCacheTest, RepeatedReadIsAnsweredFromMemory) {
     enableForAdapter();
-    std::string address = addressText(DRIVE_LUN);
+    std::string address = addressText(CACHE_DRIVE_LUN);
     // A CHECK CONDITION with sense is stored and replayed as it came.
     Sim::CissReply reply;
-    reply.data = pattern(36, 3);
+    reply.data = cachePattern(36, 3);
     reply.scsiStatus = 2;
     reply.sense = Sim::fixedSense(5, 0x24, 0);
     controller->addRule(Bytes{0x12}, reply);
@@ -363,7 +364,7 @@ TEST_F(CommandCacheTest, RepeatedReadIsAnsweredFromMemory) {
     EXPECT_EQ(1u, cissCalls());
     EXPECT_EQ(first.data, second.data);
     EXPECT_EQ(first.sense, second.sense);
-    EXPECT_EQ(pattern(36, 3), second.data);
+    EXPECT_EQ(cachePattern(36, 3), second.data);
     EXPECT_EQ(0x70, second.sense[0]);
     EXPECT_EQ(2, second.request.scsiStatus);
     EXPECT_EQ(first.request.commandStatus, second.request.commandStatus);
@@ -371,9 +372,9 @@ TEST_F(CommandCacheTest, RepeatedReadIsAnsweredFromMemory) {
 
 TEST_F(CommandCacheTest, MissesAndSkipFlags) {
     enableForAdapter();
-    std::string address = addressText(DRIVE_LUN);
+    std::string address = addressText(CACHE_DRIVE_LUN);
     Sim::CissReply reply;
-    reply.data = pattern(64, 5);
+    reply.data = cachePattern(64, 5);
     controller->addRule(Bytes{0x12}, reply);
     Read stored(inquiry(36), 36);
     ASSERT_TRUE(sendSCSIWithCache(address, stored.request, false, false));
@@ -412,7 +413,7 @@ TEST_F(CommandCacheTest, MissesAndSkipFlags) {
 
 TEST_F(CommandCacheTest, FailedSendIsNotStored) {
     enableForAdapter();
-    std::string address = addressText(DRIVE_LUN);
+    std::string address = addressText(CACHE_DRIVE_LUN);
     Sim::CissReply failure;
     failure.error = EIO;
     controller->addRule(Bytes{0x12}, failure);
@@ -426,9 +427,9 @@ TEST_F(CommandCacheTest, FailedSendIsNotStored) {
 
 TEST_F(CommandCacheTest, LongerCachedReplyAnswersAShorterReadAsOverrun) {
     enableForAdapter();
-    std::string address = addressText(DRIVE_LUN);
+    std::string address = addressText(CACHE_DRIVE_LUN);
     Sim::CissReply reply;
-    reply.data = pattern(96, 9);
+    reply.data = cachePattern(96, 9);
     reply.scsiStatus = 2;
     reply.sense = Sim::fixedSense(6, 0x29, 0);
     controller->addRule(Bytes{0x12}, reply);
@@ -447,15 +448,15 @@ TEST_F(CommandCacheTest, LongerCachedReplyAnswersAShorterReadAsOverrun) {
 
 TEST_F(CommandCacheTest, EveryRequestThatIsNotAReadClearsTheAdapter) {
     Sim::CissReply reply;
-    reply.data = pattern(36, 1);
+    reply.data = cachePattern(36, 1);
     controller->addRule(Bytes{0x12}, reply);
     controller->addRule(Bytes{0x00}, Sim::CissReply());
     controller->addRule(Bytes{0x26}, Sim::CissReply());
     controller->addRule(Bytes{0x27}, Sim::CissReply());
     const uint32_t directions[] = {Command::DIRECTION_WRITE, Command::DIRECTION_BOTH,
                                    Command::DIRECTION_NONE};
-    std::string controllerAddress = addressText(CONTROLLER_LUN);
-    std::string driveAddress = addressText(DRIVE_LUN);
+    std::string controllerAddress = addressText(CACHE_CONTROLLER_LUN);
+    std::string driveAddress = addressText(CACHE_DRIVE_LUN);
     for (uint32_t direction : directions) {
         resetCommandCache();
         enableForAdapter();
@@ -490,9 +491,9 @@ TEST_F(CommandCacheTest, OneCdbToTwoDevicesOfOneAdapter) {
     // same (empty) target bytes, yet each must be answered with its own data.
     Sim::SimAacAdapter &adapter = kernel.emplaceDevice<Sim::SimAacAdapter>(AAC_NODE);
     Sim::SrbReply first;
-    first.data = pattern(36, 0x10);
+    first.data = cachePattern(36, 0x10);
     Sim::SrbReply second;
-    second.data = pattern(36, 0x80);
+    second.data = cachePattern(36, 0x80);
     adapter.addSrbRule(0, 1, 0, Bytes{0x12}, first);
     adapter.addSrbRule(0, 2, 0, Bytes{0x12}, second);
 
@@ -505,10 +506,10 @@ TEST_F(CommandCacheTest, OneCdbToTwoDevicesOfOneAdapter) {
     for (int round = 0; round < 2; ++round) {
         Read a(inquiry(36), 36);
         ASSERT_TRUE(sendSCSIWithCache(firstAddress, a.request, false, false)) << round;
-        EXPECT_EQ(pattern(36, 0x10), a.data) << round;
+        EXPECT_EQ(cachePattern(36, 0x10), a.data) << round;
         Read b(inquiry(36), 36);
         ASSERT_TRUE(sendSCSIWithCache(secondAddress, b.request, false, false)) << round;
-        EXPECT_EQ(pattern(36, 0x80), b.data) << round;
+        EXPECT_EQ(cachePattern(36, 0x80), b.data) << round;
     }
     // Each device was asked once; the second round came from memory.
     EXPECT_EQ(2u, kernel.callsFor(FSACTL_SEND_RAW_SRB).size());
@@ -518,9 +519,9 @@ TEST_F(CommandCacheTest, OneCdbToTwoDevicesOfOneAdapter) {
 
 TEST_F(CommandCacheTest, BmicReadsByKeyAndTransferLength) {
     enableForAdapter();
-    std::string address = addressText(CONTROLLER_LUN);
+    std::string address = addressText(CACHE_CONTROLLER_LUN);
     Sim::CissReply reply;
-    reply.data = pattern(64, 2);
+    reply.data = cachePattern(64, 2);
     reply.commandStatus = 2;
     controller->addRule(Bytes{0x26}, reply);
 

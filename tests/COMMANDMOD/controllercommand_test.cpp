@@ -545,7 +545,7 @@ TEST_F(ControllerCommandTest, StructuresAreConvertedBeforeASetAndAfterASense) {
 
 namespace {
 
-enum Kind { SENSE, SET, NO_TRANSFER };
+enum CommandKind { SENSE, SET, NO_TRANSFER };
 
 struct TraitFacts {
     uint8_t opcode;
@@ -563,12 +563,12 @@ struct KindRun {
 struct TraitRow {
     const char *name;
     uint8_t opcode;
-    Kind kind;
+    CommandKind kind;
     uint32_t defaultLength;
     uint32_t lengthField;
     const char *structure;
     TraitFacts (*facts)();
-    KindRun (*runKind)(Kind);
+    KindRun (*runKind)(CommandKind);
     KindRun (*runDefault)();
 };
 
@@ -582,7 +582,7 @@ template <class T> TraitFacts factsOf() {
 }
 
 // The trait in its kind, with a buffer of its default length, on a fresh controller.
-template <class T> KindRun runAsKind(Kind kind) {
+template <class T> KindRun runAsKind(CommandKind kind) {
     Bench bench;
     answerEverything(*bench.ctrl, T::OPCODE);
     KindRun out;
@@ -617,7 +617,7 @@ template <class T> KindRun runWithDefault() {
 }
 
 template <class T>
-TraitRow row(const char *name, uint8_t opcode, Kind kind, uint32_t defaultLength,
+TraitRow row(const char *name, uint8_t opcode, CommandKind kind, uint32_t defaultLength,
              uint32_t lengthField, const char *structure) {
     return TraitRow{name,      opcode,      kind,          defaultLength,     lengthField,
                     structure, &factsOf<T>, &runAsKind<T>, &runWithDefault<T>};

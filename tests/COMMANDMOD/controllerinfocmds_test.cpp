@@ -40,24 +40,26 @@ Outcome runCommand(Command &command, BMICDevice &device, uint8_t retryLimit = 60
     return run;
 }
 
-typedef std::function<Outcome(BMICDevice &)> Runner;
+typedef std::function<Outcome(BMICDevice &)> InfoRunner;
 
 // A fresh command built with these arguments, run on the device.
-template <class Command, class... A> Runner runWith(A... args) {
+template <class Command, class... A> InfoRunner infoRunWith(A... args) {
     return [=](BMICDevice &device) {
         Command command(args...);
         return runCommand(command, device);
     };
 }
 
-template <class Command> Outcome runFresh(BMICDevice &device) { return runWith<Command>()(device); }
+template <class Command> Outcome runFresh(BMICDevice &device) {
+    return infoRunWith<Command>()(device);
+}
 
 // The initial contents of the parameters write.
 const Bytes WRITTEN_PARAMETERS = pattern(512, 0x31);
 
 struct CommandRow {
     const char *name;
-    Runner run;
+    InfoRunner run;
     const char *cdb; // the command block the controller receives, hexadecimal
     uint32_t size;   // buffer size and transfer length
     uint32_t direction;
@@ -76,14 +78,14 @@ std::vector<CommandRow> commandRows() {
         {"controller parameters", runFresh<SenseControllerCommand<SenseControllerParametersTrait>>,
          "26 00 00 00 00 00 64 02 00 00", 512, 0, NONE, &CONTROLLER_PARAMETERS},
         {"set controller parameters",
-         runWith<SetControllerCommand<SetControllerParametersTrait>>(WRITTEN_PARAMETERS.data(),
-                                                                     512u),
+         infoRunWith<SetControllerCommand<SetControllerParametersTrait>>(WRITTEN_PARAMETERS.data(),
+                                                                         512u),
          "27 00 00 00 00 00 63 02 00 00", 512, 2, NONE, &CONTROLLER_PARAMETERS},
         {"bus parameters of enclosure 3",
-         runWith<SenseControllerCommand<SenseBusParametersTrait>>(3u),
+         infoRunWith<SenseControllerCommand<SenseBusParametersTrait>>(3u),
          "26 00 00 00 00 03 65 06 00 00", 1536, 0, 412, &SENSE_BUS_PARAMETERS},
         {"bus parameters, selector byte order",
-         runWith<SenseControllerCommand<SenseBusParametersTrait>>(0x01020304u),
+         infoRunWith<SenseControllerCommand<SenseBusParametersTrait>>(0x01020304u),
          "26 00 01 02 03 04 65 06 00 00", 1536, 0, 412, &SENSE_BUS_PARAMETERS},
         {"feature pages", runFresh<GetSenseFeaturePages>, "26 00 FF FF 00 00 61 02 00 00", 512, 0,
          NONE, nullptr},
@@ -95,9 +97,9 @@ std::vector<CommandRow> commandRows() {
          "26 00 00 00 00 00 17 02 00 00", 512, 0, 268, &MAINTENANCE_OPERATION},
         {"sensor information", runFresh<SenseControllerCommand<SenseSensorInfoTrait>>,
          "26 00 00 00 00 00 78 05 EC 00", 1516, 0, NONE, nullptr},
-        {"sensor table 1", runWith<SenseSensorInfoTemps>(1u), "26 00 00 00 00 00 78 05 EC 01", 1516,
-         0, NONE, nullptr},
-        {"sensor table, low byte of the selector only", runWith<SenseSensorInfoTemps>(0x1207u),
+        {"sensor table 1", infoRunWith<SenseSensorInfoTemps>(1u), "26 00 00 00 00 00 78 05 EC 01",
+         1516, 0, NONE, nullptr},
+        {"sensor table, low byte of the selector only", infoRunWith<SenseSensorInfoTemps>(0x1207u),
          "26 00 00 00 00 00 78 05 EC 07", 1516, 0, NONE, nullptr},
         {"expansion ability", runFresh<SenseControllerCommand<SenseExpansionAbilityTrait>>,
          "26 00 00 00 00 00 59 02 00 00", 512, 0, 44, &SENSE_EXPANSION_ABILITY},

@@ -21,7 +21,7 @@ using Sim::Bytes;
 
 namespace {
 
-const char *const NODE = "/dev/mpt2ctl";
+const char *const CSMICMD_NODE = "/dev/mpt2ctl";
 
 std::string csmiAddress(const char *node, const char *protocolAddress) {
     CommandTest::Address address;
@@ -78,8 +78,8 @@ TEST_F(CsmiPauseResume, SelectorAndRequestBuffer) {
 }
 
 TEST_F(CsmiPauseResume, OverTheCsmiNode) {
-    ASSERT_TRUE(fs.deviceNode(NODE));
-    Sim::SimDevice &hba = kernel.addDevice(NODE);
+    ASSERT_TRUE(fs.deviceNode(CSMICMD_NODE));
+    Sim::SimDevice &hba = kernel.addDevice(CSMICMD_NODE);
     Sim::CsmiReply refused;
     refused.returnCode = 1; // the driver's return code is not examined
     Sim::CsmiReply failed;
@@ -106,7 +106,7 @@ TEST_F(CsmiPauseResume, OverTheCsmiNode) {
     };
     for (const Row &row : rows) {
         kernel.clearCalls();
-        ConcreteCSMIDevice device(csmiAddress(NODE, row.protocolAddress));
+        ConcreteCSMIDevice device(csmiAddress(CSMICMD_NODE, row.protocolAddress));
         CSMIPauseResumeActivity command(row.selector);
         EXPECT_EQ(row.result, command.execute(device)) << row.name;
         // A CSMI command keeps no status, whatever the device answered.

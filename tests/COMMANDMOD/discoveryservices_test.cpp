@@ -28,15 +28,16 @@ using Sim::Bytes;
 
 namespace {
 
-const char *const ADAPTER = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
-const char *const CISS_NODE = "/dev/tciss/c0d0";
+const char *const SERVICES_ADAPTER = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
+const char *const SERVICES_CISS_NODE = "/dev/tciss/c0d0";
 
-std::string controllerAddress(const std::string &kind = DeviceAddress::KIND_ARRAY_CONTROLLER) {
+std::string
+servicesControllerAddress(const std::string &kind = DeviceAddress::KIND_ARRAY_CONTROLLER) {
     DeviceAddress::Fields fields;
     fields[DeviceAddress::pciDeviceId] = "10F00A10";
     fields[DeviceAddress::pciSubsystemId] = "10F04A01";
-    fields[DeviceAddress::adapterId] = ADAPTER;
-    fields[DeviceAddress::nodeName] = CISS_NODE;
+    fields[DeviceAddress::adapterId] = SERVICES_ADAPTER;
+    fields[DeviceAddress::nodeName] = SERVICES_CISS_NODE;
     fields[DeviceAddress::driverId] = "nvza";
     fields[DeviceAddress::protocolNumber] = "0";
     fields[DeviceAddress::protocolAddress] = "CISS:0000000000000000";
@@ -44,8 +45,8 @@ std::string controllerAddress(const std::string &kind = DeviceAddress::KIND_ARRA
     return DeviceAddress::join(fields);
 }
 
-std::vector<std::string> items(PhysicalDeviceMap::iterator first,
-                               PhysicalDeviceMap::iterator last) {
+std::vector<std::string> servicesItems(PhysicalDeviceMap::iterator first,
+                                       PhysicalDeviceMap::iterator last) {
     std::vector<std::string> out;
     for (; first != last; ++first)
         out.push_back(*first);
@@ -64,8 +65,8 @@ protected:
     void SetUp() override {
         resetCommandCache();
         resetStorageAdapterCache();
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        ASSERT_TRUE(fs.deviceNode(SERVICES_CISS_NODE));
+        ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(SERVICES_CISS_NODE);
     }
     void TearDown() override {
         resetCommandCache();
@@ -95,23 +96,24 @@ protected:
 };
 
 TEST_F(PhysicalMapTest, ListsByCodeAndAllInCodeOrder) {
-    ConcreteSCSIDevice controller(controllerAddress());
+    ConcreteSCSIDevice controller(servicesControllerAddress());
     PhysicalDeviceMap map(controller);
     EXPECT_TRUE(map.allDevices.empty());
     EXPECT_TRUE(map.byDeviceNumber.empty());
     EXPECT_EQ(2u, map.count(0));
     EXPECT_EQ(1u, map.count(5));
     EXPECT_EQ(1u, map.count(6));
-    EXPECT_EQ((std::vector<std::string>{"5", "3"}), numbersOf(items(map.begin(0), map.end(0))));
+    EXPECT_EQ((std::vector<std::string>{"5", "3"}),
+              numbersOf(servicesItems(map.begin(0), map.end(0))));
 
     EXPECT_EQ((std::vector<std::string>{"5", "3", "9", "3"}),
-              numbersOf(items(map.allBegin(), map.allEnd())));
+              numbersOf(servicesItems(map.allBegin(), map.allEnd())));
     // A second allBegin does not build the list again.
-    EXPECT_EQ(4u, items(map.allBegin(), map.allEnd()).size());
+    EXPECT_EQ(4u, servicesItems(map.allBegin(), map.allEnd()).size());
 }
 
 TEST_F(PhysicalMapTest, CodesWithoutDevices) {
-    ConcreteSCSIDevice controller(controllerAddress());
+    ConcreteSCSIDevice controller(servicesControllerAddress());
     PhysicalDeviceMap map(controller);
     const unsigned long entries = map.typeMap.size();
     EXPECT_EQ(0u, map.count(1));
@@ -125,7 +127,7 @@ TEST_F(PhysicalMapTest, CodesWithoutDevices) {
 }
 
 TEST_F(PhysicalMapTest, FindByDeviceNumber) {
-    ConcreteSCSIDevice controller(controllerAddress());
+    ConcreteSCSIDevice controller(servicesControllerAddress());
     PhysicalDeviceMap map(controller);
     struct Row {
         uint16_t number;
@@ -148,7 +150,7 @@ TEST_F(PhysicalMapTest, FindByDeviceNumber) {
 }
 
 TEST_F(PhysicalMapTest, FindOrAddAppendsANumberOnlyAddress) {
-    const std::string address = controllerAddress();
+    const std::string address = servicesControllerAddress();
     cacheController(address);
     ConcreteSCSIDevice controller(address);
     PhysicalDeviceMap map(controller);
@@ -179,7 +181,7 @@ TEST_F(PhysicalMapTest, FindOrAddAppendsANumberOnlyAddress) {
 
 TEST_F(PhysicalMapTest, FindOrAddOfANonArrayControllerAddsNothing) {
     allowUnansweredRequests("the CSMI walk of a plain adapter finds no CSMI driver on the node");
-    ConcreteSCSIDevice controller(controllerAddress(DeviceAddress::KIND_DUMB_HBA));
+    ConcreteSCSIDevice controller(servicesControllerAddress(DeviceAddress::KIND_DUMB_HBA));
     PhysicalDeviceMap map(controller);
     EXPECT_EQ("", map.findOrAdd(controller, 7, 0));
     EXPECT_EQ(0u, map.count(0));
@@ -208,7 +210,7 @@ TEST(PhysicalMapAccessors, ForwardToTheAddress) {
 TEST_F(ServicesTest, LogicalDeviceMapFindsOrAddsByNumber) {
     Bytes id(16, 0xAB);
     ctrl->logical = {Sim::SimLogicalLun::local(1, id), Sim::SimLogicalLun::external(2, id)};
-    const std::string address = controllerAddress();
+    const std::string address = servicesControllerAddress();
     cacheController(address);
     ConcreteSCSIDevice controller(address);
 
@@ -239,13 +241,13 @@ TEST_F(ServicesTest, LogicalDeviceMapFindsOrAddsByNumber) {
 TEST_F(ServicesTest, StorageVolumesAreCachedAndDiskExtentsAreNot) {
     Sim::FakeBlockDevice disk;
     disk.name = "sda";
-    disk.adapter = ADAPTER;
+    disk.adapter = SERVICES_ADAPTER;
     disk.deviceDir = "host0/target0:0:0/0:0:0:0";
     disk.partitions = {{"sda1", "2048", "2048"}};
     disk.hasNode = false;
     ASSERT_TRUE(Sim::installBlockDevice(fs, disk));
     ASSERT_TRUE(Sim::writeMountTable(fs, "/etc/mtab", {{"/dev/sda1", "/boot"}}));
-    const std::string address = controllerAddress();
+    const std::string address = servicesControllerAddress();
     cacheController(address);
 
     Common::list<std::string> volumes = Interface::SysMod::getStorageVolumes(address);

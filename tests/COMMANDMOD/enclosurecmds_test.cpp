@@ -34,7 +34,7 @@ class EnclosureWrites : public Sim::SimMachineTest {};
 
 bool isTestUnitReady(const Sent &sent) { return sent.cdb == Bytes(6, 0); }
 
-Reply checkCondition(uint8_t key) {
+Reply enclosureCheckCondition(uint8_t key) {
     Reply r;
     r.scsiStatus = 2;
     r.sense = Sim::fixedSense(key, 0x29, 0);
@@ -240,7 +240,7 @@ TEST_F(EnclosureCommands, RepliesConvertedInPlace) {
         // A failed reply is left as the transport delivered it.
         Bytes untouched(row.size, 0);
         std::shared_ptr<ScsiCommand> failing = row.make(untouched.data());
-        Reply bad = checkCondition(5);
+        Reply bad = enclosureCheckCondition(5);
         bad.data = reply;
         device.replies.push_back(bad);
         EXPECT_FALSE(failing->execute(device)) << row.name;
@@ -474,9 +474,9 @@ TEST_F(EnclosureWrites, ReadyWaitsDecideTheResult) {
         int readies = 0;
         device.responder = [&](const Sent &sent) {
             if (!isTestUnitReady(sent))
-                return row.writeFails ? checkCondition(5) : Reply();
+                return row.writeFails ? enclosureCheckCondition(5) : Reply();
             ++readies;
-            return readies == row.readyAfter ? Reply() : checkCondition(2);
+            return readies == row.readyAfter ? Reply() : enclosureCheckCondition(2);
         };
         EXPECT_EQ(row.result, command->execute(device)) << row.name;
         ASSERT_EQ(1 + row.testUnitReadies, device.sent.size()) << row.name;
@@ -576,7 +576,7 @@ TEST(EnclosureAutoRevision, ImageReadFourBytesARound) {
                 return r;
             }
             if (row.failRound >= 0 && pendingOffset == 4 * row.failRound)
-                return checkCondition(4);
+                return enclosureCheckCondition(4);
             r.data = {0x90,
                       0x02,
                       0xAC,

@@ -25,7 +25,7 @@ public:
 
 const uint32_t FOREIGN_PARAMETER = 0x5A00C0DEu;
 
-struct Outcome {
+struct EncryptionOutcome {
     BMICRequest block; // the request without a device
     bool result = false;
     uint32_t parameter = 0;
@@ -37,8 +37,8 @@ struct Outcome {
 
 // Built as its user builds it (a zeroed 512-byte block), except for the
 // direction and a parameter left by the caller.
-template <uint32_t N, class Trait> Outcome run(BMICDevice &device, uint32_t direction) {
-    Outcome out;
+template <uint32_t N, class Trait> EncryptionOutcome run(BMICDevice &device, uint32_t direction) {
+    EncryptionOutcome out;
     Bytes block(512, 0);
     Inspected<SenseEncryptionClass<SenseControllerCommand<Trait>, Trait, N>> command(
         block.data(), 512, direction, FOREIGN_PARAMETER);
@@ -52,16 +52,16 @@ template <uint32_t N, class Trait> Outcome run(BMICDevice &device, uint32_t dire
     return out;
 }
 
-typedef Outcome (*Runner)(BMICDevice &, uint32_t);
+typedef EncryptionOutcome (*Runner)(BMICDevice &, uint32_t);
 
-struct Kind {
+struct EncryptionKind {
     const char *name;
     Runner run;
     uint32_t subCode;
 };
 
-const std::vector<Kind> &kinds() {
-    static const std::vector<Kind> all = {
+const std::vector<EncryptionKind> &kinds() {
+    static const std::vector<EncryptionKind> all = {
         {"local KEK cache attributes", &run<1u, SenseEncryptionLocalKEKCacheAttributesTrait>, 1},
         {"recovery parameters", &run<3u, SetEncryptionRecoveryParamsTrait>, 3},
         {"boot password status", &run<6u, SenseEncryptionBootPasswordStatusTrait>, 6},
@@ -74,7 +74,7 @@ const std::vector<Kind> &kinds() {
     return all;
 }
 
-Bytes replyOf(const Kind &k) { return pattern(512, uint8_t(k.subCode * 13)); }
+Bytes encryptionReplyOf(const EncryptionKind &k) { return pattern(512, uint8_t(k.subCode * 13)); }
 
 Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
@@ -102,18 +102,18 @@ class EncryptionTest : public ControllerTest {
 protected:
     void SetUp() override {
         ControllerTest::SetUp();
-        for (const Kind &k : kinds())
-            ctrl->setBmicReply(0x1E, k.subCode, 0, replyOf(k));
+        for (const EncryptionKind &k : kinds())
+            ctrl->setBmicReply(0x1E, k.subCode, 0, encryptionReplyOf(k));
     }
 };
 
 } // namespace
 
 TEST_F(EncryptionTest, EveryClassSendsItsSubCommandOverACallersParameter) {
-    for (const Kind &k : kinds()) {
+    for (const EncryptionKind &k : kinds()) {
         RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
-        Outcome out = k.run(device, BMIC_DIRECTION_IN);
+        EncryptionOutcome out = k.run(device, BMIC_DIRECTION_IN);
 
         EXPECT_EQ(0x1E, out.block.opcode) << k.name;
         EXPECT_EQ(k.subCode, out.block.blockNumber) << k.name;
@@ -123,7 +123,7 @@ TEST_F(EncryptionTest, EveryClassSendsItsSubCommandOverACallersParameter) {
         EXPECT_TRUE(out.result) << k.name;
         EXPECT_EQ(k.subCode, out.parameter) << k.name;
         // The reply is used exactly as received.
-        EXPECT_EQ(replyOf(k), out.buffer) << k.name;
+        EXPECT_EQ(encryptionReplyOf(k), out.buffer) << k.name;
         ASSERT_EQ(1u, device.requests.size()) << k.name;
         EXPECT_EQ(0x1E, device.requests[0].opcode) << k.name;
         EXPECT_EQ(k.subCode, device.requests[0].blockNumber) << k.name;
@@ -144,7 +144,7 @@ TEST_F(EncryptionTest, EveryClassSendsItsSubCommandOverACallersParameter) {
 
 TEST_F(EncryptionTest, TheSubCommandsShareOneStoredLength) {
     RecordingTransport device;
-    for (const Kind &k : kinds())
+    for (const EncryptionKind &k : kinds())
         EXPECT_TRUE(k.run(device, BMIC_DIRECTION_IN).result) << k.name;
     ASSERT_EQ(1u, device.stores.size());
     EXPECT_EQ(0x1E, device.stores[0].first);
@@ -165,18 +165,18 @@ TEST_F(EncryptionTest, ALongerStoredLengthReplacesTheBlockByAnArray) {
         {"equal", 512, 512, 512},
         {"shorter", 100, 512, 512},
     };
-    const Kind &k = kinds().back();
+    const EncryptionKind &k = kinds().back();
     for (const Row &row : rows) {
         RecordingTransport device;
         device.controller.setOpcodeCounter(0x1E, row.stored);
         size_t before = ctrl->bmicCommands().size();
-        Outcome out = k.run(device, BMIC_DIRECTION_IN);
+        EncryptionOutcome out = k.run(device, BMIC_DIRECTION_IN);
 
         // A short reply into a longer buffer is a data underrun: still good.
         EXPECT_TRUE(out.result) << row.name;
         EXPECT_TRUE(device.stores.empty()) << row.name;
         EXPECT_TRUE(out.bufferIsArray) << row.name;
-        Bytes expected = replyOf(k);
+        Bytes expected = encryptionReplyOf(k);
         expected.resize(row.buffer, 0);
         EXPECT_EQ(expected, out.buffer) << row.name;
         std::vector<SimBmicCommand> got = receivedSince(before);
@@ -198,11 +198,11 @@ TEST_F(EncryptionTest, OtherDirectionsSkipTheLengthLookup) {
         {"data out", BMIC_DIRECTION_OUT, true},
         {"data out and in", BMIC_DIRECTION_OUT_IN, true},
     };
-    const Kind &k = kinds().front();
+    const EncryptionKind &k = kinds().front();
     for (const Row &row : rows) {
         RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
-        Outcome out = k.run(device, row.direction);
+        EncryptionOutcome out = k.run(device, row.direction);
 
         EXPECT_EQ(0, device.lookups) << row.name;
         EXPECT_TRUE(device.stores.empty()) << row.name;
@@ -240,17 +240,17 @@ TEST_F(EncryptionTest, FailuresAndRetries) {
                  SimBmicAnswer::checkCondition(2, 0x04, 1)),
          true, 3, 2, true},
     };
-    const Kind &k = kinds()[3];
+    const EncryptionKind &k = kinds()[3];
     for (const Row &row : rows) {
         sleeps.clear();
         for (const SimBmicAnswer &answer : row.answers)
             ctrl->queueBmicAnswer(0x1E, answer);
         RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
-        Outcome out = k.run(device, BMIC_DIRECTION_IN);
+        EncryptionOutcome out = k.run(device, BMIC_DIRECTION_IN);
 
         EXPECT_EQ(row.result, out.result) << row.name;
-        EXPECT_EQ(row.replied ? replyOf(k) : Bytes(512, 0), out.buffer) << row.name;
+        EXPECT_EQ(row.replied ? encryptionReplyOf(k) : Bytes(512, 0), out.buffer) << row.name;
         EXPECT_EQ(row.sleepCount, sleeps.count()) << row.name;
         std::vector<SimBmicCommand> got = receivedSince(before);
         ASSERT_EQ(row.sends, got.size()) << row.name;
@@ -315,7 +315,7 @@ TEST_F(EncryptionTest, ThePasswordNeverLeavesTheReplyBuffer) {
             ctrl->queueBmicAnswer(0x1E, SimBmicAnswer::checkCondition(5, 0x24, 0));
         TestUtil::LogCapture log(~0);
         RecordingTransport device;
-        Outcome out = kinds()[1].run(device, BMIC_DIRECTION_IN);
+        EncryptionOutcome out = kinds()[1].run(device, BMIC_DIRECTION_IN);
         ASSERT_EQ(!fail, out.result);
 
         std::string text = EncryptionRecoveryParams::question(out.buffer.data(), out.buffer.size());

@@ -29,8 +29,8 @@ namespace {
 
 const char *const NVME_NODE = "/dev/nvme0";
 
-const char *const SUCCESS = "ATTR_VALUE_STATUS_SUCCESS";
-const char *const FAILURE = "ATTR_VALUE_STATUS_FAILURE";
+const char *const EXECUTE_SUCCESS = "ATTR_VALUE_STATUS_SUCCESS";
+const char *const EXECUTE_FAILURE = "ATTR_VALUE_STATUS_FAILURE";
 const char *const COMMUNICATION_ERROR = "ATTR_VALUE_STATUS_COMMUNICATION_ERROR";
 
 std::string nvmeAddress() {
@@ -50,9 +50,9 @@ Texts textsOf(const Core::OperationReturn &result) {
     return out;
 }
 
-Texts succeeded() { return {{"ATTR_NAME_STATUS", SUCCESS}}; }
+Texts succeeded() { return {{"ATTR_NAME_STATUS", EXECUTE_SUCCESS}}; }
 
-Texts notDelivered(const char *lowLevel, const char *status) {
+Texts executeNotDelivered(const char *lowLevel, const char *status) {
     return {{"ATTR_NAME_LOW_LEVEL_STATUS", lowLevel}, {"ATTR_NAME_STATUS", status}};
 }
 
@@ -69,7 +69,7 @@ Texts scsiFailure(const char *commandStatus, const char *scsiStatus, const char 
 Texts nvmeFailure(const char *statusWord) {
     return {{"ATTR_NAME_SCSI_COMMAND_STATUS", statusWord},
             {"ATTR_NAME_NVME_COMMAND_STATUS", statusWord},
-            {"ATTR_NAME_STATUS", FAILURE}};
+            {"ATTR_NAME_STATUS", EXECUTE_FAILURE}};
 }
 
 // Controller commands of the tests.
@@ -192,7 +192,8 @@ TEST_F(ExecuteCommandTest, AFailedResultSendsNothingAndStaysAsItIs) {
         std::function<void(Core::OperationReturn &)> prepare;
     };
     const Row rows[] = {
-        {"failure status", [](Core::OperationReturn &r) { r = Core::OperationReturn(FAILURE); }},
+        {"failure status",
+         [](Core::OperationReturn &r) { r = Core::OperationReturn(EXECUTE_FAILURE); }},
         {"another status",
          [](Core::OperationReturn &r) {
              r = Core::OperationReturn("ATTR_VALUE_STATUS_NOT_SUPPORTED");
@@ -361,76 +362,76 @@ TEST_F(ExecuteCommandTest, FailedCommandsPublishTheirStatus) {
 
     std::vector<Case> cases = {
         // BMIC, not delivered.
-        {"BMIC busy ioctl: low-level 16", readOn(0x11), notDelivered("16", COMMUNICATION_ERROR),
-         false},
-        {"BMIC I/O error: low-level 5", readOn(0x12), notDelivered("5", COMMUNICATION_ERROR),
+        {"BMIC busy ioctl: low-level 16", readOn(0x11),
+         executeNotDelivered("16", COMMUNICATION_ERROR), false},
+        {"BMIC I/O error: low-level 5", readOn(0x12), executeNotDelivered("5", COMMUNICATION_ERROR),
          false},
         {"BMIC low-level 0xFFFFFFFF", scriptedBmic(0xFFFFFFFFu, 0, 0, Bytes()),
-         notDelivered("-1", COMMUNICATION_ERROR), false},
+         executeNotDelivered("-1", COMMUNICATION_ERROR), false},
         {"BMIC low-level 0x80000000", scriptedBmic(0x80000000u, 0, 0, Bytes()),
-         notDelivered("-2147483648", COMMUNICATION_ERROR), false},
+         executeNotDelivered("-2147483648", COMMUNICATION_ERROR), false},
         // BMIC, delivered.
         {"BMIC unknown opcode: check condition without a mapping", readOn(0x18),
-         scsiFailure("1", "2", "5", "32", "0", FAILURE), false},
-        {"BMIC command status 4", readOn(0x14), scsiFailure("4", "0", "0", "0", "0", FAILURE),
-         false},
+         scsiFailure("1", "2", "5", "32", "0", EXECUTE_FAILURE), false},
+        {"BMIC command status 4", readOn(0x14),
+         scsiFailure("4", "0", "0", "0", "0", EXECUTE_FAILURE), false},
         {"BMIC command status 65535", readOn(0x15),
-         scsiFailure("65535", "0", "0", "0", "0", FAILURE), false},
+         scsiFailure("65535", "0", "0", "0", "0", EXECUTE_FAILURE), false},
         {"BMIC scripted check condition", scriptedBmic(0, 1, 2, Sim::fixedSense(5, 0x24, 0)),
-         scsiFailure("1", "2", "5", "36", "0", FAILURE), false},
+         scsiFailure("1", "2", "5", "36", "0", EXECUTE_FAILURE), false},
         {"BMIC failure a registered mapping calls a success",
          [&](Core::OperationReturn &r) {
-             ScopedStatusMapping mapping(1, 2, 1, 0x17, 0x01, SUCCESS);
+             ScopedStatusMapping mapping(1, 2, 1, 0x17, 0x01, EXECUTE_SUCCESS);
              return readOn(0x16)(r);
          },
-         scsiFailure("1", "2", "1", "23", "1", SUCCESS), true},
+         scsiFailure("1", "2", "1", "23", "1", EXECUTE_SUCCESS), true},
         // Failures that report nothing are failures all the same.
         {"BMIC send false with every status 0", scriptedBmic(0, 0, 0, Bytes()),
-         scsiFailure("0", "0", "0", "0", "0", FAILURE), false},
+         scsiFailure("0", "0", "0", "0", "0", EXECUTE_FAILURE), false},
         {"BMIC forwarder without a parent transport",
          [](Core::OperationReturn &r) {
              BMICForwardDevice loose;
              SenseControllerCommand<ReadOneTrait> read;
              return executeCommandAndPublishStatus(read, loose, r);
          },
-         scsiFailure("0", "0", "0", "0", "0", FAILURE), false},
+         scsiFailure("0", "0", "0", "0", "0", EXECUTE_FAILURE), false},
         // An empty status text still marks the result failed.
         {"BMIC registered mapping with an empty text",
          [&](Core::OperationReturn &r) {
              ScopedStatusMapping mapping(1, 2, 3, 0x11, 0x00, "");
              return readOn(0x17)(r);
          },
-         scsiFailure("1", "2", "3", "17", "0", FAILURE), false},
+         scsiFailure("1", "2", "3", "17", "0", EXECUTE_FAILURE), false},
         {"BMIC command with an empty status text",
          [](Core::OperationReturn &r) {
              ScriptedTransport device(scriptedFailure(0, 1, 2, Sim::fixedSense(5, 0x24, 0)));
              EmptyTextCommand command;
              return executeCommandAndPublishStatus(command, device, r);
          },
-         scsiFailure("1", "2", "5", "36", "0", FAILURE), false},
+         scsiFailure("1", "2", "5", "36", "0", EXECUTE_FAILURE), false},
 
         // SCSI.
         {"SCSI check condition from the simulated controller", executeOn<TestUnitReady>(scsi),
-         scsiFailure("0", "2", "5", "32", "0", FAILURE), false},
+         scsiFailure("0", "2", "5", "32", "0", EXECUTE_FAILURE), false},
         {"SCSI node that does not open",
          [](Core::OperationReturn &r) {
              ConcreteSCSIDevice missing(addressOn("/dev/sg9", 5, ""));
              TestUnitReady ready;
              return executeCommandAndPublishStatus(ready, missing, r);
          },
-         notDelivered("2", COMMUNICATION_ERROR), false},
+         executeNotDelivered("2", COMMUNICATION_ERROR), false},
         {"SCSI low-level 16", scriptedScsi(reply(16, 0, 0, Bytes())),
-         notDelivered("16", COMMUNICATION_ERROR), false},
+         executeNotDelivered("16", COMMUNICATION_ERROR), false},
         {"SCSI low-level 0xFFFFFFFF", scriptedScsi(reply(0xFFFFFFFFu, 0, 0, Bytes())),
-         notDelivered("-1", COMMUNICATION_ERROR), false},
+         executeNotDelivered("-1", COMMUNICATION_ERROR), false},
         {"SCSI target status", scriptedScsi(reply(0, 1, 2, illegal)),
-         scsiFailure("1", "2", "5", "32", "0", FAILURE), false},
+         scsiFailure("1", "2", "5", "32", "0", EXECUTE_FAILURE), false},
         {"SCSI command status 4", scriptedScsi(reply(0, 4, 0, Bytes())),
-         scsiFailure("4", "0", "0", "0", "0", FAILURE), false},
+         scsiFailure("4", "0", "0", "0", "0", EXECUTE_FAILURE), false},
         {"SCSI command status 65535", scriptedScsi(reply(0, 65535, 0, Bytes())),
-         scsiFailure("65535", "0", "0", "0", "0", FAILURE), false},
+         scsiFailure("65535", "0", "0", "0", "0", EXECUTE_FAILURE), false},
         {"SCSI send false with every status 0", scriptedScsi(reply(0, 0, 0, Bytes(), false)),
-         scsiFailure("0", "0", "0", "0", "0", FAILURE), false},
+         scsiFailure("0", "0", "0", "0", "0", EXECUTE_FAILURE), false},
     };
     runCases(cases);
     // None of these replies calls for a retry: the only waits are the device
@@ -464,7 +465,8 @@ TEST_F(ExecuteCommandTest, FailedNvmeCommandsPublishTheStatusWord) {
         {"status word 0x010B", identifyOn(device), nvmeFailure("267"), false},
         {"media error 0x0281", identifyOn(device), nvmeFailure("641"), false},
         // No status text: never the communication-error text.
-        {"I/O error: not delivered", identifyOn(device), notDelivered("5", FAILURE), false},
+        {"I/O error: not delivered", identifyOn(device), executeNotDelivered("5", EXECUTE_FAILURE),
+         false},
         {"low-level 0xFFFFFFFF",
          [](Core::OperationReturn &r) {
              ScriptedNvmeDevice scripted;
@@ -473,7 +475,7 @@ TEST_F(ExecuteCommandTest, FailedNvmeCommandsPublishTheStatusWord) {
              NVMEIdentifyNamespace identify;
              return executeCommandAndPublishStatus(identify, scripted, r);
          },
-         notDelivered("-1", FAILURE), false},
+         executeNotDelivered("-1", EXECUTE_FAILURE), false},
     };
     runCases(cases);
     kernel.expectAllConsumed();
@@ -492,7 +494,7 @@ TEST_F(ExecuteCommandTest, CommandsIntoOneResultStopAtTheFirstFailure) {
     EXPECT_FALSE(executeCommandAndPublishStatus(second, controller, result));
     EXPECT_TRUE(executeCommandAndPublishStatus(third, controller, result));
 
-    EXPECT_EQ(scsiFailure("1", "2", "5", "32", "0", FAILURE), textsOf(result));
+    EXPECT_EQ(scsiFailure("1", "2", "5", "32", "0", EXECUTE_FAILURE), textsOf(result));
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(0x11).size());
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(0x12).size());
     EXPECT_TRUE(ctrl->bmicCommandsFor(0x13).empty());
@@ -503,7 +505,7 @@ TEST_F(ExecuteCommandTest, CommandsIntoOneResultStopAtTheFirstFailure) {
 TEST_F(ExecuteCommandTest, DetailsOfAnEarlierCallStayUnlessReplaced) {
     // A failure that a mapping calls a success leaves its details; a later
     // failure that was not delivered adds its own and replaces the status.
-    ScopedStatusMapping mapping(1, 2, 1, 0x17, 0x01, SUCCESS);
+    ScopedStatusMapping mapping(1, 2, 1, 0x17, 0x01, EXECUTE_SUCCESS);
     ctrl->queueBmicAnswer(0x11, SimBmicAnswer::checkCondition(1, 0x17, 0x01));
     ctrl->queueBmicAnswer(0x12, SimBmicAnswer::failure(EIO));
 
@@ -546,7 +548,7 @@ TEST_F(ExecuteCommandTest, DevicesWithSeveralTransportsHandEachFamilyItsOwn) {
         {"BMIC through the drive climbs to the controller",
          executeOn<SenseControllerCommand<ReadTwoTrait>>(drive), succeeded(), 0x12, 0xFF, false},
         {"SCSI through the drive's own transport", executeOn<TestUnitReady>(drive),
-         scsiFailure("0", "2", "5", "32", "0", FAILURE), 0, 0x00, true},
+         scsiFailure("0", "2", "5", "32", "0", EXECUTE_FAILURE), 0, 0x00, true},
     };
     for (const Row &row : rows) {
         const size_t bmicBefore = ctrl->bmicCommands().size();

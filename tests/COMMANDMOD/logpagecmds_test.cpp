@@ -32,7 +32,7 @@ Reply withData(const Bytes &data) {
     return r;
 }
 
-Reply checkCondition() {
+Reply logPageCheckCondition() {
     Reply r;
     r.scsiStatus = 2;
     r.sense = Sim::fixedSense(5, 0x24, 0);
@@ -84,7 +84,7 @@ Bytes hostAttributeEntry(uint8_t type, uint8_t flags, const std::string &name, u
     return e;
 }
 
-uint8_t g_buffer[8192];
+uint8_t g_logPageBuffer[8192];
 
 } // namespace
 
@@ -105,7 +105,7 @@ TEST(LogPageCommands, CommandBlocksAndTheirSends) {
         uint32_t length;
         bool callerBuffer;
     };
-    uint8_t *b = g_buffer;
+    uint8_t *b = g_logPageBuffer;
     std::shared_ptr<ReportHostAttributes> keyed =
         std::make_shared<ReportHostAttributes>(attributes, &generation);
     keyed->setManagementKey("KEY");
@@ -197,7 +197,7 @@ TEST(LogPageCommands, CommandBlocksAndTheirSends) {
         EXPECT_EQ(row.cdb, Bytes(block.cdb, block.cdb + block.cdbLength)) << row.name;
         EXPECT_EQ(row.direction, block.direction) << row.name;
         EXPECT_EQ(row.length, block.dataLength) << row.name;
-        EXPECT_EQ(row.callerBuffer ? g_buffer : nullptr, block.data) << row.name;
+        EXPECT_EQ(row.callerBuffer ? g_logPageBuffer : nullptr, block.data) << row.name;
 
         // The device's reply is a stable vendor block of 1024 bytes, which
         // every other command takes as a short reply.
@@ -389,9 +389,9 @@ TEST(VendorBlock, ReadUntilTheSizeIsStable) {
         {"size below the header", {withData(sobBlock(1024, 0, true, 11))}, false, {1024}, 0},
         {"size 0", {withData(sobBlock(1024, 0, true, 0))}, false, {1024}, 0},
         {"size beyond 24 bits", {withData(sobBlock(1024, 0, true, 0x1000000))}, false, {1024}, 0},
-        {"first read fails", {checkCondition()}, false, {1024}, 0},
+        {"first read fails", {logPageCheckCondition()}, false, {1024}, 0},
         {"second read fails",
-         {withData(sobBlock(1024, 0, true, 3000)), checkCondition()},
+         {withData(sobBlock(1024, 0, true, 3000)), logPageCheckCondition()},
          false,
          {1024, 3000},
          0},
@@ -400,7 +400,7 @@ TEST(VendorBlock, ReadUntilTheSizeIsStable) {
         ScriptedScsiDevice device;
         for (const Reply &r : row.replies)
             device.replies.push_back(r);
-        device.responder = [](const Sent &) { return checkCondition(); };
+        device.responder = [](const Sent &) { return logPageCheckCondition(); };
         ReadSOB sob;
         EXPECT_EQ(row.result, sob.execute(device)) << row.name;
         ASSERT_EQ(row.reads.size(), device.sent.size()) << row.name;
@@ -454,7 +454,7 @@ TEST(VendorBlock, Conversion) {
     EXPECT_EQ(readBigEndian32(sob.getBuffer() + 2048), 0x01020304u + 2048); // not converted
 
     // A new send releases the block first, also when it then fails.
-    device.replies.push_back(checkCondition());
+    device.replies.push_back(logPageCheckCondition());
     EXPECT_FALSE(sob.execute(device));
     EXPECT_EQ(nullptr, sob.getBuffer());
     EXPECT_EQ(0u, sob.getBufferSize());
@@ -537,7 +537,7 @@ TEST(HostAttributes, ReportedEntries) {
 
 TEST(HostAttributes, FailedReportsClearButLeaveOutputs) {
     ScriptedScsiDevice device;
-    device.responder = [](const Sent &) { return checkCondition(); };
+    device.responder = [](const Sent &) { return logPageCheckCondition(); };
 
     HostAttributeList attributes;
     attributes.push_back(HostAttributeEntry());

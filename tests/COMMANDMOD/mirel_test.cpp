@@ -23,7 +23,7 @@
 
 namespace {
 
-typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> MirelBytes;
 
 uint32_t le32(const uint8_t *at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
@@ -32,8 +32,8 @@ uint32_t be24(const uint8_t *at) { return uint32_t(at[0]) << 16 | uint32_t(at[1]
 uint32_t crcOf(const uint8_t *at, uint32_t length) { return uint32_t(::crc32(0L, at, length)); }
 
 // A deterministic image: a byte stream of a small linear congruential generator.
-Bytes makeImage(uint32_t size) {
-    Bytes image(size);
+MirelBytes makeImage(uint32_t size) {
+    MirelBytes image(size);
     uint32_t state = 0x1234567u;
     for (uint32_t i = 0; i < size; ++i) {
         state = state * 1103515245u + 12345u;
@@ -158,7 +158,7 @@ void expectChecksums(const View &v, const char *what) {
 }
 
 TEST(MirelTest, ChunkedImageLaysOutHeaderInstructionsAndData) {
-    const Bytes image = makeImage(70000);
+    const MirelBytes image = makeImage(70000);
     TestMirel list;
     list.revision = "TK07";
     ASSERT_TRUE(
@@ -221,7 +221,7 @@ TEST(MirelTest, ModesChooseTheTransfers) {
         {"mode 14 with option", 14, true, 4096, {4096, 904, 0}, {14, 14, 15}, 0x64},
         {"mode 13 with option", 13, true, 8192, {5000, 0}, {13, 15}, 0x64},
     };
-    const Bytes image = makeImage(5000);
+    const MirelBytes image = makeImage(5000);
     for (const Row &row : rows) {
         TestMirel list;
         ASSERT_TRUE(list.build(Common::shared_ptr<Core::Device>(), image.data(), 5000, row.mode,
@@ -264,7 +264,7 @@ TEST(MirelTest, RefusesImagesThatCannotBeCarried) {
         {"chunk offsets beyond 24 bits", 0x1000100, 7, 0x10000},
     };
     for (const Row &row : rows) {
-        const Bytes image(row.size, 0x5A);
+        const MirelBytes image(row.size, 0x5A);
         TestMirel list;
         // A list that held a buffer before keeps nothing of it.
         ASSERT_TRUE(list.build(Common::shared_ptr<Core::Device>(), nullptr, 0, 7, false, 0));
@@ -276,7 +276,7 @@ TEST(MirelTest, RefusesImagesThatCannotBeCarried) {
         EXPECT_EQ(0u, list.getInstructionCount()) << row.name;
     }
     // The largest offset that fits still builds.
-    const Bytes image(0x1000000, 0x11);
+    const MirelBytes image(0x1000000, 0x11);
     TestMirel list;
     EXPECT_TRUE(list.build(Common::shared_ptr<Core::Device>(), image.data(), 0x1000000, 7, false,
                            0x800000));
@@ -305,7 +305,7 @@ TEST(MirelTest, WithoutImageTheDataAreaStaysEmpty) {
 }
 
 TEST(MirelTest, HeaderCrcCoversTheOtherChecksums) {
-    const Bytes image = makeImage(3000);
+    const MirelBytes image = makeImage(3000);
     TestMirel first, second;
     first.revision = "AB01";
     second.revision = "AB02"; // changes the status and request blocks only
@@ -421,10 +421,10 @@ TEST(MirelTest, InstructionRecords) {
     struct Row {
         const char *name;
         Mirel::InstructionInterface *instruction;
-        Bytes record; // the 40 bytes
+        MirelBytes record; // the 40 bytes
     };
     auto record = [](std::initializer_list<std::pair<int, uint8_t>> bytes) {
-        Bytes r(40, 0);
+        MirelBytes r(40, 0);
         for (const auto &b : bytes)
             r[size_t(b.first)] = b.second;
         return r;
@@ -460,7 +460,7 @@ TEST(MirelTest, InstructionRecords) {
         ASSERT_EQ(40u, row.instruction->serializedSize()) << row.name;
         const uint8_t *bytes = row.instruction->serialize();
         ASSERT_NE(nullptr, bytes) << row.name;
-        EXPECT_EQ(row.record, Bytes(bytes, bytes + 40)) << row.name;
+        EXPECT_EQ(row.record, MirelBytes(bytes, bytes + 40)) << row.name;
         EXPECT_EQ(bytes, row.instruction->serialize()) << row.name << ": the record is reused";
         row.instruction->reset();
         EXPECT_EQ(0u, row.instruction->serializedSize()) << row.name << " after reset";
@@ -484,7 +484,7 @@ TEST(MirelTest, InstructionRecords) {
     Mirel::TestUnitReadyInstruction copy(original);
     const uint8_t *copied = copy.serialize();
     EXPECT_NE(own, copied);
-    EXPECT_EQ(Bytes(own, own + 40), Bytes(copied, copied + 40));
+    EXPECT_EQ(MirelBytes(own, own + 40), MirelBytes(copied, copied + 40));
 
     Mirel::ScsiInstruction scsi;
     const uint8_t longCdb[17] = {0};
@@ -500,7 +500,7 @@ TEST(MirelTest, InstructionWithoutCommandKeepsItsSlot) {
     const View v = viewOf(list);
     EXPECT_EQ(3u, le32(v.request() + 104));
     EXPECT_EQ(112u + 120u, v.header(28));
-    EXPECT_EQ(Bytes(40, 0), Bytes(v.record(1), v.record(1) + 40));
+    EXPECT_EQ(MirelBytes(40, 0), MirelBytes(v.record(1), v.record(1) + 40));
     EXPECT_EQ('C', v.record(2)[0]);
     expectChecksums(v, "empty slot");
 }
@@ -522,7 +522,7 @@ TEST(MirelTest, HeaderValuesComeFromTheDevice) {
 // area against the checked-in golden, the data area against the image.
 TEST(MirelTest, GoldenDeferredUpdateBuffer) {
     const uint32_t size = 1000003;
-    const Bytes image = makeImage(size);
+    const MirelBytes image = makeImage(size);
     TestMirel list;
     list.deviceId = "ATA     MB4000GVYZK";
     list.revision = "TK07";
@@ -574,7 +574,7 @@ TEST(MirelTest, HexTableRowsReadHighestByteFirst) {
 
     // The offset width follows the last row's offset: 0xFF0 needs three
     // digits, 0x1000 four.
-    const Bytes big(16 * 256 + 1, 0);
+    const MirelBytes big(16 * 256 + 1, 0);
     const std::string three = Mirel::hexTable(big.data(), 16 * 256);
     EXPECT_NE(std::string::npos, three.find("| 000 | "));
     EXPECT_NE(std::string::npos, three.find("| FF0 | "));
@@ -591,7 +591,7 @@ TEST(MirelTest, DescribeGoldenRequestBuffer) {
     list.componentName = "KORALAPI 1.2.3.4";
     list.extra.push_back(new Mirel::CtrlSleepInstruction(2000));
     list.extra.push_back(new Mirel::CtrlInstruction()); // no command: skipped silently
-    const Bytes image = makeImage(600);
+    const MirelBytes image = makeImage(600);
     ASSERT_TRUE(list.build(Common::shared_ptr<Core::Device>(), image.data(), 600, 14, false, 512));
     const std::string actual = list.toString();
     const std::string golden = readFile(fixturePath("mirel_describe_request.txt"));
@@ -603,7 +603,7 @@ TEST(MirelTest, DescribeGoldenRequestBuffer) {
 
 TEST(MirelTest, DescribeStaysInsideTheData) {
     TestMirel list;
-    Bytes image = makeImage(100);
+    MirelBytes image = makeImage(100);
     image[0] = 'C';  // the data area read as records: a control tag ...
     image[40] = 'X'; // ... and an unknown one
     ASSERT_TRUE(list.build(Common::shared_ptr<Core::Device>(), image.data(), 100, 7, false, 40));
@@ -611,7 +611,7 @@ TEST(MirelTest, DescribeStaysInsideTheData) {
     ASSERT_EQ(4u, le32(v.request() + 104));
 
     // The controller's 156-byte status reply: no header and no instructions.
-    const Bytes reply(v.b + 48, v.b + 204);
+    const MirelBytes reply(v.b + 48, v.b + 204);
     const std::string status = Mirel::describe(reply.data(), uint32_t(reply.size()));
     EXPECT_EQ(0u, status.find("Mirel Header Request Offset: N/A\n"
                               "Mirel Request Instruction Offset: 112\n"
@@ -647,7 +647,7 @@ TEST(MirelTest, DescribeStaysInsideTheData) {
         {"shorter than a header", 30, false, 0, false, 0, 0, false},
     };
     for (const Row &row : rows) {
-        Bytes copy(v.b, v.b + row.size); // exactly size bytes: reads past them show
+        MirelBytes copy(v.b, v.b + row.size); // exactly size bytes: reads past them show
         if (row.patchCount)
             std::memcpy(&copy[92 + 104], &row.count, 4);
         if (row.patchSize)

@@ -23,7 +23,7 @@ using Sim::Bytes;
 
 namespace {
 
-const char *const NODE = "/dev/nvme0";
+const char *const NVMECMD_NODE = "/dev/nvme0";
 
 uint64_t addressOf(const void *pointer) { return uint64_t(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -46,7 +46,7 @@ nvme_passthru_cmd adminCommand(uint8_t opcode, uint32_t nsid, const void *addr, 
     return command;
 }
 
-Bytes image(size_t bytes) {
+Bytes nvmeImage(size_t bytes) {
     Bytes out(bytes);
     for (size_t i = 0; i < bytes; ++i)
         out[i] = uint8_t(i * 13 + 5);
@@ -70,7 +70,7 @@ TEST(NvmeCommandBlocks, EachSendAsBuilt) {
     NVMEIdentifyController controller;
     NVMEIdentifyNamespace ns;
     NVMEHealthInformationLogPage health;
-    Bytes firmware = image(2500 * 4);
+    Bytes firmware = nvmeImage(2500 * 4);
     NVMEFirmwareDownload download(firmware.data(), 2500, 1024);
     NVMEFirmwareCommit activate(NVMEFirmwareCommit::REPLACE_AND_ACTIVATE, 2, 60);
     NVMEFirmwareCommit wideAction(0x100, 1, 60);
@@ -130,7 +130,7 @@ TEST(NvmeCommandBlocks, EachSendAsBuilt) {
 }
 
 TEST(NvmeCommandBlocks, DownloadSizesThatCannotBeSent) {
-    Bytes firmware = image(64);
+    Bytes firmware = nvmeImage(64);
     struct Row {
         const char *name;
         const uint8_t *image;
@@ -163,15 +163,15 @@ TEST(NvmeCommandBlocks, DownloadSizesThatCannotBeSent) {
 class NvmeCommandsOverAdmin : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs.deviceNode(NODE));
+        ASSERT_TRUE(fs.deviceNode(NVMECMD_NODE));
         CommandTest::Address address;
-        address.node = NODE;
+        address.node = NVMECMD_NODE;
         device.reset(new ConcreteNVMEDevice(address.text()));
     }
 
     Sim::SimDevice &nvme() {
-        Sim::SimDevice *found = kernel.device(NODE);
-        return found != nullptr ? *found : kernel.addDevice(NODE);
+        Sim::SimDevice *found = kernel.device(NVMECMD_NODE);
+        return found != nullptr ? *found : kernel.addDevice(NVMECMD_NODE);
     }
 
     std::unique_ptr<ConcreteNVMEDevice> device;
@@ -179,7 +179,7 @@ protected:
 
 TEST_F(NvmeCommandsOverAdmin, IdentifyAndHealthLogReadIntoTheirBuffers) {
     Sim::NvmeReply identifyReply;
-    identifyReply.data = image(4096);
+    identifyReply.data = nvmeImage(4096);
     Sim::NvmeReply healthReply;
     healthReply.data = Bytes(512, 0);
     healthReply.data[0] = 0x04;   // critical warning: reliability
@@ -193,7 +193,7 @@ TEST_F(NvmeCommandsOverAdmin, IdentifyAndHealthLogReadIntoTheirBuffers) {
     identify.setTimeout(30);
     ASSERT_TRUE(identify.execute(*device));
     EXPECT_EQ(30u, identify.request()->timeout);
-    EXPECT_EQ(image(4096), Bytes(identify.buffer().get(), identify.buffer().get() + 4096));
+    EXPECT_EQ(nvmeImage(4096), Bytes(identify.buffer().get(), identify.buffer().get() + 4096));
 
     NVMEHealthInformationLogPage health;
     ASSERT_TRUE(health.execute(*device));
@@ -216,7 +216,7 @@ TEST_F(NvmeCommandsOverAdmin, IdentifyAndHealthLogReadIntoTheirBuffers) {
 }
 
 TEST_F(NvmeCommandsOverAdmin, DownloadInChunks) {
-    Bytes firmware = image(2500 * 4);
+    Bytes firmware = nvmeImage(2500 * 4);
     struct Row {
         const char *name;
         uint32_t imageDwords, chunkDwords;

@@ -25,7 +25,7 @@ const char *const FAC =
 const char *const ARRAY = "ATTR_VALUE_TYPE_ARRAY";
 const char *const LD = "ATTR_VALUE_TYPE_LOGICAL_DRIVE";
 const char *const ENCL = "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE";
-const char *const PD = "ATTR_VALUE_TYPE_PHYSICAL_DRIVE";
+const char *const OWNING_PD = "ATTR_VALUE_TYPE_PHYSICAL_DRIVE";
 
 // A device that is only its type.
 class TypedDevice
@@ -49,8 +49,8 @@ private:
 
 // root -> chain[0] -> chain[1] -> ... ; the device at index `deleted` (if not
 // -1) is marked deleted.
-struct Chain {
-    Chain(const std::vector<const char *> &types, int deleted) {
+struct OwningChain {
+    OwningChain(const std::vector<const char *> &types, int deleted) {
         root = (new Standin::Root)->GetSharedThis();
         Core::DevicePtr parent = root;
         for (size_t i = 0; i < types.size(); ++i) {
@@ -92,25 +92,25 @@ TEST(OwningDevice, LookupsClimbToTheControllerOfEachType) {
         {"array controller itself", {AC}, -1, 0, 0, 0},
         {"logical drive below array below controller", {AC, ARRAY, LD}, -1, 2, 0, 0},
         {"array below controller", {AC, ARRAY, LD}, -1, 1, 0, 0},
-        {"drive below enclosure below adapter", {HBA, ENCL, PD}, -1, 2, 0, -1},
+        {"drive below enclosure below adapter", {HBA, ENCL, OWNING_PD}, -1, 2, 0, -1},
         {"adapter itself", {HBA}, -1, 0, 0, -1},
         {"drive below failed controller", {FAC, ARRAY, LD}, -1, 2, 0, 0},
         {"failed controller itself", {FAC}, -1, 0, 0, 0},
-        {"controller far above wins over nearer adapter", {AC, HBA, ENCL, PD}, -1, 3, 0, 0},
+        {"controller far above wins over nearer adapter", {AC, HBA, ENCL, OWNING_PD}, -1, 3, 0, 0},
         {"controller far above wins over nearer failed", {AC, FAC, LD}, -1, 2, 0, 0},
-        {"adapter wins over nearer failed controller", {HBA, FAC, PD}, -1, 2, 0, 1},
+        {"adapter wins over nearer failed controller", {HBA, FAC, OWNING_PD}, -1, 2, 0, 1},
         {"nearest controller of a type wins", {AC, ARRAY, AC, LD}, -1, 3, 2, 2},
         {"deleted array hides controller", {AC, ARRAY, LD}, 1, 2, -1, -1},
-        {"deleted adapter hides itself and controller", {AC, HBA, ENCL, PD}, 1, 3, -1, -1},
+        {"deleted adapter hides itself and controller", {AC, HBA, ENCL, OWNING_PD}, 1, 3, -1, -1},
         {"deleted ancestor above failed controller", {AC, ARRAY, FAC, LD}, 1, 3, 2, 2},
-        {"deleted ancestor above adapter", {AC, ARRAY, HBA, PD}, 1, 3, 2, -1},
+        {"deleted ancestor above adapter", {AC, ARRAY, HBA, OWNING_PD}, 1, 3, 2, -1},
         {"deleted start device", {AC, LD}, 1, 1, -1, -1},
         {"deleted controller itself", {AC}, 0, 0, -1, -1},
         {"no controller type anywhere", {ARRAY, LD}, -1, 1, -1, -1},
         {"root without parent", {}, -1, -2, -1, -1},
     };
     for (const auto &r : rows) {
-        Chain chain(r.chain, r.deleted);
+        OwningChain chain(r.chain, r.deleted);
         Core::DevicePtr start = r.start == -2 ? chain.root : chain.devices[r.start];
         EXPECT_EQ(r.controller, chain.indexOf(findOwningController(start))) << r.row;
         EXPECT_EQ(r.arrayController, chain.indexOf(findOwningArrayController(start))) << r.row;
@@ -127,7 +127,7 @@ TEST(OwningDevice, LookupsOfLoneAndNullDevices) {
         {"lone array controller", AC, true, true},
         {"lone adapter", HBA, true, false},
         {"lone failed controller", FAC, true, true},
-        {"lone drive", PD, false, false},
+        {"lone drive", OWNING_PD, false, false},
     };
     for (const auto &r : rows) {
         Core::DevicePtr lone(new TypedDevice("lone", r.type));

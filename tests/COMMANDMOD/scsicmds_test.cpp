@@ -24,9 +24,9 @@ using CommandModTest::Sent;
 
 namespace {
 
-const std::string SUCCESS = "ATTR_VALUE_STATUS_SUCCESS";
-const std::string FAILURE = "ATTR_VALUE_STATUS_FAILURE";
-const std::string COMMUNICATION = "ATTR_VALUE_STATUS_COMMUNICATION_ERROR";
+const std::string SCSI_SUCCESS = "ATTR_VALUE_STATUS_SUCCESS";
+const std::string SCSI_FAILURE = "ATTR_VALUE_STATUS_FAILURE";
+const std::string SCSI_COMMUNICATION = "ATTR_VALUE_STATUS_COMMUNICATION_ERROR";
 
 Bytes fixedSense(uint8_t key, uint8_t asc, uint8_t ascq) {
     Bytes s(18, 0);
@@ -448,36 +448,39 @@ TEST(ScsiCommandExecution, SuccessRulesAndStatusFields) {
     longSense.senseLength = 4096; // longer than the lent buffer: read within it
 
     const Row rows[] = {
-        {"good", reply(true, 0, 0, 0, {}), true, true, 0, 0, 0, 0, 0, 0, 0, SUCCESS},
-        {"underrun", reply(true, 0, 2, 0, {}), true, true, 0, 2, 0, 0, 0, 0, 0, SUCCESS},
+        {"good", reply(true, 0, 0, 0, {}), true, true, 0, 0, 0, 0, 0, 0, 0, SCSI_SUCCESS},
+        {"underrun", reply(true, 0, 2, 0, {}), true, true, 0, 2, 0, 0, 0, 0, 0, SCSI_SUCCESS},
         {"overrun with check condition", reply(false, 0, 3, 2, fixedSense(5, 0x24, 0)), true, true,
-         0, 3, 2, 5, 0x24, 0, 0, SUCCESS},
+         0, 3, 2, 5, 0x24, 0, 0, SCSI_SUCCESS},
         {"check condition", reply(true, 0, 0, 2, fixedSense(5, 0x24, 0)), false, true, 0, 0, 2, 5,
-         0x24, 0, 0, FAILURE},
+         0x24, 0, 0, SCSI_FAILURE},
         {"send false, good status", reply(false, 0, 0, 0, fixedSense(5, 0x24, 0)), false, true, 0,
-         0, 0, 0, 0, 0, 0, SUCCESS},
-        {"busy", reply(false, 16, 0, 0, {}), false, false, 16, 0, 0, 0, 0, 0, 0, COMMUNICATION},
-        {"i/o error", reply(false, 5, 0, 0, {}), false, false, 5, 0, 0, 0, 0, 0, 0, COMMUNICATION},
-        {"invalid command", reply(true, 0, 4, 0, {}), false, true, 0, 4, 0, 0, 0, 0, 0, FAILURE},
+         0, 0, 0, 0, 0, 0, SCSI_SUCCESS},
+        {"busy", reply(false, 16, 0, 0, {}), false, false, 16, 0, 0, 0, 0, 0, 0,
+         SCSI_COMMUNICATION},
+        {"i/o error", reply(false, 5, 0, 0, {}), false, false, 5, 0, 0, 0, 0, 0, 0,
+         SCSI_COMMUNICATION},
+        {"invalid command", reply(true, 0, 4, 0, {}), false, true, 0, 4, 0, 0, 0, 0, 0,
+         SCSI_FAILURE},
         {"target status", reply(true, 0, 1, 2, fixedSense(3, 0x11, 0)), false, true, 0, 1, 2, 3,
-         0x11, 0, 0, FAILURE},
+         0x11, 0, 0, SCSI_FAILURE},
         {"fixed with valid bit", reply(true, 0, 0, 2, validFixed), false, true, 0, 0, 2, 3, 0x11, 1,
-         0, FAILURE},
+         0, SCSI_FAILURE},
         {"fixed with key specific", reply(true, 0, 0, 2, withKeySpecific), false, true, 0, 0, 2, 5,
-         0x24, 0, 0x1234, FAILURE},
+         0x24, 0, 0x1234, SCSI_FAILURE},
         {"descriptor, key specific first", reply(true, 0, 0, 2, sksFirst), false, true, 0, 0, 2, 5,
-         0x26, 0, 0x0040, FAILURE},
+         0x26, 0, 0x0040, SCSI_FAILURE},
         {"descriptor, key specific second", reply(true, 0, 0, 2, sksSecond), false, true, 0, 0, 2,
-         5, 0x26, 0, 0, FAILURE},
+         5, 0x26, 0, 0, SCSI_FAILURE},
         {"descriptor 0x73 without descriptors",
          reply(true, 0, 0, 2, {0x73, 0x06, 0x29, 0x01, 0, 0, 0, 0, 0x02, 0x06, 0, 0, 1, 2, 3}),
-         false, true, 0, 0, 2, 6, 0x29, 1, 0, FAILURE},
+         false, true, 0, 0, 2, 6, 0x29, 1, 0, SCSI_FAILURE},
         {"unknown response code", reply(true, 0, 0, 2, {0x7F, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
-         false, true, 0, 0, 2, 0, 0, 0, 0, FAILURE},
-        {"sense length 1", shortSense, false, true, 0, 0, 2, 0, 0, 0, 0, FAILURE},
-        {"sense length 10", truncated, false, true, 0, 0, 2, 4, 0, 0, 0, FAILURE},
+         false, true, 0, 0, 2, 0, 0, 0, 0, SCSI_FAILURE},
+        {"sense length 1", shortSense, false, true, 0, 0, 2, 0, 0, 0, 0, SCSI_FAILURE},
+        {"sense length 10", truncated, false, true, 0, 0, 2, 4, 0, 0, 0, SCSI_FAILURE},
         {"sense length beyond the buffer", longSense, false, true, 0, 0, 2, 5, 0x24, 0, 0x1234,
-         FAILURE},
+         SCSI_FAILURE},
     };
     for (const Row &row : rows) {
         uint8_t data[96];
@@ -742,7 +745,7 @@ TEST_F(ScsiCommandsOverSgIo, InquiryWithTheFullAllocationLength) {
     EXPECT_EQ(32u, sent.senseCapacity);
     EXPECT_EQ(0x41, data[35]);
     EXPECT_EQ(0, data[36]);
-    EXPECT_EQ(SUCCESS, inquiry.getStatusText());
+    EXPECT_EQ(SCSI_SUCCESS, inquiry.getStatusText());
 }
 
 TEST_F(ScsiCommandsOverSgIo, CheckConditionAndFailedSends) {
@@ -779,7 +782,7 @@ TEST_F(ScsiCommandsOverSgIo, CheckConditionAndFailedSends) {
     EXPECT_FALSE(serial.isDelivered());
     EXPECT_NE(0u, serial.getLowLevelStatus());
     EXPECT_TRUE(serial.hasStatusText());
-    EXPECT_EQ(COMMUNICATION, serial.getStatusText());
+    EXPECT_EQ(SCSI_COMMUNICATION, serial.getStatusText());
     kernel.expectAllConsumed();
 }
 

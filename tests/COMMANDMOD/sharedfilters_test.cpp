@@ -22,12 +22,12 @@ namespace Ctl = Interface::StorageMod::ArrayController;
 namespace Reason = Interface::StorageMod::UnavailableOperationReason;
 namespace Unavailable = Interface::KORALMod::UnavailableOperationReason;
 
-const char *const AC = Ctl::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
-const char *const HBA = Interface::StorageMod::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
-const char *const FAC =
+const char *const FILTER_AC = Ctl::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
+const char *const FILTER_HBA = Interface::StorageMod::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
+const char *const FILTER_FAC =
     Interface::StorageMod::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
-const char *const ARRAY = "ATTR_VALUE_TYPE_ARRAY";
-const char *const ENCL = "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE";
+const char *const FILTER_ARRAY = "ATTR_VALUE_TYPE_ARRAY";
+const char *const FILTER_ENCL = "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE";
 const char *const SEP = "ATTR_VALUE_TYPE_SEP";
 const char *const PD = "ATTR_VALUE_TYPE_PHYSICAL_DRIVE";
 
@@ -41,14 +41,14 @@ const char *const LOCKED_COMMENT = "The controller is locked due to a missing En
                                    "password - (pBootPasswordStatus->wStatus & BIT1)";
 
 // A device that is only its type and the attributes a test gives it.
-class TypedDevice
-    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, TypedDevice> {
+class FilterTypedDevice
+    : public Common::CloneableInherit<Standin::TestComposite, Core::DevicePtr, FilterTypedDevice> {
 public:
-    TypedDevice(const std::string &key, const char *type) : m_key(key) {
+    FilterTypedDevice(const std::string &key, const char *type) : m_key(key) {
         addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
                                          Core::AttributeValue(type)));
     }
-    TypedDevice(const TypedDevice &other) = default;
+    FilterTypedDevice(const FilterTypedDevice &other) = default;
 
     std::string BuildUniqueId() override { return nestedId("/", m_key); }
     bool IsSameDevice(const Core::Device *other) override { return other == this; }
@@ -67,7 +67,8 @@ struct Chain {
         root = (new Standin::Root)->GetSharedThis();
         Core::DevicePtr parent = root;
         for (size_t i = 0; i < types.size(); ++i) {
-            Common::shared_ptr<TypedDevice> device(new TypedDevice(std::to_string(i), types[i]));
+            Common::shared_ptr<FilterTypedDevice> device(
+                new FilterTypedDevice(std::to_string(i), types[i]));
             parent->AddDevice(device); // adding clears the deleted mark
             if (static_cast<int>(i) == deleted)
                 device->markDeleted(true);
@@ -154,9 +155,9 @@ TEST(SharedFilters, OnlineFirmwareActivationStateAndFlag) {
     };
     // The controller's own state decides, for the controller and for the
     // devices below it, whether it is an array or a failed array controller.
-    for (const char *type : {AC, FAC}) {
+    for (const char *type : {FILTER_AC, FILTER_FAC}) {
         for (const auto &r : rows) {
-            Chain chain({type, ARRAY, PD});
+            Chain chain({type, FILTER_ARRAY, PD});
             chain.set(0, Ctl::ATTR_NAME_OFA_STATUS, r.state);
             const std::string row = std::string(type) + " " + (r.state ? r.state : "absent");
             EXPECT_EQ(r.active, isOFAActive(chain.devices[0])) << row;
@@ -196,12 +197,12 @@ TEST(SharedFilters, ControllerStatusAndEncryptionLockout) {
     };
     // The controller itself, a physical drive below its array and an enclosure
     // processor below its enclosure all take the controller's verdict.
-    for (const char *type : {AC, FAC}) {
+    for (const char *type : {FILTER_AC, FILTER_FAC}) {
         for (const auto &r : rows) {
-            Chain drives({type, ARRAY, PD});
+            Chain drives({type, FILTER_ARRAY, PD});
             drives.set(0, Ctl::ATTR_NAME_STATUS, r.status);
             drives.set(0, Ctl::ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED, r.locked);
-            Chain enclosures({type, ENCL, SEP});
+            Chain enclosures({type, FILTER_ENCL, SEP});
             enclosures.set(0, Ctl::ATTR_NAME_STATUS, r.status);
             enclosures.set(0, Ctl::ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED, r.locked);
             for (const Core::DevicePtr &device :
@@ -228,11 +229,11 @@ TEST(SharedFilters, DevicesWithoutAnOwningArrayController) {
         int deleted;
         int device; // -1: a null device, -2: the root
     } rows[] = {
-        {"drive below enclosure below adapter", {HBA, ENCL, PD}, -1, 2},
-        {"adapter itself", {HBA}, -1, 0},
+        {"drive below enclosure below adapter", {FILTER_HBA, FILTER_ENCL, PD}, -1, 2},
+        {"adapter itself", {FILTER_HBA}, -1, 0},
         {"drive directly below the root", {PD}, -1, 0},
         {"the root", {}, -1, -2},
-        {"deleted array hides the controller", {AC, ARRAY, PD}, 1, 2},
+        {"deleted array hides the controller", {FILTER_AC, FILTER_ARRAY, PD}, 1, 2},
         {"null device", {}, -1, -1},
     };
     for (const auto &r : rows) {
@@ -259,7 +260,7 @@ TEST(SharedFilters, DevicesWithoutAnOwningArrayController) {
 }
 
 TEST(SharedFilters, FiltersThroughTheBasePointer) {
-    Chain chain({AC, ARRAY, PD});
+    Chain chain({FILTER_AC, FILTER_ARRAY, PD});
     chain.set(0, Ctl::ATTR_NAME_OFA_STATUS, "ATTR_VALUE_OFA_STATUS_INITIATE_PENDING");
     chain.set(0, Ctl::ATTR_NAME_STATUS, Ctl::ATTR_VALUE_STATUS_OK);
     chain.set(0, Ctl::ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED,
@@ -343,7 +344,7 @@ public:
 } // namespace
 
 TEST(SharedFilters, ChildFiltersAreHeldAndReleased) {
-    Chain chain({AC, PD});
+    Chain chain({FILTER_AC, PD});
     chain.set(0, Ctl::ATTR_NAME_OFA_STATUS, "ATTR_VALUE_OFA_STATUS_RESETTING");
     chain.set(0, Ctl::ATTR_NAME_STATUS, Ctl::ATTR_VALUE_STATUS_OK);
     Common::shared_ptr<Core::Filter> status(new FilterControllerStatus);

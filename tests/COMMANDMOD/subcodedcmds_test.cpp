@@ -20,10 +20,10 @@ public:
     explicit Poked(uint32_t parameter) { this->m_parameter = parameter; }
 };
 
-const uint32_t FOREIGN_PARAMETER = 0xA5C3E10Fu;
+const uint32_t SUBCODED_FOREIGN_PARAMETER = 0xA5C3E10Fu;
 
 // What one command looked like built, before and after execution.
-struct Outcome {
+struct SubcodedOutcome {
     uint32_t builtSize = 0;
     bool builtZero = false;
     uint32_t builtDirection = 99;
@@ -37,8 +37,8 @@ struct Outcome {
     Bytes buffer;
 };
 
-template <class C> Outcome run(BMICDevice &device) {
-    Outcome out;
+template <class C> SubcodedOutcome subcodedRun(BMICDevice &device) {
+    SubcodedOutcome out;
     {
         C built;
         out.builtSize = built.bufferSize();
@@ -49,7 +49,7 @@ template <class C> Outcome run(BMICDevice &device) {
         out.builtCdbTransferLength = built.cdbTransferLength();
         out.builtDriveIndexHigh = built.driveIndexHigh();
     }
-    Poked<C> command(FOREIGN_PARAMETER);
+    Poked<C> command(SUBCODED_FOREIGN_PARAMETER);
     out.block = command.requestBlock();
     out.result = command.execute(device);
     out.parameter = command.parameter();
@@ -58,7 +58,7 @@ template <class C> Outcome run(BMICDevice &device) {
     return out;
 }
 
-typedef Outcome (*Runner)(BMICDevice &);
+typedef SubcodedOutcome (*Runner)(BMICDevice &);
 
 typedef SenseOFAClass<SenseControllerCommand<SenseOFAValidateTrait>, SenseOFAValidateTrait, 1u>
     OFAValidate;
@@ -87,28 +87,33 @@ struct Kind {
     const char *cdb; // with the default length, hexadecimal
 };
 
-const std::vector<Kind> &kinds() {
+const std::vector<Kind> &subcodedKinds() {
     static const std::vector<Kind> all = {
-        {"OFA validate", &run<OFAValidate>, 0xD4, 1, 16, "26 00 00 00 00 01 D4 00 10 00"},
-        {"OFA initiate status", &run<OFAInitiateStatus>, 0xD4, 3, 16,
+        {"OFA validate", &subcodedRun<OFAValidate>, 0xD4, 1, 16, "26 00 00 00 00 01 D4 00 10 00"},
+        {"OFA initiate status", &subcodedRun<OFAInitiateStatus>, 0xD4, 3, 16,
          "26 00 00 00 00 03 D4 00 10 00"},
-        {"BP discovery current", &run<BPCurrent>, 0x83, 0, 98, "26 00 00 00 00 00 83 00 62 00"},
-        {"BP discovery pending", &run<BPPending>, 0x83, 1, 98, "26 00 00 00 00 01 83 00 62 00"},
-        {"BP discovery default", &run<BPDefault>, 0x83, 3, 98, "26 00 00 00 00 03 83 00 62 00"},
-        {"OOB message interface", &run<SenseOOBMessageInterface>, 0x80, 0x60000, 256,
+        {"BP discovery current", &subcodedRun<BPCurrent>, 0x83, 0, 98,
+         "26 00 00 00 00 00 83 00 62 00"},
+        {"BP discovery pending", &subcodedRun<BPPending>, 0x83, 1, 98,
+         "26 00 00 00 00 01 83 00 62 00"},
+        {"BP discovery default", &subcodedRun<BPDefault>, 0x83, 3, 98,
+         "26 00 00 00 00 03 83 00 62 00"},
+        {"OOB message interface", &subcodedRun<SenseOOBMessageInterface>, 0x80, 0x60000, 256,
          "26 00 00 06 00 00 80 01 00 00"},
-        {"I2C info", &run<SenseI2CInfo>, 0x80, 0x10000, 256, "26 00 00 01 00 00 80 01 00 00"},
-        {"MCTP info", &run<SenseMCTPInfo>, 0x80, 0x20000, 256, "26 00 00 02 00 00 80 01 00 00"},
+        {"I2C info", &subcodedRun<SenseI2CInfo>, 0x80, 0x10000, 256,
+         "26 00 00 01 00 00 80 01 00 00"},
+        {"MCTP info", &subcodedRun<SenseMCTPInfo>, 0x80, 0x20000, 256,
+         "26 00 00 02 00 00 80 01 00 00"},
     };
     return all;
 }
 
 const Kind &kind(const std::string &name) {
-    for (const Kind &k : kinds())
+    for (const Kind &k : subcodedKinds())
         if (name == k.name)
             return k;
     ADD_FAILURE() << "no kind " << name;
-    return kinds().front();
+    return subcodedKinds().front();
 }
 
 // A reply that tells the kinds apart.
@@ -121,7 +126,7 @@ protected:
     void SetUp() override {
         ControllerTest::SetUp();
         // Each reply answers only its own opcode and sub-command.
-        for (const Kind &k : kinds())
+        for (const Kind &k : subcodedKinds())
             ctrl->setBmicReply(k.opcode, k.subCode, 0, replyOf(k));
     }
 };
@@ -129,10 +134,10 @@ protected:
 } // namespace
 
 TEST_F(SubCodedTest, EveryClassSendsItsSubCommandOverACallersParameter) {
-    for (const Kind &k : kinds()) {
+    for (const Kind &k : subcodedKinds()) {
         RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
-        Outcome out = k.run(device);
+        SubcodedOutcome out = k.run(device);
 
         // As built: a zeroed data-in buffer of the default length, nothing set.
         EXPECT_EQ(k.length, out.builtSize) << k.name;
@@ -230,7 +235,7 @@ TEST_F(SubCodedTest, ALengthStoredByAnotherCommandOfTheOpcodeSizesTheBuffer) {
         RecordingTransport device;
         device.controller.setOpcodeCounter(k.opcode, row.stored);
         size_t before = ctrl->bmicCommands().size();
-        Outcome out = k.run(device);
+        SubcodedOutcome out = k.run(device);
 
         EXPECT_TRUE(out.result) << row.name;
         EXPECT_TRUE(device.stores.empty()) << row.name;
@@ -256,7 +261,7 @@ TEST_F(SubCodedTest, TheCacheKeepsSubCommandsOfOneOpcodeApart) {
     size_t before = ctrl->bmicCommands().size();
     for (int round = 0; round < 2; ++round)
         for (const char *name : names) {
-            Outcome out = kind(name).run(device);
+            SubcodedOutcome out = kind(name).run(device);
             EXPECT_TRUE(out.result) << name << " round " << round;
             EXPECT_EQ(replyOf(kind(name)), out.buffer) << name << " round " << round;
         }
@@ -276,10 +281,10 @@ TEST_F(SubCodedTest, AFailedCommandKeepsItsZeroedDefaultBuffer) {
         {"command status 4", SimBmicAnswer::status(4), 0},
     };
     for (const Row &row : rows)
-        for (const Kind &k : kinds()) {
+        for (const Kind &k : subcodedKinds()) {
             ctrl->queueBmicAnswer(k.opcode, row.answer);
             RecordingTransport device;
-            Outcome out = k.run(device);
+            SubcodedOutcome out = k.run(device);
             EXPECT_FALSE(out.result) << row.name << ": " << k.name;
             EXPECT_EQ(row.lowLevelStatus, out.lowLevelStatus) << row.name << ": " << k.name;
             EXPECT_EQ(Bytes(k.length, 0), out.buffer) << row.name << ": " << k.name;
@@ -290,12 +295,12 @@ TEST_F(SubCodedTest, AFailedCommandKeepsItsZeroedDefaultBuffer) {
 }
 
 TEST_F(SubCodedTest, ARetriedAttemptSendsTheSameRequest) {
-    for (const Kind &k : kinds()) {
+    for (const Kind &k : subcodedKinds()) {
         sleeps.clear();
         ctrl->queueBmicAnswer(k.opcode, SimBmicAnswer::checkCondition(6, 0x29, 0));
         RecordingTransport device;
         size_t before = ctrl->bmicCommands().size();
-        Outcome out = k.run(device);
+        SubcodedOutcome out = k.run(device);
 
         EXPECT_TRUE(out.result) << k.name;
         EXPECT_EQ(replyOf(k), out.buffer) << k.name;

@@ -49,9 +49,9 @@ using Sim::Bytes;
 namespace {
 
 const char *const SG_NODE = "/dev/sg1";
-const char *const AAC_NODE = "/dev/aac0";
+const char *const TRANSPORT_AAC_NODE = "/dev/aac0";
 const char *const CSMI_NODE = "/dev/mpt2ctl";
-const char *const NVME_NODE = "/dev/nvme0";
+const char *const TRANSPORT_NVME_NODE = "/dev/nvme0";
 
 // The timing lines among the captured ones.
 std::vector<std::string> timingLines(CommandTest::LogCapture &log) {
@@ -67,7 +67,8 @@ protected:
     void SetUp() override {
         resetCommandCache();
         Interface::KORALMod::m_enableProfiling = false;
-        for (const char *node : {SG_NODE, CISS_NODE, AAC_NODE, CSMI_NODE, NVME_NODE})
+        for (const char *node :
+             {SG_NODE, CISS_NODE, TRANSPORT_AAC_NODE, CSMI_NODE, TRANSPORT_NVME_NODE})
             ASSERT_TRUE(fs.deviceNode(node)) << node;
     }
     void TearDown() override {
@@ -194,13 +195,13 @@ TEST_F(TransportTest, ScsiSendPassesTheCommandsCacheFlags) {
 
 TEST_F(TransportTest, AdapterRequestsOfTheScsiTransport) {
     uint32_t resetValue = 0;
-    dev(AAC_NODE).expect(FSACTL_RESET_IOP, [&resetValue](Sim::SimCall &call) {
+    dev(TRANSPORT_AAC_NODE).expect(FSACTL_RESET_IOP, [&resetValue](Sim::SimCall &call) {
         std::memcpy(&resetValue, call.arg, sizeof(resetValue));
         return 0;
     });
     dev(CISS_NODE).expectResult(CISS_REGISTER_NEW_DISKS, 0);
 
-    ConcreteSCSIDevice sis(addressOn(AAC_NODE, 2, "SCSI:0:1:0"));
+    ConcreteSCSIDevice sis(addressOn(TRANSPORT_AAC_NODE, 2, "SCSI:0:1:0"));
     EXPECT_TRUE(sis.adapterControl(0x1234));
     EXPECT_EQ(0x1234u, resetValue);
     EXPECT_FALSE(sis.rescan()); // SIS adapters have no rescan request
@@ -258,10 +259,10 @@ TEST_F(TransportTest, NvmeSendsThroughTheDispatch) {
     good.data = pattern(4096, 3);
     Sim::NvmeReply bad;
     bad.status = 0x010B;
-    dev(NVME_NODE).expect(NVME_ADMIN_IOCTL_REQUEST, Sim::answerNvmeAdmin(good));
-    dev(NVME_NODE).expect(NVME_ADMIN_IOCTL_REQUEST, Sim::answerNvmeAdmin(bad));
+    dev(TRANSPORT_NVME_NODE).expect(NVME_ADMIN_IOCTL_REQUEST, Sim::answerNvmeAdmin(good));
+    dev(TRANSPORT_NVME_NODE).expect(NVME_ADMIN_IOCTL_REQUEST, Sim::answerNvmeAdmin(bad));
     Address address;
-    address.node = NVME_NODE;
+    address.node = TRANSPORT_NVME_NODE;
     ConcreteNVMEDevice drive(address.text());
 
     NVMEIdentifyController identify;

@@ -19,7 +19,7 @@ namespace {
 
 using TestUtil::TempDir;
 
-std::string readFile(const std::string &path) {
+std::string readOutputFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
@@ -73,7 +73,7 @@ TEST(OutputStreamToFile, AppendAddsAndTruncateReplaces) {
         ASSERT_TRUE(stream.good());
         writeString(stream, std::string("ab\0c", 4));
         // Each write is flushed, so the bytes are on disk before closing.
-        EXPECT_EQ(std::string("ab\0c", 4), readFile(path));
+        EXPECT_EQ(std::string("ab\0c", 4), readOutputFile(path));
     }
     {
         Common::OutputStreamToFile stream(path.c_str(), true);
@@ -82,12 +82,12 @@ TEST(OutputStreamToFile, AppendAddsAndTruncateReplaces) {
         EXPECT_TRUE(stream.close());
         EXPECT_FALSE(stream.isOpen());
     }
-    EXPECT_EQ(std::string("ab\0cdef", 7), readFile(path));
+    EXPECT_EQ(std::string("ab\0cdef", 7), readOutputFile(path));
     {
         Common::OutputStreamToFile stream(path.c_str(), false);
         writeString(stream, "x");
     }
-    EXPECT_EQ("x", readFile(path));
+    EXPECT_EQ("x", readOutputFile(path));
 }
 
 TEST(OutputStreamToFile, FailedWriteOnFullDeviceIsReported) {
@@ -113,7 +113,7 @@ TEST(OutputStreamToFile, ReopeningClearsAnEarlierFailure) {
     EXPECT_TRUE(stream.good());
     writeString(stream, "kept");
     EXPECT_TRUE(stream.close());
-    EXPECT_EQ("kept", readFile(path));
+    EXPECT_EQ("kept", readOutputFile(path));
 }
 
 TEST(OutputStreamToFile, DefaultNameIsApplicationLogInWorkingDirectory) {
@@ -132,7 +132,7 @@ TEST(OutputStreamToFile, DefaultNameIsApplicationLogInWorkingDirectory) {
     }
     EXPECT_EQ(0, chdir(previous));
     std::free(previous);
-    EXPECT_EQ("line\nmore\n", readFile(dir.file("application.exe.log")));
+    EXPECT_EQ("line\nmore\n", readOutputFile(dir.file("application.exe.log")));
 }
 
 TEST(OutputStreamToFile, HeldThroughSharedPointerClosesOnRelease) {
@@ -143,7 +143,7 @@ TEST(OutputStreamToFile, HeldThroughSharedPointerClosesOnRelease) {
             new Common::OutputStreamToFile(path.c_str(), false));
         sink->writeText("through the base");
     }
-    EXPECT_EQ("through the base", readFile(path));
+    EXPECT_EQ("through the base", readOutputFile(path));
 }
 
 TEST(OutputStreamToConsole, WritesBytesToStandardOutput) {

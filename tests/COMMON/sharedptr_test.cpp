@@ -20,7 +20,7 @@ struct Derived : Base {
 };
 int Derived::derivedDestroyed = 0;
 
-void resetCounts() {
+void resetSharedCounts() {
     Base::destroyed = 0;
     Derived::derivedDestroyed = 0;
 }
@@ -41,7 +41,7 @@ TEST(SharedPtr, DefaultPointerIsNullWithItsOwnCount) {
 }
 
 TEST(SharedPtr, CopiesCountAndReleaseOnlyAtTheLast) {
-    resetCounts();
+    resetSharedCounts();
     Common::shared_ptr<Base> p(new Base());
     {
         Common::shared_ptr<Base> copy(p);
@@ -72,7 +72,7 @@ TEST(SharedPtr, CopiesCountAndReleaseOnlyAtTheLast) {
 }
 
 TEST(SharedPtr, BaseConversionSharesTheCount) {
-    resetCounts();
+    resetSharedCounts();
     {
         Common::shared_ptr<Base> base;
         {
@@ -113,7 +113,7 @@ TEST(SharedPtr, TextIsAddressAndCountInHex) {
 }
 
 TEST(SharedPtr, JoiningSwappingArraysAndChains) {
-    resetCounts();
+    resetSharedCounts();
     Common::shared_ptr<Base> owner(new Base());
     Common::shared_ptr<Base> joined(owner.get(), owner.countBlock());
     EXPECT_EQ(2u, owner.useCount());

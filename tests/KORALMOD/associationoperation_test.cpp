@@ -21,7 +21,7 @@ using Standin::Tree;
 
 typedef DeviceAssociationOperation::AssociationPredicate Predicate;
 
-const char *const TYPE = Interface::KORALMod::Device::ATTR_NAME_TYPE;
+const char *const ASSOCIATION_TYPE = Interface::KORALMod::Device::ATTR_NAME_TYPE;
 const char *const GROUP = "ATTR_NAME_GROUP";
 
 // Source and candidate belong together when their group texts are equal.
@@ -64,8 +64,9 @@ std::vector<std::string> listed(const DevicePtr &device, const std::string &name
 class AssociationTest : public ::testing::Test {
 protected:
     AssociationTest() {
-        tree.root->addAttribute(AttributePair(
-            TYPE, AttributeValue(Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT)));
+        tree.root->addAttribute(
+            AttributePair(ASSOCIATION_TYPE,
+                          AttributeValue(Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT)));
         setGroup(tree.c1, "x");
         setGroup(tree.d1a, "x");
         setGroup(tree.d1b, "y");
@@ -175,7 +176,7 @@ TEST_F(AssociationTest, ScopeFormsAndTheScopeHandedBack) {
 
 TEST_F(AssociationTest, WithoutAModuleRootNothingIsLinked) {
     // The root's type is no longer the module root's.
-    tree.root->addAttribute(AttributePair(TYPE, AttributeValue("ROOT")));
+    tree.root->addAttribute(AttributePair(ASSOCIATION_TYPE, AttributeValue("ROOT")));
     SameGroup predicate("ASSOCIATION_NONE", Predicate::LINK_BOTH);
     EXPECT_EQ(0, operation.createAssociations(tree.c1, predicate, DevicePtr()));
     EXPECT_EQ(0, predicate.asked);

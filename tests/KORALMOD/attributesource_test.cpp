@@ -28,7 +28,7 @@ std::vector<std::string> texts(const AttributeSource &s) {
 }
 
 // Records what reaches it, in order.
-class RecordingSubscriber : public Core::AttributeSubscriber {
+class AttributeRecordingSubscriber : public Core::AttributeSubscriber {
 public:
     void addAttribute(const AttributePair &a) override { added.push_back(a.first); }
     void removeAttribute(const std::string &name) override { removed.push_back(name); }
@@ -216,7 +216,7 @@ TEST(AttributeSource, PublishAttributesMerges) {
     EXPECT_EQ((Names{"a", "b", "c"}), names(target));
     EXPECT_EQ((Names{"1", "new", "kept"}), texts(target));
 
-    RecordingSubscriber recorder;
+    AttributeRecordingSubscriber recorder;
     AttributeSource::publishAttributes(recorder, source);
     EXPECT_EQ((Names{"a", "b"}), recorder.added);
 

@@ -12,13 +12,14 @@ namespace {
 namespace Cap = Interface::KORALMod::Capability;
 typedef Common::shared_ptr<Core::Capability> CapPtr;
 
-CapPtr makeClass(const char *argumentName, const char *action = Cap::ATTR_VALUE_ACTION_ABSOLUTE) {
+CapPtr finderMakeClass(const char *argumentName,
+                       const char *action = Cap::ATTR_VALUE_ACTION_ABSOLUTE) {
     return CapPtr(new CapabilityClass(argumentName, Cap::ATTR_VALUE_INSTANCE_TYPE_STRING,
                                       Cap::ATTR_VALUE_CARDINALITY_SINGLE, action,
                                       Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED));
 }
 
-CapPtr makeInstance(const Core::AttributeValue &value, bool isDefault = false) {
+CapPtr finderMakeInstance(const Core::AttributeValue &value, bool isDefault = false) {
     return CapPtr(new CapabilityInstance(value, isDefault, false));
 }
 
@@ -33,7 +34,7 @@ std::vector<Core::Capability *> pointers(Core::CapabilityList &list) {
     return out;
 }
 
-std::vector<std::string> texts(Common::list<std::string> &list) {
+std::vector<std::string> finderTexts(Common::list<std::string> &list) {
     std::vector<std::string> out;
     for (Common::list<std::string>::iterator it = list.begin(); it != list.end(); ++it)
         out.push_back(*it);
@@ -44,13 +45,13 @@ std::vector<std::string> texts(Common::list<std::string> &list) {
 struct RaidTree {
     CapPtr root, raid, level0, level5, stripe0, stripe5, size0_64, size0_128, size5_64, size5_128;
     explicit RaidTree(const char *action = Cap::ATTR_VALUE_ACTION_NONE)
-        : root(new Core::Capability()), raid(makeClass("ATTR_NAME_RAID_LEVEL", action)),
-          level0(makeInstance("ATTR_VALUE_RAID_LEVEL_0", true)),
-          level5(makeInstance("ATTR_VALUE_RAID_LEVEL_5")),
-          stripe0(makeClass("ATTR_NAME_STRIPE_SIZE", action)),
-          stripe5(makeClass("ATTR_NAME_STRIPE_SIZE", action)), size0_64(makeInstance("64")),
-          size0_128(makeInstance("128", true)), size5_64(makeInstance("64", true)),
-          size5_128(makeInstance("128")) {
+        : root(new Core::Capability()), raid(finderMakeClass("ATTR_NAME_RAID_LEVEL", action)),
+          level0(finderMakeInstance("ATTR_VALUE_RAID_LEVEL_0", true)),
+          level5(finderMakeInstance("ATTR_VALUE_RAID_LEVEL_5")),
+          stripe0(finderMakeClass("ATTR_NAME_STRIPE_SIZE", action)),
+          stripe5(finderMakeClass("ATTR_NAME_STRIPE_SIZE", action)),
+          size0_64(finderMakeInstance("64")), size0_128(finderMakeInstance("128", true)),
+          size5_64(finderMakeInstance("64", true)), size5_128(finderMakeInstance("128")) {
         root->addCapability(raid);
         raid->addCapability(level0);
         raid->addCapability(level5);
@@ -101,7 +102,7 @@ TEST(CapabilityFinder, WithoutCriteriaEveryDirectChildMatches) {
 }
 
 TEST(CapabilityFinder, CriteriaCompareTextsAndMustAllHold) {
-    CapPtr node = makeInstance("V", true);
+    CapPtr node = finderMakeInstance("V", true);
     node->addAttribute(criterion("ATTR_NAME_COUNT", static_cast<unsigned long>(5)));
     node->addAttribute(criterion("ATTR_NAME_EMPTY", ""));
 
@@ -159,8 +160,8 @@ TEST(CapabilityFinder, FindsTheAcceptedAndTheDefaultInstancesOfAClass) {
 
 TEST(CapabilityFinder, FindFirstClassKeepsItsCriterionAndReplacesItsValue) {
     CapPtr root(new Core::Capability());
-    CapPtr a = makeClass("ATTR_NAME_A"), b = makeClass("ATTR_NAME_B"),
-           bRelative = makeClass("ATTR_NAME_B", Cap::ATTR_VALUE_ACTION_RELATIVE);
+    CapPtr a = finderMakeClass("ATTR_NAME_A"), b = finderMakeClass("ATTR_NAME_B"),
+           bRelative = finderMakeClass("ATTR_NAME_B", Cap::ATTR_VALUE_ACTION_RELATIVE);
     root->addCapability(a);
     root->addCapability(bRelative);
     root->addCapability(b);
@@ -179,12 +180,13 @@ TEST(CapabilityFinder, FindFirstClassKeepsItsCriterionAndReplacesItsValue) {
 
 TEST(CapabilityFinder, NestedSearchTakesAllChildrenOfANonMatchingChild) {
     CapPtr root(new Core::Capability());
-    CapPtr first = makeClass("ATTR_NAME_A"), second = makeClass("ATTR_NAME_B");
-    CapPtr a1 = makeInstance("1"), b1 = makeInstance("1"), b2 = makeInstance("2", true);
+    CapPtr first = finderMakeClass("ATTR_NAME_A"), second = finderMakeClass("ATTR_NAME_B");
+    CapPtr a1 = finderMakeInstance("1"), b1 = finderMakeInstance("1"),
+           b2 = finderMakeInstance("2", true);
     first->addCapability(a1);
     second->addCapability(b1);
     second->addCapability(b2);
-    CapPtr deeper = makeClass("ATTR_NAME_C"); // below b2: never visited
+    CapPtr deeper = finderMakeClass("ATTR_NAME_C"); // below b2: never visited
     b2->addCapability(deeper);
     root->addCapability(first);
     root->addCapability(second);
@@ -210,7 +212,7 @@ TEST(CapabilityFinder, DepthSearchReportsEachMatchWithItsPath) {
             std::vector<std::string>(
                 {"ROOT|ATTR_NAME_RAID_LEVEL|ATTR_VALUE_RAID_LEVEL_0|ATTR_NAME_STRIPE_SIZE|128",
                  "ROOT|ATTR_NAME_RAID_LEVEL|ATTR_VALUE_RAID_LEVEL_5|ATTR_NAME_STRIPE_SIZE|128"}),
-            texts(paths));
+            finderTexts(paths));
     }
     {
         // The children of a match are not searched: both classes below the
@@ -222,7 +224,8 @@ TEST(CapabilityFinder, DepthSearchReportsEachMatchWithItsPath) {
         paths.push_back("earlier");
         finder.findWithPaths(found, paths);
         EXPECT_EQ(std::vector<Core::Capability *>({tree.raid.get()}), pointers(found));
-        EXPECT_EQ(std::vector<std::string>({"earlier", "ROOT|ATTR_NAME_RAID_LEVEL"}), texts(paths));
+        EXPECT_EQ(std::vector<std::string>({"earlier", "ROOT|ATTR_NAME_RAID_LEVEL"}),
+                  finderTexts(paths));
     }
     {
         // Marks are skipped in labels; the prefix replaces the node's own label.
@@ -235,7 +238,7 @@ TEST(CapabilityFinder, DepthSearchReportsEachMatchWithItsPath) {
                   pointers(found));
         EXPECT_EQ(std::vector<std::string>({"OP|ATTR_VALUE_RAID_LEVEL_0",
                                             "OP|ATTR_VALUE_RAID_LEVEL_5|ATTR_NAME_STRIPE_SIZE|64"}),
-                  texts(paths));
+                  finderTexts(paths));
 
         Common::list<std::string> ownLabel;
         Core::CapabilityList again;
@@ -248,7 +251,7 @@ TEST(CapabilityFinder, DepthSearchReportsEachMatchWithItsPath) {
         CapPtr top(new Core::Capability());
         CapPtr odd(new OddNode());
         odd->addAttribute(criterion("ATTR_NAME_X", "x"));
-        CapPtr marks = makeInstance("gone", true);
+        CapPtr marks = finderMakeInstance("gone", true);
         marks->removeAttribute("ATTR_NAME_CAPABILITY_INSTANCE");
         top->addCapability(odd);
         top->addCapability(marks);
@@ -257,7 +260,7 @@ TEST(CapabilityFinder, DepthSearchReportsEachMatchWithItsPath) {
         Core::CapabilityList found;
         Common::list<std::string> paths;
         finder.findWithPaths(found, paths);
-        EXPECT_EQ(std::vector<std::string>({"ROOT|", "ROOT|", "ROOT|ROOT"}), texts(paths));
+        EXPECT_EQ(std::vector<std::string>({"ROOT|", "ROOT|", "ROOT|ROOT"}), finderTexts(paths));
         EXPECT_EQ(3u, found.size());
     }
 }

@@ -14,12 +14,12 @@
 
 namespace {
 
-namespace Names = Interface::KORALMod::Capability;
+namespace CapabilityNames = Interface::KORALMod::Capability;
 namespace Reason = Interface::KORALMod::UnavailableOperationReason;
 using Core::AttributePair;
 using Core::AttributeValue;
 
-const char *const TYPE = Interface::KORALMod::Device::ATTR_NAME_TYPE;
+const char *const XML_TYPE = Interface::KORALMod::Device::ATTR_NAME_TYPE;
 const char *const UNIQUE_ID = Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID;
 
 // A device whose unique id is fixed, so that the text does not depend on how
@@ -29,7 +29,7 @@ class XmlDevice
 public:
     XmlDevice(const std::string &id, const std::string &type) : m_id(id) {
         if (!type.empty())
-            addAttribute(AttributePair(TYPE, AttributeValue(type)));
+            addAttribute(AttributePair(XML_TYPE, AttributeValue(type)));
         addAttribute(AttributePair(UNIQUE_ID, AttributeValue(id)));
     }
     std::string BuildUniqueId() override { return m_id; }
@@ -60,10 +60,10 @@ public:
         Common::shared_ptr<Core::Capability> root(new Core::Capability);
         Common::shared_ptr<Core::Capability> mode(
             new CapabilityClass(AttributeValue("ATTR_NAME_MODE"),
-                                AttributeValue(Names::ATTR_VALUE_INSTANCE_TYPE_STRING),
-                                AttributeValue(Names::ATTR_VALUE_CARDINALITY_SINGLE),
-                                AttributeValue(Names::ATTR_VALUE_ACTION_ABSOLUTE),
-                                AttributeValue(Names::ATTR_VALUE_INSTANCE_RANGE_CLOSED)));
+                                AttributeValue(CapabilityNames::ATTR_VALUE_INSTANCE_TYPE_STRING),
+                                AttributeValue(CapabilityNames::ATTR_VALUE_CARDINALITY_SINGLE),
+                                AttributeValue(CapabilityNames::ATTR_VALUE_ACTION_ABSOLUTE),
+                                AttributeValue(CapabilityNames::ATTR_VALUE_INSTANCE_RANGE_CLOSED)));
         mode->addCapability(Common::shared_ptr<Core::Capability>(
             new CapabilityInstance(AttributeValue("A<B"), true, false)));
         mode->addCapability(Common::shared_ptr<Core::Capability>(

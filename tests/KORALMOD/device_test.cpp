@@ -20,10 +20,10 @@ namespace {
 
 namespace Result = Interface::KORALMod::OperationReturn;
 namespace Reason = Interface::KORALMod::UnavailableOperationReason;
-using Standin::Controller;
-using Standin::Drive;
+using StandinController = Standin::Controller;
+using StandinDrive = Standin::Drive;
 using Standin::ProbeOperation;
-using Standin::Root;
+using StandinRoot = Standin::Root;
 using Standin::Tree;
 
 // A device without children: the Core::Device defaults.
@@ -91,12 +91,12 @@ Core::DeviceAssociationPtr association(const std::string &name, Core::DevicePtr 
 }
 
 TEST_F(DeviceTest, NewDevicesAreEmptyDetachedAndValid) {
-    Common::shared_ptr<Controller> composite(new Controller("1"));
+    Common::shared_ptr<StandinController> composite(new StandinController("1"));
     EXPECT_TRUE(composite->OperationsBegin() == composite->OperationsEnd());
     EXPECT_TRUE(composite->UnavailableOperationsBegin() == composite->UnavailableOperationsEnd());
     EXPECT_TRUE(composite->AssociationsBegin() == composite->AssociationsEnd());
     EXPECT_TRUE(composite->ChildrenBegin() == composite->ChildrenEnd());
-    EXPECT_FALSE(composite->HasChild(Core::DevicePtr(new Controller("1"))));
+    EXPECT_FALSE(composite->HasChild(Core::DevicePtr(new StandinController("1"))));
     EXPECT_FALSE(composite->HasChild(Core::DevicePtr()));
     EXPECT_TRUE(composite->IsValid());
     EXPECT_FALSE(composite->HasParent());
@@ -107,7 +107,7 @@ TEST_F(DeviceTest, NewDevicesAreEmptyDetachedAndValid) {
 
     // A plain device has no children and keeps none.
     Leaf leaf;
-    Core::DevicePtr other(new Drive("x"));
+    Core::DevicePtr other(new StandinDrive("x"));
     EXPECT_TRUE(leaf.ChildrenBegin() == leaf.ChildrenEnd());
     EXPECT_FALSE(leaf.AppendChild(other));
     EXPECT_TRUE(leaf.ChildrenBegin() == leaf.ChildrenEnd());
@@ -122,7 +122,7 @@ TEST_F(DeviceTest, NewDevicesAreEmptyDetachedAndValid) {
 
 TEST_F(DeviceTest, AttachedChildrenShareTheTreeLinksAndLock) {
     Tree tree;
-    EXPECT_EQ("SR:" + std::to_string(Root::instances - 1), tree.root->UniqueId());
+    EXPECT_EQ("SR:" + std::to_string(StandinRoot::instances - 1), tree.root->UniqueId());
     EXPECT_EQ(tree.root->UniqueId() + "C:1,D:b", tree.d1b->UniqueId());
     EXPECT_EQ(tree.d1b->UniqueId(),
               tree.d1b->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID));
@@ -144,16 +144,16 @@ TEST_F(DeviceTest, AttachedChildrenShareTheTreeLinksAndLock) {
     EXPECT_EQ(tree.rootObject->selfCount(), root.countBlock());
 
     // HasChild asks the class's identity test: same class and key.
-    EXPECT_TRUE(tree.c1->HasChild(Core::DevicePtr(new Drive("b"))));
-    EXPECT_FALSE(tree.c1->HasChild(Core::DevicePtr(new Drive("z"))));
-    EXPECT_FALSE(tree.c1->HasChild(Core::DevicePtr(new Controller("b"))));
-    EXPECT_TRUE(tree.root->HasChild(Core::DevicePtr(new Controller("2"))));
+    EXPECT_TRUE(tree.c1->HasChild(Core::DevicePtr(new StandinDrive("b"))));
+    EXPECT_FALSE(tree.c1->HasChild(Core::DevicePtr(new StandinDrive("z"))));
+    EXPECT_FALSE(tree.c1->HasChild(Core::DevicePtr(new StandinController("b"))));
+    EXPECT_TRUE(tree.root->HasChild(Core::DevicePtr(new StandinController("2"))));
 }
 
 TEST_F(DeviceTest, EraseChildUnlinksOnlyThatObject) {
     Tree tree;
     // An equal but different object is no child.
-    Core::DeviceList::iterator end = tree.c1->EraseChild(Core::DevicePtr(new Drive("a")));
+    Core::DeviceList::iterator end = tree.c1->EraseChild(Core::DevicePtr(new StandinDrive("a")));
     EXPECT_TRUE(end == tree.c1->ChildrenEnd());
     EXPECT_EQ(2u, count(tree.c1->ChildrenBegin(), tree.c1->ChildrenEnd()));
 
@@ -198,7 +198,7 @@ TEST_F(DeviceTest, AcceptVisitsChildrenBeforeTheirParent) {
 }
 
 TEST_F(DeviceTest, OperationLookupsMatchWholeNamesFirstFirst) {
-    Common::shared_ptr<Controller> device(new Controller("1"));
+    Common::shared_ptr<StandinController> device(new StandinController("1"));
     Core::DeviceOperationPtr first(new ProbeOperation("OPERATION_READ"));
     Core::DeviceOperationPtr second(new ProbeOperation("OPERATION_READ"));
     Core::DeviceOperationPtr other(new ProbeOperation("OPERATION_READ_MORE"));
@@ -288,7 +288,7 @@ TEST_F(DeviceTest, RemoveAllAssociationsWalksTheSubtreeOnlyWhenRecursive) {
 TEST_F(DeviceTest, DestroyingATreeFreesEveryDeviceOnce) {
     const int liveBefore = Standin::Census::live;
     const int destroyedBefore = Standin::Census::destroyed;
-    Common::shared_ptr<Drive> survivor;
+    Common::shared_ptr<StandinDrive> survivor;
     {
         Tree tree;
         // An association inside the tree pointing at a device of the tree
@@ -304,7 +304,7 @@ TEST_F(DeviceTest, DestroyingATreeFreesEveryDeviceOnce) {
     EXPECT_FALSE(survivor->HasParent());
     EXPECT_TRUE(survivor->GetParent().isNull());
     EXPECT_TRUE(survivor->GetSharedThis().isNull());
-    survivor = Common::shared_ptr<Drive>();
+    survivor = Common::shared_ptr<StandinDrive>();
     EXPECT_EQ(liveBefore, Standin::Census::live);
 }
 
@@ -319,7 +319,7 @@ TEST_F(DeviceTest, CloneCopiesAttributesAndFlagOnly) {
     tree.c1->markDeleted(true);
 
     Core::DevicePtr copy = tree.c1->Clone();
-    Controller *typed = dynamic_cast<Controller *>(copy.get());
+    StandinController *typed = dynamic_cast<StandinController *>(copy.get());
     ASSERT_NE(nullptr, typed);
     EXPECT_NE(tree.c1.get(), typed);
     EXPECT_EQ(1u, copy.useCount());
@@ -342,7 +342,7 @@ TEST_F(DeviceTest, CloneCopiesAttributesAndFlagOnly) {
 
 TEST_F(DeviceTest, RootSelfPointerStartsAtZeroAndClonesOwnTheirOwn) {
     const int destroyedBefore = Standin::Census::destroyed;
-    Root *raw = new Root;
+    StandinRoot *raw = new StandinRoot;
     EXPECT_EQ(0u, raw->selfCount()->count);
 
     Core::DevicePtr original = raw->GetSharedThis();
@@ -371,7 +371,7 @@ TEST_F(DeviceTest, RootSelfPointerStartsAtZeroAndClonesOwnTheirOwn) {
     EXPECT_EQ(original.get(), original->GetSharedThis().get());
 
     // A child's parent is the root's own pointer.
-    Common::shared_ptr<Controller> child(new Controller("9"));
+    Common::shared_ptr<StandinController> child(new StandinController("9"));
     clone->AddDevice(child);
     EXPECT_EQ(clone.countBlock(), child->GetParent().countBlock());
 
@@ -383,11 +383,11 @@ TEST_F(DeviceTest, RootSelfPointerStartsAtZeroAndClonesOwnTheirOwn) {
     clone = Core::DevicePtr();
     EXPECT_EQ(destroyedBefore + 2, Standin::Census::destroyed);
     EXPECT_FALSE(child->HasParent());
-    child = Common::shared_ptr<Controller>();
+    child = Common::shared_ptr<StandinController>();
     EXPECT_EQ(destroyedBefore + 3, Standin::Census::destroyed);
 
     // A root that never handed out its pointer frees its count itself.
-    delete new Root;
+    delete new StandinRoot;
     EXPECT_EQ(destroyedBefore + 4, Standin::Census::destroyed);
 }
 
@@ -550,10 +550,10 @@ TEST_F(DeviceTest, PerformOperationAddsOnlyNonEmptyIdentifiers) {
 // keeps its own.
 TEST_F(DeviceTest, TheSharedLockExcludesOtherThreadsFromTheWholeTree) {
     for (bool shared : {true, false}) {
-        Root *rootObject = new Root;
+        StandinRoot *rootObject = new StandinRoot;
         Core::DevicePtr root = rootObject->GetSharedThis();
-        Common::shared_ptr<Controller> controller(new Controller("1"));
-        Common::shared_ptr<Drive> drive(new Drive("a"));
+        Common::shared_ptr<StandinController> controller(new StandinController("1"));
+        Common::shared_ptr<StandinDrive> drive(new StandinDrive("a"));
         controller->setShareParentMutex(shared);
         drive->setShareParentMutex(shared);
         root->AddDevice(controller);
@@ -574,7 +574,7 @@ TEST_F(DeviceTest, TheSharedLockExcludesOtherThreadsFromTheWholeTree) {
             }
             leaving = true;
         };
-        Drive *rawDrive = drive.get();
+        StandinDrive *rawDrive = drive.get();
         std::thread other([&]() {
             while (!inside)
                 std::this_thread::yield();

@@ -20,7 +20,7 @@ namespace DeviceIds = Interface::KORALMod::Device;
 namespace {
 
 // Keeps a copy of every event, in delivery order.
-class RecordingSubscriber : public Core::EventSubscriber {
+class EventRecordingSubscriber : public Core::EventSubscriber {
 public:
     void notifyEvent(Core::AttributeSource &event) override { events.push_back(event); }
 
@@ -62,7 +62,7 @@ void attach(const Core::DevicePtr &parent, const Core::DevicePtr &child) {
 }
 
 struct Fixture {
-    Common::shared_ptr<RecordingSubscriber> recorder{new RecordingSubscriber};
+    Common::shared_ptr<EventRecordingSubscriber> recorder{new EventRecordingSubscriber};
     Common::shared_ptr<Core::EventSubscriber> subscriber{recorder};
     EventDelta delta;
 };

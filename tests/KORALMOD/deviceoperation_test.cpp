@@ -19,8 +19,8 @@ namespace Result = Interface::KORALMod::OperationReturn;
 namespace Reason = Interface::KORALMod::UnavailableOperationReason;
 namespace Cap = Interface::KORALMod::Capability;
 using Core::DeviceOperation;
-using Standin::Controller;
-using Standin::Drive;
+using StandinController = Standin::Controller;
+using StandinDrive = Standin::Drive;
 using Standin::ProbeOperation;
 
 DeviceOperation::Argument argument(DeviceOperation::EnAction action, const std::string &name,
@@ -29,7 +29,7 @@ DeviceOperation::Argument argument(DeviceOperation::EnAction action, const std::
 }
 
 // "action:name=value" per argument entry, in list order.
-std::vector<std::string> listed(DeviceOperation &operation) {
+std::vector<std::string> operationListed(DeviceOperation &operation) {
     std::vector<std::string> entries;
     for (DeviceOperation::ArgumentList::iterator it = operation.argumentsBegin();
          it != operation.argumentsEnd(); ++it)
@@ -49,8 +49,8 @@ unsigned attributeCount(const Core::AttributeSource &source) {
 // The dispatch.
 
 TEST(DeviceOperationDispatch, VisitReachesOnlyTheDeviceClassesTheOperationVisits) {
-    Controller controller("1");
-    Drive drive("a");
+    StandinController controller("1");
+    StandinDrive drive("a");
     Standin::DriveOnlyOperation driveOnly;
 
     Core::OperationReturn missed = driveOnly.visit(controller);
@@ -96,7 +96,7 @@ public:
 };
 
 TEST(DeviceOperationDispatch, AnOverriddenDeviceVisitBypassesTheDispatch) {
-    Drive drive("a");
+    StandinDrive drive("a");
     Common::shared_ptr<AnyDeviceOperation> any(new AnyDeviceOperation);
     Core::OperationReturn result = drive.PerformOperation(any);
     EXPECT_TRUE(result.isSuccess());
@@ -111,7 +111,8 @@ TEST(DeviceOperationArguments, SettingTheSameEntryMovesItToTheEnd) {
     op.setArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_A", "1"));
     op.setArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_B", "2"));
     op.setArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_A", "1"));
-    EXPECT_EQ(std::vector<std::string>({"8:ATTR_NAME_B=2", "8:ATTR_NAME_A=1"}), listed(op));
+    EXPECT_EQ(std::vector<std::string>({"8:ATTR_NAME_B=2", "8:ATTR_NAME_A=1"}),
+              operationListed(op));
 }
 
 TEST(DeviceOperationArguments, AnotherValueOrActionIsAddedBesideAndTheOldOneIsFound) {
@@ -140,7 +141,7 @@ TEST(DeviceOperationArguments, AnotherValueOrActionIsAddedBesideAndTheOldOneIsFo
         ProbeOperation op("OPERATION_PROBE");
         op.setArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_X", "1"));
         op.setArgument(argument(c.secondAction, "ATTR_NAME_X", c.secondValue));
-        EXPECT_EQ(c.expected, listed(op)) << c.label;
+        EXPECT_EQ(c.expected, operationListed(op)) << c.label;
         EXPECT_EQ("1", op.getArgumentAsString("ATTR_NAME_X")) << c.label;
         EXPECT_TRUE(op.getArgument("ATTR_NAME_X").get<std::string>() != nullptr) << c.label;
     }
@@ -154,9 +155,9 @@ TEST(DeviceOperationArguments, RemoveNeedsActionNameAndValueToMatch) {
     op.removeArgument(argument(DeviceOperation::RELATIVE_DEFAULT, "ATTR_NAME_X", "1"));
     op.removeArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_X", 1));
     op.removeArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME", "1"));
-    EXPECT_EQ(2u, listed(op).size());
+    EXPECT_EQ(2u, operationListed(op).size());
     op.removeArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_X", "1"));
-    EXPECT_EQ(std::vector<std::string>({"8:ATTR_NAME_Y=1"}), listed(op));
+    EXPECT_EQ(std::vector<std::string>({"8:ATTR_NAME_Y=1"}), operationListed(op));
     op.clearArguments();
     EXPECT_TRUE(op.argumentsBegin() == op.argumentsEnd());
 }
@@ -267,7 +268,7 @@ TEST(DeviceOperationFilters, DefaultsAreNewAvailableAndEmpty) {
     ASSERT_FALSE(filter.isNull());
     EXPECT_NE(filter.get(), op.pFilterImpl().get());
     EXPECT_TRUE(dynamic_cast<Core::NullFilter *>(filter.get()) != nullptr);
-    for (Core::DevicePtr device : {Core::DevicePtr(), Core::DevicePtr(new Drive("a"))}) {
+    for (Core::DevicePtr device : {Core::DevicePtr(), Core::DevicePtr(new StandinDrive("a"))}) {
         Core::FilterReturn verdict = filter->apply(device);
         EXPECT_TRUE(verdict.available);
         EXPECT_EQ(0u, attributeCount(verdict));
@@ -396,7 +397,7 @@ TEST(DeviceOperationCompletion, SingleAbsoluteClass) {
         if (c.given != nullptr)
             op.setArgument(argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_SIZE", c.given));
         EXPECT_EQ(c.code, op.completeArguments(Core::DevicePtr())) << c.label;
-        EXPECT_EQ(c.arguments, listed(op)) << c.label;
+        EXPECT_EQ(c.arguments, operationListed(op)) << c.label;
     }
 }
 
@@ -455,7 +456,7 @@ TEST(DeviceOperationCompletion, NestedClassesFollowTheChosenOrDefaultValues) {
             op.setArgument(
                 argument(DeviceOperation::ABSOLUTE_VALUE, "ATTR_NAME_LEVEL", c.givenLevel));
         EXPECT_EQ(c.code, op.completeArguments(Core::DevicePtr())) << c.label;
-        EXPECT_EQ(c.arguments, listed(op)) << c.label;
+        EXPECT_EQ(c.arguments, operationListed(op)) << c.label;
     }
 }
 

@@ -51,21 +51,21 @@ Core::AttributePair text(const std::string &name, const std::string &value) {
     return Core::AttributePair(name, Core::AttributeValue(value));
 }
 
-std::vector<Core::Device *> children(Core::Device &device) {
+std::vector<Core::Device *> treeChildren(Core::Device &device) {
     std::vector<Core::Device *> out;
     for (Core::DeviceList::iterator it = device.ChildrenBegin(); it != device.ChildrenEnd(); ++it)
         out.push_back(it->get());
     return out;
 }
 
-DevicePtr childAt(Core::Device &device, unsigned index) {
+DevicePtr treeChildAt(Core::Device &device, unsigned index) {
     Core::DeviceList::iterator it = device.ChildrenBegin();
     for (unsigned i = 0; i < index && it != device.ChildrenEnd(); ++i)
         ++it;
     return it == device.ChildrenEnd() ? DevicePtr() : *it;
 }
 
-template <typename It> unsigned count(It first, It last) {
+template <typename It> unsigned treeCount(It first, It last) {
     unsigned n = 0;
     for (; first != last; ++first)
         ++n;
@@ -79,11 +79,11 @@ void describe(Core::Device &device, int depth, std::vector<std::string> &lines) 
     for (Core::AttributeSource::iterator it = device.attributesBegin();
          it != device.attributesEnd(); ++it)
         line += " " + it->first + "=" + it->second.text();
-    line += " ops=" + std::to_string(count(device.OperationsBegin(), device.OperationsEnd()));
-    line += " unavailable=" + std::to_string(count(device.UnavailableOperationsBegin(),
-                                                   device.UnavailableOperationsEnd()));
+    line += " ops=" + std::to_string(treeCount(device.OperationsBegin(), device.OperationsEnd()));
+    line += " unavailable=" + std::to_string(treeCount(device.UnavailableOperationsBegin(),
+                                                       device.UnavailableOperationsEnd()));
     line += " associations=" +
-            std::to_string(count(device.AssociationsBegin(), device.AssociationsEnd()));
+            std::to_string(treeCount(device.AssociationsBegin(), device.AssociationsEnd()));
     lines.push_back(line);
     for (Core::DeviceList::iterator it = device.ChildrenBegin(); it != device.ChildrenEnd(); ++it)
         describe(**it, depth + 1, lines);
@@ -105,7 +105,7 @@ TEST_F(DeviceTreeTest, AddDeviceAttachesANewDeviceLast) {
         TestComposite::Mutex *ownLock = fresh->mutex();
 
         EXPECT_TRUE(root->AddDevice(fresh)) << share;
-        EXPECT_EQ(fresh.get(), children(*root).back()) << share;
+        EXPECT_EQ(fresh.get(), treeChildren(*root).back()) << share;
         EXPECT_EQ(root.get(), fresh->parentLink()) << share;
         EXPECT_TRUE(fresh->IsValid()) << share;
         EXPECT_EQ(root->UniqueId() + "/C:2", fresh->getAttributeAsString(Ids::ATTR_NAME_UNIQUE_ID))
@@ -154,7 +154,7 @@ TEST_F(DeviceTreeTest, AddDeviceMergesIntoTheChildItMatches) {
     fresh->addAttribute(text("ATTR_NAME_SERIAL", "S1"));
     EXPECT_FALSE(root->AddDevice(fresh));
 
-    EXPECT_EQ((std::vector<Core::Device *>{c1.get(), c2.get(), c3.get()}), children(*root));
+    EXPECT_EQ((std::vector<Core::Device *>{c1.get(), c2.get(), c3.get()}), treeChildren(*root));
     EXPECT_EQ((std::vector<Core::Device *>{fresh.get()}), c2->updatedFrom);
     EXPECT_EQ("new cache", c2->cache());
     EXPECT_EQ("2.0", c2->getAttributeAsString("ATTR_NAME_FIRMWARE"));
@@ -162,7 +162,7 @@ TEST_F(DeviceTreeTest, AddDeviceMergesIntoTheChildItMatches) {
     EXPECT_EQ("kept", c2->getAttributeAsString("ATTR_NAME_LOCAL"));
     EXPECT_EQ(c2->UniqueId(), c2->getAttributeAsString(Ids::ATTR_NAME_UNIQUE_ID));
     EXPECT_TRUE(c2->IsValid());
-    EXPECT_EQ((std::vector<Core::Device *>{grandchild.get()}), children(*c2));
+    EXPECT_EQ((std::vector<Core::Device *>{grandchild.get()}), treeChildren(*c2));
     EXPECT_EQ(composite(root)->mutex(), c2->mutex());
     EXPECT_FALSE(fresh->HasParent());
     EXPECT_TRUE(c1->updatedFrom.empty());
@@ -174,7 +174,7 @@ TEST_F(DeviceTreeTest, AddDeviceMergesIntoTheChildItMatches) {
     c2->addAttribute(text(Ids::ATTR_NAME_UNIQUE_ID, "stale"));
     EXPECT_FALSE(root->AddDevice(c2));
     EXPECT_TRUE(c2->updatedFrom.empty());
-    EXPECT_EQ(3u, children(*root).size());
+    EXPECT_EQ(3u, treeChildren(*root).size());
     EXPECT_EQ(c2->UniqueId(), c2->getAttributeAsString(Ids::ATTR_NAME_UNIQUE_ID));
     EXPECT_EQ("2.0", c2->getAttributeAsString("ATTR_NAME_FIRMWARE"));
 }
@@ -202,7 +202,7 @@ TEST_F(DeviceTreeTest, RemoveDeviceTakesTheWholeSubtree) {
         Core::DeviceList::iterator after = root->RemoveDevice(c1);
         ASSERT_NE(root->ChildrenEnd(), after);
         EXPECT_EQ(c2.get(), after->get());
-        EXPECT_EQ((std::vector<Core::Device *>{c2.get()}), children(*root));
+        EXPECT_EQ((std::vector<Core::Device *>{c2.get()}), treeChildren(*root));
         EXPECT_FALSE(c1->HasParent());
         EXPECT_TRUE(c1->IsValid()); // the caller marks, not RemoveDevice
         EXPECT_EQ(c1->ChildrenBegin(), c1->ChildrenEnd());
@@ -216,7 +216,7 @@ TEST_F(DeviceTreeTest, RemoveDeviceTakesTheWholeSubtree) {
         Common::shared_ptr<Drive> strangerChild(new Drive("z"));
         stranger->AddDevice(strangerChild);
         EXPECT_EQ(root->ChildrenEnd(), root->RemoveDevice(stranger));
-        EXPECT_EQ((std::vector<Core::Device *>{c2.get()}), children(*root));
+        EXPECT_EQ((std::vector<Core::Device *>{c2.get()}), treeChildren(*root));
         EXPECT_EQ(stranger->ChildrenBegin(), stranger->ChildrenEnd());
         EXPECT_FALSE(strangerChild->IsValid());
         EXPECT_EQ(root->ChildrenEnd(), root->RemoveDevice(DevicePtr()));
@@ -273,7 +273,7 @@ TEST_F(DeviceTreeTest, CloneTreeCopiesShapeAndAttributesOnly) {
     source->Reenumerate(defaults);
     discover->made.clear();
     // Controller 2 keeps a lock of its own in the source.
-    DevicePtr sourceC2 = childAt(*source, 1);
+    DevicePtr sourceC2 = treeChildAt(*source, 1);
     composite(sourceC2)->setShareParentMutex(false);
 
     const std::vector<std::string> before = describe(*source);
@@ -293,15 +293,15 @@ TEST_F(DeviceTreeTest, CloneTreeCopiesShapeAndAttributesOnly) {
     // that does not keeps its own, and its children share that one.
     TestComposite *copyRoot = composite(copy);
     EXPECT_NE(composite(source)->mutex(), copyRoot->mutex());
-    DevicePtr copyC1 = childAt(*copy, 0), copyC2 = childAt(*copy, 1);
+    DevicePtr copyC1 = treeChildAt(*copy, 0), copyC2 = treeChildAt(*copy, 1);
     EXPECT_EQ(copy.get(), composite(copyC1)->parentLink());
-    EXPECT_EQ(copyC1.get(), composite(childAt(*copyC1, 1))->parentLink());
+    EXPECT_EQ(copyC1.get(), composite(treeChildAt(*copyC1, 1))->parentLink());
     EXPECT_EQ(copyRoot->mutex(), composite(copyC1)->mutex());
-    EXPECT_EQ(copyRoot->mutex(), composite(childAt(*copyC1, 0))->mutex());
-    EXPECT_EQ(copyRoot->mutex(), composite(childAt(*copyC1, 1))->mutex());
+    EXPECT_EQ(copyRoot->mutex(), composite(treeChildAt(*copyC1, 0))->mutex());
+    EXPECT_EQ(copyRoot->mutex(), composite(treeChildAt(*copyC1, 1))->mutex());
     EXPECT_NE(copyRoot->mutex(), composite(copyC2)->mutex());
-    EXPECT_EQ(composite(copyC2)->mutex(), composite(childAt(*copyC2, 0))->mutex());
-    EXPECT_NE(childAt(*source, 0).get(), copyC1.get());
+    EXPECT_EQ(composite(copyC2)->mutex(), composite(treeChildAt(*copyC2, 0))->mutex());
+    EXPECT_NE(treeChildAt(*source, 0).get(), copyC1.get());
 
     // The copy can be re-enumerated on its own.
     copy->Reenumerate(defaults);
@@ -323,11 +323,11 @@ TEST_F(DeviceTreeTest, CloneTreeOfNothingIsNothing) {
     DevicePtr root = Root::make();
     root->AddDevice(DevicePtr(new Uncopyable));
     root->AddDevice(DevicePtr(new Drive("a")));
-    EXPECT_TRUE(Core::Device::CloneTree(childAt(*root, 0)).isNull());
+    EXPECT_TRUE(Core::Device::CloneTree(treeChildAt(*root, 0)).isNull());
     // A child that cannot be copied is left out of the copy.
     DevicePtr copy = Core::Device::CloneTree(root);
-    ASSERT_EQ(1u, children(*copy).size());
-    EXPECT_EQ(root->UniqueId() + "/D:a", children(*copy).front()->UniqueId());
+    ASSERT_EQ(1u, treeChildren(*copy).size());
+    EXPECT_EQ(root->UniqueId() + "/D:a", treeChildren(*copy).front()->UniqueId());
 }
 
 Core::Device *makeRoot() { return new Root; }
@@ -367,7 +367,7 @@ TEST_F(DeviceTreeTest, TheFactoryMakesAndRefreshesTheRootOnce) {
         DevicePtr other = Root::make();
         other->AddDevice(DevicePtr(new Controller("8")));
         Interface::KORALMod::m_enableDebugXMLFile = true;
-        childAt(*other, 0)->Refresh();
+        treeChildAt(*other, 0)->Refresh();
         Interface::KORALMod::m_enableDebugXMLFile = false;
         const std::string path = Common::applicationName() + ".xml";
         std::ifstream in(path);

@@ -43,7 +43,7 @@ const int FLAGS_TOP_DOWN = 7;
 const int FLAGS_BOTH = 15;
 
 // Debug-log sink recording complete entries with their "[stamp] " removed.
-class LogCapture : public Common::OutputStream {
+class ReenumerateLogCapture : public Common::OutputStream {
 public:
     void write(const char *bytes, const size_t &length) override { m_text.append(bytes, length); }
     std::vector<std::string> lines() const {
@@ -81,8 +81,8 @@ protected:
         Interface::KORALMod::m_enableProfiling = false;
         Interface::KORALMod::m_enableDebugXMLFile = false;
     }
-    LogCapture *captureLog(int mask) {
-        LogCapture *capture = new LogCapture;
+    ReenumerateLogCapture *captureLog(int mask) {
+        ReenumerateLogCapture *capture = new ReenumerateLogCapture;
         Common::DebugLog::addSink(mask, Common::shared_ptr<Common::OutputStream>(capture));
         return capture;
     }
@@ -539,7 +539,7 @@ TEST_F(ReenumerateTest, SummaryStaysASuccessAndCarriesTheTimeWhenProfiling) {
 }
 
 TEST_F(ReenumerateTest, LogsThePassesInOrder) {
-    LogCapture *log = captureLog(4);
+    ReenumerateLogCapture *log = captureLog(4);
     DevicePtr root = Root::make();
     Core::Device::ReenumeratePredicate defaults;
     root->Reenumerate(defaults);
@@ -551,7 +551,7 @@ TEST_F(ReenumerateTest, LogsThePassesInOrder) {
 
     // The write-filter lines go to 0x1000 or 0x4 sinks.
     Common::DebugLog::removeAllSinks();
-    LogCapture *filters = captureLog(0x1000);
+    ReenumerateLogCapture *filters = captureLog(0x1000);
     Common::shared_ptr<Probe> a = probe("OPERATION_WRITE_A", 1, 0);
     Common::shared_ptr<Probe> b = probe("OPERATION_WRITE_B", 1, 0);
     b->refuse = [](Core::Device *) { return true; };

@@ -41,6 +41,7 @@ TEST_OPERATION(OperationATwin, "OPERATION_A")
 TEST_OPERATION(Operation99, std::string(99, 'N'))
 TEST_OPERATION(Operation100, std::string(100, 'N'))
 TEST_OPERATION(OperationUnnamed, "")
+#undef TEST_OPERATION
 
 // A creator that makes nothing.
 class NullCreator : public DeviceOperationCreatorBase {

@@ -13,9 +13,9 @@ using GroupTest::linked;
 using SchemaTest::physicalMap;
 typedef std::vector<unsigned> Numbers;
 
-const char *const DATA = "ASSOCIATION_DATA_DRIVE";
+const char *const ARRAY_DRIVE_DATA = "ASSOCIATION_DATA_DRIVE";
 const char *const SPARE = "ASSOCIATION_SPARE_DRIVE";
-const char *const TRANSIENT = "ASSOCIATION_TRANSIENT_DATA_DRIVE";
+const char *const ARRAY_DRIVE_TRANSIENT = "ASSOCIATION_TRANSIENT_DATA_DRIVE";
 
 TEST(AssociationArrayPhysicalDrive, LinksTheDrivesOfEachMapBothWays) {
     GroupTest::Tree tree;
@@ -26,11 +26,12 @@ TEST(AssociationArrayPhysicalDrive, LinksTheDrivesOfEachMapBothWays) {
     Operations::AssociationArrayPhysicalDrive op;
     EXPECT_TRUE(op.visit(*array).isSuccess());
 
-    EXPECT_EQ((Numbers{0, 5}), linked(*array, DATA));
+    EXPECT_EQ((Numbers{0, 5}), linked(*array, ARRAY_DRIVE_DATA));
     EXPECT_EQ((Numbers{7}), linked(*array, SPARE));
-    EXPECT_EQ((std::vector<std::string>{DATA, SPARE}), GroupTest::associationNames(*array));
-    EXPECT_EQ((Numbers{9999}), linked(*drives[0], DATA));
-    EXPECT_EQ((Numbers{9999}), linked(*drives[1], DATA));
+    EXPECT_EQ((std::vector<std::string>{ARRAY_DRIVE_DATA, SPARE}),
+              GroupTest::associationNames(*array));
+    EXPECT_EQ((Numbers{9999}), linked(*drives[0], ARRAY_DRIVE_DATA));
+    EXPECT_EQ((Numbers{9999}), linked(*drives[1], ARRAY_DRIVE_DATA));
     EXPECT_EQ((Numbers{9999}), linked(*drives[2], SPARE));
     EXPECT_TRUE(GroupTest::associationNames(*drives[3]).empty());
     EXPECT_TRUE(GroupTest::associationNames(*tree.controller).empty());
@@ -48,10 +49,11 @@ TEST(AssociationArrayPhysicalDrive, TransientTwoMapsAndNumbersPastTheMap) {
     tree.addDrive(300, GroupTest::DATA);
     Operations::AssociationArrayPhysicalDrive op;
     EXPECT_TRUE(op.visit(*array).isSuccess());
-    EXPECT_EQ((Numbers{3}), linked(*array, DATA));
+    EXPECT_EQ((Numbers{3}), linked(*array, ARRAY_DRIVE_DATA));
     EXPECT_EQ((Numbers{3}), linked(*array, SPARE));
-    EXPECT_EQ((Numbers{4}), linked(*array, TRANSIENT));
-    EXPECT_EQ((std::vector<std::string>{DATA, SPARE}), GroupTest::associationNames(*three));
+    EXPECT_EQ((Numbers{4}), linked(*array, ARRAY_DRIVE_TRANSIENT));
+    EXPECT_EQ((std::vector<std::string>{ARRAY_DRIVE_DATA, SPARE}),
+              GroupTest::associationNames(*three));
 }
 
 // The drives of another controller are never candidates.
@@ -65,7 +67,7 @@ TEST(AssociationArrayPhysicalDrive, OnlyTheOwnControllersDrives) {
     tree.addDrive(1, GroupTest::DATA);
     Operations::AssociationArrayPhysicalDrive op;
     EXPECT_TRUE(op.visit(*array).isSuccess());
-    EXPECT_EQ((Numbers{1}), linked(*array, DATA));
+    EXPECT_EQ((Numbers{1}), linked(*array, ARRAY_DRIVE_DATA));
     EXPECT_TRUE(GroupTest::associationNames(*foreign).empty());
     EXPECT_EQ("OPERATION_ASSOCIATION_ARRAY_PHYSICAL_DRIVE", op.name());
     EXPECT_EQ(Core::DeviceOperation::TYPE_ASSOCIATION, op.type());

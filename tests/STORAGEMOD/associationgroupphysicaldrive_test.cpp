@@ -14,7 +14,7 @@ using GroupTest::linked;
 using SchemaTest::physicalMap;
 typedef std::vector<unsigned> Numbers;
 
-const char *const DATA = "ASSOCIATION_DATA_DRIVE";
+const char *const GROUP_DRIVE_DATA = "ASSOCIATION_DATA_DRIVE";
 
 // A group below a logical drive of the tree, members as given, and drives 3,
 // 5 and 8 below the controller.
@@ -38,7 +38,7 @@ template <class Group, class Operation> void expectMemberLinks(const std::string
     EXPECT_TRUE(op.visit(*group).isSuccess());
     EXPECT_TRUE(op.visit(*empty).isSuccess());
     // Each member once, in candidate order; no link back.
-    EXPECT_EQ((Numbers{3, 5}), linked(*group, DATA));
+    EXPECT_EQ((Numbers{3, 5}), linked(*group, GROUP_DRIVE_DATA));
     EXPECT_TRUE(GroupTest::associationNames(*empty).empty());
     for (const Common::shared_ptr<Schema::PhysicalDrive> &each : drives)
         EXPECT_TRUE(GroupTest::associationNames(*each).empty());

@@ -116,20 +116,20 @@ TEST_F(DiscoverMirrorGroupTest, RevisitKeepsGroupsAndRenewsMembers) {
 // On a 512-drive controller the words of drives 256 and up come from the
 // extended array at the offset the reply gives, and only from inside the
 // reply.
-struct ExtendedCase {
+struct MirrorExtendedCase {
     const char *name;
     uint16_t offset;
     std::vector<Group> expected;
 };
 
 TEST_F(DiscoverMirrorGroupTest, ExtendedWordsStayInsideTheReply) {
-    const ExtendedCase cases[] = {
+    const MirrorExtendedCase cases[] = {
         {"inside", 1536, {{"MG", 0, {0, 300}}, {"MG", 1, {1, 301}}}},
         {"no extended array", 0, {}},
         {"past the reply", 0xFFF0, {}},
         {"last word cut", 1958, {}},
     };
-    for (const ExtendedCase &c : cases) {
+    for (const MirrorExtendedCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.expected, GroupTest::groupsOnLargeController<Operations::DiscoverMirrorGroup>(
                                   *ctrl, LD::ATTR_VALUE_RAID_10, c.offset, {1, 0, 301, 300}));

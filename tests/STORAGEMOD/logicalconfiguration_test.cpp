@@ -45,10 +45,10 @@ namespace PD = Interface::StorageMod::PhysicalDrive;
 
 const uint8_t PAIR_INFO = 0x5D;
 const char *const DATA = "ASSOCIATION_DATA_DRIVE";
-const char *const SPARE = "ASSOCIATION_SPARE_DRIVE";
+const char *const CONFIG_SPARE = "ASSOCIATION_SPARE_DRIVE";
 const char *const TRANSIENT = "ASSOCIATION_TRANSIENT_DATA_DRIVE";
-const char *const UNASSIGNED = "ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE";
-const char *const ACTIVE_SPARE = "ASSOCIATION_ACTIVE_SPARE";
+const char *const CONFIG_UNASSIGNED = "ASSOCIATION_UNASSIGNED_PHYSICAL_DRIVE";
+const char *const CONFIG_ACTIVE_SPARE = "ASSOCIATION_ACTIVE_SPARE";
 
 // The controller's configuration: logical drive 0 (RAID 1) on drives 0 and
 // 1 with roaming spare 4 standing in for the failed drive 1; logical drive 1
@@ -235,12 +235,12 @@ TEST_F(LogicalConfigurationTest, OneControllerEndToEnd) {
     }
 
     EXPECT_EQ((Numbers{0, 1}), linked(a, DATA));
-    EXPECT_EQ(Numbers{4}, linked(a, SPARE));
+    EXPECT_EQ(Numbers{4}, linked(a, CONFIG_SPARE));
     EXPECT_EQ(Numbers{}, linked(a, TRANSIENT));
     EXPECT_EQ((Numbers{2, 3, 5, 6, 8, 9}), linked(b, DATA));
-    EXPECT_EQ(Numbers{}, linked(b, SPARE));
+    EXPECT_EQ(Numbers{}, linked(b, CONFIG_SPARE));
     EXPECT_EQ(Numbers{10}, linked(b, TRANSIENT));
-    EXPECT_EQ(Numbers{7}, linked(controller, UNASSIGNED));
+    EXPECT_EQ(Numbers{7}, linked(controller, CONFIG_UNASSIGNED));
     std::vector<Schema::MirrorGroup *> mirrors = childrenOfType<Schema::MirrorGroup>(mirrored);
     std::vector<Schema::ParityGroup *> parities = childrenOfType<Schema::ParityGroup>(striped);
     ASSERT_EQ(2u, mirrors.size());
@@ -249,21 +249,22 @@ TEST_F(LogicalConfigurationTest, OneControllerEndToEnd) {
     EXPECT_EQ(Numbers{1}, linked(*mirrors[1], DATA));
     EXPECT_EQ((Numbers{2, 3, 5}), linked(*parities[0], DATA));
     EXPECT_EQ((Numbers{6, 8, 9}), linked(*parities[1], DATA));
-    EXPECT_EQ(Numbers{1}, linked(*drives[4].object, ACTIVE_SPARE));
-    EXPECT_EQ(Numbers{4}, linked(*drives[1].object, ACTIVE_SPARE));
+    EXPECT_EQ(Numbers{1}, linked(*drives[4].object, CONFIG_ACTIVE_SPARE));
+    EXPECT_EQ(Numbers{4}, linked(*drives[1].object, CONFIG_ACTIVE_SPARE));
 
     // Each drive links back to its array under its role, and only so.
-    const std::map<unsigned, std::vector<std::string>> driveLinks = {{0, {DATA}},
-                                                                     {1, {DATA, ACTIVE_SPARE}},
-                                                                     {2, {DATA}},
-                                                                     {3, {DATA}},
-                                                                     {4, {SPARE, ACTIVE_SPARE}},
-                                                                     {5, {DATA}},
-                                                                     {6, {DATA}},
-                                                                     {7, {}},
-                                                                     {8, {DATA}},
-                                                                     {9, {DATA}},
-                                                                     {10, {TRANSIENT}}};
+    const std::map<unsigned, std::vector<std::string>> driveLinks = {
+        {0, {DATA}},
+        {1, {DATA, CONFIG_ACTIVE_SPARE}},
+        {2, {DATA}},
+        {3, {DATA}},
+        {4, {CONFIG_SPARE, CONFIG_ACTIVE_SPARE}},
+        {5, {DATA}},
+        {6, {DATA}},
+        {7, {}},
+        {8, {DATA}},
+        {9, {DATA}},
+        {10, {TRANSIENT}}};
     for (const auto &entry : drives) {
         SCOPED_TRACE(entry.first);
         EXPECT_EQ(driveLinks.at(entry.first), GroupTest::associationNames(*entry.second.object));

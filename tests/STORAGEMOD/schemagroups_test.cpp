@@ -12,48 +12,48 @@ using namespace SchemaTest;
 
 namespace {
 
-typedef Common::list<unsigned short> Drives;
+typedef Common::list<unsigned short> GroupDrives;
 
 struct GroupKind {
     const char *name;
     const char *type;
     const char *numberAttribute;
     const char *tag;
-    std::function<Core::DevicePtr(unsigned char, const Drives &)> make;
-    std::function<Drives &(Core::Device &)> members;
+    std::function<Core::DevicePtr(unsigned char, const GroupDrives &)> make;
+    std::function<GroupDrives &(Core::Device &)> members;
 };
 
 std::vector<GroupKind> kinds() {
     return {
         {"ParityGroup", Storage::ParityGroup::ATTR_VALUE_TYPE_PARITY_GROUP,
          Storage::ParityGroup::ATTR_NAME_PARITY_GROUP_NUMBER, ",PG:",
-         [](unsigned char n, const Drives &d) {
+         [](unsigned char n, const GroupDrives &d) {
              return Core::DevicePtr(new Schema::ParityGroup(n, d));
          },
-         [](Core::Device &g) -> Drives & {
+         [](Core::Device &g) -> GroupDrives & {
              return dynamic_cast<Schema::ParityGroup &>(g).getDataDrives();
          }},
         {"MirrorGroup", Storage::MirrorGroup::ATTR_VALUE_TYPE_MIRROR_GROUP,
          Storage::MirrorGroup::ATTR_NAME_MIRROR_GROUP_NUMBER, ",MG:",
-         [](unsigned char n, const Drives &d) {
+         [](unsigned char n, const GroupDrives &d) {
              return Core::DevicePtr(new Schema::MirrorGroup(n, d));
          },
-         [](Core::Device &g) -> Drives & {
+         [](Core::Device &g) -> GroupDrives & {
              return dynamic_cast<Schema::MirrorGroup &>(g).getDataDrives();
          }},
     };
 }
 
-Drives drives(std::initializer_list<unsigned short> numbers) {
-    Drives list;
+GroupDrives drives(std::initializer_list<unsigned short> numbers) {
+    GroupDrives list;
     for (unsigned short n : numbers)
         list.push_back(n);
     return list;
 }
 
-std::vector<unsigned short> asVector(const Drives &list) {
+std::vector<unsigned short> asVector(const GroupDrives &list) {
     std::vector<unsigned short> all;
-    for (Drives::const_iterator it = list.begin(); it != list.end(); ++it)
+    for (GroupDrives::const_iterator it = list.begin(); it != list.end(); ++it)
         all.push_back(*it);
     return all;
 }

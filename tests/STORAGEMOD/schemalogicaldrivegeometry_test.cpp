@@ -19,7 +19,7 @@ using Schema::LogicalDrive;
 
 namespace {
 
-const char *const DRIVE_LUN = "CISS:0000004000000000";
+const char *const GEOMETRY_DRIVE_LUN = "CISS:0000004000000000";
 
 // --- configuration records ----------------------------------------------------------
 
@@ -55,7 +55,7 @@ struct DriveTree {
     explicit DriveTree(std::initializer_list<unsigned> dataDrives = {1, 2})
         : root(makeRoot()), controller(newArrayController("K1", controllerAddress())),
           array(makeArray(0, logicalMap({0}), physicalMap(dataDrives))),
-          drive(new LogicalDrive(0, lunAddress(DRIVE_LUN))) {
+          drive(new LogicalDrive(0, lunAddress(GEOMETRY_DRIVE_LUN))) {
         root->AddDevice(controller);
         controller->AddDevice(array);
         array->AddDevice(drive);
@@ -186,7 +186,7 @@ TEST(LogicalDriveGeometryTest, MemberFormsTakeMissingInputsFromTheDrive) {
 
     // Without the parity group attribute g resolves to 0; without an array
     // above, n stays 0.
-    LogicalDrive loose(3, lunAddress(DRIVE_LUN));
+    LogicalDrive loose(3, lunAddress(GEOMETRY_DRIVE_LUN));
     n = 0;
     g = 0xFFFF;
     raid.clear();
@@ -354,7 +354,7 @@ TEST(LogicalDriveGeometryTest, ExpansionMemoryMustHoldTheCommonMultipleOfBothStr
                   tree.drive->fitsExpansionMemory(4, LD::ATTR_VALUE_RAID_0, 0, row.newStripe));
     }
     // Without an array controller above there is no expansion memory.
-    LogicalDrive loose(1, lunAddress(DRIVE_LUN));
+    LogicalDrive loose(1, lunAddress(GEOMETRY_DRIVE_LUN));
     setText(loose, LD::ATTR_NAME_STRIPE_SIZE_KB, "16");
     EXPECT_FALSE(loose.fitsExpansionMemory(2, LD::ATTR_VALUE_RAID_0, 0, 0));
 }

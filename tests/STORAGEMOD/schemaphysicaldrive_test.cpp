@@ -19,8 +19,8 @@ namespace PD = Interface::StorageMod::PhysicalDrive;
 
 namespace {
 
-const char *const DRIVE_LUN = "CISS:0000004000000000";
-const uint8_t IDENTIFY = 0x15;
+const char *const PHYSICAL_DRIVE_LUN = "CISS:0000004000000000";
+const uint8_t PHYSICAL_IDENTIFY = 0x15;
 
 // The reply as the command hands it over: in host byte order.
 Bytes hostOrder(Bytes bytes) {
@@ -31,11 +31,11 @@ Bytes hostOrder(Bytes bytes) {
 Common::copy_ptr<unsigned char> staleBuffer() { return heldBytes(Bytes(100, 0xEE)); }
 
 // root -> array controller (on the simulated node) -> drive cage -> drive.
-struct DriveTree : ControllerTree {
-    DriveTree() : ControllerTree(Storage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE, "DC1") {}
+struct PhysicalDriveTree : ControllerTree {
+    PhysicalDriveTree() : ControllerTree(Storage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE, "DC1") {}
 
     Common::shared_ptr<Schema::PhysicalDrive> drive(uint16_t number) {
-        return attach(part, new Schema::PhysicalDrive(lunAddress(DRIVE_LUN), number, 0));
+        return attach(part, new Schema::PhysicalDrive(lunAddress(PHYSICAL_DRIVE_LUN), number, 0));
     }
 };
 
@@ -63,7 +63,7 @@ TEST(PhysicalDriveTest, ConstructorPublishesTypeNumberAndDriveType) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.code);
-        Schema::PhysicalDrive drive(lunAddress(DRIVE_LUN), 42, row.code);
+        Schema::PhysicalDrive drive(lunAddress(PHYSICAL_DRIVE_LUN), 42, row.code);
         std::vector<std::string> expected = {line(PD::ATTR_NAME_DEVICE_NUMBER, "42")};
         if (row.driveType != nullptr)
             expected.push_back(line(PD::ATTR_NAME_DRIVE_TYPE, row.driveType));
@@ -120,7 +120,7 @@ TEST(PhysicalDriveTest, UniqueIdIsTheOwningControllersIdAndTheNumber) {
     }
 
     // The attribute, not the field, gives the key.
-    DriveTree tree;
+    PhysicalDriveTree tree;
     Common::shared_ptr<Schema::PhysicalDrive> drive = tree.drive(3);
     drive->removeAttribute(PD::ATTR_NAME_DEVICE_NUMBER);
     EXPECT_EQ("AC:1,PD:", drive->UniqueId());
@@ -135,12 +135,12 @@ TEST(PhysicalDriveTest, SameDeviceByDeviceNumberOnly) {
     Core::DevicePtr first = attach(root, new BmicOwner(ARRAY_CONTROLLER, "AC:1"));
     Core::DevicePtr second = attach(root, new BmicOwner(ARRAY_CONTROLLER, "AC:2"));
     Common::shared_ptr<Schema::PhysicalDrive> drive =
-        attach(first, new Schema::PhysicalDrive(lunAddress(DRIVE_LUN), 9, 0));
+        attach(first, new Schema::PhysicalDrive(lunAddress(PHYSICAL_DRIVE_LUN), 9, 0));
     Common::shared_ptr<Schema::PhysicalDrive> otherController =
         attach(second, new Schema::PhysicalDrive("", 9, 1));
 
     Schema::PhysicalDrive otherAddressAndType("elsewhere", 9, 7);
-    Schema::PhysicalDrive otherNumber(lunAddress(DRIVE_LUN), 10, 0);
+    Schema::PhysicalDrive otherNumber(lunAddress(PHYSICAL_DRIVE_LUN), 10, 0);
     Schema::PhysicalDrive renamed("", 9, 0);
     setText(renamed, PD::ATTR_NAME_DEVICE_NUMBER, "10"); // the field decides
     Part lookalike(Storage::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE, "x");
@@ -180,7 +180,7 @@ TEST(PhysicalDriveTest, RediscoveryKeepsOnlyTheFreshAttributes) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        DriveTree tree;
+        PhysicalDriveTree tree;
         Common::shared_ptr<Schema::PhysicalDrive> kept = tree.drive(4);
         setText(*kept, "ATTR_NAME_FROM_READ", "stale");
         setText(*kept, PD::ATTR_NAME_DRIVE_TYPE, "ATTR_VALUE_DRIVE_TYPE_EDITED");
@@ -205,8 +205,8 @@ TEST(PhysicalDriveTest, RediscoveryKeepsOnlyTheFreshAttributes) {
         EXPECT_EQ(expected, attributeList(*kept));
         EXPECT_EQ(row.freshCode, kept->getDriveTypeCode());
         EXPECT_EQ(4u, kept->getDeviceNumber());
-        EXPECT_EQ(lunAddress(DRIVE_LUN), kept->ConcreteSCSIDevice::getAddress());
-        EXPECT_EQ(lunAddress(DRIVE_LUN), kept->ConcreteATADevice::getAddress());
+        EXPECT_EQ(lunAddress(PHYSICAL_DRIVE_LUN), kept->ConcreteSCSIDevice::getAddress());
+        EXPECT_EQ(lunAddress(PHYSICAL_DRIVE_LUN), kept->ConcreteATADevice::getAddress());
     }
 
     // From a device of another class only the attributes go.
@@ -217,9 +217,9 @@ TEST(PhysicalDriveTest, RediscoveryKeepsOnlyTheFreshAttributes) {
 }
 
 TEST(PhysicalDriveTest, CloneAndPerform) {
-    DriveTree tree;
+    PhysicalDriveTree tree;
     Common::shared_ptr<Schema::PhysicalDrive> drive =
-        attach(tree.part, new Schema::PhysicalDrive(lunAddress(DRIVE_LUN), 0x0105, 6));
+        attach(tree.part, new Schema::PhysicalDrive(lunAddress(PHYSICAL_DRIVE_LUN), 0x0105, 6));
     setText(*drive, "ATTR_NAME_FROM_READ", "r");
     drive->AddDevice(Core::DevicePtr(new Part(Storage::Phy::ATTR_VALUE_TYPE_PHY, "0")));
 
@@ -229,8 +229,8 @@ TEST(PhysicalDriveTest, CloneAndPerform) {
     EXPECT_EQ(attributeList(*drive), attributeList(*clone));
     EXPECT_EQ(0x0105u, clone->getDeviceNumber());
     EXPECT_EQ(6, clone->getDriveTypeCode());
-    EXPECT_EQ(lunAddress(DRIVE_LUN), clone->ConcreteSCSIDevice::getAddress());
-    EXPECT_EQ(lunAddress(DRIVE_LUN), clone->ConcreteATADevice::getAddress());
+    EXPECT_EQ(lunAddress(PHYSICAL_DRIVE_LUN), clone->ConcreteSCSIDevice::getAddress());
+    EXPECT_EQ(lunAddress(PHYSICAL_DRIVE_LUN), clone->ConcreteATADevice::getAddress());
     EXPECT_FALSE(clone->HasParent());
     EXPECT_TRUE(clone->ChildrenBegin() == clone->ChildrenEnd());
     EXPECT_TRUE(drive->IsSameDevice(clone));
@@ -263,14 +263,14 @@ TEST_F(PhysicalDriveIdentifyTest, SendsTheDriveNumberInTheCommandBlock) {
         {0x0105, {0x26, 0x00, 0x05, 0, 0, 0, 0x15, 0x0C, 0x00, 0x01}},
         {0xFFFF, {0x26, 0x00, 0xFF, 0, 0, 0, 0x15, 0x0C, 0x00, 0xFF}},
     };
-    DriveTree tree;
+    PhysicalDriveTree tree;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.number);
         const Bytes reply = pattern(3072, uint8_t(row.number));
-        ctrl->setBmicReply(IDENTIFY, uint32_t(row.number) << 24, uint16_t(row.number & 0xFF00),
-                           reply);
+        ctrl->setBmicReply(PHYSICAL_IDENTIFY, uint32_t(row.number) << 24,
+                           uint16_t(row.number & 0xFF00), reply);
         Common::shared_ptr<Schema::PhysicalDrive> drive = tree.drive(row.number);
-        size_t before = ctrl->bmicCommandsFor(IDENTIFY).size();
+        size_t before = ctrl->bmicCommandsFor(PHYSICAL_IDENTIFY).size();
 
         Common::copy_ptr<unsigned char> buffer = staleBuffer();
         Core::OperationReturn result =
@@ -279,7 +279,7 @@ TEST_F(PhysicalDriveIdentifyTest, SendsTheDriveNumberInTheCommandBlock) {
         EXPECT_EQ((std::vector<std::string>{
                       line(Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_SUCCESS)}),
                   attributeList(result));
-        std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(IDENTIFY);
+        std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(PHYSICAL_IDENTIFY);
         ASSERT_EQ(before + 1, sent.size());
         EXPECT_EQ(row.cdb, sent.back().cdb);
         EXPECT_FALSE(sent.back().write);
@@ -287,14 +287,14 @@ TEST_F(PhysicalDriveIdentifyTest, SendsTheDriveNumberInTheCommandBlock) {
         EXPECT_EQ(hostOrder(reply), bytesOf(buffer));
         EXPECT_TRUE(buffer.isArray());
     }
-    EXPECT_EQ(3072u, tree.controller->getOpcodeCounter(IDENTIFY));
+    EXPECT_EQ(3072u, tree.controller->getOpcodeCounter(PHYSICAL_IDENTIFY));
 
     // The form that names the controller sends the same command.
     Common::copy_ptr<unsigned char> buffer;
     Core::OperationReturn result =
         Schema::PhysicalDrive::identifyPhysicalDrive(tree.controller, *tree.controller, 5, buffer);
     EXPECT_TRUE(result.isSuccess());
-    EXPECT_EQ(rows[1].cdb, ctrl->bmicCommandsFor(IDENTIFY).back().cdb);
+    EXPECT_EQ(rows[1].cdb, ctrl->bmicCommandsFor(PHYSICAL_IDENTIFY).back().cdb);
     EXPECT_EQ(hostOrder(pattern(3072, 5)), bytesOf(buffer));
 }
 
@@ -313,24 +313,24 @@ TEST_F(PhysicalDriveIdentifyTest, ReplyLengthSettlesPerController) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        DriveTree tree;
+        PhysicalDriveTree tree;
         if (row.stored != 0)
-            tree.controller->setOpcodeCounter(IDENTIFY, row.stored);
+            tree.controller->setOpcodeCounter(PHYSICAL_IDENTIFY, row.stored);
         const Bytes reply = pattern(row.expectedLength, 3);
-        ctrl->setBmicReply(IDENTIFY, reply);
+        ctrl->setBmicReply(PHYSICAL_IDENTIFY, reply);
         Common::shared_ptr<Schema::PhysicalDrive> drive = tree.drive(1);
 
         Common::copy_ptr<unsigned char> buffer;
         Core::OperationReturn result =
             Schema::PhysicalDrive::identifyPhysicalDrive(*drive, 1, buffer);
         EXPECT_TRUE(result.isSuccess());
-        ASSERT_FALSE(ctrl->bmicCommandsFor(IDENTIFY).empty());
-        const Sim::SimBmicCommand sent = ctrl->bmicCommandsFor(IDENTIFY).back();
+        ASSERT_FALSE(ctrl->bmicCommandsFor(PHYSICAL_IDENTIFY).empty());
+        const Sim::SimBmicCommand sent = ctrl->bmicCommandsFor(PHYSICAL_IDENTIFY).back();
         EXPECT_EQ(row.expectedLength, sent.bufferSize);
         EXPECT_EQ(uint16_t(row.expectedLength), sent.transferLength);
         EXPECT_EQ(row.expectedLength, buffer.size());
         EXPECT_EQ(hostOrder(reply), bytesOf(buffer));
-        EXPECT_EQ(row.expectedRecord, tree.controller->getOpcodeCounter(IDENTIFY));
+        EXPECT_EQ(row.expectedRecord, tree.controller->getOpcodeCounter(PHYSICAL_IDENTIFY));
     }
 }
 
@@ -365,8 +365,8 @@ TEST_F(PhysicalDriveIdentifyTest, FailuresStillHandBackTheReplyBuffer) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        DriveTree tree;
-        ctrl->queueBmicAnswer(IDENTIFY, row.answer);
+        PhysicalDriveTree tree;
+        ctrl->queueBmicAnswer(PHYSICAL_IDENTIFY, row.answer);
         Common::shared_ptr<Schema::PhysicalDrive> drive = tree.drive(2);
 
         Common::copy_ptr<unsigned char> buffer = staleBuffer();
@@ -390,7 +390,7 @@ TEST_F(PhysicalDriveIdentifyTest, FailuresStillHandBackTheReplyBuffer) {
 
     // No controller above: nothing is sent, the buffer is still replaced.
     size_t sentBefore = ctrl->bmicCommands().size();
-    Schema::PhysicalDrive alone(lunAddress(DRIVE_LUN), 2, 0);
+    Schema::PhysicalDrive alone(lunAddress(PHYSICAL_DRIVE_LUN), 2, 0);
     Common::copy_ptr<unsigned char> buffer = staleBuffer();
     Core::OperationReturn result = Schema::PhysicalDrive::identifyPhysicalDrive(alone, 2, buffer);
     EXPECT_EQ(Result::ATTR_VALUE_STATUS_FAILURE,

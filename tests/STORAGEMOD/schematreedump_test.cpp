@@ -33,19 +33,19 @@ using namespace SchemaTest;
 namespace KM = Interface::KORALMod;
 namespace SM = Interface::StorageMod;
 namespace Cap = Interface::KORALMod::Capability;
-namespace Reason = Interface::KORALMod::UnavailableOperationReason;
+namespace CoreReason = Interface::KORALMod::UnavailableOperationReason;
 
 // The stand-ins: owners play the array controllers and the host bus adapters
 // (id "AC:" or "HBA:" and the key), parts anything below them (the parent's
 // id, ",P:" and the key).
-const char *const AC = ARRAY_CONTROLLER;
+const char *const DUMP_AC = ARRAY_CONTROLLER;
 
 // Root of the script: the module root's children are listed under this key.
 const char *const ROOT = "ROOT";
 
 typedef std::function<Core::DevicePtr()> Maker;
 // Per parent id (ROOT for the module root), the children it reports.
-std::map<std::string, std::vector<Maker>> &script() {
+std::map<std::string, std::vector<Maker>> &dumpScript() {
     static std::map<std::string, std::vector<Maker>> children;
     return children;
 }
@@ -72,8 +72,8 @@ public:
 
 private:
     Core::OperationReturn discover(Core::Device &parent, const std::string &key) {
-        std::map<std::string, std::vector<Maker>>::iterator found = script().find(key);
-        if (found != script().end())
+        std::map<std::string, std::vector<Maker>>::iterator found = dumpScript().find(key);
+        if (found != dumpScript().end())
             for (const Maker &make : found->second)
                 parent.AddDevice(make());
         return Core::OperationReturn();
@@ -117,11 +117,11 @@ private:
             if (!m_owner->refusedType.empty() &&
                 device->getAttributeAsString(KM::Device::ATTR_NAME_TYPE) == m_owner->refusedType) {
                 verdict.available = false;
-                verdict.addAttribute(Core::AttributePair(Reason::ATTR_NAME_UNAVAILABLE_REASON,
+                verdict.addAttribute(Core::AttributePair(CoreReason::ATTR_NAME_UNAVAILABLE_REASON,
                                                          Core::AttributeValue(m_owner->reason)));
                 if (m_owner->withComment)
                     verdict.addAttribute(
-                        Core::AttributePair(Reason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT,
+                        Core::AttributePair(CoreReason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT,
                                             Core::AttributeValue(m_owner->comment)));
             }
             return verdict;
@@ -196,10 +196,10 @@ void registerOperations() {
     flash->comment = "Switch the controller to RAID mode <first>.";
     Listed *encryption =
         new Listed("OPERATION_READ_ENCRYPTION_STATUS", Core::DeviceOperation::TYPE_READ);
-    encryption->refusedType = AC;
-    encryption->reason = Reason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_IMPLEMENTED;
+    encryption->refusedType = DUMP_AC;
+    encryption->reason = CoreReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_IMPLEMENTED;
     Listed *ofa = new Listed("OPERATION_READ_OFA_STATUS", Core::DeviceOperation::TYPE_READ);
-    ofa->refusedType = AC;
+    ofa->refusedType = DUMP_AC;
     ofa->reason = SM::UnavailableOperationReason::ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE;
     ofa->withComment = true; // but empty: no comment line
 
@@ -218,7 +218,7 @@ void put(const Core::DevicePtr &device, const std::string &name,
     device->addAttribute(Core::AttributePair(name, value));
 }
 
-Core::AttributeValue listOf(const std::vector<std::string> &texts) {
+Core::AttributeValue dumpListOf(const std::vector<std::string> &texts) {
     Core::AttributeValueList list;
     for (const std::string &text : texts)
         list.push_back(Core::AttributeValue(text));
@@ -247,9 +247,9 @@ Maker slot(const std::string &designation) {
     };
 }
 
-typedef std::vector<std::pair<std::string, Core::AttributeValue>> Attributes;
+typedef std::vector<std::pair<std::string, Core::AttributeValue>> DumpAttributes;
 
-Maker board(const char *type, const std::string &key, const Attributes &attributes) {
+Maker board(const char *type, const std::string &key, const DumpAttributes &attributes) {
     return [type, key, attributes]() {
         Core::DevicePtr device(new Owner(type, (type == std::string(HBA) ? "HBA:" : "AC:") + key));
         for (const auto &attribute : attributes)
@@ -258,7 +258,7 @@ Maker board(const char *type, const std::string &key, const Attributes &attribut
     };
 }
 
-Maker part(const char *type, const std::string &key, const Attributes &attributes) {
+Maker part(const char *type, const std::string &key, const DumpAttributes &attributes) {
     return [type, key, attributes]() {
         Core::DevicePtr device(new Part(type, key));
         for (const auto &attribute : attributes)
@@ -271,10 +271,10 @@ class TreeDumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerOperations();
-        script().clear();
+        dumpScript().clear();
     }
     void TearDown() override {
-        script().clear();
+        dumpScript().clear();
         DeviceOperationRegistry<Schema::ModRoot>::sm_operations.clear();
         DeviceOperationRegistry<Schema::Server>::sm_operations.clear();
         DeviceOperationRegistry<Part>::sm_operations.clear();
@@ -302,32 +302,33 @@ protected:
 
     // The small fixture tree of the golden file.
     static void fixtureTree() {
-        script()[ROOT] = {
+        dumpScript()[ROOT] = {
             server("Zenta Server S100"),
-            board(AC, "N410",
+            board(DUMP_AC, "N410",
                   {{"ATTR_NAME_MARKETING_NAME", "Zenta Array N410-a"},
                    {"ATTR_NAME_SLOT", "0"},
                    {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
                    {"ATTR_NAME_DEVICE_PATH", "/dev/sg3"},
                    {"ATTR_NAME_DESCRIPTION", "a<b>&c &amp; 100% \"q\" 'x' |"},
-                   {"ATTR_NAME_CONNECTED_PORTS", listOf({"ATTR_VALUE_CONNECTED_PORTS_1I", "2E/x"})},
-                   {"ATTR_NAME_EMPTY_LIST", listOf({})},
+                   {"ATTR_NAME_CONNECTED_PORTS",
+                    dumpListOf({"ATTR_VALUE_CONNECTED_PORTS_1I", "2E/x"})},
+                   {"ATTR_NAME_EMPTY_LIST", dumpListOf({})},
                    {"ATTR_NAME_CACHE_MODE", "MODE_ATTR_VALUE_CACHE_MODE_WRITE_BACK"},
                    {"ATTR_NAME_PORT_COUNT", static_cast<unsigned short>(2)}}),
             board(HBA, "ZB24",
                   {{"ATTR_NAME_SLOT", "3"}, {"ATTR_NAME_SERIAL_NUMBER", "PDNNF0ARH8Y0OF"}}),
         };
-        script()["SERVER:Zenta Server S100"] = {slot("PCI-E Slot 1")};
-        script()["AC:N410"] = {
+        dumpScript()["SERVER:Zenta Server S100"] = {slot("PCI-E Slot 1")};
+        dumpScript()["AC:N410"] = {
             part("ATTR_VALUE_TYPE_PHYSICAL_DRIVE", "1I:1:1",
                  {{"ATTR_NAME_DRIVE_NUMBER", "1"},
                   {"ATTR_NAME_MEDIA_TYPE", "ATTR_VALUE_MEDIA_TYPE_SOLID_STATE"}}),
             part("ATTR_VALUE_TYPE_ARRAY", "A", {{"ATTR_NAME_ARRAY_NUMBER", "0"}}),
         };
-        script()["AC:N410,P:A"] = {
+        dumpScript()["AC:N410,P:A"] = {
             part("ATTR_VALUE_TYPE_LOGICAL_DRIVE", "1", {{"ATTR_NAME_DRIVE_NUMBER", "1"}}),
         };
-        script()["HBA:ZB24"] = {
+        dumpScript()["HBA:ZB24"] = {
             part("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE", "sda",
                  {{"ATTR_NAME_DEVICE_NODE", "/dev/sda"}}),
         };
@@ -356,7 +357,7 @@ TEST_F(TreeDumpTest, EmptyTreesGiveTheHeaderAndServerSectionsOnly) {
     EXPECT_EQ(header(), dumpBody());
 
     // One server and no controller: header and one server section.
-    script()[ROOT] = {server("Zenta Server S200")};
+    dumpScript()[ROOT] = {server("Zenta Server S200")};
     const std::string withServer = dumpBody();
     EXPECT_EQ(0u,
               withServer.find(header() + "Server:    Zenta Server S200 \n" + std::string(64, '=') +
@@ -366,13 +367,13 @@ TEST_F(TreeDumpTest, EmptyTreesGiveTheHeaderAndServerSectionsOnly) {
     EXPECT_EQ("\n\n\n\n", withServer.substr(withServer.size() - 4));
 
     // Parts outside servers and controllers do not appear.
-    script()[ROOT] = {part("ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER", "F", {})};
+    dumpScript()[ROOT] = {part("ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER", "F", {})};
     EXPECT_EQ(header(), dumpBody());
 }
 
 TEST_F(TreeDumpTest, ControllerTitlesAndTheTwoOperationSections) {
     // No marketing name: nothing between the two pieces of the title.
-    script()[ROOT] = {board(HBA, "nameless", {{"ATTR_NAME_SLOT", "7"}})};
+    dumpScript()[ROOT] = {board(HBA, "nameless", {{"ATTR_NAME_SLOT", "7"}})};
     const std::string text = dumpBody();
     const std::string title = "Controller:    \tSlot:7";
     const std::string start = header() + "\n" + std::string(80, '=') + "\n" + title + "\n\n" +
@@ -396,7 +397,7 @@ TEST_F(TreeDumpTest, ControllerTitlesAndTheTwoOperationSections) {
 TEST_F(TreeDumpTest, OperationsAreSortedAndDescribedOnlyWhenTheyHaveArguments) {
     // The board lists read info, discover, write cache ratio, write flash, in
     // that order; the dump sorts them by name.
-    script()[ROOT] = {board(AC, "sorted", {})};
+    dumpScript()[ROOT] = {board(DUMP_AC, "sorted", {})};
     const std::string text = dumpBody();
     const std::string dots = "\t\t" + std::string(63, '.') + "\n";
     const std::string block = "\t\tDiscover Script\n"
@@ -419,13 +420,13 @@ TEST_F(TreeDumpTest, OperationsAreSortedAndDescribedOnlyWhenTheyHaveArguments) {
 
 TEST_F(TreeDumpTest, DevicesWithoutOperationsOrAssociationsHaveNoSuchBlocks) {
     // A board without children links nothing.
-    script()[ROOT] = {board(AC, "lonely", {})};
+    dumpScript()[ROOT] = {board(DUMP_AC, "lonely", {})};
     EXPECT_EQ(std::string::npos, dumpBody().find("Device Associations"));
 
     // A server and its slot: no refusals, no associations; the slot has no
     // available operation either.
-    script()[ROOT] = {server("S")};
-    script()["SERVER:S"] = {slot("Slot 2")};
+    dumpScript()[ROOT] = {server("S")};
+    dumpScript()["SERVER:S"] = {slot("Slot 2")};
     const std::string text = dumpBody();
     EXPECT_EQ(std::string::npos, text.find("Unsupported Operations")) << text;
     EXPECT_EQ(std::string::npos, text.find("Device Associations"));
@@ -452,25 +453,25 @@ TEST_F(TreeDumpTest, AttributeLinesAndTheirLabels) {
         {"quotes percent bar", "ATTR_NAME_NOTE", "\"'%|", "\tNote : &quot;&#x27;&#x25;&#x7C;\n"},
         {"prefix in the middle", "ATTR_NAME_MODE", "X_ATTR_VALUE_MODE_FAST_PATH",
          "\tMode : X Fast Path\n"},
-        {"two list elements", "ATTR_NAME_PORTS", listOf({"ATTR_VALUE_PORTS_1I", "b/c"}),
+        {"two list elements", "ATTR_NAME_PORTS", dumpListOf({"ATTR_VALUE_PORTS_1I", "b/c"}),
          "\tPorts : 1i, b&#x2F;c\n"},
-        {"empty list", "ATTR_NAME_NONE", listOf({}), "\t : \n"},
+        {"empty list", "ATTR_NAME_NONE", dumpListOf({}), "\t : \n"},
         {"tab ends a label", "AB\tCD", "x", "\tAb : x\n"},
         {"name without the name prefix", "FOO_BAR", "FOO_BAR_BAZ", "\tFoo Bar : Baz\n"},
         {"lower case kept after a blank only", "foo_bar", "v", "\tFoo bar : v\n"},
         {"number", "ATTR_NAME_COUNT", static_cast<unsigned short>(12), "\tCount : 12\n"},
     };
-    Attributes attributes;
+    DumpAttributes attributes;
     for (const Row &row : rows)
         attributes.push_back({row.name, row.value});
-    script()[ROOT] = {board(HBA, "labels", attributes)};
+    dumpScript()[ROOT] = {board(HBA, "labels", attributes)};
     const std::string text = dumpBody();
     for (const Row &row : rows)
         EXPECT_NE(std::string::npos, text.find(row.line)) << row.what << "\n" << text;
 }
 
 TEST_F(TreeDumpTest, UnavailableOperationsWithReasonsAndComments) {
-    script()[ROOT] = {board(HBA, "refused", {}), board(AC, "partly", {})};
+    dumpScript()[ROOT] = {board(HBA, "refused", {}), board(DUMP_AC, "partly", {})};
     const std::string text = dumpBody();
     EXPECT_NE(std::string::npos,
               text.find("\tUnsupported Operations\n\t" + std::string(50, '-') +
@@ -483,7 +484,7 @@ TEST_F(TreeDumpTest, UnavailableOperationsWithReasonsAndComments) {
 }
 
 TEST_F(TreeDumpTest, SecondDumpStartsAfresh) {
-    script()[ROOT] = {board(HBA, "again", {{"ATTR_NAME_SLOT", "1"}})};
+    dumpScript()[ROOT] = {board(HBA, "again", {{"ATTR_NAME_SLOT", "1"}})};
     Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
     Schema::ModRoot *modRoot = dynamic_cast<Schema::ModRoot *>(root.get());
     const std::string first = modRoot->DumpTree();
@@ -498,10 +499,10 @@ TEST_F(TreeDumpTest, SecondDumpStartsAfresh) {
 TEST_F(TreeDumpTest, TheDumpReenumeratesTheTree) {
     Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
     Schema::ModRoot *modRoot = dynamic_cast<Schema::ModRoot *>(root.get());
-    script()[ROOT] = {board(AC, "old", {{"ATTR_NAME_MARKETING_NAME", "Old"}})};
+    dumpScript()[ROOT] = {board(DUMP_AC, "old", {{"ATTR_NAME_MARKETING_NAME", "Old"}})};
     EXPECT_NE(std::string::npos, modRoot->DumpTree().find("Controller:    Old\t"));
     // The hardware changed: the dump shows the new tree, the old board is gone.
-    script()[ROOT] = {board(AC, "new", {{"ATTR_NAME_MARKETING_NAME", "New"}})};
+    dumpScript()[ROOT] = {board(DUMP_AC, "new", {{"ATTR_NAME_MARKETING_NAME", "New"}})};
     const std::string text = modRoot->DumpTree();
     EXPECT_NE(std::string::npos, text.find("Controller:    New\t"));
     EXPECT_EQ(std::string::npos, text.find("Controller:    Old\t"));

@@ -28,8 +28,8 @@ using Sim::Bytes;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const BSG_NODE = "/dev/bsg/c0";
+const char *const CISS_CISS_NODE = "/dev/tciss/c0d0";
+const char *const CISS_BSG_NODE = "/dev/bsg/c0";
 
 const uint8_t LUN[8] = {0x00, 0x00, 0x00, 0x40, 0x01, 0x02, 0x03, 0x04};
 // BMIC read, opcode 0x11, drive index 0x0102, block 1, 512 bytes.
@@ -40,14 +40,14 @@ using TestUtil::LogCapture;
 class CissTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ASSERT_TRUE(fs.deviceNode(BSG_NODE));
+        ASSERT_TRUE(fs.deviceNode(CISS_CISS_NODE));
+        ASSERT_TRUE(fs.deviceNode(CISS_BSG_NODE));
     }
 
     // Sends one request to the CISS node and returns what the controller saw.
     bool send(uint32_t direction, std::vector<uint8_t> &data, uint32_t timeout = 60,
               const uint8_t *cdb = BMIC_CDB, uint32_t cdbLength = sizeof(BMIC_CDB)) {
-        DeviceNode node(CISS_NODE);
+        DeviceNode node(CISS_CISS_NODE);
         CSMICommandHandler handler;
         uint8_t sense[32] = {};
         return handler.sendCISSPassthrough(
@@ -62,7 +62,7 @@ protected:
 } // namespace
 
 TEST_F(CissTest, NormalRequestByteByByte) {
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     Sim::CissReply reply;
     reply.data = {0xA5, 0x5A, 0x01};
     dev.expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
@@ -95,7 +95,7 @@ TEST_F(CissTest, NormalRequestByteByByte) {
 }
 
 TEST_F(CissTest, BigRequestByteByByte) {
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     dev.expect(CISS_BIG_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
 
     std::vector<uint8_t> data(128000, 0x3C);
@@ -147,7 +147,7 @@ TEST_F(CissTest, FormDirectionAndSizeByLength) {
         {"31 x 5120", DIRECTION_READ, 158720, true, 0xA0, 5120},
         {"160000", DIRECTION_BOTH, 160000, true, 0xE0, 6144},
     };
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     Sim::CissReply ok;
     dev.on(CISS_PASSTHRU_IOCTL, Sim::answerCiss(ok));
     dev.on(CISS_BIG_PASSTHRU_IOCTL, Sim::answerCiss(ok));
@@ -181,15 +181,15 @@ TEST_F(CissTest, TimeoutLimits) {
                         {900, 600, 900001},
                         {4294967, 600, 4294967001u},
                         {4294968, 600, 0xFFFFFFFFu}};
-    Sim::SimDevice &ciss = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &ciss = kernel.addDevice(CISS_CISS_NODE);
     ciss.on(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
-    Sim::SimDevice &bsg = kernel.addDevice(BSG_NODE);
+    Sim::SimDevice &bsg = kernel.addDevice(CISS_BSG_NODE);
     bsg.on(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
     for (const Row &row : rows) {
         kernel.clearCalls();
         std::vector<uint8_t> data;
         ASSERT_TRUE(send(Interface::SysMod::Command::DIRECTION_NONE, data, row.seconds));
-        DeviceNode node(BSG_NODE);
+        DeviceNode node(CISS_BSG_NODE);
         CSMICommandHandler handler;
         uint32_t cdbLength = sizeof(BMIC_CDB);
         ASSERT_TRUE(handler.sendCISSPassthrough(
@@ -202,7 +202,7 @@ TEST_F(CissTest, TimeoutLimits) {
 }
 
 TEST_F(CissTest, StatusAndSenseComeBack) {
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     Sim::CissReply reply;
     reply.scsiStatus = 2;
     reply.commandStatus = 1;
@@ -211,7 +211,7 @@ TEST_F(CissTest, StatusAndSenseComeBack) {
         reply.sense[i] = uint8_t(i + 1);
     dev.expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
 
-    DeviceNode node(CISS_NODE);
+    DeviceNode node(CISS_CISS_NODE);
     CSMICommandHandler handler;
     uint32_t cdbLength = 6;
     const uint8_t cdb[6] = {0x12, 0, 0, 0, 0x24, 0};
@@ -245,10 +245,10 @@ TEST_F(CissTest, FailuresLeaveOutputsAlone) {
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(row.name);
-        Sim::SimDevice &dev = local.addDevice(CISS_NODE);
+        Sim::SimDevice &dev = local.addDevice(CISS_CISS_NODE);
         if (row.error != 0)
             dev.expectFailure(CISS_PASSTHRU_IOCTL, row.error);
-        DeviceNode node(row.openNode ? std::string(CISS_NODE) : std::string("/dev/missing"));
+        DeviceNode node(row.openNode ? std::string(CISS_CISS_NODE) : std::string("/dev/missing"));
         CSMICommandHandler handler;
         uint8_t cdb[17] = {0x26};
         uint8_t data[16] = {};
@@ -270,7 +270,7 @@ TEST_F(CissTest, FailuresLeaveOutputsAlone) {
 }
 
 TEST_F(CissTest, BusyDriverIsRetried) {
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     dev.expectFailure(CISS_PASSTHRU_IOCTL, EBUSY, 2);
     dev.expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
     std::vector<uint8_t> data(16);
@@ -297,8 +297,8 @@ TEST_F(CissTest, BsgNodeUsesVersion4Header) {
     reply.data = Bytes(64, 0x42);
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel("direction " + std::to_string(row.direction));
-        local.addDevice(BSG_NODE).expect(SG_IO, Sim::answerSgIo(reply));
-        DeviceNode node(BSG_NODE);
+        local.addDevice(CISS_BSG_NODE).expect(SG_IO, Sim::answerSgIo(reply));
+        DeviceNode node(CISS_BSG_NODE);
         ASSERT_TRUE(node.isBsg());
         CSMICommandHandler handler;
         uint32_t cdbLength = sizeof(BMIC_CDB);
@@ -331,14 +331,14 @@ TEST_F(CissTest, MessageRequests) {
         uint8_t type;
     };
     const Row rows[] = {{1, 0xA1}, {3, 0x61}, {0, 0x21}, {2, 0x21}};
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     Sim::CissReply reply;
     reply.commandStatus = 4;
     dev.on(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
     const uint8_t cdb[6] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     for (const Row &row : rows) {
         kernel.clearCalls();
-        DeviceNode node(CISS_NODE);
+        DeviceNode node(CISS_CISS_NODE);
         CSMICommandHandler handler;
         uint16_t command = 0;
         ASSERT_TRUE(handler.sendCISSMessage(node, LUN, row.kind, cdb, sizeof(cdb), 1000, command))
@@ -355,7 +355,7 @@ TEST_F(CissTest, MessageRequests) {
 }
 
 TEST_F(CissTest, PassthroughTraces) {
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     Sim::CissReply reply;
     reply.data = Bytes(16, 0x41);
     dev.expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
@@ -376,7 +376,7 @@ TEST_F(CissTest, PassthroughTraces) {
 }
 
 TEST_F(CissTest, ReceivedDataIsDumpedToTheCsmiCategory) {
-    Sim::SimDevice &dev = kernel.addDevice(CISS_NODE);
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
     Sim::CissReply reply;
     reply.data = Bytes(16, 0x41);
     dev.on(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));

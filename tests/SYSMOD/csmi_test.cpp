@@ -31,7 +31,7 @@ const char *const NUMBERED_NODE = "/dev/mpt2ctl:CSMIDEVID:3";
 // Phy 7, SAS address 50 00 C5 00 12 34 56 78.
 const uint8_t TARGET[9] = {0x07, 0x50, 0x00, 0xC5, 0x00, 0x12, 0x34, 0x56, 0x78};
 const Bytes SAS_ADDRESS(TARGET + 1, TARGET + 9);
-const uint8_t INQUIRY[6] = {0x12, 0x00, 0x00, 0x00, 0x24, 0x00};
+const uint8_t CSMI_INQUIRY[6] = {0x12, 0x00, 0x00, 0x00, 0x24, 0x00};
 
 const size_t SSP = offsetof(CSMI_SAS_SSP_PASSTHRU_BUFFER, Parameters);
 const size_t SMP = offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters);
@@ -240,7 +240,7 @@ TEST_F(CsmiTest, SspRequestFields) {
         std::vector<uint8_t> data(32, 0xC3);
         uint32_t length = 32;
         uint8_t status = 0xEE;
-        ASSERT_TRUE(handler.sendSSP(node, row.direction, TARGET, INQUIRY, sizeof(INQUIRY),
+        ASSERT_TRUE(handler.sendSSP(node, row.direction, TARGET, CSMI_INQUIRY, sizeof(CSMI_INQUIRY),
                                     data.data(), length, nullptr, 0, status))
             << row.name;
         local.expectAllConsumed();
@@ -256,7 +256,7 @@ TEST_F(CsmiTest, SspRequestFields) {
         EXPECT_EQ(SAS_ADDRESS, slice(b, SSP + 4, 8)) << row.name;  // destination
         EXPECT_EQ(Bytes(8, 0), slice(b, SSP + 12, 8)) << row.name; // no LUN for CSMI
         EXPECT_EQ(6, b[SSP + 20]) << row.name;                     // CDB length
-        EXPECT_EQ(Bytes(INQUIRY, INQUIRY + 6), slice(b, SSP + 24, 6)) << row.name;
+        EXPECT_EQ(Bytes(CSMI_INQUIRY, CSMI_INQUIRY + 6), slice(b, SSP + 24, 6)) << row.name;
         EXPECT_EQ(row.flags, le32(b, SSP + 40)) << row.name;
         EXPECT_EQ(32u, le32(b, SSP + 68)) << row.name; // uDataLength
         EXPECT_EQ(row.dataSent ? Bytes(32, 0xC3) : Bytes(32, 0), slice(b, 360, 32)) << row.name;
@@ -281,7 +281,7 @@ TEST_F(CsmiTest, SspLunByProtocol) {
         CSMICommandHandler handler;
         uint32_t length = 0;
         uint8_t status = 0;
-        ASSERT_TRUE(handler.sendSSP(node, Command::DIRECTION_NONE, TARGET, INQUIRY, 6, nullptr,
+        ASSERT_TRUE(handler.sendSSP(node, Command::DIRECTION_NONE, TARGET, CSMI_INQUIRY, 6, nullptr,
                                     length, nullptr, 0, status))
             << row.protocol;
         Bytes b = firstBuffer();
@@ -327,9 +327,9 @@ TEST_F(CsmiTest, SspDataAndSenseLengths) {
         std::vector<uint8_t> senseBuffer(512 + 16, 0xEE);
         uint32_t length = 64;
         uint8_t status = 0;
-        ASSERT_TRUE(handler.sendSSP(node, Command::DIRECTION_READ, TARGET, INQUIRY, 6, data.data(),
-                                    length, row.senseSize ? senseBuffer.data() : nullptr,
-                                    row.senseSize, status))
+        ASSERT_TRUE(handler.sendSSP(
+            node, Command::DIRECTION_READ, TARGET, CSMI_INQUIRY, 6, data.data(), length,
+            row.senseSize ? senseBuffer.data() : nullptr, row.senseSize, status))
             << row.name;
         EXPECT_EQ(row.dataBytes, length) << row.name;
         for (size_t i = 0; i < data.size(); ++i)
@@ -363,8 +363,8 @@ TEST_F(CsmiTest, SspFailures) {
         std::vector<uint8_t> data(8, 0);
         uint32_t length = 8;
         uint8_t status = 0xEE;
-        EXPECT_FALSE(handler.sendSSP(node, Command::DIRECTION_READ, TARGET, INQUIRY, 6, data.data(),
-                                     length, nullptr, 0, status))
+        EXPECT_FALSE(handler.sendSSP(node, Command::DIRECTION_READ, TARGET, CSMI_INQUIRY, 6,
+                                     data.data(), length, nullptr, 0, status))
             << row.name;
         EXPECT_EQ(row.lowLevel, handler.lowLevelError()) << row.name;
         EXPECT_EQ(row.status, status) << row.name;
@@ -377,7 +377,7 @@ TEST_F(CsmiTest, SspFailures) {
     CSMICommandHandler handler;
     uint32_t length = 0;
     uint8_t status = 0;
-    EXPECT_FALSE(handler.sendSSP(closed, Command::DIRECTION_NONE, TARGET, INQUIRY, 6, nullptr,
+    EXPECT_FALSE(handler.sendSSP(closed, Command::DIRECTION_NONE, TARGET, CSMI_INQUIRY, 6, nullptr,
                                  length, nullptr, 0, status));
     EXPECT_EQ(uint32_t(ENOENT), handler.lowLevelError());
     uint8_t longCdb[17] = {};
@@ -398,11 +398,11 @@ TEST_F(CsmiTest, SspTraces) {
     std::vector<uint8_t> data(96);
     uint8_t status = 0;
     uint32_t length = 96;
-    ASSERT_TRUE(handler.sendSSP(node, Command::DIRECTION_READ, TARGET, INQUIRY, 6, data.data(),
+    ASSERT_TRUE(handler.sendSSP(node, Command::DIRECTION_READ, TARGET, CSMI_INQUIRY, 6, data.data(),
                                 length, nullptr, 18, status));
     length = 96;
-    ASSERT_FALSE(handler.sendSSP(node, Command::DIRECTION_WRITE, TARGET, INQUIRY, 6, data.data(),
-                                 length, nullptr, 18, status));
+    ASSERT_FALSE(handler.sendSSP(node, Command::DIRECTION_WRITE, TARGET, CSMI_INQUIRY, 6,
+                                 data.data(), length, nullptr, 18, status));
     kernel.expectAllConsumed();
     std::vector<std::string> traces;
     for (const std::string &line : log.lines())
@@ -498,13 +498,13 @@ TEST_F(CsmiTest, SimulatedHbaAnswersByTarget) {
     std::vector<uint8_t> data(36);
     uint32_t length = 36;
     uint8_t status = 0xEE;
-    ASSERT_TRUE(handler.sendSSP(node, Command::DIRECTION_READ, TARGET, INQUIRY, 6, data.data(),
+    ASSERT_TRUE(handler.sendSSP(node, Command::DIRECTION_READ, TARGET, CSMI_INQUIRY, 6, data.data(),
                                 length, nullptr, 0, status));
     EXPECT_EQ(3u, length);
     EXPECT_EQ(6, data[2]);
     // Another target: the adapter has no answer, and the kernel says so.
     uint8_t other[9] = {0x01, 0x50, 0, 0, 0, 0, 0, 0, 0x01};
-    EXPECT_FALSE(handler.sendSSP(node, Command::DIRECTION_READ, other, INQUIRY, 6, data.data(),
+    EXPECT_FALSE(handler.sendSSP(node, Command::DIRECTION_READ, other, CSMI_INQUIRY, 6, data.data(),
                                  length, nullptr, 0, status));
     EXPECT_FALSE(kernel.allConsumed());
     allowUnansweredRequests("the INQUIRY to a target without a rule is left unanswered on purpose");

@@ -30,15 +30,15 @@ using Sim::SimHbaPhy;
 
 namespace {
 
-const char *const CONTROL_NODE = "/dev/mpt2ctl";
+const char *const CSMI_DISCOVERY_CONTROL_NODE = "/dev/mpt2ctl";
 const char *const HBA_NODE = "/dev/mpt2ctl:CSMIDEVID:2";
-const char *const ADAPTER_ID = "/sys/devices/pci0000:00/0000:00:03.0/0000:07:00.0";
+const char *const CSMI_DISCOVERY_ADAPTER_ID = "/sys/devices/pci0000:00/0000:00:03.0/0000:07:00.0";
 const char *const NO_PARENT = "CSMI:0:0000000000000000";
 
 std::string hbaAddress(const char *node = HBA_NODE) {
     DeviceAddress::Fields fields;
     fields[DeviceAddress::pciDeviceId] = "10005097";
-    fields[DeviceAddress::adapterId] = ADAPTER_ID;
+    fields[DeviceAddress::adapterId] = CSMI_DISCOVERY_ADAPTER_ID;
     fields[DeviceAddress::nodeName] = node;
     fields[DeviceAddress::driverId] = "mpt3sas";
     fields[DeviceAddress::protocolNumber] = "3";
@@ -82,14 +82,14 @@ size_t linesStartingWith(CommandTest::LogCapture &log, const std::string &prefix
 class CsmiDiscoveryTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs.deviceNode(CONTROL_NODE));
+        ASSERT_TRUE(fs.deviceNode(CSMI_DISCOVERY_CONTROL_NODE));
         freshAdapter();
     }
 
     // A new adapter with empty tables in place of the last one.
     void freshAdapter() {
         sleeps.clear();
-        hba = &kernel.emplaceDevice<Sim::SimCsmiHba>(CONTROL_NODE);
+        hba = &kernel.emplaceDevice<Sim::SimCsmiHba>(CSMI_DISCOVERY_CONTROL_NODE);
         hba->ownSasAddress = sasAddress(0x01, 0xAA);
     }
     Sim::SimCsmiHba *hba = nullptr;
@@ -146,7 +146,7 @@ TEST_F(CsmiDiscoveryTest, DriveOnAnAdapterPhy) {
     for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
         switch (i) {
         case DeviceAddress::adapterId:
-            EXPECT_EQ(ADAPTER_ID, fields[i]);
+            EXPECT_EQ(CSMI_DISCOVERY_ADAPTER_ID, fields[i]);
             break;
         case DeviceAddress::nodeName:
             EXPECT_EQ(HBA_NODE, fields[i]);
@@ -226,7 +226,8 @@ TEST_F(CsmiDiscoveryTest, WhatAdapterPhysLeadTo) {
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(row.name);
-        Sim::SimCsmiHba &adapter = local.emplaceDevice<Sim::SimCsmiHba>(CONTROL_NODE);
+        Sim::SimCsmiHba &adapter =
+            local.emplaceDevice<Sim::SimCsmiHba>(CSMI_DISCOVERY_CONTROL_NODE);
         adapter.phys = {row.phy};
         if (row.hasDevice)
             adapter.endDevices = {row.device};

@@ -31,18 +31,19 @@ using Sim::Bytes;
 
 namespace {
 
-const char *const SG_NODE = "/dev/sg1";
-const char *const BSG_NODE = "/dev/bsg/c0";
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const AAC_NODE = "/dev/aac0";
-const char *const CSMI_NODE = "/dev/mpt2ctl";
+const char *const DISPATCH_SG_NODE = "/dev/sg1";
+const char *const DISPATCH_BSG_NODE = "/dev/bsg/c0";
+const char *const DISPATCH_CISS_NODE = "/dev/tciss/c0d0";
+const char *const DISPATCH_AAC_NODE = "/dev/aac0";
+const char *const DISPATCH_CSMI_NODE = "/dev/mpt2ctl";
 
 const uint8_t TEST_UNIT_READY[6] = {0, 0, 0, 0, 0, 0};
 
 class DispatchTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        for (const char *node : {SG_NODE, BSG_NODE, CISS_NODE, AAC_NODE, CSMI_NODE})
+        for (const char *node : {DISPATCH_SG_NODE, DISPATCH_BSG_NODE, DISPATCH_CISS_NODE,
+                                 DISPATCH_AAC_NODE, DISPATCH_CSMI_NODE})
             ASSERT_TRUE(fs.deviceNode(node)) << node;
     }
 
@@ -65,11 +66,11 @@ Address addressOf(const char *node, int protocol, const char *protocolAddress,
 }
 
 // IDENTIFY DEVICE (0xEC) into one sector.
-struct Identify {
+struct DispatchIdentify {
     Bytes data = Bytes(512, 0);
     Command::ATARequest request;
 
-    Identify() {
+    DispatchIdentify() {
         request.direction = Command::DIRECTION_READ;
         request.timeout = 15;
         request.device = 0xA0;
@@ -249,19 +250,19 @@ TEST_F(DispatchTest, ScsiRequestReachesTheTransportOfItsProtocol) {
         const char *logName;
     };
     const Row rows[] = {
-        {0, CISS_NODE, "CISS:0000000000000000", CISS_PASSTHRU_IOCTL, "CISS"},
-        {0, BSG_NODE, "CISS:0000000000000000", SG_IO, "CISS"},
-        {1, CISS_NODE, "CISS:0102030405060708", CISS_PASSTHRU_IOCTL, "CISS_PQI"},
-        {1, BSG_NODE, "CISS:0102030405060708", SG_IO, "CISS_PQI"},
-        {2, AAC_NODE, "SCSI:0:1:0", FSACTL_SEND_RAW_SRB, "SIS"},
-        {3, CSMI_NODE, "CSMI:1:500605B000000001", CSMI_CC_SSP_PASSTHRU, "CSMI"},
-        {4, CSMI_NODE, "CISS:0102030405060708", CSMI_CC_SSP_PASSTHRU, "CSMI_PQI"},
-        {5, SG_NODE, "", SG_IO, "SCSI"},
-        {5, BSG_NODE, "", SG_IO, "SCSI"},
-        {6, SG_NODE, "", 0, "Unknown"},
-        {7, CISS_NODE, "CISS:0102030405060708", 0, "ESXnNVZA"},
-        {8, CISS_NODE, "CISS:0102030405060708", 0, "ESXnPQI"},
-        {9, CISS_NODE, "CISS:", 0, "Unknown"},
+        {0, DISPATCH_CISS_NODE, "CISS:0000000000000000", CISS_PASSTHRU_IOCTL, "CISS"},
+        {0, DISPATCH_BSG_NODE, "CISS:0000000000000000", SG_IO, "CISS"},
+        {1, DISPATCH_CISS_NODE, "CISS:0102030405060708", CISS_PASSTHRU_IOCTL, "CISS_PQI"},
+        {1, DISPATCH_BSG_NODE, "CISS:0102030405060708", SG_IO, "CISS_PQI"},
+        {2, DISPATCH_AAC_NODE, "SCSI:0:1:0", FSACTL_SEND_RAW_SRB, "SIS"},
+        {3, DISPATCH_CSMI_NODE, "CSMI:1:500605B000000001", CSMI_CC_SSP_PASSTHRU, "CSMI"},
+        {4, DISPATCH_CSMI_NODE, "CISS:0102030405060708", CSMI_CC_SSP_PASSTHRU, "CSMI_PQI"},
+        {5, DISPATCH_SG_NODE, "", SG_IO, "SCSI"},
+        {5, DISPATCH_BSG_NODE, "", SG_IO, "SCSI"},
+        {6, DISPATCH_SG_NODE, "", 0, "Unknown"},
+        {7, DISPATCH_CISS_NODE, "CISS:0102030405060708", 0, "ESXnNVZA"},
+        {8, DISPATCH_CISS_NODE, "CISS:0102030405060708", 0, "ESXnPQI"},
+        {9, DISPATCH_CISS_NODE, "CISS:", 0, "Unknown"},
     };
     for (const Row &row : rows) {
         dev(row.node).on(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
@@ -306,14 +307,14 @@ TEST_F(DispatchTest, ScsiRequestReachesTheTransportOfItsProtocol) {
 }
 
 TEST_F(DispatchTest, ScsiRequestLogsTheParentAndReportsOpenErrors) {
-    dev(SG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
+    dev(DISPATCH_SG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
     CommandTest::LogCapture log(32);
     Bytes cdb(TEST_UNIT_READY, TEST_UNIT_READY + 6);
     Command::SCSIRequest request;
     request.cdb = cdb.data();
     request.cdbLength = 6;
     EXPECT_TRUE(Command::SendSCSIRequest(
-        addressOf(SG_NODE, 5, "", "CSMI:0:1122334455667788").text(), request));
+        addressOf(DISPATCH_SG_NODE, 5, "", "CSMI:0:1122334455667788").text(), request));
     std::vector<std::string> lines = log.lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ("Protocol (SCSI) Address: ", lines[1]);
@@ -337,7 +338,7 @@ TEST_F(DispatchTest, BmicRequestCommandBlockAndCommandStatus) {
         Sim::CissReply reply;
         reply.commandStatus = 1;
         reply.data = pattern(512, 8);
-        dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
+        dev(DISPATCH_CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
         kernel.clearCalls();
         CommandTest::LogCapture log(16);
         Bytes data(512, 0);
@@ -351,7 +352,7 @@ TEST_F(DispatchTest, BmicRequestCommandBlockAndCommandStatus) {
         request.dataLength = 512;
         // Field 21 is the controller for both address roles, whatever fields 23
         // and 24 say.
-        Address address = addressOf(CISS_NODE, row.protocol, "CISS:0000000000000000",
+        Address address = addressOf(DISPATCH_CISS_NODE, row.protocol, "CISS:0000000000000000",
                                     "CISS:0102030405060708", "EXPANDER");
         std::string name = "protocol " + std::to_string(row.protocol);
         EXPECT_TRUE(Command::SendBMICRequest(address.text(), request)) << name;
@@ -375,12 +376,12 @@ TEST_F(DispatchTest, BmicRequestCommandBlockAndCommandStatus) {
 }
 
 TEST_F(DispatchTest, BmicRequestToADeviceLunOnBsgGoesToTheController) {
-    dev(BSG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
+    dev(DISPATCH_BSG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
     Command::BMICRequest request;
     request.direction = Command::DIRECTION_NONE;
     request.opcode = 0x01;
-    Address address =
-        addressOf(BSG_NODE, 1, "CISS:0000000000000000", "CISS:0102030405060708", "EXPANDER");
+    Address address = addressOf(DISPATCH_BSG_NODE, 1, "CISS:0000000000000000",
+                                "CISS:0102030405060708", "EXPANDER");
     EXPECT_TRUE(Command::SendBMICRequest(address.text(), request));
     ASSERT_EQ(1u, kernel.calls().size());
     Sim::ScsiSent sent = Sim::decodeSgIo(kernel.calls()[0]);
@@ -414,14 +415,14 @@ TEST_F(DispatchTest, AtaRequestRegistersAndAnswer) {
         reply.scsiStatus = row.scsiStatus;
         reply.sense = row.sense;
         reply.data = pattern(512, 0x40);
-        dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
+        dev(DISPATCH_CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
         kernel.clearCalls();
-        Identify identify;
+        DispatchIdentify identify;
         Bytes callerSense(96, 0xCC);
         identify.request.sense = callerSense.data();
         identify.request.senseLength = uint32_t(callerSense.size());
-        Address address = addressOf(CISS_NODE, 0, "CISS:0000004000000000", "CISS:0000000000000000",
-                                    "PHYSICAL_DRIVE");
+        Address address = addressOf(DISPATCH_CISS_NODE, 0, "CISS:0000004000000000",
+                                    "CISS:0000000000000000", "PHYSICAL_DRIVE");
         EXPECT_EQ(row.result, Command::SendATARequest(address.text(), identify.request))
             << row.name;
         EXPECT_EQ(row.scsiStatus, identify.request.scsiStatus) << row.name;
@@ -447,11 +448,11 @@ TEST_F(DispatchTest, AtaRequestRegistersAndAnswer) {
 TEST_F(DispatchTest, AtaRequestPaths) {
     // No protocol address but a SCSI bus type: SG_IO whatever field 20 says,
     // and the handler's answer without register decoding.
-    dev(SG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
+    dev(DISPATCH_SG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
     {
-        Identify identify;
-        EXPECT_TRUE(Command::SendATARequest(addressOf(SG_NODE, 0, "", "", "", "SCSIPT").text(),
-                                            identify.request));
+        DispatchIdentify identify;
+        EXPECT_TRUE(Command::SendATARequest(
+            addressOf(DISPATCH_SG_NODE, 0, "", "", "", "SCSIPT").text(), identify.request));
         EXPECT_EQ(0, identify.request.scsiStatus);
         EXPECT_EQ(0, identify.request.outStatus);
         ASSERT_EQ(1u, kernel.calls().size());
@@ -469,15 +470,15 @@ TEST_F(DispatchTest, AtaRequestPaths) {
         uint32_t lowLevelStatus;
     };
     const Row rows[] = {
-        {"logical drive address", addressOf(CISS_NODE, 0, "BMIC:1"), 0},
-        {"SIS address", addressOf(AAC_NODE, 2, "SCSI:0:1:0"), 0},
-        {"no path, open node", addressOf(SG_NODE, 5, "", "", "", "ATA"), 0},
+        {"logical drive address", addressOf(DISPATCH_CISS_NODE, 0, "BMIC:1"), 0},
+        {"SIS address", addressOf(DISPATCH_AAC_NODE, 2, "SCSI:0:1:0"), 0},
+        {"no path, open node", addressOf(DISPATCH_SG_NODE, 5, "", "", "", "ATA"), 0},
         {"no path, missing node", addressOf("/dev/sg9", 5, ""), uint32_t(ENOENT)},
         // Failed before reaching the device: nothing decoded.
         {"missing node", addressOf("/dev/tciss/c9", 0, "CISS:0000004000000000"), uint32_t(ENOENT)},
     };
     for (const Row &row : rows) {
-        Identify identify;
+        DispatchIdentify identify;
         EXPECT_FALSE(Command::SendATARequest(row.address.text(), identify.request)) << row.name;
         EXPECT_EQ(row.lowLevelStatus, identify.request.lowLevelStatus) << row.name;
         EXPECT_EQ(0, identify.request.scsiStatus) << row.name;
@@ -505,17 +506,17 @@ TEST(IsSMPCapableExpander, ByKindAndProtocol) {
 }
 
 TEST_F(DispatchTest, SmpAndLogicalIORequestsKeepTheirStatus) {
-    dev(CISS_NODE).expectFailure(CISS_PASSTHRU_IOCTL, EIO);
-    dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
+    dev(DISPATCH_CISS_NODE).expectFailure(CISS_PASSTHRU_IOCTL, EIO);
+    dev(DISPATCH_CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(Sim::CissReply()));
 
     Bytes response(16, 0);
     Command::SMPRequest smp;
     smp.response = response.data();
     smp.responseLength = 16;
-    EXPECT_FALSE(Command::SendSMPRequest(
-        addressOf(CISS_NODE, 1, "CISS:0102030405060708", "CISS:0000000000000000", "EXPANDER")
-            .text(),
-        smp));
+    EXPECT_FALSE(Command::SendSMPRequest(addressOf(DISPATCH_CISS_NODE, 1, "CISS:0102030405060708",
+                                                   "CISS:0000000000000000", "EXPANDER")
+                                             .text(),
+                                         smp));
     EXPECT_EQ(uint32_t(EIO), smp.status);
 
     Bytes buffer(4096, 0);
@@ -526,7 +527,8 @@ TEST_F(DispatchTest, SmpAndLogicalIORequestsKeepTheirStatus) {
     io.size = 4096;
     io.status = 0xDEAD;
     EXPECT_TRUE(Command::SendLogicalIORequest(
-        addressOf(CISS_NODE, 0, "CISS:0000004000000000", "CISS:0000000000000000").text(), io));
+        addressOf(DISPATCH_CISS_NODE, 0, "CISS:0000004000000000", "CISS:0000000000000000").text(),
+        io));
     EXPECT_EQ(0u, io.status);
     ASSERT_EQ(2u, kernel.calls().size());
     Sim::CissSent sent = Sim::decodeCiss(kernel.calls()[1]);
@@ -534,8 +536,8 @@ TEST_F(DispatchTest, SmpAndLogicalIORequestsKeepTheirStatus) {
     EXPECT_EQ(8, sent.cdb[13]);
 
     io.status = 0xDEAD;
-    EXPECT_FALSE(
-        Command::SendLogicalIORequest(addressOf(CISS_NODE, 1, "CISS:0000004000000000").text(), io));
+    EXPECT_FALSE(Command::SendLogicalIORequest(
+        addressOf(DISPATCH_CISS_NODE, 1, "CISS:0000004000000000").text(), io));
     EXPECT_EQ(0u, io.status); // refused before any send
     kernel.expectAllConsumed();
 }
@@ -554,15 +556,15 @@ TEST_F(DispatchTest, CsmiPauseAndResume) {
         {"CISS:0102030405060708", 1, 0},
         {"", 0, 0},
     };
-    dev(CSMI_NODE).on(CSMI_CC_PAUSE_ACTIVITY, Sim::answerCsmi(Sim::CsmiReply()));
-    dev(CSMI_NODE).on(CSMI_CC_RESUME_ACTIVITY, Sim::answerCsmi(Sim::CsmiReply()));
+    dev(DISPATCH_CSMI_NODE).on(CSMI_CC_PAUSE_ACTIVITY, Sim::answerCsmi(Sim::CsmiReply()));
+    dev(DISPATCH_CSMI_NODE).on(CSMI_CC_RESUME_ACTIVITY, Sim::answerCsmi(Sim::CsmiReply()));
     for (const Row &row : rows) {
         kernel.clearCalls();
         Command::CSMIRequest request;
         request.action = row.action;
         std::string name = std::string(row.address) + " " + std::to_string(row.action);
-        EXPECT_EQ(row.code != 0,
-                  Command::SendCSMIRequest(addressOf(CSMI_NODE, 3, row.address).text(), request))
+        EXPECT_EQ(row.code != 0, Command::SendCSMIRequest(
+                                     addressOf(DISPATCH_CSMI_NODE, 3, row.address).text(), request))
             << name;
         if (row.code == 0) {
             EXPECT_TRUE(kernel.calls().empty()) << name;
@@ -582,12 +584,12 @@ TEST_F(DispatchTest, CsmiPauseAndResume) {
 
 TEST_F(DispatchTest, AdapterControlSendsTheResetRequestWithTheValue) {
     uint32_t seen = 0;
-    dev(AAC_NODE).expect(FSACTL_RESET_IOP, [&seen](Sim::SimCall &call) {
+    dev(DISPATCH_AAC_NODE).expect(FSACTL_RESET_IOP, [&seen](Sim::SimCall &call) {
         std::memcpy(&seen, call.arg, sizeof(seen));
         return 0;
     });
-    dev(AAC_NODE).expectFailure(FSACTL_RESET_IOP, EPERM);
-    Address address = addressOf(AAC_NODE, 2, "SCSI:0:1:0");
+    dev(DISPATCH_AAC_NODE).expectFailure(FSACTL_RESET_IOP, EPERM);
+    Address address = addressOf(DISPATCH_AAC_NODE, 2, "SCSI:0:1:0");
     EXPECT_TRUE(Command::AdapterControl(address.text(), 0xC0FFEE));
     EXPECT_EQ(0xC0FFEEu, seen);
     EXPECT_FALSE(Command::AdapterControl(address.text(), 1));

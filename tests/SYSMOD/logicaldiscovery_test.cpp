@@ -21,14 +21,14 @@ using Sim::SimLogicalLun;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const AAC_NODE = "/dev/aac0";
+const char *const LOGICAL_CISS_NODE = "/dev/tciss/c0d0";
+const char *const LOGICAL_AAC_NODE = "/dev/aac0";
 const char *const ADAPTER_ID = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
 const char *const CONTROLLER_LUN = "CISS:0000000000000000";
 
 std::string controllerAddress(const std::string &protocol = "0",
                               const std::string &subsystem = "103C3245",
-                              const char *node = CISS_NODE,
+                              const char *node = LOGICAL_CISS_NODE,
                               const char *protocolAddress = CONTROLLER_LUN) {
     DeviceAddress::Fields fields;
     fields[DeviceAddress::pciDeviceId] = "103C323A";
@@ -49,7 +49,7 @@ Bytes identifier(uint8_t seed) {
     return id;
 }
 
-Bytes reportCdb(uint8_t opcode, uint32_t allocation) {
+Bytes logicalReportCdb(uint8_t opcode, uint32_t allocation) {
     return Bytes{opcode,
                  0x01,
                  0,
@@ -74,8 +74,8 @@ std::vector<unsigned short> numbersOf(const LogicalDeviceNumberMap &map) {
 class LogicalDiscoveryTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ASSERT_TRUE(fs.deviceNode(AAC_NODE));
+        ASSERT_TRUE(fs.deviceNode(LOGICAL_CISS_NODE));
+        ASSERT_TRUE(fs.deviceNode(LOGICAL_AAC_NODE));
     }
 };
 
@@ -88,10 +88,10 @@ TEST_F(LogicalDiscoveryTest, OpcodeByProtocol) {
         const char *transport;
     };
     const Row rows[] = {
-        {"0", CISS_NODE, CONTROLLER_LUN, 0xC2, "ciss"},
-        {"1", CISS_NODE, CONTROLLER_LUN, 0xC2, "ciss"},
-        {"", CISS_NODE, CONTROLLER_LUN, 0xC2, "ciss"},
-        {"2", AAC_NODE, "SCSI:0:1:0", 0xC4, "srb"},
+        {"0", LOGICAL_CISS_NODE, CONTROLLER_LUN, 0xC2, "ciss"},
+        {"1", LOGICAL_CISS_NODE, CONTROLLER_LUN, 0xC2, "ciss"},
+        {"", LOGICAL_CISS_NODE, CONTROLLER_LUN, 0xC2, "ciss"},
+        {"2", LOGICAL_AAC_NODE, "SCSI:0:1:0", 0xC4, "srb"},
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(std::string("protocol ") + row.protocol);
@@ -106,15 +106,16 @@ TEST_F(LogicalDiscoveryTest, OpcodeByProtocol) {
         EXPECT_EQ((std::vector<unsigned short>{1}), numbersOf(locals)) << row.protocol;
         std::vector<Sim::SimControllerCommand> sent = ctrl.commands();
         ASSERT_EQ(2u, sent.size()) << row.protocol;
-        EXPECT_EQ(reportCdb(row.opcode, 8), sent[0].cdb) << row.protocol;
-        EXPECT_EQ(reportCdb(row.opcode, 8 + 24), sent[1].cdb) << row.protocol;
+        EXPECT_EQ(logicalReportCdb(row.opcode, 8), sent[0].cdb) << row.protocol;
+        EXPECT_EQ(logicalReportCdb(row.opcode, 8 + 24), sent[1].cdb) << row.protocol;
         EXPECT_EQ(row.transport, sent[1].transport) << row.protocol;
         local.expectAllConsumed();
     }
 }
 
 TEST_F(LogicalDiscoveryTest, LocalsByNumberExternalsInReportOrder) {
-    Sim::SimArrayController &ctrl = kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+    Sim::SimArrayController &ctrl =
+        kernel.emplaceDevice<Sim::SimArrayController>(LOGICAL_CISS_NODE);
     ctrl.logical = {
         SimLogicalLun::external(3, identifier(0x30)),   SimLogicalLun::local(5, identifier(0x50)),
         SimLogicalLun::local(0x0102, identifier(0x60)), SimLogicalLun::external(1, Bytes(16, 0)),
@@ -140,7 +141,7 @@ TEST_F(LogicalDiscoveryTest, LocalsByNumberExternalsInReportOrder) {
             EXPECT_EQ(ADAPTER_ID, five[i]);
             break;
         case DeviceAddress::nodeName:
-            EXPECT_EQ(CISS_NODE, five[i]);
+            EXPECT_EQ(LOGICAL_CISS_NODE, five[i]);
             break;
         case DeviceAddress::uniqueId:
             EXPECT_EQ("707172737475767778797A7B7C7D7E7F", five[i]);
@@ -202,7 +203,8 @@ TEST_F(LogicalDiscoveryTest, ReorderedExternalIdentifiers) {
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(row.name);
-        Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        Sim::SimArrayController &ctrl =
+            local.emplaceDevice<Sim::SimArrayController>(LOGICAL_CISS_NODE);
         ctrl.logical = {row.external ? SimLogicalLun::external(2, identifier(0))
                                      : SimLogicalLun::local(2, identifier(0))};
         AddressList externals;
@@ -251,7 +253,8 @@ TEST_F(LogicalDiscoveryTest, ReportThatChangesOrFails) {
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(row.name);
-        Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        Sim::SimArrayController &ctrl =
+            local.emplaceDevice<Sim::SimArrayController>(LOGICAL_CISS_NODE);
         std::vector<SimLogicalLun> before, after;
         for (size_t i = 0; i < row.first; ++i)
             before.push_back(SimLogicalLun::local(uint16_t(i), identifier(0x10)));
@@ -294,7 +297,7 @@ TEST(AddLogicalDriveAddress, AddsTheNumberFormOnce) {
             EXPECT_EQ(ADAPTER_ID, fields[i]);
             break;
         case DeviceAddress::nodeName:
-            EXPECT_EQ(CISS_NODE, fields[i]);
+            EXPECT_EQ(LOGICAL_CISS_NODE, fields[i]);
             break;
         case DeviceAddress::deviceNumber:
             EXPECT_EQ("7", fields[i]);

@@ -27,7 +27,7 @@ const char *const NVME = "0000:06:00.0";
 const char *const HBA = "0000:07:00.0";
 
 // Sixteen bytes counting up from seed.
-Bytes identifier(uint8_t seed) {
+Bytes machineIdentifier(uint8_t seed) {
     Bytes id(16);
     for (size_t i = 0; i < id.size(); ++i)
         id[i] = uint8_t(seed + i);
@@ -49,7 +49,7 @@ Sim::BlockDeviceDesc scsiDisk(const std::string &name, const std::string &pciAdd
     desc.device.size = "4194304";
     desc.inquiry.supportedPages = {0x00, 0x80, 0x83};
     desc.inquiry.serial = serial;
-    desc.inquiry.identification = Sim::naaDesignator(identifier(idSeed));
+    desc.inquiry.identification = Sim::naaDesignator(machineIdentifier(idSeed));
     return desc;
 }
 
@@ -82,8 +82,8 @@ Sim::MachineDesc wholeMachine() {
     raid.pciBus = 5;
     raid.physical = {Sim::SimPhysicalLun::drive(0), Sim::SimPhysicalLun::drive(1),
                      Sim::SimPhysicalLun::drive(2), Sim::SimPhysicalLun::of(6, 3)};
-    raid.logical = {Sim::SimLogicalLun::local(1, identifier(0x40)),
-                    Sim::SimLogicalLun::local(2, identifier(0x50))};
+    raid.logical = {Sim::SimLogicalLun::local(1, machineIdentifier(0x40)),
+                    Sim::SimLogicalLun::local(2, machineIdentifier(0x50))};
     desc.arrayControllers = {raid};
 
     Sim::CsmiControllerDesc sas;
@@ -142,7 +142,7 @@ const char *const FIELD_NAMES[DeviceAddress::FIELD_COUNT] = {
     "unique id",   "number",         "protocol",   "address",    "bus",      "kind",
     "parent",      "model",          "in use",     "ide channel"};
 
-std::vector<std::string> sorted(const Common::list<std::string> &list) {
+std::vector<std::string> machineSorted(const Common::list<std::string> &list) {
     std::vector<std::string> out;
     for (Common::list<std::string>::const_iterator it = list.begin(); it != list.end(); ++it)
         out.push_back(*it);
@@ -189,7 +189,7 @@ void dumpVolumes(std::ostream &out, const std::string &adapter) {
     Common::list<std::string> volumes;
     const unsigned count = DiscoverStorageVolumes(adapter, volumes);
     out << "  volumes: " << count << "\n";
-    for (const std::string &volume : sorted(volumes)) {
+    for (const std::string &volume : machineSorted(volumes)) {
         out << "    volume\n";
         dumpAddress(out, volume, "      ");
     }
@@ -213,7 +213,7 @@ std::string discoverAndDump() {
                  {"other adapter", other, false, false}};
     for (const auto &list : lists) {
         out << list.name << "s: " << list.adapters.size() << "\n";
-        for (const std::string &adapter : sorted(list.adapters)) {
+        for (const std::string &adapter : machineSorted(list.adapters)) {
             out << list.name << "\n";
             dumpAddress(out, adapter, "  ");
             if (list.physical)

@@ -34,14 +34,15 @@ namespace {
 
 const char *const NVME_NODE = "/dev/nvme0";
 const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const BSG_NODE = "/dev/bsg/c0";
-const char *const AAC_NODE = "/dev/aac0";
-const char *const CSMI_NODE = "/dev/mpt2ctl";
+const char *const NVME_SMP_BSG_NODE = "/dev/bsg/c0";
+const char *const NVME_SMP_AAC_NODE = "/dev/aac0";
+const char *const NVME_SMP_CSMI_NODE = "/dev/mpt2ctl";
 
 class HandlerTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        for (const char *node : {NVME_NODE, CISS_NODE, BSG_NODE, AAC_NODE, CSMI_NODE})
+        for (const char *node :
+             {NVME_NODE, CISS_NODE, NVME_SMP_BSG_NODE, NVME_SMP_AAC_NODE, NVME_SMP_CSMI_NODE})
             ASSERT_TRUE(fs.deviceNode(node)) << node;
     }
 
@@ -243,8 +244,8 @@ TEST_F(HandlerTest, SmpRefusals) {
     };
     const Row rows[] = {
         {0, CISS_NODE, "CISS:0102030405060708"},
-        {3, CSMI_NODE, "CSMI:1:500605B000000001"},
-        {5, BSG_NODE, ""},
+        {3, NVME_SMP_CSMI_NODE, "CSMI:1:500605B000000001"},
+        {5, NVME_SMP_BSG_NODE, ""},
         {7, CISS_NODE, "CISS:0102030405060708"},
         {9, CISS_NODE, "CISS:"},
         // An expander behind a CISS_PQI controller needs a "CISS" address.
@@ -324,9 +325,9 @@ TEST_F(HandlerTest, SmpTunnelThroughRawSrb) {
             reply.data = smpTunnelAnswer(sent.dataOut, pattern(8, 1));
             return reply;
         };
-        dev(AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(answer));
+        dev(NVME_SMP_AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(answer));
         kernel.clearCalls();
-        DeviceNode node(AAC_NODE);
+        DeviceNode node(NVME_SMP_AAC_NODE);
         Smp smp;
         uint32_t status = 0xDEAD;
         std::string name = std::string(row.kind) + " " + row.parent;
@@ -354,9 +355,9 @@ TEST_F(HandlerTest, SmpTunnelEndingInScsiErrorIsAFailure) {
     dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
     Sim::SrbReply srb;
     srb.scsiStatus = 2;
-    dev(AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(srb));
+    dev(NVME_SMP_AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(srb));
     for (uint16_t protocol : {1, 2}) {
-        DeviceNode node(protocol == 1 ? CISS_NODE : AAC_NODE);
+        DeviceNode node(protocol == 1 ? CISS_NODE : NVME_SMP_AAC_NODE);
         Smp smp;
         uint32_t status = 0xDEAD;
         EXPECT_FALSE(SendSMPCommand(status, node, protocol, "CISS:0102030405060708", "SCSI:0:1:0",
@@ -400,10 +401,11 @@ TEST_F(HandlerTest, SmpFrameLimits) {
 }
 
 TEST_F(HandlerTest, SmpDirectThroughCsmi) {
-    dev(CSMI_NODE).expect(CSMI_CC_SMP_PASSTHRU, Sim::answerCsmi(Sim::csmiSmpReply(
-                                                    0x41, 0x10, 0x02, 0x09, pattern(12, 0x33))));
+    dev(NVME_SMP_CSMI_NODE)
+        .expect(CSMI_CC_SMP_PASSTHRU,
+                Sim::answerCsmi(Sim::csmiSmpReply(0x41, 0x10, 0x02, 0x09, pattern(12, 0x33))));
     CommandTest::Address address;
-    address.node = CSMI_NODE;
+    address.node = NVME_SMP_CSMI_NODE;
     address.protocol = 4;
     DeviceNode node(address.fields());
     Smp smp;
@@ -506,7 +508,7 @@ TEST_F(HandlerTest, LogicalIOByProtocol) {
          1},
         {"SIS, number from a CISS LUN",
          2,
-         AAC_NODE,
+         NVME_SMP_AAC_NODE,
          "CISS:0201000000000000",
          "SCSI:0:5:0",
          4096,
@@ -515,7 +517,7 @@ TEST_F(HandlerTest, LogicalIOByProtocol) {
          8},
         {"SIS, number from BMIC",
          2,
-         AAC_NODE,
+         NVME_SMP_AAC_NODE,
          "BMIC:7",
          "SCSI:0:5:0",
          1024,
@@ -566,13 +568,13 @@ TEST_F(HandlerTest, LogicalIOFailuresAndRefusals) {
     // The BMIC form also needs SCSI status 0.
     Sim::SrbReply check;
     check.scsiStatus = 2;
-    dev(AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(check));
+    dev(NVME_SMP_AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(check));
     dev(CISS_NODE).expectFailure(CISS_PASSTHRU_IOCTL, ENXIO);
     Bytes buffer(512, 0);
     uint32_t size = 512;
     uint32_t status = 0;
     {
-        DeviceNode node(AAC_NODE);
+        DeviceNode node(NVME_SMP_AAC_NODE);
         EXPECT_FALSE(SendLogicalIOCommand(status, node, 2, "BMIC:1", "SCSI:0:5:0", 2, 0,
                                           buffer.data(), &size, 512));
         EXPECT_EQ(0u, status);
@@ -630,7 +632,7 @@ TEST_F(HandlerTest, RescanOnlyOnCissDriverNodes) {
     };
     const Row rows[] = {
         {CISS_NODE, 0, true, true},        {CISS_NODE, 1, true, true},
-        {CISS_NODE, 0, false, true},       {BSG_NODE, 0, false, false},
+        {CISS_NODE, 0, false, true},       {NVME_SMP_BSG_NODE, 0, false, false},
         {CISS_NODE, 5, false, false},      {CISS_NODE, 2, false, false},
         {"/dev/missing", 0, false, false},
     };

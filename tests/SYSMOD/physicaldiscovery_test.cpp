@@ -25,22 +25,23 @@ using Sim::SimPhysicalLun;
 
 namespace {
 
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const BSG_NODE = "/dev/bsg/c1";
-const char *const ADAPTER_ID = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
-const char *const CONTROLLER_LUN = "CISS:0000000000000000";
+const char *const PHYSICAL_CISS_NODE = "/dev/tciss/c0d0";
+const char *const PHYSICAL_BSG_NODE = "/dev/bsg/c1";
+const char *const PHYSICAL_ADAPTER_ID = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
+const char *const PHYSICAL_CONTROLLER_LUN = "CISS:0000000000000000";
 
-std::string controllerAddress(const char *node = CISS_NODE, const char *protocol = "0",
-                              const char *kind = "ARRAY_CONTROLLER") {
+std::string physicalControllerAddress(const char *node = PHYSICAL_CISS_NODE,
+                                      const char *protocol = "0",
+                                      const char *kind = "ARRAY_CONTROLLER") {
     DeviceAddress::Fields fields;
     fields[DeviceAddress::pciDeviceId] = "103C323A";
     fields[DeviceAddress::pciSubsystemId] = "103C3245";
-    fields[DeviceAddress::adapterId] = ADAPTER_ID;
+    fields[DeviceAddress::adapterId] = PHYSICAL_ADAPTER_ID;
     fields[DeviceAddress::nodeName] = node;
     fields[DeviceAddress::slot] = "S:2";
     fields[DeviceAddress::driverId] = "tciss";
     fields[DeviceAddress::protocolNumber] = protocol;
-    fields[DeviceAddress::protocolAddress] = CONTROLLER_LUN;
+    fields[DeviceAddress::protocolAddress] = PHYSICAL_CONTROLLER_LUN;
     fields[DeviceAddress::deviceKind] = kind;
     return DeviceAddress::join(fields);
 }
@@ -74,8 +75,8 @@ Bytes reportCdb(uint8_t opcode, uint8_t format, uint32_t allocation) {
 class PhysicalDiscoveryTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs.deviceNode(CISS_NODE));
-        ASSERT_TRUE(fs.deviceNode(BSG_NODE));
+        ASSERT_TRUE(fs.deviceNode(PHYSICAL_CISS_NODE));
+        ASSERT_TRUE(fs.deviceNode(PHYSICAL_BSG_NODE));
     }
 };
 
@@ -155,7 +156,8 @@ TEST(PhysicalLunEntry, CommandBlock) {
 // --- discovery through the controller ---------------------------------------------------
 
 TEST_F(PhysicalDiscoveryTest, FilesUnmaskedDevicesByCode) {
-    Sim::SimArrayController &ctrl = kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+    Sim::SimArrayController &ctrl =
+        kernel.emplaceDevice<Sim::SimArrayController>(PHYSICAL_CISS_NODE);
     SimPhysicalLun maskedDrive = SimPhysicalLun::drive(2);
     maskedDrive.lun[3] = 0x01;
     SimPhysicalLun external = SimPhysicalLun::of(7, 0);
@@ -174,7 +176,7 @@ TEST_F(PhysicalDiscoveryTest, FilesUnmaskedDevicesByCode) {
 
     DeviceTypeMap map;
     map[3].push_back("left over");
-    EXPECT_EQ(7u, DiscoverCISSPhysicalDevices(controllerAddress(), map));
+    EXPECT_EQ(7u, DiscoverCISSPhysicalDevices(physicalControllerAddress(), map));
 
     // Codes ascending, each list in report order; the masked drive is left out.
     std::vector<unsigned short> codes;
@@ -213,16 +215,16 @@ TEST_F(PhysicalDiscoveryTest, FilesUnmaskedDevicesByCode) {
             for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
                 switch (i) {
                 case DeviceAddress::adapterId:
-                    EXPECT_EQ(ADAPTER_ID, fields[i]);
+                    EXPECT_EQ(PHYSICAL_ADAPTER_ID, fields[i]);
                     break;
                 case DeviceAddress::nodeName:
-                    EXPECT_EQ(CISS_NODE, fields[i]);
+                    EXPECT_EQ(PHYSICAL_CISS_NODE, fields[i]);
                     break;
                 case DeviceAddress::protocolNumber:
                     EXPECT_EQ("0", fields[i]);
                     break;
                 case DeviceAddress::parentAddress:
-                    EXPECT_EQ(CONTROLLER_LUN, fields[i]);
+                    EXPECT_EQ(PHYSICAL_CONTROLLER_LUN, fields[i]);
                     break;
                 case DeviceAddress::deviceNumber:
                 case DeviceAddress::deviceKind:
@@ -276,14 +278,16 @@ TEST_F(PhysicalDiscoveryTest, ListLengthsOfTheFirstAnswer) {
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(row.name);
-        Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        Sim::SimArrayController &ctrl =
+            local.emplaceDevice<Sim::SimArrayController>(PHYSICAL_CISS_NODE);
         ctrl.physical = {SimPhysicalLun::drive(0), SimPhysicalLun::drive(1),
                          SimPhysicalLun::drive(2)};
         Sim::SimReportFault lie;
         lie.listLength = row.listLength;
         ctrl.queueFault(0xC3, lie);
         DeviceTypeMap map;
-        EXPECT_EQ(row.found, DiscoverCISSPhysicalDevices(controllerAddress(), map)) << row.name;
+        EXPECT_EQ(row.found, DiscoverCISSPhysicalDevices(physicalControllerAddress(), map))
+            << row.name;
         EXPECT_EQ(row.found == 0, map.empty()) << row.name;
         std::vector<Sim::SimControllerCommand> sent = ctrl.commandsFor(0xC3);
         ASSERT_EQ(row.requests, sent.size()) << row.name;
@@ -307,7 +311,8 @@ TEST_F(PhysicalDiscoveryTest, ListThatChangesBetweenTheRequests) {
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(row.name);
-        Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        Sim::SimArrayController &ctrl =
+            local.emplaceDevice<Sim::SimArrayController>(PHYSICAL_CISS_NODE);
         std::vector<SimPhysicalLun> before, after;
         for (size_t i = 0; i < row.first; ++i)
             before.push_back(SimPhysicalLun::drive(uint16_t(10 + i)));
@@ -317,14 +322,16 @@ TEST_F(PhysicalDiscoveryTest, ListThatChangesBetweenTheRequests) {
         ctrl.physicalAfterReport.push_back(after);
 
         DeviceTypeMap map;
-        EXPECT_EQ(row.found, DiscoverCISSPhysicalDevices(controllerAddress(), map)) << row.name;
+        EXPECT_EQ(row.found, DiscoverCISSPhysicalDevices(physicalControllerAddress(), map))
+            << row.name;
         std::vector<DeviceAddress::Fields> drives = addressesOf(map, 0);
         ASSERT_EQ(row.found, drives.size()) << row.name;
         for (size_t i = 0; i < drives.size(); ++i) {
             // Everything listed comes from the second answer; never the zeros
             // after a shorter list (which would name the controller itself).
             EXPECT_EQ(std::to_string(20 + i), drives[i][DeviceAddress::deviceNumber]) << row.name;
-            EXPECT_NE(CONTROLLER_LUN, drives[i][DeviceAddress::protocolAddress]) << row.name;
+            EXPECT_NE(PHYSICAL_CONTROLLER_LUN, drives[i][DeviceAddress::protocolAddress])
+                << row.name;
         }
         std::vector<Sim::SimControllerCommand> sent = ctrl.commandsFor(0xC3);
         ASSERT_EQ(2u, sent.size()) << row.name;
@@ -352,14 +359,15 @@ TEST_F(PhysicalDiscoveryTest, FailedRequestsGiveNothing) {
     };
     for (const Row &row : rows) {
         Sim::SimKernel &local = renewKernel(row.name);
-        Sim::SimArrayController &ctrl = local.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+        Sim::SimArrayController &ctrl =
+            local.emplaceDevice<Sim::SimArrayController>(PHYSICAL_CISS_NODE);
         ctrl.physical = {SimPhysicalLun::drive(0), SimPhysicalLun::drive(1)};
         if (!row.failFirst)
             ctrl.queueFault(0xC3, Sim::SimReportFault());
         ctrl.queueFault(0xC3, row.fault);
         DeviceTypeMap map;
         map[0].push_back("stale");
-        EXPECT_EQ(0u, DiscoverCISSPhysicalDevices(controllerAddress(), map)) << row.name;
+        EXPECT_EQ(0u, DiscoverCISSPhysicalDevices(physicalControllerAddress(), map)) << row.name;
         EXPECT_TRUE(map.empty()) << row.name;
         EXPECT_EQ(row.requests, ctrl.commandsFor(0xC3).size()) << row.name;
     }
@@ -367,18 +375,19 @@ TEST_F(PhysicalDiscoveryTest, FailedRequestsGiveNothing) {
 
 TEST_F(PhysicalDiscoveryTest, MissingNodeGivesNothing) {
     DeviceTypeMap map;
-    EXPECT_EQ(0u, DiscoverCISSPhysicalDevices(controllerAddress("/dev/tciss/c9d0"), map));
+    EXPECT_EQ(0u, DiscoverCISSPhysicalDevices(physicalControllerAddress("/dev/tciss/c9d0"), map));
     EXPECT_TRUE(map.empty());
     EXPECT_TRUE(kernel.calls().empty());
 }
 
 TEST_F(PhysicalDiscoveryTest, LargeReportUsesTheBigRequest) {
-    Sim::SimArrayController &ctrl = kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+    Sim::SimArrayController &ctrl =
+        kernel.emplaceDevice<Sim::SimArrayController>(PHYSICAL_CISS_NODE);
     const uint16_t count = 3000; // 72008 bytes: beyond the normal request's 16-bit size
     for (uint16_t i = 0; i < count; ++i)
         ctrl.physical.push_back(SimPhysicalLun::drive(i));
     DeviceTypeMap map;
-    EXPECT_EQ(unsigned(count), DiscoverCISSPhysicalDevices(controllerAddress(), map));
+    EXPECT_EQ(unsigned(count), DiscoverCISSPhysicalDevices(physicalControllerAddress(), map));
     std::vector<DeviceAddress::Fields> drives = addressesOf(map, 0);
     ASSERT_EQ(size_t(count), drives.size());
     EXPECT_EQ("2999", drives.back()[DeviceAddress::deviceNumber]);
@@ -390,10 +399,12 @@ TEST_F(PhysicalDiscoveryTest, LargeReportUsesTheBigRequest) {
 }
 
 TEST_F(PhysicalDiscoveryTest, ControllerOnBsgNodeAnswersBySgIo) {
-    Sim::SimArrayController &ctrl = kernel.emplaceDevice<Sim::SimArrayController>(BSG_NODE);
+    Sim::SimArrayController &ctrl =
+        kernel.emplaceDevice<Sim::SimArrayController>(PHYSICAL_BSG_NODE);
     ctrl.physical = {SimPhysicalLun::drive(3), SimPhysicalLun::of(6, 4)};
     DeviceTypeMap map;
-    EXPECT_EQ(2u, DiscoverCISSPhysicalDevices(controllerAddress(BSG_NODE, "1"), map));
+    EXPECT_EQ(2u,
+              DiscoverCISSPhysicalDevices(physicalControllerAddress(PHYSICAL_BSG_NODE, "1"), map));
     EXPECT_EQ(1u, addressesOf(map, 0).size());
     EXPECT_EQ(1u, addressesOf(map, 6).size());
     EXPECT_EQ("1", addressesOf(map, 6)[0][DeviceAddress::protocolNumber]);
@@ -410,13 +421,14 @@ TEST_F(PhysicalDiscoveryTest, ControllerOnBsgNodeAnswersBySgIo) {
 // --- entry point and drive-number addresses ----------------------------------------------
 
 TEST_F(PhysicalDiscoveryTest, EntryPointChoosesByKind) {
-    Sim::SimArrayController &ctrl = kernel.emplaceDevice<Sim::SimArrayController>(CISS_NODE);
+    Sim::SimArrayController &ctrl =
+        kernel.emplaceDevice<Sim::SimArrayController>(PHYSICAL_CISS_NODE);
     ctrl.physical = {SimPhysicalLun::drive(0), SimPhysicalLun::drive(1)};
     {
         CommandTest::LogCapture log(8);
         DeviceTypeMap map;
         map[9].push_back("stale");
-        EXPECT_EQ(2u, DiscoverUnmaskedPhysicalDevices(controllerAddress(), map));
+        EXPECT_EQ(2u, DiscoverUnmaskedPhysicalDevices(physicalControllerAddress(), map));
         EXPECT_EQ(1u, map.size());
         EXPECT_EQ(
             (std::vector<std::string>{"Entered DiscoverUnmaskedPhysicalDevices",
@@ -427,8 +439,9 @@ TEST_F(PhysicalDiscoveryTest, EntryPointChoosesByKind) {
         // Any other adapter goes to the CSMI walk; this one's node does not open.
         CommandTest::LogCapture log(8);
         DeviceTypeMap map;
-        EXPECT_EQ(0u, DiscoverUnmaskedPhysicalDevices(
-                          controllerAddress("/dev/mpt2ctl:CSMIDEVID:0", "3", "CSMI_HBA"), map));
+        EXPECT_EQ(0u,
+                  DiscoverUnmaskedPhysicalDevices(
+                      physicalControllerAddress("/dev/mpt2ctl:CSMIDEVID:0", "3", "CSMI_HBA"), map));
         EXPECT_TRUE(map.empty());
         EXPECT_TRUE(log.contains("Entered DiscoverCSMIPhysicalDevices."));
         EXPECT_TRUE(log.contains("DiscoverUnmaskedPhysicalDevices discovered 0 devices"));
@@ -439,20 +452,20 @@ TEST_F(PhysicalDiscoveryTest, EntryPointChoosesByKind) {
 TEST(AppendDriveNumberAddress, OnlyForArrayControllers) {
     AddressList list;
     EXPECT_FALSE(AppendDriveNumberAddress(
-        controllerAddress("/dev/mpt2ctl:CSMIDEVID:0", "3", "CSMI_HBA"), 3, list));
+        physicalControllerAddress("/dev/mpt2ctl:CSMIDEVID:0", "3", "CSMI_HBA"), 3, list));
     EXPECT_TRUE(list.empty());
 
-    EXPECT_TRUE(AppendDriveNumberAddress(controllerAddress(), 3, list));
-    EXPECT_TRUE(AppendDriveNumberAddress(controllerAddress(), 3, list)); // appends again
+    EXPECT_TRUE(AppendDriveNumberAddress(physicalControllerAddress(), 3, list));
+    EXPECT_TRUE(AppendDriveNumberAddress(physicalControllerAddress(), 3, list)); // appends again
     ASSERT_EQ(2u, list.size());
     DeviceAddress::Fields fields = DeviceAddress::split(*list.begin());
     for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
         switch (i) {
         case DeviceAddress::adapterId:
-            EXPECT_EQ(ADAPTER_ID, fields[i]);
+            EXPECT_EQ(PHYSICAL_ADAPTER_ID, fields[i]);
             break;
         case DeviceAddress::nodeName:
-            EXPECT_EQ(CISS_NODE, fields[i]);
+            EXPECT_EQ(PHYSICAL_CISS_NODE, fields[i]);
             break;
         case DeviceAddress::deviceNumber:
             EXPECT_EQ("3", fields[i]);

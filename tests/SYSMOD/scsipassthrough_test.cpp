@@ -31,8 +31,8 @@ namespace {
 
 const char *const SG_NODE = "/dev/sg2";
 const char *const BSG_NODE = "/dev/bsg/0:0:0:0";
-const char *const CISS_NODE = "/dev/tciss/c0d0";
-const char *const AAC_NODE = "/dev/aac0";
+const char *const PASSTHROUGH_CISS_NODE = "/dev/tciss/c0d0";
+const char *const PASSTHROUGH_AAC_NODE = "/dev/aac0";
 const char *const CSMI_NODE = "/dev/mpt2ctl";
 
 const uint8_t INQUIRY[6] = {0x12, 0x00, 0x00, 0x00, 0x60, 0x00};
@@ -73,7 +73,8 @@ struct Send {
 class ScsiPassthroughTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
-        for (const char *node : {SG_NODE, BSG_NODE, CISS_NODE, AAC_NODE, CSMI_NODE})
+        for (const char *node :
+             {SG_NODE, BSG_NODE, PASSTHROUGH_CISS_NODE, PASSTHROUGH_AAC_NODE, CSMI_NODE})
             ASSERT_TRUE(fs.deviceNode(node)) << node;
     }
 
@@ -289,7 +290,7 @@ TEST_F(ScsiPassthroughTest, TimeoutsInEveryRequestForm) {
     };
     const Form forms[] = {{"sg", SG_NODE, 5, 3},
                           {"bsg", BSG_NODE, 5, 4},
-                          {"ciss", CISS_NODE, 0, 0},
+                          {"ciss", PASSTHROUGH_CISS_NODE, 0, 0},
                           {"ciss on bsg", BSG_NODE, 0, 4}};
     for (const Row &row : rows) {
         for (const Form &form : forms) {
@@ -486,11 +487,11 @@ TEST_F(ScsiPassthroughTest, RefusedWithoutSending) {
     };
     const Row rows[] = {
         {6, SG_NODE, "CISS:0102030405060708", nullptr},
-        {7, CISS_NODE, "CISS:0102030405060708", nullptr},
-        {8, CISS_NODE, "CISS:0102030405060708", nullptr},
-        {9, CISS_NODE,
+        {7, PASSTHROUGH_CISS_NODE, "CISS:0102030405060708", nullptr},
+        {8, PASSTHROUGH_CISS_NODE, "CISS:0102030405060708", nullptr},
+        {9, PASSTHROUGH_CISS_NODE,
          "CISS:", "Invalid device protocol (SPT_NONE) found. Possibly a failed drive."},
-        {0, CISS_NODE, "SCSI:1:2:3", nullptr},
+        {0, PASSTHROUGH_CISS_NODE, "SCSI:1:2:3", nullptr},
         {1, BSG_NODE, "", nullptr},
         {3, CSMI_NODE, "CSMI:", "Invalid or empty CSMI address."},
         {3, CSMI_NODE, "CSMI::500605B000000001", "Invalid or empty CSMI address."},
@@ -550,9 +551,9 @@ TEST_F(ScsiPassthroughTest, CissLunAddressing) {
         reply.commandStatus = 2;
         reply.scsiStatus = 0;
         reply.data = pattern(96, 4);
-        dev(CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
+        dev(PASSTHROUGH_CISS_NODE).expect(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
         kernel.clearCalls();
-        DeviceNode node(CISS_NODE);
+        DeviceNode node(PASSTHROUGH_CISS_NODE);
         Send send;
         send.protocol = row.protocol;
         send.protocolAddress = row.address;
@@ -573,8 +574,8 @@ TEST_F(ScsiPassthroughTest, CissLunAddressing) {
 }
 
 TEST_F(ScsiPassthroughTest, CissFailureReportsHandlerError) {
-    dev(CISS_NODE).expectFailure(CISS_PASSTHRU_IOCTL, ENXIO);
-    DeviceNode node(CISS_NODE);
+    dev(PASSTHROUGH_CISS_NODE).expectFailure(CISS_PASSTHRU_IOCTL, ENXIO);
+    DeviceNode node(PASSTHROUGH_CISS_NODE);
     Send send;
     send.protocol = 0;
     send.protocolAddress = "CISS:0000000000000000";
@@ -791,9 +792,9 @@ TEST_F(ScsiPassthroughTest, SisTargetsAndTunnelRule) {
     for (const Row &row : rows) {
         Sim::SrbReply reply;
         reply.data = pattern(96, 2);
-        dev(AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(reply));
+        dev(PASSTHROUGH_AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(reply));
         kernel.clearCalls();
-        DeviceNode node(AAC_NODE);
+        DeviceNode node(PASSTHROUGH_AAC_NODE);
         Send send;
         send.protocol = 2;
         send.protocolAddress = row.address;
@@ -825,8 +826,8 @@ TEST_F(ScsiPassthroughTest, SisTargetsAndTunnelRule) {
 }
 
 TEST_F(ScsiPassthroughTest, SisLeavesLowLevelStatusAlone) {
-    dev(AAC_NODE).expectFailure(FSACTL_SEND_RAW_SRB, EIO);
-    DeviceNode node(AAC_NODE);
+    dev(PASSTHROUGH_AAC_NODE).expectFailure(FSACTL_SEND_RAW_SRB, EIO);
+    DeviceNode node(PASSTHROUGH_AAC_NODE);
     Send send;
     send.protocol = 2;
     send.protocolAddress = "SCSI:0:1:0";
@@ -910,8 +911,8 @@ TEST_F(ScsiPassthroughTest, SisTunnelPayloadDumpSurvivesALyingController) {
         reply.data = payload;
         return reply;
     };
-    dev(AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(answer));
-    DeviceNode node(AAC_NODE);
+    dev(PASSTHROUGH_AAC_NODE).expect(FSACTL_SEND_RAW_SRB, Sim::answerRawSrb(answer));
+    DeviceNode node(PASSTHROUGH_AAC_NODE);
     Send send;
     send.protocol = 2;
     send.protocolAddress = "CISS:0000000100000500";

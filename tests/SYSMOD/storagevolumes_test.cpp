@@ -28,12 +28,12 @@ namespace {
 using Interface::SysMod::DeviceAddress;
 using namespace Interface::SysMod::Discovery;
 
-const char *const ADAPTER = "/sys/devices/pci0000:00/0000:00:1c.0/0000:03:00.0";
+const char *const VOLUMES_ADAPTER = "/sys/devices/pci0000:00/0000:00:1c.0/0000:03:00.0";
 const char *const OTHER_ADAPTER = "/sys/devices/pci0000:00/0000:00:1c.0/0000:04:00.0";
 const char *const SCSI_DEVICE = "host0/target0:0:0/0:0:0:0";
 
 struct Adapter {
-    std::string path = ADAPTER;
+    std::string path = VOLUMES_ADAPTER;
     std::string driver = "mpt2sas";
     std::string kind = DeviceAddress::KIND_DUMB_HBA;
     std::string classCode = "010700";
@@ -52,7 +52,7 @@ struct Adapter {
 Sim::FakeBlockDevice disk(const std::string &name = "sda") {
     Sim::FakeBlockDevice device;
     device.name = name;
-    device.adapter = ADAPTER;
+    device.adapter = VOLUMES_ADAPTER;
     device.deviceDir = SCSI_DEVICE;
     device.vendor = "ACME";
     device.model = "Disk 9";

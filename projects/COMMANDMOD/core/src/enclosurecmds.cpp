@@ -15,7 +15,7 @@ namespace {
 
 const uint32_t MAX_24 = 0xFFFFFFu;
 
-void setData(CommandBlock &block, uint32_t direction, uint8_t *data, uint32_t length) {
+void setEnclosureData(CommandBlock &block, uint32_t direction, uint8_t *data, uint32_t length) {
     block.direction = direction;
     block.data = data;
     block.dataLength = length;
@@ -30,7 +30,7 @@ void diagnosticPageBlock(CommandBlock &block, uint8_t page, uint16_t allocationL
     block.cdb[1] = 0x01;
     block.cdb[2] = page;
     writeBigEndian16(&block.cdb[3], allocationLength);
-    setData(block, DIRECTION_READ, data, length);
+    setEnclosureData(block, DIRECTION_READ, data, length);
 }
 
 // A 10-byte vendor READ BUFFER (mode 1) of a buffer id at offset 0.
@@ -41,7 +41,7 @@ void readBufferBlock(CommandBlock &block, uint8_t bufferId, uint8_t *data, uint3
     block.cdb[1] = 0x01;
     block.cdb[2] = bufferId;
     writeBigEndian24(&block.cdb[6], length);
-    setData(block, DIRECTION_READ, data, length);
+    setEnclosureData(block, DIRECTION_READ, data, length);
 }
 
 // The controller-style 10-byte block: byte 0 0x26 (read) or 0x27 (write),
@@ -54,7 +54,7 @@ void controllerStyleBlock(CommandBlock &block, bool write, uint8_t parameter, ui
     block.cdb[2] = parameter;
     block.cdb[6] = command;
     writeBigEndian16(&block.cdb[7], length);
-    setData(block, write ? DIRECTION_WRITE : DIRECTION_READ, data, length);
+    setEnclosureData(block, write ? DIRECTION_WRITE : DIRECTION_READ, data, length);
 }
 
 // A 6-byte vendor transfer: 0x08 reads, 0x0A (with 0xE0) writes.
@@ -66,7 +66,7 @@ void vendorTransferBlock(CommandBlock &block, bool write, uint8_t selector, uint
     block.cdb[1] = write ? 0xE0 : 0x00;
     block.cdb[3] = selector;
     block.cdb[4] = count;
-    setData(block, write ? DIRECTION_WRITE : DIRECTION_READ, data, length);
+    setEnclosureData(block, write ? DIRECTION_WRITE : DIRECTION_READ, data, length);
 }
 
 // The unconditional two-byte swap of a reply field; a field outside the

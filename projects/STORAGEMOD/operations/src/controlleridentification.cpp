@@ -41,7 +41,7 @@ std::string s_allowedControllerMaskType = ATTR_VALUE_MASK_TYPE_DISABLED;
 Common::StringList s_allowedControllerNames(false);
 
 // A decimal text of a 32-bit number: digits only.
-bool readIdentity(const std::string &text, uint32_t &value) {
+bool readIdentityNumber(const std::string &text, uint32_t &value) {
     if (text.empty() || text.size() > 10)
         return false;
     for (char c : text)
@@ -69,7 +69,7 @@ std::string lookupControllerName(const ControllerIdentityTables &tables,
                                  const std::string &subsystemId, const std::string &deviceId) {
     uint32_t subsystem = 0;
     uint32_t device = 0;
-    if (!readIdentity(subsystemId, subsystem) || !readIdentity(deviceId, device))
+    if (!readIdentityNumber(subsystemId, subsystem) || !readIdentityNumber(deviceId, device))
         return std::string();
     for (size_t i = 0; i < tables.nameCount; ++i) {
         const ControllerNameRow &row = tables.names[i];

@@ -73,13 +73,14 @@ const uint8_t HAS_ORIGINAL_CONFIG = 0x02;
 
 // Logical drive status members.
 const size_t BIG_FAILURE_MAP = ControllerStructures::LogicalDriveStatus::BIG_DRIVE_FAILURE_MAP;
-const size_t BIG_ACTIVE_SPARE_MAP = ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
+const size_t ARRAY_ACTIVE_SPARE_MAP =
+    ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
 const size_t EXTENDED_FAILURE_OFFSET =
     ControllerStructures::LogicalDriveStatus::EXTENDED_DRIVE_FAILURE_MAP_OFFSET;
 const size_t EXTENDED_ACTIVE_SPARE_OFFSET =
     ControllerStructures::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET;
 
-template <class Command> BoundedReader replyOf(const Command &command) {
+template <class Command> BoundedReader arrayReplyOf(const Command &command) {
     return BoundedReader(command.buffer(), command.bufferSize());
 }
 
@@ -127,7 +128,7 @@ bool readLogicalDrive(Schema::ArrayController &controller, uint16_t number,
                                               Record::EXTENDED_SPARE_MAP_OFFSET);
     info.failedDriveMap =
         Record::readDriveMap(status, maxPhysical, BIG_FAILURE_MAP, EXTENDED_FAILURE_OFFSET);
-    info.activeSpareDriveMap = Record::readDriveMap(status, maxPhysical, BIG_ACTIVE_SPARE_MAP,
+    info.activeSpareDriveMap = Record::readDriveMap(status, maxPhysical, ARRAY_ACTIVE_SPARE_MAP,
                                                     EXTENDED_ACTIVE_SPARE_OFFSET);
     info.transientDataDriveMap = PhysicalDriveMap(controller);
 
@@ -139,7 +140,7 @@ bool readLogicalDrive(Schema::ArrayController &controller, uint16_t number,
         if (!executeCommandAndPublishStatus(original, controller, result))
             return false;
         info.transientDataDriveMap =
-            Record::readDriveMap(replyOf(original), maxPhysical, Record::BIG_DRIVE_MAP,
+            Record::readDriveMap(arrayReplyOf(original), maxPhysical, Record::BIG_DRIVE_MAP,
                                  Record::EXTENDED_DRIVE_MAP_OFFSET);
         clearDrives(info.transientDataDriveMap, info.dataDriveMap);
     }
@@ -268,7 +269,7 @@ Core::OperationReturn DiscoverArray::visit(Schema::ArrayController &controller) 
     SenseControllerCommand<IdentifyControllerTrait> identify;
     if (!executeCommandAndPublishStatus(identify, controller, result))
         return result;
-    const BoundedReader identity = replyOf(identify);
+    const BoundedReader identity = arrayReplyOf(identify);
     uint8_t configuredByte = 0;
     uint16_t configured = 0;
     identity.u8(CONFIGURED_LOGICAL_DRIVES, configuredByte);
@@ -287,8 +288,8 @@ Core::OperationReturn DiscoverArray::visit(Schema::ArrayController &controller) 
         SenseLogicalDriveCommand<SenseLogicalDriveStatusTrait> statusCommand(number);
         if (!executeCommandAndPublishStatus(statusCommand, controller, result))
             continue;
-        const BoundedReader config = replyOf(configCommand);
-        const BoundedReader status = replyOf(statusCommand);
+        const BoundedReader config = arrayReplyOf(configCommand);
+        const BoundedReader status = arrayReplyOf(statusCommand);
         // A drive left out stays on the controller: discovery never changes
         // the configuration.
         if (isLeftOut(controller, status))

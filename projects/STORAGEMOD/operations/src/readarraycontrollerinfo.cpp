@@ -27,7 +27,7 @@ namespace IC = ControllerStructures::IdentifyController;
 
 const uint32_t EVEN_MORE_SENSE_FEATURE_PAGES = 1u << 31;
 
-const char *const DEFAULT_MARKETING_NAME = "Zenta Array";
+const char *const INFO_DEFAULT_MARKETING_NAME = "Zenta Array";
 
 struct MarketingNameRow {
     const char *controllerName;
@@ -156,7 +156,7 @@ std::string ReadArrayControllerInfo::lookupMarketingName(Core::Device *device) {
         for (const MarketingNameRow &row : MARKETING_NAME_ROWS)
             controllerMarketingNames[row.controllerName] = row.marketingName;
 
-    std::string text = DEFAULT_MARKETING_NAME;
+    std::string text = INFO_DEFAULT_MARKETING_NAME;
     if (device == nullptr || !device->hasAttribute(Ids::ATTR_NAME_CONTROLLER_NAME))
         return Common::trim(text);
     auto row =
