@@ -35,7 +35,7 @@ struct Drive {
     Status status;
 };
 
-class DiscoverArrayTest : public Bench {
+class DiscoverArrayTest : public LogicalConfigTest::Bench {
 protected:
     // The controller answers identify with the count and each drive's two
     // records; every other number reports no assigned drive.

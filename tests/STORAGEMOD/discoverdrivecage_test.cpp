@@ -20,10 +20,10 @@ namespace DC = Interface::StorageMod::DriveCage;
 
 namespace {
 
-const uint8_t BUS_PARAMETERS = 0x65;
+const uint8_t CAGE_BUS_PARAMETERS = 0x65;
 
 // A bus parameters reply of a box: its drives, names and identity.
-struct Box {
+struct CageBox {
     std::set<unsigned> drives;
     std::string shortName = "2E";
     uint8_t activePath = 0;
@@ -50,7 +50,7 @@ struct Box {
 
 uint32_t location(uint8_t box, uint8_t selector) { return (uint32_t(selector) << 8) | box; }
 
-class DiscoverDriveCageTest : public Bench {
+class DiscoverDriveCageTest : public DeviceDiscoveryTest::Bench {
 protected:
     // An enclosure placed under the controller by hand, found at the pairs.
     Schema::StorageEnclosure &addEnclosure(const std::vector<std::pair<uint8_t, uint8_t>> &pairs) {
@@ -68,7 +68,7 @@ protected:
     Operations::DiscoverDriveCage discover;
 };
 
-std::set<unsigned> drivesOf(Core::Device *device) {
+std::set<unsigned> cageDrivesOf(Core::Device *device) {
     std::set<unsigned> out;
     Schema::DriveCage *cage = dynamic_cast<Schema::DriveCage *>(device);
     if (cage == nullptr)
@@ -90,21 +90,21 @@ TEST_F(DiscoverDriveCageTest, Identity) {
 // One cage per location pair, asked with the pair in the command's
 // parameter, with the box's identity and drive map.
 TEST_F(DiscoverDriveCageTest, OneCagePerLocation) {
-    Box first;
+    CageBox first;
     first.drives = {0, 5, 127};
     first.product = "SIXTEEN-CHARS   "; // 16 characters, no NUL: trailing blanks kept
     first.bays = 0;
-    Box second;
+    CageBox second;
     second.drives = {9};
     second.shortName = "1I";
-    ctrl->setBmicReply(BUS_PARAMETERS, location(1, 0), 0, first.bytes());
-    ctrl->setBmicReply(BUS_PARAMETERS, location(2, 3), 0, second.bytes());
+    ctrl->setBmicReply(CAGE_BUS_PARAMETERS, location(1, 0), 0, first.bytes());
+    ctrl->setBmicReply(CAGE_BUS_PARAMETERS, location(2, 3), 0, second.bytes());
     Schema::StorageEnclosure &enclosure = addEnclosure({{1, 0}, {2, 3}});
 
     Core::OperationReturn result = discover.visit(enclosure);
     EXPECT_TRUE(result.isSuccess());
     EXPECT_EQ((std::vector<uint32_t>{location(1, 0), location(2, 3)}),
-              PhysicalDriveTest::parametersOf(ctrl->bmicCommandsFor(BUS_PARAMETERS)));
+              PhysicalDriveTest::parametersOf(ctrl->bmicCommandsFor(CAGE_BUS_PARAMETERS)));
     std::vector<Core::Device *> cages = cagesOf(enclosure);
     ASSERT_EQ(2u, cages.size());
     EXPECT_EQ((std::vector<std::string>{"AC:7,DC:1:0:2E", "AC:7,DC:2:3:1I"}), idsOf(cages));
@@ -118,16 +118,16 @@ TEST_F(DiscoverDriveCageTest, OneCagePerLocation) {
         {DC::ATTR_NAME_DRIVE_BAYS, "0"},
         {DC::ATTR_NAME_STATUS, DC::ATTR_VALUE_STATUS_OK}};
     EXPECT_EQ(expected, attributesOf(*cages[0]));
-    EXPECT_EQ((std::set<unsigned>{0, 5, 127}), drivesOf(cages[0]));
-    EXPECT_EQ((std::set<unsigned>{9}), drivesOf(cages[1]));
+    EXPECT_EQ((std::set<unsigned>{0, 5, 127}), cageDrivesOf(cages[0]));
+    EXPECT_EQ((std::set<unsigned>{9}), cageDrivesOf(cages[1]));
     EXPECT_EQ("12", cages[1]->getAttributeAsString(DC::ATTR_NAME_DRIVE_BAYS));
 
     // Again: each cage merges into the one of its location and port.
     second.drives = {9, 10};
-    ctrl->setBmicReply(BUS_PARAMETERS, location(2, 3), 0, second.bytes());
+    ctrl->setBmicReply(CAGE_BUS_PARAMETERS, location(2, 3), 0, second.bytes());
     EXPECT_TRUE(discover.visit(enclosure).isSuccess());
     EXPECT_EQ(cages, cagesOf(enclosure));
-    EXPECT_EQ((std::set<unsigned>{9, 10}), drivesOf(cagesOf(enclosure)[1]));
+    EXPECT_EQ((std::set<unsigned>{9, 10}), cageDrivesOf(cagesOf(enclosure)[1]));
 }
 
 TEST_F(DiscoverDriveCageTest, NoLocationsNoCommand) {
@@ -138,9 +138,9 @@ TEST_F(DiscoverDriveCageTest, NoLocationsNoCommand) {
 }
 
 TEST_F(DiscoverDriveCageTest, AFailedLocationIsSkipped) {
-    Box box;
-    ctrl->setBmicReply(BUS_PARAMETERS, location(2, 0), 0, box.bytes());
-    ctrl->queueBmicAnswer(BUS_PARAMETERS, Sim::SimBmicAnswer::failure(EIO));
+    CageBox box;
+    ctrl->setBmicReply(CAGE_BUS_PARAMETERS, location(2, 0), 0, box.bytes());
+    ctrl->queueBmicAnswer(CAGE_BUS_PARAMETERS, Sim::SimBmicAnswer::failure(EIO));
     Schema::StorageEnclosure &enclosure = addEnclosure({{1, 0}, {2, 0}});
     Core::OperationReturn result = discover.visit(enclosure);
     EXPECT_EQ((std::map<std::string, std::string>{
@@ -179,14 +179,14 @@ TEST_F(DiscoverDriveCageTest, PortNames) {
         freshController(row.name, 128);
         if (row.longNames)
             setTrue(*controllerDevice, AC::ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED);
-        Box box;
+        CageBox box;
         box.activePath = row.activePath;
         box.longNames = row.longNames_;
         box.shortName = row.shortName;
         Bytes reply = box.bytes();
         // Past the 8 long names lies other data of the reply.
         putText(reply, 1210 + 64, "BEYOND");
-        ctrl->setBmicReply(BUS_PARAMETERS, location(1, 0), 0, reply);
+        ctrl->setBmicReply(CAGE_BUS_PARAMETERS, location(1, 0), 0, reply);
         Schema::StorageEnclosure &enclosure = addEnclosure({{1, 0}});
         EXPECT_TRUE(discover.visit(enclosure).isSuccess());
         EXPECT_EQ((std::vector<std::string>{row.expected}),
@@ -216,15 +216,15 @@ TEST_F(DiscoverDriveCageTest, ExtendedMaps) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         freshController(row.name, row.maxPhysical);
-        Box box;
+        CageBox box;
         box.drives = {3, 100, 200, 255};
         box.maxPhysical = row.maxPhysical;
         box.mapOffset = row.offset;
-        ctrl->setBmicReply(BUS_PARAMETERS, location(1, 0), 0, box.bytes());
+        ctrl->setBmicReply(CAGE_BUS_PARAMETERS, location(1, 0), 0, box.bytes());
         Schema::StorageEnclosure &enclosure = addEnclosure({{1, 0}});
         EXPECT_TRUE(discover.visit(enclosure).isSuccess());
         ASSERT_EQ(1u, cagesOf(enclosure).size());
-        EXPECT_EQ(row.expected, drivesOf(cagesOf(enclosure)[0]));
+        EXPECT_EQ(row.expected, cageDrivesOf(cagesOf(enclosure)[0]));
         EXPECT_EQ(row.length,
                   dynamic_cast<Schema::DriveCage *>(cagesOf(enclosure)[0])->getDriveMap().length());
     }

@@ -17,12 +17,12 @@ using Operations::DiscoverExpander;
 namespace AC = Interface::StorageMod::ArrayController;
 namespace ExpIds = Interface::StorageMod::Expander;
 namespace DeviceIds = Interface::KORALMod::Device;
-namespace Status = Interface::KORALMod::OperationReturn;
+namespace ReturnStatus = Interface::KORALMod::OperationReturn;
 namespace Unavailable = Interface::KORALMod::UnavailableOperationReason;
 
 namespace {
 
-class DiscoverExpanderTest : public Bench {
+class DiscoverExpanderTest : public EnclosureDeviceTest::Bench {
 protected:
     std::map<unsigned, Schema::Expander *> expandersOf(Core::Device &parent) {
         return childrenOfClass<Schema::Expander>(parent);
@@ -61,7 +61,7 @@ TEST_F(DiscoverExpanderTest, ControllerTakesTheExpandersInNoBox) {
     const std::map<std::string, std::string> expected = {
         {DeviceIds::ATTR_NAME_TYPE, ExpIds::ATTR_VALUE_TYPE_EXPANDER},
         {ExpIds::ATTR_NAME_DEVICE_NUMBER, "30"},
-        {Status::ATTR_NAME_UNIQUE_ID, "AC:7,E:30"},
+        {ReturnStatus::ATTR_NAME_UNIQUE_ID, "AC:7,E:30"},
         {ExpIds::ATTR_NAME_VENDOR_ID, std::string("ZENTA\0\0\0", 8)},
         {ExpIds::ATTR_NAME_PRODUCT_ID, "Zenta IntExp 12G"},
         {ExpIds::ATTR_NAME_FIRMWARE_REVISION, std::string("2.10\0\0\0\0", 8)},
@@ -191,7 +191,7 @@ TEST_F(DiscoverExpanderTest, AFailedIdentificationEndsTheWalk) {
     setIdentify(32, expanderIn(255).bytes()); // 31 gets no reply
     Core::OperationReturn result = operation.visit(*controllerDevice);
     EXPECT_FALSE(result.isSuccess());
-    EXPECT_TRUE(result.hasAttribute(Status::ATTR_NAME_SCSI_SENSE_KEY));
+    EXPECT_TRUE(result.hasAttribute(ReturnStatus::ATTR_NAME_SCSI_SENSE_KEY));
     EXPECT_EQ((std::vector<unsigned>{30}), numbersOf(expandersOf(*controllerDevice)));
 
     makeController(128);
@@ -263,8 +263,8 @@ TEST_F(DiscoverExpanderTest, Filter) {
                 dynamic_cast<Schema::StorageEnclosure *>(device.get());
             ASSERT_NE(nullptr, enclosure);
             EXPECT_TRUE(operation.visit(*enclosure)
-                            .hasAttributeValue(Status::ATTR_NAME_STATUS,
-                                               Status::ATTR_VALUE_STATUS_FAILURE));
+                            .hasAttributeValue(ReturnStatus::ATTR_NAME_STATUS,
+                                               ReturnStatus::ATTR_VALUE_STATUS_FAILURE));
         }
     }
     EXPECT_TRUE(ctrl->bmicCommands().empty());

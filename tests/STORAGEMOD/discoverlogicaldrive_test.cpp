@@ -26,7 +26,7 @@ namespace {
 
 typedef std::vector<std::pair<std::string, std::string>> NumbersAndAddresses;
 
-class DiscoverLogicalDriveTest : public Bench {
+class DiscoverLogicalDriveTest : public LogicalConfigTest::Bench {
 protected:
     // An array under a new controller with the logical drive map and list given.
     Schema::Array &newArray(std::initializer_list<unsigned> mapped,
@@ -178,7 +178,7 @@ TEST_F(DiscoverLogicalDriveTest, TheDrivesOfEachArrayFollowArrayDiscovery) {
         Config config;
         config.data = data[n];
         ctrl->setBmicReply(SENSE_CONFIG, 0, n, config.bytes());
-        ctrl->setBmicReply(SENSE_STATUS, 0, n, Status().bytes());
+        ctrl->setBmicReply(SENSE_STATUS, 0, n, LogicalConfigTest::Status().bytes());
     }
     Operations::DiscoverArray arrays;
     ASSERT_TRUE(arrays.visit(controller).isSuccess());

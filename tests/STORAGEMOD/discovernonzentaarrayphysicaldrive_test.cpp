@@ -28,7 +28,7 @@
 using namespace NonRaidDriveTest;
 namespace PD = Interface::StorageMod::PhysicalDrive;
 namespace HBAIds = Interface::StorageMod::HostBusAdapter;
-namespace Reason = Interface::KORALMod::UnavailableOperationReason;
+namespace KoralReason = Interface::KORALMod::UnavailableOperationReason;
 using SchemaTest::attributesOf;
 using SchemaTest::childrenOf;
 using SchemaTest::setText;
@@ -68,11 +68,11 @@ TEST(DiscoverNonZentaArrayPhysicalDriveFrame, NameKindAndFilter) {
         const std::string label = row.marketing ? row.marketing : "(none)";
         EXPECT_EQ(*row.comment == 0, verdict.available) << label;
         EXPECT_EQ(row.comment,
-                  verdict.getAttributeAsString(Reason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT))
+                  verdict.getAttributeAsString(KoralReason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT))
             << label;
         if (*row.comment != 0) {
             EXPECT_EQ("ATTR_VALUE_UNAVAILABLE_REASON_NOT_SUPPORTED",
-                      verdict.getAttributeAsString(Reason::ATTR_NAME_UNAVAILABLE_REASON));
+                      verdict.getAttributeAsString(KoralReason::ATTR_NAME_UNAVAILABLE_REASON));
         }
     }
     // A device id "0" refuses as well; an enclosure below the adapter carries
@@ -90,7 +90,7 @@ TEST(DiscoverNonZentaArrayPhysicalDriveFrame, NameKindAndFilter) {
 
 namespace {
 
-const char *const CONTROL_NODE = "/dev/mpt2ctl";
+const char *const CSMI_CONTROL_NODE = "/dev/mpt2ctl";
 
 // What a drive child shows: its id, WWID and serial number.
 struct Seen {
@@ -100,7 +100,7 @@ struct Seen {
     }
 };
 
-std::vector<Seen> drivesOf(Core::Device &parent) {
+std::vector<Seen> seenDrivesOf(Core::Device &parent) {
     std::vector<Seen> out;
     for (Core::Device *child : childrenOf(parent))
         if (dynamic_cast<Schema::NonZentaArrayPhysicalDrive *>(child) != nullptr)
@@ -135,8 +135,8 @@ protected:
     // Expander 0x10 (adapter phy 0) with drives 0x21, 0x22 and processor 0x2F;
     // expander 0x11 (phy 1, no processor) with drive 0x41; drive 0x51 on phy 2.
     void buildCsmi() {
-        ASSERT_TRUE(fs.deviceNode(CONTROL_NODE));
-        hba = &kernel.emplaceDevice<Sim::SimCsmiHba>(CONTROL_NODE);
+        ASSERT_TRUE(fs.deviceNode(CSMI_CONTROL_NODE));
+        hba = &kernel.emplaceDevice<Sim::SimCsmiHba>(CSMI_CONTROL_NODE);
         hba->ownSasAddress = sasAddress(0x01, 0xAA);
         hba->phys = {SimHbaPhy::expander(0, sasAddress(0x10)),
                      SimHbaPhy::expander(1, sasAddress(0x11)),
@@ -207,7 +207,7 @@ TEST_F(NonRaidDrives, CsmiDrivesOnTheAdapterAndInTheEnclosure) {
     buildCsmi();
     pass();
     // The drives beside the enclosure processor belong to the enclosure.
-    const std::vector<Seen> onAdapter = drivesOf(*adapter);
+    const std::vector<Seen> onAdapter = seenDrivesOf(*adapter);
     ASSERT_EQ(2u, onAdapter.size());
     std::map<std::string, Seen> byWwid;
     for (const Seen &s : onAdapter)
@@ -219,7 +219,7 @@ TEST_F(NonRaidDrives, CsmiDrivesOnTheAdapterAndInTheEnclosure) {
 
     Schema::StorageEnclosure *e = enclosure();
     ASSERT_NE(nullptr, e);
-    const std::vector<Seen> inEnclosure = drivesOf(*e);
+    const std::vector<Seen> inEnclosure = seenDrivesOf(*e);
     ASSERT_EQ(2u, inEnclosure.size());
     EXPECT_EQ((Seen{keyOf(addressOf(0x21)), hex(sasAddress(0x21)), "ZSN21"}), inEnclosure[0]);
     EXPECT_EQ((Seen{keyOf(addressOf(0x22)), hex(sasAddress(0x22)), "ZSN22"}), inEnclosure[1]);
@@ -251,8 +251,8 @@ TEST_F(NonRaidDrives, CsmiDrivesOnTheAdapterAndInTheEnclosure) {
     EXPECT_EQ(adapterChildren, childrenOf(*adapter));
     EXPECT_EQ(e, enclosure());
     EXPECT_EQ(enclosureChildren, childrenOf(*e));
-    EXPECT_TRUE(onAdapter == drivesOf(*adapter));
-    EXPECT_TRUE(inEnclosure == drivesOf(*e));
+    EXPECT_TRUE(onAdapter == seenDrivesOf(*adapter));
+    EXPECT_TRUE(inEnclosure == seenDrivesOf(*e));
     EXPECT_EQ(expected, attributesOf(*childrenOf(*e)[0]));
 }
 
@@ -264,7 +264,7 @@ TEST_F(NonRaidDrives, SilentProcessorLeavesItsDrivesNowhere) {
     pass();
     EXPECT_EQ(nullptr, enclosure());
     // Only 0x41 and 0x51: the expander of 0x21 and 0x22 carries a processor.
-    EXPECT_EQ(2u, drivesOf(*adapter).size());
+    EXPECT_EQ(2u, seenDrivesOf(*adapter).size());
 }
 
 // --- volumes below other adapters --------------------------------------------------------

@@ -76,7 +76,7 @@ TEST_F(DiscoverPhyTest, PhysOfADrive) {
     phys[0] = {0x02, 0x0102, 10, 11, 9};
     phys[1].attached = 0xFF;
     phys[2] = {0x03, 0xBEEF, 1, 4, 13};
-    ctrl->setBmicReply(IDENTIFY_DRIVE, identifyWithPhys(phys));
+    ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE, identifyWithPhys(phys));
     Core::OperationReturn result = operation.visit(*driveDevice);
     EXPECT_TRUE(result.isSuccess());
     const std::map<unsigned, std::map<std::string, std::string>> expected = {
@@ -105,7 +105,8 @@ TEST_F(DiscoverPhyTest, PhysOfADrive) {
           {PhyIds::ATTR_NAME_ATTACHED_BMIC_INDEX, "48879"}}},
     };
     EXPECT_EQ(expected, physOf(*driveDevice));
-    const std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(IDENTIFY_DRIVE);
+    const std::vector<Sim::SimBmicCommand> sent =
+        ctrl->bmicCommandsFor(SanitizeTest::IDENTIFY_DRIVE);
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(uint32_t(DRIVE_NUMBER) << 24, sent[0].parameter);
 
@@ -136,7 +137,7 @@ TEST_F(DiscoverPhyTest, LinkRatesOfNvmeAndSasDevices) {
         freshController(label);
         PhyEntry phy;
         phy.negotiated = row.code;
-        ctrl->setBmicReply(IDENTIFY_DRIVE, identifyWithPhys({phy}, row.deviceType));
+        ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE, identifyWithPhys({phy}, row.deviceType));
         EXPECT_TRUE(operation.visit(*driveDevice).isSuccess()) << label;
         EXPECT_EQ(row.expected, physOf(*driveDevice)[0][PhyIds::ATTR_NAME_NEGOTIATED_LINK_RATE])
             << label;
@@ -159,15 +160,17 @@ TEST_F(DiscoverPhyTest, PhyCountBoundedByTheArraysAndTheReply) {
     };
     for (const Row &row : rows) {
         freshController(row.name);
-        ctrl->setBmicReply(IDENTIFY_DRIVE, identifyWithPhys(std::vector<PhyEntry>(256), 0,
-                                                            row.count, row.replySize));
+        ctrl->setBmicReply(
+            SanitizeTest::IDENTIFY_DRIVE,
+            identifyWithPhys(std::vector<PhyEntry>(256), 0, row.count, row.replySize));
         EXPECT_TRUE(operation.visit(*driveDevice).isSuccess()) << row.name;
         EXPECT_EQ(row.expectedPhys, physOf(*driveDevice).size()) << row.name;
     }
 }
 
 TEST_F(DiscoverPhyTest, AFailedIdentifyIsTheResultAndCreatesNothing) {
-    ctrl->queueBmicAnswer(IDENTIFY_DRIVE, Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
+    ctrl->queueBmicAnswer(SanitizeTest::IDENTIFY_DRIVE,
+                          Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
     allowUnansweredRequests("the retries of the identify find no reply either");
     allowUnconsumedSteps("the identify may be retried or not");
     Core::OperationReturn result = operation.visit(*driveDevice);

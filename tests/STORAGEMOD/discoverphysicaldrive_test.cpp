@@ -22,7 +22,7 @@ using Interface::SysMod::DeviceAddress;
 using Operations::DiscoverPhysicalDrive;
 namespace AC = Interface::StorageMod::ArrayController;
 namespace PD = Interface::StorageMod::PhysicalDrive;
-namespace Status = Interface::KORALMod::OperationReturn;
+namespace ReturnStatus = Interface::KORALMod::OperationReturn;
 namespace Unavailable = Interface::KORALMod::UnavailableOperationReason;
 
 namespace {
@@ -470,11 +470,11 @@ TEST_F(DiscoverPhysicalDriveTest, AFailedCommandIsTheResultAndCreatesNothing) {
 
         Core::OperationReturn result = perform(*controllerDevice);
         EXPECT_FALSE(result.isSuccess());
-        EXPECT_TRUE(result.hasAttribute(Status::ATTR_NAME_STATUS));
-        EXPECT_FALSE(
-            result.hasAttributeValue(Status::ATTR_NAME_STATUS, Status::ATTR_VALUE_STATUS_SUCCESS));
-        EXPECT_TRUE(result.hasAttributeValue(Status::ATTR_NAME_SCSI_SENSE_KEY, "5"));
-        EXPECT_TRUE(result.hasAttributeValue(Status::ATTR_NAME_SCSI_ASC, "36"));
+        EXPECT_TRUE(result.hasAttribute(ReturnStatus::ATTR_NAME_STATUS));
+        EXPECT_FALSE(result.hasAttributeValue(ReturnStatus::ATTR_NAME_STATUS,
+                                              ReturnStatus::ATTR_VALUE_STATUS_SUCCESS));
+        EXPECT_TRUE(result.hasAttributeValue(ReturnStatus::ATTR_NAME_SCSI_SENSE_KEY, "5"));
+        EXPECT_TRUE(result.hasAttributeValue(ReturnStatus::ATTR_NAME_SCSI_ASC, "36"));
         EXPECT_TRUE(drivesOf(*controllerDevice).empty());
         // Nothing is asked after the failure.
         EXPECT_TRUE(ctrl->bmicCommandsFor(SPECIAL_INQUIRY).empty());

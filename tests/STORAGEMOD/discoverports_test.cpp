@@ -17,11 +17,11 @@
 using namespace DeviceDiscoveryTest;
 namespace AC = Interface::StorageMod::ArrayController;
 namespace P = Interface::StorageMod::Port;
-namespace Status = Interface::KORALMod::OperationReturn;
+namespace ReturnStatus = Interface::KORALMod::OperationReturn;
 
 namespace {
 
-const uint8_t IDENTIFY = 0x11;
+const uint8_t PORTS_IDENTIFY = 0x11;
 const uint8_t SUBSYSTEM = 0x66;
 const uint8_t PARAMETERS = 0x64;
 
@@ -49,10 +49,10 @@ struct Subsystem {
     }
 };
 
-class DiscoverPortsTest : public Bench {
+class DiscoverPortsTest : public DeviceDiscoveryTest::Bench {
 protected:
     void answer(const Subsystem &subsystem) {
-        ctrl->setBmicReply(IDENTIFY, Bytes(1024, 0));
+        ctrl->setBmicReply(PORTS_IDENTIFY, Bytes(1024, 0));
         ctrl->setBmicReply(SUBSYSTEM, subsystem.bytes());
         ctrl->setBmicReply(PARAMETERS, Bytes(512, 0));
     }
@@ -215,10 +215,10 @@ TEST_F(DiscoverPortsTest, FailedCommands) {
         std::vector<uint8_t> asked;
     };
     const std::vector<Row> rows = {
-        {"all answer", 0, true, 3, {IDENTIFY, SUBSYSTEM, PARAMETERS}},
-        {"identify fails", IDENTIFY, false, 0, {IDENTIFY}},
-        {"subsystem fails", SUBSYSTEM, true, 0, {IDENTIFY, SUBSYSTEM}},
-        {"parameters fail", PARAMETERS, true, 0, {IDENTIFY, SUBSYSTEM, PARAMETERS}},
+        {"all answer", 0, true, 3, {PORTS_IDENTIFY, SUBSYSTEM, PARAMETERS}},
+        {"identify fails", PORTS_IDENTIFY, false, 0, {PORTS_IDENTIFY}},
+        {"subsystem fails", SUBSYSTEM, true, 0, {PORTS_IDENTIFY, SUBSYSTEM}},
+        {"parameters fail", PARAMETERS, true, 0, {PORTS_IDENTIFY, SUBSYSTEM, PARAMETERS}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -231,8 +231,8 @@ TEST_F(DiscoverPortsTest, FailedCommands) {
             ctrl->queueBmicAnswer(row.failing, Sim::SimBmicAnswer::failure(EIO));
         Core::OperationReturn result = discover.visit(*controllerDevice);
         EXPECT_EQ(row.success, result.isSuccess());
-        if (row.failing == IDENTIFY) {
-            EXPECT_TRUE(result.hasAttribute(Status::ATTR_NAME_LOW_LEVEL_STATUS));
+        if (row.failing == PORTS_IDENTIFY) {
+            EXPECT_TRUE(result.hasAttribute(ReturnStatus::ATTR_NAME_LOW_LEVEL_STATUS));
         }
         EXPECT_EQ(row.ports, ports().size());
         std::vector<uint8_t> asked;

@@ -20,7 +20,7 @@ namespace {
 
 const uint8_t SENSOR_INFO = 0x78;
 
-struct Record {
+struct SensorRecord {
     uint8_t location;
     uint32_t current;
     uint16_t flag;
@@ -29,7 +29,7 @@ struct Record {
 
 // A sensor information reply of the records, announcing count records
 // (the number of records when negative).
-Bytes sensorReply(const std::vector<Record> &records, long count = -1) {
+Bytes sensorReply(const std::vector<SensorRecord> &records, long count = -1) {
     Bytes reply(1516, 0);
     BmicTest::putLe(reply, 0, count < 0 ? records.size() : uint64_t(count), 4);
     BmicTest::putLe(reply, 8, 99, 4); // a record size that is not used
@@ -43,10 +43,10 @@ Bytes sensorReply(const std::vector<Record> &records, long count = -1) {
     return reply;
 }
 
-class DiscoverSensorsTest : public Bench {
+class DiscoverSensorsTest : public DeviceDiscoveryTest::Bench {
 protected:
     void SetUp() override {
-        Bench::SetUp();
+        DeviceDiscoveryTest::Bench::SetUp();
         setTrue(*controllerDevice, AC::ATTR_NAME_BMIC_SENSOR_SUPPORTED);
     }
     std::vector<Core::Device *> sensors() {
@@ -65,7 +65,7 @@ TEST_F(DiscoverSensorsTest, Identity) {
 
 // The table command: opcode 0x78 with selector 1 in command block byte 9.
 TEST_F(DiscoverSensorsTest, TableRecordsAtTheirStride) {
-    std::vector<Record> records;
+    std::vector<SensorRecord> records;
     for (uint32_t i = 0; i < 32; ++i)
         records.push_back({uint8_t(i % 9), 100 + i, uint16_t(i), 0x01020304u + i});
     ctrl->setBmicReply(SENSOR_INFO, sensorReply(records));

@@ -18,12 +18,12 @@ using Operations::DiscoverSEP;
 namespace AC = Interface::StorageMod::ArrayController;
 namespace SepIds = Interface::StorageMod::SEP;
 namespace DeviceIds = Interface::KORALMod::Device;
-namespace Status = Interface::KORALMod::OperationReturn;
+namespace ReturnStatus = Interface::KORALMod::OperationReturn;
 namespace Unavailable = Interface::KORALMod::UnavailableOperationReason;
 
 namespace {
 
-class DiscoverSEPTest : public Bench {
+class DiscoverSEPTest : public EnclosureDeviceTest::Bench {
 protected:
     Core::OperationReturn perform(Schema::ArrayController &controller) {
         return operation.visit(controller);
@@ -226,7 +226,7 @@ TEST_F(DiscoverSEPTest, EnclosureTakesItsListedOrItsBoxProcessors) {
     setIdentify(23, inBox(6).bytes());
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const size_t before = ctrl->bmicCommandsFor(IDENTIFY_DRIVE).size();
+        const size_t before = ctrl->bmicCommandsFor(EnclosureDeviceTest::IDENTIFY_DRIVE).size();
         const size_t busBefore = ctrl->bmicCommandsFor(BUS_PARAMETERS).size();
         makeController(128);
         Common::shared_ptr<Schema::StorageEnclosure> enclosure = addEnclosure("4");
@@ -263,7 +263,7 @@ TEST_F(DiscoverSEPTest, AFailedIdentification) {
 
     Core::OperationReturn result = perform(*controllerDevice);
     EXPECT_FALSE(result.isSuccess());
-    EXPECT_TRUE(result.hasAttribute(Status::ATTR_NAME_SCSI_SENSE_KEY));
+    EXPECT_TRUE(result.hasAttribute(ReturnStatus::ATTR_NAME_SCSI_SENSE_KEY));
     EXPECT_EQ((std::vector<unsigned>{20, 21}), identified());
     EXPECT_EQ((std::vector<unsigned>{20}), numbersOf(sepsOf(*controllerDevice)));
 
@@ -317,8 +317,8 @@ TEST_F(DiscoverSEPTest, EnclosureWithoutABmicOwnerFails) {
                         "1");
     owner->AddDevice(enclosure);
     Core::OperationReturn result = perform(*enclosure);
-    EXPECT_TRUE(
-        result.hasAttributeValue(Status::ATTR_NAME_STATUS, Status::ATTR_VALUE_STATUS_FAILURE));
+    EXPECT_TRUE(result.hasAttributeValue(ReturnStatus::ATTR_NAME_STATUS,
+                                         ReturnStatus::ATTR_VALUE_STATUS_FAILURE));
     EXPECT_TRUE(ctrl->bmicCommands().empty());
 }
 

@@ -23,7 +23,7 @@ namespace AC = Interface::StorageMod::ArrayController;
 namespace SE = Interface::StorageMod::StorageEnclosure;
 namespace SEPIds = Interface::StorageMod::SEP;
 namespace HBAIds = Interface::StorageMod::HostBusAdapter;
-namespace Reason = Interface::KORALMod::UnavailableOperationReason;
+namespace KoralReason = Interface::KORALMod::UnavailableOperationReason;
 using NonRaidDriveTest::csmiAdapterAddress;
 using NonRaidDriveTest::hex;
 using NonRaidDriveTest::put;
@@ -35,11 +35,11 @@ using Sim::Bytes;
 
 namespace {
 
-const uint8_t IDENTIFY = 0x11;
-const uint8_t BUS_PARAMETERS = 0x65;
+const uint8_t ENCLOSURE_IDENTIFY = 0x11;
+const uint8_t ENCLOSURE_BUS_PARAMETERS = 0x65;
 
 // A sense bus parameters reply of one box.
-struct Box {
+struct EnclosureBox {
     std::string serial = "ENCL0001";
     uint8_t inquiryValid = 1, bays = 8, expanders = 1;
     uint8_t physicalBox = 2;
@@ -103,12 +103,12 @@ protected:
     }
 
     // The box answers at those indices (selector 0).
-    void setBoxes(uint8_t reported, const std::map<uint8_t, Box> &boxes) {
-        ctrl->setBmicReply(IDENTIFY, identifyWith(reported));
+    void setBoxes(uint8_t reported, const std::map<uint8_t, EnclosureBox> &boxes) {
+        ctrl->setBmicReply(ENCLOSURE_IDENTIFY, identifyWith(reported));
         // Every other index answers as an absent box.
         for (uint8_t index = 0; index < 16; ++index) {
             auto box = boxes.find(index);
-            ctrl->setBmicReply(BUS_PARAMETERS, index, 0,
+            ctrl->setBmicReply(ENCLOSURE_BUS_PARAMETERS, index, 0,
                                box != boxes.end() ? box->second.bytes() : Bytes(1536, 0));
         }
     }
@@ -130,7 +130,7 @@ protected:
 
     std::vector<uint32_t> boxesSensed() const {
         std::vector<uint32_t> out;
-        for (const Sim::SimBmicCommand &c : ctrl->bmicCommandsFor(BUS_PARAMETERS))
+        for (const Sim::SimBmicCommand &c : ctrl->bmicCommandsFor(ENCLOSURE_BUS_PARAMETERS))
             out.push_back(c.parameter);
         return out;
     }
@@ -143,10 +143,10 @@ protected:
 } // namespace
 
 TEST_F(ArrayEnclosures, BoxesJoinWithTheirAttributesAndStayAcrossPasses) {
-    Box external;
+    EnclosureBox external;
     external.connectionFlags = 0x0001;
     external.present = 0x01;
-    Box internal;
+    EnclosureBox internal;
     internal.serial = "  ENCL0002  ";
     internal.inquiryValid = 0;
     internal.physicalBox = 7;
@@ -201,7 +201,7 @@ TEST_F(ArrayEnclosures, BoxesJoinWithTheirAttributesAndStayAcrossPasses) {
 }
 
 TEST_F(ArrayEnclosures, GoneBoxesAreRemoved) {
-    setBoxes(1, {{0, Box()}});
+    setBoxes(1, {{0, EnclosureBox()}});
     ASSERT_TRUE(discover().isSuccess());
     ASSERT_EQ(1u, enclosures().size());
 
@@ -214,12 +214,12 @@ TEST_F(ArrayEnclosures, GoneBoxesAreRemoved) {
     EXPECT_TRUE(enclosures().empty());
 
     // Identify failing: its status in the result, no enclosure left.
-    setBoxes(1, {{0, Box()}});
+    setBoxes(1, {{0, EnclosureBox()}});
     ASSERT_TRUE(discover().isSuccess());
     renewKernel("identify fails");
     newController();
-    ctrl->queueBmicAnswer(IDENTIFY, Sim::SimBmicAnswer::failure(EIO));
-    ctrl->queueBmicAnswer(IDENTIFY, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(ENCLOSURE_IDENTIFY, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(ENCLOSURE_IDENTIFY, Sim::SimBmicAnswer::failure(EIO));
     Core::OperationReturn result = discover();
     EXPECT_FALSE(result.isSuccess());
     EXPECT_TRUE(result.hasAttribute("ATTR_NAME_LOW_LEVEL_STATUS"));
@@ -228,8 +228,8 @@ TEST_F(ArrayEnclosures, GoneBoxesAreRemoved) {
 }
 
 TEST_F(ArrayEnclosures, ThreeReportedTwoPresentSensesAllSixteen) {
-    Box b;
-    Box c;
+    EnclosureBox b;
+    EnclosureBox c;
     c.serial = "ENCL0003";
     setBoxes(3, {{4, b}, {9, c}});
     ASSERT_TRUE(discover().isSuccess());
@@ -260,7 +260,7 @@ TEST_F(ArrayEnclosures, HealthTexts) {
     for (const Row &row : rows) {
         renewKernel("health");
         newController();
-        Box box;
+        EnclosureBox box;
         box.validAlarms = row.valid;
         box.alarms = row.alarms;
         box.temperatures = row.temperatures;
@@ -281,9 +281,9 @@ TEST_F(ArrayEnclosures, HealthTexts) {
 }
 
 TEST_F(ArrayEnclosures, KeysFromSerialOrControllerId) {
-    Box blank;
+    EnclosureBox blank;
     blank.serial = "   ";
-    Box longSerial;
+    EnclosureBox longSerial;
     longSerial.serial = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
     setBoxes(2, {{2, blank}, {3, longSerial}});
     ASSERT_TRUE(discover().isSuccess());
@@ -296,7 +296,7 @@ TEST_F(ArrayEnclosures, KeysFromSerialOrControllerId) {
 }
 
 TEST_F(ArrayEnclosures, UnprintableSerialStaysOneEnclosureAcrossPasses) {
-    Box odd;
+    EnclosureBox odd;
     odd.serial = "ENC\x01\x7F";
     setBoxes(1, {{5, odd}});
     ASSERT_TRUE(discover().isSuccess());
@@ -313,10 +313,10 @@ TEST_F(ArrayEnclosures, UnprintableSerialStaysOneEnclosureAcrossPasses) {
     // "Q\x01" at index 10) merge into one enclosure.
     renewKernel("two paths");
     newController();
-    Box a;
+    EnclosureBox a;
     a.serial = "Q\x01"
                "1";
-    Box b;
+    EnclosureBox b;
     b.serial = "Q\x01";
     setBoxes(2, {{0, a}, {10, b}});
     ASSERT_TRUE(discover().isSuccess());
@@ -327,12 +327,12 @@ TEST_F(ArrayEnclosures, UnprintableSerialStaysOneEnclosureAcrossPasses) {
 
 TEST_F(ArrayEnclosures, SameKeyTwiceMergesIntoOne) {
     // "X1" at index 0 and "X" at index 10 both give the key X100.
-    Box a;
+    EnclosureBox a;
     a.serial = "X1";
     a.validAlarms = 0x03;
     a.alarms = 0x10;       // fan degraded
     a.temperatures = 0x02; // critical
-    Box b;
+    EnclosureBox b;
     b.serial = "X";
     b.validAlarms = 0x08; // power supply redundant, nothing else valid
     setBoxes(2, {{0, a}, {10, b}});
@@ -353,7 +353,7 @@ TEST_F(ArrayEnclosures, SameKeyTwiceMergesIntoOne) {
 TEST_F(ArrayEnclosures, MultiDomainPaths) {
     setText(*controllerDevice, AC::ATTR_NAME_DUAL_DOMAIN_ENABLED,
             "ATTR_VALUE_DUAL_DOMAIN_ENABLED_TRUE");
-    Box box;
+    EnclosureBox box;
     box.activePath = 1;
     box.present = 0x05;
     setBoxes(1, {{0, box}});
@@ -415,10 +415,11 @@ TEST(DiscoverStorageEnclosureFrame, NameKindAndFilter) {
          "ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK"},
         {SchemaTest::HBA, HBAIds::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA, nullptr, ""},
         {SchemaTest::HBA, HBAIds::ATTR_VALUE_ADAPTER_TYPE_NVME, nullptr,
-         Reason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
-        {SchemaTest::HBA, nullptr, nullptr, Reason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
+         KoralReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
+        {SchemaTest::HBA, nullptr, nullptr,
+         KoralReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
         {SchemaTest::FAILED_CONTROLLER, nullptr, nullptr,
-         Reason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
+         KoralReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE},
     };
     for (const Row &row : rows) {
         Common::shared_ptr<SchemaTest::Owner> device(new SchemaTest::Owner(row.type, "X"));
@@ -428,7 +429,8 @@ TEST(DiscoverStorageEnclosureFrame, NameKindAndFilter) {
             setText(*device, AC::ATTR_NAME_STATUS, row.status);
         Core::FilterReturn verdict = operation.pFilterImpl()->apply(device);
         EXPECT_EQ(*row.reason == 0, verdict.available) << row.type;
-        EXPECT_EQ(row.reason, verdict.getAttributeAsString(Reason::ATTR_NAME_UNAVAILABLE_REASON))
+        EXPECT_EQ(row.reason,
+                  verdict.getAttributeAsString(KoralReason::ATTR_NAME_UNAVAILABLE_REASON))
             << row.type;
     }
     // Online firmware activation running: unavailable.
@@ -438,7 +440,7 @@ TEST(DiscoverStorageEnclosureFrame, NameKindAndFilter) {
     setText(*busy, AC::ATTR_NAME_OFA_STATUS, "ATTR_VALUE_OFA_STATUS_FLUSHING");
     EXPECT_EQ("ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE",
               operation.pFilterImpl()->apply(busy).getAttributeAsString(
-                  Reason::ATTR_NAME_UNAVAILABLE_REASON));
+                  KoralReason::ATTR_NAME_UNAVAILABLE_REASON));
 }
 
 // --- below a CSMI host bus adapter ---------------------------------------------------
@@ -451,14 +453,14 @@ using Sim::SimExpander;
 using Sim::SimExpanderPhy;
 using Sim::SimHbaPhy;
 
-const char *const CONTROL_NODE = "/dev/mpt2ctl";
+const char *const ENCLOSURE_CONTROL_NODE = "/dev/mpt2ctl";
 
 class CsmiEnclosures : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         resetCommandCache();
-        ASSERT_TRUE(fs.deviceNode(CONTROL_NODE));
-        hba = &kernel.emplaceDevice<Sim::SimCsmiHba>(CONTROL_NODE);
+        ASSERT_TRUE(fs.deviceNode(ENCLOSURE_CONTROL_NODE));
+        hba = &kernel.emplaceDevice<Sim::SimCsmiHba>(ENCLOSURE_CONTROL_NODE);
         hba->ownSasAddress = sasAddress(0x01, 0xAA);
         root = (new Schema::ModRoot)->GetSharedThis();
         adapter = Common::shared_ptr<Schema::HostBusAdapter>(

@@ -22,12 +22,12 @@ namespace TD = Interface::StorageMod::TapeDrive;
 
 namespace {
 
-const uint8_t IDENTIFY = 0x11;
-const uint8_t IDENTIFY_DRIVE = 0x15;
-const uint8_t BUS_PARAMETERS = 0x65;
+const uint8_t TAPE_IDENTIFY = 0x11;
+const uint8_t TAPE_IDENTIFY_DRIVE = 0x15;
+const uint8_t TAPE_BUS_PARAMETERS = 0x65;
 const uint8_t SPECIAL_INQUIRY = 0x92;
 
-Bytes identifyReply(uint8_t enclosures, uint8_t drivesPerBus = 0) {
+Bytes tapeIdentifyReply(uint8_t enclosures, uint8_t drivesPerBus = 0) {
     Bytes reply(1024, 0);
     reply[53] = drivesPerBus;
     reply[160] = enclosures;
@@ -94,7 +94,7 @@ struct DriveStatus {
     }
 };
 
-class DiscoverTapeDriveTest : public Bench {
+class DiscoverTapeDriveTest : public DeviceDiscoveryTest::Bench {
 protected:
     // The controller lists the devices as tapes.
     void listTapes(const std::vector<uint16_t> &numbers) {
@@ -104,7 +104,7 @@ protected:
     }
     void answerDrive(uint16_t n, const Inquiry &inquiry, const DriveStatus &status) {
         ctrl->setBmicReply(SPECIAL_INQUIRY, driveParameter(n), 0, inquiry.bytes());
-        ctrl->setBmicReply(IDENTIFY_DRIVE, driveParameter(n), 0, status.bytes());
+        ctrl->setBmicReply(TAPE_IDENTIFY_DRIVE, driveParameter(n), 0, status.bytes());
     }
     std::vector<Core::Device *> tapesOf(Core::Device &parent) {
         return childrenOfType(parent, TD::ATTR_VALUE_TYPE_TAPE_DRIVE);
@@ -146,8 +146,8 @@ TEST_F(DiscoverTapeDriveTest, Identity) {
 // On the controller: the tapes on no enclosure bus, with all their
 // attributes.
 TEST_F(DiscoverTapeDriveTest, TapesOutsideTheBusesJoinTheController) {
-    ctrl->setBmicReply(IDENTIFY, identifyReply(1));
-    ctrl->setBmicReply(BUS_PARAMETERS, 0, 0, PhysicalDriveTest::busReply({20}));
+    ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(1));
+    ctrl->setBmicReply(TAPE_BUS_PARAMETERS, 0, 0, PhysicalDriveTest::busReply({20}));
     listTapes({20, 21});
     setTrue(*controllerDevice, AC::ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED);
     setTrue(*controllerDevice, AC::ATTR_NAME_MULTI_PATH_SUPPORTED);
@@ -220,7 +220,7 @@ TEST_F(DiscoverTapeDriveTest, TapesOutsideTheBusesJoinTheController) {
 TEST_F(DiscoverTapeDriveTest, OnlyTapeLikeDeviceTypesJoin) {
     const std::map<int, bool> rows = {{0x01, true},  {0x04, true},  {0x07, true},  {0x81, true},
                                       {0x00, false}, {0x08, false}, {0x21, false}, {0x05, false}};
-    ctrl->setBmicReply(IDENTIFY, identifyReply(0));
+    ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(0));
     std::vector<uint16_t> numbers;
     std::vector<std::string> expected;
     uint16_t n = 30;
@@ -261,7 +261,7 @@ TEST_F(DiscoverTapeDriveTest, ObdrModeAndStatus) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.vendor + "/" + row.marker + "/" + std::to_string(row.standardType));
         freshController(row.vendor, 128);
-        ctrl->setBmicReply(IDENTIFY, identifyReply(0));
+        ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(0));
         listTapes({5});
         Inquiry inquiry;
         inquiry.vendor = row.vendor;
@@ -317,7 +317,7 @@ TEST_F(DiscoverTapeDriveTest, PlaceTexts) {
         freshController(row.name, 128);
         if (row.longNames)
             setTrue(*controllerDevice, AC::ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED);
-        ctrl->setBmicReply(IDENTIFY, identifyReply(0));
+        ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(0));
         listTapes({5});
         DriveStatus status;
         status.activePath = row.activePath;
@@ -395,7 +395,7 @@ TEST_F(DiscoverTapeDriveTest, Paths) {
         freshController(row.name, 128);
         if (row.multiPath)
             setTrue(*controllerDevice, AC::ATTR_NAME_MULTI_PATH_SUPPORTED);
-        ctrl->setBmicReply(IDENTIFY, identifyReply(0));
+        ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(0));
         listTapes({5});
         DriveStatus status;
         status.present = row.present;
@@ -445,7 +445,7 @@ TEST_F(DiscoverTapeDriveTest, CagePlacement) {
         SCOPED_TRACE(row.name);
         freshController(row.name, 128);
         enclosure = Common::shared_ptr<Schema::StorageEnclosure>();
-        ctrl->setBmicReply(IDENTIFY, identifyReply(0, row.drivesPerBus));
+        ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(0, row.drivesPerBus));
         const std::vector<uint16_t> all = {15, 16, 31, 32, 47, 48, 63, 64};
         listTapes(all);
         for (uint16_t n : all)
@@ -454,7 +454,7 @@ TEST_F(DiscoverTapeDriveTest, CagePlacement) {
         Schema::DriveCage &cage = addCage(row.byte0, row.byte1, row.cageMap);
         EXPECT_TRUE(discover.visit(cage).isSuccess());
         EXPECT_EQ(row.ids, idsOf(tapesOf(cage)));
-        EXPECT_TRUE(ctrl->bmicCommandsFor(BUS_PARAMETERS).empty());
+        EXPECT_TRUE(ctrl->bmicCommandsFor(TAPE_BUS_PARAMETERS).empty());
     }
 }
 
@@ -462,10 +462,10 @@ TEST_F(DiscoverTapeDriveTest, CagePlacement) {
 // controller holds (its bus could not be read), and of two cages that both
 // cover its number only the first takes it.
 TEST_F(DiscoverTapeDriveTest, OneParentPerTapeDrive) {
-    ctrl->setBmicReply(IDENTIFY, identifyReply(1, 16));
-    ctrl->queueBmicAnswer(BUS_PARAMETERS, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(1, 16));
+    ctrl->queueBmicAnswer(TAPE_BUS_PARAMETERS, Sim::SimBmicAnswer::failure(EIO));
     for (uint32_t bus = 1; bus < 16; ++bus)
-        ctrl->setBmicReply(BUS_PARAMETERS, bus, 0, PhysicalDriveTest::busReply({}, 0));
+        ctrl->setBmicReply(TAPE_BUS_PARAMETERS, bus, 0, PhysicalDriveTest::busReply({}, 0));
     listTapes({17, 50});
     answerDrive(17, Inquiry(), DriveStatus());
     answerDrive(50, Inquiry(), DriveStatus());
@@ -493,7 +493,7 @@ TEST_F(DiscoverTapeDriveTest, OneParentPerTapeDrive) {
 
 TEST_F(DiscoverTapeDriveTest, FailedCommands) {
     // Identify controller: the result, nothing else sent.
-    ctrl->queueBmicAnswer(IDENTIFY, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(TAPE_IDENTIFY, Sim::SimBmicAnswer::failure(EIO));
     listTapes({5});
     Core::OperationReturn result = discover.visit(*controllerDevice);
     EXPECT_FALSE(result.isSuccess());
@@ -502,10 +502,10 @@ TEST_F(DiscoverTapeDriveTest, FailedCommands) {
 
     // Special inquiry fails: skipped; identify drive fails: zeros.
     freshController("drive commands", 128);
-    ctrl->setBmicReply(IDENTIFY, identifyReply(0));
+    ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(0));
     listTapes({5, 6});
     ctrl->setBmicReply(SPECIAL_INQUIRY, driveParameter(6), 0, Inquiry().bytes());
-    ctrl->queueBmicAnswer(IDENTIFY_DRIVE, Sim::SimBmicAnswer::failure(EIO));
+    ctrl->queueBmicAnswer(TAPE_IDENTIFY_DRIVE, Sim::SimBmicAnswer::failure(EIO));
     allowUnansweredRequests("the special inquiry of device 5 is not answered");
     result = discover.visit(*controllerDevice);
     EXPECT_TRUE(result.isSuccess());
@@ -532,8 +532,8 @@ TEST_F(DiscoverTapeDriveTest, ExtendedBusMaps) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         freshController(row.name, 256);
-        ctrl->setBmicReply(IDENTIFY, identifyReply(1));
-        ctrl->setBmicReply(BUS_PARAMETERS, 0, 0,
+        ctrl->setBmicReply(TAPE_IDENTIFY, tapeIdentifyReply(1));
+        ctrl->setBmicReply(TAPE_BUS_PARAMETERS, 0, 0,
                            PhysicalDriveTest::busReply({200}, 1, 0, 0, 256, row.offset));
         listTapes({200});
         answerDrive(200, Inquiry(), DriveStatus());

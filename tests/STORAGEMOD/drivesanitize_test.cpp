@@ -45,7 +45,7 @@ Bytes identifyDrive(uint8_t support, uint8_t policy, uint16_t overwrite, uint16_
 }
 
 // Supported VPD pages 0x00, 0x80 and, when listed, 0xD0.
-Bytes supportedPages(bool listed) {
+Bytes supportedPagesReply(bool listed) {
     Bytes page = {0x00, 0x00, 0x00, uint8_t(listed ? 3 : 2), 0x00, 0x80};
     if (listed)
         page.push_back(0xD0);
@@ -104,14 +104,15 @@ TEST_F(DriveSanitizeTest, ControllerPathDecodesTheIdentifyData) {
         GlobalCapabilityMaskClass::m_SanitizeSupport = row.switches;
         GlobalCapabilityMaskClass::m_DirectAccessSanitizeSupport = row.switches;
         controllerFacts(true, AC::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO);
-        ctrl->setBmicReply(IDENTIFY_DRIVE, row.reply);
+        ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE, row.reply);
         Sanitize sanitize(*driveDevice);
         EXPECT_EQ(row.expected, factsOf(sanitize)) << row.name;
         EXPECT_TRUE(sanitize.mControllerSanitizeSupported) << row.name;
         EXPECT_EQ(row.switches, sanitize.mDirectAccessSanitize) << row.name;
         EXPECT_EQ(DRIVE_NUMBER, sanitize.mDeviceNumber) << row.name;
         EXPECT_EQ(controllerDevice.get(), sanitize.mController.get()) << row.name;
-        const std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(IDENTIFY_DRIVE);
+        const std::vector<Sim::SimBmicCommand> sent =
+            ctrl->bmicCommandsFor(SanitizeTest::IDENTIFY_DRIVE);
         ASSERT_EQ(1u, sent.size()) << row.name;
         EXPECT_EQ(uint32_t(DRIVE_NUMBER) << 24, sent[0].parameter) << row.name;
         EXPECT_TRUE(driveCdbs().empty()) << row.name;
@@ -193,7 +194,7 @@ TEST_F(DriveSanitizeTest, SasDriveAskedDirectly) {
         controllerFacts(false, AC::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO);
         driveFacts(PD::ATTR_VALUE_PROTOCOL_SAS, row.interface);
         uint8_t buffer[512];
-        answer(SCSIReadVPDPage(buffer, 96, 0x00), dataReply(supportedPages(row.listed)));
+        answer(SCSIReadVPDPage(buffer, 96, 0x00), dataReply(supportedPagesReply(row.listed)));
         if (row.listed)
             answer(VPDPageD0(buffer), row.page);
         const uint8_t actions[] = {3, 2, 1};

@@ -26,12 +26,12 @@ namespace EAC = Interface::StorageMod::ExternalArrayController;
 namespace RV = Interface::StorageMod::RemoteVolume;
 namespace KM = Interface::KORALMod;
 
-const uint8_t IDENTIFY_DRIVE = 0x15;
+const uint8_t EXTERNAL_IDENTIFY_DRIVE = 0x15;
 
 // The LUN bytes of an external controller numbered by byte 0, box bits in byte 3.
 Bytes externalLun(uint8_t number, uint8_t byte3) { return Bytes{number, 0, 0, byte3, 0, 0, 0, 0}; }
 
-void putText(Bytes &bytes, size_t offset, const std::string &text) {
+void putReplyText(Bytes &bytes, size_t offset, const std::string &text) {
     for (size_t i = 0; i < text.size() && offset + i < bytes.size(); ++i)
         bytes[offset + i] = uint8_t(text[i]);
 }
@@ -48,15 +48,15 @@ struct IdentifyReply {
 
     Bytes bytes() const {
         Bytes reply(3072, 0);
-        putText(reply, 12, model);
-        putText(reply, 92, firmware);
-        putText(reply, 112, port);
+        putReplyText(reply, 12, model);
+        putReplyText(reply, 92, firmware);
+        putReplyText(reply, 112, port);
         for (size_t i = 0; i < wwid.size(); ++i)
             reply[142 + i] = wwid[i];
         reply[1736] = presentMap;
         reply[1738] = activePath;
         for (size_t i = 0; i < paths.size(); ++i)
-            putText(reply, 1739 + 2 * i, paths[i]);
+            putReplyText(reply, 1739 + 2 * i, paths[i]);
         return reply;
     }
 };
@@ -67,7 +67,7 @@ struct Designator {
     Bytes identifier;
 };
 
-Bytes identificationPage(const std::vector<Designator> &designators) {
+Bytes externalIdentificationPage(const std::vector<Designator> &designators) {
     Bytes page = {0x00, 0x83, 0x00, 0x00};
     for (const Designator &d : designators) {
         page.push_back(0x01);
@@ -93,7 +93,7 @@ const Bytes NAA_SECOND = {0x50, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x02};
 // The identify reply for a device number: its low byte travels in the
 // parameter's top byte, its high byte in the drive index's.
 void setIdentify(Sim::SimArrayController &ctrl, uint16_t number, const Bytes &reply) {
-    ctrl.setBmicReply(IDENTIFY_DRIVE, PhysicalDriveTest::driveParameter(number & 0xFF),
+    ctrl.setBmicReply(EXTERNAL_IDENTIFY_DRIVE, PhysicalDriveTest::driveParameter(number & 0xFF),
                       uint16_t(number & 0xFF00), reply);
 }
 
@@ -159,7 +159,7 @@ TEST(ExternalControllerPage, DesignatorCases) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const Bytes page = identificationPage(row.designators);
+        const Bytes page = externalIdentificationPage(row.designators);
         VPDPage83 parsed;
         ASSERT_TRUE(parsed.parseReply(page.data(), uint32_t(page.size())));
         SchemaTest::Owner device("", "X");
@@ -177,7 +177,7 @@ TEST_F(ExternalControllerTest, IdentifyFieldsAndPageOnTheExternalController) {
     setIdentify(*ctrl, 5, IdentifyReply().bytes());
     ctrl->setVpdPage(
         lun, 0x83,
-        identificationPage(
+        externalIdentificationPage(
             {{3, NAA_FIRST}, {3, NAA_SECOND}, {0, vendorDesignator(20, {10, 0, 0, 7})}}));
 
     Operations::DiscoverExternalArrayController op;
@@ -202,8 +202,8 @@ TEST_F(ExternalControllerTest, IdentifyFieldsAndPageOnTheExternalController) {
     };
     EXPECT_EQ(expected, attributes);
     // Only the external controller was identified.
-    ASSERT_EQ(1u, ctrl->bmicCommandsFor(IDENTIFY_DRIVE).size());
-    EXPECT_EQ(5u, numberOf(ctrl->bmicCommandsFor(IDENTIFY_DRIVE)[0]));
+    ASSERT_EQ(1u, ctrl->bmicCommandsFor(EXTERNAL_IDENTIFY_DRIVE).size());
+    EXPECT_EQ(5u, numberOf(ctrl->bmicCommandsFor(EXTERNAL_IDENTIFY_DRIVE)[0]));
 }
 
 TEST_F(ExternalControllerTest, IdentifyFieldCases) {
@@ -270,9 +270,11 @@ TEST_F(ExternalControllerTest, AFailedIdentifyStopsWithItsStatus) {
                       Sim::SimPhysicalLun::raw(externalLun(2, 2), 7),
                       Sim::SimPhysicalLun::raw(externalLun(3, 3), 7)};
     setIdentify(*ctrl, 1, IdentifyReply().bytes());
-    ctrl->queueBmicAnswer(IDENTIFY_DRIVE, Sim::SimBmicAnswer::reply(IdentifyReply().bytes()));
+    ctrl->queueBmicAnswer(EXTERNAL_IDENTIFY_DRIVE,
+                          Sim::SimBmicAnswer::reply(IdentifyReply().bytes()));
     for (int i = 0; i < 8; ++i)
-        ctrl->queueBmicAnswer(IDENTIFY_DRIVE, Sim::SimBmicAnswer::checkCondition(5, 0x25, 0));
+        ctrl->queueBmicAnswer(EXTERNAL_IDENTIFY_DRIVE,
+                              Sim::SimBmicAnswer::checkCondition(5, 0x25, 0));
     allowUnconsumedSteps("the retries of the failing identify are not all asked for");
     allowUnansweredRequests("the first controller has no identification page");
 
@@ -283,7 +285,7 @@ TEST_F(ExternalControllerTest, AFailedIdentifyStopsWithItsStatus) {
     ASSERT_EQ(1u, externals().size());
     EXPECT_EQ("1", externals()[0]->getAttributeAsString(EAC::ATTR_NAME_DEVICE_NUMBER));
     // The third controller was never asked for.
-    for (const Sim::SimBmicCommand &command : ctrl->bmicCommandsFor(IDENTIFY_DRIVE))
+    for (const Sim::SimBmicCommand &command : ctrl->bmicCommandsFor(EXTERNAL_IDENTIFY_DRIVE))
         EXPECT_NE(3u, numberOf(command));
 }
 
@@ -320,7 +322,7 @@ TEST_F(ExternalControllerTest, TheExternalControllerIsKeptOnRediscovery) {
     const Bytes lun = externalLun(6, 0x01);
     ctrl->physical = {Sim::SimPhysicalLun::raw(lun, 7)};
     setIdentify(*ctrl, 6, IdentifyReply().bytes());
-    ctrl->setVpdPage(lun, 0x83, identificationPage({{3, NAA_FIRST}}));
+    ctrl->setVpdPage(lun, 0x83, externalIdentificationPage({{3, NAA_FIRST}}));
     Operations::DiscoverExternalArrayController op;
     EXPECT_TRUE(op.visit(controller()).isSuccess());
     ASSERT_EQ(1u, externals().size());

@@ -23,7 +23,7 @@ namespace AC = Interface::StorageMod::ArrayController;
 
 namespace {
 
-class HostileIndicesTest : public Bench {};
+class HostileIndicesTest : public DeviceDiscoveryTest::Bench {};
 
 void collectIds(Core::Device &device, std::vector<std::string> &ids) {
     ids.push_back(device.UniqueId());

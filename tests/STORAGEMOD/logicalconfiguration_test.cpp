@@ -115,7 +115,7 @@ protected:
     }
 };
 
-template <class Device> std::vector<Device *> childrenOfType(Core::Device &parent) {
+template <class Device> std::vector<Device *> childDevicesOfType(Core::Device &parent) {
     std::vector<Device *> out;
     for (Core::Device *child : SchemaTest::childrenOf(parent))
         if (Device *device = dynamic_cast<Device *>(child))
@@ -160,8 +160,8 @@ TEST_F(LogicalConfigurationTest, OneControllerEndToEnd) {
     Operations::DiscoverLogicalDrive discoverLogicalDrive;
     for (Schema::Array *array : arrays)
         ASSERT_TRUE(run(discoverLogicalDrive, *array).isSuccess());
-    std::vector<Schema::LogicalDrive *> inA = childrenOfType<Schema::LogicalDrive>(a);
-    std::vector<Schema::LogicalDrive *> inB = childrenOfType<Schema::LogicalDrive>(b);
+    std::vector<Schema::LogicalDrive *> inA = childDevicesOfType<Schema::LogicalDrive>(a);
+    std::vector<Schema::LogicalDrive *> inB = childDevicesOfType<Schema::LogicalDrive>(b);
     ASSERT_EQ(1u, inA.size());
     ASSERT_EQ(1u, inB.size());
     Schema::LogicalDrive &mirrored = *inA[0];
@@ -220,10 +220,10 @@ TEST_F(LogicalConfigurationTest, OneControllerEndToEnd) {
     Operations::AssociationArrayControllerPhysicalDrive controllerDrives;
     ASSERT_TRUE(run(controllerDrives, controller).isSuccess());
     Operations::AssociationMirrorGroupPhysicalDrive mirrorMembers;
-    for (Schema::MirrorGroup *group : childrenOfType<Schema::MirrorGroup>(mirrored))
+    for (Schema::MirrorGroup *group : childDevicesOfType<Schema::MirrorGroup>(mirrored))
         ASSERT_TRUE(run(mirrorMembers, *group).isSuccess());
     Operations::AssociationParityGroupPhysicalDrive parityMembers;
-    for (Schema::ParityGroup *group : childrenOfType<Schema::ParityGroup>(striped))
+    for (Schema::ParityGroup *group : childDevicesOfType<Schema::ParityGroup>(striped))
         ASSERT_TRUE(run(parityMembers, *group).isSuccess());
     // Runs on the spare drives only.
     Operations::AssociationPhysicalDrivePhysicalDrive activeSpares;
@@ -241,8 +241,8 @@ TEST_F(LogicalConfigurationTest, OneControllerEndToEnd) {
     EXPECT_EQ(Numbers{}, linked(b, CONFIG_SPARE));
     EXPECT_EQ(Numbers{10}, linked(b, TRANSIENT));
     EXPECT_EQ(Numbers{7}, linked(controller, CONFIG_UNASSIGNED));
-    std::vector<Schema::MirrorGroup *> mirrors = childrenOfType<Schema::MirrorGroup>(mirrored);
-    std::vector<Schema::ParityGroup *> parities = childrenOfType<Schema::ParityGroup>(striped);
+    std::vector<Schema::MirrorGroup *> mirrors = childDevicesOfType<Schema::MirrorGroup>(mirrored);
+    std::vector<Schema::ParityGroup *> parities = childDevicesOfType<Schema::ParityGroup>(striped);
     ASSERT_EQ(2u, mirrors.size());
     ASSERT_EQ(2u, parities.size());
     EXPECT_EQ(Numbers{0}, linked(*mirrors[0], DATA));

@@ -13,7 +13,7 @@ using namespace SanitizeTest;
 
 namespace {
 
-void putBe(Bytes &bytes, size_t offset, uint64_t value, size_t width) {
+void putBigEndian(Bytes &bytes, size_t offset, uint64_t value, size_t width) {
     for (size_t i = 0; i < width && offset + i < bytes.size(); ++i)
         bytes[offset + i] = uint8_t(value >> (8 * (width - 1 - i)));
 }
@@ -37,9 +37,9 @@ struct Area {
         const char *signature = "NVZA_RIS";
         for (size_t i = 0; i < 8; ++i)
             area[16 + i] = uint8_t(signature[i]);
-        putBe(area, 24, version, 2);
+        putBigEndian(area, 24, version, 2);
         const uint32_t stored = length < 0 ? uint32_t(area.size()) : uint32_t(length);
-        putBe(area, 40, stored, 4);
+        putBigEndian(area, 40, stored, 4);
         for (size_t i = 0; i < serial.size() && 4232 + i < area.size(); ++i)
             area[4232 + i] = uint8_t(serial[i]);
         const size_t entry = 21296 + 32 * size_t(index);
@@ -50,7 +50,7 @@ struct Area {
             area[entry + 22] = bay;
         }
         if (stored >= 16 && stored <= area.size())
-            putBe(area, 8, crc32(0L, area.data() + 16, uInt(stored - 16)), 4);
+            putBigEndian(area, 8, crc32(0L, area.data() + 16, uInt(stored - 16)), 4);
         return area;
     }
 };
@@ -151,8 +151,9 @@ TEST_F(RisDriveRecordTest, ReadsAndChecksTheArea) {
     for (const Row &row : rows) {
         freshController(row.name);
         const Bytes area = row.area.bytes();
-        ctrl->setBmicReply(IDENTIFY_DRIVE, identifyLocating(row.startLba, row.area.blocks,
-                                                            row.area.blockSize, row.vtx));
+        ctrl->setBmicReply(
+            SanitizeTest::IDENTIFY_DRIVE,
+            identifyLocating(row.startLba, row.area.blocks, row.area.blockSize, row.vtx));
         if (row.answered)
             answerReads(area, row.startLba, row.area.blockSize, row.area.blocks % 8 == 0 ? 8 : 1);
         RisDriveRecord record(driveDevice);
@@ -164,7 +165,8 @@ TEST_F(RisDriveRecordTest, ReadsAndChecksTheArea) {
 
 TEST_F(RisDriveRecordTest, FactsOfAValidRecord) {
     Area area;
-    ctrl->setBmicReply(IDENTIFY_DRIVE, identifyLocating(64, area.blocks, area.blockSize));
+    ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE,
+                       identifyLocating(64, area.blocks, area.blockSize));
     answerReads(area.bytes(), 64, area.blockSize, 8);
     RisDriveRecord record(driveDevice->GetSharedThis());
     ASSERT_TRUE(record.isValid());
@@ -173,7 +175,8 @@ TEST_F(RisDriveRecordTest, FactsOfAValidRecord) {
     EXPECT_EQ(1, record.entryValue1());
     EXPECT_EQ(7, record.entryValue2());
     EXPECT_EQ("ABCDEFGHIJKLMNOPQRST", record.entryText());
-    const std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(IDENTIFY_DRIVE);
+    const std::vector<Sim::SimBmicCommand> sent =
+        ctrl->bmicCommandsFor(SanitizeTest::IDENTIFY_DRIVE);
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(uint32_t(DRIVE_NUMBER) << 24, sent[0].parameter);
 }
@@ -195,8 +198,9 @@ TEST_F(RisDriveRecordTest, SerialNumberTexts) {
         Bytes bytes = area.bytes();
         // Characters after the 16 of the field are not part of it.
         bytes[4232 + 16] = 'Z';
-        putBe(bytes, 8, crc32(0L, bytes.data() + 16, uInt(bytes.size() - 16)), 4);
-        ctrl->setBmicReply(IDENTIFY_DRIVE, identifyLocating(0, area.blocks, area.blockSize));
+        putBigEndian(bytes, 8, crc32(0L, bytes.data() + 16, uInt(bytes.size() - 16)), 4);
+        ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE,
+                           identifyLocating(0, area.blocks, area.blockSize));
         answerReads(bytes, 0, area.blockSize, 8);
         RisDriveRecord record(driveDevice);
         EXPECT_TRUE(record.isValid()) << row.expected;
@@ -210,12 +214,14 @@ TEST_F(RisDriveRecordTest, DamagedOrMissingAreas) {
     Area area;
     Bytes changed = area.bytes();
     changed[5000] ^= 0x01;
-    ctrl->setBmicReply(IDENTIFY_DRIVE, identifyLocating(0, area.blocks, area.blockSize));
+    ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE,
+                       identifyLocating(0, area.blocks, area.blockSize));
     answerReads(changed, 0, area.blockSize, 8);
     EXPECT_FALSE(RisDriveRecord(driveDevice).isValid());
 
     freshController("failed read");
-    ctrl->setBmicReply(IDENTIFY_DRIVE, identifyLocating(0, area.blocks, area.blockSize));
+    ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE,
+                       identifyLocating(0, area.blocks, area.blockSize));
     answerReads(area.bytes(), 0, area.blockSize, 8, 3);
     RisDriveRecord partly(driveDevice);
     EXPECT_FALSE(partly.isValid());
@@ -254,7 +260,8 @@ TEST_F(RisDriveRecordTest, AreaSizeFromTheDriveIsBounded) {
     };
     for (const Row &row : rows) {
         freshController(row.name);
-        ctrl->setBmicReply(IDENTIFY_DRIVE, identifyLocating(0, row.blocks, row.blockSize));
+        ctrl->setBmicReply(SanitizeTest::IDENTIFY_DRIVE,
+                           identifyLocating(0, row.blocks, row.blockSize));
         RisDriveRecord record(driveDevice);
         EXPECT_FALSE(record.isValid()) << row.name;
         EXPECT_EQ(0xFF, record.index()) << row.name;

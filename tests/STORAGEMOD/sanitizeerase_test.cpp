@@ -27,7 +27,7 @@ Bytes progressState(uint16_t count = 16, uint32_t fixedLength = 24) {
     return reply;
 }
 
-std::string statusOf(const Core::OperationReturn &result) {
+std::string eraseStatusOf(const Core::OperationReturn &result) {
     return result.getAttributeAsString(KM::OperationReturn::ATTR_NAME_STATUS);
 }
 
@@ -92,7 +92,7 @@ TEST_F(SanitizeEraseTest, ControllerEraseWritesTheDrivesWord) {
     Sanitize sanitize(*driveDevice);
     Core::OperationReturn result;
     sanitize.startErase(result, 0x8A32);
-    EXPECT_TRUE(result.isSuccess()) << statusOf(result);
+    EXPECT_TRUE(result.isSuccess()) << eraseStatusOf(result);
     const std::vector<Sim::SimBmicCommand> writes = ctrl->bmicCommandsFor(ERASE_DRIVE);
     ASSERT_EQ(1u, writes.size());
     EXPECT_TRUE(writes[0].write);
@@ -187,7 +187,7 @@ TEST_F(SanitizeEraseTest, SasDriveSanitize) {
         if (row.fails)
             EXPECT_FALSE(result.isSuccess()) << row.name;
         else
-            EXPECT_EQ(row.status, statusOf(result)) << row.name;
+            EXPECT_EQ(row.status, eraseStatusOf(result)) << row.name;
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(SanitizeEraseTest, DrivesRefusedWithoutAPath) {
     Sanitize sata(*driveDevice);
     Core::OperationReturn result;
     sata.startErase(result, 0x0088);
-    EXPECT_EQ(KM::OperationReturn::ATTR_VALUE_STATUS_NOT_SUPPORTED, statusOf(result));
+    EXPECT_EQ(KM::OperationReturn::ATTR_VALUE_STATUS_NOT_SUPPORTED, eraseStatusOf(result));
     EXPECT_TRUE(sanitizeCdbs().empty());
 
     freshController("no direct access");
@@ -208,6 +208,6 @@ TEST_F(SanitizeEraseTest, DrivesRefusedWithoutAPath) {
     Sanitize closed(*driveDevice);
     Core::OperationReturn refused;
     closed.startErase(refused, 0x0080);
-    EXPECT_EQ(KM::OperationReturn::ATTR_VALUE_STATUS_NOT_SUPPORTED, statusOf(refused));
+    EXPECT_EQ(KM::OperationReturn::ATTR_VALUE_STATUS_NOT_SUPPORTED, eraseStatusOf(refused));
     EXPECT_TRUE(ctrl->commands().empty());
 }

@@ -17,10 +17,11 @@ namespace {
 using namespace SchemaTest;
 namespace Hba = Interface::StorageMod::HostBusAdapter;
 
-typedef std::vector<std::pair<std::string, std::string>> Texts;
+typedef std::vector<std::pair<std::string, std::string>> TextPairs;
 
 // An adapter on address with the given text attributes.
-Common::shared_ptr<Schema::HostBusAdapter> adapter(const std::string &address, const Texts &texts) {
+Common::shared_ptr<Schema::HostBusAdapter> adapter(const std::string &address,
+                                                   const TextPairs &texts) {
     Common::shared_ptr<Schema::HostBusAdapter> hba(new Schema::HostBusAdapter(address));
     for (const auto &attribute : texts)
         hba->addAttribute(text(attribute.first, attribute.second));
@@ -82,7 +83,7 @@ TEST(HostBusAdapter, IdFromTheFirstIdentityThatApplies) {
     const std::string address = "hba-address";
     const struct Case {
         const char *name;
-        Texts texts;
+        TextPairs texts;
         std::vector<std::string> sas; // published as a list when not empty
         bool sasPublished;
         std::string expected;
@@ -202,7 +203,7 @@ TEST(HostBusAdapter, IdFollowsTheAttributes) {
 TEST(HostBusAdapter, SameIdentityIsSameDevice) {
     const struct Case {
         const char *name;
-        Texts first, second;
+        TextPairs first, second;
         std::string firstAddress, secondAddress;
         bool same;
     } cases[] = {

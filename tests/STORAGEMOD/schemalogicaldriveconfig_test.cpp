@@ -30,7 +30,7 @@ const Bytes VOLUME_LUN_BYTES = {0x01, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00};
 const uint8_t READ_16 = 0x88;
 const uint8_t WRITE_16 = 0x8A;
 
-std::string volumeAddress() { return lunAddress(VOLUME_LUN, "LOGICAL_DRIVE"); }
+std::string volumeLunAddress() { return lunAddress(VOLUME_LUN, "LOGICAL_DRIVE"); }
 
 // --- volume images -----------------------------------------------------------------------
 
@@ -64,7 +64,7 @@ Bytes replaced(Bytes bytes, size_t offset, const Bytes &with) {
     return bytes;
 }
 
-Bytes textBytes(const char *text) { return Bytes(text, text + std::strlen(text)); }
+Bytes bytesOfText(const char *text) { return Bytes(text, text + std::strlen(text)); }
 
 // The fixture: the simulated controller, a controller device holding its
 // transports and one logical drive below it whose volume lives in the
@@ -74,7 +74,7 @@ protected:
     LogicalDriveConfigTest()
         : root((new Standin::Root)->GetSharedThis()),
           arrayController(newArrayController("K1", controllerAddress())),
-          drive(new LogicalDrive(3, volumeAddress())) {
+          drive(new LogicalDrive(3, volumeLunAddress())) {
         root->AddDevice(arrayController);
         arrayController->AddDevice(drive);
     }
@@ -318,7 +318,7 @@ TEST_F(LogicalDriveConfigTest, GptHeadersInvalidatedWhereTheyCarryTheirSignature
         std::vector<uint64_t> written;
         std::function<Bytes(const Image &)> expected;
     };
-    const Bytes dead = textBytes("DEADDEAD");
+    const Bytes dead = bytesOfText("DEADDEAD");
     const std::vector<Row> rows = {
         {"no GPT header", [](Image &) {}, {}, [](const Image &i) { return i.bytes; }},
         {"primary and alternate",

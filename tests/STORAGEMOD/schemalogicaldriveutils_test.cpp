@@ -30,7 +30,7 @@ std::vector<std::string> stateTexts(const Core::Device &drive) {
 }
 
 // The drive numbers of devices, "-" for a device that is no logical drive.
-std::vector<std::string> numbersOf(const Core::DeviceList &devices) {
+std::vector<std::string> driveNumbersOf(const Core::DeviceList &devices) {
     std::vector<std::string> numbers;
     for (Core::DeviceList::const_iterator it = devices.begin(); it != devices.end(); ++it)
         numbers.push_back((*it)->hasAttribute(LD::ATTR_NAME_DRIVE_NUMBER)
@@ -112,7 +112,7 @@ TEST(LogicalDriveUtilsTest, FindLogicalDrivesInTreeOrder) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.expected, numbersOf(Schema::LogicalDrive::findLogicalDrives(row.start)));
+        EXPECT_EQ(row.expected, driveNumbersOf(Schema::LogicalDrive::findLogicalDrives(row.start)));
     }
 }
 

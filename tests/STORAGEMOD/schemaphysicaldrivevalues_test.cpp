@@ -20,7 +20,7 @@ using Schema::PhysicalDrive;
 const size_t IDENTIFY_SIZE = 3072;
 
 // An Identify Physical Drive reply with the fields the code tables read.
-struct Identify {
+struct IdentifyFields {
     uint8_t interfaceCode = 0;
     uint32_t rotationalSpeed = 0;
     uint8_t driveFlags = 0;      // byte 103
@@ -29,7 +29,7 @@ struct Identify {
     uint32_t recordingFlags = 0; // byte 1932
 };
 
-Bytes bytesOf(const Identify &fields, size_t size = IDENTIFY_SIZE) {
+Bytes bytesOf(const IdentifyFields &fields, size_t size = IDENTIFY_SIZE) {
     Bytes bytes(IDENTIFY_SIZE, 0);
     putLe(bytes, 2, fields.blockSize, 2);
     bytes[103] = fields.driveFlags;
@@ -41,7 +41,7 @@ Bytes bytesOf(const Identify &fields, size_t size = IDENTIFY_SIZE) {
     return bytes;
 }
 
-Common::copy_ptr<unsigned char> replyOf(const Identify &fields) {
+Common::copy_ptr<unsigned char> replyOf(const IdentifyFields &fields) {
     return heldBytes(bytesOf(fields));
 }
 
@@ -74,7 +74,7 @@ TEST(PhysicalDriveValuesTest, ProtocolFollowsTheInterfaceCode) {
     expectCodes(
         rows,
         [](unsigned c) {
-            Identify fields;
+            IdentifyFields fields;
             fields.interfaceCode = uint8_t(c);
             return PhysicalDrive::toProtocolValue(replyOf(fields));
         },
@@ -85,13 +85,13 @@ TEST(PhysicalDriveValuesTest, ProtocolFollowsTheInterfaceCode) {
 TEST(PhysicalDriveValuesTest, DriveInterfaceAndMediaTypeFromTheDriveKind) {
     struct Row {
         const char *name;
-        Identify fields;
+        IdentifyFields fields;
         const char *driveInterface;
         const char *mediaType;
     };
     auto drive = [](uint8_t code, uint32_t speed, uint8_t flags, uint16_t moreFlags,
                     uint16_t blockSize) {
-        Identify fields;
+        IdentifyFields fields;
         fields.interfaceCode = code;
         fields.rotationalSpeed = speed;
         fields.driveFlags = flags;
@@ -144,7 +144,7 @@ TEST(PhysicalDriveValuesTest, RecordingSupportFirstSetBitWins) {
     expectCodes(
         rows,
         [](unsigned c) {
-            Identify fields;
+            IdentifyFields fields;
             fields.recordingFlags = c;
             return PhysicalDrive::toSMRSupportValue(replyOf(fields));
         },
@@ -154,7 +154,7 @@ TEST(PhysicalDriveValuesTest, RecordingSupportFirstSetBitWins) {
 // A reply shorter than the fields it should hold: the missing fields read as
 // 0 and nothing past the buffer is touched.
 TEST(PhysicalDriveValuesTest, ShortRepliesReadMissingFieldsAsZero) {
-    Identify ssd;
+    IdentifyFields ssd;
     ssd.interfaceCode = 2;
     ssd.rotationalSpeed = 7200;
     ssd.moreDriveFlags = 0x0020;

@@ -213,8 +213,8 @@ void registerOperations() {
         Core::DeviceOperationPtr(new LinkParts));
 }
 
-void put(const Core::DevicePtr &device, const std::string &name,
-         const Core::AttributeValue &value) {
+void putAttribute(const Core::DevicePtr &device, const std::string &name,
+                  const Core::AttributeValue &value) {
     device->addAttribute(Core::AttributePair(name, value));
 }
 
@@ -231,8 +231,8 @@ Maker server(const std::string &product) {
         made->setKey(product);
         Core::DevicePtr device(made);
         if (!product.empty())
-            put(device, SM::Server::ATTR_NAME_PRODUCT_NAME, product);
-        put(device, "ATTR_NAME_BIOS_VERSION", "U30 v2.42 (01/23/2021)");
+            putAttribute(device, SM::Server::ATTR_NAME_PRODUCT_NAME, product);
+        putAttribute(device, "ATTR_NAME_BIOS_VERSION", "U30 v2.42 (01/23/2021)");
         return device;
     };
 }
@@ -240,9 +240,9 @@ Maker server(const std::string &product) {
 Maker slot(const std::string &designation) {
     return [designation]() {
         Core::DevicePtr device(new Schema::Slot(designation));
-        put(device, SM::Slot::ATTR_NAME_SLOT_DESIGNATION, designation);
-        put(device, SM::Slot::ATTR_NAME_SLOT_IN_USE, "ATTR_VALUE_SLOT_IN_USE_TRUE");
-        put(device, SM::Slot::ATTR_NAME_SLOT_BUS, "92");
+        putAttribute(device, SM::Slot::ATTR_NAME_SLOT_DESIGNATION, designation);
+        putAttribute(device, SM::Slot::ATTR_NAME_SLOT_IN_USE, "ATTR_VALUE_SLOT_IN_USE_TRUE");
+        putAttribute(device, SM::Slot::ATTR_NAME_SLOT_BUS, "92");
         return device;
     };
 }
@@ -253,7 +253,7 @@ Maker board(const char *type, const std::string &key, const DumpAttributes &attr
     return [type, key, attributes]() {
         Core::DevicePtr device(new Owner(type, (type == std::string(HBA) ? "HBA:" : "AC:") + key));
         for (const auto &attribute : attributes)
-            put(device, attribute.first, attribute.second);
+            putAttribute(device, attribute.first, attribute.second);
         return device;
     };
 }
@@ -262,7 +262,7 @@ Maker part(const char *type, const std::string &key, const DumpAttributes &attri
     return [type, key, attributes]() {
         Core::DevicePtr device(new Part(type, key));
         for (const auto &attribute : attributes)
-            put(device, attribute.first, attribute.second);
+            putAttribute(device, attribute.first, attribute.second);
         return device;
     };
 }

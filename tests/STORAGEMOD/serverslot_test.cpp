@@ -48,8 +48,9 @@ SmbiosRecord system(uint8_t productString = 2, size_t formattedEnd = 0x1B) {
 
 SmbiosRecord processor() { return SmbiosRecord::of(4, std::vector<uint8_t>(0x24, 0), {"CPU 1"}); }
 
-SmbiosRecord slot(uint8_t designation, uint8_t type, uint8_t usage, uint16_t id, uint16_t segment,
-                  uint8_t bus, uint8_t devfn, const std::vector<std::string> &strings) {
+SmbiosRecord slotRecord(uint8_t designation, uint8_t type, uint8_t usage, uint16_t id,
+                        uint16_t segment, uint8_t bus, uint8_t devfn,
+                        const std::vector<std::string> &strings) {
     std::vector<uint8_t> formatted(0x11 - 4, 0);
     formatted[0x04 - 4] = designation;
     formatted[0x05 - 4] = type;
@@ -68,10 +69,10 @@ Sim::FakeSmbios machineTable() {
     smbios.records = {bios(),
                       system(),
                       processor(),
-                      slot(1, 0xB1, 3, 0x0102, 0, 0x3A, 0x10, {"PCIe Slot 1"}),
+                      slotRecord(1, 0xB1, 3, 0x0102, 0, 0x3A, 0x10, {"PCIe Slot 1"}),
                       processor(),
-                      slot(1, 0xB6, 4, 7, 1, 0x5C, 0x08, {"PCIe Slot 2"}),
-                      slot(1, 0xA5, 5, 9, 0, 0x01, 0x00, {"OCP"}),
+                      slotRecord(1, 0xB6, 4, 7, 1, 0x5C, 0x08, {"PCIe Slot 2"}),
+                      slotRecord(1, 0xA5, 5, 9, 0, 0x01, 0x00, {"OCP"}),
                       SmbiosRecord::of(127, {})};
     return smbios;
 }
@@ -192,8 +193,8 @@ TEST_F(ServerSlotTest, NoTableNoServer) {
 
 TEST_F(ServerSlotTest, MissingRecordsAndStrings) {
     Sim::FakeSmbios smbios;
-    smbios.records = {system(0, 0x19), slot(0, 1, 4, 1, 0, 2, 3, {}),
-                      slot(4, 1, 4, 1, 0, 2, 3, {"only one"})};
+    smbios.records = {system(0, 0x19), slotRecord(0, 1, 4, 1, 0, 2, 3, {}),
+                      slotRecord(4, 1, 4, 1, 0, 2, 3, {"only one"})};
     ASSERT_TRUE(Sim::installSmbios(fs, smbios));
     ServerSMBIOSInfoPublisher publisher;
     Schema::Server *fresh = new Schema::Server;

@@ -4,7 +4,6 @@
 
 #include "STORAGEMOD/schematestsupport.h"
 
-#include "storageidentifiers.h"
 #include "deviceaddress.h"
 #include "discoverdiskextent.h"
 #include "discoverstoragevolume.h"
@@ -16,6 +15,7 @@
 #include "schemastoragevolume.h"
 #include "sim/fakeblock.h"
 #include "sim/simmachine.h"
+#include "storageidentifiers.h"
 #include "sysmodseams.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ Core::DevicePtr adapterUnderRoot(Core::DevicePtr &root, const std::string &path)
     return *root->ChildrenBegin();
 }
 
-std::vector<Core::Device *> childrenOfType(Core::Device &parent, const char *type) {
+std::vector<Core::Device *> childrenWithType(Core::Device &parent, const char *type) {
     std::vector<Core::Device *> out;
     for (Core::Device *child : SchemaTest::childrenOf(parent))
         if (child->hasAttributeValue(KM::Device::ATTR_NAME_TYPE, type))
@@ -238,7 +238,7 @@ TEST_F(StorageVolumeTreeTest, TheAdaptersVolumesAndTheirMountedExtents) {
     EXPECT_TRUE(op.visit(static_cast<Schema::HostBusAdapter &>(*adapter)).isSuccess());
 
     std::vector<Core::Device *> volumes =
-        childrenOfType(*adapter, SV::ATTR_VALUE_TYPE_STORAGE_VOLUME);
+        childrenWithType(*adapter, SV::ATTR_VALUE_TYPE_STORAGE_VOLUME);
     ASSERT_EQ(2u, volumes.size());
     Core::Device &first = *volumes[0];
     EXPECT_EQ("600508B1001C4D2A",
@@ -257,13 +257,13 @@ TEST_F(StorageVolumeTreeTest, TheAdaptersVolumesAndTheirMountedExtents) {
     // Rediscovery keeps the same volumes.
     EXPECT_TRUE(op.visit(static_cast<Schema::HostBusAdapter &>(*adapter)).isSuccess());
     std::vector<Core::Device *> again =
-        childrenOfType(*adapter, SV::ATTR_VALUE_TYPE_STORAGE_VOLUME);
+        childrenWithType(*adapter, SV::ATTR_VALUE_TYPE_STORAGE_VOLUME);
     EXPECT_EQ(volumes, again);
 
     Operations::DiscoverDiskExtent extents;
     EXPECT_TRUE(extents.pFilterImpl()->apply(first.GetSharedThis()).available);
     EXPECT_TRUE(extents.visit(static_cast<Schema::StorageVolume &>(first)).isSuccess());
-    std::vector<Core::Device *> found = childrenOfType(first, DE::ATTR_VALUE_TYPE_DISK_EXTENT);
+    std::vector<Core::Device *> found = childrenWithType(first, DE::ATTR_VALUE_TYPE_DISK_EXTENT);
     ASSERT_EQ(1u, found.size());
     const std::map<std::string, std::string> expected = {
         {KM::Device::ATTR_NAME_TYPE, DE::ATTR_VALUE_TYPE_DISK_EXTENT},
@@ -284,7 +284,7 @@ TEST_F(StorageVolumeTreeTest, TheAdaptersVolumesAndTheirMountedExtents) {
 
     // A volume without mounted parts gets no extent.
     EXPECT_TRUE(extents.visit(static_cast<Schema::StorageVolume &>(*volumes[1])).isSuccess());
-    EXPECT_TRUE(childrenOfType(*volumes[1], DE::ATTR_VALUE_TYPE_DISK_EXTENT).empty());
+    EXPECT_TRUE(childrenWithType(*volumes[1], DE::ATTR_VALUE_TYPE_DISK_EXTENT).empty());
 }
 
 TEST(DiskExtentFilter, TheControllersActivationDecides) {

@@ -5,7 +5,6 @@
 #include "STORAGEMOD/logicalconfigtestsupport.h"
 #include "STORAGEMOD/schematestsupport.h"
 
-#include "storageidentifiers.h"
 #include "associationportdevice.h"
 #include "associationremotevolumeexternalcontroller.h"
 #include "associationstorageenclosureport.h"
@@ -20,6 +19,7 @@
 #include "schemaremotevolume.h"
 #include "schemastorageenclosure.h"
 #include "schemastoragevolume.h"
+#include "storageidentifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ const char *const LD_TYPE = SM::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE;
 const char *const RV_TYPE = SM::RemoteVolume::ATTR_VALUE_TYPE_REMOTE_VOLUME;
 const char *const NZ_TYPE =
     SM::NonZentaArrayPhysicalDrive::ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE;
-const uint8_t BUS_PARAMETERS = 0x65;
-const uint8_t IDENTIFY_DRIVE = 0x15;
+const uint8_t VOLUME_BUS_PARAMETERS = 0x65;
+const uint8_t VOLUME_IDENTIFY_DRIVE = 0x15;
 
 // The keys of the devices an association of the device lists, in order.
 std::vector<std::string> linkedKeys(Core::Device &device, const std::string &name) {
@@ -71,7 +71,7 @@ std::vector<std::string> linkedKeys(Core::Device &device, const std::string &nam
 typedef std::vector<std::string> Keys;
 typedef std::map<std::string, std::string> Texts;
 
-const std::string VOLUME_ID = "600508B1001C4D2A600508B1001C4D2A";
+const std::string ASSOCIATED_VOLUME_ID = "600508B1001C4D2A600508B1001C4D2A";
 
 // --- storage volume ---------------------------------------------------------------
 
@@ -140,12 +140,12 @@ TEST(StorageVolumeAssociation, TheOwnersModeChoosesTheCandidates) {
         SchemaTest::Rooted<SchemaTest::Owner> owner =
             SchemaTest::ownerInTree("AC:1", row.ownerType);
         setTexts(*owner, row.mode);
-        Common::shared_ptr<Schema::StorageVolume> volume =
-            attach(*owner, new Schema::StorageVolume(BmicTest::controllerAddress(), VOLUME_ID,
-                                                     "ACME    Disk 9", "SN0042"));
+        Common::shared_ptr<Schema::StorageVolume> volume = attach(
+            *owner, new Schema::StorageVolume(BmicTest::controllerAddress(), ASSOCIATED_VOLUME_ID,
+                                              "ACME    Disk 9", "SN0042"));
         Common::shared_ptr<Part> logical = attach(*owner, new Part(LD_TYPE, "LD"));
         setText(*logical, SM::LogicalDrive::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER,
-                row.logicalMatches ? VOLUME_ID : "0000");
+                row.logicalMatches ? ASSOCIATED_VOLUME_ID : "0000");
         for (const char *type : {PD::ATTR_VALUE_TYPE_PHYSICAL_DRIVE, NZ_TYPE}) {
             Common::shared_ptr<Part> drive =
                 attach(*owner, new Part(type, type == NZ_TYPE ? "NZ" : "PD"));
@@ -153,7 +153,8 @@ TEST(StorageVolumeAssociation, TheOwnersModeChoosesTheCandidates) {
                               {PD::ATTR_NAME_SERIAL_NUMBER, row.driveMatches ? "SN0042" : "X"}});
         }
         Common::shared_ptr<Part> remote = attach(*owner, new Part(RV_TYPE, "RV"));
-        setText(*remote, SM::RemoteVolume::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, VOLUME_ID);
+        setText(*remote, SM::RemoteVolume::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER,
+                ASSOCIATED_VOLUME_ID);
 
         Operations::AssociationStorageVolumeDevice op;
         EXPECT_TRUE(op.visit(*volume).isSuccess());
@@ -227,10 +228,10 @@ TEST(StorageVolumeAssociation, IdentityMatching) {
          false},
         {"logical drive of the same identifier",
          LD_TYPE,
-         VOLUME_ID,
+         ASSOCIATED_VOLUME_ID,
          "M",
          "S",
-         {{SM::LogicalDrive::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, VOLUME_ID}},
+         {{SM::LogicalDrive::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, ASSOCIATED_VOLUME_ID}},
          true},
         {"an empty identifier matches no logical drive",
          LD_TYPE,
@@ -248,10 +249,10 @@ TEST(StorageVolumeAssociation, IdentityMatching) {
          false},
         {"remote volume of the same identifier",
          RV_TYPE,
-         VOLUME_ID,
+         ASSOCIATED_VOLUME_ID,
          "M",
          "S",
-         {{SM::RemoteVolume::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, VOLUME_ID}},
+         {{SM::RemoteVolume::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER, ASSOCIATED_VOLUME_ID}},
          true},
     };
     for (const Row &row : rows) {
@@ -398,9 +399,9 @@ TEST_F(EnclosurePortTest, TheConnectorMask) {
         renewKernel(row.name);
         ctrl = &kernel.emplaceDevice<Sim::SimArrayController>(BmicTest::CISS_NODE);
         newController();
-        ctrl->setBmicReply(BUS_PARAMETERS, 2, 0, row.reply.bytes());
+        ctrl->setBmicReply(VOLUME_BUS_PARAMETERS, 2, 0, row.reply.bytes());
         EXPECT_EQ(row.expected, linkedPorts(portNames, true));
-        for (const Sim::SimBmicCommand &command : ctrl->bmicCommandsFor(BUS_PARAMETERS))
+        for (const Sim::SimBmicCommand &command : ctrl->bmicCommandsFor(VOLUME_BUS_PARAMETERS))
             EXPECT_EQ(2u, command.parameter);
     }
 }
@@ -410,7 +411,7 @@ TEST_F(EnclosurePortTest, WithoutLongNamesEveryBitComparesTheShortName) {
     BusReply reply;
     reply.present = 0x01;
     reply.shortName = "2I";
-    ctrl->setBmicReply(BUS_PARAMETERS, 2, 0, reply.bytes());
+    ctrl->setBmicReply(VOLUME_BUS_PARAMETERS, 2, 0, reply.bytes());
     EXPECT_EQ((Keys{"2I", "2I"}), linkedPorts({"1I", "2I", "2I"}, false));
 }
 
@@ -419,14 +420,15 @@ TEST_F(EnclosurePortTest, AnEmptyConnectorNameMatchesNoUnnamedPort) {
     BusReply reply;
     reply.present = 0x01;
     reply.shortName = "";
-    ctrl->setBmicReply(BUS_PARAMETERS, 2, 0, reply.bytes());
+    ctrl->setBmicReply(VOLUME_BUS_PARAMETERS, 2, 0, reply.bytes());
     EXPECT_EQ(Keys{}, linkedPorts({""}, false));
 }
 
 TEST_F(EnclosurePortTest, AFailedBusReadLinksNothingAndIsReported) {
     newController();
     for (int i = 0; i < 16; ++i)
-        ctrl->queueBmicAnswer(BUS_PARAMETERS, Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
+        ctrl->queueBmicAnswer(VOLUME_BUS_PARAMETERS,
+                              Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
     allowUnconsumedSteps("not every scripted failure is asked for");
     Core::OperationReturn result;
     EXPECT_EQ(Keys{}, linkedPorts({"1I"}, false, &result));
@@ -488,8 +490,8 @@ protected:
     // The identify reply of a drive number (low byte in the parameter's top
     // byte, high byte in the drive index's).
     void setIdentify(uint16_t number, const Bytes &reply) {
-        ctrl->setBmicReply(IDENTIFY_DRIVE, uint32_t(number & 0xFF) << 24, uint16_t(number & 0xFF00),
-                           reply);
+        ctrl->setBmicReply(VOLUME_IDENTIFY_DRIVE, uint32_t(number & 0xFF) << 24,
+                           uint16_t(number & 0xFF00), reply);
     }
 
     static Bytes identifyWithConnections(std::vector<uint8_t> connections) {
@@ -511,7 +513,7 @@ TEST_F(PortDeviceTest, ByPortNameWithoutMixedMode) {
     EXPECT_TRUE(op.visit(*unnamed).isSuccess());
     EXPECT_EQ(std::vector<unsigned>{1}, numbersLinked(*named));
     EXPECT_EQ(std::vector<unsigned>{}, numbersLinked(*unnamed));
-    EXPECT_TRUE(ctrl->bmicCommandsFor(IDENTIFY_DRIVE).empty());
+    EXPECT_TRUE(ctrl->bmicCommandsFor(VOLUME_IDENTIFY_DRIVE).empty());
 }
 
 TEST_F(PortDeviceTest, MixedModeAddressesDrivesByTheirWholeNumber) {
@@ -530,7 +532,7 @@ TEST_F(PortDeviceTest, MixedModeAddressesDrivesByTheirWholeNumber) {
     EXPECT_TRUE(op.visit(*p).isSuccess());
     EXPECT_EQ(std::vector<unsigned>{300}, numbersLinked(*p));
     std::set<unsigned> asked;
-    for (const Sim::SimBmicCommand &command : ctrl->bmicCommandsFor(IDENTIFY_DRIVE))
+    for (const Sim::SimBmicCommand &command : ctrl->bmicCommandsFor(VOLUME_IDENTIFY_DRIVE))
         asked.insert((command.parameter >> 24) | command.driveIndex);
     EXPECT_EQ((std::set<unsigned>{3, 300}), asked);
 }
@@ -540,7 +542,8 @@ TEST_F(PortDeviceTest, AFailedIdentifyIsNoMatchForConnectionZeroAndIsReported) {
             AC::ATTR_VALUE_HBA_MIXED_MODE_SUPPORTED_TRUE);
     drive(4, "");
     for (int i = 0; i < 16; ++i)
-        ctrl->queueBmicAnswer(IDENTIFY_DRIVE, Sim::SimBmicAnswer::checkCondition(4, 0x44, 0));
+        ctrl->queueBmicAnswer(VOLUME_IDENTIFY_DRIVE,
+                              Sim::SimBmicAnswer::checkCondition(4, 0x44, 0));
     allowUnconsumedSteps("not every scripted failure is asked for");
     // No connection number on the port reads 0.
     Common::shared_ptr<Schema::Port> p = port(0, "1I");

@@ -77,3 +77,5 @@ void printUsage(Common::OutputStream &out) {
 }
 
 } // namespace ZSDIAGCLI_PRIVATE
+
+#undef VARDEX_PROGRAM_NAME

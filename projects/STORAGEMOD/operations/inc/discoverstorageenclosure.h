@@ -63,8 +63,7 @@ extern const char *ATTR_VALUE_IS_PATH_ACTIVE_TRUE;
 extern const char *ATTR_VALUE_IS_PATH_ACTIVE_FALSE;
 } // namespace StorageEnclosure
 
-namespace SEP {
-} // namespace SEP
+namespace SEP {} // namespace SEP
 } // namespace StorageMod
 } // namespace Interface
 

@@ -17,8 +17,7 @@
 
 namespace Interface {
 namespace StorageMod {
-namespace ArrayController {
-} // namespace ArrayController
+namespace ArrayController {} // namespace ArrayController
 
 namespace TapeDrive {
 extern const char *ATTR_NAME_PORT;

@@ -1,6 +1,5 @@
 #include "associationportdevice.h"
 
-#include "storageidentifiers.h"
 #include "associationrules.h"
 #include "boundedreader.h"
 #include "copyptr.h"
@@ -9,6 +8,7 @@
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
 #include "schemaphysicaldrive.h"
+#include "storageidentifiers.h"
 #include "storageoperationnames.h"
 #include "transport.h"
 

@@ -1,6 +1,5 @@
 #include "associationstorageenclosureport.h"
 
-#include "storageidentifiers.h"
 #include "associationrules.h"
 #include "boundedreader.h"
 #include "controllerinfocmds.h"
@@ -10,6 +9,7 @@
 #include "owningdevice.h"
 #include "replytext.h"
 #include "schemastorageenclosure.h"
+#include "storageidentifiers.h"
 #include "storageoperationnames.h"
 #include "stringutils.h"
 #include "transport.h"

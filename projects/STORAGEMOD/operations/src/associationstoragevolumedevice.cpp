@@ -1,6 +1,5 @@
 #include "associationstoragevolumedevice.h"
 
-#include "storageidentifiers.h"
 #include "associationrules.h"
 #include "discoverarray.h"
 #include "discoverphysicaldrive.h"
@@ -9,6 +8,7 @@
 #include "schemalogicaldrive.h"
 #include "schemaremotevolume.h"
 #include "schemastoragevolume.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 namespace {

@@ -30,20 +30,25 @@ INTERFACE_IDENTIFIER(ATTR_NAME_ACTIVE_PATH_BOX);
 namespace {
 
 namespace AC = Interface::StorageMod::ArrayController;
-namespace Ids = Interface::StorageMod::Expander;
+namespace ExpanderIds = Interface::StorageMod::Expander;
 namespace Status = Interface::KORALMod::OperationReturn;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
 // Sense Bus Parameters: the expanders a box lists.
-namespace BusParameters {
+namespace ExpanderBusParameters {
 const uint32_t EXPANDER_COUNT = 267;          // u8
 const uint32_t EXPANDER_DEVICE_NUMBERS = 373; // 16 x u16
-} // namespace BusParameters
+} // namespace ExpanderBusParameters
 
-const IdentifiedPathFields::Names EXPANDER_NAMES = {
-    Ids::ATTR_NAME_VENDOR_ID, Ids::ATTR_NAME_PRODUCT_ID,       Ids::ATTR_NAME_FIRMWARE_REVISION,
-    Ids::ATTR_NAME_PORT,      Ids::ATTR_VALUE_PORT_UNKNOWN,    Ids::ATTR_NAME_BOX,
-    Ids::ATTR_NAME_WWID,      Ids::ATTR_NAME_ACTIVE_PATH_PORT, Ids::ATTR_NAME_ACTIVE_PATH_BOX};
+const IdentifiedPathFields::Names EXPANDER_NAMES = {ExpanderIds::ATTR_NAME_VENDOR_ID,
+                                                    ExpanderIds::ATTR_NAME_PRODUCT_ID,
+                                                    ExpanderIds::ATTR_NAME_FIRMWARE_REVISION,
+                                                    ExpanderIds::ATTR_NAME_PORT,
+                                                    ExpanderIds::ATTR_VALUE_PORT_UNKNOWN,
+                                                    ExpanderIds::ATTR_NAME_BOX,
+                                                    ExpanderIds::ATTR_NAME_WWID,
+                                                    ExpanderIds::ATTR_NAME_ACTIVE_PATH_PORT,
+                                                    ExpanderIds::ATTR_NAME_ACTIVE_PATH_BOX};
 const IdentifiedPathFields::Layout EXPANDER_LAYOUT = {52, false, true};
 
 using IdentifiedPathFields::isType;
@@ -90,8 +95,9 @@ Core::OperationReturn DiscoverExpander::visit(Schema::ArrayController &controlle
 
 Core::OperationReturn DiscoverExpander::visit(Schema::StorageEnclosure &enclosure) {
     return IdentifiedPathFields::visitEnclosureBox(
-        enclosure, findOwningArrayController(enclosure.GetParent()), BusParameters::EXPANDER_COUNT,
-        BusParameters::EXPANDER_DEVICE_NUMBERS, discoverExpanders);
+        enclosure, findOwningArrayController(enclosure.GetParent()),
+        ExpanderBusParameters::EXPANDER_COUNT, ExpanderBusParameters::EXPANDER_DEVICE_NUMBERS,
+        discoverExpanders);
 }
 
 Core::OperationReturn DiscoverExpander::discoverExpanders(Core::Device &parent, BMICDevice &bmic,

@@ -41,7 +41,7 @@ const uint8_t DESIGNATOR_NAA = 3;
 const size_t TBM_ADDRESS = 16; // identifier bytes 16 to 19
 const size_t NAA_LENGTH = 8;
 
-void publishIdentity(Core::Device &device, const Common::BoundedReader &reply) {
+void publishExternalIdentity(Core::Device &device, const Common::BoundedReader &reply) {
     publish(device, EAC::ATTR_NAME_VENDOR_ID,
             replyText(reply, Identify::VENDOR, Identify::VENDOR_WIDTH));
     publish(device, EAC::ATTR_NAME_PRODUCT_ID,
@@ -124,7 +124,8 @@ Core::OperationReturn DiscoverExternalArrayController::visit(Schema::ArrayContro
             controller, external->getDeviceNumber(), reply);
         if (!identify.isSuccess())
             return identify;
-        publishIdentity(*external, Common::BoundedReader(reply.get(), size_t(reply.size())));
+        publishExternalIdentity(*external,
+                                Common::BoundedReader(reply.get(), size_t(reply.size())));
 
         VPDPage83 page;
         if (page.execute(*external))

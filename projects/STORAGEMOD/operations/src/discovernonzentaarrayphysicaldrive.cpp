@@ -17,7 +17,7 @@
 namespace {
 
 namespace HBA = Interface::StorageMod::HostBusAdapter;
-namespace Reason = Interface::KORALMod::UnavailableOperationReason;
+namespace KoralReason = Interface::KORALMod::UnavailableOperationReason;
 using Interface::SysMod::DeviceAddress;
 using Interface::SysMod::PhysicalDeviceMap;
 

@@ -51,7 +51,7 @@ const char *const STATUS_OK = "ATTR_VALUE_STATUS_OK";
 const char *const STATUS_NOT_ATTACHED = "ATTR_VALUE_STATUS_DEVICE_NOT_ATTACHED";
 const char *const NO_CONTROLLER = "Parent controller not found - probably an HBA.";
 
-void publishNumber(Core::Device &device, const char *name, const Core::AttributeValue &value) {
+void publishPhyNumber(Core::Device &device, const char *name, const Core::AttributeValue &value) {
     device.addAttribute(Core::AttributePair(name, value));
 }
 
@@ -148,9 +148,10 @@ Core::OperationReturn DiscoverPhy::discoverPhys(Core::Device &device, BMICDevice
                 Schema::PhysicalDrive::toNegotiatedPhysicalLinkRateValue(physical, nvme));
             AdapterFields::publish(*phy, PhyIds::ATTR_NAME_MAXIMUM_LINK_RATE,
                                    Schema::PhysicalDrive::toMaximumLinkRateValue(maximum, nvme));
-            publishNumber(*phy, PhyIds::ATTR_NAME_ATTACHED_DEVICE_TYPE,
-                          Core::AttributeValue(attached));
-            publishNumber(*phy, PhyIds::ATTR_NAME_ATTACHED_BMIC_INDEX, Core::AttributeValue(index));
+            publishPhyNumber(*phy, PhyIds::ATTR_NAME_ATTACHED_DEVICE_TYPE,
+                             Core::AttributeValue(attached));
+            publishPhyNumber(*phy, PhyIds::ATTR_NAME_ATTACHED_BMIC_INDEX,
+                             Core::AttributeValue(index));
         }
         device.AddDevice(Core::DevicePtr(phy));
     }

@@ -4,12 +4,12 @@
 #include "controllerinfocmds.h"
 #include "executecommand.h"
 #include "interfaceidentifier.h"
-#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "portattributes.h"
 #include "replyfieldtext.h"
 #include "schemaport.h"
 #include "sharedfilters.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_PORT_LOCATION_EXTERNAL);
 namespace {
 
 namespace AC = Interface::StorageMod::ArrayController;
-namespace Ids = Interface::StorageMod::Port;
+namespace PortIds = Interface::StorageMod::Port;
 namespace SP = SubsystemParameters;
 using Operations::publishUnlessEmpty;
 using Operations::replyFieldText;
@@ -66,8 +66,8 @@ std::string portName(const Common::BoundedReader &subsystem, bool internal, unsi
 } // namespace
 
 bool portSortPredicate(Common::shared_ptr<Core::Device> a, Common::shared_ptr<Core::Device> b) {
-    const std::string left = a->getAttributeAsString(Ids::ATTR_NAME_PORT_NAME);
-    const std::string right = b->getAttributeAsString(Ids::ATTR_NAME_PORT_NAME);
+    const std::string left = a->getAttributeAsString(PortIds::ATTR_NAME_PORT_NAME);
+    const std::string right = b->getAttributeAsString(PortIds::ATTR_NAME_PORT_NAME);
     // std::string compares its characters as unsigned bytes.
     return left.compare(right) < 0;
 }
@@ -126,15 +126,15 @@ Core::OperationReturn DiscoverPorts::visit(Schema::ArrayController &controller) 
         for (unsigned index = 0; index < counts[location]; ++index) {
             const uint8_t number = uint8_t(internal ? index : counts[0] + index);
             Core::DevicePtr port(new Schema::Port(address, number));
-            publishUnlessEmpty(*port, Ids::ATTR_NAME_PORT_ID,
+            publishUnlessEmpty(*port, PortIds::ATTR_NAME_PORT_ID,
                                Core::AttributeValue((unsigned char)number));
             publishUnlessEmpty(
-                *port, Ids::ATTR_NAME_PORT_NAME,
+                *port, PortIds::ATTR_NAME_PORT_NAME,
                 Core::AttributeValue(portName(subsystem, internal, index, longNames)));
-            publishUnlessEmpty(*port, Ids::ATTR_NAME_PORT_LOCATION,
-                               Core::AttributeValue(internal
-                                                        ? Ids::ATTR_VALUE_PORT_LOCATION_INTERNAL
-                                                        : Ids::ATTR_VALUE_PORT_LOCATION_EXTERNAL));
+            publishUnlessEmpty(
+                *port, PortIds::ATTR_NAME_PORT_LOCATION,
+                Core::AttributeValue(internal ? PortIds::ATTR_VALUE_PORT_LOCATION_INTERNAL
+                                              : PortIds::ATTR_VALUE_PORT_LOCATION_EXTERNAL));
             if (rateLimit)
                 publishPortPhyRateMaxLimit(*port, subsystem, internal, index);
             publishPortModeInfo(controller, *port, additionalPortInfo(subsystem, internal, index),

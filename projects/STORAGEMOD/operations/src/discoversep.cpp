@@ -6,11 +6,11 @@
 #include "discoveryservices.h"
 #include "identifiedpathfields.h"
 #include "interfaceidentifier.h"
-#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
 #include "schemaphysicaldrive.h"
 #include "sharedfilters.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 namespace Interface {
@@ -27,7 +27,7 @@ INTERFACE_IDENTIFIER(ATTR_NAME_ACTIVE_PATH_BOX);
 namespace {
 
 namespace AC = Interface::StorageMod::ArrayController;
-namespace Ids = Interface::StorageMod::SEP;
+namespace SepIds = Interface::StorageMod::SEP;
 namespace Status = Interface::KORALMod::OperationReturn;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
@@ -37,10 +37,15 @@ const uint32_t SEP_COUNT = 324;          // u8
 const uint32_t SEP_DEVICE_NUMBERS = 341; // 16 x u16
 } // namespace BusParameters
 
-const IdentifiedPathFields::Names SEP_NAMES = {
-    Ids::ATTR_NAME_VENDOR_ID, Ids::ATTR_NAME_PRODUCT_ID,       Ids::ATTR_NAME_FIRMWARE_REVISION,
-    Ids::ATTR_NAME_PORT,      Ids::ATTR_VALUE_PORT_UNKNOWN,    Ids::ATTR_NAME_BOX,
-    Ids::ATTR_NAME_WWID,      Ids::ATTR_NAME_ACTIVE_PATH_PORT, Ids::ATTR_NAME_ACTIVE_PATH_BOX};
+const IdentifiedPathFields::Names SEP_NAMES = {SepIds::ATTR_NAME_VENDOR_ID,
+                                               SepIds::ATTR_NAME_PRODUCT_ID,
+                                               SepIds::ATTR_NAME_FIRMWARE_REVISION,
+                                               SepIds::ATTR_NAME_PORT,
+                                               SepIds::ATTR_VALUE_PORT_UNKNOWN,
+                                               SepIds::ATTR_NAME_BOX,
+                                               SepIds::ATTR_NAME_WWID,
+                                               SepIds::ATTR_NAME_ACTIVE_PATH_PORT,
+                                               SepIds::ATTR_NAME_ACTIVE_PATH_BOX};
 const IdentifiedPathFields::Layout SEP_LAYOUT = {20, true, false};
 
 using IdentifiedPathFields::isType;

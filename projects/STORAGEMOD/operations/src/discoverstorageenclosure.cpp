@@ -9,11 +9,11 @@
 #include "executecommand.h"
 #include "formathexbyte.h"
 #include "interfaceidentifier.h"
-#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "schemasep.h"
 #include "scsicmds.h"
 #include "sharedfilters.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 namespace Interface {
@@ -56,8 +56,7 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_IS_PATH_ACTIVE_TRUE);
 INTERFACE_IDENTIFIER(ATTR_VALUE_IS_PATH_ACTIVE_FALSE);
 } // namespace StorageEnclosure
 
-namespace SEP {
-} // namespace SEP
+namespace SEP {} // namespace SEP
 } // namespace StorageMod
 } // namespace Interface
 
@@ -67,7 +66,7 @@ namespace AC = Interface::StorageMod::ArrayController;
 namespace SE = Interface::StorageMod::StorageEnclosure;
 namespace SEPIds = Interface::StorageMod::SEP;
 namespace HBA = Interface::StorageMod::HostBusAdapter;
-namespace Reason = Interface::KORALMod::UnavailableOperationReason;
+namespace KoralReason = Interface::KORALMod::UnavailableOperationReason;
 using Common::BoundedReader;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 using Interface::SysMod::PhysicalDeviceMap;
@@ -78,7 +77,7 @@ const size_t ENCLOSURE_COUNT = 160;
 const unsigned MAX_BOX_INDEX = 15;
 
 // Sense bus parameters of one box.
-namespace Bus {
+namespace EnclosureBus {
 const size_t INQUIRY = 0;
 const size_t INQUIRY_VALID = 36;
 const size_t PHYSICAL_BOX = 105;
@@ -106,13 +105,13 @@ const uint16_t EXTERNAL_BOX = 0x0001;
 const uint16_t CABLING_NOT_RECOMMENDED = 0x6000;
 const uint8_t SEP_NOT_REDUNDANT_POWER = 3;
 const unsigned PATHS = 8;
-} // namespace Bus
+} // namespace EnclosureBus
 
-const uint32_t INQUIRY_LENGTH = 96;
-const uint32_t UNIT_SERIAL_LENGTH = 255;
+const uint32_t ENCLOSURE_INQUIRY_LENGTH = 96;
+const uint32_t ENCLOSURE_UNIT_SERIAL_LENGTH = 255;
 const uint32_t UNIT_SERIAL_TIMEOUT_SECONDS = 15;
 const char *const ADAPTER_PARENT = "0000000000000000";
-const uint32_t DRIVE_CODE = 0, EXPANDER_CODE = 5, SEP_CODE = 6;
+const uint32_t ENCLOSURE_DRIVE_CODE = 0, ENCLOSURE_EXPANDER_CODE = 5, ENCLOSURE_SEP_CODE = 6;
 const uint32_t LOG_CATEGORY = 8;
 
 std::string text(const BoundedReader &reply, size_t offset, size_t width) {
@@ -128,12 +127,13 @@ uint8_t byteAt(const BoundedReader &reply, size_t offset) {
     return value;
 }
 
-void publish(Core::Device &device, const char *name, const Core::AttributeValue &value) {
+void publishEnclosureValue(Core::Device &device, const char *name,
+                           const Core::AttributeValue &value) {
     Core::AttributePublisher::publishAttribute(device, Core::AttributePair(name, value), false);
 }
 
-void publishText(Core::Device &device, const char *name, const std::string &value) {
-    publish(device, name, Core::AttributeValue(value));
+void publishEnclosureText(Core::Device &device, const char *name, const std::string &value) {
+    publishEnclosureValue(device, name, Core::AttributeValue(value));
 }
 
 // The health texts of one box.
@@ -144,9 +144,9 @@ struct Health {
 };
 
 Health healthOf(const BoundedReader &reply) {
-    const uint8_t alarms = byteAt(reply, Bus::ALARM_STATUS);
-    const uint8_t temperatures = byteAt(reply, Bus::TEMPERATURE_STATUS);
-    const uint8_t valid = byteAt(reply, Bus::VALID_ALARM_BITS);
+    const uint8_t alarms = byteAt(reply, EnclosureBus::ALARM_STATUS);
+    const uint8_t temperatures = byteAt(reply, EnclosureBus::TEMPERATURE_STATUS);
+    const uint8_t valid = byteAt(reply, EnclosureBus::VALID_ALARM_BITS);
     Health health;
     if (valid & 0x01)
         health.fan = (alarms & 0x10)   ? SE::ATTR_VALUE_FAN_STATUS_DEGRADED
@@ -156,7 +156,8 @@ Health healthOf(const BoundedReader &reply) {
         health.power = SE::ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT_DEGRADED;
     else if (valid & 0x08)
         health.power = SE::ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT;
-    else if (byteAt(reply, Bus::SEP_DEVICE_TYPE_0) == Bus::SEP_NOT_REDUNDANT_POWER)
+    else if (byteAt(reply, EnclosureBus::SEP_DEVICE_TYPE_0) ==
+             EnclosureBus::SEP_NOT_REDUNDANT_POWER)
         health.power = SE::ATTR_VALUE_POWER_SUPPLY_STATUS_NOT_REDUNDANT;
     if (valid & 0x02)
         health.temperature =
@@ -187,33 +188,33 @@ std::string statusOf(const Health &h) {
 }
 
 // The active path as a bit of an 8-bit mask; none for a path number of 8 or more.
-uint8_t activePathBit(uint8_t path) { return path < Bus::PATHS ? uint8_t(1u << path) : 0; }
+uint8_t activePathBit(uint8_t path) { return path < EnclosureBus::PATHS ? uint8_t(1u << path) : 0; }
 
 std::string longConnectorName(const BoundedReader &reply, unsigned path) {
-    return Common::trim(text(reply, Bus::LONG_CONNECTOR_NAME + 8 * path, 8));
+    return Common::trim(text(reply, EnclosureBus::LONG_CONNECTOR_NAME + 8 * path, 8));
 }
 
 Core::AttributeValueList multiDomainPaths(const BoundedReader &reply, bool longNames) {
-    const uint8_t present = byteAt(reply, Bus::REDUNDANT_PATH_PRESENT);
-    const uint8_t failure = byteAt(reply, Bus::REDUNDANT_PATH_FAILURE);
-    uint8_t active = activePathBit(byteAt(reply, Bus::ACTIVE_PATH));
+    const uint8_t present = byteAt(reply, EnclosureBus::REDUNDANT_PATH_PRESENT);
+    const uint8_t failure = byteAt(reply, EnclosureBus::REDUNDANT_PATH_FAILURE);
+    uint8_t active = activePathBit(byteAt(reply, EnclosureBus::ACTIVE_PATH));
     uint8_t paths = uint8_t(failure | present | active);
     uint32_t fixedLength = 0;
-    reply.littleEndian32(Bus::FIXED_LENGTH, fixedLength);
-    if (fixedLength > Bus::CONNECTOR_MAPS_PRESENT_ABOVE) {
-        active |= byteAt(reply, Bus::ACTIVE_CONNECTOR_MAP);
-        paths |= byteAt(reply, Bus::CONNECTOR_MAP);
+    reply.littleEndian32(EnclosureBus::FIXED_LENGTH, fixedLength);
+    if (fixedLength > EnclosureBus::CONNECTOR_MAPS_PRESENT_ABOVE) {
+        active |= byteAt(reply, EnclosureBus::ACTIVE_CONNECTOR_MAP);
+        paths |= byteAt(reply, EnclosureBus::CONNECTOR_MAP);
     }
     Core::AttributeValueList activeList, inactiveList;
-    for (unsigned i = 0; i < Bus::PATHS; ++i) {
+    for (unsigned i = 0; i < EnclosureBus::PATHS; ++i) {
         if ((paths & (1u << i)) == 0)
             continue;
         Core::AttributeMap entry;
         entry[SE::ATTR_NAME_PORT] = Core::AttributeValue(
             longNames ? longConnectorName(reply, i)
-                      : Common::trim(text(reply, Bus::MULTI_PATH_PORT + 2 * i, 2)));
+                      : Common::trim(text(reply, EnclosureBus::MULTI_PATH_PORT + 2 * i, 2)));
         entry[Interface::StorageMod::StorageEnclosure::ATTR_NAME_BOX] =
-            Core::AttributeValue(std::to_string(byteAt(reply, Bus::MULTI_PATH_BOX + i)));
+            Core::AttributeValue(std::to_string(byteAt(reply, EnclosureBus::MULTI_PATH_BOX + i)));
         entry[SE::ATTR_NAME_MULTI_DOMAIN_STATUS] = Core::AttributeValue(
             (failure & (1u << i)) ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE
                                   : SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
@@ -285,7 +286,7 @@ Common::shared_ptr<Core::Filter> DiscoverStorageEnclosure::pFilterImpl() const {
             Core::FilterReturn verdict;
             if (device.get() == nullptr) {
                 publishUnavailableReason(verdict,
-                                         Reason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
+                                         KoralReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
                 return verdict;
             }
             if (device->hasAttributeValue(ATTR_NAME_TYPE, AC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)) {
@@ -298,7 +299,8 @@ Common::shared_ptr<Core::Filter> DiscoverStorageEnclosure::pFilterImpl() const {
                 device->hasAttributeValue(HBA::ATTR_NAME_ADAPTER_TYPE,
                                           HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA))
                 return verdict;
-            publishUnavailableReason(verdict, Reason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
+            publishUnavailableReason(verdict,
+                                     KoralReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
             return verdict;
         }
     };
@@ -349,18 +351,20 @@ bool DiscoverStorageEnclosure::discoverBox(Schema::ArrayController &controller,
         return false;
     const BoundedReader reply(bus.buffer(), bus.bufferSize());
 
-    const std::string product = text(reply, Bus::INQUIRY + 16, 16);
-    const uint8_t inquiryValid = byteAt(reply, Bus::INQUIRY_VALID);
-    if (inquiryValid == 0 && byteAt(reply, Bus::BAY_COUNT) == 0 &&
-        byteAt(reply, Bus::EXPANDER_COUNT) == 0)
+    const std::string product = text(reply, EnclosureBus::INQUIRY + 16, 16);
+    const uint8_t inquiryValid = byteAt(reply, EnclosureBus::INQUIRY_VALID);
+    if (inquiryValid == 0 && byteAt(reply, EnclosureBus::BAY_COUNT) == 0 &&
+        byteAt(reply, EnclosureBus::EXPANDER_COUNT) == 0)
         return false;
 
-    const uint8_t boxNumber = byteAt(reply, Bus::PHYSICAL_BOX);
-    const std::string serial = text(reply, Bus::CHASSIS_SERIAL, Bus::CHASSIS_SERIAL_READ);
+    const uint8_t boxNumber = byteAt(reply, EnclosureBus::PHYSICAL_BOX);
+    const std::string serial =
+        text(reply, EnclosureBus::CHASSIS_SERIAL, EnclosureBus::CHASSIS_SERIAL_READ);
     uint16_t connectionFlags = 0;
-    reply.littleEndian16(Bus::CONNECTION_FLAGS, connectionFlags);
-    const char *location = (connectionFlags & Bus::EXTERNAL_BOX) ? SE::ATTR_VALUE_LOCATION_EXTERNAL
-                                                                 : SE::ATTR_VALUE_LOCATION_INTERNAL;
+    reply.littleEndian16(EnclosureBus::CONNECTION_FLAGS, connectionFlags);
+    const char *location = (connectionFlags & EnclosureBus::EXTERNAL_BOX)
+                               ? SE::ATTR_VALUE_LOCATION_EXTERNAL
+                               : SE::ATTR_VALUE_LOCATION_INTERNAL;
 
     std::string identity = Common::trim(serial);
     if (identity.empty())
@@ -380,24 +384,24 @@ bool DiscoverStorageEnclosure::discoverBox(Schema::ArrayController &controller,
         if (known->hasAttribute(SE::ATTR_NAME_FAN_STATUS))
             health.fan = known->getAttributeAsString(SE::ATTR_NAME_FAN_STATUS);
         else
-            publishText(*known, SE::ATTR_NAME_FAN_STATUS, health.fan);
+            publishEnclosureText(*known, SE::ATTR_NAME_FAN_STATUS, health.fan);
         if (health.power.empty())
             known->removeAttribute(SE::ATTR_NAME_POWER_SUPPLY_STATUS);
         else if (known->hasAttributeValue(SE::ATTR_NAME_POWER_SUPPLY_STATUS,
                                           SE::ATTR_VALUE_POWER_SUPPLY_STATUS_NOT_REDUNDANT))
-            publishText(*known, SE::ATTR_NAME_POWER_SUPPLY_STATUS, health.power);
+            publishEnclosureText(*known, SE::ATTR_NAME_POWER_SUPPLY_STATUS, health.power);
         else if (known->hasAttribute(SE::ATTR_NAME_POWER_SUPPLY_STATUS))
             health.power = known->getAttributeAsString(SE::ATTR_NAME_POWER_SUPPLY_STATUS);
         if (known->hasAttribute(SE::ATTR_NAME_TEMPERATURE_STATUS))
             health.temperature = known->getAttributeAsString(SE::ATTR_NAME_TEMPERATURE_STATUS);
         else
-            publishText(*known, SE::ATTR_NAME_TEMPERATURE_STATUS, health.temperature);
+            publishEnclosureText(*known, SE::ATTR_NAME_TEMPERATURE_STATUS, health.temperature);
         // Degraded is tested first here.
-        publishText(*known, SE::ATTR_NAME_STATUS,
-                    isDegraded(health)   ? SE::ATTR_VALUE_STATUS_DEGRADED
-                    : isCritical(health) ? SE::ATTR_VALUE_STATUS_CRITICAL
-                                         : status);
-        publish(*known, SE::ATTR_NAME_BOX_INDEX, Core::AttributeValue(boxIndex));
+        publishEnclosureText(*known, SE::ATTR_NAME_STATUS,
+                             isDegraded(health)   ? SE::ATTR_VALUE_STATUS_DEGRADED
+                             : isCritical(health) ? SE::ATTR_VALUE_STATUS_CRITICAL
+                                                  : status);
+        publishEnclosureValue(*known, SE::ATTR_NAME_BOX_INDEX, Core::AttributeValue(boxIndex));
         return true;
     }
     seenKeys.push_back(key);
@@ -405,42 +409,43 @@ bool DiscoverStorageEnclosure::discoverBox(Schema::ArrayController &controller,
     Schema::StorageEnclosure *enclosure = new Schema::StorageEnclosure(boxNumber, serial, identity);
     Common::shared_ptr<Core::Device> enclosurePtr(enclosure);
     enclosure->addLocationPair(location_pair);
-    publishText(*enclosure, SE::ATTR_NAME_LOCATION, location);
-    publishText(*enclosure, SE::ATTR_NAME_FAN_STATUS, health.fan);
-    publishText(*enclosure, SE::ATTR_NAME_POWER_SUPPLY_STATUS, health.power);
-    publishText(*enclosure, SE::ATTR_NAME_TEMPERATURE_STATUS, health.temperature);
-    publishText(*enclosure, SE::ATTR_NAME_STATUS, status);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_LOCATION, location);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_FAN_STATUS, health.fan);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_POWER_SUPPLY_STATUS, health.power);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_TEMPERATURE_STATUS, health.temperature);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_STATUS, status);
 
-    const uint8_t pathPresent = byteAt(reply, Bus::REDUNDANT_PATH_PRESENT);
-    const uint8_t pathFailure = byteAt(reply, Bus::REDUNDANT_PATH_FAILURE);
+    const uint8_t pathPresent = byteAt(reply, EnclosureBus::REDUNDANT_PATH_PRESENT);
+    const uint8_t pathFailure = byteAt(reply, EnclosureBus::REDUNDANT_PATH_FAILURE);
     if (pathPresent != 0 || pathFailure != 0)
-        publishText(*enclosure, SE::ATTR_NAME_MULTI_DOMAIN_STATUS,
-                    pathFailure != 0 ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE
-                    : (connectionFlags & Bus::CABLING_NOT_RECOMMENDED) != 0
-                        ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_CABLING_NOT_RECOMMENDED
-                        : SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
+        publishEnclosureText(*enclosure, SE::ATTR_NAME_MULTI_DOMAIN_STATUS,
+                             pathFailure != 0 ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE
+                             : (connectionFlags & EnclosureBus::CABLING_NOT_RECOMMENDED) != 0
+                                 ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_CABLING_NOT_RECOMMENDED
+                                 : SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
 
     const bool longNames = controller.isAttributeTrue(AC::ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED);
     std::string port;
-    const uint8_t activePath = byteAt(reply, Bus::ACTIVE_PATH);
-    if (longNames && activePath < Bus::PATHS)
+    const uint8_t activePath = byteAt(reply, EnclosureBus::ACTIVE_PATH);
+    if (longNames && activePath < EnclosureBus::PATHS)
         port = longConnectorName(reply, activePath);
     if (port.empty())
-        port = text(reply, Bus::PHYSICAL_PORT, 2);
-    publishText(*enclosure, SE::ATTR_NAME_PORT, port);
-    publish(*enclosure, SE::ATTR_NAME_BOX_INDEX, Core::AttributeValue(boxIndex));
+        port = text(reply, EnclosureBus::PHYSICAL_PORT, 2);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_PORT, port);
+    publishEnclosureValue(*enclosure, SE::ATTR_NAME_BOX_INDEX, Core::AttributeValue(boxIndex));
     if (inquiryValid != 0) {
         enclosure->addAttribute(
             Core::AttributePair(SE::ATTR_NAME_PRODUCT_ID, Core::AttributeValue(product)));
-        enclosure->addAttribute(Core::AttributePair(
-            SE::ATTR_NAME_VENDOR_ID, Core::AttributeValue(text(reply, Bus::INQUIRY + 8, 8))));
+        enclosure->addAttribute(
+            Core::AttributePair(SE::ATTR_NAME_VENDOR_ID,
+                                Core::AttributeValue(text(reply, EnclosureBus::INQUIRY + 8, 8))));
         enclosure->addAttribute(
             Core::AttributePair(SE::ATTR_NAME_FIRMWARE_REVISION,
-                                Core::AttributeValue(text(reply, Bus::INQUIRY + 32, 4))));
+                                Core::AttributeValue(text(reply, EnclosureBus::INQUIRY + 32, 4))));
     }
     if (controller.isAttributeTrue(AC::ATTR_NAME_DUAL_DOMAIN_ENABLED))
-        publish(*enclosure, SE::ATTR_NAME_MULTI_DOMAIN_PATHS,
-                Core::AttributeValue(multiDomainPaths(reply, longNames)));
+        publishEnclosureValue(*enclosure, SE::ATTR_NAME_MULTI_DOMAIN_PATHS,
+                              Core::AttributeValue(multiDomainPaths(reply, longNames)));
 
     for (DeviceList::iterator it = stale.begin(); it != stale.end(); ++it)
         if (enclosure->IsSameDevice(it->get())) {
@@ -462,9 +467,10 @@ Core::OperationReturn DiscoverStorageEnclosure::visit(Schema::HostBusAdapter &ad
         const uint32_t code = PhysicalDeviceMap::getDeviceTypeCode(address);
         const std::string parentSas = PhysicalDeviceMap::getParentSASAddress(address);
         const std::string parentKey = csmiParentKey(address);
-        if (code == EXPANDER_CODE)
+        if (code == ENCLOSURE_EXPANDER_CODE)
             childExpanders[parentKey].push_back(csmiExpanderKey(address));
-        else if (parentSas != ADAPTER_PARENT && (code == DRIVE_CODE || code == SEP_CODE))
+        else if (parentSas != ADAPTER_PARENT &&
+                 (code == ENCLOSURE_DRIVE_CODE || code == ENCLOSURE_SEP_CODE))
             members[parentKey].push_back(address);
     }
 
@@ -498,16 +504,16 @@ void DiscoverStorageEnclosure::discoverCSMIEnclosure(Schema::HostBusAdapter &ada
     for (Common::list<std::string>::const_iterator it = devices.begin(); it != devices.end();
          ++it) {
         const uint32_t code = PhysicalDeviceMap::getDeviceTypeCode(*it);
-        if (code == DRIVE_CODE) {
+        if (code == ENCLOSURE_DRIVE_CODE) {
             drives.push_back(*it);
             continue;
         }
-        if (code != SEP_CODE)
+        if (code != ENCLOSURE_SEP_CODE)
             continue;
         const std::string target = PhysicalDeviceMap::getTargetAddress(*it);
         Schema::SEP *sep = new Schema::SEP(*it, 1, target);
         Common::shared_ptr<Core::Device> sepPtr(sep);
-        unsigned char inquiry[INQUIRY_LENGTH] = {};
+        unsigned char inquiry[ENCLOSURE_INQUIRY_LENGTH] = {};
         SCSIIdentify identify(inquiry, sizeof(inquiry));
         identify.setSkipCacheLookup(true);
         identify.setSkipCacheStore(true);
@@ -515,15 +521,15 @@ void DiscoverStorageEnclosure::discoverCSMIEnclosure(Schema::HostBusAdapter &ada
             continue;
         const std::string firmware = Common::trimRight(fieldText(inquiry + 32, 4));
         const std::string product = fieldText(inquiry + 16, 16);
-        publishText(*sep, SEPIds::ATTR_NAME_BOX, std::to_string(depth));
-        publishText(*sep, SEPIds::ATTR_NAME_PORT,
-                    std::to_string(unsigned(PhysicalDeviceMap::getParentPhyId(*it))));
-        publishText(*sep, SEPIds::ATTR_NAME_WWID, target);
-        publishText(*sep, SEPIds::ATTR_NAME_FIRMWARE_REVISION, firmware);
-        publishText(*sep, SEPIds::ATTR_NAME_PRODUCT_ID, product);
+        publishEnclosureText(*sep, SEPIds::ATTR_NAME_BOX, std::to_string(depth));
+        publishEnclosureText(*sep, SEPIds::ATTR_NAME_PORT,
+                             std::to_string(unsigned(PhysicalDeviceMap::getParentPhyId(*it))));
+        publishEnclosureText(*sep, SEPIds::ATTR_NAME_WWID, target);
+        publishEnclosureText(*sep, SEPIds::ATTR_NAME_FIRMWARE_REVISION, firmware);
+        publishEnclosureText(*sep, SEPIds::ATTR_NAME_PRODUCT_ID, product);
 
         std::string serial;
-        unsigned char page[UNIT_SERIAL_LENGTH] = {};
+        unsigned char page[ENCLOSURE_UNIT_SERIAL_LENGTH] = {};
         VPDPage80 unitSerial(page);
         unitSerial.setSkipCacheLookup(true);
         unitSerial.setSkipCacheStore(true);
@@ -536,8 +542,8 @@ void DiscoverStorageEnclosure::discoverCSMIEnclosure(Schema::HostBusAdapter &ada
         Schema::StorageEnclosure *enclosure =
             new Schema::StorageEnclosure(uint8_t(depth), serial, target);
         enclosure->m_sep = sepPtr;
-        publishText(*enclosure, SE::ATTR_NAME_FIRMWARE_REVISION, firmware);
-        publishText(*enclosure, SE::ATTR_NAME_PRODUCT_ID, product);
+        publishEnclosureText(*enclosure, SE::ATTR_NAME_FIRMWARE_REVISION, firmware);
+        publishEnclosureText(*enclosure, SE::ATTR_NAME_PRODUCT_ID, product);
         // A later processor of the same expander replaces this one.
         enclosurePtr = Common::shared_ptr<Core::Device>(enclosure);
     }

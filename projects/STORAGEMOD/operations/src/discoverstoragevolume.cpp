@@ -1,13 +1,13 @@
 #include "discoverstoragevolume.h"
 
 #include "adapterfields.h"
-#include "storageidentifiers.h"
 #include "deviceaddress.h"
 #include "devicefinder.h"
 #include "discoveryservices.h"
 #include "interfacekoralmod.h"
 #include "schemastoragevolume.h"
 #include "sharedfilters.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 #include <cstring>

@@ -10,21 +10,20 @@
 #include "drivecmds.h"
 #include "executecommand.h"
 #include "interfaceidentifier.h"
-#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
 #include "replyfieldtext.h"
 #include "schemaphysicaldrive.h"
 #include "schematapedrive.h"
 #include "sharedfilters.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 #include <cstring>
 
 namespace Interface {
 namespace StorageMod {
-namespace ArrayController {
-} // namespace ArrayController
+namespace ArrayController {} // namespace ArrayController
 
 namespace TapeDrive {
 INTERFACE_IDENTIFIER(ATTR_NAME_PORT);
@@ -63,12 +62,12 @@ using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 using Operations::publishUnlessEmpty;
 using Operations::replyFieldText;
 
-const uint8_t DEVICE_TYPE_TAPE_DRIVE = 1;
+const uint8_t TAPE_DRIVE_DEVICE_TYPE = 1;
 
-namespace Identify {
+namespace TapeIdentify {
 const uint32_t DRIVES_PER_BUS = 53;   // u8
 const uint32_t ENCLOSURE_COUNT = 160; // u8
-} // namespace Identify
+} // namespace TapeIdentify
 
 // PASS_THROUGH_SPECIAL_INQUIRY.
 namespace Inquiry {
@@ -104,11 +103,11 @@ const uint32_t PATHS = 8;
 const uint8_t UNKNOWN = 0xFF;
 } // namespace Drive
 
-bool isType(const Core::Device &device, const char *type) {
+bool hasType(const Core::Device &device, const char *type) {
     return device.hasAttributeValue(ATTR_NAME_TYPE, type);
 }
 
-std::string decimal(uint8_t value) { return std::to_string(unsigned(value)); }
+std::string tapeDecimal(uint8_t value) { return std::to_string(unsigned(value)); }
 
 std::string portText(const Core::Device &controller, const Common::BoundedReader &drive) {
     std::string port;
@@ -137,8 +136,8 @@ Core::AttributeValueList pathMaps(const Common::BoundedReader &drive) {
         Core::AttributeMap path;
         path[TD::ATTR_NAME_PORT] =
             Core::AttributeValue(replyFieldText(drive, Drive::PATH_PORTS + 2 * i, 2));
-        path[TD::ATTR_NAME_BOX] = Core::AttributeValue(decimal(box));
-        path[TD::ATTR_NAME_BAY] = Core::AttributeValue(decimal(bay));
+        path[TD::ATTR_NAME_BOX] = Core::AttributeValue(tapeDecimal(box));
+        path[TD::ATTR_NAME_BAY] = Core::AttributeValue(tapeDecimal(bay));
         path[TD::ATTR_NAME_MULTI_DOMAIN_STATUS] = Core::AttributeValue(
             (failed & (1u << i)) != 0 ? TD::ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE
                                       : TD::ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
@@ -160,7 +159,7 @@ const char *obdrMode(const Common::BoundedReader &inquiry) {
                                                   : TD::ATTR_VALUE_OBDR_MODE_SUPPORTED_DISABLED;
 }
 
-void publishText(Core::Device &device, const char *name, const std::string &text) {
+void publishTapeText(Core::Device &device, const char *name, const std::string &text) {
     publishUnlessEmpty(device, name, Core::AttributeValue(text));
 }
 
@@ -170,14 +169,14 @@ Core::DevicePtr makeTapeDrive(const std::string &address, uint16_t number,
                               const Common::BoundedReader &drive) {
     Core::DevicePtr tape(new Schema::TapeDrive(address, number));
     const std::string port = portText(controller, drive);
-    publishText(*tape, TD::ATTR_NAME_PORT, port == "??" ? TD::ATTR_VALUE_PORT_UNKNOWN : port);
+    publishTapeText(*tape, TD::ATTR_NAME_PORT, port == "??" ? TD::ATTR_VALUE_PORT_UNKNOWN : port);
     uint8_t box = 0, bay = 0;
     drive.u8(Drive::BOX, box);
     drive.u8(Drive::BAY, bay);
-    publishText(*tape, TD::ATTR_NAME_BOX,
-                box == Drive::UNKNOWN ? TD::ATTR_VALUE_BOX_UNKNOWN : decimal(box));
-    publishText(*tape, TD::ATTR_NAME_BAY,
-                bay == Drive::UNKNOWN ? TD::ATTR_VALUE_BAY_UNKNOWN : decimal(bay));
+    publishTapeText(*tape, TD::ATTR_NAME_BOX,
+                    box == Drive::UNKNOWN ? TD::ATTR_VALUE_BOX_UNKNOWN : tapeDecimal(box));
+    publishTapeText(*tape, TD::ATTR_NAME_BAY,
+                    bay == Drive::UNKNOWN ? TD::ATTR_VALUE_BAY_UNKNOWN : tapeDecimal(bay));
     if (controller.hasAttributeValue(AC::ATTR_NAME_MULTI_PATH_SUPPORTED,
                                      AC::ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE)) {
         // One path is as much a path as several: a list that holds any is kept.
@@ -190,24 +189,26 @@ Core::DevicePtr makeTapeDrive(const std::string &address, uint16_t number,
     }
     unsigned char wwid[8] = {0};
     drive.copyOut(Drive::WWID, sizeof(wwid), wwid, sizeof(wwid));
-    publishText(*tape, TD::ATTR_NAME_WWID, bytesToHexString(wwid, sizeof(wwid), ""));
-    publishText(*tape, "ATTR_NAME_PRODUCT_ID", replyFieldText(inquiry, Inquiry::PRODUCT_ID, 16));
-    publishText(*tape, "ATTR_NAME_VENDOR_ID", replyFieldText(inquiry, Inquiry::VENDOR_ID, 8));
-    publishText(*tape, TD::ATTR_NAME_REVISION_LEVEL, replyFieldText(inquiry, Inquiry::REVISION, 4));
-    publishText(*tape, TD::ATTR_NAME_TESSALY_PRODUCT_ID,
-                replyFieldText(inquiry, Inquiry::VENDOR_PAGE_PRODUCT_ID, 16));
-    publishText(*tape, TD::ATTR_NAME_TESSALY_VENDOR_ID,
-                replyFieldText(inquiry, Inquiry::VENDOR_PAGE_VENDOR_ID, 8));
-    publishText(*tape, TD::ATTR_NAME_TESSALY_REVISION_LEVEL,
-                replyFieldText(inquiry, Inquiry::VENDOR_PAGE_REVISION, 4));
-    publishText(*tape, TD::ATTR_NAME_SERIAL_NUMBER,
-                replyFieldText(inquiry, Inquiry::SERIAL_NUMBER, 64));
+    publishTapeText(*tape, TD::ATTR_NAME_WWID, bytesToHexString(wwid, sizeof(wwid), ""));
+    publishTapeText(*tape, "ATTR_NAME_PRODUCT_ID",
+                    replyFieldText(inquiry, Inquiry::PRODUCT_ID, 16));
+    publishTapeText(*tape, "ATTR_NAME_VENDOR_ID", replyFieldText(inquiry, Inquiry::VENDOR_ID, 8));
+    publishTapeText(*tape, TD::ATTR_NAME_REVISION_LEVEL,
+                    replyFieldText(inquiry, Inquiry::REVISION, 4));
+    publishTapeText(*tape, TD::ATTR_NAME_TESSALY_PRODUCT_ID,
+                    replyFieldText(inquiry, Inquiry::VENDOR_PAGE_PRODUCT_ID, 16));
+    publishTapeText(*tape, TD::ATTR_NAME_TESSALY_VENDOR_ID,
+                    replyFieldText(inquiry, Inquiry::VENDOR_PAGE_VENDOR_ID, 8));
+    publishTapeText(*tape, TD::ATTR_NAME_TESSALY_REVISION_LEVEL,
+                    replyFieldText(inquiry, Inquiry::VENDOR_PAGE_REVISION, 4));
+    publishTapeText(*tape, TD::ATTR_NAME_SERIAL_NUMBER,
+                    replyFieldText(inquiry, Inquiry::SERIAL_NUMBER, 64));
     const char *obdr = obdrMode(inquiry);
-    publishText(*tape, TD::ATTR_NAME_OBDR_MODE, obdr);
-    publishText(*tape, "ATTR_NAME_STATUS",
-                std::strcmp(obdr, TD::ATTR_VALUE_OBDR_MODE_SUPPORTED_ENABLED) == 0
-                    ? TD::ATTR_VALUE_STATUS_OK_OBDR_MODE
-                    : "ATTR_VALUE_STATUS_OK");
+    publishTapeText(*tape, TD::ATTR_NAME_OBDR_MODE, obdr);
+    publishTapeText(*tape, "ATTR_NAME_STATUS",
+                    std::strcmp(obdr, TD::ATTR_VALUE_OBDR_MODE_SUPPORTED_ENABLED) == 0
+                        ? TD::ATTR_VALUE_STATUS_OK_OBDR_MODE
+                        : "ATTR_VALUE_STATUS_OK");
     uint8_t present = 0, failed = 0;
     drive.u8(Drive::PATH_PRESENT, present);
     drive.u8(Drive::PATH_FAILED, failed);
@@ -277,14 +278,14 @@ Core::OperationReturn DiscoverTapeDrive::discoverTapeDrives(Core::Device &parent
         return result;
     const Common::BoundedReader identify(identifyCommand.buffer(), identifyCommand.bufferSize());
 
-    const bool onController = isType(parent, AC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+    const bool onController = hasType(parent, AC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
     const bool onCage =
-        isType(parent, Interface::StorageMod::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE);
+        hasType(parent, Interface::StorageMod::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE);
     PhysicalDriveMap numbers(PhysicalDriveMap::lengthFor(transport.getMaxPhysicalDrives()));
     Schema::DriveCage *cage = dynamic_cast<Schema::DriveCage *>(&parent);
     if (onCage && cage != nullptr) {
         uint8_t perBus = 0;
-        identify.u8(Identify::DRIVES_PER_BUS, perBus);
+        identify.u8(TapeIdentify::DRIVES_PER_BUS, perBus);
         if (perBus != 0) {
             const unsigned base =
                 ((cage->getLocationByte0() * (perBus / 16u) + cage->getLocationByte1()) * 16u) %
@@ -296,15 +297,15 @@ Core::OperationReturn DiscoverTapeDrive::discoverTapeDrives(Core::Device &parent
         }
     } else if (!onCage) {
         uint8_t enclosures = 0;
-        identify.u8(Identify::ENCLOSURE_COUNT, enclosures);
+        identify.u8(TapeIdentify::ENCLOSURE_COUNT, enclosures);
         numbers = DiscoverPhysicalDrive::enclosureBusDrives(transport, enclosures);
     }
 
     Interface::SysMod::PhysicalDeviceMap devices(*controller);
-    if (devices.count(DEVICE_TYPE_TAPE_DRIVE) == 0)
+    if (devices.count(TAPE_DRIVE_DEVICE_TYPE) == 0)
         return result;
-    for (Interface::SysMod::PhysicalDeviceMap::iterator it = devices.begin(DEVICE_TYPE_TAPE_DRIVE);
-         it != devices.end(DEVICE_TYPE_TAPE_DRIVE); ++it) {
+    for (Interface::SysMod::PhysicalDeviceMap::iterator it = devices.begin(TAPE_DRIVE_DEVICE_TYPE);
+         it != devices.end(TAPE_DRIVE_DEVICE_TYPE); ++it) {
         const std::string address = *it;
         const uint16_t number = Interface::SysMod::DeviceAddress::getDeviceNumber(address);
         const bool takes = onController ? !numbers.isSet(number) : onCage && numbers.isSet(number);

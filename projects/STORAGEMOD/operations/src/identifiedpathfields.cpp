@@ -4,19 +4,17 @@
 #include "controllerinfocmds.h"
 #include "devicefinder.h"
 #include "interfaceidentifier.h"
-#include "storageidentifiers.h"
 #include "interfacekoralmod.h"
 #include "sharedfilters.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 #include <algorithm>
 
 namespace Interface {
 namespace StorageMod {
-namespace ArrayController {
-} // namespace ArrayController
-namespace StorageEnclosure {
-} // namespace StorageEnclosure
+namespace ArrayController {}  // namespace ArrayController
+namespace StorageEnclosure {} // namespace StorageEnclosure
 } // namespace StorageMod
 } // namespace Interface
 

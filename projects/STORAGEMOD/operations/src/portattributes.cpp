@@ -2,9 +2,9 @@
 
 #include "discoverarray.h"
 #include "interfaceidentifier.h"
-#include "storageidentifiers.h"
 #include "replyfieldtext.h"
 #include "schemaport.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 namespace Interface {
@@ -57,7 +57,7 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_PORT_IS_BOOT_CONNECTOR_FALSE);
 namespace {
 
 namespace AC = Interface::StorageMod::ArrayController;
-namespace Ids = Interface::StorageMod::Port;
+namespace PortIds = Interface::StorageMod::Port;
 using Operations::publishUnlessEmpty;
 using Operations::replyFieldText;
 
@@ -92,7 +92,7 @@ const uint32_t FW_DISABLED = 0x20000;
 const uint32_t CONNECTOR_MODE = 207;
 const uint32_t CONNECTOR_MODE_ENTRIES = 16;
 
-void publishText(Core::Device &port, const char *name, const char *value) {
+void publishPortText(Core::Device &port, const char *name, const char *value) {
     publishUnlessEmpty(port, name, Core::AttributeValue(value));
 }
 
@@ -112,17 +112,17 @@ unsigned setBits(uint8_t byte) {
 const char *toPortPhyRateMaxLimitValue(uint8_t code) {
     switch (code) {
     case 8:
-        return Ids::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_1GB;
+        return PortIds::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_1GB;
     case 9:
-        return Ids::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_3GB;
+        return PortIds::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_3GB;
     case 10:
-        return Ids::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_6GB;
+        return PortIds::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_6GB;
     case 11:
-        return Ids::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_12GB;
+        return PortIds::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_12GB;
     case 12:
-        return Ids::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_24GB;
+        return PortIds::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_24GB;
     default:
-        return Ids::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_DISABLE;
+        return PortIds::ATTR_VALUE_PORT_PHY_RATE_MAX_LIMIT_DISABLE;
     }
 }
 
@@ -143,20 +143,21 @@ void publishPortPhyRateMaxLimit(Core::Device &port, const Common::BoundedReader 
     uint8_t code = 0;
     if (!additionalPortInfo(subsystem, internal, index).u8(PortRecord::PHY_RATE_LIMIT, code))
         return;
-    publishText(port, Ids::ATTR_NAME_PORT_PHY_RATE_MAX_LIMIT, toPortPhyRateMaxLimitValue(code));
+    publishPortText(port, PortIds::ATTR_NAME_PORT_PHY_RATE_MAX_LIMIT,
+                    toPortPhyRateMaxLimitValue(code));
 }
 
 void publishManagedCableInfo(Core::Device &port, const Common::BoundedReader &subsystem,
                              unsigned index) {
-    const char *const all[] = {Ids::ATTR_NAME_MANAGED_CABLE_CONNECTED,
-                               Ids::ATTR_NAME_MANAGED_CABLE_NON_NORVIK_CABLE_CONNECTED,
-                               Ids::ATTR_NAME_MANAGED_CABLE_HAS_LINK_FAULTS,
-                               Ids::ATTR_NAME_MANAGED_CABLE_FW_COMMUNICATION_ERROR,
-                               Ids::ATTR_NAME_MANAGED_CABLE_FW_DISABLED,
-                               Ids::ATTR_NAME_MANAGED_CABLE_LENGTH,
-                               Ids::ATTR_NAME_MANAGED_CABLE_SERIALNO,
-                               Ids::ATTR_NAME_MANAGED_CABLE_PARTNO,
-                               Ids::ATTR_NAME_MANAGED_CABLE_REVISION};
+    const char *const all[] = {PortIds::ATTR_NAME_MANAGED_CABLE_CONNECTED,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_NON_NORVIK_CABLE_CONNECTED,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_HAS_LINK_FAULTS,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_FW_COMMUNICATION_ERROR,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_FW_DISABLED,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_LENGTH,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_SERIALNO,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_PARTNO,
+                               PortIds::ATTR_NAME_MANAGED_CABLE_REVISION};
     for (const char *name : all)
         port.removeAttribute(name);
 
@@ -173,41 +174,41 @@ void publishManagedCableInfo(Core::Device &port, const Common::BoundedReader &su
     uint32_t state = 0;
     cable.littleEndian32(Cable::STATE, state);
     if ((state & Cable::CONNECTED) == 0) {
-        publishText(port, Ids::ATTR_NAME_MANAGED_CABLE_CONNECTED,
-                    Ids::ATTR_VALUE_MANAGED_CABLE_CONNECTED_FALSE);
+        publishPortText(port, PortIds::ATTR_NAME_MANAGED_CABLE_CONNECTED,
+                        PortIds::ATTR_VALUE_MANAGED_CABLE_CONNECTED_FALSE);
         return;
     }
-    publishText(port, Ids::ATTR_NAME_MANAGED_CABLE_CONNECTED,
-                Ids::ATTR_VALUE_MANAGED_CABLE_CONNECTED_TRUE);
+    publishPortText(port, PortIds::ATTR_NAME_MANAGED_CABLE_CONNECTED,
+                    PortIds::ATTR_VALUE_MANAGED_CABLE_CONNECTED_TRUE);
     const struct {
         uint32_t bit;
         const char *name;
         const char *value;
-    } flags[] = {{Cable::FOREIGN_CABLE, Ids::ATTR_NAME_MANAGED_CABLE_NON_NORVIK_CABLE_CONNECTED,
-                  Ids::ATTR_VALUE_MANAGED_CABLE_NON_NORVIK_CABLE_CONNECTED_TRUE},
-                 {Cable::LINK_FAULTS, Ids::ATTR_NAME_MANAGED_CABLE_HAS_LINK_FAULTS,
-                  Ids::ATTR_VALUE_MANAGED_CABLE_HAS_LINK_FAULTS_TRUE},
+    } flags[] = {{Cable::FOREIGN_CABLE, PortIds::ATTR_NAME_MANAGED_CABLE_NON_NORVIK_CABLE_CONNECTED,
+                  PortIds::ATTR_VALUE_MANAGED_CABLE_NON_NORVIK_CABLE_CONNECTED_TRUE},
+                 {Cable::LINK_FAULTS, PortIds::ATTR_NAME_MANAGED_CABLE_HAS_LINK_FAULTS,
+                  PortIds::ATTR_VALUE_MANAGED_CABLE_HAS_LINK_FAULTS_TRUE},
                  {Cable::FW_COMMUNICATION_ERROR,
-                  Ids::ATTR_NAME_MANAGED_CABLE_FW_COMMUNICATION_ERROR,
-                  Ids::ATTR_VALUE_MANAGED_CABLE_FW_COMMUNICATION_ERROR_TRUE},
-                 {Cable::FW_DISABLED, Ids::ATTR_NAME_MANAGED_CABLE_FW_DISABLED,
-                  Ids::ATTR_VALUE_MANAGED_CABLE_FW_DISABLED_TRUE}};
+                  PortIds::ATTR_NAME_MANAGED_CABLE_FW_COMMUNICATION_ERROR,
+                  PortIds::ATTR_VALUE_MANAGED_CABLE_FW_COMMUNICATION_ERROR_TRUE},
+                 {Cable::FW_DISABLED, PortIds::ATTR_NAME_MANAGED_CABLE_FW_DISABLED,
+                  PortIds::ATTR_VALUE_MANAGED_CABLE_FW_DISABLED_TRUE}};
     for (const auto &flag : flags)
         if ((state & flag.bit) != 0)
-            publishText(port, flag.name, flag.value);
+            publishPortText(port, flag.name, flag.value);
 
     const std::string part = replyFieldText(cable, Cable::PART_NUMBER, 16);
     const std::string revision = replyFieldText(cable, Cable::REVISION, 2);
     const std::string serial = replyFieldText(cable, Cable::SERIAL, 16);
     uint16_t length = 0;
     cable.littleEndian16(Cable::LENGTH, length);
-    publishUnlessEmpty(port, Ids::ATTR_NAME_MANAGED_CABLE_LENGTH,
+    publishUnlessEmpty(port, PortIds::ATTR_NAME_MANAGED_CABLE_LENGTH,
                        Core::AttributeValue((unsigned short)length));
-    publishUnlessEmpty(port, Ids::ATTR_NAME_MANAGED_CABLE_SERIALNO,
+    publishUnlessEmpty(port, PortIds::ATTR_NAME_MANAGED_CABLE_SERIALNO,
                        Core::AttributeValue(Common::trim(serial)));
-    publishUnlessEmpty(port, Ids::ATTR_NAME_MANAGED_CABLE_REVISION,
+    publishUnlessEmpty(port, PortIds::ATTR_NAME_MANAGED_CABLE_REVISION,
                        Core::AttributeValue(Common::trim(revision)));
-    publishUnlessEmpty(port, Ids::ATTR_NAME_MANAGED_CABLE_PARTNO,
+    publishUnlessEmpty(port, PortIds::ATTR_NAME_MANAGED_CABLE_PARTNO,
                        Core::AttributeValue(Common::trim(part)));
 }
 
@@ -217,11 +218,11 @@ void publishPortModeInfo(Core::Device &controller, Core::Device &port,
                          uint8_t fallbackNumber) {
     if (record.contains(PortRecord::SAS_ADDRESS, PortRecord::SAS_ADDRESS_SIZE))
         publishUnlessEmpty(
-            port, Ids::ATTR_NAME_SAS_ADDRESS,
+            port, PortIds::ATTR_NAME_SAS_ADDRESS,
             Core::AttributeValue(bytesToHexString(record.data() + PortRecord::SAS_ADDRESS,
                                                   PortRecord::SAS_ADDRESS_SIZE, "")));
     if (!controller.isAttributeTrue(AC::ATTR_NAME_HBA_MIXED_MODE_SUPPORTED)) {
-        publishUnlessEmpty(port, Ids::ATTR_NAME_PORT_CONNECTION_NUMBER,
+        publishUnlessEmpty(port, PortIds::ATTR_NAME_PORT_CONNECTION_NUMBER,
                            Core::AttributeValue((unsigned char)fallbackNumber));
         return;
     }
@@ -239,22 +240,23 @@ void publishPortModeInfo(Core::Device &controller, Core::Device &port,
     const unsigned mode = modeIndex(modeCode);
     const unsigned pending = modeIndex(pendingCode);
 
-    publishUnlessEmpty(port, Ids::ATTR_NAME_PORT_CONNECTION_NUMBER,
+    publishUnlessEmpty(port, PortIds::ATTR_NAME_PORT_CONNECTION_NUMBER,
                        Core::AttributeValue((unsigned char)connection));
-    publishText(port, Ids::ATTR_NAME_PORT_MODE, Schema::Port::sMode[mode]);
+    publishPortText(port, PortIds::ATTR_NAME_PORT_MODE, Schema::Port::sMode[mode]);
     if (!controller.isAttributeTrue(AC::ATTR_NAME_CONNECTOR_MODE_RUNTIME_CHANGE_SUPPORTED))
-        publishText(port, Ids::ATTR_NAME_PENDING_PORT_MODE, Schema::Port::sPendingMode[pending]);
-    publishUnlessEmpty(port, Ids::ATTR_NAME_PORT_MODE_SUPPORT_BITMAP,
+        publishPortText(port, PortIds::ATTR_NAME_PENDING_PORT_MODE,
+                        Schema::Port::sPendingMode[pending]);
+    publishUnlessEmpty(port, PortIds::ATTR_NAME_PORT_MODE_SUPPORT_BITMAP,
                        Core::AttributeValue((unsigned char)support));
-    publishText(port, Ids::ATTR_NAME_PORT_HAS_ONE_MODE,
-                setBits(uint8_t(support & PortRecord::COUNTED_MODE_BITS)) <= 1
-                    ? Ids::ATTR_VALUE_PORT_HAS_ONE_MODE_TRUE
-                    : Ids::ATTR_VALUE_PORT_HAS_ONE_MODE_FALSE);
-    publishText(port, Ids::ATTR_NAME_PORT_MODE_CHANGED,
-                mode == pending ? Ids::ATTR_VALUE_PORT_MODE_CHANGED_FALSE
-                                : Ids::ATTR_VALUE_PORT_MODE_CHANGED_TRUE);
-    publishText(port, Ids::ATTR_NAME_PORT_IS_BOOT_CONNECTOR,
-                (flags & PortRecord::BOOT_CONNECTOR) != 0
-                    ? Ids::ATTR_VALUE_PORT_IS_BOOT_CONNECTOR_TRUE
-                    : Ids::ATTR_VALUE_PORT_IS_BOOT_CONNECTOR_FALSE);
+    publishPortText(port, PortIds::ATTR_NAME_PORT_HAS_ONE_MODE,
+                    setBits(uint8_t(support & PortRecord::COUNTED_MODE_BITS)) <= 1
+                        ? PortIds::ATTR_VALUE_PORT_HAS_ONE_MODE_TRUE
+                        : PortIds::ATTR_VALUE_PORT_HAS_ONE_MODE_FALSE);
+    publishPortText(port, PortIds::ATTR_NAME_PORT_MODE_CHANGED,
+                    mode == pending ? PortIds::ATTR_VALUE_PORT_MODE_CHANGED_FALSE
+                                    : PortIds::ATTR_VALUE_PORT_MODE_CHANGED_TRUE);
+    publishPortText(port, PortIds::ATTR_NAME_PORT_IS_BOOT_CONNECTOR,
+                    (flags & PortRecord::BOOT_CONNECTOR) != 0
+                        ? PortIds::ATTR_VALUE_PORT_IS_BOOT_CONNECTOR_TRUE
+                        : PortIds::ATTR_VALUE_PORT_IS_BOOT_CONNECTOR_FALSE);
 }

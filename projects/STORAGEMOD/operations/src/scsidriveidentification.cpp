@@ -7,10 +7,10 @@
 #include "atacmds.h"
 #include "attributesource.h"
 #include "interfaceidentifier.h"
-#include "storageidentifiers.h"
 #include "marketingblocks.h"
 #include "schemaphysicaldrive.h"
 #include "scsicmds.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 #include "transport.h"
 
@@ -45,8 +45,8 @@ const uint32_t CHARACTERISTICS_LENGTH = 64;
 const uint32_t MODE_SENSE_LENGTH = 32;
 const uint32_t READ_CAPACITY_10_LENGTH = 8;
 const uint32_t READ_CAPACITY_16_LENGTH = 32;
-const uint16_t DEFAULT_BLOCK_SIZE = 512;
-const uint32_t BLOCK_SIZE_4K = 4096;
+const uint16_t SCSI_DEFAULT_BLOCK_SIZE = 512;
+const uint32_t SCSI_BLOCK_SIZE_4K = 4096;
 
 const uint8_t PAGE_SUPPORTED = 0x00;
 const uint8_t PAGE_UNIT_SERIAL = 0x80;
@@ -154,7 +154,7 @@ std::string publishScsiKind(Core::Device &drive, bool nvme, bool solidState, boo
 // full 32 bits. answered: READ CAPACITY(10) succeeded.
 void readCapacity(SCSIDevice &device, uint64_t &totalBlocks, uint32_t &blockSize, bool &answered) {
     totalBlocks = 0;
-    blockSize = DEFAULT_BLOCK_SIZE;
+    blockSize = SCSI_DEFAULT_BLOCK_SIZE;
     answered = false;
     unsigned char reply10[READ_CAPACITY_10_LENGTH] = {};
     SCSIReadCapacity10 capacity10(0, reply10);
@@ -252,7 +252,7 @@ void publishAtaIdentity(Core::Device &drive, const unsigned char *identify) {
             solidState ? PD::ATTR_VALUE_MEDIA_TYPE_SSD : PD::ATTR_VALUE_MEDIA_TYPE_HDD);
 
     publishSizes(drive, hostValue<uint64_t>(identify + ATAIdentify::SECTOR_COUNT_OFFSET),
-                 sectors4K ? BLOCK_SIZE_4K : DEFAULT_BLOCK_SIZE);
+                 sectors4K ? SCSI_BLOCK_SIZE_4K : SCSI_DEFAULT_BLOCK_SIZE);
     publish(drive, PD::ATTR_NAME_MARKETING_BLOCKS, getMarketingBlocks(drive));
 
     publish(
@@ -314,13 +314,13 @@ bool identifyScsiDrive(const Common::shared_ptr<Core::Device> &drivePtr, bool nv
     }
 
     uint64_t totalBlocks = 0;
-    uint32_t blockSize = DEFAULT_BLOCK_SIZE;
+    uint32_t blockSize = SCSI_DEFAULT_BLOCK_SIZE;
     bool answered = false;
     readCapacity(*device, totalBlocks, blockSize, answered);
     result = result || answered;
     DriveIdentity::publishSizes(*drive, totalBlocks, blockSize);
     if (!interface.empty()) {
-        if (blockSize == BLOCK_SIZE_4K)
+        if (blockSize == SCSI_BLOCK_SIZE_4K)
             interface += "_4K";
         publish(*drive, PD::ATTR_NAME_INTERFACE, interface);
     }

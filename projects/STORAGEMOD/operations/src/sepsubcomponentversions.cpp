@@ -46,44 +46,44 @@ INTERFACE_IDENTIFIER(ATTR_NAME_POWER_CONVERTER_BOX_VERSION);
 
 namespace {
 
-namespace Ids = Interface::StorageMod::SEP;
+namespace SepIds = Interface::StorageMod::SEP;
 
 // The attribute of each component type of the vendor version buffer.
 const char *const *const BUFFER_VERSION_NAMES[ReadEnclosureSubcomponentVersions::COMPONENT_COUNT] =
     {
-        &Ids::ATTR_NAME_SEP_VERSION,
-        &Ids::ATTR_NAME_BPM_VERSION,
-        &Ids::ATTR_NAME_FCM_VERSION,
-        &Ids::ATTR_NAME_HMM_VERSION,
-        &Ids::ATTR_NAME_7_SEGMENT_LED_DISPLAY_VERSION,
-        &Ids::ATTR_NAME_ISMIC_VERSION,
-        &Ids::ATTR_NAME_POWER_SUPPLY_VERSION,
+        &SepIds::ATTR_NAME_SEP_VERSION,
+        &SepIds::ATTR_NAME_BPM_VERSION,
+        &SepIds::ATTR_NAME_FCM_VERSION,
+        &SepIds::ATTR_NAME_HMM_VERSION,
+        &SepIds::ATTR_NAME_7_SEGMENT_LED_DISPLAY_VERSION,
+        &SepIds::ATTR_NAME_ISMIC_VERSION,
+        &SepIds::ATTR_NAME_POWER_SUPPLY_VERSION,
 };
 
 // The attribute of each position of the element descriptor page.
 const char *const *const PAGE_VERSION_NAMES[ReadEnclosureSubcomponentVersions2::POSITION_COUNT] = {
-    &Ids::ATTR_NAME_DRIVE_BAY_VERSION,
-    &Ids::ATTR_NAME_DRIVE_BAY_CONNECTOR_VERSION,
-    &Ids::ATTR_NAME_ENCLOSURE_VERSION,
-    &Ids::ATTR_NAME_POWER_SUPPLY_VERSION,
-    &Ids::ATTR_NAME_FAN_MODULE_1_VERSION,
-    &Ids::ATTR_NAME_FAN_MODULE_2_VERSION,
-    &Ids::ATTR_NAME_PORT_A_ENCLOSURE_LINK_MODULE_VERSION,
-    &Ids::ATTR_NAME_PORT_A1_SAS_EXTERNAL_CONNECTOR_VERSION,
-    &Ids::ATTR_NAME_PORT_A2_SAS_EXTERNAL_CONNECTOR_VERSION,
-    &Ids::ATTR_NAME_PORT_A_SAS_EXPANDER_VERSION,
-    &Ids::ATTR_NAME_PORT_A_ALPHANUMERIC_DISPLAY_VERSION,
-    &Ids::ATTR_NAME_PORT_A_TEMPERATURE_SENSOR_VERSION,
-    &Ids::ATTR_NAME_PORT_B_ENCLOSURE_LINK_MODULE_VERSION,
-    &Ids::ATTR_NAME_PORT_B1_SAS_EXTERNAL_CONNECTOR_VERSION,
-    &Ids::ATTR_NAME_PORT_B2_SAS_EXTERNAL_CONNECTOR_VERSION,
-    &Ids::ATTR_NAME_PORT_B_SAS_EXPANDER_VERSION,
-    &Ids::ATTR_NAME_PORT_B_ALPHANUMERIC_DISPLAY_VERSION,
-    &Ids::ATTR_NAME_PORT_B_TEMPERATURE_SENSOR_VERSION,
-    &Ids::ATTR_NAME_MIDPLANE_LOGIC_VERSION,
-    &Ids::ATTR_NAME_LED_CONTROL_PSOC_VERSION,
-    &Ids::ATTR_NAME_MIDPLANE_TEMPERATURE_SENSOR_VERSION,
-    &Ids::ATTR_NAME_POWER_CONVERTER_BOX_VERSION,
+    &SepIds::ATTR_NAME_DRIVE_BAY_VERSION,
+    &SepIds::ATTR_NAME_DRIVE_BAY_CONNECTOR_VERSION,
+    &SepIds::ATTR_NAME_ENCLOSURE_VERSION,
+    &SepIds::ATTR_NAME_POWER_SUPPLY_VERSION,
+    &SepIds::ATTR_NAME_FAN_MODULE_1_VERSION,
+    &SepIds::ATTR_NAME_FAN_MODULE_2_VERSION,
+    &SepIds::ATTR_NAME_PORT_A_ENCLOSURE_LINK_MODULE_VERSION,
+    &SepIds::ATTR_NAME_PORT_A1_SAS_EXTERNAL_CONNECTOR_VERSION,
+    &SepIds::ATTR_NAME_PORT_A2_SAS_EXTERNAL_CONNECTOR_VERSION,
+    &SepIds::ATTR_NAME_PORT_A_SAS_EXPANDER_VERSION,
+    &SepIds::ATTR_NAME_PORT_A_ALPHANUMERIC_DISPLAY_VERSION,
+    &SepIds::ATTR_NAME_PORT_A_TEMPERATURE_SENSOR_VERSION,
+    &SepIds::ATTR_NAME_PORT_B_ENCLOSURE_LINK_MODULE_VERSION,
+    &SepIds::ATTR_NAME_PORT_B1_SAS_EXTERNAL_CONNECTOR_VERSION,
+    &SepIds::ATTR_NAME_PORT_B2_SAS_EXTERNAL_CONNECTOR_VERSION,
+    &SepIds::ATTR_NAME_PORT_B_SAS_EXPANDER_VERSION,
+    &SepIds::ATTR_NAME_PORT_B_ALPHANUMERIC_DISPLAY_VERSION,
+    &SepIds::ATTR_NAME_PORT_B_TEMPERATURE_SENSOR_VERSION,
+    &SepIds::ATTR_NAME_MIDPLANE_LOGIC_VERSION,
+    &SepIds::ATTR_NAME_LED_CONTROL_PSOC_VERSION,
+    &SepIds::ATTR_NAME_MIDPLANE_TEMPERATURE_SENSOR_VERSION,
+    &SepIds::ATTR_NAME_POWER_CONVERTER_BOX_VERSION,
 };
 
 // The canonical ids of the families that report their versions in the
@@ -91,7 +91,7 @@ const char *const *const PAGE_VERSION_NAMES[ReadEnclosureSubcomponentVersions2::
 const char *const *const OLDER_ENCLOSURE_GROUP[] = {
     &PRODUCT_ID_FAMILY_A,
     &PRODUCT_ID_FAMILY_B,
-    &Ids::ATTR_VALUE_PRODUCT_ID_FAMILY_D,
+    &SepIds::ATTR_VALUE_PRODUCT_ID_FAMILY_D,
 };
 
 typedef Common::map<std::string, std::string> NameTable;
@@ -121,7 +121,7 @@ const NameTable &marketingNames() {
     return table;
 }
 
-void publishText(Core::Device &sep, const char *name, const std::string &text) {
+void publishSepText(Core::Device &sep, const char *name, const std::string &text) {
     if (!text.empty())
         sep.addAttribute(Core::AttributePair(name, Core::AttributeValue(text)));
 }
@@ -140,7 +140,7 @@ void publishBufferVersions(Core::Device &sep, SCSIDevice &transport) {
         return;
     read.decodeVersions();
     for (unsigned k = 0; k < ReadEnclosureSubcomponentVersions::COMPONENT_COUNT; ++k)
-        publishText(sep, *BUFFER_VERSION_NAMES[k], read.getVersion(k));
+        publishSepText(sep, *BUFFER_VERSION_NAMES[k], read.getVersion(k));
 }
 
 void publishPageVersions(Core::Device &sep, SCSIDevice &transport) {
@@ -148,7 +148,8 @@ void publishPageVersions(Core::Device &sep, SCSIDevice &transport) {
     ReadEnclosureConfigurationDiagnosticPage readConfiguration(configuration);
     if (!readConfiguration.execute(transport))
         return;
-    publishText(sep, Ids::ATTR_NAME_SEP_VERSION, "(1) " + readConfiguration.getProductRevision());
+    publishSepText(sep, SepIds::ATTR_NAME_SEP_VERSION,
+                   "(1) " + readConfiguration.getProductRevision());
 
     uint8_t page[ReadEnclosureSubcomponentVersions2::PAGE_SIZE] = {};
     ReadEnclosureSubcomponentVersions2 readPage(page);
@@ -156,7 +157,7 @@ void publishPageVersions(Core::Device &sep, SCSIDevice &transport) {
         return;
     readPage.decodeVersions(configuration, sizeof(configuration));
     for (unsigned k = 0; k < ReadEnclosureSubcomponentVersions2::POSITION_COUNT; ++k)
-        publishText(sep, *PAGE_VERSION_NAMES[k], readPage.getVersion(k));
+        publishSepText(sep, *PAGE_VERSION_NAMES[k], readPage.getVersion(k));
 }
 
 } // namespace
@@ -165,18 +166,18 @@ namespace Operations {
 
 void DiscoverSEP::publishMarketingName(Schema::SEP &sep) {
     std::string name = "SEP";
-    if (sep.hasAttribute(Ids::ATTR_NAME_PRODUCT_ID)) {
+    if (sep.hasAttribute(SepIds::ATTR_NAME_PRODUCT_ID)) {
         const NameTable &table = marketingNames();
         NameTable::const_iterator row =
-            table.find(sep.getAttributeAsString(Ids::ATTR_NAME_PRODUCT_ID));
+            table.find(sep.getAttributeAsString(SepIds::ATTR_NAME_PRODUCT_ID));
         if (row != table.end())
             name = row->second;
     }
-    publishText(sep, Ids::ATTR_NAME_MARKETING_NAME, name);
+    publishSepText(sep, SepIds::ATTR_NAME_MARKETING_NAME, name);
 }
 
 void DiscoverSEP::publishSubcomponentVersions(Common::shared_ptr<Core::Device> sep) {
-    if (sep.isNull() || !sep->hasAttribute(Ids::ATTR_NAME_PRODUCT_ID))
+    if (sep.isNull() || !sep->hasAttribute(SepIds::ATTR_NAME_PRODUCT_ID))
         return;
     SCSIDevice *transport = dynamic_cast<SCSIDevice *>(sep.get());
     if (transport == nullptr)
