@@ -13,6 +13,13 @@
 
 // Defined by the device command layer; attribute values only carry its address.
 class ATACommand;
+namespace Interface {
+namespace SysMod {
+namespace Command {
+struct ATARequest;
+} // namespace Command
+} // namespace SysMod
+} // namespace Interface
 
 namespace Core {
 class AttributeValue;
@@ -41,6 +48,10 @@ template <> struct AnyTraits<Core::AttributeValueList> : AnyListTraits<Core::Att
 
 // Command pointer: "%llu" of the address; equal when the same pointer.
 template <> struct AnyTraits<ATACommand *> : AnyAddressTraits<ATACommand *> {};
+// ATA request record pointer: the same.
+template <>
+struct AnyTraits<Interface::SysMod::Command::ATARequest *>
+    : AnyAddressTraits<Interface::SysMod::Command::ATARequest *> {};
 
 } // namespace Common
 

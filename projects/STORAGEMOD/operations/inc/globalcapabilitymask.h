@@ -4,11 +4,13 @@
 namespace Interface {
 namespace StorageMod {
 
-// Library-wide switches of what the drive reads may do; only the
-// capability-mask write changes them.
+// Library-wide switches of optional behaviour, read directly by their users;
+// only the capability-mask write changes them, so a run keeps these initial
+// values.
 class GlobalCapabilityMaskClass {
 public:
-    // Drives may be asked directly whether and how they sanitize (on).
+    // Sanitize support may be reported, and is the first condition of the
+    // drives' direct sanitize mode (on).
     static bool m_SanitizeSupport;
     // Drives of the direct-access controller families may be sanitized and
     // queried directly (on).

@@ -544,7 +544,6 @@ void fail(Core::OperationReturn &result) {
             Core::AttributeValue(std::string(KM::OperationReturn::ATTR_VALUE_STATUS_FAILURE))));
 }
 
-const char *const ATA_COMMAND_ARGUMENT = Operations::SendATACommand::ARGUMENT_NAME;
 const uint16_t PATTERN_SANITIZE = 4;
 const uint16_t PATTERN_SANITIZE_UNRESTRICTED = 5;
 
@@ -655,7 +654,8 @@ void Sanitize::startATASanitize(Core::OperationReturn &result, int method, bool 
     }
     passThrough->setArgument(Core::DeviceOperation::Argument(
         Core::DeviceOperation::ABSOLUTE_VALUE,
-        Core::AttributePair(ATA_COMMAND_ARGUMENT, Core::AttributeValue(command))));
+        Core::AttributePair(Interface::StorageMod::Device::ATTR_NAME_ATA_COMMAND,
+                            Core::AttributeValue(command))));
     const Core::OperationReturn sent = mPhysicalDrive->PerformOperation(passThrough);
     sent.publishAttributes(result);
 }
