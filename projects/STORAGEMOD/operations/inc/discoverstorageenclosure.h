@@ -63,7 +63,6 @@ extern const char *ATTR_VALUE_IS_PATH_ACTIVE_TRUE;
 extern const char *ATTR_VALUE_IS_PATH_ACTIVE_FALSE;
 } // namespace StorageEnclosure
 
-namespace SEP {} // namespace SEP
 } // namespace StorageMod
 } // namespace Interface
 

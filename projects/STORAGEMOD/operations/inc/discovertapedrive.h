@@ -17,7 +17,6 @@
 
 namespace Interface {
 namespace StorageMod {
-namespace ArrayController {} // namespace ArrayController
 
 namespace TapeDrive {
 extern const char *ATTR_NAME_PORT;

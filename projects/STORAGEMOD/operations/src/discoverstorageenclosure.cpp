@@ -56,7 +56,6 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_IS_PATH_ACTIVE_TRUE);
 INTERFACE_IDENTIFIER(ATTR_VALUE_IS_PATH_ACTIVE_FALSE);
 } // namespace StorageEnclosure
 
-namespace SEP {} // namespace SEP
 } // namespace StorageMod
 } // namespace Interface
 

@@ -23,7 +23,6 @@
 
 namespace Interface {
 namespace StorageMod {
-namespace ArrayController {} // namespace ArrayController
 
 namespace TapeDrive {
 INTERFACE_IDENTIFIER(ATTR_NAME_PORT);

@@ -11,13 +11,6 @@
 
 #include <algorithm>
 
-namespace Interface {
-namespace StorageMod {
-namespace ArrayController {}  // namespace ArrayController
-namespace StorageEnclosure {} // namespace StorageEnclosure
-} // namespace StorageMod
-} // namespace Interface
-
 namespace IdentifiedPathFields {
 
 namespace {
