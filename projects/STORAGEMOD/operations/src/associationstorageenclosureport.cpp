@@ -7,7 +7,7 @@
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "owningdevice.h"
-#include "replytext.h"
+#include "replyfieldtext.h"
 #include "schemastorageenclosure.h"
 #include "storageidentifiers.h"
 #include "storageoperationnames.h"
@@ -86,10 +86,11 @@ public:
                 continue;
             const std::string connector =
                 longNames
-                    ? Common::trim(replyText(
+                    ? Common::trim(Operations::replyFieldText(
                           reply, Bus::LONG_CONNECTOR_NAME + i * Bus::LONG_CONNECTOR_NAME_WIDTH,
                           Bus::LONG_CONNECTOR_NAME_WIDTH))
-                    : replyText(reply, Bus::PHYSICAL_PORT, Bus::PHYSICAL_PORT_WIDTH);
+                    : Operations::replyFieldText(reply, Bus::PHYSICAL_PORT,
+                                                 Bus::PHYSICAL_PORT_WIDTH);
             if (sameIdentifier(connector, portName))
                 matched = true;
         }

@@ -5,7 +5,7 @@
 #include "deviceaddress.h"
 #include "discoveryservices.h"
 #include "interfacekoralmod.h"
-#include "replytext.h"
+#include "replyfieldtext.h"
 #include "schemaexternalarraycontroller.h"
 #include "schemaphysicaldrive.h"
 #include "sharedfilters.h"
@@ -43,13 +43,14 @@ const size_t NAA_LENGTH = 8;
 
 void publishExternalIdentity(Core::Device &device, const Common::BoundedReader &reply) {
     publish(device, EAC::ATTR_NAME_VENDOR_ID,
-            replyText(reply, Identify::VENDOR, Identify::VENDOR_WIDTH));
+            Operations::replyFieldText(reply, Identify::VENDOR, Identify::VENDOR_WIDTH));
     publish(device, EAC::ATTR_NAME_PRODUCT_ID,
-            replyText(reply, Identify::PRODUCT, Identify::PRODUCT_WIDTH));
+            Operations::replyFieldText(reply, Identify::PRODUCT, Identify::PRODUCT_WIDTH));
     publish(device, EAC::ATTR_NAME_FIRMWARE_REVISION,
-            replyText(reply, Identify::FIRMWARE, Identify::FIRMWARE_WIDTH));
+            Operations::replyFieldText(reply, Identify::FIRMWARE, Identify::FIRMWARE_WIDTH));
 
-    const std::string port = replyText(reply, Identify::PHYSICAL_PORT, Identify::PORT_WIDTH);
+    const std::string port =
+        Operations::replyFieldText(reply, Identify::PHYSICAL_PORT, Identify::PORT_WIDTH);
     if (port == "??")
         publish(device, EAC::ATTR_NAME_CONTROLLER_PORT, EAC::ATTR_VALUE_CONTROLLER_PORT_UNKNOWN);
     else if (port != "  ")
@@ -64,8 +65,9 @@ void publishExternalIdentity(Core::Device &device, const Common::BoundedReader &
     reply.u8(Identify::ACTIVE_PATH_NUMBER, active);
     if (active < Identify::PATHS && (present & (1u << active)) != 0)
         publish(device, EAC::ATTR_NAME_ACTIVE_PORT,
-                replyText(reply, Identify::MULTI_PATH_PORT + size_t(active) * Identify::PORT_WIDTH,
-                          Identify::PORT_WIDTH));
+                Operations::replyFieldText(
+                    reply, Identify::MULTI_PATH_PORT + size_t(active) * Identify::PORT_WIDTH,
+                    Identify::PORT_WIDTH));
 }
 
 } // namespace
