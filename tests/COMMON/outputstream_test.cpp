@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,28 @@ TEST(OutputStreamToFile, AppendAddsAndTruncateReplaces) {
         writeString(stream, "x");
     }
     EXPECT_EQ("x", readOutputFile(path));
+}
+
+TEST(OutputStreamToFile, AdoptedDescriptorWritesTheFileItWasOpenedOn) {
+    TempDir dir;
+    const std::string path = dir.file("created.bin");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    // The name now points elsewhere: the stream still writes the created file.
+    const std::string moved = dir.file("moved.bin");
+    ASSERT_EQ(0, std::rename(path.c_str(), moved.c_str()));
+    Common::OutputStreamToFile stream(nullptr, false);
+    EXPECT_FALSE(stream.isOpen());
+    stream.openDescriptor(fd);
+    ASSERT_TRUE(stream.good());
+    writeString(stream, "abc");
+    EXPECT_TRUE(stream.close());
+    EXPECT_EQ("abc", readOutputFile(moved));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    stream.openDescriptor(-1);
+    EXPECT_FALSE(stream.isOpen());
+    EXPECT_FALSE(stream.close());
 }
 
 TEST(OutputStreamToFile, FailedWriteOnFullDeviceIsReported) {

@@ -36,6 +36,10 @@ public:
     // Opens the path for binary writing, appending ("ab") or from the start
     // ("wb"); a file still open is closed first.
     void open(const char *path, const bool &append);
+    // Takes over an open file descriptor for binary writing (closed with the
+    // stream), so a file created exclusively is written without opening its
+    // name a second time.
+    void openDescriptor(int descriptor);
     // One fwrite of the whole length, then fflush; ignored when not open.
     void write(const char *bytes, const size_t &length) override;
     // Closes an open file. Returns false when the open, a write or the close

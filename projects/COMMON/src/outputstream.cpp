@@ -2,7 +2,10 @@
 
 #include "checked.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace Common {
 
@@ -34,6 +37,15 @@ void OutputStreamToFile::open(const char *path, const bool &append) {
     if (m_file != nullptr)
         close();
     m_file = path != nullptr ? std::fopen(path, append ? "ab" : "wb") : nullptr;
+    m_failed = m_file == nullptr;
+}
+
+void OutputStreamToFile::openDescriptor(int descriptor) {
+    if (m_file != nullptr)
+        close();
+    m_file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
+    if (m_file == nullptr && descriptor >= 0)
+        ::close(descriptor);
     m_failed = m_file == nullptr;
 }
 

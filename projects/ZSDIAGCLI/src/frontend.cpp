@@ -245,15 +245,20 @@ void combine(int &exitCode, int result) {
 
 // A name for the temporary file beside path: path, ".tmp", the process id
 // and a counter; created empty, never over an existing file.
-std::string createTemporary(const std::string &path) {
+// Creates the temporary file beside the target exclusively and hands back its
+// descriptor, so the file written is the one created (no second open by name
+// that a link placed in between could redirect).
+std::string createTemporary(const std::string &path, int &descriptor) {
+    descriptor = -1;
     if (path.empty())
         return std::string();
     for (unsigned int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = path + ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" +
                                  std::to_string(attempt);
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
-            close(fd);
+            descriptor = fd;
             return name;
         }
         if (errno != EEXIST)
@@ -265,8 +270,12 @@ std::string createTemporary(const std::string &path) {
 } // namespace
 
 StagedOutputFile::StagedOutputFile(const std::string &path)
-    : m_path(path), m_temporary(createTemporary(path)),
-      m_stream(m_temporary.empty() ? nullptr : m_temporary.c_str(), false) {}
+    : m_path(path), m_stream(nullptr, false) {
+    int descriptor = -1;
+    m_temporary = createTemporary(path, descriptor);
+    if (descriptor >= 0)
+        m_stream.openDescriptor(descriptor);
+}
 
 StagedOutputFile::~StagedOutputFile() { discard(); }
 
