@@ -16,10 +16,20 @@ namespace {
 // The entry points not written yet. One leaves this list together with its
 // row of the placeholder list when it is built.
 const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
-    "ListDevices",    "SelectAllDevices", "SelectDevice",       "GetSelectedDeviceProperties",
-    "StartKVRReport", "StartSSDReport",   "StartConsoleReport", "GetReportStatus",
-    "GetReportText",  "WriteReportZip",   "GetEventLogSummary", "GetControllerInfoSummary",
-    "CaptureLogs",    "ValidateReport",
+    "StartKVRReport",
+    "StartSSDReport",
+    "StartConsoleReport",
+    "GetReportStatus",
+    "GetReportText",
+    "WriteReportZip",
+    "GetEventLogSummary",
+    "GetControllerInfoSummary",
+    "CaptureLogs",
+    "ValidateReport",
+    "writeAllowedControllerDiscovery",
+    "enableCommandCache",
+    "resetDeviceCaches",
+    "TopLevelReenumeratePredicateWithCallback",
 };
 
 const std::vector<const std::string *> SELECTORS = {
@@ -69,13 +79,6 @@ TEST(ReportLibrary, InitializeEnablesTheOperationsOnce) {
 // Until they are written, the entry points report nothing and answer every
 // question as a failure: no device, no selection, no report, no archive.
 TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
-    for (const std::string *selector : SELECTORS) {
-        EXPECT_EQ(0u, OSTRAPLN::ListDevices(*selector).size());
-        EXPECT_FALSE(OSTRAPLN::SelectAllDevices(*selector));
-    }
-    EXPECT_FALSE(OSTRAPLN::SelectDevice("ZENTA:1"));
-    EXPECT_TRUE(OSTRAPLN::GetSelectedDeviceProperties().empty());
-
     OSTRAPLN::StartKVRReport(true, nullptr, nullptr);
     OSTRAPLN::StartSSDReport(false, nullptr, nullptr);
     OSTRAPLN::StartConsoleReport(nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "frontend.h"
+#include "libostrapln.h"
 
 #include "STORAGEMOD/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 
@@ -20,13 +22,47 @@ class FrontEndOnSimulatedSystem : public Sim::SimMachineTest {};
 } // namespace
 
 // No arguments on the simulated machine with controllers and adapters: the
-// usage text and what the listing finds, exit code 0.
+// usage text and the label of each array controller (the failed controller
+// and the adapters are not listed), exit code 0.
 TEST_F(FrontEndOnSimulatedSystem, NoArgumentsPrintUsageAndListing) {
     DiscoveryTest::buildMixedMachine(*this, false);
     TestUtil::inFreshProcess([] {
         const RunResult run = runWith({});
         EXPECT_EQ(0, run.exitCode);
-        EXPECT_EQ(USAGE + NO_DEVICES, run.output);
+        EXPECT_EQ(USAGE + "Diagnosable devices:\n"
+                          "   Zenta Karbisto E120 in Slot 10\n"
+                          "   Zenta Karbisto E110 in Slot 2\n",
+                  run.output);
+    });
+}
+
+// "-slot" picks the controller whose slot key is the option's text and
+// leaves it the only one selected; a slot no controller has stops the run
+// before the report. Without "-slot" every controller and adapter is
+// selected. (The report itself is still empty.)
+TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
+    DiscoveryTest::buildMixedMachine(*this, false);
+    TestUtil::inFreshProcess([] {
+        const std::string emptyReport = BANNER + "\n\nError: The report is empty.\n";
+        const std::string badSlot =
+            BANNER + "Error: The slot number entered does not identify a valid controller.\n";
+        for (const char *slot : {"2", "10"}) {
+            const RunResult run = runWith({"-kvr", "-txt", "-slot", slot});
+            EXPECT_EQ(1, run.exitCode) << slot;
+            EXPECT_EQ(emptyReport, run.output) << slot;
+            const std::map<std::string, std::string> properties =
+                OSTRAPLN::GetSelectedDeviceProperties();
+            ASSERT_EQ(1u, properties.count("SLOT")) << slot;
+            EXPECT_EQ(slot, properties.at("SLOT"));
+        }
+        for (const char *slot : {"3", "1", "0", "", "2 "}) {
+            const RunResult run = runWith({"-kvr", "-txt", "-slot", slot});
+            EXPECT_EQ(1, run.exitCode) << slot;
+            EXPECT_EQ(badSlot, run.output) << "[" << slot << "]";
+        }
+        const RunResult all = runWith({"-kvr", "-txt"});
+        EXPECT_EQ(emptyReport, all.output);
+        EXPECT_TRUE(OSTRAPLN::GetSelectedDeviceProperties().empty()) << "five selected";
     });
 }
 

@@ -28,16 +28,22 @@ extern const std::string PLNClassHasConsole;
 bool Initialize(bool debugToConsole, bool skipAllowedControllerList, bool applySettings,
                 const char *versionText);
 
-// The unique ids of the array controllers at the top of the tree, in tree
-// order; an unknown class gives an empty list.
+// The unique ids of the array controllers in the tree, depth first in tree
+// order, after the top of the tree is discovered again; an unknown class
+// gives an empty list and touches no device.
 Common::vector<std::string> ListDevices(const std::string &deviceClass);
 
-// Selects every controller of the class; false for an unknown class.
+// Selects the array controllers, failed array controllers and (except for
+// PLNClassHasConsole) host bus adapters among the root's children, in child
+// order; an unknown class empties the selection and gives false.
 bool SelectAllDevices(const std::string &deviceClass);
 
 // Makes the listed device the only one selected; false (selection
 // unchanged) for an id the library does not know.
 bool SelectDevice(const std::string &uniqueId);
+
+// Empties the selection.
+void DeselectAllDevices();
 
 // "SLOT" and "LABEL" of the one selected array controller; empty otherwise.
 std::map<std::string, std::string> GetSelectedDeviceProperties();

@@ -10,16 +10,16 @@
 // validation answer as failures. The front end turns each of these into its
 // error message and a non-zero exit code, never into success.
 //
+// The shared front-end services the library calls (ostracommonservices.h)
+// are rows here too: the settings writes and the cache reset do nothing, and
+// the top-level predicate holds only the rule the device listing needs.
+//
 // When an entry point is written, its row is deleted here and its
 // placeholder body in ostraplnplaceholders.cpp goes with it. Every row ends
 // in a backslash and the list ends in the comment line below the last row,
 // so any row can be deleted alone.
 // clang-format off
 #define VARDEX_OSTRAPLN_PLACEHOLDERS(X) \
-    X(ListDevices) \
-    X(SelectAllDevices) \
-    X(SelectDevice) \
-    X(GetSelectedDeviceProperties) \
     X(StartKVRReport) \
     X(StartSSDReport) \
     X(StartConsoleReport) \
@@ -30,6 +30,10 @@
     X(GetControllerInfoSummary) \
     X(CaptureLogs) \
     X(ValidateReport) \
+    X(writeAllowedControllerDiscovery) \
+    X(enableCommandCache) \
+    X(resetDeviceCaches) \
+    X(TopLevelReenumeratePredicateWithCallback) \
     /* end of the placeholder entry points */
 // clang-format on
 

@@ -1,22 +1,14 @@
 #include "ostraplnplaceholders.h"
 
 #include "libostrapln.h"
+#include "ostracommonservices.h"
+
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
 
 // The entry points listed in ostraplnplaceholders.h. Each reports nothing
 // and answers as a failure, so that no caller can take it for a result.
 namespace OSTRAPLN {
-
-Common::vector<std::string> ListDevices(const std::string &) {
-    return Common::vector<std::string>();
-}
-
-bool SelectAllDevices(const std::string &) { return false; }
-
-bool SelectDevice(const std::string &) { return false; }
-
-std::map<std::string, std::string> GetSelectedDeviceProperties() {
-    return std::map<std::string, std::string>();
-}
 
 // No report runs: the status shows none running from the start call on.
 void StartKVRReport(bool, ReportCallback, void *) {}
@@ -47,6 +39,55 @@ ValidationResult ValidateReport(const std::string &) {
 }
 
 } // namespace OSTRAPLN
+
+// Without the allowed-controller list every controller is discovered; without
+// the command cache every re-enumeration reads the hardware afresh.
+namespace OSTRACOMMON {
+
+void writeAllowedControllerDiscovery(Common::shared_ptr<Core::Device>) {}
+
+void enableCommandCache(Common::shared_ptr<Core::Device>) {}
+
+void resetDeviceCaches(Common::shared_ptr<Core::Device>) {}
+
+TopLevelReenumeratePredicateWithCallback::TopLevelReenumeratePredicateWithCallback(
+    Common::shared_ptr<Core::Device> device, DeviceCallback callback)
+    : m_topLevelOnly(!device.isNull() &&
+                     device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE) ==
+                         Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT),
+      m_callback(callback) {}
+
+TopLevelReenumeratePredicateWithCallback::~TopLevelReenumeratePredicateWithCallback() {}
+
+bool TopLevelReenumeratePredicateWithCallback::RunAssociationOperation(
+    Common::shared_ptr<Core::Device>, const std::string &) {
+    return false;
+}
+
+// Over the module root, the controllers and adapters are found but nothing
+// below them.
+bool TopLevelReenumeratePredicateWithCallback::RunDiscoverOperation(
+    Common::shared_ptr<Core::Device> device, const std::string &) {
+    if (device.isNull())
+        return false;
+    if (!m_topLevelOnly)
+        return true;
+    const std::string type =
+        device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+    return type != Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER &&
+           type != Interface::StorageMod::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
+}
+
+bool TopLevelReenumeratePredicateWithCallback::Recurse(Common::shared_ptr<Core::Device> device,
+                                                       bool descend) {
+    if (descend && m_callback != nullptr)
+        m_callback(device);
+    return true;
+}
+
+bool TopLevelReenumeratePredicateWithCallback::SkipWriteOperations() { return true; }
+
+} // namespace OSTRACOMMON
 
 namespace OSTRAPLN_PRIVATE {
 
