@@ -1,5 +1,8 @@
 #include "libostrapln.h"
 #include "ostraplnplaceholders.h"
+#include "plnglobals.h"
+
+#include "devicefactory.h"
 
 #include "STORAGEMOD/registrationtestsupport.h"
 #include "testutil/freshprocess.h"
@@ -84,7 +87,7 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
     OSTRAPLN::StartConsoleReport(nullptr, nullptr);
     const OSTRAPLN::ReportStatus status = OSTRAPLN::GetReportStatus();
     EXPECT_EQ(OSTRAPLN::REPORT_NOT_RUNNING, status.state);
-    EXPECT_EQ(0u, status.deviceNumber + status.deviceCount + status.counter1 + status.counter2);
+    EXPECT_EQ(0u, status.counter3 + status.counter4 + status.counter1 + status.counter2);
     for (int format = 0; format <= 3; ++format)
         EXPECT_EQ("", OSTRAPLN::GetReportText(format));
 
@@ -102,7 +105,29 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
 
     const std::string archive = folder.write("report.zip", "PK");
     const OSTRAPLN::ValidationResult result = OSTRAPLN::ValidateReport(archive);
-    EXPECT_FALSE(result.valid);
     EXPECT_NE(OSTRAPLN::VALIDATION_VALID, result.code);
     EXPECT_FALSE(result.message.empty());
+}
+
+// The first Initialize keeps its version text as given (an empty one too,
+// null for the default) under the label "KVR Version", and works on a deep
+// copy of the factory's tree, not on the factory's own root.
+TEST(ReportLibrary, InitializeKeepsItsVersionTextAndCopiesTheTree) {
+    const std::vector<std::pair<const char *, std::string>> cases = {
+        {"", ""}, {nullptr, "5.10.44.0 2021-01-20"}, {"7.0 x", "7.0 x"}};
+    for (const auto &c : cases)
+        TestUtil::inFreshProcess([&] {
+            OSTRAPLN_PRIVATE::_PLNGlobals &globals = OSTRAPLN_PRIVATE::PLNGlobals;
+            EXPECT_TRUE(globals.m_root.isNull());
+            EXPECT_TRUE(OSTRAPLN::Initialize(false, false, true, c.first));
+            EXPECT_EQ(c.second, OSTRAPLN_PRIVATE::toolVersionText());
+            EXPECT_EQ("KVR Version", globals.m_versionLabel);
+            EXPECT_TRUE(globals.m_initialized);
+            EXPECT_FALSE(globals.m_ssdReport);
+            ASSERT_FALSE(globals.m_root.isNull());
+            Core::DeviceFactory factory;
+            const Core::DevicePtr original = factory.pRoot();
+            EXPECT_NE(original.get(), globals.m_root.get());
+            EXPECT_EQ(original->UniqueId(), globals.m_root->UniqueId());
+        });
 }

@@ -67,15 +67,15 @@ enum {
 };
 
 // The progress of the running report: its state, two progress texts and
-// four counters; deviceNumber of deviceCount is the device being processed.
+// four counters; counter3 of counter4 is the device being processed.
 struct ReportStatus {
     int state;
     std::string deviceText;
     std::string detailText;
     std::uint64_t counter1;
     std::uint64_t counter2;
-    std::uint64_t deviceNumber;
-    std::uint64_t deviceCount;
+    std::uint64_t counter3;
+    std::uint64_t counter4;
 };
 
 ReportStatus GetReportStatus();
@@ -112,7 +112,6 @@ enum {
 };
 
 struct ValidationResult {
-    bool valid;
     int code;
     std::string message;
 };

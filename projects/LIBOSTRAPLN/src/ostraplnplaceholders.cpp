@@ -33,7 +33,7 @@ void GetControllerInfoSummary(Common::OutputStream &) {}
 bool CaptureLogs(Common::OutputStreamToFile &) { return false; }
 
 ValidationResult ValidateReport(const std::string &) {
-    ValidationResult result = {false, VALIDATION_UNKNOWN,
+    ValidationResult result = {VALIDATION_UNKNOWN,
                                "Report File cannot be validated: validation is not available."};
     return result;
 }

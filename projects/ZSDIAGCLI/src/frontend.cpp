@@ -320,8 +320,8 @@ std::string progressLine(const OSTRAPLN::ReportStatus &status, unsigned int dots
     ended = false;
     const std::string trail = " " + std::string(dots, '.');
     if (status.state == OSTRAPLN::REPORT_GENERATING)
-        return "Processing Device " + std::to_string(status.deviceNumber) + " of " +
-               std::to_string(status.deviceCount) + trail;
+        return "Processing Device " + std::to_string(status.counter3) + " of " +
+               std::to_string(status.counter4) + trail;
     if (status.state == OSTRAPLN::REPORT_FORMATTING)
         return "Formatting" + trail;
     ended = true;
