@@ -222,3 +222,14 @@ TEST_F(SelectionOnSimulatedSystem, ListingAndSelectionFollowTheClasses) {
             EXPECT_EQ(it->get(), globals.m_deviceIndex[(*it)->UniqueId()].get());
     });
 }
+
+// The console text callback writes exactly the bytes it is given, NUL bytes
+// included, and nothing without a stream.
+TEST(DeviceSelection, ConsoleTextGoesToTheStreamByteForByte) {
+    Common::OutputStreamToBuffer out;
+    const char text[] = {'o', 'k', '\0', '>', 'x'};
+    OSTRAPLN_PRIVATE::appendConsoleText(&out, text, 4);
+    OSTRAPLN_PRIVATE::appendConsoleText(&out, "", 0);
+    OSTRAPLN_PRIVATE::appendConsoleText(nullptr, text, 4);
+    EXPECT_EQ(std::string("ok\0>", 4), out.getBuffer());
+}

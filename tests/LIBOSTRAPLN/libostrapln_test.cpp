@@ -33,6 +33,9 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "enableCommandCache",
     "resetDeviceCaches",
     "TopLevelReenumeratePredicateWithCallback",
+    "StartConsoleMonitor",
+    "StopConsoleMonitor",
+    "SendConsoleCommand",
 };
 
 const std::vector<const std::string *> SELECTORS = {
@@ -104,6 +107,11 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
     EXPECT_EQ(0u, std::filesystem::file_size(folder.file("archive.zip")));
 
     const std::string archive = folder.write("report.zip", "PK");
+    OSTRAPLN::StartConsoleMonitor(true, &OSTRAPLN_PRIVATE::appendConsoleText, &console);
+    EXPECT_FALSE(OSTRAPLN::SendConsoleCommand("help"));
+    OSTRAPLN::StopConsoleMonitor();
+    EXPECT_TRUE(console.isEmpty());
+
     const OSTRAPLN::ValidationResult result = OSTRAPLN::ValidateReport(archive);
     EXPECT_NE(OSTRAPLN::VALIDATION_VALID, result.code);
     EXPECT_FALSE(result.message.empty());

@@ -48,6 +48,22 @@ void DeselectAllDevices();
 // "SLOT" and "LABEL" of the one selected array controller; empty otherwise.
 std::map<std::string, std::string> GetSelectedDeviceProperties();
 
+// Receives the console text of the one selected controller, on the console
+// monitor's thread: user data, the text and its length in bytes.
+typedef void (*ConsoleTextCallback)(Common::OutputStream *userData, const char *text,
+                                    unsigned long length);
+
+// Starts watching the console of the one selected controller (with oneShot:
+// collects what is pending and stops before returning); nothing while a
+// monitor runs or unless exactly one device is selected.
+void StartConsoleMonitor(bool oneShot, ConsoleTextCallback callback,
+                         Common::OutputStream *userData);
+// Stops the running console monitor and waits for it; nothing without one.
+void StopConsoleMonitor();
+// Sends a console command line to the monitored (or the one selected)
+// controller; false when it could not be sent.
+bool SendConsoleCommand(const std::string &commandLine);
+
 // Completion callback of a report started on the worker thread.
 typedef void (*ReportCallback)(void *userData);
 
@@ -127,6 +143,10 @@ namespace OSTRAPLN_PRIVATE {
 // The version text that the first Initialize kept, shown in reports under
 // the label "KVR Version".
 const std::string &toolVersionText();
+
+// The library's console text callback: writes the length bytes of the text
+// to the stream given as user data (none when it is null).
+void appendConsoleText(Common::OutputStream *userData, const char *text, unsigned long length);
 
 } // namespace OSTRAPLN_PRIVATE
 

@@ -34,6 +34,9 @@
     X(enableCommandCache) \
     X(resetDeviceCaches) \
     X(TopLevelReenumeratePredicateWithCallback) \
+    X(StartConsoleMonitor) \
+    X(StopConsoleMonitor) \
+    X(SendConsoleCommand) \
     /* end of the placeholder entry points */
 // clang-format on
 

@@ -154,6 +154,12 @@ Common::shared_ptr<Core::Device> singleSelectedDevice() {
     return found->second;
 }
 
+void appendConsoleText(Common::OutputStream *userData, const char *text, unsigned long length) {
+    if (userData == nullptr || text == nullptr)
+        return;
+    userData->write(text, static_cast<size_t>(length));
+}
+
 std::string selectionText(const Common::vector<std::string> &selected) {
     std::string text;
     for (unsigned long i = 0; i < selected.size(); ++i) {

@@ -32,6 +32,13 @@ void GetControllerInfoSummary(Common::OutputStream &) {}
 
 bool CaptureLogs(Common::OutputStreamToFile &) { return false; }
 
+// No console monitor: nothing is watched and no command is sent.
+void StartConsoleMonitor(bool, ConsoleTextCallback, Common::OutputStream *) {}
+
+void StopConsoleMonitor() {}
+
+bool SendConsoleCommand(const std::string &) { return false; }
+
 ValidationResult ValidateReport(const std::string &) {
     ValidationResult result = {VALIDATION_UNKNOWN,
                                "Report File cannot be validated: validation is not available."};
