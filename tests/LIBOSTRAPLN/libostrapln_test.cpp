@@ -38,6 +38,18 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "SendConsoleCommand",
 };
 
+// The property tree's writers not written yet, listed after the entry points.
+const std::vector<std::string> PLACEHOLDER_WRITERS = {
+    "writeHTMLDocument",
+    "writePlainTextDocument",
+    "PropertyComposite::GenerateXML",
+    "PropertyComposite::GenerateSSDWearGaugeJSON",
+    "PropertyComposite::WriteJSONObject",
+    "PropertyComposite::WriteJSONMetaStructure",
+    "PropertyComposite::WriteJSONDevice",
+    "PropertyComposite::WriteJSONKey",
+};
+
 const std::vector<const std::string *> SELECTORS = {
     &OSTRAPLN::PLNClassAllDevices, &OSTRAPLN::PLNClassKVRReport, &OSTRAPLN::PLNClassSSDReport,
     &OSTRAPLN::PLNClassHasConsole};
@@ -48,7 +60,9 @@ TEST(ReportLibrary, PlaceholderListNamesTheEntryPointsNotWritten) {
     std::vector<std::string> listed;
     for (size_t i = 0; i < OSTRAPLN_PRIVATE::placeholderEntryPointCount(); ++i)
         listed.push_back(OSTRAPLN_PRIVATE::placeholderEntryPoints()[i]);
-    EXPECT_EQ(PLACEHOLDER_ENTRY_POINTS, listed);
+    std::vector<std::string> expected = PLACEHOLDER_ENTRY_POINTS;
+    expected.insert(expected.end(), PLACEHOLDER_WRITERS.begin(), PLACEHOLDER_WRITERS.end());
+    EXPECT_EQ(expected, listed);
 }
 
 TEST(ReportLibrary, SelectorsHoldTheirOwnNames) {

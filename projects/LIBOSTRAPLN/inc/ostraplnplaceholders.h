@@ -37,6 +37,16 @@
     X(StartConsoleMonitor) \
     X(StopConsoleMonitor) \
     X(SendConsoleCommand) \
+    /* The property tree's writers, defined in propertywriterplaceholders.cpp: */ \
+    /* each renders nothing. */ \
+    X(writeHTMLDocument) \
+    X(writePlainTextDocument) \
+    X(PropertyComposite::GenerateXML) \
+    X(PropertyComposite::GenerateSSDWearGaugeJSON) \
+    X(PropertyComposite::WriteJSONObject) \
+    X(PropertyComposite::WriteJSONMetaStructure) \
+    X(PropertyComposite::WriteJSONDevice) \
+    X(PropertyComposite::WriteJSONKey) \
     /* end of the placeholder entry points */
 // clang-format on
 

@@ -1,0 +1,56 @@
+#include "propertyrendering.h"
+
+#include "libostrapln.h"
+
+namespace OSTRAPLN_PRIVATE {
+
+PropertyWriter propertyWriterFor(int format, bool ssd) {
+    if (!ssd) {
+        switch (format) {
+        case OSTRAPLN::FORMAT_HTML:
+            return PROPERTY_WRITER_HTML_DOCUMENT;
+        case OSTRAPLN::FORMAT_XML:
+            return PROPERTY_WRITER_XML;
+        case OSTRAPLN::FORMAT_TEXT:
+            return PROPERTY_WRITER_TEXT_DOCUMENT;
+        default:
+            return PROPERTY_WRITER_NONE;
+        }
+    }
+    switch (format) {
+    case OSTRAPLN::FORMAT_JSON:
+        return PROPERTY_WRITER_SSD_JSON;
+    case OSTRAPLN::FORMAT_TEXT:
+        return PROPERTY_WRITER_SSD_TEXT_DOCUMENT;
+    default:
+        return PROPERTY_WRITER_NONE;
+    }
+}
+
+// Only the XML writer comes back here, for each child at depth + 1; the
+// others walk the subtree themselves. The JSON data file always starts at
+// depth 0 and takes the depth given here as its layout code.
+void PropertyComposite::Generate(Common::OutputStream &stream, int format, bool ssd,
+                                 unsigned int depth) {
+    switch (propertyWriterFor(format, ssd)) {
+    case PROPERTY_WRITER_HTML_DOCUMENT:
+        writeHTMLDocument(stream, *this);
+        break;
+    case PROPERTY_WRITER_XML:
+        GenerateXML(stream, OSTRAPLN::FORMAT_XML, false, depth);
+        break;
+    case PROPERTY_WRITER_TEXT_DOCUMENT:
+        writePlainTextDocument(stream, *this, false);
+        break;
+    case PROPERTY_WRITER_SSD_JSON:
+        GenerateSSDWearGaugeJSON(stream, static_cast<int>(depth), 0);
+        break;
+    case PROPERTY_WRITER_SSD_TEXT_DOCUMENT:
+        writePlainTextDocument(stream, *this, true);
+        break;
+    case PROPERTY_WRITER_NONE:
+        break;
+    }
+}
+
+} // namespace OSTRAPLN_PRIVATE
