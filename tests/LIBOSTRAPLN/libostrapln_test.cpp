@@ -50,6 +50,24 @@ const std::vector<std::string> PLACEHOLDER_WRITERS = {
     "PropertyComposite::WriteJSONKey",
 };
 
+// The report's stages and the presentation and status services not written
+// yet, listed after the writers.
+const std::vector<std::string> PLACEHOLDER_SERVICES = {
+    "CReportGenerator::ReportControllerSection",
+    "PLReportHelper::BuildReportArchive",
+    "CKVRPresenter::getDisplayName",
+    "CKVRPresenter::getDisplayValue",
+    "CKVRPresenter::getAttributeDisplayValue",
+    "pairValueText",
+    "findAssociatedDeviceName",
+    "formatStructureMemberValue",
+    "getDeviceDisplayName",
+    "currentTimeText",
+    "initEventStrings",
+    "decodeEventLog",
+    "analyzeDeviceStatus",
+};
+
 const std::vector<const std::string *> SELECTORS = {
     &OSTRAPLN::PLNClassAllDevices, &OSTRAPLN::PLNClassKVRReport, &OSTRAPLN::PLNClassSSDReport,
     &OSTRAPLN::PLNClassHasConsole};
@@ -62,6 +80,7 @@ TEST(ReportLibrary, PlaceholderListNamesTheEntryPointsNotWritten) {
         listed.push_back(OSTRAPLN_PRIVATE::placeholderEntryPoints()[i]);
     std::vector<std::string> expected = PLACEHOLDER_ENTRY_POINTS;
     expected.insert(expected.end(), PLACEHOLDER_WRITERS.begin(), PLACEHOLDER_WRITERS.end());
+    expected.insert(expected.end(), PLACEHOLDER_SERVICES.begin(), PLACEHOLDER_SERVICES.end());
     EXPECT_EQ(expected, listed);
 }
 

@@ -47,6 +47,22 @@
     X(PropertyComposite::WriteJSONMetaStructure) \
     X(PropertyComposite::WriteJSONDevice) \
     X(PropertyComposite::WriteJSONKey) \
+    /* The report's stages not written yet, each a no-op: the section walk */ \
+    /* adds no device node, and no archive is built. */ \
+    X(CReportGenerator::ReportControllerSection) \
+    X(PLReportHelper::BuildReportArchive) \
+    /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
+    X(CKVRPresenter::getDisplayName) \
+    X(CKVRPresenter::getDisplayValue) \
+    X(CKVRPresenter::getAttributeDisplayValue) \
+    X(pairValueText) \
+    X(findAssociatedDeviceName) \
+    X(formatStructureMemberValue) \
+    X(getDeviceDisplayName) \
+    X(currentTimeText) \
+    X(initEventStrings) \
+    X(decodeEventLog) \
+    X(analyzeDeviceStatus) \
     /* end of the placeholder entry points */
 // clang-format on
 

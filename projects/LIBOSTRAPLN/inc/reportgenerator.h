@@ -1,0 +1,147 @@
+#ifndef VARDEX_LIBOSTRAPLN_REPORTGENERATOR_H
+#define VARDEX_LIBOSTRAPLN_REPORTGENERATOR_H
+
+#include "attributecomposite.h"
+#include "attributevalue.h"
+#include "device.h"
+#include "map.h"
+#include "pair.h"
+#include "propertytree.h"
+#include "set.h"
+#include "sharedptr.h"
+
+#include <cstdint>
+#include <string>
+
+namespace OSTRAPLN_PRIVATE {
+
+// Where a running report publishes its progress and learns whether to go on.
+// Arguments in order: controllers seen, device index within the controller,
+// device count of the controller, controller text, devices reported, devices
+// total, device text. True: go on; false: stop.
+class KVRStateReporter {
+public:
+    virtual ~KVRStateReporter() {}
+    virtual bool ReportState(uint32_t controllersSeen, uint32_t controllerDeviceIndex,
+                             uint32_t controllerDeviceCount, const std::string &controllerText,
+                             uint32_t devicesReported, uint32_t devicesTotal,
+                             const std::string &deviceText) = 0;
+};
+
+// Turns the selected controllers of the library's device tree into the
+// report's property tree, and renders that tree on request. One per process
+// (inside the report helper); every member runs on the report thread while a
+// report is generated.
+class CReportGenerator {
+public:
+    CReportGenerator();
+    virtual ~CReportGenerator();
+
+    // --- the frame --------------------------------------------------------
+
+    // Re-enumerates the selection (comma-joined unique ids; empty: the whole
+    // tree), builds a fresh tree under the root and returns the reporter's
+    // last answer (true without a reporter).
+    bool GenerateReport(KVRStateReporter *reporter, const std::string &selection,
+                        bool consoleReport, bool ssdReport);
+    // The current tree in a format (OSTRAPLN::FORMAT_*); empty for others.
+    std::string formatReport(int format);
+    // Reportable devices of the subtree; a top-level array controller outside
+    // a non-empty selection counts nothing, children included.
+    uint32_t countDevices(const Common::shared_ptr<Core::Device> &device,
+                          const std::string &selection);
+
+    // The report predicate's callbacks (user data: the generator).
+    static void DiscoverTopLevelController(Common::shared_ptr<Core::Device> device, void *userData,
+                                           const std::string &idList);
+    static void ReportTopLevelController(Common::shared_ptr<Core::Device> device, void *userData,
+                                         const std::string &idList);
+    static void ReportDevice(Common::shared_ptr<Core::Device> device, void *userData,
+                             const std::string &idList);
+
+    // --- the controller section walk and the device nodes ----------------
+
+    // Appends the device's node (when it gets one) and its descendants'
+    // nodes under the parent.
+    void ReportControllerSection(Common::shared_ptr<Core::Device> device,
+                                 Common::shared_ptr<PropertyComposite> parent, bool consoleReport,
+                                 bool ssdReport);
+
+    // --- the consolidated error analysis ---------------------------------
+
+    void AnalyzeDeviceTree(Common::shared_ptr<Core::Device> device,
+                           Common::shared_ptr<PropertyComposite> errorSection);
+    Common::shared_ptr<PropertyComposite>
+    AddErrorEntry(Common::shared_ptr<Core::Device> device,
+                  Common::shared_ptr<PropertyComposite> errorSection, const std::string &message,
+                  const std::string &severity);
+
+    // --- attribute composites and diagnostic data to properties ----------
+
+    Common::pair<std::string, Core::AttributeValue>
+    findCompositeAttribute(Common::shared_ptr<Core::AttributeComposite> composite,
+                           const std::string &name);
+    Common::shared_ptr<PropertyComposite>
+    convertComposite(Common::shared_ptr<Core::AttributeComposite> composite, bool withDeviceType);
+
+    void convertDiagnosticComposite(Common::shared_ptr<Core::AttributeComposite> node,
+                                    Common::shared_ptr<PropertyComposite> parent);
+    Common::shared_ptr<PropertyComposite>
+    convertCompositeTree(Common::shared_ptr<Core::AttributeComposite> node,
+                         Common::shared_ptr<PropertyComposite> parent);
+    bool hasBitPositions(Common::shared_ptr<Core::AttributeComposite> node);
+    bool hasIndexedBitPositions(Common::shared_ptr<Core::AttributeComposite> node);
+    bool isErrorStructure(Common::shared_ptr<Core::AttributeComposite> node);
+    void convertHexDumpMember(Common::shared_ptr<Core::AttributeComposite> node,
+                              Common::shared_ptr<PropertyComposite> parent);
+
+    Common::shared_ptr<PropertyComposite>
+    createMemberStructureProperty(Common::shared_ptr<Core::AttributeComposite> node);
+    void addInstanceProperties(Common::map<std::string, Core::AttributeValue> values,
+                               PropertyComposite &instance, bool withDefaultStatus);
+    void convertBitFieldMember(Common::shared_ptr<Core::AttributeComposite> node,
+                               Common::shared_ptr<PropertyComposite> parent);
+    void convertIndexedMember(Common::shared_ptr<Core::AttributeComposite> node,
+                              Common::shared_ptr<PropertyComposite> parent);
+    Common::shared_ptr<Core::Device>
+    findIndexedDevice(Common::shared_ptr<Core::AttributeComposite> node);
+
+    void convertDriveErrorLog(Common::shared_ptr<Core::AttributeComposite> node,
+                              Common::shared_ptr<PropertyComposite> parent);
+    void convertPortInfo(Common::shared_ptr<Core::AttributeComposite> node,
+                         Common::shared_ptr<PropertyComposite> parent);
+    void inlineFirstInstance(Common::shared_ptr<Core::AttributeComposite> node,
+                             Common::shared_ptr<PropertyComposite> parent);
+
+    // --- state ------------------------------------------------------------
+
+    // The device whose node is being built.
+    Common::shared_ptr<Core::Device> m_currentDevice;
+    // Progress sink of the running report; not owned, may be null.
+    KVRStateReporter *m_reporter;
+    uint32_t m_controllersSeen;
+    uint32_t m_controllerDeviceIndex;
+    uint32_t m_controllerDeviceCount;
+    uint32_t m_devicesTotal;
+    uint32_t m_devicesReported;
+    std::string m_controllerText;
+    std::string m_deviceText;
+    // The first header property; set by the library's initialisation only.
+    std::string m_versionLabel;
+    std::string m_versionText;
+    bool m_consoleReport;
+    bool m_ssdReport;
+    // Device types the diagnostic report covers, the SSD wear-gauge report
+    // diagnoses, and the SSD wear-gauge report lists.
+    Common::set<std::string> m_reportTypes;
+    Common::set<std::string> m_ssdReportTypes;
+    Common::set<std::string> m_ssdSectionTypes;
+
+private:
+    CReportGenerator(const CReportGenerator &) = delete;
+    CReportGenerator &operator=(const CReportGenerator &) = delete;
+};
+
+} // namespace OSTRAPLN_PRIVATE
+
+#endif

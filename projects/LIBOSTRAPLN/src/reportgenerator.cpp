@@ -1,0 +1,85 @@
+#include "reportgenerator.h"
+
+#include "plnglobals.h"
+
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
+
+namespace OSTRAPLN_PRIVATE {
+
+namespace {
+
+namespace SM = Interface::StorageMod;
+
+std::string typeOf(Core::Device &device) {
+    return device.getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+}
+
+} // namespace
+
+CReportGenerator::CReportGenerator()
+    : m_currentDevice(), m_reporter(nullptr), m_controllersSeen(0), m_controllerDeviceIndex(0),
+      m_controllerDeviceCount(0), m_devicesTotal(0), m_devicesReported(0), m_consoleReport(false),
+      m_ssdReport(false) {
+    const char *const controllers[] = {
+        SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
+        SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER,
+        SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA,
+    };
+    const char *const drives[] = {
+        SM::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
+        SM::NonZentaArrayPhysicalDrive::ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE,
+    };
+    const char *const others[] = {
+        SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE,
+        SM::Array::ATTR_VALUE_TYPE_ARRAY,
+        SM::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE,
+        SM::TapeDrive::ATTR_VALUE_TYPE_TAPE_DRIVE,
+        SM::SEP::ATTR_VALUE_TYPE_SEP,
+        SM::Expander::ATTR_VALUE_TYPE_EXPANDER,
+    };
+    for (const char *type : controllers) {
+        m_reportTypes.insert(type);
+        m_ssdReportTypes.insert(type);
+        m_ssdSectionTypes.insert(type);
+    }
+    for (const char *type : drives) {
+        m_reportTypes.insert(type);
+        m_ssdReportTypes.insert(type);
+        m_ssdSectionTypes.insert(type);
+    }
+    for (const char *type : others)
+        m_reportTypes.insert(type);
+    m_ssdSectionTypes.insert(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE);
+}
+
+CReportGenerator::~CReportGenerator() {}
+
+uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &device,
+                                        const std::string &selection) {
+    if (device.isNull())
+        return 0;
+    const std::string type = typeOf(*device);
+    uint32_t count = 0;
+    if (m_reportTypes.find(type) != m_reportTypes.end()) {
+        bool topLevel = type == SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
+        if (type == SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER) {
+            Common::shared_ptr<Core::Device> parent = device->GetParent();
+            topLevel = !parent.isNull() &&
+                       typeOf(*parent) == Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
+        }
+        // A top-level controller outside the selection counts nothing below
+        // it either; adapters and everything else always count.
+        if (!selection.empty() && topLevel &&
+            !selectionHolds(selection, device->getAttributeAsString(
+                                           Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID)))
+            return 0;
+        count = 1;
+    }
+    for (Core::DeviceList::iterator child = device->ChildrenBegin(); child != device->ChildrenEnd();
+         ++child)
+        count += countDevices(*child, selection);
+    return count;
+}
+
+} // namespace OSTRAPLN_PRIVATE
