@@ -55,6 +55,11 @@ const std::vector<std::string> PLACEHOLDER_WRITERS = {
 const std::vector<std::string> PLACEHOLDER_SERVICES = {
     "CReportGenerator::ReportControllerSection",
     "PLReportHelper::BuildReportArchive",
+    "viewerPageText",
+    "ssdWearGaugePageText",
+    "writeAdapterListing",
+    "getSerialLogPaths",
+    "readSerialLogFile",
     "CKVRPresenter::getDisplayName",
     "CKVRPresenter::getDisplayValue",
     "CKVRPresenter::getAttributeDisplayValue",

@@ -1,7 +1,9 @@
 #ifndef VARDEX_LIBOSTRAPLN_LIBOSTRAPLN_H
 #define VARDEX_LIBOSTRAPLN_LIBOSTRAPLN_H
 
+#include "device.h"
 #include "outputstream.h"
+#include "sharedptr.h"
 #include "vector.h"
 
 #include <cstdint>
@@ -96,6 +98,12 @@ struct ReportStatus {
 
 ReportStatus GetReportStatus();
 
+// Stops the running report at its next progress report.
+void CancelReport();
+
+// Whether the last report started was the SSD wear-gauge report.
+bool IsSSDReport();
+
 // Report formats of GetReportText.
 enum { FORMAT_HTML = 0, FORMAT_JSON = 1, FORMAT_XML = 2, FORMAT_TEXT = 3 };
 
@@ -115,6 +123,31 @@ void GetControllerInfoSummary(Common::OutputStream &out);
 // Writes the selected console controllers' logs archive to the open file;
 // false when the archive cannot be made or nothing is selected.
 bool CaptureLogs(Common::OutputStreamToFile &file);
+
+// One captured log: its archive member name (empty: nothing captured), its
+// time stamp (seconds since the epoch, 0 when not set) and its bytes.
+struct LogFile {
+    std::string name;
+    std::int64_t timeStamp;
+    std::string data;
+};
+
+// The basecode log of an array controller.
+LogFile CaptureBasecodeLog(Common::shared_ptr<Core::Device> device);
+
+// The serial console log of the one selected controller, taken live or from
+// the management agent's spool folder.
+Common::vector<LogFile> CaptureSerialLog(bool live);
+
+// One status message of a device below the one selected device.
+struct ErrorReportDevice {
+    std::string m_uniqueId;
+    // 0 "Critical", 1 "Warning", 2 "Info".
+    int m_severity;
+    std::string m_message;
+};
+
+Common::vector<ErrorReportDevice> GetErrorReport();
 
 // Validation codes of ValidationResult::code.
 enum {

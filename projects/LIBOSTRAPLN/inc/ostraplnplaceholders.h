@@ -48,9 +48,15 @@
     X(PropertyComposite::WriteJSONDevice) \
     X(PropertyComposite::WriteJSONKey) \
     /* The report's stages not written yet, each a no-op: the section walk */ \
-    /* adds no device node, and no archive is built. */ \
+    /* adds no device node, no archive is built, there are no built-in */ \
+    /* pages, no adapter listing and no spool logs. */ \
     X(CReportGenerator::ReportControllerSection) \
     X(PLReportHelper::BuildReportArchive) \
+    X(viewerPageText) \
+    X(ssdWearGaugePageText) \
+    X(writeAdapterListing) \
+    X(getSerialLogPaths) \
+    X(readSerialLogFile) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \

@@ -22,6 +22,7 @@ const char *const NODE_KIND_NAMES[][2] = {
     {"ATTR_NAME_TYPE", "type"},
     {"ATTR_NAME_STATUS", "statusLevel"},
     {"ATTR_NAME_VARIATION", "variation"},
+    {"ATTR_NAME_PORT", "port"},
 };
 
 // The (name, value text) of a pair held by an entry; false for other values.
