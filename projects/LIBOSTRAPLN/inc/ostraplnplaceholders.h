@@ -47,16 +47,43 @@
     X(PropertyComposite::WriteJSONMetaStructure) \
     X(PropertyComposite::WriteJSONDevice) \
     X(PropertyComposite::WriteJSONKey) \
-    /* The report's stages not written yet, each a no-op: the section walk */ \
-    /* adds no device node, no archive is built, there are no built-in */ \
-    /* pages, no adapter listing and no spool logs. */ \
+    /* The section walk and error analysis (generatorwalkplaceholders.cpp): */ \
+    /* no device gets a node. */ \
     X(CReportGenerator::ReportControllerSection) \
+    X(CReportGenerator::AnalyzeDeviceTree) \
+    X(CReportGenerator::AddErrorEntry) \
+    /* Conversions to properties (generatorconversionplaceholders.cpp): */ \
+    /* nothing is converted. */ \
+    X(CReportGenerator::findCompositeAttribute) \
+    X(CReportGenerator::convertComposite) \
+    X(CReportGenerator::convertDiagnosticComposite) \
+    X(CReportGenerator::convertCompositeTree) \
+    X(CReportGenerator::hasBitPositions) \
+    X(CReportGenerator::hasIndexedBitPositions) \
+    X(CReportGenerator::isErrorStructure) \
+    X(CReportGenerator::convertHexDumpMember) \
+    X(CReportGenerator::createMemberStructureProperty) \
+    X(CReportGenerator::addInstanceProperties) \
+    X(CReportGenerator::convertBitFieldMember) \
+    X(CReportGenerator::convertIndexedMember) \
+    X(CReportGenerator::findIndexedDevice) \
+    X(CReportGenerator::convertDriveErrorLog) \
+    X(CReportGenerator::convertPortInfo) \
+    X(CReportGenerator::inlineFirstInstance) \
+    /* The archive and spool logs (reportarchiveplaceholders.cpp): no archive. */ \
     X(PLReportHelper::BuildReportArchive) \
+    X(PLReportHelper::AddZipMember) \
+    X(PLReportHelper::AppendChecksumLine) \
+    X(PLReportHelper::WriteZip) \
+    X(PLReportHelper::TakeNextId) \
+    X(formatHex32) \
+    X(getSerialLogPaths) \
+    X(readSerialLogFile) \
+    /* Built-in pages and the adapter listing (htmlpageplaceholder.cpp, */ \
+    /* wearpagelistingplaceholders.cpp): empty. */ \
     X(viewerPageText) \
     X(ssdWearGaugePageText) \
     X(writeAdapterListing) \
-    X(getSerialLogPaths) \
-    X(readSerialLogFile) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \

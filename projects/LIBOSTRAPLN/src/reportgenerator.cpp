@@ -1,5 +1,6 @@
 #include "reportgenerator.h"
 
+#include "libostrapln.h"
 #include "plnglobals.h"
 
 #include "interfacekoralmod.h"
@@ -80,6 +81,23 @@ uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &
          ++child)
         count += countDevices(*child, selection);
     return count;
+}
+
+} // namespace OSTRAPLN_PRIVATE
+
+namespace OSTRAPLN_PRIVATE {
+
+// Renders the current tree from scratch, so one finished tree serves every
+// format in any order.
+std::string CReportGenerator::formatReport(int format) {
+    if (format < OSTRAPLN::FORMAT_HTML || format > OSTRAPLN::FORMAT_TEXT)
+        return std::string();
+    Common::OutputStreamToBuffer stream;
+    PropertyFactory::GetRoot(std::string())->Generate(stream, format, m_ssdReport, 0);
+    std::string text = stream.getBuffer();
+    if (format == OSTRAPLN::FORMAT_XML)
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + text;
+    return text;
 }
 
 } // namespace OSTRAPLN_PRIVATE
