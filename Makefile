@@ -8,7 +8,7 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
 
-.PHONY: deps build run test tsan format format-check clean
+.PHONY: deps build run demo test tsan format format-check clean
 
 deps:
 	@missing=""; \
@@ -24,6 +24,13 @@ build: deps
 
 run: build
 	./build/release/projects/ZSDIAGCLI/vardex $(ARGS)
+
+# The tool's own front end on the built-in simulated server (tests/demo): no
+# controller is needed, and output files land where ARGS say.
+demo: deps
+	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/demo -j $(JOBS) --target vardex_demo
+	./build/demo/tests/vardex_demo $(ARGS)
 
 # The test build is separate and runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails its test.

@@ -42,8 +42,9 @@ LAYERS = {
     "tests/STORAGEMOD": (5, ["projects/STORAGEMOD/operations", "tests/COMMANDMOD"]),
     "tests/DIAGNOSTICMOD": (6, ["projects/DIAGNOSTICMOD/operations", "tests/STORAGEMOD"]),
     "tests/FLASHMOD": (6, ["projects/FLASHMOD/operations", "tests/STORAGEMOD"]),
-    "tests/LIBOSTRAPLN": (8, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD"]),
-    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/STORAGEMOD"]),
+    "tests/demo": (6, ["tests/STORAGEMOD"]),
+    "tests/LIBOSTRAPLN": (8, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD", "tests/demo"]),
+    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/STORAGEMOD", "tests/demo"]),
 }
 
 TOP_FOLDERS = ("projects", "tests")

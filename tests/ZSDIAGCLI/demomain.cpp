@@ -1,0 +1,17 @@
+#include "demo/demoserver.h"
+
+#include "checked.h"
+#include "frontend.h"
+#include "outputstream.h"
+
+// Runs the tool's own front end on the built-in simulated server, with the
+// command line given to this program.
+int main(int argc, char *argv[]) {
+    Common::ensureConstraintHandler();
+    Sim::SimMachine machine;
+    machine.allowUnansweredRequests("the demo server answers what a report reads, not every probe");
+    machine.allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
+    Demo::layOutDemoServer(machine);
+    Common::OutputStreamToConsole console;
+    return ZSDIAGCLI_PRIVATE::runFrontEnd(argc, argv, console);
+}

@@ -1,0 +1,71 @@
+#include "demo/demoserver.h"
+
+#include "libostrapln.h"
+#include "plnglobals.h"
+#include "testutil/freshprocess.h"
+
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DemoServerTest : public Sim::SimMachineTest {};
+
+std::string demoTypeOf(const Core::DevicePtr &device) {
+    return device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+}
+
+// Device types below a device, counted over the whole subtree.
+void demoCountTypes(const Core::DevicePtr &device, std::map<std::string, int> &counts) {
+    for (Core::DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd();
+         ++it) {
+        ++counts[demoTypeOf(*it)];
+        demoCountTypes(*it, counts);
+    }
+}
+
+} // namespace
+
+// What the demo program shows: the tool finds both controllers with four
+// drives each, the SAS adapter with its enclosure, processor and three
+// disks, the NVMe drive and the SATA drive, through the real discovery.
+TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
+    Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([] {
+        OSTRAPLN::Initialize(false, false, true, nullptr);
+        Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        Core::Device::ReenumeratePredicate everything;
+        root->Reenumerate(everything);
+
+        namespace SM = Interface::StorageMod;
+        std::vector<std::string> types;
+        std::vector<std::map<std::string, int>> below;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
+             ++it) {
+            types.push_back(demoTypeOf(*it));
+            below.emplace_back();
+            demoCountTypes(*it, below.back());
+        }
+        const std::string ac = SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
+        const std::string hba = SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
+        ASSERT_EQ(std::vector<std::string>({ac, ac, hba, hba, hba}), types);
+        const std::string pd = SM::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE;
+        const std::string other =
+            SM::NonZentaArrayPhysicalDrive::ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE;
+        EXPECT_EQ(4, below[0][pd]);
+        EXPECT_EQ(4, below[1][pd]);
+        EXPECT_EQ(1, below[2][SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE]);
+        EXPECT_EQ(1, below[2][SM::SEP::ATTR_VALUE_TYPE_SEP]);
+        EXPECT_EQ(3, below[2][other]);
+        EXPECT_EQ(1, below[3][other]);
+        EXPECT_EQ(1, below[4][other]);
+    });
+}

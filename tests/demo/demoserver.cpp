@@ -1,0 +1,134 @@
+#include "demoserver.h"
+
+#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/logicalconfigtestsupport.h"
+#include "STORAGEMOD/nonraiddrivetestsupport.h"
+#include "sim/fakeblock.h"
+#include "sim/sim_csmihba.h"
+
+#include <scsi/sg.h>
+
+namespace Demo {
+
+namespace {
+
+using namespace NonRaidDriveTest;
+
+const char *const DEMO_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
+const char *const DEMO_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
+
+// A SAS disk behind the adapter that answers the identification commands.
+void demoSasDisk(Sim::SimCsmiHba &hba, uint8_t low) {
+    const Bytes sas = Sim::sasAddress(low);
+    hba.endDevices.push_back(Sim::SimEndDevice::disk(sas, "ZX600 SAS"));
+    hba.addSspRule(sas, Bytes{0x12, 0x01, 0x00},
+                   Sim::csmiSspReply(0, supportedPages({0x00, 0x80, 0x83})));
+    hba.addSspRule(sas, Bytes{0x12, 0x01, 0x83},
+                   Sim::csmiSspReply(0, identificationPage({designator(1, 3, sas)})));
+    hba.addSspRule(sas, Bytes{0x12, 0x01, 0x80},
+                   Sim::csmiSspReply(0, unitSerialPage("ZSN" + hex(Bytes{low}))));
+    hba.addSspRule(sas, Bytes{0x5A}, Sim::csmiSspReply(2, Bytes(), Sim::fixedSense(5, 0x20, 0)));
+    hba.addSspRule(sas, Bytes{0x25}, Sim::csmiSspReply(0, capacity10(585937499, 512)));
+}
+
+// The SAS adapter: an expander with two disks and its enclosure processor,
+// and a disk on a phy of its own.
+void demoSasAdapter(Sim::SimCsmiHba &hba) {
+    hba.ownSasAddress = Sim::sasAddress(0x01, 0xAA);
+    hba.phys = {Sim::SimHbaPhy::expander(0, Sim::sasAddress(0x10)),
+                Sim::SimHbaPhy::endDevice(2, Sim::sasAddress(0x51))};
+    Sim::SimExpander expander(Sim::sasAddress(0x10));
+    expander.phys = {Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x21)),
+                     Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x22)),
+                     Sim::SimExpanderPhy::virtualSes(Sim::sasAddress(0x2F))};
+    hba.expanders = {expander};
+    for (uint8_t low : {0x21, 0x22, 0x51})
+        demoSasDisk(hba, low);
+    hba.endDevices.push_back(Sim::SimEndDevice::ses(Sim::sasAddress(0x2F)));
+    hba.addSspRule(Sim::sasAddress(0x2F), Bytes{0x12, 0x01, 0x80},
+                   Sim::csmiSspReply(0, unitSerialPage("ENC-A1")));
+}
+
+// A SATA volume sdb below the plain SATA adapter.
+void demoSataDrive(Sim::SimMachine &sim) {
+    static ScsiDrive sata;
+    sata.pages[0x00] = supportedPages({0x80, 0x83});
+    sata.pages[0x80] = unitSerialPage("ZS1234");
+    sata.pages[0x83] = identificationPage({designator(1, 3, Bytes(8, 0x5A))});
+    sata.ataIdentify = AtaIdentity().bytes();
+    Sim::FakeBlockDevice device;
+    device.name = "sdb";
+    device.adapter = DEMO_SATA_ADAPTER;
+    device.deviceDir = "host0/target0:0:1/0:0:1:0";
+    Sim::installBlockDevice(sim.fs, device);
+    sim.kernel.addDevice("/dev/sdb").on(SG_IO, sata.handler());
+}
+
+// An NVMe drive nvme0n1 on its controller.
+void demoNvmeDrive(Sim::SimMachine &sim) {
+    static NvmeDrive answers;
+    Sim::FakeBlockDevice device;
+    device.name = "nvme0n1";
+    device.adapter = DEMO_NVME_ADAPTER;
+    device.deviceDir = "nvme/nvme0";
+    Sim::installBlockDevice(sim.fs, device);
+    sim.fs.writeFile("/dev/nvme0", "");
+    answers.controller = nvmeController("ZN0042A", "Zenta NV3", "1.2.0", 0x02);
+    answers.ns = nvmeNamespace(1000, 0, 9);
+    sim.kernel.addDevice("/dev/nvme0")
+        .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, answers.handler());
+}
+
+} // namespace
+
+DemoServer layOutDemoServer(Sim::SimMachine &sim) {
+    Sim::MachineDesc desc;
+    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
+                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "nvza", "0x010400"},
+                {"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"},
+                {"0000:06:00.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
+                {"0000:0a:00.0", 0x1b4f, 0x3001, 0x1b4f, 0x0001, "zsata", "0x010601"}};
+    desc.hosts = {
+        {2, "nvza", "0000:05:00.0"}, {4, "nvza", "0000:08:00.0"}, {3, "mpt2sas", "0000:07:00.0"}};
+    desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}, {4, 0, 0, 0, 12, "sg2"}};
+    Sim::NvmeControllerDesc nvme;
+    nvme.pciAddress = "0000:06:00.0";
+    desc.nvmeControllers = {nvme};
+    Sim::CsmiControllerDesc sas;
+    sas.number = 0;
+    sas.bus = 7;
+    sas.slot = 3;
+    sas.serialNumber = "SVZ0042";
+    sim.machine.build(desc);
+    demoSasAdapter(sim.machine.addCsmiController(sas));
+    demoSataDrive(sim);
+    demoNvmeDrive(sim);
+
+    DemoServer server;
+    const char *nodes[2] = {"/dev/sg1", "/dev/sg2"};
+    const uint8_t buses[2] = {5, 8};
+    const uint8_t slots[2] = {2, 0};
+    for (int i = 0; i < 2; ++i) {
+        Sim::SimArrayController &c =
+            sim.machine.addArrayController(DiscoveryTest::raidController(nodes[i], buses[i]));
+        server.controllers[i] = &c;
+        Sim::Bytes identify = DiscoveryTest::identifyReply(slots[i]);
+        identify[0] = 1;     // one logical drive
+        identify[54] = 0x0F; // drives 0 to 3 present
+        c.setBmicReply(0x11, identify);
+        c.physical = {Sim::SimPhysicalLun::drive(0), Sim::SimPhysicalLun::drive(1),
+                      Sim::SimPhysicalLun::drive(2), Sim::SimPhysicalLun::drive(3)};
+        LogicalConfigTest::Config config;
+        config.data = {0, 1};
+        c.setBmicReply(0x50, config.bytes());
+        LogicalConfigTest::Status status;
+        c.setBmicReply(0x12, status.bytes());
+        Sim::Bytes drive(3072, 0);
+        drive[2] = 0x00;
+        drive[3] = 0x02; // 512-byte blocks
+        c.setBmicReply(0x15, drive);
+    }
+    return server;
+}
+
+} // namespace Demo

@@ -1,0 +1,23 @@
+#ifndef VARDEX_TESTS_DEMO_DEMOSERVER_H
+#define VARDEX_TESTS_DEMO_DEMOSERVER_H
+
+// The built-in simulated server: two array controllers with arrays, logical
+// and physical drives and an enclosure with its processor, a host bus
+// adapter with SAS and SATA drives, and an NVMe drive, laid out on a
+// simulated machine through its seams (fake sysfs and /dev tree, simulated
+// kernel). The demo program and the whole-report tests run the tool on it.
+#include "sim/simmachine.h"
+#include "sim_arraycontroller.h"
+
+namespace Demo {
+
+struct DemoServer {
+    Sim::SimArrayController *controllers[2];
+};
+
+// Lays the server out on the machine (which must be empty).
+DemoServer layOutDemoServer(Sim::SimMachine &machine);
+
+} // namespace Demo
+
+#endif
