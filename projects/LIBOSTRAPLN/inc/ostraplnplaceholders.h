@@ -52,24 +52,6 @@
     X(CReportGenerator::ReportControllerSection) \
     X(CReportGenerator::AnalyzeDeviceTree) \
     X(CReportGenerator::AddErrorEntry) \
-    /* Conversions to properties (generatorconversionplaceholders.cpp): */ \
-    /* nothing is converted. */ \
-    X(CReportGenerator::findCompositeAttribute) \
-    X(CReportGenerator::convertComposite) \
-    X(CReportGenerator::convertDiagnosticComposite) \
-    X(CReportGenerator::convertCompositeTree) \
-    X(CReportGenerator::hasBitPositions) \
-    X(CReportGenerator::hasIndexedBitPositions) \
-    X(CReportGenerator::isErrorStructure) \
-    X(CReportGenerator::convertHexDumpMember) \
-    X(CReportGenerator::createMemberStructureProperty) \
-    X(CReportGenerator::addInstanceProperties) \
-    X(CReportGenerator::convertBitFieldMember) \
-    X(CReportGenerator::convertIndexedMember) \
-    X(CReportGenerator::findIndexedDevice) \
-    X(CReportGenerator::convertDriveErrorLog) \
-    X(CReportGenerator::convertPortInfo) \
-    X(CReportGenerator::inlineFirstInstance) \
     /* The archive and spool logs (reportarchiveplaceholders.cpp): no archive. */ \
     X(PLReportHelper::BuildReportArchive) \
     X(PLReportHelper::AddZipMember) \

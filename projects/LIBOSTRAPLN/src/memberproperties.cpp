@@ -1,0 +1,147 @@
+#include "diagnosticconversion.h"
+#include "plnglobals.h"
+#include "reportgenerator.h"
+#include "reportpresentation.h"
+
+#include "devicefinder.h"
+#include "interfacekoralmod.h"
+
+// Members decoded element by element: one "MetaPropertyStructure" per
+// member, one "MetaStructure" instance per flag bit or drive-map element,
+// each holding pseudo-member rows.
+namespace OSTRAPLN_PRIVATE {
+
+namespace {
+
+namespace Keys = DiagnosticKeys;
+
+// The entry's value as a criteria map; empty when it holds anything else.
+Core::AttributeMap memberCriteria(const Core::AttributeValue &value) {
+    if (const Core::AttributeMap *criteria = value.get<Core::AttributeMap>())
+        return *criteria;
+    return Core::AttributeMap();
+}
+
+} // namespace
+
+Common::shared_ptr<PropertyComposite>
+CReportGenerator::createMemberStructureProperty(Common::shared_ptr<Core::AttributeComposite> node) {
+    Core::AttributeMap attributes = compositeAttributes(*node);
+    const std::string value = attributeText(attributes, Keys::VALUE);
+
+    Common::shared_ptr<PropertyComposite> header(
+        new PropertyComposite(CKVRPresenter::getDisplayName(Keys::MEMBER_STRUCTURE)));
+    header->m_attributes["id"] = CKVRPresenter::getDisplayValue(
+        Keys::NAME, attributeText(attributes, Keys::NAME), std::string());
+    header->m_attributes["size"] =
+        CKVRPresenter::getDisplayValue(Keys::NAME, characterCount(value), std::string());
+    header->m_attributes["type"] = "char []";
+    header->m_attributes["value"] =
+        CKVRPresenter::getDisplayValue(Keys::VALUE, value, std::string());
+    return header;
+}
+
+void CReportGenerator::addInstanceProperties(Common::map<std::string, Core::AttributeValue> values,
+                                             PropertyComposite &instance, bool withDefaultStatus) {
+    const std::string position = attributeText(values, Keys::VALUE);
+    const bool hasBitValue = values.find(Keys::BIT_VALUE) != values.end();
+    const std::string bitValue = attributeText(values, Keys::BIT_VALUE);
+
+    bool statusAdded = false;
+    for (Core::AttributeMap::iterator it = values.begin(); it != values.end(); ++it) {
+        if (it->first == Keys::ASSOCIATION) {
+            instance.AddChild(makePseudoMember("Position", position));
+            const std::string device =
+                findAssociatedDeviceName(memberCriteria(it->second), m_currentDevice);
+            if (!device.empty())
+                instance.AddChild(makePseudoMember("Device", device));
+        } else if (it->first == Keys::META_VALUE) {
+            const Core::AttributePair *meta = it->second.get<Core::AttributePair>();
+            const std::string set = meta != nullptr ? meta->first : std::string();
+            // A parity group or a device is shown alone; a flag goes with its
+            // position and value.
+            if (set != Keys::ASSOCIATION && set != Keys::PARITY_GROUP) {
+                instance.AddChild(makePseudoMember("Position", position));
+                if (hasBitValue)
+                    instance.AddChild(makePseudoMember("Value", bitValue));
+            }
+            instance.AddChild(makePseudoMember(
+                pairValueText(*it), CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice)));
+        } else if (it->first == Keys::STATUS) {
+            instance.AddChild(makePseudoMember(
+                "Status",
+                CKVRPresenter::getDisplayValue(Keys::STATUS, it->second.text(), std::string())));
+            statusAdded = true;
+        }
+    }
+
+    if (!statusAdded && withDefaultStatus)
+        instance.AddChild(
+            makePseudoMember("Status", "13",
+                             CKVRPresenter::getDisplayValue(
+                                 Keys::STATUS, "ATTR_VALUE_STATUS_INFORMATIONAL", std::string())));
+}
+
+void CReportGenerator::convertBitFieldMember(Common::shared_ptr<Core::AttributeComposite> node,
+                                             Common::shared_ptr<PropertyComposite> parent) {
+    Common::shared_ptr<PropertyComposite> header = createMemberStructureProperty(node);
+    for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
+         it != node->childrenEnd(); ++it) {
+        Common::shared_ptr<PropertyComposite> instance(
+            new PropertyComposite(CKVRPresenter::getDisplayName(Keys::MEMBER_STRUCTURE_INSTANCE)));
+        addInstanceProperties(compositeAttributes(**it), *instance, true);
+        header->AddChild(instance);
+    }
+    parent->AddChild(header);
+}
+
+void CReportGenerator::convertIndexedMember(Common::shared_ptr<Core::AttributeComposite> node,
+                                            Common::shared_ptr<PropertyComposite> parent) {
+    Common::shared_ptr<PropertyComposite> header = createMemberStructureProperty(node);
+    for (Core::AttributeCompositeList::iterator index = node->childrenBegin();
+         index != node->childrenEnd(); ++index) {
+        Core::AttributeMap attributes = compositeAttributes(**index);
+        const std::string indexText = attributeText(attributes, Keys::VALUE);
+        std::string deviceName;
+        std::string deviceType;
+        Common::shared_ptr<Core::Device> device = findIndexedDevice(*index);
+        if (!device.isNull()) {
+            deviceName = getDeviceDisplayName(device);
+            deviceType = device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+        }
+        for (Core::AttributeCompositeList::iterator bit = (*index)->childrenBegin();
+             bit != (*index)->childrenEnd(); ++bit) {
+            Common::shared_ptr<PropertyComposite> instance(new PropertyComposite(
+                CKVRPresenter::getDisplayName(Keys::MEMBER_STRUCTURE_INSTANCE)));
+            instance->AddChild(makePseudoMember("Index", indexText));
+            instance->AddChild(deviceType.empty() ? makePseudoMember("Device", "4", "None")
+                                                  : makePseudoMember("Device", deviceName));
+            addInstanceProperties(compositeAttributes(**bit), *instance, true);
+            header->AddChild(instance);
+        }
+    }
+    parent->AddChild(header);
+}
+
+Common::shared_ptr<Core::Device>
+CReportGenerator::findIndexedDevice(Common::shared_ptr<Core::AttributeComposite> node) {
+    Core::AttributeMap attributes = compositeAttributes(*node);
+    for (Core::AttributeMap::iterator it = attributes.begin(); it != attributes.end(); ++it) {
+        if (it->first != Keys::ASSOCIATION)
+            continue;
+        Core::AttributeMap criteria = memberCriteria(it->second);
+        Core::DeviceFinder finder(PLNGlobals.m_root);
+        for (Core::AttributeMap::iterator c = criteria.begin(); c != criteria.end(); ++c)
+            finder.addCriterion(*c);
+        Common::shared_ptr<Core::Device> device =
+            finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
+        // Without criteria the root itself is found: that names no device.
+        if (!device.isNull() && device->hasAttribute(Interface::KORALMod::Device::ATTR_NAME_TYPE) &&
+            device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE) !=
+                Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT)
+            return device;
+    }
+    return Common::shared_ptr<Core::Device>();
+}
+
+} // namespace OSTRAPLN_PRIVATE
