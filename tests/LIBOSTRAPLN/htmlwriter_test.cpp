@@ -485,3 +485,22 @@ TEST(ViewerPage, ScriptParses) {
         folder.write("viewer.js", page.substr(start + open.size(), end - start - open.size()));
     EXPECT_EQ(0, std::system(("node --check '" + script + "'").c_str()));
 }
+
+// Every section of a device gets a link under "Report Section(s):", with a
+// break between two; other children get none.
+TEST(HtmlWriter, SectionLinksAreSeparatedByBreaks) {
+    ScopedFactoryRoot scope;
+    Common::shared_ptr<PropertyComposite> root = PropertyFactory::GetRoot("KVRReport");
+    Common::shared_ptr<PropertyComposite> device =
+        addNode(root, "Device", {{"id", "C"}, {"marketingName", "Zenta C"}});
+    addNode(device, "MetaStructure", {{"id", "S"}});
+    addNode(device, "Errors", {});
+    addNode(device, "MetaStructure", {{"id", "T'"}, {"variation", "2"}});
+    const std::string html = htmlOf(*root);
+    EXPECT_NE(std::string::npos,
+              html.find(SECTIONS_CELL + LINK +
+                        " onclick=\"ScrollToKVRReportDeviceSection('C','S');\">S</a><br/>" + LINK +
+                        " onclick=\"ScrollToKVRReportDeviceSection('C','T\\&#x27;');\">T&#x27; "
+                        "(2)</a></td></tr>"))
+        << html;
+}
