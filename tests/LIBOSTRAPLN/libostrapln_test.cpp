@@ -40,9 +40,7 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
 
 // The property tree's writers not written yet, listed after the entry points.
 const std::vector<std::string> PLACEHOLDER_WRITERS = {
-    "writeHTMLDocument",
     "writePlainTextDocument",
-    "PropertyComposite::GenerateXML",
     "PropertyComposite::GenerateSSDWearGaugeJSON",
     "PropertyComposite::WriteJSONObject",
     "PropertyComposite::WriteJSONMetaStructure",
@@ -64,7 +62,6 @@ const std::vector<std::string> PLACEHOLDER_SERVICES = {
     "formatHex32",
     "getSerialLogPaths",
     "readSerialLogFile",
-    "viewerPageText",
     "ssdWearGaugePageText",
     "writeAdapterListing",
     "CKVRPresenter::getDisplayName",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,14 +82,21 @@ TEST(PropertyRendering, FormatWithoutAWriterRendersNothing) {
     }
 }
 
-// The writers are not written yet (they are rows of the placeholder list):
-// each form renders nothing and leaves the tree as it was. A form leaves
-// this test when its writer is written.
+// The writers not written yet (they are rows of the placeholder list): each
+// form renders nothing and leaves the tree as it was. A form leaves this
+// test when its writer is written; WRITTEN_WRITERS lists those.
 TEST(PropertyRendering, PlaceholderWritersRenderNothing) {
+    const std::vector<PropertyWriter> WRITTEN_WRITERS = {
+        OSTRAPLN_PRIVATE::PROPERTY_WRITER_HTML_DOCUMENT,
+        OSTRAPLN_PRIVATE::PROPERTY_WRITER_XML,
+    };
     Common::shared_ptr<PropertyComposite> root = makeReportTree();
     const std::vector<Property *> children = childrenOf(*root);
     for (const WriterCase &c : WRITER_CASES) {
         if (c.writer == OSTRAPLN_PRIVATE::PROPERTY_WRITER_NONE)
+            continue;
+        if (std::find(WRITTEN_WRITERS.begin(), WRITTEN_WRITERS.end(), c.writer) !=
+            WRITTEN_WRITERS.end())
             continue;
         Common::OutputStreamToBuffer out;
         root->Generate(out, c.format, c.ssd, 0);

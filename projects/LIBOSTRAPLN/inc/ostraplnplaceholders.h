@@ -39,9 +39,7 @@
     X(SendConsoleCommand) \
     /* The property tree's writers, defined in propertywriterplaceholders.cpp: */ \
     /* each renders nothing. */ \
-    X(writeHTMLDocument) \
     X(writePlainTextDocument) \
-    X(PropertyComposite::GenerateXML) \
     X(PropertyComposite::GenerateSSDWearGaugeJSON) \
     X(PropertyComposite::WriteJSONObject) \
     X(PropertyComposite::WriteJSONMetaStructure) \
@@ -61,9 +59,8 @@
     X(formatHex32) \
     X(getSerialLogPaths) \
     X(readSerialLogFile) \
-    /* Built-in pages and the adapter listing (htmlpageplaceholder.cpp, */ \
-    /* wearpagelistingplaceholders.cpp): empty. */ \
-    X(viewerPageText) \
+    /* The SSD page and the adapter listing (wearpagelistingplaceholders.cpp): */ \
+    /* empty. */ \
     X(ssdWearGaugePageText) \
     X(writeAdapterListing) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
