@@ -43,11 +43,6 @@ const std::vector<std::string> PLACEHOLDER_WRITERS = {
     "writeHTMLDocument",
     "writePlainTextDocument",
     "PropertyComposite::GenerateXML",
-    "PropertyComposite::GenerateSSDWearGaugeJSON",
-    "PropertyComposite::WriteJSONObject",
-    "PropertyComposite::WriteJSONMetaStructure",
-    "PropertyComposite::WriteJSONDevice",
-    "PropertyComposite::WriteJSONKey",
 };
 
 // The report's stages and the presentation and status services not written

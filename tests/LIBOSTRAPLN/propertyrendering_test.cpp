@@ -90,6 +90,8 @@ TEST(PropertyRendering, PlaceholderWritersRenderNothing) {
     for (const WriterCase &c : WRITER_CASES) {
         if (c.writer == OSTRAPLN_PRIVATE::PROPERTY_WRITER_NONE)
             continue;
+        if (c.writer == OSTRAPLN_PRIVATE::PROPERTY_WRITER_SSD_JSON)
+            continue; // written: jsonwriter_test.cpp
         Common::OutputStreamToBuffer out;
         root->Generate(out, c.format, c.ssd, 0);
         EXPECT_TRUE(out.isEmpty()) << "format " << c.format;

@@ -42,11 +42,6 @@
     X(writeHTMLDocument) \
     X(writePlainTextDocument) \
     X(PropertyComposite::GenerateXML) \
-    X(PropertyComposite::GenerateSSDWearGaugeJSON) \
-    X(PropertyComposite::WriteJSONObject) \
-    X(PropertyComposite::WriteJSONMetaStructure) \
-    X(PropertyComposite::WriteJSONDevice) \
-    X(PropertyComposite::WriteJSONKey) \
     /* The section walk and error analysis (generatorwalkplaceholders.cpp): */ \
     /* no device gets a node. */ \
     X(CReportGenerator::ReportControllerSection) \
