@@ -1,3 +1,4 @@
+#include "commandoutputtestsupport.h"
 #include "jsonstringescape.h"
 #include "libostrapln.h"
 #include "propertytree.h"
@@ -46,17 +47,9 @@ std::string jsonTestParsedByPython(const std::string &file) {
                                "    print('ERROR',e,end='');sys.exit(0)\n"
                                "print(json.dumps(data,separators=(',',':')),end='')\n";
     const std::string scriptPath = folder.write("parse.py", script);
-    const std::string command = "python3 " + scriptPath + " " + path;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "ERROR no python3";
-    std::string printed;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        printed.append(buffer, got);
-    pclose(pipe);
-    return printed;
+    const std::string printed =
+        CommandOutputTest::commandOutput("python3 " + scriptPath + " " + path);
+    return printed.empty() ? "ERROR no output from python3" : printed;
 }
 
 // A wear-gauge report: two header properties, a controller with its

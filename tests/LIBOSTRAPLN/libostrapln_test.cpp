@@ -76,8 +76,6 @@ const std::vector<std::string> PLACEHOLDER_SERVICES = {
     "getSerialLogPaths",
     "readSerialLogFile",
     "viewerPageText",
-    "ssdWearGaugePageText",
-    "writeAdapterListing",
     "CKVRPresenter::getDisplayName",
     "CKVRPresenter::getDisplayValue",
     "CKVRPresenter::getAttributeDisplayValue",

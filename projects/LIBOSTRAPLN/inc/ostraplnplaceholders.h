@@ -74,11 +74,8 @@
     X(formatHex32) \
     X(getSerialLogPaths) \
     X(readSerialLogFile) \
-    /* Built-in pages and the adapter listing (htmlpageplaceholder.cpp, */ \
-    /* wearpagelistingplaceholders.cpp): empty. */ \
+    /* The built-in viewer page (htmlpageplaceholder.cpp): empty. */ \
     X(viewerPageText) \
-    X(ssdWearGaugePageText) \
-    X(writeAdapterListing) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \
