@@ -41,11 +41,6 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
 // The property tree's writers not written yet, listed after the entry points.
 const std::vector<std::string> PLACEHOLDER_WRITERS = {
     "writePlainTextDocument",
-    "PropertyComposite::GenerateSSDWearGaugeJSON",
-    "PropertyComposite::WriteJSONObject",
-    "PropertyComposite::WriteJSONMetaStructure",
-    "PropertyComposite::WriteJSONDevice",
-    "PropertyComposite::WriteJSONKey",
 };
 
 // The report's stages and the presentation and status services not written
@@ -62,8 +57,6 @@ const std::vector<std::string> PLACEHOLDER_SERVICES = {
     "formatHex32",
     "getSerialLogPaths",
     "readSerialLogFile",
-    "ssdWearGaugePageText",
-    "writeAdapterListing",
     "CKVRPresenter::getDisplayName",
     "CKVRPresenter::getDisplayValue",
     "CKVRPresenter::getAttributeDisplayValue",

@@ -89,6 +89,7 @@ TEST(PropertyRendering, PlaceholderWritersRenderNothing) {
     const std::vector<PropertyWriter> WRITTEN_WRITERS = {
         OSTRAPLN_PRIVATE::PROPERTY_WRITER_HTML_DOCUMENT,
         OSTRAPLN_PRIVATE::PROPERTY_WRITER_XML,
+        OSTRAPLN_PRIVATE::PROPERTY_WRITER_SSD_JSON,
     };
     Common::shared_ptr<PropertyComposite> root = makeReportTree();
     const std::vector<Property *> children = childrenOf(*root);

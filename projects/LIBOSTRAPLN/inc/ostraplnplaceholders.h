@@ -40,11 +40,6 @@
     /* The property tree's writers, defined in propertywriterplaceholders.cpp: */ \
     /* each renders nothing. */ \
     X(writePlainTextDocument) \
-    X(PropertyComposite::GenerateSSDWearGaugeJSON) \
-    X(PropertyComposite::WriteJSONObject) \
-    X(PropertyComposite::WriteJSONMetaStructure) \
-    X(PropertyComposite::WriteJSONDevice) \
-    X(PropertyComposite::WriteJSONKey) \
     /* The section walk and error analysis (generatorwalkplaceholders.cpp): */ \
     /* no device gets a node. */ \
     X(CReportGenerator::ReportControllerSection) \
@@ -59,10 +54,6 @@
     X(formatHex32) \
     X(getSerialLogPaths) \
     X(readSerialLogFile) \
-    /* The SSD page and the adapter listing (wearpagelistingplaceholders.cpp): */ \
-    /* empty. */ \
-    X(ssdWearGaugePageText) \
-    X(writeAdapterListing) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \

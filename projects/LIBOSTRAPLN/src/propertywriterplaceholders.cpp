@@ -7,15 +7,4 @@ namespace OSTRAPLN_PRIVATE {
 
 void writePlainTextDocument(Common::OutputStream &, PropertyComposite &, bool) {}
 
-void PropertyComposite::GenerateSSDWearGaugeJSON(Common::OutputStream &, int, unsigned int) {}
-
-void PropertyComposite::WriteJSONObject(Common::OutputStream &, unsigned int) {}
-
-void PropertyComposite::WriteJSONMetaStructure(Common::OutputStream &, int, unsigned int,
-                                               std::string) {}
-
-void PropertyComposite::WriteJSONDevice(Common::OutputStream &, int, unsigned int) {}
-
-void PropertyComposite::WriteJSONKey(Common::OutputStream &, std::string) {}
-
 } // namespace OSTRAPLN_PRIVATE

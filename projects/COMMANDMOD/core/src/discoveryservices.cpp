@@ -129,16 +129,11 @@ StorageAdapterIterator::IteratorDiscoveryPredicate::~IteratorDiscoveryPredicate(
 
 bool StorageAdapterIterator::IteratorDiscoveryPredicate::accept(
     const DeviceAddress::Fields &fields, Discovery::EnStorageAdapterType &type) {
-    const std::string &driver = fields[DeviceAddress::driverId];
     unsigned int subsystem = 0;
     unsigned int device = 0;
-    Discovery::EnStorageAdapterType listed = Discovery::STORAGE_ADAPTER_DUMB;
-    if (Common::hexStringToUInt32(fields[DeviceAddress::pciSubsystemId], &subsystem) == 0 &&
-        Common::hexStringToUInt32(fields[DeviceAddress::pciDeviceId], &device) == 0 &&
-        Discovery::FindWhiteListedDriver(driver, listed)) {
-        type = listed;
-        if (listed != Discovery::STORAGE_ADAPTER_CISS && listed != Discovery::STORAGE_ADAPTER_SIS &&
-            listed != Discovery::STORAGE_ADAPTER_PQI)
+    if (Discovery::WhiteListedAdapterType(fields, type, subsystem, device)) {
+        if (type != Discovery::STORAGE_ADAPTER_CISS && type != Discovery::STORAGE_ADAPTER_SIS &&
+            type != Discovery::STORAGE_ADAPTER_PQI)
             return true;
         std::string name = m_identification.lookupControllerName(std::to_string(subsystem),
                                                                  std::to_string(device));
@@ -152,11 +147,7 @@ bool StorageAdapterIterator::IteratorDiscoveryPredicate::accept(
                 return true;
         }
     }
-    if (Discovery::StorageAdapterDriverBlackList.find(driver) !=
-        Discovery::StorageAdapterDriverBlackList.end())
-        return false;
-    type = Discovery::STORAGE_ADAPTER_DUMB;
-    return true;
+    return Discovery::AcceptUnlistedAdapter(fields, type);
 }
 
 StorageAdapterIterator::StorageAdapterIterator(

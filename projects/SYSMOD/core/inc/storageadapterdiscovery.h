@@ -28,6 +28,17 @@ public:
     virtual bool accept(const DeviceAddress::Fields &fields, EnStorageAdapterType &type);
 };
 
+// The steps that the predicates of the driver lists share.
+// WhiteListedAdapterType: true, with the driver's white-list type in type and
+// the ids in subsystem and device, when fields 1 and 0 read as hexadecimal
+// ids (Common::hexStringToUInt32) and the driver of field 11 is white-listed;
+// false otherwise, type untouched.
+bool WhiteListedAdapterType(const DeviceAddress::Fields &fields, EnStorageAdapterType &type,
+                            unsigned int &subsystem, unsigned int &device);
+// For an adapter that the white list did not take: false, type untouched,
+// when its driver is black-listed; else true with STORAGE_ADAPTER_DUMB.
+bool AcceptUnlistedAdapter(const DeviceAddress::Fields &fields, EnStorageAdapterType &type);
+
 // The maker's PCI vendor id (four upper-case hex digits) that fields 0 and 1
 // of an accepted "nvvr" SCSI host begin with, followed by "F000".
 extern const char *const MAKER_PCI_VENDOR_ID; // "10F0"

@@ -31,6 +31,21 @@ bool StorageAdapterDiscoveryPredicate::accept(const DeviceAddress::Fields &,
     return true;
 }
 
+bool WhiteListedAdapterType(const DeviceAddress::Fields &fields, EnStorageAdapterType &type,
+                            unsigned int &subsystem, unsigned int &device) {
+    return Common::hexStringToUInt32(fields[DeviceAddress::pciSubsystemId], &subsystem) == 0 &&
+           Common::hexStringToUInt32(fields[DeviceAddress::pciDeviceId], &device) == 0 &&
+           FindWhiteListedDriver(fields[DeviceAddress::driverId], type);
+}
+
+bool AcceptUnlistedAdapter(const DeviceAddress::Fields &fields, EnStorageAdapterType &type) {
+    if (StorageAdapterDriverBlackList.find(fields[DeviceAddress::driverId]) !=
+        StorageAdapterDriverBlackList.end())
+        return false;
+    type = STORAGE_ADAPTER_DUMB;
+    return true;
+}
+
 bool PciLocationFromAddress(const std::string &baseName, std::string &location) {
     if (baseName.size() != 12 || baseName[4] != ':' || baseName[7] != ':' || baseName[10] != '.')
         return false;

@@ -1,0 +1,267 @@
+#include "commandoutputtestsupport.h"
+#include "propertytree.h"
+#include "propertytreetestsupport.h"
+#include "reportpages.h"
+#include "testutil/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace PropertyTreeTest;
+using OSTRAPLN_PRIVATE::ssdWearGaugePageText;
+
+namespace {
+
+bool wearPageHaveChromium() { return std::system("command -v chromium >/dev/null 2>&1") == 0; }
+
+struct RenderedPage {
+    std::string dom;      // the document after the page's script ran
+    std::string messages; // what the browser logged on its error output
+};
+
+// The page and, when data is not empty, its data file in one folder,
+// opened in headless Chromium.
+RenderedPage wearPageRender(const TestUtil::TempDir &folder, const std::string &data) {
+    const std::string page = folder.write("ZentaSSDWearGaugeReport.htm", ssdWearGaugePageText());
+    if (!data.empty())
+        folder.write("ZentaSSDWearGaugeReport.js", data);
+    const std::string log = folder.file("chromium.log");
+    RenderedPage rendered;
+    rendered.dom = CommandOutputTest::commandOutput(
+        "timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run"
+        " --user-data-dir=" +
+        folder.file("profile") + " --enable-logging=stderr --v=0 --dump-dom file://" + page +
+        " 2>" + log);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    rendered.messages = text.str();
+    return rendered;
+}
+
+// Console messages of the page: script errors among them.
+std::vector<std::string> wearPageConsoleLines(const std::string &messages) {
+    std::vector<std::string> lines;
+    std::istringstream in(messages);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("CONSOLE") != std::string::npos || line.find("Uncaught") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+Common::shared_ptr<PropertyComposite>
+wearPageSection(const Common::shared_ptr<PropertyComposite> &device, const std::string &id,
+                const std::vector<std::pair<std::string, std::string>> &properties) {
+    Common::shared_ptr<PropertyComposite> section = addNode(device, "MetaStructure", {{"id", id}});
+    for (const auto &property : properties)
+        addNode(section, "MetaProperty", {{"id", property.first}, {"value", property.second}});
+    return section;
+}
+
+// A report with a failed, a warned and a healthy SSD on an array controller
+// (with a hard disk that has no wear data) and an SSD seen through a host
+// bus adapter; names hold characters that markup and scripts treat
+// specially.
+std::string wearPageData() {
+    PropertyComposite root("SSDWearGaugeReport");
+    root.AddChild(makeNode("MetaProperty", {{"id", "MQR Version"}, {"value", "7.1.2"}}));
+    root.AddChild(makeNode("MetaProperty", {{"id", "KVR Version"}, {"value", "not shown"}}));
+    root.AddChild(
+        makeNode("MetaProperty", {{"id", "Diagnostic Module Version"}, {"value", "3.4"}}));
+    root.AddChild(makeNode("MetaProperty", {{"id", "Time Generated"}, {"value", "Monday 9:05AM"}}));
+    Common::shared_ptr<PropertyComposite> controller =
+        makeNode("Device", {{"id", "ZC1"},
+                            {"marketingName", "Zenta RX-40 in \"Slot 1\""},
+                            {"deviceType", "ArrayController"}});
+    root.AddChild(controller);
+    wearPageSection(controller, "Identify Controller", {{"Even More Controller Flags", "0x0004"}});
+    Common::shared_ptr<PropertyComposite> worn = addNode(
+        controller, "Device", {{"id", "PD1"}, {"marketingName", "SAS SSD </script><b>1</b>"}});
+    wearPageSection(worn, "SSD Wear Gauge",
+                    {{"Status", "Critical"},
+                     {"Supported", "TRUE"},
+                     {"Utilization", "97.5"},
+                     {"Remaining Days Until Wearout", "3"}});
+    wearPageSection(worn, "Physical Drive Info",
+                    {{"Interface", "SAS"}, {"Drive Serial Number", "ZS\\0001"}});
+    Common::shared_ptr<PropertyComposite> warned =
+        addNode(controller, "Device", {{"id", "PD2"}, {"marketingName", "SATA SSD 1I:1:2"}});
+    wearPageSection(warned, "SSD Wear Gauge",
+                    {{"Supported", "TRUE"}, {"Utilization", "40"}, {"Has 56 Day Warning", "TRUE"}});
+    Common::shared_ptr<PropertyComposite> healthy =
+        addNode(controller, "Device", {{"id", "PD3"}, {"marketingName", "SATA SSD 1I:1:3"}});
+    wearPageSection(healthy, "SSD Wear Gauge", {{"Supported", "TRUE"}, {"Utilization", "10"}});
+    addNode(controller, "Device", {{"id", "PD4"}, {"marketingName", "SATA HDD 1I:1:4"}});
+    Common::shared_ptr<PropertyComposite> hba =
+        makeNode("Device", {{"id", "H1"}, {"marketingName", "Zenta HB-8"}, {"deviceType", "HBA"}});
+    root.AddChild(hba);
+    Common::shared_ptr<PropertyComposite> direct =
+        addNode(hba, "Device",
+                {{"id", "N1"},
+                 {"marketingName", "NVMe SSD"},
+                 {"deviceType", "NonZentaArrayPhysicalDrive"},
+                 {"port", "2"}});
+    wearPageSection(direct, "SSD Wear Gauge", {{"Supported", "TRUE"}, {"Utilization", "1"}});
+
+    Common::OutputStreamToBuffer out;
+    root.Generate(out, 1, true, 0);
+    return out.getBuffer();
+}
+
+// The text of an element given by its id in the dumped document: the
+// markup after its opening tag up to the next element with an id, tags
+// removed.
+std::string wearPageTextNear(const std::string &dom, const std::string &id) {
+    const size_t found = dom.find("id=\"" + id + "\"");
+    if (found == std::string::npos)
+        return std::string();
+    const size_t start = dom.find('>', found) + 1;
+    const size_t end = dom.find(" id=\"", start);
+    const std::string markup = dom.substr(start, end == std::string::npos ? end : end - start);
+    std::string text;
+    bool inTag = false;
+    for (char c : markup) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            text += c;
+    }
+    return text;
+}
+
+} // namespace
+
+// The page's frame and every name it reads from the data file.
+TEST(SsdWearPage, PageHoldsItsFrameAndTheDataNames) {
+    const std::string &page = ssdWearGaugePageText();
+    const size_t title = page.find("<title>ZentaSSD Wear Gauge Report</title>");
+    const size_t data =
+        page.find("<script type=\"text/javascript\" src=\"ZentaSSDWearGaugeReport.js\"></script>");
+    const size_t script = page.find("<script type=\"text/javascript\">");
+    ASSERT_NE(std::string::npos, title);
+    ASSERT_NE(std::string::npos, data);
+    ASSERT_NE(std::string::npos, script);
+    EXPECT_LT(title, data);
+    EXPECT_LT(data, script);
+    EXPECT_LT(page.find("<style"), data);
+    EXPECT_NE(std::string::npos,
+              page.find("<body>\n<div id=\"banner\"></div>\n<div id=\"SSDWearGaugeReport\">"));
+    for (const char *name : {"SSDWearGaugeReportJSON",
+                             ".SSDWearGaugeReport",
+                             ".MetaPropertyList",
+                             ".DeviceList",
+                             "\"MQR Version\"",
+                             "\"KVR Version\"",
+                             "\"Diagnostic Module Version\"",
+                             "\"Time Generated\"",
+                             ".marketingName",
+                             ".deviceType",
+                             ".port",
+                             ".id",
+                             ".SSDWearGauge",
+                             ".PhysicalDriveInfo",
+                             ".PhysicalDriveStatus",
+                             ".IdentifyController",
+                             "\"ArrayController\"",
+                             "\"NonZentaArrayController\"",
+                             "\"HBA\"",
+                             "\"NonZentaArrayPhysicalDrive\"",
+                             "\"Status\"",
+                             "\"Critical\"",
+                             "\"Supported\"",
+                             "\"Utilization\"",
+                             "\"Remaining Days Until Wearout\"",
+                             "\"Log Full\"",
+                             "\"SSD SMART Trip for Wearout\"",
+                             "\"Has Smart Trip SSD Wearout\"",
+                             "\"Has Utilization Warning\"",
+                             "\"Has 56 Day Warning\"",
+                             "\"TRUE\"",
+                             "\"Interface\"",
+                             "\"Device Type\"",
+                             "\"Drive Authentication\"",
+                             "\"Drive Firmware Revision\"",
+                             "\"Drive Serial Number\"",
+                             "\"Firmware Revision\"",
+                             "\"Location Hint\"",
+                             "\"Logical Block Size\"",
+                             "\"Physical Bay\"",
+                             "\"Physical Box\"",
+                             "\"Physical Port\"",
+                             "\"Serial Number\"",
+                             "\"Zenta Carrier Authentication\"",
+                             "\"Total Blocks\"",
+                             "\"Even More Controller Flags\"",
+                             "\"Usage Remaining\""})
+        EXPECT_NE(std::string::npos, page.find(name)) << name;
+    EXPECT_EQ(&page, &ssdWearGaugePageText());
+}
+
+// The page as a browser shows it with the writer's data file: the banner,
+// the counts by status, every SSD in the tree under its controller, and the
+// details of the most worn one, with no script error.
+TEST(SsdWearPage, BrowserShowsTheWearData) {
+    if (!wearPageHaveChromium())
+        GTEST_SKIP() << "chromium is not installed";
+    TestUtil::TempDir folder;
+    const RenderedPage rendered = wearPageRender(folder, wearPageData());
+    EXPECT_EQ(std::vector<std::string>(), wearPageConsoleLines(rendered.messages));
+    const std::string &dom = rendered.dom;
+    ASSERT_NE(std::string::npos, dom.find("id=\"ssdTree\"")) << dom;
+
+    const std::string banner = wearPageTextNear(dom, "banner");
+    EXPECT_NE(std::string::npos, banner.find("Version: 7.1.2")) << banner;
+    EXPECT_EQ(std::string::npos, banner.find("not shown")) << banner;
+    EXPECT_NE(std::string::npos, banner.find("Diagnostic Module: 3.4")) << banner;
+    EXPECT_NE(std::string::npos, banner.find("Generated: Monday 9:05AM")) << banner;
+
+    EXPECT_EQ("1Failed", wearPageTextNear(dom, "statusCount-failed"));
+    EXPECT_EQ("1Warning", wearPageTextNear(dom, "statusCount-warning"));
+    EXPECT_EQ("2Informational", wearPageTextNear(dom, "statusCount-ok"));
+
+    const std::string tree = wearPageTextNear(dom, "ssdTree");
+    const std::vector<std::string> inOrder = {"Zenta RX-40 in \"Slot 1\" (3)",
+                                              "SAS SSD &lt;/script&gt;&lt;b&gt;1&lt;/b&gt;",
+                                              "3% left",
+                                              "SATA SSD 1I:1:2",
+                                              "60% left",
+                                              "SATA SSD 1I:1:3",
+                                              "90% left",
+                                              "Zenta HB-8 (1)",
+                                              "Port 2 \xe2\x80\x93 NVMe SSD",
+                                              "99% left"};
+    size_t at = 0;
+    for (const std::string &text : inOrder) {
+        const size_t found = tree.find(text, at);
+        EXPECT_NE(std::string::npos, found) << text << " in " << tree;
+        if (found != std::string::npos)
+            at = found + text.size();
+    }
+    EXPECT_EQ(std::string::npos, tree.find("HDD")) << tree;
+
+    const std::string detail = wearPageTextNear(dom, "ssdDetail");
+    for (const char *text : {"StatusFailed", "Utilization97.5%", "Usage Remaining2.5%",
+                             "Remaining Days Until Wearout3", "InterfaceSAS",
+                             "Serial NumberZS\\0001", "Controller Flags0x0004"})
+        EXPECT_NE(std::string::npos, detail.find(text)) << text << " in " << detail;
+}
+
+// Without its data file the page says so instead of failing silently.
+TEST(SsdWearPage, BrowserReportsAMissingDataFile) {
+    if (!wearPageHaveChromium())
+        GTEST_SKIP() << "chromium is not installed";
+    TestUtil::TempDir folder;
+    const RenderedPage rendered = wearPageRender(folder, std::string());
+    EXPECT_NE(
+        std::string::npos,
+        rendered.dom.find("The report data (ZentaSSDWearGaugeReport.js) could not be loaded."))
+        << rendered.dom;
+}
