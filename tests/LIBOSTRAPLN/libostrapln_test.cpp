@@ -41,7 +41,6 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
 // The property tree's writers not written yet, listed after the entry points.
 const std::vector<std::string> PLACEHOLDER_WRITERS = {
     "writeHTMLDocument",
-    "writePlainTextDocument",
     "PropertyComposite::GenerateXML",
     "PropertyComposite::GenerateSSDWearGaugeJSON",
     "PropertyComposite::WriteJSONObject",

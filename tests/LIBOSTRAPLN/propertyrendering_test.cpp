@@ -90,6 +90,10 @@ TEST(PropertyRendering, PlaceholderWritersRenderNothing) {
     for (const WriterCase &c : WRITER_CASES) {
         if (c.writer == OSTRAPLN_PRIVATE::PROPERTY_WRITER_NONE)
             continue;
+        // Written: the plain text of both report kinds (plaintextwriter_test).
+        if (c.writer == OSTRAPLN_PRIVATE::PROPERTY_WRITER_TEXT_DOCUMENT ||
+            c.writer == OSTRAPLN_PRIVATE::PROPERTY_WRITER_SSD_TEXT_DOCUMENT)
+            continue;
         Common::OutputStreamToBuffer out;
         root->Generate(out, c.format, c.ssd, 0);
         EXPECT_TRUE(out.isEmpty()) << "format " << c.format;

@@ -40,7 +40,6 @@
     /* The property tree's writers, defined in propertywriterplaceholders.cpp: */ \
     /* each renders nothing. */ \
     X(writeHTMLDocument) \
-    X(writePlainTextDocument) \
     X(PropertyComposite::GenerateXML) \
     X(PropertyComposite::GenerateSSDWearGaugeJSON) \
     X(PropertyComposite::WriteJSONObject) \

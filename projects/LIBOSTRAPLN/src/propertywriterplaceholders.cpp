@@ -7,8 +7,6 @@ namespace OSTRAPLN_PRIVATE {
 
 void writeHTMLDocument(Common::OutputStream &, PropertyComposite &) {}
 
-void writePlainTextDocument(Common::OutputStream &, PropertyComposite &, bool) {}
-
 void PropertyComposite::GenerateXML(Common::OutputStream &, int, bool, unsigned int) {}
 
 void PropertyComposite::GenerateSSDWearGaugeJSON(Common::OutputStream &, int, unsigned int) {}
