@@ -25,8 +25,6 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "GetReportStatus",
     "GetReportText",
     "WriteReportZip",
-    "GetEventLogSummary",
-    "GetControllerInfoSummary",
     "CaptureLogs",
     "ValidateReport",
     "writeAllowedControllerDiscovery",
@@ -155,8 +153,6 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
         EXPECT_EQ("", OSTRAPLN::GetReportText(format));
 
     Common::OutputStreamToBuffer console;
-    OSTRAPLN::GetEventLogSummary(console);
-    OSTRAPLN::GetControllerInfoSummary(console);
     EXPECT_TRUE(console.isEmpty());
 
     TestUtil::TempDir folder;

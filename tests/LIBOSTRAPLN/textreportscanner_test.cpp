@@ -4,28 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 using OSTRAPLN_PRIVATE::TextReportScanner;
 using TextReportTest::blanks;
+using TextReportTest::entryLine;
+using TextReportTest::scannerOver;
 
 namespace {
-
-// A scanner over a private copy of the text in a buffer of exactly its
-// length, so that reading past it is an address error.
-Common::shared_ptr<TextReportScanner> scannerOver(const std::string &text) {
-    Common::shared_ptr<char> buffer(new char[text.size()], Common::ArrayForm());
-    if (!text.empty())
-        std::memcpy(buffer.get(), text.data(), text.size());
-    return Common::shared_ptr<TextReportScanner>(new TextReportScanner(buffer, text.size()));
-}
-
-// A property line: the key in the 40-column key field, then the value.
-std::string entryLine(const std::string &key, const std::string &value) {
-    return key + blanks(40 - key.size()) + value;
-}
 
 struct Entry {
     std::string key;

@@ -2,12 +2,16 @@
 #define VARDEX_TESTS_LIBOSTRAPLN_TEXTREPORTTESTSUPPORT_H
 
 #include "propertytreetestsupport.h"
+#include "textreportscanner.h"
+
+#include <cstring>
 
 #include <string>
 #include <vector>
 
 // A small diagnostic report tree for the plain-text writer, the text report
-// scanner and the summaries that read the writer's text back.
+// scanner and the summaries that read the writer's text back, and the
+// pieces of report texts made by hand.
 namespace TextReportTest {
 
 using PropertyTreeTest::addNode;
@@ -22,6 +26,22 @@ inline std::string crlfLines(const std::vector<std::string> &lines) {
     for (const std::string &line : lines)
         text += line + "\r\n";
     return text;
+}
+
+// A property line: the key in the 40-column key field, then the value.
+inline std::string entryLine(const std::string &key, const std::string &value) {
+    return key + blanks(key.size() < 40 ? 40 - key.size() : 0) + value;
+}
+
+// A scanner over a private copy of the text in a buffer of exactly its
+// length, so that reading past it is an address error.
+inline Common::shared_ptr<OSTRAPLN_PRIVATE::TextReportScanner>
+scannerOver(const std::string &text) {
+    Common::shared_ptr<char> buffer(new char[text.size()], Common::ArrayForm());
+    if (!text.empty())
+        std::memcpy(buffer.get(), text.data(), text.size());
+    return Common::shared_ptr<OSTRAPLN_PRIVATE::TextReportScanner>(
+        new OSTRAPLN_PRIVATE::TextReportScanner(buffer, text.size()));
 }
 
 // The bytes of the configuration data area in the report: 48 of them, so

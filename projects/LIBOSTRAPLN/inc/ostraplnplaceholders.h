@@ -26,8 +26,6 @@
     X(GetReportStatus) \
     X(GetReportText) \
     X(WriteReportZip) \
-    X(GetEventLogSummary) \
-    X(GetControllerInfoSummary) \
     X(CaptureLogs) \
     X(ValidateReport) \
     X(writeAllowedControllerDiscovery) \
