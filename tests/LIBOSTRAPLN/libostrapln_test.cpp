@@ -17,7 +17,9 @@
 namespace {
 
 // The entry points not written yet. One leaves this list together with its
-// row of the placeholder list when it is built.
+// row of the placeholder list when it is built. One name a line, so that
+// any can go alone.
+// clang-format off
 const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "StartKVRReport",
     "StartSSDReport",
@@ -35,6 +37,7 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "StopConsoleMonitor",
     "SendConsoleCommand",
 };
+// clang-format on
 
 // The property tree's writers not written yet, listed after the entry points.
 const std::vector<std::string> PLACEHOLDER_WRITERS = {
