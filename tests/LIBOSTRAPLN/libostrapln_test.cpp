@@ -17,7 +17,9 @@
 namespace {
 
 // The entry points not written yet. One leaves this list together with its
-// row of the placeholder list when it is built.
+// row of the placeholder list when it is built. One name a line, so that
+// any can go alone.
+// clang-format off
 const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "StartKVRReport",
     "StartSSDReport",
@@ -25,8 +27,6 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "GetReportStatus",
     "GetReportText",
     "WriteReportZip",
-    "GetEventLogSummary",
-    "GetControllerInfoSummary",
     "CaptureLogs",
     "ValidateReport",
     "writeAllowedControllerDiscovery",
@@ -37,14 +37,10 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "StopConsoleMonitor",
     "SendConsoleCommand",
 };
-
-// The property tree's writers not written yet, listed after the entry points.
-const std::vector<std::string> PLACEHOLDER_WRITERS = {
-    "writePlainTextDocument",
-};
+// clang-format on
 
 // The report's stages and the presentation and status services not written
-// yet, listed after the writers.
+// yet, listed after the entry points.
 const std::vector<std::string> PLACEHOLDER_SERVICES = {
     "CReportGenerator::ReportControllerSection",
     "CReportGenerator::AnalyzeDeviceTree",
@@ -81,7 +77,6 @@ TEST(ReportLibrary, PlaceholderListNamesTheEntryPointsNotWritten) {
     for (size_t i = 0; i < OSTRAPLN_PRIVATE::placeholderEntryPointCount(); ++i)
         listed.push_back(OSTRAPLN_PRIVATE::placeholderEntryPoints()[i]);
     std::vector<std::string> expected = PLACEHOLDER_ENTRY_POINTS;
-    expected.insert(expected.end(), PLACEHOLDER_WRITERS.begin(), PLACEHOLDER_WRITERS.end());
     expected.insert(expected.end(), PLACEHOLDER_SERVICES.begin(), PLACEHOLDER_SERVICES.end());
     EXPECT_EQ(expected, listed);
 }
@@ -130,8 +125,6 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
         EXPECT_EQ("", OSTRAPLN::GetReportText(format));
 
     Common::OutputStreamToBuffer console;
-    OSTRAPLN::GetEventLogSummary(console);
-    OSTRAPLN::GetControllerInfoSummary(console);
     EXPECT_TRUE(console.isEmpty());
 
     TestUtil::TempDir folder;

@@ -81,28 +81,3 @@ TEST(PropertyRendering, FormatWithoutAWriterRendersNothing) {
         }
     }
 }
-
-// The writers not written yet (they are rows of the placeholder list): each
-// form renders nothing and leaves the tree as it was. A form leaves this
-// test when its writer is written; WRITTEN_WRITERS lists those.
-TEST(PropertyRendering, PlaceholderWritersRenderNothing) {
-    const std::vector<PropertyWriter> WRITTEN_WRITERS = {
-        OSTRAPLN_PRIVATE::PROPERTY_WRITER_HTML_DOCUMENT,
-        OSTRAPLN_PRIVATE::PROPERTY_WRITER_XML,
-        OSTRAPLN_PRIVATE::PROPERTY_WRITER_SSD_JSON,
-    };
-    Common::shared_ptr<PropertyComposite> root = makeReportTree();
-    const std::vector<Property *> children = childrenOf(*root);
-    for (const WriterCase &c : WRITER_CASES) {
-        if (c.writer == OSTRAPLN_PRIVATE::PROPERTY_WRITER_NONE)
-            continue;
-        if (std::find(WRITTEN_WRITERS.begin(), WRITTEN_WRITERS.end(), c.writer) !=
-            WRITTEN_WRITERS.end())
-            continue;
-        Common::OutputStreamToBuffer out;
-        root->Generate(out, c.format, c.ssd, 0);
-        EXPECT_TRUE(out.isEmpty()) << "format " << c.format;
-    }
-    EXPECT_EQ(children, childrenOf(*root));
-    EXPECT_EQ(1u, root.useCount());
-}

@@ -26,8 +26,6 @@
     X(GetReportStatus) \
     X(GetReportText) \
     X(WriteReportZip) \
-    X(GetEventLogSummary) \
-    X(GetControllerInfoSummary) \
     X(CaptureLogs) \
     X(ValidateReport) \
     X(writeAllowedControllerDiscovery) \
@@ -37,9 +35,6 @@
     X(StartConsoleMonitor) \
     X(StopConsoleMonitor) \
     X(SendConsoleCommand) \
-    /* The property tree's writers, defined in propertywriterplaceholders.cpp: */ \
-    /* each renders nothing. */ \
-    X(writePlainTextDocument) \
     /* The section walk and error analysis (generatorwalkplaceholders.cpp): */ \
     /* no device gets a node. */ \
     X(CReportGenerator::ReportControllerSection) \

@@ -26,10 +26,6 @@ std::string GetReportText(int) { return std::string(); }
 
 Common::OutputStreamToFile &WriteReportZip(Common::OutputStreamToFile &file) { return file; }
 
-void GetEventLogSummary(Common::OutputStream &) {}
-
-void GetControllerInfoSummary(Common::OutputStream &) {}
-
 bool CaptureLogs(Common::OutputStreamToFile &) { return false; }
 
 // No console monitor: nothing is watched and no command is sent.

@@ -1,0 +1,162 @@
+#ifndef VARDEX_TESTS_LIBOSTRAPLN_TEXTREPORTTESTSUPPORT_H
+#define VARDEX_TESTS_LIBOSTRAPLN_TEXTREPORTTESTSUPPORT_H
+
+#include "propertytreetestsupport.h"
+#include "textreportscanner.h"
+
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+// A small diagnostic report tree for the plain-text writer, the text report
+// scanner and the summaries that read the writer's text back, and the
+// pieces of report texts made by hand.
+namespace TextReportTest {
+
+using PropertyTreeTest::addNode;
+using PropertyTreeTest::PropertyComposite;
+using PropertyTreeTest::PropertyFactory;
+
+inline std::string blanks(size_t count) { return std::string(count, ' '); }
+
+// Every line ended by CR LF.
+inline std::string crlfLines(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// A property line: the key in the 40-column key field, then the value.
+inline std::string entryLine(const std::string &key, const std::string &value) {
+    return key + blanks(key.size() < 40 ? 40 - key.size() : 0) + value;
+}
+
+// A scanner over a private copy of the text in a buffer of exactly its
+// length, so that reading past it is an address error.
+inline Common::shared_ptr<OSTRAPLN_PRIVATE::TextReportScanner>
+scannerOver(const std::string &text) {
+    Common::shared_ptr<char> buffer(new char[text.size()], Common::ArrayForm());
+    if (!text.empty())
+        std::memcpy(buffer.get(), text.data(), text.size());
+    return Common::shared_ptr<OSTRAPLN_PRIVATE::TextReportScanner>(
+        new OSTRAPLN_PRIVATE::TextReportScanner(buffer, text.size()));
+}
+
+// The bytes of the configuration data area in the report: 48 of them, so
+// the dump folds into 40 pairs and 8 pairs.
+inline std::vector<unsigned char> areaBytes() {
+    std::vector<unsigned char> bytes;
+    for (unsigned int at = 0; at < 48; ++at)
+        bytes.push_back(static_cast<unsigned char>(at * 37 + 5));
+    return bytes;
+}
+
+// Lower-case hex pairs separated by single blanks, as the report shows dumps.
+inline std::string hexDump(const std::vector<unsigned char> &bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// Under the factory's root (the caller keeps a ScopedFactoryRoot): the
+// header properties and one array controller with its identify section (a
+// property with a meaning, a table, a nested section), a configuration data
+// area (device table, signature, hex dump), its error section, an array with
+// a logical drive, and two physical drives, the second with an error.
+inline Common::shared_ptr<PropertyComposite> buildDiagnosticReport() {
+    Common::shared_ptr<PropertyComposite> root = PropertyFactory::GetRoot("KVRReport");
+    addNode(root, "MetaProperty", {{"id", "KVR Version"}, {"value", "5.10.44.0 2021-01-20"}});
+    addNode(root, "MetaProperty", {{"id", "Diagnostic Module Version"}, {"value", "1.2.0.7"}});
+    addNode(root, "MetaProperty",
+            {{"id", "Time Generated"}, {"value", "Tuesday December 15, 2026 9:30:00PM"}});
+    Common::shared_ptr<PropertyComposite> controller =
+        addNode(root, "Device",
+                {{"id", "ZC:1"},
+                 {"marketingName", "Zenta P440 in Slot 1"},
+                 {"deviceType", "ArrayController"}});
+
+    Common::shared_ptr<PropertyComposite> identify =
+        addNode(controller, "MetaStructure", {{"id", "Identify Controller"}});
+    addNode(identify, "MetaProperty", {{"id", "Firmware Version"}, {"value", "1.04"}});
+    addNode(identify, "MetaProperty",
+            {{"id", "Controller Status"}, {"value", "0x00"}, {"metaValue", "OK"}});
+    Common::shared_ptr<PropertyComposite> ports =
+        addNode(identify, "MetaPropertyStructure", {{"id", "Ports"}});
+    Common::shared_ptr<PropertyComposite> port = addNode(ports, "MetaStructure", {});
+    addNode(port, "MetaProperty", {{"id", "Port"}, {"value", "1I"}});
+    addNode(port, "MetaProperty", {{"id", "Link"}, {"value", "12G"}});
+    port = addNode(ports, "MetaStructure", {});
+    addNode(port, "MetaProperty", {{"id", "Port"}, {"value", "2I"}});
+    addNode(port, "MetaProperty", {{"id", "Speed"}, {"value", "6G"}});
+    Common::shared_ptr<PropertyComposite> cache =
+        addNode(identify, "MetaStructure", {{"id", "Cache"}, {"variation", "Module 1"}});
+    addNode(cache, "MetaProperty", {{"id", "Cache Size"}, {"value", "2048 MiB"}});
+
+    Common::shared_ptr<PropertyComposite> area =
+        addNode(controller, "MetaStructure",
+                {{"id", "ZentaArray Configuration Metadata"}, {"variation", "Drive 1I:1:1"}});
+    Common::shared_ptr<PropertyComposite> devices =
+        addNode(area, "MetaPropertyStructure", {{"id", "Device Number"}, {"value", "2"}});
+    Common::shared_ptr<PropertyComposite> device = addNode(devices, "MetaStructure", {});
+    addNode(device, "MetaProperty", {{"id", "Drive ID"}, {"value", "0x0001"}});
+    addNode(device, "MetaProperty", {{"id", "Device"}, {"value", "Physical Drive 1I:1:1"}});
+    addNode(device, "MetaProperty", {{"id", "Status"}, {"value", "OK"}});
+    device = addNode(devices, "MetaStructure", {});
+    addNode(device, "MetaProperty", {{"id", "Drive ID"}, {"value", "0x0002"}});
+    addNode(device, "MetaProperty", {{"id", "Device"}, {"value", "Physical Drive 1I:1:2"}});
+    addNode(device, "MetaProperty", {{"id", "Status"}, {"value", "Failed"}});
+    addNode(area, "MetaProperty", {{"id", "RIS Signature"}, {"value", "ZRIS"}});
+    addNode(area, "MetaProperty", {{"id", "RIS Hex Dump"}, {"value", hexDump(areaBytes())}});
+
+    Common::shared_ptr<PropertyComposite> errors = addNode(controller, "Errors", {});
+    addNode(errors, "Message",
+            {{"id", "ZC:1"},
+             {"marketingName", "Zenta P440 in Slot 1"},
+             {"severity", "Warning"},
+             {"message", "Cache disabled"}});
+    addNode(errors, "Message",
+            {{"id", "ZC:1:PD2"},
+             {"marketingName", "Physical Drive 1I:1:2"},
+             {"severity", "Critical"},
+             {"message", "Drive failed"}});
+
+    Common::shared_ptr<PropertyComposite> array =
+        addNode(controller, "Device", {{"id", "ZC:1:A"}, {"marketingName", "Array A"}});
+    addNode(addNode(array, "MetaStructure", {{"id", "Array Info"}}), "MetaProperty",
+            {{"id", "Status"}, {"value", "OK"}});
+    addNode(array, "Errors", {});
+    Common::shared_ptr<PropertyComposite> logical =
+        addNode(array, "Device", {{"id", "ZC:1:LD1"}, {"marketingName", "Logical Drive 1"}});
+    addNode(addNode(logical, "MetaStructure", {{"id", "Logical Drive Info"}}), "MetaProperty",
+            {{"id", "Size"}, {"value", "100 GiB"}});
+    addNode(logical, "Errors", {});
+
+    for (const char *serial : {"ZS100001", "ZS100002"}) {
+        const std::string bay = serial[7] == '1' ? "1" : "2";
+        Common::shared_ptr<PropertyComposite> drive =
+            addNode(controller, "Device",
+                    {{"id", "ZC:1:PD" + bay}, {"marketingName", "Physical Drive 1I:1:" + bay}});
+        addNode(addNode(drive, "MetaStructure", {{"id", "Physical Drive Info"}}), "MetaProperty",
+                {{"id", "Serial Number"}, {"value", serial}});
+        Common::shared_ptr<PropertyComposite> driveErrors = addNode(drive, "Errors", {});
+        if (bay == "2")
+            addNode(driveErrors, "Message",
+                    {{"id", "ZC:1:PD2"},
+                     {"marketingName", "Physical Drive 1I:1:2"},
+                     {"severity", "Critical"},
+                     {"message", "Drive failed"}});
+    }
+    return root;
+}
+
+} // namespace TextReportTest
+
+#endif
