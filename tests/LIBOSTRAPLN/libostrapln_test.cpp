@@ -19,23 +19,11 @@ namespace {
 // The entry points not written yet. One leaves this list together with its
 // row of the placeholder list when it is built.
 const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
-    "StartKVRReport",
-    "StartSSDReport",
-    "StartConsoleReport",
-    "GetReportStatus",
-    "GetReportText",
-    "WriteReportZip",
-    "GetEventLogSummary",
-    "GetControllerInfoSummary",
-    "CaptureLogs",
-    "ValidateReport",
-    "writeAllowedControllerDiscovery",
-    "enableCommandCache",
-    "resetDeviceCaches",
-    "TopLevelReenumeratePredicateWithCallback",
-    "StartConsoleMonitor",
-    "StopConsoleMonitor",
-    "SendConsoleCommand",
+    "StartKVRReport",           "StartSSDReport",     "StartConsoleReport",
+    "GetReportStatus",          "GetReportText",      "GetEventLogSummary",
+    "GetControllerInfoSummary", "CaptureLogs",        "writeAllowedControllerDiscovery",
+    "enableCommandCache",       "resetDeviceCaches",  "TopLevelReenumeratePredicateWithCallback",
+    "StartConsoleMonitor",      "StopConsoleMonitor", "SendConsoleCommand",
 };
 
 // The property tree's writers not written yet, listed after the entry points.
@@ -72,14 +60,6 @@ const std::vector<std::string> PLACEHOLDER_SERVICES = {
     "CReportGenerator::convertDriveErrorLog",
     "CReportGenerator::convertPortInfo",
     "CReportGenerator::inlineFirstInstance",
-    "PLReportHelper::BuildReportArchive",
-    "PLReportHelper::AddZipMember",
-    "PLReportHelper::AppendChecksumLine",
-    "PLReportHelper::WriteZip",
-    "PLReportHelper::TakeNextId",
-    "formatHex32",
-    "getSerialLogPaths",
-    "readSerialLogFile",
     "viewerPageText",
     "ssdWearGaugePageText",
     "writeAdapterListing",
@@ -162,20 +142,14 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
 
     TestUtil::TempDir folder;
     Common::OutputStreamToFile file(folder.file("archive.zip").c_str(), false);
-    EXPECT_EQ(&file, &OSTRAPLN::WriteReportZip(file));
     EXPECT_FALSE(OSTRAPLN::CaptureLogs(file));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(0u, std::filesystem::file_size(folder.file("archive.zip")));
 
-    const std::string archive = folder.write("report.zip", "PK");
     OSTRAPLN::StartConsoleMonitor(true, &OSTRAPLN_PRIVATE::appendConsoleText, &console);
     EXPECT_FALSE(OSTRAPLN::SendConsoleCommand("help"));
     OSTRAPLN::StopConsoleMonitor();
     EXPECT_TRUE(console.isEmpty());
-
-    const OSTRAPLN::ValidationResult result = OSTRAPLN::ValidateReport(archive);
-    EXPECT_NE(OSTRAPLN::VALIDATION_VALID, result.code);
-    EXPECT_FALSE(result.message.empty());
 }
 
 // The first Initialize keeps its version text as given (an empty one too,

@@ -25,11 +25,9 @@
     X(StartConsoleReport) \
     X(GetReportStatus) \
     X(GetReportText) \
-    X(WriteReportZip) \
     X(GetEventLogSummary) \
     X(GetControllerInfoSummary) \
     X(CaptureLogs) \
-    X(ValidateReport) \
     X(writeAllowedControllerDiscovery) \
     X(enableCommandCache) \
     X(resetDeviceCaches) \
@@ -70,15 +68,6 @@
     X(CReportGenerator::convertDriveErrorLog) \
     X(CReportGenerator::convertPortInfo) \
     X(CReportGenerator::inlineFirstInstance) \
-    /* The archive and spool logs (reportarchiveplaceholders.cpp): no archive. */ \
-    X(PLReportHelper::BuildReportArchive) \
-    X(PLReportHelper::AddZipMember) \
-    X(PLReportHelper::AppendChecksumLine) \
-    X(PLReportHelper::WriteZip) \
-    X(PLReportHelper::TakeNextId) \
-    X(formatHex32) \
-    X(getSerialLogPaths) \
-    X(readSerialLogFile) \
     /* Built-in pages and the adapter listing (htmlpageplaceholder.cpp, */ \
     /* wearpagelistingplaceholders.cpp): empty. */ \
     X(viewerPageText) \
