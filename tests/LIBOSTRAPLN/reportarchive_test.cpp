@@ -184,7 +184,8 @@ TEST(ReportArchive, ViewerPageTakesTheRenderingAndPointsToTheXml) {
 
 // Members in the order added, each with its line in the checksum file (none
 // for the checksum file itself), every one dated with the report's stamp;
-// an empty member is left out, so the archive validates.
+// an empty member and a second one of the same name are left out, so the
+// archive validates.
 TEST(ReportArchive, MembersAndChecksumLinesFollowTheOrderAdded) {
     TestUtil::TempDir folder;
     ArchiveTest::ClosingHelper helper;
@@ -194,6 +195,7 @@ TEST(ReportArchive, MembersAndChecksumLinesFollowTheOrderAdded) {
         archive.add("slot.1", std::string());
         archive.add("DebugToken_.txt", std::string("0A1B"));
         archive.add("b.bin", std::string("\0\x01\x02", 3));
+        archive.add("DebugToken_.txt", std::string("FFFF"));
         EXPECT_TRUE(archive.finish());
     }
     ArchiveTest::writeArchive(helper, folder.file("r.zip"));

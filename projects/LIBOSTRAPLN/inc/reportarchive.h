@@ -7,6 +7,7 @@
 #include "sharedptr.h"
 
 #include <ctime>
+#include <set>
 #include <string>
 
 namespace OSTRAPLN_PRIVATE {
@@ -14,7 +15,10 @@ namespace OSTRAPLN_PRIVATE {
 // One report archive being built in the helper's memory file: every member
 // is dated with the report's time stamp and gets its checksum line; finish
 // adds "report.checksum". A member of no bytes is left out (no member, no
-// line), since the validator counts an empty member as missing. After any
+// line), since the validator counts an empty member as missing; so is a
+// second member of a name already added (two controllers without slot and
+// serial number), since the validator would find the first under its line.
+// After any
 // error of the zip writer nothing more is added and finish discards the
 // image, so no broken archive can be written out.
 class ReportArchiveWriter {
@@ -37,6 +41,7 @@ private:
     PLReportHelper &m_helper;
     std::time_t m_timeStamp;
     std::string m_checksumText;
+    std::set<std::string> m_names;
     bool m_failed;
 };
 

@@ -96,7 +96,7 @@ void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::t
 // ---- ReportArchiveWriter ----
 
 ReportArchiveWriter::ReportArchiveWriter(PLReportHelper &helper, std::time_t timeStamp)
-    : m_helper(helper), m_timeStamp(timeStamp), m_checksumText(), m_failed(false) {
+    : m_helper(helper), m_timeStamp(timeStamp), m_checksumText(), m_names(), m_failed(false) {
     if (m_helper.m_zipFile.isOpen())
         Common::Compression::closeZipFile(m_helper.m_zipHandle);
     m_helper.m_zipHandle = Common::Compression::openZipFile(m_helper.m_zipFile);
@@ -104,7 +104,7 @@ ReportArchiveWriter::ReportArchiveWriter(PLReportHelper &helper, std::time_t tim
 }
 
 void ReportArchiveWriter::add(const std::string &name, const MemberData &data) {
-    if (m_failed || data.length == 0)
+    if (m_failed || data.length == 0 || !m_names.insert(name).second)
         return;
     if (!m_helper.AddZipMember(name, &m_timeStamp, data, m_helper.m_zipHandle)) {
         m_failed = true;
