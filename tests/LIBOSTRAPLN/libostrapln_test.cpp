@@ -53,9 +53,6 @@ const std::vector<std::string> PLACEHOLDER_WRITERS = {
 // The report's stages and the presentation and status services not written
 // yet, listed after the writers.
 const std::vector<std::string> PLACEHOLDER_SERVICES = {
-    "CReportGenerator::ReportControllerSection",
-    "CReportGenerator::AnalyzeDeviceTree",
-    "CReportGenerator::AddErrorEntry",
     "CReportGenerator::findCompositeAttribute",
     "CReportGenerator::convertComposite",
     "CReportGenerator::convertDiagnosticComposite",

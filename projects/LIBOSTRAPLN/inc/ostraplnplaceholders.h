@@ -47,11 +47,6 @@
     X(PropertyComposite::WriteJSONMetaStructure) \
     X(PropertyComposite::WriteJSONDevice) \
     X(PropertyComposite::WriteJSONKey) \
-    /* The section walk and error analysis (generatorwalkplaceholders.cpp): */ \
-    /* no device gets a node. */ \
-    X(CReportGenerator::ReportControllerSection) \
-    X(CReportGenerator::AnalyzeDeviceTree) \
-    X(CReportGenerator::AddErrorEntry) \
     /* Conversions to properties (generatorconversionplaceholders.cpp): */ \
     /* nothing is converted. */ \
     X(CReportGenerator::findCompositeAttribute) \
