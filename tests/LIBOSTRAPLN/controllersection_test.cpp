@@ -216,6 +216,8 @@ TEST(ControllerSection, DiagnosticReportVisitsEveryReportedDevice) {
     EXPECT_EQ(
         (WalkAttributes{{"deviceType", SEC_NZPD}, {"id", "H-P1"}, {"marketingName", SEC_NZPD}}),
         WalkTest::attributesOf(*nodes[4]));
+    EXPECT_EQ((WalkAttributes{{"deviceType", SEC_PD}, {"id", "B-P1"}, {"marketingName", SEC_PD}}),
+              WalkTest::attributesOf(*nodes[2]));
 }
 
 // The SSD wear-gauge report diagnoses controllers, adapters holding a
@@ -248,6 +250,11 @@ TEST(ControllerSection, SsdReportKeepsControllersSolidStateDrivesAndEnclosures) 
                               {"marketingName", SEC_ENCLOSURE}}),
               WalkTest::attributesOf(*nodes[1]));
     EXPECT_TRUE(nodes[1]->ChildrenBegin() == nodes[1]->ChildrenEnd());
+    // A solid-state drive's own node shows its port in this report only.
+    EXPECT_EQ(
+        (WalkAttributes{
+            {"deviceType", SEC_PD}, {"id", "B-P1"}, {"marketingName", SEC_PD}, {"port", "1I"}}),
+        WalkTest::attributesOf(*nodes[2]));
 }
 
 // The console report covers the given controller alone; on the library's

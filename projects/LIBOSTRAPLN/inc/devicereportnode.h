@@ -41,6 +41,12 @@ buildFailedControllerNode(CReportGenerator &generator,
 Common::shared_ptr<PropertyComposite>
 buildOutlineNode(const Common::shared_ptr<Core::Device> &device);
 
+// The node of a device whose diagnostic data gave no full node but that has
+// a section of its own to hold (a drive's workload): the outline node, with
+// the "port" of a solid-state drive in the SSD wear-gauge report.
+Common::shared_ptr<PropertyComposite>
+buildSectionHolderNode(const Common::shared_ptr<Core::Device> &device, bool ssdDrive);
+
 } // namespace OSTRAPLN_PRIVATE
 
 #endif

@@ -121,7 +121,7 @@ void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> 
                     // A drive without diagnostic data still gets a node of its
                     // own for its workload, never its parent's.
                     if (!workload.isNull() && built.isNull())
-                        built = buildOutlineNode(device);
+                        built = buildSectionHolderNode(device, ssdDrive);
                     if (!workload.isNull())
                         built->AddChild(workload);
                 }

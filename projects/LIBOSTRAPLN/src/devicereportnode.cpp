@@ -34,6 +34,14 @@ void setNodeIdentity(PropertyComposite &node, const Common::shared_ptr<Core::Dev
     node.m_attributes["marketingName"] = getDeviceDisplayName(device);
 }
 
+// The drive's "port", when it has one.
+void setDrivePort(PropertyComposite &node, const Common::shared_ptr<Core::Device> &device) {
+    const char *const port = Interface::StorageMod::PhysicalDrive::ATTR_NAME_PORT;
+    if (device->hasAttribute(port))
+        node.m_attributes["port"] =
+            CKVRPresenter::getDisplayValue(port, device->getAttributeAsString(port), std::string());
+}
+
 // The "Errors" section of the device and its descendants, as the node's
 // next child.
 void addErrorSection(CReportGenerator &generator, PropertyComposite &node,
@@ -88,10 +96,8 @@ void completeFullDeviceNode(CReportGenerator &generator,
     const char *const slot = Interface::StorageMod::ArrayController::ATTR_NAME_SLOT;
     if (device->hasAttributeValue(slot, "0") || device->hasAttributeValue(slot, "0b"))
         node->m_attributes["isEmbedded"] = "True";
-    const char *const port = Interface::StorageMod::PhysicalDrive::ATTR_NAME_PORT;
-    if (ssdDrive && device->hasAttribute(port))
-        node->m_attributes["port"] =
-            CKVRPresenter::getDisplayValue(port, device->getAttributeAsString(port), std::string());
+    if (ssdDrive)
+        setDrivePort(*node, device);
     addErrorSection(generator, *node, device);
     convertTreeChildren(generator, tree, node);
 
@@ -135,6 +141,14 @@ buildOutlineNode(const Common::shared_ptr<Core::Device> &device) {
             NodeDeviceIds::ATTR_NAME_TYPE,
             device->getAttributeAsString(NodeDeviceIds::ATTR_NAME_TYPE), std::string());
     setNodeIdentity(*node, device);
+    return node;
+}
+
+Common::shared_ptr<PropertyComposite>
+buildSectionHolderNode(const Common::shared_ptr<Core::Device> &device, bool ssdDrive) {
+    Common::shared_ptr<PropertyComposite> node = buildOutlineNode(device);
+    if (ssdDrive)
+        setDrivePort(*node, device);
     return node;
 }
 
