@@ -40,9 +40,6 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
 // The report's stages and the presentation and status services not written
 // yet, listed after the entry points.
 const std::vector<std::string> PLACEHOLDER_SERVICES = {
-    "CReportGenerator::ReportControllerSection",
-    "CReportGenerator::AnalyzeDeviceTree",
-    "CReportGenerator::AddErrorEntry",
     "CKVRPresenter::getDisplayName",
     "CKVRPresenter::getDisplayValue",
     "CKVRPresenter::getAttributeDisplayValue",

@@ -33,11 +33,6 @@
     X(StartConsoleMonitor) \
     X(StopConsoleMonitor) \
     X(SendConsoleCommand) \
-    /* The section walk and error analysis (generatorwalkplaceholders.cpp): */ \
-    /* no device gets a node. */ \
-    X(CReportGenerator::ReportControllerSection) \
-    X(CReportGenerator::AnalyzeDeviceTree) \
-    X(CReportGenerator::AddErrorEntry) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \
