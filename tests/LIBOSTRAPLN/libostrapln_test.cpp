@@ -27,15 +27,12 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "WriteReportZip",
     "GetEventLogSummary",
     "GetControllerInfoSummary",
-    "CaptureLogs",
     "ValidateReport",
     "writeAllowedControllerDiscovery",
     "enableCommandCache",
     "resetDeviceCaches",
     "TopLevelReenumeratePredicateWithCallback",
-    "StartConsoleMonitor",
-    "StopConsoleMonitor",
-    "SendConsoleCommand",
+    "ReenumeratePredicateWithCallback",
 };
 
 // The property tree's writers not written yet, listed after the entry points.
@@ -163,15 +160,10 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
     TestUtil::TempDir folder;
     Common::OutputStreamToFile file(folder.file("archive.zip").c_str(), false);
     EXPECT_EQ(&file, &OSTRAPLN::WriteReportZip(file));
-    EXPECT_FALSE(OSTRAPLN::CaptureLogs(file));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(0u, std::filesystem::file_size(folder.file("archive.zip")));
 
     const std::string archive = folder.write("report.zip", "PK");
-    OSTRAPLN::StartConsoleMonitor(true, &OSTRAPLN_PRIVATE::appendConsoleText, &console);
-    EXPECT_FALSE(OSTRAPLN::SendConsoleCommand("help"));
-    OSTRAPLN::StopConsoleMonitor();
-    EXPECT_TRUE(console.isEmpty());
 
     const OSTRAPLN::ValidationResult result = OSTRAPLN::ValidateReport(archive);
     EXPECT_NE(OSTRAPLN::VALIDATION_VALID, result.code);

@@ -28,15 +28,12 @@
     X(WriteReportZip) \
     X(GetEventLogSummary) \
     X(GetControllerInfoSummary) \
-    X(CaptureLogs) \
     X(ValidateReport) \
     X(writeAllowedControllerDiscovery) \
     X(enableCommandCache) \
     X(resetDeviceCaches) \
     X(TopLevelReenumeratePredicateWithCallback) \
-    X(StartConsoleMonitor) \
-    X(StopConsoleMonitor) \
-    X(SendConsoleCommand) \
+    X(ReenumeratePredicateWithCallback) \
     /* The property tree's writers, defined in propertywriterplaceholders.cpp: */ \
     /* each renders nothing. */ \
     X(writeHTMLDocument) \
