@@ -398,3 +398,30 @@ TEST_F(ConsoleMonitorTest, HeldMonitorCarriesCommandsUntilStopped) {
     OSTRAPLN::StopConsoleMonitor();
     EXPECT_EQ(1u, ctrl.bmicCommandsFor(CANCEL).size());
 }
+
+// Console output from the monitor thread and messages of SendCommand from
+// this thread go to one stream that is not thread-safe: they never overlap.
+TEST_F(ConsoleMonitorTest, DeliveriesFromBothThreadsNeverOverlap) {
+    letWaitsPass();
+    for (int i = 0; i < 200; ++i)
+        ctrl.queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(Sim::consoleOutputReply("out\n")));
+    Common::OutputStreamToBuffer console;
+    ConsoleMonitor monitor(device, false, &OSTRAPLN_PRIVATE::appendConsoleText, &console);
+    ASSERT_EQ(0, monitor.Start());
+    const std::string tooLong(254, 'a');
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(monitor.SendCommand(tooLong, false));
+    ASSERT_TRUE(sleeps.waitFor(1)) << "the output is all polled";
+    monitor.StopAndJoin();
+    const std::string all = console.getBuffer();
+    const std::string refused =
+        "Command is too long. A maximum command length of 253 characters is supported.\n";
+    size_t outputs = 0, refusals = 0;
+    for (size_t at = all.find("out\n"); at != std::string::npos; at = all.find("out\n", at + 1))
+        ++outputs;
+    for (size_t at = all.find(refused); at != std::string::npos; at = all.find(refused, at + 1))
+        ++refusals;
+    EXPECT_EQ(200u, outputs);
+    EXPECT_EQ(100u, refusals);
+    EXPECT_EQ(200 * 4 + 100 * refused.size(), all.size());
+}

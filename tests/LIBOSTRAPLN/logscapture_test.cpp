@@ -3,13 +3,13 @@
 #include "plnglobals.h"
 
 #include "COMMANDMOD/bmictestsupport.h"
-#include "LIBOSTRAPLN/logsarchivetestsupport.h"
 #include "STORAGEMOD/discoverytestsupport.h"
 #include "sim/sim_console.h"
 #include "sim/simmachine.h"
 #include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
+#include "testutil/zipmembers.h"
 
 #include "cloneableinherit.h"
 #include "devicecomposite.h"
@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-using LogsArchiveTest::Members;
-using LogsArchiveTest::readArchive;
+using Members = TestUtil::ZipMembers;
+using TestUtil::readZipMembers;
 
 namespace {
 
@@ -142,7 +142,7 @@ Members captureInto(const TestUtil::TempDir &folder, const std::string &name, bo
     Common::OutputStreamToFile file(folder.file(name).c_str(), false);
     written = OSTRAPLN::CaptureLogs(file);
     EXPECT_TRUE(file.close());
-    return readArchive(folder.file(name));
+    return readZipMembers(folder.file(name));
 }
 
 class LogsCaptureTest : public Sim::SimMachineTest {

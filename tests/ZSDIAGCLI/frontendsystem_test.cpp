@@ -1,13 +1,13 @@
 #include "frontend.h"
 #include "libostrapln.h"
 
-#include "LIBOSTRAPLN/logsarchivetestsupport.h"
 #include "STORAGEMOD/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "sim/sim_console.h"
 #include "sim/simmachine.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
+#include "testutil/zipmembers.h"
 
 #include <gtest/gtest.h>
 
@@ -83,14 +83,14 @@ TEST_F(FrontEndOnSimulatedSystem, LogsCaptureWritesTheConsoleLogsArchive) {
         const RunResult one = runWith({"-logs", "-f", "one.zip", "-slot", "2"});
         EXPECT_EQ(0, one.exitCode);
         EXPECT_EQ(BANNER + "Wrote one.zip\nDone\n", one.output);
-        EXPECT_EQ((LogsArchiveTest::Members{{"serial_log_slot_2.txt", "slot two ready\r\n"}}),
-                  LogsArchiveTest::readArchive(folder.file("one.zip")));
+        EXPECT_EQ((TestUtil::ZipMembers{{"serial_log_slot_2.txt", "slot two ready\r\n"}}),
+                  TestUtil::readZipMembers(folder.file("one.zip")));
         const RunResult all = runWith({"-logs", "-f", "all.zip"});
         EXPECT_EQ(0, all.exitCode);
-        EXPECT_EQ((LogsArchiveTest::Members{{"serial_log_slot_UNKNOWN.txt", ""},
-                                            {"serial_log_slot_10.txt", "slot ten ready\r\n"},
-                                            {"serial_log_slot_2.txt", ""}}),
-                  LogsArchiveTest::readArchive(folder.file("all.zip")));
+        EXPECT_EQ((TestUtil::ZipMembers{{"serial_log_slot_UNKNOWN.txt", ""},
+                                        {"serial_log_slot_10.txt", "slot ten ready\r\n"},
+                                        {"serial_log_slot_2.txt", ""}}),
+                  TestUtil::readZipMembers(folder.file("all.zip")));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "consolecmds.h"
 #include "device.h"
 #include "sharedptr.h"
+#include "synchronization.h"
 #include "threads.h"
 
 #include <atomic>
@@ -58,7 +59,9 @@ public:
     // ("Command timeout" delivered).
     bool SendCommand(const std::string &command, bool waitForOutput);
 
-    // Hands the text to the callback, if there is one.
+    // Hands the text to the callback, if there is one. Deliveries from the
+    // monitor thread and from the caller's thread never overlap, so the
+    // callback may write to a stream that is not thread-safe.
     void deliverText(const std::string &text);
 
     // The polling loop, the monitor thread's body.
@@ -83,6 +86,7 @@ private:
     std::atomic<bool> m_keepRunning;
     bool m_oneShot;
     Common::Synchronization::ThreadHandle m_thread;
+    Common::Synchronization::ProcessMutex m_deliverLock;
     // The controller's transport, serialised; null when the device has none.
     std::unique_ptr<ConsoleTransport> m_transport;
 };

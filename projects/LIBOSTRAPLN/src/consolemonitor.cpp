@@ -13,7 +13,7 @@ ConsoleMonitor::ConsoleMonitor(Common::shared_ptr<Core::Device> device, bool one
                                Common::OutputStream *userData)
     : m_device(device), m_callback(callback), m_userData(userData), m_threadActive(false),
       m_textSeen(false), m_awaitingOutput(false), m_keepRunning(true), m_oneShot(oneShot),
-      m_thread(nullptr), m_transport() {
+      m_thread(nullptr), m_deliverLock(), m_transport() {
     BMICDevice *controller = dynamic_cast<BMICDevice *>(m_device.get());
     if (controller != nullptr)
         m_transport.reset(new ConsoleTransport(*controller));
@@ -49,6 +49,8 @@ void ConsoleMonitor::StopAndJoin() {
 }
 
 void ConsoleMonitor::deliverText(const std::string &text) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        m_deliverLock);
     if (m_callback != nullptr)
         m_callback(m_userData, text.data(), text.size());
 }

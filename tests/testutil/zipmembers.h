@@ -1,5 +1,5 @@
-#ifndef VARDEX_TESTS_LIBOSTRAPLN_LOGSARCHIVETESTSUPPORT_H
-#define VARDEX_TESTS_LIBOSTRAPLN_LOGSARCHIVETESTSUPPORT_H
+#ifndef VARDEX_TESTS_ZIPMEMBERS_H
+#define VARDEX_TESTS_ZIPMEMBERS_H
 
 // Reads a zip archive on disk back with minizip: its members in archive
 // order with their bytes.
@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-namespace LogsArchiveTest {
+namespace TestUtil {
 
-typedef std::vector<std::pair<std::string, std::string>> Members;
+typedef std::vector<std::pair<std::string, std::string>> ZipMembers;
 
 // Every member (name, bytes) in archive order; empty when the file is no
 // archive.
-inline Members readArchive(const std::string &path) {
-    Members members;
+inline ZipMembers readZipMembers(const std::string &path) {
+    ZipMembers members;
     unzFile archive = Common::Compression::openUnzipFile(path.c_str());
     if (archive == nullptr)
         return members;
@@ -37,6 +37,6 @@ inline Members readArchive(const std::string &path) {
     return members;
 }
 
-} // namespace LogsArchiveTest
+} // namespace TestUtil
 
 #endif
