@@ -306,10 +306,11 @@ TEST_F(LogsCaptureTest, BasecodeRecordCarriesTheCaptureTime) {
 TEST_F(LogsCaptureTest, HeldMonitorLeavesTheConsoleMembersEmpty) {
     Common::shared_ptr<LogsTestController> controller = logsController("Z:3", "3", nullptr);
     LogsSelection selection({controller});
-    OSTRAPLN::StartConsoleMonitor(false, nullptr, nullptr);
-    ASSERT_FALSE(OSTRAPLN_PRIVATE::PLNGlobals.m_consoleMonitor.isNull());
+    // Pending output goes to the held monitor, not into the archive.
     ctrl.queueBmicAnswer(Sim::CONSOLE_NOTIFY_OPCODE,
                          Sim::SimBmicAnswer::reply(Sim::consoleOutputReply("not captured")));
+    OSTRAPLN::StartConsoleMonitor(false, nullptr, nullptr);
+    ASSERT_FALSE(OSTRAPLN_PRIVATE::PLNGlobals.m_consoleMonitor.isNull());
     bool written = false;
     const Members members = captureInto(folder, "logs.zip", written);
     EXPECT_FALSE(OSTRAPLN_PRIVATE::PLNGlobals.m_consoleMonitor.isNull());
