@@ -281,6 +281,10 @@ TEST_F(ConsoleMonitorTest, CommandLinesUpTo253CharactersAreSent) {
     EXPECT_EQ(0x0001u, lines[1].transferLength);
     EXPECT_EQ(std::vector<std::string>({"show version", longest}), ctrl.commandLines());
     EXPECT_TRUE(sleeps.all().empty()) << "no wait without waitForOutput";
+    // Never started: the stop and join do nothing and the monitor still sends.
+    monitor.StopAndJoin();
+    EXPECT_TRUE(ctrl.bmicCommandsFor(CANCEL).empty());
+    EXPECT_TRUE(monitor.SendCommand("show clock", false));
 }
 
 TEST_F(ConsoleMonitorTest, FailedCommandLineDeliversItsStatus) {
