@@ -19,11 +19,6 @@ namespace {
 // The entry points not written yet. One leaves this list together with its
 // row of the placeholder list when it is built.
 const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
-    "StartKVRReport",
-    "StartSSDReport",
-    "StartConsoleReport",
-    "GetReportStatus",
-    "GetReportText",
     "WriteReportZip",
     "GetEventLogSummary",
     "GetControllerInfoSummary",
@@ -33,6 +28,7 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "enableCommandCache",
     "resetDeviceCaches",
     "TopLevelReenumeratePredicateWithCallback",
+    "TopLevelReenumeratePredicate",
     "StartConsoleMonitor",
     "StopConsoleMonitor",
     "SendConsoleCommand",
@@ -146,15 +142,6 @@ TEST(ReportLibrary, InitializeEnablesTheOperationsOnce) {
 // Until they are written, the entry points report nothing and answer every
 // question as a failure: no device, no selection, no report, no archive.
 TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
-    OSTRAPLN::StartKVRReport(true, nullptr, nullptr);
-    OSTRAPLN::StartSSDReport(false, nullptr, nullptr);
-    OSTRAPLN::StartConsoleReport(nullptr, nullptr);
-    const OSTRAPLN::ReportStatus status = OSTRAPLN::GetReportStatus();
-    EXPECT_EQ(OSTRAPLN::REPORT_NOT_RUNNING, status.state);
-    EXPECT_EQ(0u, status.counter3 + status.counter4 + status.counter1 + status.counter2);
-    for (int format = 0; format <= 3; ++format)
-        EXPECT_EQ("", OSTRAPLN::GetReportText(format));
-
     Common::OutputStreamToBuffer console;
     OSTRAPLN::GetEventLogSummary(console);
     OSTRAPLN::GetControllerInfoSummary(console);
@@ -190,7 +177,7 @@ TEST(ReportLibrary, InitializeKeepsItsVersionTextAndCopiesTheTree) {
             EXPECT_TRUE(globals.m_root.isNull());
             EXPECT_TRUE(OSTRAPLN::Initialize(false, false, true, c.first));
             EXPECT_EQ(c.second, OSTRAPLN_PRIVATE::toolVersionText());
-            EXPECT_EQ("KVR Version", globals.m_versionLabel);
+            EXPECT_EQ("KVR Version", globals.m_reportHelper.m_generator.m_versionLabel);
             EXPECT_TRUE(globals.m_initialized);
             EXPECT_FALSE(globals.m_ssdReport);
             ASSERT_FALSE(globals.m_root.isNull());

@@ -82,6 +82,9 @@ enum {
     REPORT_FORMATTING = 1,
     REPORT_NOT_RUNNING = 2,
     REPORT_CANCELLED = 3,
+    // No report runs because the last start could not run it (its thread
+    // could not be created).
+    REPORT_START_FAILED = 4,
 };
 
 // The progress of the running report: its state, two progress texts and

@@ -38,6 +38,13 @@ private:
     DeviceCallback m_callback;
 };
 
+// Over the module root: the same top-level rule, without a callback.
+class TopLevelReenumeratePredicate : public TopLevelReenumeratePredicateWithCallback {
+public:
+    explicit TopLevelReenumeratePredicate(Common::shared_ptr<Core::Device> root);
+    ~TopLevelReenumeratePredicate() override;
+};
+
 void writeAllowedControllerDiscovery(Common::shared_ptr<Core::Device> root);
 void enableCommandCache(Common::shared_ptr<Core::Device> root);
 void resetDeviceCaches(Common::shared_ptr<Core::Device> device);

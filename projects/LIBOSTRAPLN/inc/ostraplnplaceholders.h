@@ -20,11 +20,6 @@
 // so any row can be deleted alone.
 // clang-format off
 #define VARDEX_OSTRAPLN_PLACEHOLDERS(X) \
-    X(StartKVRReport) \
-    X(StartSSDReport) \
-    X(StartConsoleReport) \
-    X(GetReportStatus) \
-    X(GetReportText) \
     X(WriteReportZip) \
     X(GetEventLogSummary) \
     X(GetControllerInfoSummary) \
@@ -34,6 +29,7 @@
     X(enableCommandCache) \
     X(resetDeviceCaches) \
     X(TopLevelReenumeratePredicateWithCallback) \
+    X(TopLevelReenumeratePredicate) \
     X(StartConsoleMonitor) \
     X(StopConsoleMonitor) \
     X(SendConsoleCommand) \

@@ -3,6 +3,7 @@
 
 #include "device.h"
 #include "map.h"
+#include "plreporthelper.h"
 #include "sharedptr.h"
 #include "vector.h"
 
@@ -11,8 +12,9 @@
 namespace OSTRAPLN_PRIVATE {
 
 // The report library's process-wide state: its private deep copy of the
-// device tree, the selection (unique ids in selection order) and the index
-// from unique id to device of that copy, which only grows. Constructed before
+// device tree, the report helper (report thread, progress, archive; it holds
+// the report generator), the selection (unique ids in selection order) and
+// the index from unique id to device of that copy, which only grows. Constructed before
 // main without touching a device; the members are released at exit in the
 // reverse of their order here, the tree last.
 class _PLNGlobals {
@@ -26,12 +28,10 @@ public:
 
     bool m_initialized;
     Common::shared_ptr<Core::Device> m_root;
+    PLReportHelper m_reportHelper;
     Common::vector<std::string> m_selectedDevices;
     Common::map<std::string, Common::shared_ptr<Core::Device>> m_deviceIndex;
     bool m_ssdReport;
-    // Header texts of the report, set by the first Initialize.
-    std::string m_versionLabel;
-    std::string m_versionText;
 
 private:
     _PLNGlobals(const _PLNGlobals &) = delete;
