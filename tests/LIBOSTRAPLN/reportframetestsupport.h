@@ -28,17 +28,18 @@ namespace FrameTest {
 
 namespace FrameStorage = Interface::StorageMod;
 
-const char *const ROOT = Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
-const char *const AC = FrameStorage::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
-const char *const FAILED =
+const char *const TYPE_ROOT = Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
+const char *const TYPE_AC = FrameStorage::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
+const char *const TYPE_FAILED =
     FrameStorage::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
-const char *const HBA = FrameStorage::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
-const char *const PD = FrameStorage::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE;
-const char *const OTHER_PD =
+const char *const TYPE_HBA = FrameStorage::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
+const char *const TYPE_PD = FrameStorage::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE;
+const char *const TYPE_OTHER_PD =
     FrameStorage::NonZentaArrayPhysicalDrive::ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE;
-const char *const LD = FrameStorage::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE;
-const char *const CAGE = FrameStorage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE;
-const char *const ENCLOSURE = FrameStorage::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE;
+const char *const TYPE_LD = FrameStorage::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE;
+const char *const TYPE_CAGE = FrameStorage::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE;
+const char *const TYPE_ENCLOSURE =
+    FrameStorage::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE;
 
 // A log written from any thread.
 class CallLog {

@@ -30,20 +30,20 @@ struct GenerationTree {
         // A device holds the module root, so that the root's children find
         // it as their parent (a parent link is the holder's entry).
         holder = device("HOLDER", "X");
-        root = add(holder, device(ROOT, "R", &log));
-        a1 = add(root, device(AC, "A1", &log));
-        cage = add(a1, device(CAGE, "C1", &log));
-        add(cage, device(PD, "P1"));
-        add(cage, device(PD, "P2"));
-        add(a1, device(LD, "L1"));
-        a10 = add(root, device(AC, "A10", &log));
-        add(a10, device(PD, "P3"));
-        f1 = add(root, device(FAILED, "F1", &log));
-        add(f1, device(PD, "P4"));
-        h1 = add(root, device(HBA, "H1", &log));
-        add(h1, device(OTHER_PD, "P5"));
-        add(h1, device(AC, "A7"));
-        add(root, device(ENCLOSURE, "E1", &log));
+        root = add(holder, device(TYPE_ROOT, "R", &log));
+        a1 = add(root, device(TYPE_AC, "A1", &log));
+        cage = add(a1, device(TYPE_CAGE, "C1", &log));
+        add(cage, device(TYPE_PD, "P1"));
+        add(cage, device(TYPE_PD, "P2"));
+        add(a1, device(TYPE_LD, "L1"));
+        a10 = add(root, device(TYPE_AC, "A10", &log));
+        add(a10, device(TYPE_PD, "P3"));
+        f1 = add(root, device(TYPE_FAILED, "F1", &log));
+        add(f1, device(TYPE_PD, "P4"));
+        h1 = add(root, device(TYPE_HBA, "H1", &log));
+        add(h1, device(TYPE_OTHER_PD, "P5"));
+        add(h1, device(TYPE_AC, "A7"));
+        add(root, device(TYPE_ENCLOSURE, "E1", &log));
     }
 };
 
@@ -181,7 +181,7 @@ TEST(ReportGeneration, CallbacksRecountAndReportProgress) {
     OSTRAPLN_PRIVATE::CReportGenerator::ReportTopLevelController(tree.a1, &generator, "A1");
     EXPECT_EQ(1u, generator.m_controllersSeen);
     EXPECT_EQ(8u, generator.m_devicesTotal);
-    EXPECT_EQ(AC, generator.m_controllerText) << "the display name's placeholder: the type";
+    EXPECT_EQ(TYPE_AC, generator.m_controllerText) << "the display name's placeholder: the type";
     OSTRAPLN_PRIVATE::CReportGenerator::DiscoverTopLevelController(tree.h1, &generator, "");
     OSTRAPLN_PRIVATE::CReportGenerator::ReportDevice(tree.cage, &generator, "A10");
     ASSERT_EQ(3u, reporter.calls.size());
@@ -190,7 +190,7 @@ TEST(ReportGeneration, CallbacksRecountAndReportProgress) {
         EXPECT_EQ(1u, reporter.calls[i].controllersSeen) << i;
         EXPECT_EQ(totals[i], reporter.calls[i].devicesTotal) << i;
         EXPECT_EQ(0u, reporter.calls[i].devicesReported) << i;
-        EXPECT_EQ(AC, reporter.calls[i].controllerText) << i;
+        EXPECT_EQ(TYPE_AC, reporter.calls[i].controllerText) << i;
         EXPECT_EQ("drive", reporter.calls[i].deviceText) << i;
     }
 
