@@ -4,8 +4,8 @@
 // Small device trees for the report generator and the report thread: devices
 // with a type and a unique id that log each re-enumeration asked of them
 // (with the predicate's kind) instead of running one, and may hold it at a
-// gate until the test lets it go; a reporter that records every progress
-// report; and a guard that puts the library's tree and the report root back.
+// gate until the test lets it go; a reporter that records every progress report; and a guard
+// that puts the library's tree and the report root back.
 
 #include "ostracommonservices.h"
 #include "plnglobals.h"
@@ -13,18 +13,21 @@
 #include "reportgenerator.h"
 #include "reportreenumeratepredicate.h"
 
+#include "testutil/heldthread.h"
+
 #include "cloneableinherit.h"
 #include "devicecomposite.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace FrameTest {
+
+using TestUtil::Gate;
 
 namespace FrameStorage = Interface::StorageMod;
 
@@ -56,33 +59,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_entries;
-};
-
-// Holds whoever passes it until released; the test can wait for the first
-// arrival. Once released it holds nobody.
-class Gate {
-public:
-    void pass() {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        m_arrived = true;
-        m_changed.notify_all();
-        m_changed.wait(hold, [this] { return m_released; });
-    }
-    void waitArrived() {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        m_changed.wait(hold, [this] { return m_arrived; });
-    }
-    void release() {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_arrived = false;
-    bool m_released = false;
 };
 
 // A device whose re-enumeration logs "id:report" (the report's predicate) or

@@ -74,31 +74,6 @@ OSTRAPLN_PRIVATE::PLReportHelper &reportHelper() {
 
 int reportState() { return OSTRAPLN::GetReportStatus().state; }
 
-// A thread starter that starts the thread but holds its body until the
-// test lets it go.
-struct HeldStart {
-    Gate gate;
-    void *(*body)(void *) = nullptr;
-    void *argument = nullptr;
-};
-HeldStart *heldStart = nullptr;
-
-void *heldThreadBody(void *) {
-    heldStart->gate.pass();
-    return heldStart->body(heldStart->argument);
-}
-
-int holdingStarter(pthread_t *thread, const pthread_attr_t *attributes, void *(*body)(void *),
-                   void *argument) {
-    heldStart->body = body;
-    heldStart->argument = argument;
-    return pthread_create(thread, attributes, &heldThreadBody, nullptr);
-}
-
-int refusingStarter(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *) {
-    return EAGAIN;
-}
-
 struct FlagCase {
     bool running, formatting, goOn, startFailed;
     int state;
@@ -235,9 +210,9 @@ TEST(ReportThread, CancelBeforeTheThreadBeginsIsKept) {
     TestUtil::inFreshProcess([] {
         ThreadTree tree;
         tree.gate.release();
-        HeldStart held;
-        heldStart = &held;
-        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &holdingStarter;
+        TestUtil::HeldReportStart held;
+        TestUtil::heldReportStart() = &held;
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::holdReportThread;
 
         OSTRAPLN::CancelReport();
         Completion done;
@@ -251,7 +226,7 @@ TEST(ReportThread, CancelBeforeTheThreadBeginsIsKept) {
         EXPECT_EQ(OSTRAPLN::REPORT_CANCELLED, reportState());
         EXPECT_FALSE(reportHelper().m_continue);
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
-        heldStart = nullptr;
+        TestUtil::heldReportStart() = nullptr;
     });
 }
 
@@ -261,7 +236,7 @@ TEST(ReportThread, ThreadThatCannotBeCreatedIsAFailedStart) {
     TestUtil::inFreshProcess([] {
         ThreadTree tree;
         tree.gate.release();
-        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &refusingStarter;
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::refuseReportThread;
         Completion refused;
         OSTRAPLN::StartKVRReport(true, &Completion::callback, &refused);
         EXPECT_EQ(OSTRAPLN::REPORT_START_FAILED, reportState());

@@ -3,6 +3,7 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
+#include "testutil/heldthread.h"
 #include "testutil/tempdir.h"
 
 #include "commandline.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -203,13 +203,30 @@ TEST(FrontEnd, ValidationAndLogCaptureNeverOverwriteTheirFile) {
     });
 }
 
-namespace {
-
-int refuseReportThread(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *) {
-    return EAGAIN;
+// The first poll comes before the report thread has begun: the report
+// already shows as being generated, and the poll goes on until it ends.
+TEST(FrontEnd, FirstPollSeesTheReportRunningBeforeItsThreadBegins) {
+    inEmptyFolder([](const TestUtil::TempDir &, TestUtil::FakeTime &time) {
+        TestUtil::HeldReportStart held;
+        TestUtil::heldReportStart() = &held;
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::holdReportThread;
+        int polls = 0;
+        time.onSleep([&polls, &held](int milliseconds) {
+            if (milliseconds == 500 && ++polls == 2) {
+                held.gate.release();
+                FrontEndTest::reportEndsFirst(milliseconds);
+            }
+        });
+        const RunResult run = runWith({"-kvr", "-txt", "-v"});
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ(BANNER + "\rProcessing Device 0 of 0 .\rDone" + std::string(22, ' ') + "\n\n" +
+                      EMPTY_REPORT,
+                  run.output);
+        EXPECT_EQ(std::vector<int>({500, 500}), time.all());
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
+        TestUtil::heldReportStart() = nullptr;
+    });
 }
-
-} // namespace
 
 // A report whose thread cannot be created is no report: its own message and
 // a failure exit after one poll; the next start runs again.
@@ -221,7 +238,7 @@ TEST(FrontEnd, ReportThatCannotStartFailsTheRun) {
             {{"-ssd", "-txt", "-v"}, 1, BANNER + "\rDone" + notStarted, {500}},
             {{"-ctrlinfo"}, 1, BANNER + notStarted, {500}},
         };
-        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &refuseReportThread;
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::refuseReportThread;
         expectCases(cases, folder, time);
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
         EXPECT_EQ(BANNER + "\n\n" + EMPTY_REPORT, runWith({"-kvr", "-txt"}).output);
