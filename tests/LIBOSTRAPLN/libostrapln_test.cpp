@@ -21,16 +21,12 @@ namespace {
 // any can go alone.
 // clang-format off
 const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
-    "StartKVRReport",
-    "StartSSDReport",
-    "StartConsoleReport",
-    "GetReportStatus",
-    "GetReportText",
     "writeAllowedControllerDiscovery",
     "enableCommandCache",
     "resetDeviceCaches",
     "TopLevelReenumeratePredicateWithCallback",
     "ReenumeratePredicateWithCallback",
+    "TopLevelReenumeratePredicate",
 };
 // clang-format on
 
@@ -96,28 +92,6 @@ TEST(ReportLibrary, InitializeEnablesTheOperationsOnce) {
     });
 }
 
-// Until they are written, the entry points report nothing and answer every
-// question as a failure: no device, no selection, no report, no archive.
-TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
-    OSTRAPLN::StartKVRReport(true, nullptr, nullptr);
-    OSTRAPLN::StartSSDReport(false, nullptr, nullptr);
-    OSTRAPLN::StartConsoleReport(nullptr, nullptr);
-    const OSTRAPLN::ReportStatus status = OSTRAPLN::GetReportStatus();
-    EXPECT_EQ(OSTRAPLN::REPORT_NOT_RUNNING, status.state);
-    EXPECT_EQ(0u, status.counter3 + status.counter4 + status.counter1 + status.counter2);
-    for (int format = 0; format <= 3; ++format)
-        EXPECT_EQ("", OSTRAPLN::GetReportText(format));
-
-    Common::OutputStreamToBuffer console;
-    EXPECT_TRUE(console.isEmpty());
-
-    TestUtil::TempDir folder;
-    Common::OutputStreamToFile file(folder.file("archive.zip").c_str(), false);
-    EXPECT_TRUE(file.close());
-    EXPECT_EQ(0u, std::filesystem::file_size(folder.file("archive.zip")));
-
-}
-
 // The first Initialize keeps its version text as given (an empty one too,
 // null for the default) under the label "KVR Version", and works on a deep
 // copy of the factory's tree, not on the factory's own root.
@@ -130,7 +104,7 @@ TEST(ReportLibrary, InitializeKeepsItsVersionTextAndCopiesTheTree) {
             EXPECT_TRUE(globals.m_root.isNull());
             EXPECT_TRUE(OSTRAPLN::Initialize(false, false, true, c.first));
             EXPECT_EQ(c.second, OSTRAPLN_PRIVATE::toolVersionText());
-            EXPECT_EQ("KVR Version", globals.m_versionLabel);
+            EXPECT_EQ("KVR Version", globals.m_reportHelper.m_generator.m_versionLabel);
             EXPECT_TRUE(globals.m_initialized);
             EXPECT_FALSE(globals.m_ssdReport);
             ASSERT_FALSE(globals.m_root.isNull());

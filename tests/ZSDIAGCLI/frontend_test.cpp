@@ -3,6 +3,7 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
+#include "testutil/heldthread.h"
 #include "testutil/tempdir.h"
 
 #include "commandline.h"
@@ -150,28 +151,38 @@ std::string contentOf(const std::string &path) {
 }
 
 // Runs body in a fresh process (the library initialises once per process),
-// in an empty folder of its own, with the poll waits recorded.
+// in an empty folder of its own, with the poll waits recorded. Each poll
+// wait lets the report thread finish first, so that every report is polled
+// exactly once.
 template <typename Body> void inEmptyFolder(Body body) {
     TestUtil::inFreshProcess([&] {
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         TestUtil::FakeTime time;
+        time.onSleep(&FrontEndTest::reportEndsFirst);
         body(folder, time);
     });
+}
+
+// Runs each case against its exit code, output and poll waits; the folder
+// stays empty.
+void expectCases(const std::vector<Case> &cases, const TestUtil::TempDir &folder,
+                 TestUtil::FakeTime &time) {
+    for (const Case &c : cases) {
+        const size_t before = time.all().size();
+        const RunResult run = runWith(c.arguments);
+        EXPECT_EQ(c.exitCode, run.exitCode) << joined(c.arguments);
+        EXPECT_EQ(c.output, run.output) << joined(c.arguments);
+        EXPECT_EQ(c.sleeps, time.since(before)) << joined(c.arguments);
+        EXPECT_EQ(std::set<std::string>(), filesIn(folder.path())) << joined(c.arguments);
+    }
 }
 
 } // namespace
 
 TEST(FrontEnd, EveryCommandAndOptionGivesItsOutputAndExitCode) {
     inEmptyFolder([](const TestUtil::TempDir &folder, TestUtil::FakeTime &time) {
-        for (const Case &c : CASES) {
-            const size_t before = time.all().size();
-            const RunResult run = runWith(c.arguments);
-            EXPECT_EQ(c.exitCode, run.exitCode) << joined(c.arguments);
-            EXPECT_EQ(c.output, run.output) << joined(c.arguments);
-            EXPECT_EQ(c.sleeps, time.since(before)) << joined(c.arguments);
-            EXPECT_EQ(std::set<std::string>(), filesIn(folder.path())) << joined(c.arguments);
-        }
+        expectCases(CASES, folder, time);
     });
 }
 
@@ -191,6 +202,48 @@ TEST(FrontEnd, ValidationAndLogCaptureNeverOverwriteTheirFile) {
             EXPECT_EQ(std::set<std::string>({"r.zip"}), filesIn(folder.path())) << joined(line);
             EXPECT_EQ("PK earlier archive", contentOf(folder.file("r.zip"))) << joined(line);
         }
+    });
+}
+
+// The first poll comes before the report thread has begun: the report
+// already shows as being generated, and the poll goes on until it ends.
+TEST(FrontEnd, FirstPollSeesTheReportRunningBeforeItsThreadBegins) {
+    inEmptyFolder([](const TestUtil::TempDir &, TestUtil::FakeTime &time) {
+        TestUtil::HeldReportStart held;
+        TestUtil::heldReportStart() = &held;
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::holdReportThread;
+        int polls = 0;
+        time.onSleep([&polls, &held](int milliseconds) {
+            if (milliseconds == 500 && ++polls == 2) {
+                held.gate.release();
+                FrontEndTest::reportEndsFirst(milliseconds);
+            }
+        });
+        const RunResult run = runWith({"-kvr", "-txt", "-v"});
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ(BANNER + "\rProcessing Device 0 of 0 .\rDone" + std::string(22, ' ') + "\n\n" +
+                      EMPTY_REPORT,
+                  run.output);
+        EXPECT_EQ(std::vector<int>({500, 500}), time.all());
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
+        TestUtil::heldReportStart() = nullptr;
+    });
+}
+
+// A report whose thread cannot be created is no report: its own message and
+// a failure exit after one poll; the next start runs again.
+TEST(FrontEnd, ReportThatCannotStartFailsTheRun) {
+    inEmptyFolder([](const TestUtil::TempDir &folder, TestUtil::FakeTime &time) {
+        const std::string notStarted = "Error: The report could not be started.\n";
+        const std::vector<Case> cases = {
+            {{"-kvr", "-f", "diag"}, 1, BANNER + notStarted, {500}},
+            {{"-ssd", "-txt", "-v"}, 1, BANNER + "\rDone" + notStarted, {500}},
+            {{"-ctrlinfo"}, 1, BANNER + notStarted, {500}},
+        };
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::refuseReportThread;
+        expectCases(cases, folder, time);
+        OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
+        EXPECT_EQ(BANNER + "\n\n" + EMPTY_REPORT, runWith({"-kvr", "-txt"}).output);
     });
 }
 

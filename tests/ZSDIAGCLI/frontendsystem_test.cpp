@@ -30,7 +30,8 @@ class FrontEndOnSimulatedSystem : public Sim::SimMachineTest {};
 // and the adapters are not listed), exit code 0.
 TEST_F(FrontEndOnSimulatedSystem, NoArgumentsPrintUsageAndListing) {
     DiscoveryTest::buildMixedMachine(*this, false);
-    TestUtil::inFreshProcess([] {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
         const RunResult run = runWith({});
         EXPECT_EQ(0, run.exitCode);
         EXPECT_EQ(USAGE + "Diagnosable devices:\n"
@@ -46,7 +47,8 @@ TEST_F(FrontEndOnSimulatedSystem, NoArgumentsPrintUsageAndListing) {
 // selected. (The report itself is still empty.)
 TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
     DiscoveryTest::buildMixedMachine(*this, false);
-    TestUtil::inFreshProcess([] {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
         const std::string emptyReport = BANNER + "\n\nError: The report is empty.\n";
         const std::string badSlot =
             BANNER + "Error: The slot number entered does not identify a valid controller.\n";

@@ -2,6 +2,7 @@
 #define VARDEX_TESTS_ZSDIAGCLI_FRONTENDTESTSUPPORT_H
 
 #include "frontend.h"
+#include "plnglobals.h"
 
 #include "outputstream.h"
 
@@ -66,6 +67,13 @@ Usage: vardex [ -kvr | -ssd | -val | -logs ] [ command-specific options ]
 )";
 
 const std::string NO_DEVICES = "No diagnosable devices found.\n";
+
+// A sleep hook for the front end's poll waits (500 ms): the report thread
+// ends before the poll that follows, so a report is polled exactly once.
+inline void reportEndsFirst(int milliseconds) {
+    if (milliseconds == 500)
+        OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.WaitForReport();
+}
 
 // The output and exit code of one run of the front end.
 struct RunResult {

@@ -70,8 +70,10 @@ bool SendConsoleCommand(const std::string &commandLine);
 typedef void (*ReportCallback)(void *userData);
 
 // Start a report over the selected devices: with a callback on a worker
-// thread (the call returns at once), without one inline. zip: build the
-// archive besides the text.
+// thread (the call returns at once; a start while one runs is ignored),
+// without one inline (after a running report has ended). zip: build the
+// archive besides the text. A worker thread that cannot be created runs no
+// report and calls nothing back: GetReportStatus gives REPORT_START_FAILED.
 void StartKVRReport(bool zip, ReportCallback callback, void *userData);
 void StartSSDReport(bool zip, ReportCallback callback, void *userData);
 void StartConsoleReport(ReportCallback callback, void *userData);
@@ -82,6 +84,9 @@ enum {
     REPORT_FORMATTING = 1,
     REPORT_NOT_RUNNING = 2,
     REPORT_CANCELLED = 3,
+    // No report runs because the last start could not run it (its thread
+    // could not be created).
+    REPORT_START_FAILED = 4,
 };
 
 // The progress of the running report: its state, two progress texts and
@@ -107,7 +112,8 @@ bool IsSSDReport();
 // Report formats of GetReportText.
 enum { FORMAT_HTML = 0, FORMAT_JSON = 1, FORMAT_XML = 2, FORMAT_TEXT = 3 };
 
-// The finished report in one format; empty when there is none.
+// The finished report in one format; empty when there is none, and while a
+// report runs.
 std::string GetReportText(int format);
 
 // Writes the finished report archive to the open file; returns the stream.

@@ -50,6 +50,13 @@ private:
     bool m_topLevelOnly;
 };
 
+// Over the module root: the same top-level rule, without a callback.
+class TopLevelReenumeratePredicate : public TopLevelReenumeratePredicateWithCallback {
+public:
+    explicit TopLevelReenumeratePredicate(Common::shared_ptr<Core::Device> root);
+    ~TopLevelReenumeratePredicate() override;
+};
+
 void writeAllowedControllerDiscovery(Common::shared_ptr<Core::Device> root);
 void enableCommandCache(Common::shared_ptr<Core::Device> root);
 void resetDeviceCaches(Common::shared_ptr<Core::Device> device);

@@ -20,16 +20,12 @@
 // so any row can be deleted alone.
 // clang-format off
 #define VARDEX_OSTRAPLN_PLACEHOLDERS(X) \
-    X(StartKVRReport) \
-    X(StartSSDReport) \
-    X(StartConsoleReport) \
-    X(GetReportStatus) \
-    X(GetReportText) \
     X(writeAllowedControllerDiscovery) \
     X(enableCommandCache) \
     X(resetDeviceCaches) \
     X(TopLevelReenumeratePredicateWithCallback) \
     X(ReenumeratePredicateWithCallback) \
+    X(TopLevelReenumeratePredicate) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \

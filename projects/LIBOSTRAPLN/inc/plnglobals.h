@@ -14,8 +14,9 @@ namespace OSTRAPLN_PRIVATE {
 class ConsoleMonitor;
 
 // The report library's process-wide state: its private deep copy of the
-// device tree, the selection (unique ids in selection order) and the index
-// from unique id to device of that copy, which only grows. Constructed before
+// device tree, the report helper (report thread, progress, archive; it holds
+// the report generator), the selection (unique ids in selection order) and
+// the index from unique id to device of that copy, which only grows. Constructed before
 // main without touching a device; the members are released at exit in the
 // reverse of their order here, the tree last.
 class _PLNGlobals {
@@ -36,9 +37,6 @@ public:
     // The console monitor StartConsoleMonitor keeps running; empty when none.
     Common::shared_ptr<ConsoleMonitor> m_consoleMonitor;
     bool m_ssdReport;
-    // Header texts of the report, set by the first Initialize.
-    std::string m_versionLabel;
-    std::string m_versionText;
 
 private:
     _PLNGlobals(const _PLNGlobals &) = delete;

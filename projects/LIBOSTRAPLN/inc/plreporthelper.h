@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <pthread.h>
 #include <string>
 
 namespace OSTRAPLN_PRIVATE {
@@ -88,6 +89,26 @@ public:
     std::atomic<bool> m_continue;
     Common::Compression::_ZipInMemoryFile m_zipFile;
     zipFile m_zipHandle;
+
+    // --- the report thread's own handling (role: frame) -----------------
+
+    // Creates the report thread; pthread_create unless a test puts another
+    // starter in (the same contract: 0 on success, the thread id in *thread).
+    typedef int (*ThreadStarter)(pthread_t *thread, const pthread_attr_t *attributes,
+                                 void *(*body)(void *), void *argument);
+    static ThreadStarter sm_threadStarter;
+
+    // Waits for the last report thread started to end and releases it; at
+    // once when none is left or when called on that thread itself.
+    void WaitForReport();
+
+    // Set when the last asynchronous start could not create its thread: no
+    // report ran (GetReportStatus says so); cleared by the next start.
+    std::atomic<bool> m_startFailed;
+    // The last report thread started and not yet waited for (only the
+    // starting thread touches these).
+    pthread_t m_thread;
+    bool m_threadPending;
 
 private:
     PLReportHelper(const PLReportHelper &) = delete;

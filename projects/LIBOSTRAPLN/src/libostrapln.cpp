@@ -10,6 +10,22 @@
 #include "outputstream.h"
 #include "safec.h"
 
+namespace OSTRAPLN_PRIVATE {
+
+namespace {
+
+// Starts a report over the selection: on the report thread with a callback,
+// inline without one.
+void startReport(bool console, bool ssd, bool zip, OSTRAPLN::ReportCallback callback,
+                 void *userData) {
+    PLNGlobals.m_reportHelper.StartReport(selectionText(PLNGlobals.m_selectedDevices), console, ssd,
+                                          zip, callback != nullptr, callback, userData);
+}
+
+} // namespace
+
+} // namespace OSTRAPLN_PRIVATE
+
 namespace OSTRAPLN {
 
 const std::string PLNClassAllDevices = "PLNClassAllDevices";
@@ -42,10 +58,61 @@ bool Initialize(bool debugToConsole, bool skipAllowedControllerList, bool applyS
             OSTRACOMMON::writeAllowedControllerDiscovery(globals.m_root);
         OSTRACOMMON::enableCommandCache(globals.m_root);
     }
-    globals.m_versionLabel = "KVR Version";
-    globals.m_versionText =
+    OSTRAPLN_PRIVATE::CReportGenerator &generator = globals.m_reportHelper.m_generator;
+    generator.m_versionLabel = "KVR Version";
+    generator.m_versionText =
         versionText != nullptr ? std::string(versionText) : defaultVersionText();
     return true;
+}
+
+void StartKVRReport(bool zip, ReportCallback callback, void *userData) {
+    OSTRAPLN_PRIVATE::PLNGlobals.m_ssdReport = false;
+    OSTRAPLN_PRIVATE::startReport(false, false, zip, callback, userData);
+}
+
+void StartSSDReport(bool zip, ReportCallback callback, void *userData) {
+    OSTRAPLN_PRIVATE::PLNGlobals.m_ssdReport = true;
+    OSTRAPLN_PRIVATE::startReport(false, true, zip, callback, userData);
+}
+
+void StartConsoleReport(ReportCallback callback, void *userData) {
+    OSTRAPLN_PRIVATE::startReport(true, false, false, callback, userData);
+}
+
+ReportStatus GetReportStatus() {
+    OSTRAPLN_PRIVATE::PLReportHelper &helper = OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper;
+    ReportStatus status = {REPORT_GENERATING, std::string(), std::string(), 0, 0, 0, 0};
+    if (!helper.m_running) {
+        status.state = REPORT_NOT_RUNNING;
+    } else if (helper.m_formatting) {
+        status.state = REPORT_FORMATTING;
+    } else {
+        int64_t counters[4];
+        helper.GetProgress(status.deviceText, status.detailText, counters[0], counters[1],
+                           counters[2], counters[3]);
+        status.counter1 = static_cast<std::uint64_t>(counters[0]);
+        status.counter2 = static_cast<std::uint64_t>(counters[1]);
+        status.counter3 = static_cast<std::uint64_t>(counters[2]);
+        status.counter4 = static_cast<std::uint64_t>(counters[3]);
+    }
+    if (!helper.m_continue)
+        status.state = REPORT_CANCELLED;
+    // A start that could not run its report outranks everything else.
+    if (!helper.m_running && helper.m_startFailed)
+        status.state = REPORT_START_FAILED;
+    return status;
+}
+
+void CancelReport() { OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.Cancel(); }
+
+bool IsSSDReport() { return OSTRAPLN_PRIVATE::PLNGlobals.m_ssdReport; }
+
+// The tree belongs to the report thread while a report runs: no text then.
+std::string GetReportText(int format) {
+    OSTRAPLN_PRIVATE::PLReportHelper &helper = OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper;
+    if (helper.m_running)
+        return std::string();
+    return helper.m_generator.formatReport(format);
 }
 
 } // namespace OSTRAPLN
@@ -55,8 +122,11 @@ namespace OSTRAPLN_PRIVATE {
 _PLNGlobals PLNGlobals;
 
 _PLNGlobals::_PLNGlobals()
-    : m_initialized(false), m_root(), m_selectedDevices(), m_deviceIndex(), m_ssdReport(false),
-      m_versionLabel(), m_versionText(OSTRAPLN::defaultVersionText()) {}
+    : m_initialized(false), m_root(), m_reportHelper(), m_selectedDevices(), m_deviceIndex(),
+      m_ssdReport(false) {
+    // The version shown before Initialize is the default one.
+    m_reportHelper.m_generator.m_versionText = OSTRAPLN::defaultVersionText();
+}
 
 _PLNGlobals::~_PLNGlobals() {}
 
@@ -74,6 +144,6 @@ void _PLNGlobals::initialize() {
         m_root->Refresh();
 }
 
-const std::string &toolVersionText() { return PLNGlobals.m_versionText; }
+const std::string &toolVersionText() { return PLNGlobals.m_reportHelper.m_generator.m_versionText; }
 
 } // namespace OSTRAPLN_PRIVATE

@@ -10,20 +10,6 @@
 // and answers as a failure, so that no caller can take it for a result.
 namespace OSTRAPLN {
 
-// No report runs: the status shows none running from the start call on.
-void StartKVRReport(bool, ReportCallback, void *) {}
-
-void StartSSDReport(bool, ReportCallback, void *) {}
-
-void StartConsoleReport(ReportCallback, void *) {}
-
-ReportStatus GetReportStatus() {
-    ReportStatus status = {REPORT_NOT_RUNNING, std::string(), std::string(), 0, 0, 0, 0};
-    return status;
-}
-
-std::string GetReportText(int) { return std::string(); }
-
 
 
 } // namespace OSTRAPLN
@@ -79,6 +65,11 @@ bool TopLevelReenumeratePredicateWithCallback::RunDiscoverOperation(
     return type != Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER &&
            type != Interface::StorageMod::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
 }
+
+TopLevelReenumeratePredicate::TopLevelReenumeratePredicate(Common::shared_ptr<Core::Device> root)
+    : TopLevelReenumeratePredicateWithCallback(root, nullptr) {}
+
+TopLevelReenumeratePredicate::~TopLevelReenumeratePredicate() {}
 
 } // namespace OSTRACOMMON
 

@@ -1,6 +1,44 @@
 #include "plreporthelper.h"
 
+#include "ostracommonservices.h"
+#include "plnglobals.h"
+
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
+#include "timeseam.h"
+
 #include <pthread.h>
+
+namespace {
+
+namespace ThreadStorage = Interface::StorageMod;
+
+// Without a selection the report takes every controller and adapter at the
+// top of the tree, found afresh (top level only), in child order.
+std::string threadControllerIds() {
+    const Common::shared_ptr<Core::Device> root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+    std::string ids;
+    if (root.isNull())
+        return ids;
+    OSTRACOMMON::resetDeviceCaches(root);
+    OSTRACOMMON::TopLevelReenumeratePredicate predicate(root);
+    root->Reenumerate(predicate);
+    for (Core::DeviceList::iterator child = root->ChildrenBegin(); child != root->ChildrenEnd();
+         ++child) {
+        const std::string type =
+            (*child)->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+        if (type != ThreadStorage::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER &&
+            type != ThreadStorage::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER &&
+            type != ThreadStorage::HostBusAdapter::ATTR_VALUE_TYPE_HBA)
+            continue;
+        if (!ids.empty())
+            ids += ",";
+        ids += (*child)->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
+    }
+    return ids;
+}
+
+} // namespace
 
 namespace OSTRAPLN_PRIVATE {
 
@@ -10,9 +48,97 @@ pthread_mutex_t progressMutex = PTHREAD_MUTEX_INITIALIZER;
 PLReportHelper::PLReportHelper()
     : m_generator(), m_controllerOrdinal(0), m_deviceText(), m_detailText(), m_counter1(0),
       m_counter2(0), m_counter3(0), m_counter4(0), m_running(false), m_formatting(false),
-      m_continue(true), m_zipFile(), m_zipHandle(nullptr) {}
+      m_continue(true), m_zipFile(), m_zipHandle(nullptr), m_startFailed(false), m_thread(),
+      m_threadPending(false) {}
 
-PLReportHelper::~PLReportHelper() {}
+// A report still running at exit is stopped at its next progress report and
+// waited for, so that it never works on a library being torn down.
+PLReportHelper::~PLReportHelper() {
+    if (m_running)
+        Cancel();
+    WaitForReport();
+}
+
+PLReportHelper::ThreadStarter PLReportHelper::sm_threadStarter = &pthread_create;
+
+void PLReportHelper::WaitForReport() {
+    if (!m_threadPending || pthread_equal(pthread_self(), m_thread))
+        return;
+    pthread_join(m_thread, nullptr);
+    m_threadPending = false;
+}
+
+// The report is marked running before its thread exists, so that a poll
+// never sees it finished before it began, and the continue flag is set here
+// rather than by the thread, so that a cancel made meanwhile holds. One
+// report runs at a time: an asynchronous start while one runs is ignored,
+// and an inline one waits for it to end.
+void PLReportHelper::StartReport(const std::string &ids, bool console, bool ssd, bool zip,
+                                 bool async, OSTRAPLN::ReportCallback callback, void *userData) {
+    if (async && m_running)
+        return;
+    if (m_threadPending && pthread_equal(pthread_self(), m_thread)) {
+        // Started from the report thread itself (its callback): that thread
+        // cannot wait for itself, so it is let go and cleans up alone.
+        pthread_detach(m_thread);
+        m_threadPending = false;
+    }
+    WaitForReport();
+    m_formatting = false;
+    m_startFailed = false;
+    ReportThreadArgument *argument =
+        new ReportThreadArgument{this, ids, console, ssd, zip, callback, userData};
+    pthread_mutex_lock(&progressMutex);
+    m_controllerOrdinal = 0;
+    m_counter1 = 0;
+    m_counter2 = 0;
+    m_counter3 = 0;
+    m_counter4 = 0;
+    m_deviceText.clear();
+    m_detailText.clear();
+    pthread_mutex_unlock(&progressMutex);
+    m_continue = true;
+    m_running = true;
+    if (!async) {
+        GenerateReportThreadFunc(argument);
+        return;
+    }
+    if (sm_threadStarter(&m_thread, nullptr, &GenerateReportThreadFunc, argument) == 0) {
+        m_threadPending = true;
+        return;
+    }
+    // No thread, no report: the caller sees none running and the failure.
+    delete argument;
+    m_startFailed = true;
+    m_running = false;
+}
+
+void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
+    ReportThreadArgument *argument = static_cast<ReportThreadArgument *>(pointer);
+    PLReportHelper &helper = *argument->helper;
+    helper.m_running = true;
+    pthread_mutex_lock(&progressMutex);
+    helper.m_controllerOrdinal = 0;
+    helper.m_counter3 = 0;
+    helper.m_counter4 = 0;
+    pthread_mutex_unlock(&progressMutex);
+
+    std::string ids = argument->ids;
+    if (ids.empty())
+        ids = threadControllerIds();
+    // One time stamp for every member of this report's archive.
+    const std::time_t timeStamp = Common::now();
+    const bool ok =
+        helper.m_generator.GenerateReport(&helper, ids, argument->console, argument->ssd);
+    helper.m_formatting = true;
+    if (ok && argument->zip)
+        helper.BuildReportArchive(ids, argument->ssd, timeStamp);
+    helper.m_running = false;
+    if (argument->callback != nullptr)
+        argument->callback(argument->userData);
+    delete argument;
+    return nullptr;
+}
 
 bool PLReportHelper::ReportState(uint32_t controllerOrdinal, uint32_t counter1, uint32_t counter2,
                                  const std::string &detailText, uint32_t counter3,

@@ -24,6 +24,7 @@ const char *const MESSAGE_BAD_SLOT =
     "Error: The slot number entered does not identify a valid controller.\n";
 const char *const MESSAGE_LOGS_FAILED = "Error: Unable to create logs report.\n";
 const char *const MESSAGE_EMPTY_REPORT = "Error: The report is empty.\n";
+const char *const MESSAGE_NOT_STARTED = "Error: The report could not be started.\n";
 
 const int POLL_MILLISECONDS = 500;
 
@@ -99,16 +100,21 @@ int captureLogs(Common::OutputStream &console) {
     return EXIT_OK;
 }
 
-void pollReport(Common::OutputStream &console) {
+// Polls until the report has ended; answers its last state.
+int pollReport(Common::OutputStream &console) {
     unsigned int dots = 1;
     bool ended = false;
+    int state = OSTRAPLN::REPORT_NOT_RUNNING;
     while (!ended) {
         Common::sleepMilliseconds(POLL_MILLISECONDS);
-        const std::string line = progressLine(OSTRAPLN::GetReportStatus(), dots, ended);
+        const OSTRAPLN::ReportStatus status = OSTRAPLN::GetReportStatus();
+        state = status.state;
+        const std::string line = progressLine(status, dots, ended);
         if (bVerbose)
             printProgress(console, line);
         dots = dots == 5 ? 1 : dots + 1;
     }
+    return state;
 }
 
 // Writes the finished report to reportFileName: the plain text with -txt,
@@ -184,7 +190,10 @@ int runReport(Common::OutputStream &console, const Actions &actions) {
         OSTRAPLN::StartSSDReport(!bDumpTextReport, reportCallback, nullptr);
     else
         OSTRAPLN::StartConsoleReport(reportCallback, nullptr);
-    pollReport(console);
+    if (pollReport(console) == OSTRAPLN::REPORT_START_FAILED) {
+        print(console, MESSAGE_NOT_STARTED);
+        return EXIT_FAILED;
+    }
     if (!reportFileName.empty())
         return writeReportFile(console);
     return printReport(console, actions, consoleReport);

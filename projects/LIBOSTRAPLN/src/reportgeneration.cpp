@@ -1,0 +1,175 @@
+#include "reportgenerator.h"
+
+#include "ostracommonservices.h"
+#include "plnglobals.h"
+#include "reportpresentation.h"
+#include "reportreenumeratepredicate.h"
+
+#include "interfacekoralmod.h"
+#include "koralversion.h"
+#include "safec.h"
+
+#include <vector>
+
+namespace {
+
+namespace GenerationIds = Interface::KORALMod::Device;
+
+const char *const GENERATION_PALISKO_VERSION = "ATTR_NAME_PALISKO_VERSION";
+
+// A header property of the report: a "MetaProperty" with an id and a value.
+Common::shared_ptr<OSTRAPLN_PRIVATE::Property> generationHeader(const std::string &id,
+                                                                const std::string &value) {
+    Common::shared_ptr<OSTRAPLN_PRIVATE::PropertyComposite> header(
+        new OSTRAPLN_PRIVATE::PropertyComposite(
+            OSTRAPLN_PRIVATE::CKVRPresenter::getDisplayName("ATTR_NAME_MEMBER")));
+    header->m_attributes["id"] = id;
+    header->m_attributes["value"] = value;
+    return Common::shared_ptr<OSTRAPLN_PRIVATE::Property>(header);
+}
+
+// The device-model library's version: the low byte of each number, then
+// its build date.
+std::string generationModuleVersion() {
+    char text[128];
+    sprintf_s(text, sizeof(text), "%u.%u.%u.%u %s", Interface::KORALMod::getVersionMajor() & 0xffu,
+              Interface::KORALMod::getVersionMinor() & 0xffu,
+              Interface::KORALMod::getVersionRevision() & 0xffu,
+              Interface::KORALMod::getVersionBuild() & 0xffu, Interface::KORALMod::getBuildDate());
+    return text;
+}
+
+// The root's children taken before the tree is walked, so that a
+// re-enumeration below one of them cannot move the walk.
+std::vector<Common::shared_ptr<Core::Device>>
+generationSelectedChildren(const Common::shared_ptr<Core::Device> &root,
+                           const std::string &selection) {
+    std::vector<Common::shared_ptr<Core::Device>> children;
+    for (Core::DeviceList::iterator child = root->ChildrenBegin(); child != root->ChildrenEnd();
+         ++child)
+        if (OSTRAPLN_PRIVATE::selectionHolds(
+                selection, (*child)->getAttributeAsString(GenerationIds::ATTR_NAME_UNIQUE_ID)))
+            children.push_back(*child);
+    return children;
+}
+
+OSTRAPLN_PRIVATE::CReportGenerator &generationOf(void *userData) {
+    return *static_cast<OSTRAPLN_PRIVATE::CReportGenerator *>(userData);
+}
+
+// The progress of the generator's fields with the device total recounted
+// over the whole tree and no device reported yet (a callback's answer is
+// not kept).
+void generationRecount(OSTRAPLN_PRIVATE::CReportGenerator &generator,
+                       const std::string &selection) {
+    generator.m_devicesTotal =
+        generator.countDevices(OSTRAPLN_PRIVATE::PLNGlobals.m_root, selection);
+    generator.m_reporter->ReportState(generator.m_controllersSeen,
+                                      generator.m_controllerDeviceIndex,
+                                      generator.m_controllerDeviceCount, generator.m_controllerText,
+                                      0, generator.m_devicesTotal, generator.m_deviceText);
+}
+
+} // namespace
+
+namespace OSTRAPLN_PRIVATE {
+
+bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::string &selection,
+                                      bool consoleReport, bool ssdReport) {
+    m_reporter = reporter;
+    m_controllerDeviceIndex = 0;
+    m_controllerDeviceCount = 0;
+    m_devicesReported = 0;
+    m_devicesTotal = 0;
+    m_controllerText.clear();
+    m_deviceText.clear();
+    m_consoleReport = consoleReport;
+    m_ssdReport = ssdReport;
+    // Without a reporter the report always goes on.
+    bool goOn = true;
+    auto progress = [this, &goOn]() {
+        if (m_reporter != nullptr)
+            goOn = m_reporter->ReportState(m_controllersSeen, m_controllerDeviceIndex,
+                                           m_controllerDeviceCount, m_controllerText,
+                                           m_devicesReported, m_devicesTotal, m_deviceText);
+    };
+    if (m_reporter != nullptr)
+        goOn = m_reporter->ReportState(0, 0, 0, std::string(), 0, 0, std::string());
+
+    Common::shared_ptr<PropertyComposite> tree =
+        PropertyFactory::GetRoot(ssdReport ? "SSDWearGaugeReport" : "KVRReport");
+    tree->AddChild(generationHeader(m_versionLabel, m_versionText));
+    tree->AddChild(generationHeader("Diagnostic Module Version", generationModuleVersion()));
+    // The report's time is its start, before anything is re-enumerated.
+    const std::string timeGenerated = currentTimeText();
+
+    m_controllersSeen = 0;
+    progress();
+
+    const Common::shared_ptr<Core::Device> root = PLNGlobals.m_root;
+    {
+        ReportTopLevelControllerPredicate predicate(
+            &DiscoverTopLevelController, &ReportTopLevelController, &ReportDevice, this, selection);
+        if (root.isNull()) {
+            // No tree: nothing to re-enumerate or report.
+        } else if (selection.empty()) {
+            OSTRACOMMON::resetDeviceCaches(root);
+            root->Reenumerate(predicate);
+            progress();
+        } else {
+            for (const Common::shared_ptr<Core::Device> &child :
+                 generationSelectedChildren(root, selection)) {
+                OSTRACOMMON::resetDeviceCaches(child);
+                child->Reenumerate(predicate);
+            }
+        }
+    }
+
+    if (!root.isNull() && root->hasAttribute(GENERATION_PALISKO_VERSION))
+        tree->AddChild(generationHeader("PALISKO Version",
+                                        root->getAttributeAsString(GENERATION_PALISKO_VERSION)));
+    tree->AddChild(generationHeader("Time Generated", timeGenerated));
+
+    m_devicesTotal = countDevices(root, selection);
+    m_devicesReported = 0;
+    progress();
+
+    // The walk stops by itself on a stop answer; every selected controller
+    // is still handed to it.
+    if (!root.isNull()) {
+        if (selection.empty())
+            ReportControllerSection(root, PropertyFactory::GetRoot(std::string()), consoleReport,
+                                    ssdReport);
+        else
+            for (const Common::shared_ptr<Core::Device> &child :
+                 generationSelectedChildren(root, selection))
+                ReportControllerSection(child, PropertyFactory::GetRoot(std::string()),
+                                        consoleReport, ssdReport);
+    }
+    progress();
+    return goOn;
+}
+
+void CReportGenerator::DiscoverTopLevelController(Common::shared_ptr<Core::Device>, void *userData,
+                                                  const std::string &idList) {
+    CReportGenerator &generator = generationOf(userData);
+    if (generator.m_reporter != nullptr)
+        generationRecount(generator, idList);
+}
+
+void CReportGenerator::ReportTopLevelController(Common::shared_ptr<Core::Device> device,
+                                                void *userData, const std::string &idList) {
+    CReportGenerator &generator = generationOf(userData);
+    ++generator.m_controllersSeen;
+    if (generator.m_reporter == nullptr)
+        return;
+    generator.m_controllerText = getDeviceDisplayName(device);
+    generationRecount(generator, idList);
+}
+
+void CReportGenerator::ReportDevice(Common::shared_ptr<Core::Device> device, void *userData,
+                                    const std::string &idList) {
+    DiscoverTopLevelController(device, userData, idList);
+}
+
+} // namespace OSTRAPLN_PRIVATE
