@@ -3,6 +3,7 @@
 
 #include "device.h"
 #include "map.h"
+#include "plreporthelper.h"
 #include "sharedptr.h"
 #include "vector.h"
 
@@ -26,6 +27,8 @@ public:
 
     bool m_initialized;
     Common::shared_ptr<Core::Device> m_root;
+    // Runs the reports and holds the last report's archive.
+    PLReportHelper m_reportHelper;
     Common::vector<std::string> m_selectedDevices;
     Common::map<std::string, Common::shared_ptr<Core::Device>> m_deviceIndex;
     bool m_ssdReport;

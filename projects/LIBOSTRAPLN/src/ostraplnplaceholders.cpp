@@ -24,7 +24,6 @@ ReportStatus GetReportStatus() {
 
 std::string GetReportText(int) { return std::string(); }
 
-Common::OutputStreamToFile &WriteReportZip(Common::OutputStreamToFile &file) { return file; }
 
 bool CaptureLogs(Common::OutputStreamToFile &) { return false; }
 
@@ -34,12 +33,6 @@ void StartConsoleMonitor(bool, ConsoleTextCallback, Common::OutputStream *) {}
 void StopConsoleMonitor() {}
 
 bool SendConsoleCommand(const std::string &) { return false; }
-
-ValidationResult ValidateReport(const std::string &) {
-    ValidationResult result = {VALIDATION_UNKNOWN,
-                               "Report File cannot be validated: validation is not available."};
-    return result;
-}
 
 } // namespace OSTRAPLN
 
