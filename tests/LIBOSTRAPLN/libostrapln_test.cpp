@@ -26,14 +26,11 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "StartConsoleReport",
     "GetReportStatus",
     "GetReportText",
-    "CaptureLogs",
     "writeAllowedControllerDiscovery",
     "enableCommandCache",
     "resetDeviceCaches",
     "TopLevelReenumeratePredicateWithCallback",
-    "StartConsoleMonitor",
-    "StopConsoleMonitor",
-    "SendConsoleCommand",
+    "ReenumeratePredicateWithCallback",
 };
 // clang-format on
 
@@ -116,14 +113,9 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
 
     TestUtil::TempDir folder;
     Common::OutputStreamToFile file(folder.file("archive.zip").c_str(), false);
-    EXPECT_FALSE(OSTRAPLN::CaptureLogs(file));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(0u, std::filesystem::file_size(folder.file("archive.zip")));
 
-    OSTRAPLN::StartConsoleMonitor(true, &OSTRAPLN_PRIVATE::appendConsoleText, &console);
-    EXPECT_FALSE(OSTRAPLN::SendConsoleCommand("help"));
-    OSTRAPLN::StopConsoleMonitor();
-    EXPECT_TRUE(console.isEmpty());
 }
 
 // The first Initialize keeps its version text as given (an empty one too,

@@ -25,14 +25,11 @@
     X(StartConsoleReport) \
     X(GetReportStatus) \
     X(GetReportText) \
-    X(CaptureLogs) \
     X(writeAllowedControllerDiscovery) \
     X(enableCommandCache) \
     X(resetDeviceCaches) \
     X(TopLevelReenumeratePredicateWithCallback) \
-    X(StartConsoleMonitor) \
-    X(StopConsoleMonitor) \
-    X(SendConsoleCommand) \
+    X(ReenumeratePredicateWithCallback) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \

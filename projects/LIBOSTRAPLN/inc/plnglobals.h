@@ -11,6 +11,8 @@
 
 namespace OSTRAPLN_PRIVATE {
 
+class ConsoleMonitor;
+
 // The report library's process-wide state: its private deep copy of the
 // device tree, the selection (unique ids in selection order) and the index
 // from unique id to device of that copy, which only grows. Constructed before
@@ -31,6 +33,8 @@ public:
     PLReportHelper m_reportHelper;
     Common::vector<std::string> m_selectedDevices;
     Common::map<std::string, Common::shared_ptr<Core::Device>> m_deviceIndex;
+    // The console monitor StartConsoleMonitor keeps running; empty when none.
+    Common::shared_ptr<ConsoleMonitor> m_consoleMonitor;
     bool m_ssdReport;
     // Header texts of the report, set by the first Initialize.
     std::string m_versionLabel;
