@@ -5,14 +5,15 @@
 // figures back through a pipe; the parent takes the child's peak memory from
 // wait4.
 
+#include "ZSDIAGCLI/demotreesupport.h"
 #include "demo/scaledserver.h"
 
 #include "checked.h"
 #include "commandcache.h"
+#include "csmistructures.h"
 #include "frontend.h"
 #include "libostrapln.h"
 #include "outputstream.h"
-#include "plnglobals.h"
 #include "sim/sim_ciss.h"
 #include "sysmodseams.h"
 
@@ -185,8 +186,10 @@ private:
                 continue;
             text += std::string(" ") + name + ":";
             const Sim::Bytes &bytes = found->second;
-            // The CSMI buffer's request follows its 40-byte header.
-            text += benchHex(bytes, std::string(name) == "csmiBuffer" ? 40 : 0, 24);
+            // The CSMI buffer's request follows its header.
+            const size_t from =
+                std::string(name) == "csmiBuffer" ? sizeof(Interface::SysMod::IOCTL_HEADER) : 0;
+            text += benchHex(bytes, from, 24);
         }
         return text;
     }
@@ -229,13 +232,12 @@ BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &direc
             figures.exitCode = ZSDIAGCLI_PRIVATE::runFrontEnd(4, argv, console);
         } else {
             // The whole tree discovered, as the report's walk finds it.
-            OSTRAPLN::Initialize(false, false, true, nullptr);
             if (benchCase.mode == BENCH_DISCOVERY_CACHED) {
+                OSTRAPLN::Initialize(false, false, true, nullptr);
                 setCommandCacheEnabled(true);
                 setDefaultCacheFlag(true);
             }
-            Core::Device::ReenumeratePredicate everything;
-            OSTRAPLN_PRIVATE::PLNGlobals.m_root->Reenumerate(everything);
+            Demo::discoverWholeTree();
             figures.exitCode = 0;
         }
         const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now();
@@ -340,7 +342,7 @@ void benchReport(benchmark::State &state, BenchCase benchCase) {
         state.counters["cmd/dev"] = f.devices ? double(f.commands) / f.devices : 0;
         state.counters["host_s"] = f.wallSeconds - f.simulatedSeconds;
         state.counters["peak_MB"] = result.peakKilobytes / 1024.0;
-        state.counters["archive_KB"] = f.archiveBytes / 1024.0;
+        state.counters["archive_KB"] = f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0;
         state.counters["repeats"] = double(f.repeats);
         benchResults.push_back(result);
     }

@@ -104,8 +104,11 @@ void SimKernel::reset() {
     m_devices.clear();
     m_sizers.clear();
     m_calls.clear();
+    m_latency = std::chrono::nanoseconds(0);
     m_commandCount = 0;
     m_simulatedLatency = std::chrono::nanoseconds(0);
+    m_observer = nullptr;
+    m_keepCalls = true;
 }
 
 SimDevice &SimKernel::addDevice(const std::string &path, std::shared_ptr<SimDevice> device) {

@@ -188,7 +188,8 @@ private:
     SimKernel(const SimKernel &);
     SimKernel &operator=(const SimKernel &);
 
-    // Back to a kernel without devices, argument sizes and calls.
+    // Back to a kernel without devices, argument sizes and calls, and with the
+    // measurement settings as at the start.
     void reset();
 
     static int rawIoctl(int fd, unsigned long request, void *arg);
