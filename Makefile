@@ -8,7 +8,7 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
 
-.PHONY: deps build run demo test tsan format format-check clean
+.PHONY: deps build run demo bench test tsan format format-check clean
 
 deps:
 	@missing=""; \
@@ -31,6 +31,16 @@ demo: deps
 	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/demo -j $(JOBS) --target vardex_demo
 	./build/demo/tests/vardex_demo $(ARGS)
+
+# The report benchmark (bench/): a whole report on simulated servers of
+# growing size, each in a child process; Release, a build dir of its own.
+BENCH_PACKAGES := libbenchmark-dev
+bench: deps
+	@dpkg -s $(BENCH_PACKAGES) >/dev/null 2>&1 || { apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y $(BENCH_PACKAGES); }
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARDEX_BENCH=ON
+	cmake --build build/bench -j $(JOBS) --target vardex_bench
+	./build/bench/bench/vardex_bench $(ARGS)
 
 # The test build is separate and runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails its test.

@@ -267,6 +267,30 @@ TEST_F(NonRaidDrives, SilentProcessorLeavesItsDrivesNowhere) {
     EXPECT_EQ(2u, seenDrivesOf(*adapter).size());
 }
 
+// An expander on an adapter phy other than 0 carries its own enclosure: the
+// devices behind it carry that phy as their parent phy, and so does its key.
+TEST_F(NonRaidDrives, ProcessorBehindAnExpanderOnAnotherPhyMakesItsOwnEnclosure) {
+    buildCsmi();
+    hba->expanders[1].phys.push_back(SimExpanderPhy::virtualSes(sasAddress(0x4F)));
+    hba->endDevices.push_back(SimEndDevice::ses(sasAddress(0x4F)));
+    hba->addSspRule(sasAddress(0x4F), Bytes{0x12, 0x01, 0x80},
+                    Sim::csmiSspReply(0, unitSerialPage("ENC-B1")));
+    pass();
+    std::vector<Schema::StorageEnclosure *> enclosures;
+    for (Core::Device *child : childrenOf(*adapter))
+        if (Schema::StorageEnclosure *e = dynamic_cast<Schema::StorageEnclosure *>(child))
+            enclosures.push_back(e);
+    ASSERT_EQ(2u, enclosures.size());
+    EXPECT_EQ(2u, seenDrivesOf(*enclosures[0]).size());
+    const std::vector<Seen> second = seenDrivesOf(*enclosures[1]);
+    ASSERT_EQ(1u, second.size());
+    EXPECT_EQ(hex(sasAddress(0x41)), second[0].wwid);
+    // Only 0x51 is left on the adapter itself.
+    const std::vector<Seen> onAdapter = seenDrivesOf(*adapter);
+    ASSERT_EQ(1u, onAdapter.size());
+    EXPECT_EQ(hex(sasAddress(0x51)), onAdapter[0].wwid);
+}
+
 // --- volumes below other adapters --------------------------------------------------------
 
 namespace {

@@ -1,9 +1,9 @@
 // The simulated machine itself: what its check finds, what a test may
 // allow, renewals, the recorded time and what it leaves behind; and the one
 // array controller's rules before its tables.
-#include "timeseam.h"
 #include "devicenode.h"
 #include "sysmodseams.h"
+#include "timeseam.h"
 
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,4 +178,41 @@ TEST_F(SimMachineCheck, ArrayControllerRulesAnswerBeforeItsTables) {
     // Other pages still come from the tables: one the controller lacks.
     EXPECT_FALSE(inquiry(Bytes{0x12, 0x01, 0x83, 0x00, 0x20, 0x00}, data));
     EXPECT_EQ(3u, ctrl.commandsFor(0x12).size());
+}
+
+// --- the latency for measurements ---------------------------------------------------
+
+// Every call waits the latency for real and is counted; an observer sees each
+// answered call, and calls() stays empty when the kernel keeps none.
+TEST_F(SimMachineCheck, TheCommandLatencyPassesForRealAndIsCounted) {
+    kernel.addDevice("/dev/sg0").on(SG_IO, Sim::answerResult(0));
+    DeviceNode node("/dev/sg0");
+    uint32_t error = 0;
+    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    EXPECT_EQ(1u, kernel.commandCount());
+    EXPECT_EQ(0, kernel.simulatedLatency().count()); // none by default
+
+    std::vector<std::string> observed;
+    kernel.setCallObserver(
+        [&observed](const Sim::SimCall &call) { observed.push_back(call.path); });
+    kernel.keepCalls(false);
+    kernel.setCommandLatency(std::chrono::milliseconds(2));
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6));
+    EXPECT_EQ(4u, kernel.commandCount());
+    EXPECT_EQ(std::chrono::nanoseconds(std::chrono::milliseconds(6)), kernel.simulatedLatency());
+    EXPECT_EQ(std::vector<std::string>(3, "/dev/sg0"), observed);
+    EXPECT_EQ(1u, kernel.calls().size()); // only the call before keepCalls(false)
+
+    // A renewed kernel counts from zero, adds no latency, keeps its calls and
+    // calls no observer.
+    renewKernel("after the measured calls");
+    EXPECT_EQ(0u, kernel.commandCount());
+    kernel.addDevice("/dev/sg0").on(SG_IO, Sim::answerResult(0));
+    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    EXPECT_EQ(0, kernel.simulatedLatency().count());
+    EXPECT_EQ(1u, kernel.calls().size());
+    EXPECT_EQ(3u, observed.size());
 }

@@ -1,3 +1,4 @@
+#include "ZSDIAGCLI/demotreesupport.h"
 #include "demo/demoserver.h"
 
 #include "libostrapln.h"
@@ -17,19 +18,6 @@ namespace {
 
 class DemoServerTest : public Sim::SimMachineTest {};
 
-std::string demoTypeOf(const Core::DevicePtr &device) {
-    return device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
-}
-
-// Device types below a device, counted over the whole subtree.
-void demoCountTypes(const Core::DevicePtr &device, std::map<std::string, int> &counts) {
-    for (Core::DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd();
-         ++it) {
-        ++counts[demoTypeOf(*it)];
-        demoCountTypes(*it, counts);
-    }
-}
-
 } // namespace
 
 // What the demo program shows: the tool finds both controllers with four
@@ -40,20 +28,11 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
     TestUtil::inFreshProcess([] {
-        OSTRAPLN::Initialize(false, false, true, nullptr);
-        Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
-        Core::Device::ReenumeratePredicate everything;
-        root->Reenumerate(everything);
+        const Demo::DemoTreeSummary tree = Demo::summarizeTree(Demo::discoverWholeTree());
+        const std::vector<std::string> &types = tree.types;
+        std::vector<std::map<std::string, int>> below = tree.below;
 
         namespace SM = Interface::StorageMod;
-        std::vector<std::string> types;
-        std::vector<std::map<std::string, int>> below;
-        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
-             ++it) {
-            types.push_back(demoTypeOf(*it));
-            below.emplace_back();
-            demoCountTypes(*it, below.back());
-        }
         const std::string ac = SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
         const std::string hba = SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
         ASSERT_EQ(std::vector<std::string>({ac, ac, hba, hba, hba}), types);

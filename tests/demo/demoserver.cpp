@@ -1,4 +1,5 @@
 #include "demoserver.h"
+#include "demoparts.h"
 
 #include "STORAGEMOD/discoverytestsupport.h"
 #include "STORAGEMOD/logicalconfigtestsupport.h"
@@ -17,19 +18,20 @@ using namespace NonRaidDriveTest;
 const char *const DEMO_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DEMO_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
 
-// A SAS disk behind the adapter that answers the identification commands.
-void demoSasDisk(Sim::SimCsmiHba &hba, uint8_t low) {
-    const Bytes sas = Sim::sasAddress(low);
+} // namespace
+
+void demoSasDisk(Sim::SimCsmiHba &hba, const Bytes &sas, const std::string &serial) {
     hba.endDevices.push_back(Sim::SimEndDevice::disk(sas, "ZX600 SAS"));
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x00},
                    Sim::csmiSspReply(0, supportedPages({0x00, 0x80, 0x83})));
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x83},
                    Sim::csmiSspReply(0, identificationPage({designator(1, 3, sas)})));
-    hba.addSspRule(sas, Bytes{0x12, 0x01, 0x80},
-                   Sim::csmiSspReply(0, unitSerialPage("ZSN" + hex(Bytes{low}))));
+    hba.addSspRule(sas, Bytes{0x12, 0x01, 0x80}, Sim::csmiSspReply(0, unitSerialPage(serial)));
     hba.addSspRule(sas, Bytes{0x5A}, Sim::csmiSspReply(2, Bytes(), Sim::fixedSense(5, 0x20, 0)));
     hba.addSspRule(sas, Bytes{0x25}, Sim::csmiSspReply(0, capacity10(585937499, 512)));
 }
+
+namespace {
 
 // The SAS adapter: an expander with two disks and its enclosure processor,
 // and a disk on a phy of its own.
@@ -43,7 +45,7 @@ void demoSasAdapter(Sim::SimCsmiHba &hba) {
                      Sim::SimExpanderPhy::virtualSes(Sim::sasAddress(0x2F))};
     hba.expanders = {expander};
     for (uint8_t low : {0x21, 0x22, 0x51})
-        demoSasDisk(hba, low);
+        demoSasDisk(hba, Sim::sasAddress(low), "ZSN" + hex(Bytes{low}));
     hba.endDevices.push_back(Sim::SimEndDevice::ses(Sim::sasAddress(0x2F)));
     hba.addSspRule(Sim::sasAddress(0x2F), Bytes{0x12, 0x01, 0x80},
                    Sim::csmiSspReply(0, unitSerialPage("ENC-A1")));
@@ -81,54 +83,81 @@ void demoNvmeDrive(Sim::SimMachine &sim) {
 
 } // namespace
 
-DemoServer layOutDemoServer(Sim::SimMachine &sim) {
-    Sim::MachineDesc desc;
-    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
-                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "nvza", "0x010400"},
-                {"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"},
-                {"0000:06:00.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
-                {"0000:0a:00.0", 0x1b4f, 0x3001, 0x1b4f, 0x0001, "zsata", "0x010601"}};
-    desc.hosts = {
-        {2, "nvza", "0000:05:00.0"}, {4, "nvza", "0000:08:00.0"}, {3, "mpt2sas", "0000:07:00.0"}};
-    desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}, {4, 0, 0, 0, 12, "sg2"}};
+void demoAdapterRows(Sim::MachineDesc &desc) {
+    desc.pci.push_back({"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"});
+    desc.pci.push_back({"0000:06:00.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"});
+    desc.pci.push_back({"0000:0a:00.0", 0x1b4f, 0x3001, 0x1b4f, 0x0001, "zsata", "0x010601"});
+    desc.hosts.push_back({3, "mpt2sas", "0000:07:00.0"});
     Sim::NvmeControllerDesc nvme;
     nvme.pciAddress = "0000:06:00.0";
     desc.nvmeControllers = {nvme};
+}
+
+Sim::SimCsmiHba &demoBuildMachine(Sim::SimMachine &sim, const Sim::MachineDesc &desc) {
     Sim::CsmiControllerDesc sas;
     sas.number = 0;
     sas.bus = 7;
     sas.slot = 3;
     sas.serialNumber = "SVZ0042";
     sim.machine.build(desc);
-    demoSasAdapter(sim.machine.addCsmiController(sas));
+    Sim::SimCsmiHba &hba = sim.machine.addCsmiController(sas);
     demoSataDrive(sim);
     demoNvmeDrive(sim);
+    return hba;
+}
+
+DemoServer layOutDemoServer(Sim::SimMachine &sim) {
+    Sim::MachineDesc desc;
+    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
+                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "nvza", "0x010400"}};
+    desc.hosts = {{2, "nvza", "0000:05:00.0"}, {4, "nvza", "0000:08:00.0"}};
+    desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}, {4, 0, 0, 0, 12, "sg2"}};
+    demoAdapterRows(desc);
+    demoSasAdapter(demoBuildMachine(sim, desc));
 
     DemoServer server;
     const char *nodes[2] = {"/dev/sg1", "/dev/sg2"};
     const uint8_t buses[2] = {5, 8};
     const uint8_t slots[2] = {2, 0};
-    for (int i = 0; i < 2; ++i) {
-        Sim::SimArrayController &c =
-            sim.machine.addArrayController(DiscoveryTest::raidController(nodes[i], buses[i]));
-        server.controllers[i] = &c;
-        Sim::Bytes identify = DiscoveryTest::identifyReply(slots[i]);
-        identify[0] = 1;     // one logical drive
-        identify[54] = 0x0F; // drives 0 to 3 present
-        c.setBmicReply(0x11, identify);
-        c.physical = {Sim::SimPhysicalLun::drive(0), Sim::SimPhysicalLun::drive(1),
-                      Sim::SimPhysicalLun::drive(2), Sim::SimPhysicalLun::drive(3)};
-        LogicalConfigTest::Config config;
-        config.data = {0, 1};
-        c.setBmicReply(0x50, config.bytes());
-        LogicalConfigTest::Status status;
-        c.setBmicReply(0x12, status.bytes());
-        Sim::Bytes drive(3072, 0);
-        drive[2] = 0x00;
-        drive[3] = 0x02; // 512-byte blocks
-        c.setBmicReply(0x15, drive);
-    }
+    for (int i = 0; i < 2; ++i)
+        server.controllers[i] = &demoArrayController(sim, nodes[i], buses[i], slots[i], 4);
     return server;
+}
+
+Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::string &node,
+                                             uint8_t bus, uint8_t slot, unsigned drives) {
+    Sim::SimArrayController &c =
+        sim.machine.addArrayController(DiscoveryTest::raidController(node, bus));
+    // More than 128 drives: the controller says how many it takes, and the
+    // drive maps move to the extended places the records point to.
+    const uint16_t maxPhysical = drives > 128 ? uint16_t(drives) : 128;
+    Sim::Bytes identify = DiscoveryTest::identifyReply(slot);
+    identify[0] = 1; // one logical drive
+    size_t presentMap = 54;
+    if (drives > 128) {
+        presentMap = 600;
+        identify[156] = uint8_t(maxPhysical);
+        identify[157] = uint8_t(maxPhysical >> 8);
+        identify[162] = uint8_t(presentMap);
+        identify[163] = uint8_t(presentMap >> 8);
+    }
+    for (unsigned n = 0; n < drives; ++n) {
+        identify[presentMap + n / 8] |= uint8_t(1u << (n % 8));
+        c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
+    }
+    c.setBmicReply(0x11, identify);
+    LogicalConfigTest::Config config;
+    config.data = {0, 1};
+    config.maxPhysical = maxPhysical;
+    c.setBmicReply(0x50, config.bytes());
+    LogicalConfigTest::Status status;
+    status.maxPhysical = maxPhysical;
+    c.setBmicReply(0x12, status.bytes());
+    Sim::Bytes drive(3072, 0);
+    drive[2] = 0x00;
+    drive[3] = 0x02; // 512-byte blocks
+    c.setBmicReply(0x15, drive);
+    return c;
 }
 
 } // namespace Demo

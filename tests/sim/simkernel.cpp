@@ -104,6 +104,11 @@ void SimKernel::reset() {
     m_devices.clear();
     m_sizers.clear();
     m_calls.clear();
+    m_latency = std::chrono::nanoseconds(0);
+    m_commandCount = 0;
+    m_simulatedLatency = std::chrono::nanoseconds(0);
+    m_observer = nullptr;
+    m_keepCalls = true;
 }
 
 SimDevice &SimKernel::addDevice(const std::string &path, std::shared_ptr<SimDevice> device) {
@@ -218,8 +223,20 @@ int SimKernel::call(int fd, unsigned long request, void *arg) {
         call.error = 0;
     call.result = result;
     call.arg = nullptr; // the program's buffer is not ours after the call
-    m_calls.push_back(call);
-    errno = call.error;
+    ++m_commandCount;
+    if (m_latency.count() > 0) {
+        const std::chrono::steady_clock::time_point until =
+            std::chrono::steady_clock::now() + m_latency;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        m_simulatedLatency += m_latency;
+    }
+    if (m_observer)
+        m_observer(call);
+    const int error = call.error;
+    if (m_keepCalls)
+        m_calls.push_back(std::move(call));
+    errno = error;
     return result < 0 ? -1 : result;
 }
 

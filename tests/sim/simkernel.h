@@ -37,6 +37,7 @@
 // SimKernel::setArgumentSize or setArgumentSizer so the call records a copy of
 // the bytes as sent.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -168,13 +169,27 @@ public:
     // The node path behind a descriptor, root stripped; empty when unknown.
     static std::string pathOfDescriptor(int fd);
 
+    // For measurements: a fixed latency added to every call (a busy wait, so
+    // that wall time includes it; none by default), the calls answered so
+    // far and the latency they were given in all (since the last reset).
+    void setCommandLatency(std::chrono::nanoseconds latency) { m_latency = latency; }
+    unsigned long long commandCount() const { return m_commandCount; }
+    std::chrono::nanoseconds simulatedLatency() const { return m_simulatedLatency; }
+    // Called with each call once it is answered. With keepCalls(false) calls()
+    // stays empty (long runs that look at each call through the observer).
+    void setCallObserver(std::function<void(const SimCall &call)> observer) {
+        m_observer = observer;
+    }
+    void keepCalls(bool keep) { m_keepCalls = keep; }
+
 private:
     friend class SimMachine;
     SimKernel();
     SimKernel(const SimKernel &);
     SimKernel &operator=(const SimKernel &);
 
-    // Back to a kernel without devices, argument sizes and calls.
+    // Back to a kernel without devices, argument sizes and calls, and with the
+    // measurement settings as at the start.
     void reset();
 
     static int rawIoctl(int fd, unsigned long request, void *arg);
@@ -184,6 +199,11 @@ private:
     std::map<std::string, std::shared_ptr<SimDevice>> m_devices;
     std::map<unsigned long, std::function<size_t(const void *)>> m_sizers;
     std::vector<SimCall> m_calls;
+    std::chrono::nanoseconds m_latency{0};
+    unsigned long long m_commandCount = 0;
+    std::chrono::nanoseconds m_simulatedLatency{0};
+    std::function<void(const SimCall &)> m_observer;
+    bool m_keepCalls = true;
 
     SimKernel *m_previous;
     Interface::SysMod::RawIoctlFunction m_previousIoctl;

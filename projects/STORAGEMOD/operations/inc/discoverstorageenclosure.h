@@ -70,8 +70,10 @@ namespace Operations {
 
 // The keys that tie the devices behind a CSMI adapter to their expander: a
 // device's parent key is the two hex digits of its parent phy identifier
-// followed by its parent's SAS address; an expander's own key is the same
-// digits followed by its own SAS address.
+// followed by its parent's SAS address; an expander's own key is the two hex
+// digits of its own phy identifier (the adapter phy it is reached through,
+// which the devices behind it carry as their parent phy) followed by its own
+// SAS address.
 std::string csmiParentKey(const std::string &address);
 std::string csmiExpanderKey(const std::string &address);
 

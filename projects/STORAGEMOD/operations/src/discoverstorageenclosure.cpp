@@ -261,7 +261,11 @@ std::string csmiParentKey(const std::string &address) {
 }
 
 std::string csmiExpanderKey(const std::string &address) {
-    return formatHexByte(PhysicalDeviceMap::getParentPhyId(address)) +
+    // The expander's own phy identifier: the adapter phy it is reached
+    // through, which the devices behind it carry as their parent phy. (Its
+    // parent phy identifier is 0 for every expander on the adapter itself,
+    // so one on any other adapter phy would match none of its devices.)
+    return formatHexByte(PhysicalDeviceMap::getPhyId(address)) +
            PhysicalDeviceMap::getTargetAddress(address);
 }
 

@@ -1,0 +1,465 @@
+// A whole report ("-kvr -f <dir>/report.zip") through the tool's own front end
+// on simulated servers of growing size, with the simulated kernel adding a
+// fixed latency to every command. The report library keeps process-wide
+// state, so each case runs in a child process of its own, which sends its
+// figures back through a pipe; the parent takes the child's peak memory from
+// wait4.
+
+#include "ZSDIAGCLI/demotreesupport.h"
+#include "demo/scaledserver.h"
+
+#include "checked.h"
+#include "commandcache.h"
+#include "csmistructures.h"
+#include "frontend.h"
+#include "libostrapln.h"
+#include "outputstream.h"
+#include "sim/sim_ciss.h"
+#include "sysmodseams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The whole report through the front end; the discovery of the whole tree
+// alone; the same with the command cache switched on by hand (what the
+// library's start-up would do once its cache setting is built).
+enum BenchMode { BENCH_REPORT, BENCH_DISCOVERY, BENCH_DISCOVERY_CACHED };
+
+struct BenchCase {
+    BenchMode mode;
+    const char *name;
+    unsigned controllers;
+    unsigned drives;
+    unsigned enclosures;
+    unsigned latencyMicroseconds;
+};
+
+// What a child sends back (plain bytes through the pipe).
+struct BenchFigures {
+    int exitCode = -1;
+    unsigned devices = 0;
+    unsigned long long commands = 0;
+    unsigned long long repeats = 0; // commands whose bytes one device had already been sent
+    double wallSeconds = 0;
+    double simulatedSeconds = 0; // the latency added
+    double simulatorSeconds = 0; // all the time in the simulated kernel, latency included
+    long long archiveBytes = -1;
+    char lastOutput[160] = {};
+    char topRepeats[1024] = {}; // the most repeated commands, one a line
+};
+
+struct BenchResult {
+    BenchCase benchCase;
+    BenchFigures figures;
+    long peakKilobytes = 0;
+};
+
+std::vector<BenchResult> benchResults;
+
+// The console of the front end: keeps the last line for the figures.
+class BenchConsole : public Common::OutputStream {
+public:
+    void write(const char *bytes, const size_t &length) override {
+        text.append(bytes, length);
+        if (text.size() > 4096)
+            text.erase(0, text.size() - 1024);
+    }
+    std::string lastLine() const {
+        std::string trimmed = text;
+        while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r'))
+            trimmed.pop_back();
+        const size_t line = trimmed.rfind('\n');
+        return line == std::string::npos ? trimmed : trimmed.substr(line + 1);
+    }
+    std::string text;
+};
+
+// The time spent in the simulated kernel (its decoders and the added
+// latency), measured around the ioctl seam in front of it.
+Interface::SysMod::RawIoctlFunction benchSimulatedIoctl = nullptr;
+std::chrono::nanoseconds benchTimeInKernel{0};
+
+int benchTimedIoctl(int fd, unsigned long request, void *arg) {
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const int result = benchSimulatedIoctl(fd, request, arg);
+    const int error = errno;
+    benchTimeInKernel += std::chrono::steady_clock::now() - start;
+    errno = error;
+    return result;
+}
+
+std::string benchHex(const Sim::Bytes &bytes, size_t from, size_t count) {
+    std::string text;
+    for (size_t i = from; i < bytes.size() && i < from + count; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+        text += hex;
+    }
+    return text;
+}
+
+// Counts commands whose bytes were sent to the same node before: the node,
+// the request code and what the decoders kept of the command (CDB, data out,
+// CSMI buffer with its SAS address), without the headers that hold the
+// program's buffer addresses.
+class BenchRepeats {
+public:
+    void observe(const Sim::SimCall &call) {
+        std::string key = call.path;
+        key += '\0';
+        key.append(reinterpret_cast<const char *>(&call.request), sizeof call.request);
+        // Requests without a decoder's records (driver information) count by
+        // their argument bytes.
+        if (call.records.empty())
+            key.append(call.argBytes.begin(), call.argBytes.end());
+        if (call.records.count("cissRequest") != 0) {
+            // The LUN, the CDB and the buffer size of a CISS pass-through.
+            const Sim::CissSent sent = Sim::decodeCiss(call);
+            key.append(sent.lun.begin(), sent.lun.end());
+            key.append(sent.cdb.begin(), sent.cdb.end());
+            key.append(reinterpret_cast<const char *>(&sent.bufferSize), sizeof sent.bufferSize);
+        }
+        for (const auto &record : call.records) {
+            if (record.first == "header" || record.first == "cissRequest")
+                continue;
+            key += '\0';
+            key += record.first;
+            key += '\0';
+            key.append(record.second.begin(), record.second.end());
+        }
+        const size_t hash = std::hash<std::string>()(key);
+        const unsigned seen = ++m_counts[hash];
+        if (seen < 2)
+            return;
+        ++repeats;
+        std::string &text = m_described[hash].second;
+        ++m_described[hash].first;
+        if (text.empty())
+            text = describe(call);
+    }
+
+    // The most repeated commands, "count x node cdb", one a line.
+    std::string top(size_t lines) const {
+        std::multimap<unsigned, std::string, std::greater<unsigned>> byCount;
+        for (const auto &entry : m_described)
+            byCount.emplace(entry.second.first + 1, entry.second.second);
+        std::string out;
+        for (const auto &entry : byCount) {
+            if (lines-- == 0)
+                break;
+            out += "    " + std::to_string(entry.first) + "x " + entry.second + "\n";
+        }
+        return out;
+    }
+
+    unsigned long long repeats = 0;
+
+private:
+    static std::string describe(const Sim::SimCall &call) {
+        char code[32];
+        std::snprintf(code, sizeof code, " 0x%lX", call.request);
+        std::string text = call.path + code;
+        if (call.records.count("cissRequest") != 0) {
+            const Sim::CissSent sent = Sim::decodeCiss(call);
+            text += " lun:" + benchHex(sent.lun, 0, 8) + " cdb:" + benchHex(sent.cdb, 0, 16);
+        }
+        for (const char *name : {"cdb", "csmiBuffer", "command"}) {
+            auto found = call.records.find(name);
+            if (found == call.records.end())
+                continue;
+            text += std::string(" ") + name + ":";
+            const Sim::Bytes &bytes = found->second;
+            // The CSMI buffer's request follows its header.
+            const size_t from =
+                std::string(name) == "csmiBuffer" ? sizeof(Interface::SysMod::IOCTL_HEADER) : 0;
+            text += benchHex(bytes, from, 24);
+        }
+        return text;
+    }
+
+    std::unordered_map<size_t, unsigned> m_counts;
+    std::map<size_t, std::pair<unsigned, std::string>> m_described;
+};
+
+long long benchFileSize(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+void benchCopy(char *to, size_t size, const std::string &text) {
+    std::strncpy(to, text.c_str(), size - 1);
+    to[size - 1] = '\0';
+}
+
+// The child's run: the server, the report, the figures.
+BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &directory) {
+    BenchFigures figures;
+    Common::ensureConstraintHandler();
+    const std::string archive = directory + "/report.zip";
+    {
+        Sim::SimMachine sim;
+        sim.allowUnansweredRequests("the simulated server answers what a report reads");
+        sim.allowUnconsumedSteps("the simulated server answers what a report reads");
+        const Demo::ScaledServer server = Demo::layOutScaledServer(
+            sim, benchCase.controllers, benchCase.drives, benchCase.enclosures);
+        BenchRepeats repeats;
+        sim.kernel.keepCalls(false);
+        sim.kernel.setCallObserver([&repeats](const Sim::SimCall &call) { repeats.observe(call); });
+        sim.kernel.setCommandLatency(std::chrono::microseconds(benchCase.latencyMicroseconds));
+        benchSimulatedIoctl = Interface::SysMod::setRawIoctl(&benchTimedIoctl);
+
+        BenchConsole console;
+        const char *argv[] = {"vardex", "-kvr", "-f", archive.c_str()};
+        const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        if (benchCase.mode == BENCH_REPORT) {
+            figures.exitCode = ZSDIAGCLI_PRIVATE::runFrontEnd(4, argv, console);
+        } else {
+            // The whole tree discovered, as the report's walk finds it.
+            if (benchCase.mode == BENCH_DISCOVERY_CACHED) {
+                OSTRAPLN::Initialize(false, false, true, nullptr);
+                setCommandCacheEnabled(true);
+                setDefaultCacheFlag(true);
+            }
+            Demo::discoverWholeTree();
+            figures.exitCode = 0;
+        }
+        const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now();
+        Interface::SysMod::setRawIoctl(benchSimulatedIoctl);
+        figures.simulatorSeconds = std::chrono::duration<double>(benchTimeInKernel).count();
+
+        figures.devices = server.devices;
+        figures.commands = sim.kernel.commandCount();
+        figures.repeats = repeats.repeats;
+        figures.wallSeconds = std::chrono::duration<double>(end - start).count();
+        figures.simulatedSeconds =
+            std::chrono::duration<double>(sim.kernel.simulatedLatency()).count();
+        benchCopy(figures.lastOutput, sizeof figures.lastOutput, console.lastLine());
+        benchCopy(figures.topRepeats, sizeof figures.topRepeats, repeats.top(5));
+        sim.kernel.setCallObserver(nullptr);
+    }
+    figures.archiveBytes = benchFileSize(archive);
+    return figures;
+}
+
+// Runs one case in a child process; false when the child failed.
+bool benchRunChild(const BenchCase &benchCase, BenchResult &result, std::string &error) {
+    char pattern[] = "/tmp/vardex-bench-XXXXXX";
+    const char *directory = ::mkdtemp(pattern);
+    if (directory == nullptr) {
+        error = "no temporary directory";
+        return false;
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        error = "no child process";
+        return false;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        const BenchFigures figures = benchRunReport(benchCase, directory);
+        const char *bytes = reinterpret_cast<const char *>(&figures);
+        size_t left = sizeof figures;
+        while (left > 0) {
+            const ssize_t written = ::write(channel[1], bytes, left);
+            if (written <= 0)
+                ::_exit(2);
+            bytes += written;
+            left -= size_t(written);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    BenchFigures figures;
+    char *bytes = reinterpret_cast<char *>(&figures);
+    size_t got = 0;
+    while (got < sizeof figures) {
+        const ssize_t n = ::read(channel[0], bytes + got, sizeof figures - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(channel[0]);
+    int status = 0;
+    struct rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    ::wait4(child, &status, 0, &usage);
+    const std::string removal = std::string("rm -rf '") + directory + "'";
+    if (std::system(removal.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", directory);
+    if (got != sizeof figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "the child process failed (status " + std::to_string(status) + ")";
+        return false;
+    }
+    result.benchCase = benchCase;
+    result.figures = figures;
+    result.peakKilobytes = usage.ru_maxrss;
+    return true;
+}
+
+const int BENCH_RUNS = 3;
+
+void benchReport(benchmark::State &state, BenchCase benchCase) {
+    for (auto _ : state) {
+        // The best of a few runs: other work on the machine only ever adds.
+        BenchResult result;
+        for (int run = 0; run < BENCH_RUNS; ++run) {
+            BenchResult attempt;
+            std::string error;
+            if (!benchRunChild(benchCase, attempt, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            if (run == 0 || attempt.figures.wallSeconds < result.figures.wallSeconds)
+                result = attempt;
+        }
+        const BenchFigures &f = result.figures;
+        state.SetIterationTime(f.wallSeconds);
+        state.counters["commands"] = double(f.commands);
+        state.counters["devices"] = double(f.devices);
+        state.counters["cmd/dev"] = f.devices ? double(f.commands) / f.devices : 0;
+        state.counters["host_s"] = f.wallSeconds - f.simulatedSeconds;
+        state.counters["peak_MB"] = result.peakKilobytes / 1024.0;
+        state.counters["archive_KB"] = f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0;
+        state.counters["repeats"] = double(f.repeats);
+        benchResults.push_back(result);
+    }
+}
+
+const BenchCase BENCH_CASES[] = {
+    {BENCH_REPORT, "1x8", 1, 8, 1, 0},
+    {BENCH_REPORT, "1x8", 1, 8, 1, 100},
+    {BENCH_REPORT, "8x64", 8, 64, 2, 0},
+    {BENCH_REPORT, "8x64", 8, 64, 2, 100},
+    {BENCH_REPORT, "8x256+enc", 8, 256, 8, 0},
+    {BENCH_REPORT, "8x256+enc", 8, 256, 8, 100},
+    {BENCH_DISCOVERY, "1x8", 1, 8, 1, 0},
+    {BENCH_DISCOVERY, "1x8", 1, 8, 1, 100},
+    {BENCH_DISCOVERY, "8x64", 8, 64, 2, 0},
+    {BENCH_DISCOVERY, "8x64", 8, 64, 2, 100},
+    {BENCH_DISCOVERY, "8x256+enc", 8, 256, 8, 0},
+    {BENCH_DISCOVERY, "8x256+enc", 8, 256, 8, 100},
+    {BENCH_DISCOVERY_CACHED, "1x8", 1, 8, 1, 0},
+    {BENCH_DISCOVERY_CACHED, "1x8", 1, 8, 1, 100},
+    {BENCH_DISCOVERY_CACHED, "8x64", 8, 64, 2, 0},
+    {BENCH_DISCOVERY_CACHED, "8x64", 8, 64, 2, 100},
+    {BENCH_DISCOVERY_CACHED, "8x256+enc", 8, 256, 8, 0},
+    {BENCH_DISCOVERY_CACHED, "8x256+enc", 8, 256, 8, 100},
+};
+
+const char *benchModeName(BenchMode mode) {
+    return mode == BENCH_REPORT      ? "Report"
+           : mode == BENCH_DISCOVERY ? "Discovery"
+                                     : "DiscoveryCached";
+}
+
+// The table of the figures of one mode and its targets, after the
+// benchmark's own lines.
+void benchPrintTable(BenchMode mode) {
+    std::printf("\n%s\n%-10s %6s %8s %9s %8s %8s %8s %7s %8s %7s %8s %10s %8s %s\n",
+                benchModeName(mode), "system", "us/cmd", "devices", "commands", "cmd/dev", "wall s",
+                "host s", "host %", "sim s", "tool %", "peak MB", "archive KB", "repeats", "exit");
+    const BenchResult *smallest = nullptr, *largest = nullptr;
+    bool memoryMet = true, hostMet = true;
+    unsigned long long repeats = 0;
+    for (const BenchResult &r : benchResults) {
+        if (r.benchCase.mode != mode)
+            continue;
+        const BenchFigures &f = r.figures;
+        // host: wall less the added latency; sim: the simulated kernel's own
+        // work; the tool's share leaves that out as well.
+        const double host = f.wallSeconds - f.simulatedSeconds;
+        const double simulator = f.simulatorSeconds - f.simulatedSeconds;
+        const double perDevice = f.devices ? double(f.commands) / f.devices : 0;
+        const double hostShare = f.simulatedSeconds > 0 ? 100.0 * host / f.simulatedSeconds : 0;
+        const double toolShare =
+            f.simulatedSeconds > 0 ? 100.0 * (host - simulator) / f.simulatedSeconds : 0;
+        const double peakMB = r.peakKilobytes / 1024.0;
+        const double archiveMB = f.archiveBytes > 0 ? f.archiveBytes / 1048576.0 : 0;
+        const auto percent = [&f](double share) {
+            return f.simulatedSeconds > 0 ? std::to_string(int(share + 0.5)) + "%"
+                                          : std::string("-");
+        };
+        std::printf(
+            "%-10s %6u %8u %9llu %8.2f %8.3f %8.3f %7s %8.3f %7s %8.1f %10.1f %8llu %d %s\n",
+            r.benchCase.name, r.benchCase.latencyMicroseconds, f.devices, f.commands, perDevice,
+            f.wallSeconds, host, percent(hostShare).c_str(), simulator, percent(toolShare).c_str(),
+            peakMB, f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0.0, f.repeats, f.exitCode,
+            f.lastOutput);
+        if (r.benchCase.latencyMicroseconds > 0) {
+            hostMet = hostMet && hostShare <= 10.0;
+            if (smallest == nullptr)
+                smallest = &r;
+            largest = &r;
+        }
+        memoryMet = memoryMet && peakMB <= 3 * archiveMB + 50;
+        repeats += f.repeats;
+    }
+    if (smallest == nullptr)
+        return;
+    const auto perDevice = [](const BenchResult &r, bool time) {
+        const double devices = r.figures.devices ? r.figures.devices : 1;
+        return (time ? r.figures.wallSeconds : double(r.figures.commands)) / devices;
+    };
+    const double timeGrowth = perDevice(*largest, true) / perDevice(*smallest, true);
+    const double commandGrowth = perDevice(*largest, false) / perDevice(*smallest, false);
+    std::printf("targets (%s):\n", benchModeName(mode));
+    std::printf("  host time <= 10%% of the simulated command time at 100 us: %s\n",
+                hostMet ? "met" : "MISSED");
+    std::printf("  per-device cost, largest / smallest system at 100 us: wall time %.2fx, "
+                "commands %.2fx (<= 1.2x): %s\n",
+                timeGrowth, commandGrowth,
+                timeGrowth <= 1.2 && commandGrowth <= 1.2 ? "met" : "MISSED");
+    std::printf("  commands sent twice with the same bytes to one device: %llu (0): %s\n", repeats,
+                repeats == 0 ? "met" : "MISSED");
+    std::printf("  peak memory <= 3 x archive + 50 MB: %s\n", memoryMet ? "met" : "MISSED");
+    for (const BenchResult &r : benchResults)
+        if (r.benchCase.mode == mode && r.figures.repeats > 0 &&
+            r.benchCase.latencyMicroseconds == 0)
+            std::printf("  most repeated commands, %s (times, node, request, bytes):\n%s",
+                        r.benchCase.name, r.figures.topRepeats);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    for (const BenchCase &benchCase : BENCH_CASES) {
+        const std::string name = std::string(benchModeName(benchCase.mode)) + "/" + benchCase.name +
+                                 "/" + std::to_string(benchCase.latencyMicroseconds) + "us";
+        benchmark::RegisterBenchmark(name.c_str(), benchReport, benchCase)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    benchPrintTable(BENCH_REPORT);
+    benchPrintTable(BENCH_DISCOVERY);
+    benchPrintTable(BENCH_DISCOVERY_CACHED);
+    return 0;
+}
