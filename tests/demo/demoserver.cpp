@@ -100,11 +100,12 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
     sas.slot = 3;
     sas.serialNumber = "SVZ0042";
     sim.machine.build(desc);
-    demoSasAdapter(sim.machine.addCsmiController(sas));
+    DemoServer server;
+    server.adapter = &sim.machine.addCsmiController(sas);
+    demoSasAdapter(*server.adapter);
     demoSataDrive(sim);
     demoNvmeDrive(sim);
 
-    DemoServer server;
     const char *nodes[2] = {"/dev/sg1", "/dev/sg2"};
     const uint8_t buses[2] = {5, 8};
     const uint8_t slots[2] = {2, 0};
