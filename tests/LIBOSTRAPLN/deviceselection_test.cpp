@@ -140,6 +140,27 @@ TEST(DeviceSelection, UnknownClassListsAndSelectsNothing) {
     });
 }
 
+// Selecting a device named by the selection itself selects that device: the
+// id is copied before the selection is cleared (an id too long for the
+// string's own buffer, so that reading it after the clear would read freed
+// memory).
+TEST(DeviceSelection, SelectingAnIdOfTheSelectionItselfKeepsThatId) {
+    TestUtil::inFreshProcess([] {
+        OSTRAPLN_PRIVATE::_PLNGlobals &globals = OSTRAPLN_PRIVATE::PLNGlobals;
+        const std::string longId = "ZENTA:controller-with-a-long-unique-identifier:0001";
+        globals.m_deviceIndex[longId] = Common::shared_ptr<Core::Device>();
+        globals.m_deviceIndex["ZENTA:2"] = Common::shared_ptr<Core::Device>();
+        globals.m_selectedDevices.push_back("ZENTA:2");
+        globals.m_selectedDevices.push_back(longId);
+        EXPECT_TRUE(OSTRAPLN::SelectDevice(globals.m_selectedDevices[1]));
+        EXPECT_EQ(std::vector<std::string>({longId}), selected());
+        EXPECT_TRUE(OSTRAPLN::SelectDevice(globals.m_selectedDevices[0]));
+        EXPECT_EQ(std::vector<std::string>({longId}), selected());
+        globals.m_selectedDevices.clear();
+        globals.m_deviceIndex.clear();
+    });
+}
+
 // The mixed machine: two answering controllers (slots 2 and 10), a silent
 // one (a failed controller), a CSMI adapter and an NVMe drive.
 TEST_F(SelectionOnSimulatedSystem, ListingAndSelectionFollowTheClasses) {

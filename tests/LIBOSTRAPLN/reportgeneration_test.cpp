@@ -99,18 +99,21 @@ TEST(ReportGeneration, HeadersAndSelectedControllersInTreeOrder) {
     EXPECT_EQ((std::vector<std::string>{"A1:report", "A10:report", "F1:report"}),
               tree.log.entries());
     EXPECT_EQ("KVRReport", OSTRAPLN_PRIVATE::PropertyFactory::GetRoot(std::string())->GetName());
+    // The headers come first; after them the section walk's node of the
+    // failed controller (the controllers that answer add none here).
     EXPECT_EQ((std::vector<std::string>{"MetaProperty KVR Version=1.2.3.4 test",
                                         "MetaProperty " + MODULE_VERSION,
-                                        "MetaProperty Time Generated="}),
+                                        "MetaProperty Time Generated=", "Device F1="}),
               reportHeaders());
     // The first report is all zeros, then one after the header, one with the
-    // total, one at the end (no report after a selection's re-enumeration).
-    ASSERT_EQ(4u, reporter.calls.size());
+    // total, the section walk's own reports, and one at the end (no report
+    // after a selection's re-enumeration).
+    ASSERT_LT(4u, reporter.calls.size()) << "the walk reports too";
     EXPECT_EQ(0u, reporter.calls[0].devicesTotal + reporter.calls[0].controllersSeen);
     EXPECT_EQ("", reporter.calls[0].controllerText);
     EXPECT_EQ(12u, reporter.calls[2].devicesTotal);
     EXPECT_EQ(0u, reporter.calls[2].devicesReported);
-    EXPECT_EQ(12u, reporter.calls[3].devicesTotal);
+    EXPECT_EQ(12u, reporter.calls.back().devicesTotal);
 
     // A10 alone does not take A1 (ids compared whole).
     RecordingReporter second;
@@ -136,9 +139,12 @@ TEST(ReportGeneration, EmptySelectionReenumeratesTheRootOnce) {
               OSTRAPLN_PRIVATE::PropertyFactory::GetRoot(std::string())->GetName());
     EXPECT_EQ((std::vector<std::string>{"MetaProperty =", "MetaProperty " + MODULE_VERSION,
                                         "MetaProperty PALISKO Version=9.1",
-                                        "MetaProperty Time Generated="}),
+                                        "MetaProperty Time Generated=", "Device F1="}),
               reportHeaders());
-    ASSERT_EQ(5u, reporter.calls.size());
+    // The frame's reports (zeros first, the total after the re-enumeration)
+    // with the section walk's between them.
+    ASSERT_LT(5u, reporter.calls.size()) << "the walk reports too";
+    EXPECT_EQ(0u, reporter.calls[0].devicesTotal + reporter.calls[0].controllersSeen);
     EXPECT_EQ(12u, reporter.calls.back().devicesTotal);
     EXPECT_TRUE(generator.m_ssdReport);
 
@@ -154,11 +160,24 @@ TEST(ReportGeneration, StopAnswerStillBuildsTheWholeReport) {
     TreeGuard guard;
     GenerationTree tree;
     OSTRAPLN_PRIVATE::CReportGenerator generator;
+    RecordingReporter going;
+    EXPECT_TRUE(generate(generator, tree.root, &going, "A1,H1"));
+    const std::vector<std::string> wholeReport = reportHeaders();
+    EXPECT_EQ(3u, wholeReport.size()) << "the headers; A1 and H1 add no node here";
     RecordingReporter stopping({false});
     EXPECT_FALSE(generate(generator, tree.root, &stopping, "A1,H1"));
-    EXPECT_EQ((std::vector<std::string>{"A1:report", "H1:report"}), tree.log.entries());
-    EXPECT_EQ(3u, reportHeaders().size());
-    EXPECT_EQ(4u, stopping.calls.size());
+    EXPECT_EQ((std::vector<std::string>{"A1:report", "H1:report", "A1:report", "H1:report"}),
+              tree.log.entries());
+    EXPECT_EQ(wholeReport, reportHeaders());
+    // The frame still makes its four reports, the last with the total (the
+    // section walk itself stops reporting once told to stop).
+    ASSERT_LT(4u, going.calls.size()) << "the walk reports too";
+    ASSERT_LE(4u, stopping.calls.size());
+    const uint32_t total = generator.countDevices(tree.root, "A1,H1");
+    EXPECT_EQ(8u, total);
+    EXPECT_EQ(total, going.calls.back().devicesTotal);
+    EXPECT_EQ(total, stopping.calls.back().devicesTotal);
+    EXPECT_EQ(total, stopping.calls[2].devicesTotal);
 
     RecordingReporter firstOnly({false, true});
     EXPECT_TRUE(generate(generator, tree.root, &firstOnly, "A1"));
@@ -228,10 +247,14 @@ TEST_F(GenerationOnSimulatedSystem, ReportOverTheWholeTreeAndOverTwoControllers)
 
         RecordingReporter whole;
         EXPECT_TRUE(generator.GenerateReport(&whole, "", false, false));
+        // The headers, then the section walk's node of the failed controller.
+        const std::vector<std::string> nodes = reportHeaders();
+        ASSERT_EQ(4u, nodes.size());
         EXPECT_EQ((std::vector<std::string>{"MetaProperty KVR Version=5.10.44.0 2021-01-20",
                                             "MetaProperty " + MODULE_VERSION,
                                             "MetaProperty Time Generated="}),
-                  reportHeaders());
+                  std::vector<std::string>(nodes.begin(), nodes.begin() + 3));
+        EXPECT_EQ(0u, nodes[3].find("Device ")) << nodes[3];
         ASSERT_LE(5u, whole.calls.size());
         EXPECT_EQ(0u, whole.calls.front().controllersSeen + whole.calls.front().devicesTotal);
         const uint32_t total = generator.countDevices(globals.m_root, "");

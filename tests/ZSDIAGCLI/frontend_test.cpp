@@ -7,6 +7,7 @@
 #include "testutil/tempdir.h"
 
 #include "commandline.h"
+#include "libostrapln.h"
 #include "usagetext.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,33 @@ using namespace FrontEndTest;
 
 namespace {
 
-const std::string EMPTY_REPORT = "Error: The report is empty.\n";
+// The reports of a system without controllers: the headers and no device
+// (on the console the text report follows a carriage return).
+const std::string TEXT_REPORT =
+    "KVR Version                             5.10.44.0 2021-01-20\r\n"
+    "Diagnostic Module Version               5.10.44.0 2021-01-20\r\n"
+    "Time Generated                          empty\r\n\r\n"
+    "Device Summary:\r\n\r\nNo supported controllers were detected.\r\n\r\n";
+const std::string CTRLINFO_REPORT = "Application Name : KVR\nVersion : 5.10.44.0 2021-01-20\n"
+                                    "Diagnostic Module Version : 5.10.44.0 2021-01-20\n"
+                                    "Time Generated : empty\n\nController List:\n\n\n";
+const std::string EVENTLOG_REPORT = R"({
+  "RISData":
+  {
+    "MetaPropertyList":
+    [
+      { "ID" : "Application Name" , "Value" : "KVR" },
+      { "ID" : "Version" , "Value" : "5.10.44.0 2021-01-20" },
+      { "ID" : "Diagnostic Module Version" , "Value" : "5.10.44.0 2021-01-20" },
+      { "ID" : "PALISKO Version" , "Value" : "" },
+      { "ID" : "Time Generated" , "Value" : "empty" }
+    ],
+    "ControllerList":
+    [
+    ]
+  }
+}
+)";
 const std::string BAD_SLOT =
     "Error: The slot number entered does not identify a valid controller.\n";
 const std::string CANNOT_CREATE = "Error: Unable to create output file at the location provided.\n";
@@ -36,99 +63,129 @@ struct Case {
     std::string output;
     // The poll waits the run makes: one per report.
     std::vector<int> sleeps;
+    // The files the run leaves: an archive (".zip") passes validation, a
+    // text report holds the text report's headers.
+    std::set<std::string> files;
 };
 
-// Every command and option against the exit code and the whole output, run
-// in an empty folder that must stay empty: the report library finds no
-// device and yields no report yet, so every report and capture ends in its
-// error message, and nothing is left behind.
+// Every command and option against the exit code, the whole output and the
+// files left, run in an empty folder: the report library finds no device,
+// so a report holds its headers alone, and a capture ends in its error
+// message and leaves nothing behind.
 const std::vector<Case> CASES = {
     // No command: the usage text, then the listing (empty until the library
     // finds devices).
-    {{}, 0, USAGE + NO_DEVICES, {}},
+    {{}, 0, USAGE + NO_DEVICES, {}, {}},
     // A report command with neither -f nor -txt: the usage text alone.
-    {{"-kvr"}, 0, USAGE, {}},
-    {{"-ssd"}, 0, USAGE, {}},
-    {{"-kvr", "-v"}, 0, USAGE, {}},
-    {{"-ssd", "-slot", "1"}, 0, USAGE, {}},
+    {{"-kvr"}, 0, USAGE, {}, {}},
+    {{"-ssd"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-v"}, 0, USAGE, {}, {}},
+    {{"-ssd", "-slot", "1"}, 0, USAGE, {}, {}},
     // Parse failures: the usage text, exit code 0.
-    {{"-v"}, 0, USAGE, {}},
-    {{"-"}, 0, USAGE, {}},
-    {{"-f", "d", "-txt"}, 0, USAGE, {}},
-    {{"-f", "d", "-slot", "1"}, 0, USAGE, {}},
-    {{"-val"}, 0, USAGE, {}},
-    {{"-val", "-f", "r", "-txt"}, 0, USAGE, {}},
-    {{"-val", "-f", "r", "-slot", "1"}, 0, USAGE, {}},
-    {{"-logs"}, 0, USAGE, {}},
-    {{"-logs", "-f", "l", "-txt"}, 0, USAGE, {}},
-    {{"-eventlog", "-f", "e"}, 0, USAGE, {}},
-    {{"-ctrlinfo", "-txt"}, 0, USAGE, {}},
-    {{"-kvr", "-kvr", "-f", "d"}, 0, USAGE, {}},
-    {{"-kvr", "-ssd", "-f", "d"}, 0, USAGE, {}},
-    {{"-val", "-logs", "-f", "d"}, 0, USAGE, {}},
-    {{"-", "-kvr", "-f", "d"}, 0, USAGE, {}},
-    {{"-f"}, 0, USAGE, {}},
-    {{"-kvr", "-f", "-v"}, 0, USAGE, {}},
-    {{"-kvr", "-f", "-slot"}, 0, USAGE, {}},
-    {{"-kvr", "-f", "-kvr"}, 0, USAGE, {}},
-    {{"-kvr", "-f", "-"}, 0, USAGE, {}},
-    {{"-kvr", "-slot"}, 0, USAGE, {}},
-    {{"kvr", "-f", "d"}, 0, USAGE, {}},
-    {{"", "-f", "d"}, 0, USAGE, {}},
-    {{"--", "-f", "d"}, 0, USAGE, {}},
-    {{"-KVR", "-f", "d"}, 0, USAGE, {}},
-    {{"-kvr", "-F", "d"}, 0, USAGE, {}},
-    {{"-kvr", "-f", "d", "-V"}, 0, USAGE, {}},
-    {{"-eventlog", "extra"}, 0, USAGE, {}},
-    // The diagnostic report, by -kvr or by options alone: no archive.
-    {{"-kvr", "-f", "diag"}, 1, BANNER + EMPTY_REPORT, {500}},
-    {{"-f", "diag"}, 1, BANNER + EMPTY_REPORT, {500}},
-    {{"-v", "-v", "-f", "diag"}, 1, BANNER + "\rDone\rWriting diag.zip" + EMPTY_REPORT, {500}},
-    {{"-kvr", "-f", "diag", "-"}, 1, BANNER + EMPTY_REPORT, {500}},
+    {{"-v"}, 0, USAGE, {}, {}},
+    {{"-"}, 0, USAGE, {}, {}},
+    {{"-f", "d", "-txt"}, 0, USAGE, {}, {}},
+    {{"-f", "d", "-slot", "1"}, 0, USAGE, {}, {}},
+    {{"-val"}, 0, USAGE, {}, {}},
+    {{"-val", "-f", "r", "-txt"}, 0, USAGE, {}, {}},
+    {{"-val", "-f", "r", "-slot", "1"}, 0, USAGE, {}, {}},
+    {{"-logs"}, 0, USAGE, {}, {}},
+    {{"-logs", "-f", "l", "-txt"}, 0, USAGE, {}, {}},
+    {{"-eventlog", "-f", "e"}, 0, USAGE, {}, {}},
+    {{"-ctrlinfo", "-txt"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-kvr", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-ssd", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"-val", "-logs", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"-", "-kvr", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"-f"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-f", "-v"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-f", "-slot"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-f", "-kvr"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-f", "-"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-slot"}, 0, USAGE, {}, {}},
+    {{"kvr", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"--", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"-KVR", "-f", "d"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-F", "d"}, 0, USAGE, {}, {}},
+    {{"-kvr", "-f", "d", "-V"}, 0, USAGE, {}, {}},
+    {{"-eventlog", "extra"}, 0, USAGE, {}, {}},
+    // The diagnostic report, by -kvr or by options alone: its archive.
+    {{"-kvr", "-f", "diag"}, 0, BANNER, {500}, {"diag.zip"}},
+    {{"-f", "diag"}, 0, BANNER, {500}, {"diag.zip"}},
+    {{"-v", "-v", "-f", "diag"},
+     0,
+     BANNER + "\rDone\rWriting diag.zip\rWrote diag.zip  \nDone\n",
+     {500},
+     {"diag.zip"}},
+    {{"-kvr", "-f", "diag", "-"}, 0, BANNER, {500}, {"diag.zip"}},
     // The output name gets ".zip" unless it ends in it; -f twice keeps the second.
     {{"-kvr", "-v", "-f", "diag.zip"},
-     1,
-     BANNER + "\rDone\rWriting diag.zip" + EMPTY_REPORT,
-     {500}},
-    {{"-kvr", "-v", "-f", "D.ZIP"}, 1, BANNER + "\rDone\rWriting D.ZIP.zip" + EMPTY_REPORT, {500}},
-    {{"-kvr", "-v", "-f", ".zip"}, 1, BANNER + "\rDone\rWriting .zip.zip" + EMPTY_REPORT, {500}},
+     0,
+     BANNER + "\rDone\rWriting diag.zip\rWrote diag.zip  \nDone\n",
+     {500},
+     {"diag.zip"}},
+    {{"-kvr", "-v", "-f", "D.ZIP"},
+     0,
+     BANNER + "\rDone\rWriting D.ZIP.zip\rWrote D.ZIP.zip  \nDone\n",
+     {500},
+     {"D.ZIP.zip"}},
+    {{"-kvr", "-v", "-f", ".zip"},
+     0,
+     BANNER + "\rDone\rWriting .zip.zip\rWrote .zip.zip  \nDone\n",
+     {500},
+     {".zip.zip"}},
     {{"-kvr", "-v", "-f", "a", "-f", "b"},
-     1,
-     BANNER + "\rDone\rWriting b.zip" + EMPTY_REPORT,
-     {500}},
-    {{"-kvr", "-v", "-f", "-out"}, 1, BANNER + "\rDone\rWriting -out.zip" + EMPTY_REPORT, {500}},
+     0,
+     BANNER + "\rDone\rWriting b.zip\rWrote b.zip  \nDone\n",
+     {500},
+     {"b.zip"}},
+    {{"-kvr", "-v", "-f", "-out"},
+     0,
+     BANNER + "\rDone\rWriting -out.zip\rWrote -out.zip  \nDone\n",
+     {500},
+     {"-out.zip"}},
     // The text report: to the console, or to a file without the suffix.
-    {{"-kvr", "-txt"}, 1, BANNER + "\n\n" + EMPTY_REPORT, {500}},
-    {{"-kvr", "-txt", "-v", "-f", "out"}, 1, BANNER + "\rDone\rWriting out" + EMPTY_REPORT, {500}},
-    {{"-ssd", "-txt"}, 1, BANNER + "\n\n" + EMPTY_REPORT, {500}},
-    {{"-ssd", "-f", "wear"}, 1, BANNER + EMPTY_REPORT, {500}},
+    {{"-kvr", "-txt"}, 0, BANNER + "\n\n\r" + TEXT_REPORT, {500}, {}},
+    {{"-kvr", "-txt", "-v", "-f", "out"},
+     0,
+     BANNER + "\rDone\rWriting out\rWrote out  \nDone\n",
+     {500},
+     {"out"}},
+    {{"-ssd", "-txt"}, 0, BANNER + "\n\n\r" + TEXT_REPORT, {500}, {}},
+    {{"-ssd", "-f", "wear"}, 0, BANNER, {500}, {"wear.zip"}},
     // An output folder that does not exist: after the report, the message.
-    {{"-kvr", "-f", "missing/diag"}, 1, BANNER + "Error: Unable to open missing/diag.zip\n", {500}},
+    {{"-kvr", "-f", "missing/diag"},
+     1,
+     BANNER + "Error: Unable to open missing/diag.zip\n",
+     {500},
+     {}},
     {{"-ssd", "-txt", "-f", "missing/wear"},
      1,
      BANNER + "Error: Unable to open missing/wear\n",
-     {500}},
+     {500},
+     {}},
     // A -slot that names no controller: no report.
-    {{"-kvr", "-f", "diag", "-slot", "1"}, 1, BANNER + BAD_SLOT, {}},
-    {{"-ssd", "-f", "wear", "-slot", "0"}, 1, BANNER + BAD_SLOT, {}},
-    {{"-kvr", "-txt", "-slot", ""}, 1, BANNER + BAD_SLOT, {}},
-    {{"-eventlog", "-slot", "2"}, 1, BANNER + BAD_SLOT, {}},
+    {{"-kvr", "-f", "diag", "-slot", "1"}, 1, BANNER + BAD_SLOT, {}, {}},
+    {{"-ssd", "-f", "wear", "-slot", "0"}, 1, BANNER + BAD_SLOT, {}, {}},
+    {{"-kvr", "-txt", "-slot", ""}, 1, BANNER + BAD_SLOT, {}, {}},
+    {{"-eventlog", "-slot", "2"}, 1, BANNER + BAD_SLOT, {}, {}},
     // The console summaries.
-    {{"-eventlog"}, 1, BANNER + "\n\n" + EMPTY_REPORT, {500}},
-    {{"-ctrlinfo"}, 1, BANNER + "\n\n" + EMPTY_REPORT, {500}},
-    {{"-ctrlinfo", "-v"}, 1, BANNER + "\rDone\n\n" + EMPTY_REPORT, {500}},
+    {{"-eventlog"}, 0, BANNER + "\n\n" + EVENTLOG_REPORT, {500}, {}},
+    {{"-ctrlinfo"}, 0, BANNER + "\n\n" + CTRLINFO_REPORT, {500}, {}},
+    {{"-ctrlinfo", "-v"}, 0, BANNER + "\rDone\n\n" + CTRLINFO_REPORT, {500}, {}},
     // Validation: the validator's code is the exit code (2: no archive to
     // open); -v prints its message.
-    {{"-val", "-f", "r"}, 2, BANNER, {}},
-    {{"-val", "-v", "-f", "r.zip"}, 2, BANNER + NOT_A_ZIP, {}},
+    {{"-val", "-f", "r"}, 2, BANNER, {}, {}},
+    {{"-val", "-v", "-f", "r.zip"}, 2, BANNER + NOT_A_ZIP, {}, {}},
     // Beside -val or -logs a lone hyphen adds no report over their file.
-    {{"-val", "-f", "r", "-"}, 2, BANNER, {}},
-    {{"-logs", "-f", "l", "-"}, 1, BANNER + LOGS_FAILED, {}},
+    {{"-val", "-f", "r", "-"}, 2, BANNER, {}, {}},
+    {{"-logs", "-f", "l", "-"}, 1, BANNER + LOGS_FAILED, {}, {}},
     // Log capture.
-    {{"-logs", "-f", "l"}, 1, BANNER + LOGS_FAILED, {}},
-    {{"-logs", "-v", "-f", "l"}, 1, BANNER + LOGS_FAILED, {}},
-    {{"-logs", "-f", "l", "-slot", "1"}, 1, BANNER + BAD_SLOT, {}},
-    {{"-logs", "-f", "missing/l"}, 1, BANNER + CANNOT_CREATE, {}},
+    {{"-logs", "-f", "l"}, 1, BANNER + LOGS_FAILED, {}, {}},
+    {{"-logs", "-v", "-f", "l"}, 1, BANNER + LOGS_FAILED, {}, {}},
+    {{"-logs", "-f", "l", "-slot", "1"}, 1, BANNER + BAD_SLOT, {}, {}},
+    {{"-logs", "-f", "missing/l"}, 1, BANNER + CANNOT_CREATE, {}, {}},
 };
 
 std::string joined(const std::vector<std::string> &arguments) {
@@ -164,8 +221,13 @@ template <typename Body> void inEmptyFolder(Body body) {
     });
 }
 
-// Runs each case against its exit code, output and poll waits; the folder
-// stays empty.
+bool endsWith(const std::string &text, const std::string &tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Runs each case against its exit code, output, poll waits and the files it
+// leaves (each removed again, so that every case starts in an empty folder).
 void expectCases(const std::vector<Case> &cases, const TestUtil::TempDir &folder,
                  TestUtil::FakeTime &time) {
     for (const Case &c : cases) {
@@ -174,7 +236,15 @@ void expectCases(const std::vector<Case> &cases, const TestUtil::TempDir &folder
         EXPECT_EQ(c.exitCode, run.exitCode) << joined(c.arguments);
         EXPECT_EQ(c.output, run.output) << joined(c.arguments);
         EXPECT_EQ(c.sleeps, time.since(before)) << joined(c.arguments);
-        EXPECT_EQ(std::set<std::string>(), filesIn(folder.path())) << joined(c.arguments);
+        EXPECT_EQ(c.files, filesIn(folder.path())) << joined(c.arguments);
+        for (const std::string &name : c.files) {
+            const std::string path = folder.file(name);
+            if (endsWith(name, ".zip"))
+                EXPECT_EQ(0, OSTRAPLN::ValidateReport(path).code) << joined(c.arguments);
+            else
+                EXPECT_EQ(TEXT_REPORT, contentOf(path)) << joined(c.arguments);
+            std::filesystem::remove(path);
+        }
     }
 }
 
@@ -220,9 +290,9 @@ TEST(FrontEnd, FirstPollSeesTheReportRunningBeforeItsThreadBegins) {
             }
         });
         const RunResult run = runWith({"-kvr", "-txt", "-v"});
-        EXPECT_EQ(1, run.exitCode);
-        EXPECT_EQ(BANNER + "\rProcessing Device 0 of 0 .\rDone" + std::string(22, ' ') + "\n\n" +
-                      EMPTY_REPORT,
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(BANNER + "\rProcessing Device 0 of 0 .\rDone" + std::string(22, ' ') + "\n\n\r" +
+                      TEXT_REPORT,
                   run.output);
         EXPECT_EQ(std::vector<int>({500, 500}), time.all());
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
@@ -236,14 +306,16 @@ TEST(FrontEnd, ReportThatCannotStartFailsTheRun) {
     inEmptyFolder([](const TestUtil::TempDir &folder, TestUtil::FakeTime &time) {
         const std::string notStarted = "Error: The report could not be started.\n";
         const std::vector<Case> cases = {
-            {{"-kvr", "-f", "diag"}, 1, BANNER + notStarted, {500}},
-            {{"-ssd", "-txt", "-v"}, 1, BANNER + "\rDone" + notStarted, {500}},
-            {{"-ctrlinfo"}, 1, BANNER + notStarted, {500}},
+            {{"-kvr", "-f", "diag"}, 1, BANNER + notStarted, {500}, {}},
+            {{"-ssd", "-txt", "-v"}, 1, BANNER + "\rDone" + notStarted, {500}, {}},
+            {{"-ctrlinfo"}, 1, BANNER + notStarted, {500}, {}},
         };
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::refuseReportThread;
         expectCases(cases, folder, time);
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
-        EXPECT_EQ(BANNER + "\n\n" + EMPTY_REPORT, runWith({"-kvr", "-txt"}).output);
+        const RunResult again = runWith({"-kvr", "-txt"});
+        EXPECT_EQ(0, again.exitCode);
+        EXPECT_EQ(BANNER + "\n\n\r" + TEXT_REPORT, again.output);
     });
 }
 
@@ -252,7 +324,8 @@ TEST(FrontEnd, EachRunStartsFromTheStartValues) {
     inEmptyFolder([](const TestUtil::TempDir &, TestUtil::FakeTime &) {
         runWith({"-kvr", "-txt", "-v", "-f", "x", "-slot", "4"});
         const RunResult run = runWith({"-kvr", "-f", "y"});
-        EXPECT_EQ(BANNER + EMPTY_REPORT, run.output);
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(BANNER, run.output);
         EXPECT_FALSE(ZSDIAGCLI_PRIVATE::bVerbose);
         EXPECT_FALSE(ZSDIAGCLI_PRIVATE::bDumpTextReport);
         EXPECT_EQ("y.zip", ZSDIAGCLI_PRIVATE::reportFileName);

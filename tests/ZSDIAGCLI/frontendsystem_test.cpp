@@ -49,13 +49,18 @@ TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
     DiscoveryTest::buildMixedMachine(*this, false);
     TestUtil::inFreshProcess([this] {
         sleeps.onSleep(&FrontEndTest::reportEndsFirst);
-        const std::string emptyReport = BANNER + "\n\nError: The report is empty.\n";
+        // The text report begins with its headers; the failed controller is
+        // in it only when every controller is selected.
+        const std::string reportStart = BANNER + "\n\n\rKVR Version ";
+        const std::string failedInSummary =
+            "Device Summary:\r\n   ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER\r\n";
         const std::string badSlot =
             BANNER + "Error: The slot number entered does not identify a valid controller.\n";
         for (const char *slot : {"2", "10"}) {
             const RunResult run = runWith({"-kvr", "-txt", "-slot", slot});
-            EXPECT_EQ(1, run.exitCode) << slot;
-            EXPECT_EQ(emptyReport, run.output) << slot;
+            EXPECT_EQ(0, run.exitCode) << slot;
+            EXPECT_EQ(reportStart, run.output.substr(0, reportStart.size())) << slot;
+            EXPECT_EQ(std::string::npos, run.output.find("FAILED_ARRAY_CONTROLLER")) << slot;
             const std::map<std::string, std::string> properties =
                 OSTRAPLN::GetSelectedDeviceProperties();
             ASSERT_EQ(1u, properties.count("SLOT")) << slot;
@@ -67,7 +72,9 @@ TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
             EXPECT_EQ(badSlot, run.output) << "[" << slot << "]";
         }
         const RunResult all = runWith({"-kvr", "-txt"});
-        EXPECT_EQ(emptyReport, all.output);
+        EXPECT_EQ(0, all.exitCode);
+        EXPECT_EQ(reportStart, all.output.substr(0, reportStart.size()));
+        EXPECT_NE(std::string::npos, all.output.find(failedInSummary));
         EXPECT_TRUE(OSTRAPLN::GetSelectedDeviceProperties().empty()) << "five selected";
     });
 }

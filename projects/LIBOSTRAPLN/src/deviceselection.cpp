@@ -85,8 +85,11 @@ bool SelectDevice(const std::string &uniqueId) {
     OSTRAPLN_PRIVATE::_PLNGlobals &globals = OSTRAPLN_PRIVATE::PLNGlobals;
     if (globals.m_deviceIndex.find(uniqueId) == globals.m_deviceIndex.end())
         return false;
+    // The id may be an element of the selection itself: copy it before the
+    // selection is cleared.
+    const std::string id = uniqueId;
     globals.m_selectedDevices.clear();
-    globals.m_selectedDevices.push_back(uniqueId);
+    globals.m_selectedDevices.push_back(id);
     return true;
 }
 

@@ -8,11 +8,7 @@
 
 // The entry points listed in ostraplnplaceholders.h. Each reports nothing
 // and answers as a failure, so that no caller can take it for a result.
-namespace OSTRAPLN {
-
-
-
-} // namespace OSTRAPLN
+namespace OSTRAPLN {} // namespace OSTRAPLN
 
 // Without the allowed-controller list every controller is discovered; without
 // the command cache every re-enumeration reads the hardware afresh.
