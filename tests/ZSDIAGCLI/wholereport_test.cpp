@@ -379,3 +379,32 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         expectNoDestructiveCommand();
     });
 }
+
+// The deny list of the runs above tells what erases or rewrites a drive from
+// the reads a report sends: plain reads, the ATA identify and the sanitize
+// status read pass; a sanitize, a format, a firmware download, a write, a
+// trim and a secure erase through ATA pass-through are caught.
+TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
+    const struct {
+        Sim::Bytes cdb;
+        bool destroys;
+    } cases[] = {
+        {{0x12, 0, 0, 0, 0x60, 0}, false},                                     // INQUIRY
+        {{0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},                            // READ CAPACITY(10)
+        {{0x85, 0x08, 0x0E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xEC, 0}, false}, // IDENTIFY
+        {{0x85, 0x06, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xB4, 0}, false}, // SANITIZE STATUS
+        {{0x85, 0x06, 0x20, 0, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xB4, 0}, true}, // BLOCK ERASE
+        {{0xA1, 0x06, 0x20, 0x12, 0, 0, 0, 0, 0, 0xB4, 0, 0}, true},             // 12-byte sanitize
+        {{0x85, 0x0A, 0x26, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0}, true},    // SECURITY ERASE
+        {{0x85, 0x0A, 0x26, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x06, 0}, true},    // trim
+        {{0x48, 0x02, 0, 0, 0, 0, 0, 0, 0x0C, 0}, true},                         // SANITIZE
+        {{0x04, 0, 0, 0, 0, 0}, true},                                           // FORMAT UNIT
+        {{0x3B, 0x07, 0, 0, 0, 0, 0, 0x10, 0, 0}, true},                         // WRITE BUFFER
+        {{0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, true},                               // WRITE(10)
+        {{0x27, 0, 0, 0, 0, 0, 0xE4, 0, 0, 0}, true},                            // BMIC erase
+        {{0x26, 0, 0, 0, 0, 0, 0x11, 0, 0, 0}, false},                           // BMIC identify
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.destroys, NoDestructiveCommands::scsiDestroys(c.cdb))
+            << NoDestructiveCommands::cdbText(c.cdb);
+}
