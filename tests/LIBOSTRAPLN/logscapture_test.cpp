@@ -263,7 +263,7 @@ TEST_F(LogsCaptureTest, MemberNamesAndBasecodeAnswers) {
          "../up",
          nullptr,
          log,
-         {{"serial_log_slot_.__up.txt", ""}, {"basecode_log_slot_.__up.bin", "log"}}},
+         {{"serial_log_slot_.._up.txt", ""}, {"basecode_log_slot_.._up.bin", "log"}}},
         {"no debug-log operation", "3", nullptr, none, {{"serial_log_slot_3.txt", ""}}},
         {"failed operation", "3", nullptr, failed, {{"serial_log_slot_3.txt", ""}}},
         {"no size", "3", nullptr, noSize, {{"serial_log_slot_3.txt", ""}}},

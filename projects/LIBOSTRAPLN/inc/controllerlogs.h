@@ -28,8 +28,9 @@ void setSpoolFolderForTest(const std::string &folder);
 // name stays short enough for the zip reader to find).
 std::string safeNamePart(const std::string &text);
 
-// "slot_" and the slot, else "sn_" and the serial number, else empty: the
-// part of an array controller's crash-dump and debug-token member names.
+// "slot_" and the slot, else "sn_" and the serial number, else empty, each
+// made safe (safeNamePart): the part of an array controller's crash-dump,
+// debug-token, serial-log and basecode-log member names.
 std::string memberSuffix(Core::Device &controller);
 
 // The serial logs of each listed controller, in list order.

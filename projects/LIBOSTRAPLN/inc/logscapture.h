@@ -24,11 +24,6 @@ extern const char *const ATTR_NAME_CONTROLLER_SERIAL_NUMBER;
 // name inside an archive or a folder (no separator, no "..").
 std::string plainNameText(const std::string &text);
 
-// A controller's part of its log names: "slot_" + its slot text unless the
-// slot is absent or unknown, else "sn_" + its serial number when it has one,
-// else empty; made plain (plainNameText).
-std::string controllerLogTag(Core::Device &controller);
-
 } // namespace OSTRAPLN_PRIVATE
 
 #endif

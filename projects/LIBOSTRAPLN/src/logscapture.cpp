@@ -1,6 +1,7 @@
 #include "libostrapln.h"
 
 #include "consolemonitor.h"
+#include "controllerlogs.h"
 #include "logscapture.h"
 #include "plnglobals.h"
 #include "plreporthelper.h"
@@ -34,20 +35,6 @@ std::string plainNameText(const std::string &text) {
         plain += c;
     }
     return plain;
-}
-
-std::string controllerLogTag(Core::Device &controller) {
-    namespace LogAC = Interface::StorageMod::ArrayController;
-    if (controller.hasAttribute(LogAC::ATTR_NAME_SLOT)) {
-        const std::string slot = controller.getAttributeAsString(LogAC::ATTR_NAME_SLOT);
-        // The unknown-slot text is one identifier for controllers and adapters.
-        if (slot != Interface::StorageMod::HostBusAdapter::ATTR_VALUE_SLOT_UNKNOWN)
-            return plainNameText("slot_" + slot);
-    }
-    if (controller.hasAttribute(LogIds::ATTR_NAME_CONTROLLER_SERIAL_NUMBER))
-        return plainNameText(
-            "sn_" + controller.getAttributeAsString(LogIds::ATTR_NAME_CONTROLLER_SERIAL_NUMBER));
-    return std::string();
 }
 
 } // namespace OSTRAPLN_PRIVATE
@@ -94,7 +81,7 @@ LogFile CaptureBasecodeLog(Common::shared_ptr<Core::Device> device) {
     if (!result.isSuccess() || !result.hasAttribute(LogIds::ATTR_NAME_DEBUG_LOG_SIZE))
         return record;
     record.timeStamp = Common::now();
-    record.name = "basecode_log_" + OSTRAPLN_PRIVATE::controllerLogTag(*device) + ".bin";
+    record.name = "basecode_log_" + OSTRAPLN_PRIVATE::memberSuffix(*device) + ".bin";
     if (Common::toInteger<unsigned long>(
             result.getAttributeAsString(LogIds::ATTR_NAME_DEBUG_LOG_SIZE)) != 0)
         record.data = result.getAttributeAsString(LogIds::ATTR_NAME_DEBUG_LOG_TEXT);
@@ -122,7 +109,7 @@ bool CaptureLogs(Common::OutputStreamToFile &file) {
         Common::OutputStreamToBuffer console;
         OSTRAPLN_PRIVATE::runConsoleMonitor(device, true, &OSTRAPLN_PRIVATE::appendConsoleText,
                                             &console);
-        const std::string tag = OSTRAPLN_PRIVATE::controllerLogTag(*device);
+        const std::string tag = OSTRAPLN_PRIVATE::memberSuffix(*device);
         addLogsMember(archive, "serial_log_" + tag + ".txt", Common::now(), console.getBuffer());
         LogFile basecode = CaptureBasecodeLog(device);
         if (!basecode.name.empty())
