@@ -1,7 +1,7 @@
 # Set-up, build, run and test. Every target installs the Debian packages that
 # are missing first, so each works on a fresh Debian 12 machine as root.
 PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev libgtest-dev libgmock-dev hwdata \
-            python3 git clang-format libxml2-utils
+            python3 git clang-format libxml2-utils unzip chromium
 JOBS ?= $(shell nproc)
 ARGS ?=
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \

@@ -113,9 +113,10 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
     desc.hosts = {{2, "nvza", "0000:05:00.0"}, {4, "nvza", "0000:08:00.0"}};
     desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}, {4, 0, 0, 0, 12, "sg2"}};
     demoAdapterRows(desc);
-    demoSasAdapter(demoBuildMachine(sim, desc));
-
     DemoServer server;
+    server.adapter = &demoBuildMachine(sim, desc);
+    demoSasAdapter(*server.adapter);
+
     const char *nodes[2] = {"/dev/sg1", "/dev/sg2"};
     const uint8_t buses[2] = {5, 8};
     const uint8_t slots[2] = {2, 0};

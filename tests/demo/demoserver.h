@@ -9,10 +9,15 @@
 #include "sim/simmachine.h"
 #include "sim_arraycontroller.h"
 
+namespace Sim {
+class SimCsmiHba;
+}
+
 namespace Demo {
 
 struct DemoServer {
     Sim::SimArrayController *controllers[2];
+    Sim::SimCsmiHba *adapter = nullptr; // the SAS adapter
 };
 
 // Lays the server out on the machine (which must be empty).

@@ -1,0 +1,149 @@
+#ifndef VARDEX_TESTS_ZSDIAGCLI_NODESTRUCTIVECOMMANDS_H
+#define VARDEX_TESTS_ZSDIAGCLI_NODESTRUCTIVECOMMANDS_H
+
+// Checks that nothing a run sent to the simulated devices could destroy data
+// or change a device: every command the array controllers, the SAS adapter
+// and the kernel's SG_IO and NVMe pass-through saw is held against a deny
+// list, and a BMIC write is allowed only for the console commands.
+//
+// Denied, by transport:
+// - SCSI CDBs (CISS, SG_IO, CSMI SSP): FORMAT UNIT 04h, WRITE(6) 0Ah,
+//   MODE SELECT(6) 15h, WRITE(10) 2Ah, WRITE AND VERIFY(10) 2Eh, WRITE
+//   BUFFER 3Bh (firmware download), WRITE SAME(10) 41h, UNMAP 42h, SANITIZE
+//   48h, MODE SELECT(10) 55h, WRITE(16) 8Ah, WRITE AND VERIFY(16) 8Eh, WRITE
+//   SAME(16) 93h, WRITE(12) AAh, and the BMIC erase request (26h/27h with
+//   E4h in byte 6).
+// - ATA pass-through (85h, A1h) carrying SANITIZE DEVICE B4h other than the
+//   status read, DATA SET MANAGEMENT 06h (trim), WRITE SECTORS 30h, WRITE
+//   DMA EXT 35h, DOWNLOAD MICROCODE 92h and 93h, WRITE DMA CAh, SECURITY
+//   ERASE PREPARE F3h and SECURITY ERASE UNIT F4h.
+// - NVMe admin: FIRMWARE COMMIT 10h, FIRMWARE DOWNLOAD 11h, NAMESPACE
+//   MANAGEMENT 0Dh, NAMESPACE ATTACHMENT 15h, FORMAT NVM 80h, SANITIZE 84h,
+//   SET FEATURES 09h; NVMe I/O: WRITE 01h, WRITE UNCORRECTABLE 04h, WRITE
+//   ZEROES 08h, DATASET MANAGEMENT 09h.
+// - CSMI: any control code but the reads the tool knows (driver information,
+//   controller configuration and status, phy information, SMP and SSP
+//   pass-through, pause and resume of background activity); SMP WRITE GPIO
+//   82h, CONFIGURE ROUTE INFORMATION 90h, PHY CONTROL 91h (resets) and PHY
+//   TEST FUNCTION 92h.
+// - BMIC: any write (27h) but the console's command line 6Ah, event wait
+//   D0h and cancel D1h; a logical-drive deletion, a configuration write, a
+//   flash or a reset is a BMIC write.
+
+#include "demo/demoserver.h"
+#include "sim/sim_csmihba.h"
+#include "sim/simmachine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <linux/nvme_ioctl.h>
+#include <map>
+#include <scsi/sg.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/ioctl.h>
+
+namespace NoDestructiveCommands {
+
+inline std::string cdbText(const Sim::Bytes &cdb) {
+    std::ostringstream text;
+    text << std::hex;
+    for (uint8_t byte : cdb)
+        text << unsigned(byte) << " ";
+    return text.str();
+}
+
+// True when the SCSI CDB (or the ATA command it carries) is on the deny list.
+inline bool scsiDestroys(const Sim::Bytes &cdb) {
+    if (cdb.empty())
+        return false;
+    static const std::set<uint8_t> scsi = {0x04, 0x0A, 0x15, 0x2A, 0x2E, 0x3B, 0x41,
+                                           0x42, 0x48, 0x55, 0x8A, 0x8E, 0x93, 0xAA};
+    if (scsi.count(cdb[0]) != 0)
+        return true;
+    if ((cdb[0] == 0x26 || cdb[0] == 0x27) && cdb.size() > 6 && cdb[6] == 0xE4)
+        return true;
+    uint8_t ata = 0;
+    bool sanitizeStatus = false;
+    if (cdb[0] == 0x85 && cdb.size() > 14) {
+        ata = cdb[14];
+        sanitizeStatus = cdb[4] == 0 && cdb[6] == 0; // feature 0: SANITIZE STATUS EXT
+    } else if (cdb[0] == 0xA1 && cdb.size() > 9) {
+        ata = cdb[9];
+        sanitizeStatus = cdb[3] == 0;
+    } else {
+        return false;
+    }
+    if (ata == 0xB4)
+        return !sanitizeStatus;
+    static const std::set<uint8_t> ataDenied = {0x06, 0x30, 0x35, 0x92, 0x93, 0xCA, 0xF3, 0xF4};
+    return ataDenied.count(ata) != 0;
+}
+
+// Adds a failure for every denied command the server's devices received and
+// returns how many commands were looked at.
+inline size_t expectNothingDestructive(const Demo::DemoServer &server, Sim::SimMachine &sim) {
+    size_t seen = 0;
+    for (Sim::SimArrayController *controller : server.controllers) {
+        for (const Sim::SimControllerCommand &command : controller->commands()) {
+            ++seen;
+            EXPECT_FALSE(scsiDestroys(command.cdb))
+                << command.transport << ": " << cdbText(command.cdb);
+        }
+        for (const Sim::SimBmicCommand &command : controller->bmicCommands()) {
+            ++seen;
+            EXPECT_NE(0xE4, command.opcode);
+            if (command.write) {
+                EXPECT_TRUE(command.opcode == 0x6A || command.opcode == 0xD0 ||
+                            command.opcode == 0xD1)
+                    << "BMIC write " << std::hex << unsigned(command.opcode);
+            }
+        }
+    }
+    static const std::set<uint32_t> csmiReads = {0xCC770001u, 0xCC770002u, 0xCC770003u,
+                                                 0xCC770014u, 0xCC770017u, 0xCC770018u,
+                                                 0xCC770031u, 0xCC770032u};
+    static const std::set<uint8_t> smpDenied = {0x82, 0x90, 0x91, 0x92};
+    for (const Sim::SimCsmiRequest &request : server.adapter->requests()) {
+        ++seen;
+        EXPECT_EQ(1u, csmiReads.count(request.code)) << std::hex << request.code;
+        if (request.code == 0xCC770017u) {
+            EXPECT_EQ(0u, smpDenied.count(request.function))
+                << std::hex << unsigned(request.function);
+        }
+        if (request.code == 0xCC770018u) {
+            EXPECT_FALSE(scsiDestroys(request.cdb)) << "SSP: " << cdbText(request.cdb);
+        }
+    }
+    static const std::set<uint8_t> nvmeAdminDenied = {0x09, 0x0D, 0x10, 0x11, 0x15, 0x80, 0x84};
+    static const std::set<uint8_t> nvmeIoDenied = {0x01, 0x04, 0x08, 0x09};
+    for (const Sim::SimCall &call : sim.kernel.calls()) {
+        std::map<std::string, Sim::Bytes>::const_iterator cdb = call.records.find("cdb");
+        if (call.request == SG_IO && cdb != call.records.end()) {
+            ++seen;
+            EXPECT_FALSE(scsiDestroys(cdb->second))
+                << call.path << " SG_IO: " << cdbText(cdb->second);
+        }
+        std::map<std::string, Sim::Bytes>::const_iterator nvme = call.records.find("command");
+        if (nvme != call.records.end() && !nvme->second.empty()) {
+            ++seen;
+            const uint8_t opcode = nvme->second[0];
+            const bool admin =
+                call.request == NVME_IOCTL_ADMIN_CMD || call.request == NVME_IOCTL_ADMIN64_CMD;
+            if (admin) {
+                EXPECT_EQ(0u, nvmeAdminDenied.count(opcode))
+                    << call.path << " NVMe admin " << std::hex << unsigned(opcode);
+            } else {
+                EXPECT_EQ(0u, nvmeIoDenied.count(opcode))
+                    << call.path << " NVMe I/O " << std::hex << unsigned(opcode);
+            }
+        }
+    }
+    return seen;
+}
+
+} // namespace NoDestructiveCommands
+
+#endif

@@ -1,0 +1,410 @@
+#include "demo/demoserver.h"
+
+#include "ZSDIAGCLI/frontendtestsupport.h"
+#include "ZSDIAGCLI/nodestructivecommands.h"
+#include "sim/simmachine.h"
+#include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
+#include "testutil/zipmembers.h"
+
+#include "compressionzip.h"
+#include "propertytree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+using namespace FrontEndTest;
+
+namespace {
+
+// The whole tool on the built-in simulated server, one command after another
+// in one fresh process (the library starts once per process).
+class WholeReport : public Sim::SimMachineTest {
+protected:
+    Demo::DemoServer server;
+    void SetUp() override {
+        Sim::SimMachineTest::SetUp();
+        server = Demo::layOutDemoServer(*this);
+        allowUnansweredRequests("the demo server answers what a report reads, not every probe");
+        allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
+    }
+    // After the runs: nothing destructive reached a device.
+    void expectNoDestructiveCommand() {
+        EXPECT_GT(NoDestructiveCommands::expectNothingDestructive(server, *this), 0u);
+    }
+};
+
+std::string wholeFixtureDir() {
+    const std::string self = __FILE__;
+    return self.substr(0, self.rfind('/')) + "/fixtures/wholereport/";
+}
+
+std::string wholeReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Compares with the golden file; VARDEX_WRITE_GOLDENS=1 writes it instead
+// (once, from the real output, read before it is kept).
+void wholeExpectGolden(const std::string &name, const std::string &actual) {
+    const std::string path = wholeFixtureDir() + name;
+    if (std::getenv("VARDEX_WRITE_GOLDENS") != nullptr) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream probe(path);
+    ASSERT_TRUE(probe.good()) << "no golden file " << path;
+    EXPECT_EQ(wholeReadFile(path), actual) << "differs from " << path;
+}
+
+std::string wholeHex32(unsigned long value) {
+    char text[9];
+    std::snprintf(text, sizeof(text), "%08lX", value & 0xFFFFFFFFul);
+    return text;
+}
+
+// The checksum file computed here with zlib, for the members before it.
+std::string wholeChecksumText(const TestUtil::ZipMembers &members) {
+    std::string text;
+    for (const auto &member : members) {
+        if (member.first == "report.checksum")
+            break;
+        const unsigned long sum = adler32(1, reinterpret_cast<const Bytef *>(member.second.data()),
+                                          static_cast<uInt>(member.second.size()));
+        text +=
+            member.first + ":" + wholeHex32(member.second.size()) + ":" + wholeHex32(sum) + ";\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> wholeNames(const TestUtil::ZipMembers &members) {
+    std::vector<std::string> names;
+    for (const auto &member : members)
+        names.push_back(member.first);
+    return names;
+}
+
+// Every member deflated, without extra field or comment, with one date.
+void wholeExpectMemberHeaders(const std::string &path) {
+    unzFile archive = unzOpen64(path.c_str());
+    ASSERT_NE(nullptr, archive);
+    uLong firstDate = 0;
+    int count = 0;
+    for (int status = unzGoToFirstFile(archive); status == UNZ_OK;
+         status = unzGoToNextFile(archive)) {
+        unz_file_info64 info;
+        char name[256];
+        ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo64(archive, &info, name, sizeof(name), nullptr, 0,
+                                                  nullptr, 0));
+        EXPECT_EQ(8u, info.compression_method) << name;
+        EXPECT_EQ(0u, info.size_file_extra) << name;
+        EXPECT_EQ(0u, info.size_file_comment) << name;
+        if (count++ == 0)
+            firstDate = info.dosDate;
+        EXPECT_EQ(firstDate, info.dosDate) << name;
+    }
+    EXPECT_NE(0u, firstDate);
+    unzClose(archive);
+}
+
+// Writes the members as a new archive.
+void wholeWriteZip(const std::string &path, const TestUtil::ZipMembers &members) {
+    zipFile archive = Common::Compression::openZipFile(path.c_str());
+    ASSERT_NE(nullptr, archive);
+    const time_t when = 0;
+    for (const auto &member : members) {
+        std::string bytes = member.second;
+        Common::Compression::ByteView view = {bytes.empty() ? nullptr : &bytes[0], bytes.size()};
+        EXPECT_TRUE(Common::Compression::addFileToZip(archive, member.first, &when, view));
+    }
+    EXPECT_TRUE(Common::Compression::closeZipFile(archive));
+}
+
+int wholeShell(const std::string &command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The archive a run wrote: member order and bytes against the goldens, the
+// checksum lines recomputed, the member headers, and the outside readers.
+void wholeCheckArchive(const std::string &path, const std::string &golden,
+                       const std::vector<std::string> &order) {
+    const TestUtil::ZipMembers members = TestUtil::readZipMembers(path);
+    ASSERT_EQ(order, wholeNames(members));
+    for (const auto &member : members) {
+        EXPECT_FALSE(member.second.empty()) << member.first;
+        wholeExpectGolden(golden + "/" + member.first, member.second);
+    }
+    EXPECT_EQ(wholeChecksumText(members), members.back().second);
+    wholeExpectMemberHeaders(path);
+    EXPECT_EQ(0, wholeShell("unzip -tq '" + path + "' >/dev/null"));
+    EXPECT_EQ(0, wholeShell("python3 -c 'import sys, zipfile; "
+                            "sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' '" +
+                            path + "'"));
+}
+
+const std::vector<std::string> KVR_MEMBERS = {"KVRReport.htm", "KVRReport.txt", "KVRReport.xml",
+                                              "koralapiDump.txt", "report.checksum"};
+const std::vector<std::string> SSD_MEMBERS = {
+    "ZentaSSDWearGaugeReport.txt", "ZentaSSDWearGaugeReport.htm", "ZentaSSDWearGaugeReport.js",
+    "koralapiDump.txt", "report.checksum"};
+
+// The archive with one member replaced (or removed when bytes is null).
+TestUtil::ZipMembers wholeWith(TestUtil::ZipMembers members, const std::string &name,
+                               const char *bytes) {
+    for (auto it = members.begin(); it != members.end(); ++it)
+        if (it->first == name) {
+            if (bytes == nullptr)
+                members.erase(it);
+            else
+                it->second = bytes;
+            break;
+        }
+    return members;
+}
+
+} // namespace
+
+// "-kvr -f report.zip": the members in their order (the three renderings,
+// no spool logs, crash dumps or debug tokens on this server, the tree dump,
+// the checksum file) with the golden contents, checksum lines that zlib
+// recomputes, one date on every member; unzip and Python read it; the XML is
+// well formed; "-val" accepts it with 0 and gives each corruption its code.
+TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        const RunResult run = runWith({"-kvr", "-f", "report.zip"});
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(BANNER, run.output);
+        wholeCheckArchive(folder.file("report.zip"), "kvr", KVR_MEMBERS);
+
+        const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
+        for (const auto &member : members)
+            if (member.first == "KVRReport.xml")
+                folder.write("KVRReport.xml", member.second);
+        EXPECT_EQ(0, wholeShell("xmllint --noout '" + folder.file("KVRReport.xml") + "'"));
+
+        const RunResult valid = runWith({"-val", "-f", "report.zip", "-v"});
+        EXPECT_EQ(0, valid.exitCode);
+        EXPECT_EQ(BANNER + "Report File is valid.\n", valid.output);
+
+        const std::string checksum = members.back().second;
+        std::string changedLine = checksum;
+        changedLine[changedLine.find(':') + 1] ^= 1; // a size digit
+        const struct {
+            const char *what;
+            TestUtil::ZipMembers archive;
+            int code;
+        } corruptions[] = {
+            {"member removed", wholeWith(members, "KVRReport.txt", nullptr), 3},
+            {"member changed", wholeWith(members, "KVRReport.xml", "<KVRReport/>"), 3},
+            {"checksum line changed", wholeWith(members, "report.checksum", changedLine.c_str()),
+             3},
+            {"checksum line cut", wholeWith(members, "report.checksum", "KVRReport.htm:0000"), 1},
+            {"checksum file removed", wholeWith(members, "report.checksum", nullptr), 4},
+        };
+        for (const auto &corruption : corruptions) {
+            wholeWriteZip(folder.file("bad.zip"), corruption.archive);
+            EXPECT_EQ(corruption.code, runWith({"-val", "-f", "bad.zip"}).exitCode)
+                << corruption.what;
+        }
+        const std::string image = wholeReadFile(folder.file("report.zip"));
+        folder.write("notzip.zip", "KVRReport.htm:00000001:00010001;\r\n");
+        EXPECT_EQ(2, runWith({"-val", "-f", "notzip.zip"}).exitCode) << "not a zip";
+        folder.write("cut.zip", image.substr(0, image.size() / 2));
+        EXPECT_EQ(2, runWith({"-val", "-f", "cut.zip"}).exitCode) << "truncated";
+        expectNoDestructiveCommand();
+    });
+}
+
+// The other commands on the same server: "-kvr -txt" to the console and to
+// a file, "-ssd -f" (the SSD archive, whose JSON data parses) and "-ssd
+// -txt", "-logs -f", "-eventlog" (valid JSON) and "-ctrlinfo": exit code 0
+// and the golden output of each.
+TEST_F(WholeReport, EveryReportCommandWorks) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+
+        const RunResult text = runWith({"-kvr", "-txt"});
+        EXPECT_EQ(0, text.exitCode);
+        wholeExpectGolden("kvr-txt.out", text.output);
+        const RunResult textFile = runWith({"-kvr", "-txt", "-f", "report.txt"});
+        EXPECT_EQ(0, textFile.exitCode);
+        EXPECT_EQ(BANNER, textFile.output);
+        wholeExpectGolden("kvr/KVRReport.txt", wholeReadFile(folder.file("report.txt")));
+
+        const RunResult ssd = runWith({"-ssd", "-f", "ssd.zip"});
+        EXPECT_EQ(0, ssd.exitCode);
+        EXPECT_EQ(BANNER, ssd.output);
+        wholeCheckArchive(folder.file("ssd.zip"), "ssd", SSD_MEMBERS);
+        EXPECT_EQ(0, runWith({"-val", "-f", "ssd.zip"}).exitCode);
+        for (const auto &member : TestUtil::readZipMembers(folder.file("ssd.zip")))
+            if (member.first == "ZentaSSDWearGaugeReport.js")
+                folder.write("data.js", member.second);
+        EXPECT_EQ(0, wholeShell("python3 -c 'import json, sys; t = open(sys.argv[1]).read(); "
+                                "assert t.startswith(\"var SSDWearGaugeReportJSON = \"); "
+                                "d = json.loads(t.split(\"=\", 1)[1].strip().rstrip(\";\")); "
+                                "assert \"DeviceList\" in d[\"SSDWearGaugeReport\"]' '" +
+                                folder.file("data.js") + "'"));
+        const RunResult ssdText = runWith({"-ssd", "-txt"});
+        EXPECT_EQ(0, ssdText.exitCode);
+        wholeExpectGolden("ssd-txt.out", ssdText.output);
+
+        const RunResult logs = runWith({"-logs", "-f", "logs.zip"});
+        EXPECT_EQ(0, logs.exitCode);
+        EXPECT_EQ(BANNER + "Wrote logs.zip\nDone\n", logs.output);
+        EXPECT_EQ(
+            (TestUtil::ZipMembers{{"serial_log_slot_0.txt", ""}, {"serial_log_slot_2.txt", ""}}),
+            TestUtil::readZipMembers(folder.file("logs.zip")));
+
+        const RunResult events = runWith({"-eventlog"});
+        EXPECT_EQ(0, events.exitCode);
+        wholeExpectGolden("eventlog.out", events.output);
+        ASSERT_EQ(0u, events.output.find(BANNER));
+        folder.write("events.json", events.output.substr(BANNER.size()));
+        EXPECT_EQ(0, wholeShell("python3 -c 'import json, sys; "
+                                "d = json.load(open(sys.argv[1])); "
+                                "assert \"ControllerList\" in d[\"RISData\"]' '" +
+                                folder.file("events.json") + "'"));
+
+        const RunResult info = runWith({"-ctrlinfo"});
+        EXPECT_EQ(0, info.exitCode);
+        wholeExpectGolden("ctrlinfo.out", info.output);
+        expectNoDestructiveCommand();
+    });
+}
+
+namespace {
+
+// Every attribute value of the tree below the node, the empty ones left out.
+void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &node,
+                        std::vector<std::string> &values) {
+    for (const auto &attribute : node->m_attributes)
+        if (!attribute.second.empty())
+            values.push_back(attribute.second);
+    for (auto it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it)
+        wholeCollectValues(*it, values);
+}
+
+std::string wholeEscaped(const std::string &value, const std::string &quote) {
+    std::string out;
+    for (char c : value) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += quote;
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string wholeJsonEscaped(const std::string &value) {
+    std::string out;
+    for (char c : value) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> wholeTreeValues() {
+    std::vector<std::string> values;
+    const Common::shared_ptr<OSTRAPLN_PRIVATE::PropertyComposite> root =
+        OSTRAPLN_PRIVATE::PropertyFactory::sm_pRoot;
+    if (!root.isNull())
+        wholeCollectValues(root, values);
+    return values;
+}
+
+std::string wholeMember(const TestUtil::ZipMembers &members, const std::string &name) {
+    for (const auto &member : members)
+        if (member.first == name)
+            return member.second;
+    return std::string();
+}
+
+} // namespace
+
+// Every attribute value of the report tree the run built appears in the
+// plain text, the HTML and the XML members (each with its own escaping);
+// every value of the SSD report's tree appears in its JSON data.
+TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        const std::vector<std::string> values = wholeTreeValues();
+        EXPECT_GE(values.size(), 5u);
+        const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
+        const std::string text = wholeMember(members, "KVRReport.txt");
+        const std::string html = wholeMember(members, "KVRReport.htm");
+        const std::string xml = wholeMember(members, "KVRReport.xml");
+        for (const std::string &value : values) {
+            EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
+            EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
+                << "HTML: " << value;
+            EXPECT_NE(std::string::npos, xml.find(wholeEscaped(value, "&quot;")))
+                << "XML: " << value;
+        }
+
+        ASSERT_EQ(0, runWith({"-ssd", "-f", "ssd.zip"}).exitCode);
+        const std::vector<std::string> ssdValues = wholeTreeValues();
+        EXPECT_GE(ssdValues.size(), 5u);
+        const std::string json = wholeMember(TestUtil::readZipMembers(folder.file("ssd.zip")),
+                                             "ZentaSSDWearGaugeReport.js");
+        for (const std::string &value : ssdValues)
+            EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(value) + "\""))
+                << "JSON: " << value;
+        expectNoDestructiveCommand();
+    });
+}
+
+// The deny list of the runs above tells what erases or rewrites a drive from
+// the reads a report sends: plain reads, the ATA identify and the sanitize
+// status read pass; a sanitize, a format, a firmware download, a write, a
+// trim and a secure erase through ATA pass-through are caught.
+TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
+    const struct {
+        Sim::Bytes cdb;
+        bool destroys;
+    } cases[] = {
+        {{0x12, 0, 0, 0, 0x60, 0}, false},                                     // INQUIRY
+        {{0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},                            // READ CAPACITY(10)
+        {{0x85, 0x08, 0x0E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xEC, 0}, false}, // IDENTIFY
+        {{0x85, 0x06, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xB4, 0}, false}, // SANITIZE STATUS
+        {{0x85, 0x06, 0x20, 0, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xB4, 0}, true}, // BLOCK ERASE
+        {{0xA1, 0x06, 0x20, 0x12, 0, 0, 0, 0, 0, 0xB4, 0, 0}, true},             // 12-byte sanitize
+        {{0x85, 0x0A, 0x26, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0}, true},    // SECURITY ERASE
+        {{0x85, 0x0A, 0x26, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x06, 0}, true},    // trim
+        {{0x48, 0x02, 0, 0, 0, 0, 0, 0, 0x0C, 0}, true},                         // SANITIZE
+        {{0x04, 0, 0, 0, 0, 0}, true},                                           // FORMAT UNIT
+        {{0x3B, 0x07, 0, 0, 0, 0, 0, 0x10, 0, 0}, true},                         // WRITE BUFFER
+        {{0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, true},                               // WRITE(10)
+        {{0x27, 0, 0, 0, 0, 0, 0xE4, 0, 0, 0}, true},                            // BMIC erase
+        {{0x26, 0, 0, 0, 0, 0, 0x11, 0, 0, 0}, false},                           // BMIC identify
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.destroys, NoDestructiveCommands::scsiDestroys(c.cdb))
+            << NoDestructiveCommands::cdbText(c.cdb);
+}

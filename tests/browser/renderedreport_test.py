@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The report pages as a reader sees them in a browser.
+
+Runs the demo program (path given as the first argument) for "-kvr -f" and
+"-ssd -f" in a temporary folder, unpacks both archives and loads
+KVRReport.htm and ZentaSSDWearGaugeReport.htm in headless Chromium: no script
+error, and the rendered page shows every section and cell of the report's
+HTML rendering (the report information, the controller list and each device
+node's rows) and, for the SSD page, the versions and every drive of the
+JSON data with its wear.
+"""
+
+import html
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from renderedpage import rendered_page  # noqa: E402
+
+DEMO = None
+
+
+def visible_text(dom):
+    """The text of the body with scripts, styles and tags taken out."""
+    body = dom[dom.find("<body"):]
+    body = re.sub(r"<(script|style)\b.*?</\1>", " ", body, flags=re.S)
+    body = re.sub(r"<[^>]*>", " ", body)
+    return " ".join(html.unescape(body).split())
+
+
+def cell_texts(fragment):
+    """Every caption, heading and cell text of an HTML fragment."""
+    texts = []
+    for match in re.finditer(r"<(caption|th|td)\b[^>]*>(.*?)</\1>", fragment, flags=re.S):
+        text = " ".join(html.unescape(re.sub(r"<[^>]*>", " ", match.group(2))).split())
+        if text:
+            texts.append(text)
+    return texts
+
+
+def make_report(folder, command, archive):
+    run = subprocess.run([DEMO, command, "-f", archive], cwd=folder,
+                         capture_output=True, text=True, timeout=120)
+    if run.returncode != 0:
+        raise AssertionError("%s failed (%d): %s%s" % (command, run.returncode, run.stdout,
+                                                       run.stderr))
+    with zipfile.ZipFile(os.path.join(folder, archive)) as members:
+        members.extractall(folder)
+
+
+class RenderedReport(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder_holder = tempfile.TemporaryDirectory()
+        cls.folder = cls.folder_holder.name
+        make_report(cls.folder, "-kvr", "report.zip")
+        make_report(cls.folder, "-ssd", "ssd.zip")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder_holder.cleanup()
+
+    def member(self, name):
+        with open(os.path.join(self.folder, name), encoding="utf-8") as stream:
+            return stream.read()
+
+    def test_diagnostic_report_page_shows_every_section(self):
+        page = self.member("KVRReport.htm")
+        inserted = page[page.find("<table id=\"KVRReportTop\""):]
+        expected = cell_texts(inserted)
+        dom, errors = rendered_page(os.path.join(self.folder, "KVRReport.htm"))
+        self.assertEqual([], errors)
+        shown = visible_text(dom)
+        for heading in ("Diagnostic Report Information", "Top-Level Controller(s)",
+                        "KVR Version", "Diagnostic Module Version", "5.10.44.0 2021-01-20"):
+            self.assertIn(heading, shown)
+        self.assertGreaterEqual(len(expected), 8)
+        for text in expected:
+            self.assertIn(text, shown)
+        # The controller sections, named as in the text report's summary.
+        report = self.member("KVRReport.txt")
+        summary = report[report.find("Device Summary:"):]
+        for line in summary.splitlines()[1:]:
+            if line.strip() and "No supported controllers" not in line:
+                self.assertIn(" ".join(line.split()), shown)
+
+    def test_wear_gauge_page_shows_the_wear_data(self):
+        script = self.member("ZentaSSDWearGaugeReport.js")
+        data = json.loads(script.split("=", 1)[1].strip().rstrip(";"))
+        report = data["SSDWearGaugeReport"]
+        dom, errors = rendered_page(os.path.join(self.folder, "ZentaSSDWearGaugeReport.htm"))
+        self.assertEqual([], errors)
+        shown = visible_text(dom)
+        self.assertIn("ZentaSSD Wear Gauge Report", shown)
+        self.assertIn("Overall Status", shown)
+        for meta in report["MetaPropertyList"]:
+            if meta["id"] in ("KVR Version", "Diagnostic Module Version"):
+                self.assertIn(meta["value"], shown)
+        if not report["DeviceList"]:
+            self.assertIn("No SSDs were found in this report.", shown)
+        for device in report["DeviceList"]:
+            for value in device.values():
+                if isinstance(value, str) and value:
+                    self.assertIn(value, dom)
+
+
+if __name__ == "__main__":
+    DEMO = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
