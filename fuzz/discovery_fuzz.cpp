@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,6 +36,7 @@ using NonRaidDriveTest::Bytes;
 
 const char *const DISCOVERY_FUZZ_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DISCOVERY_FUZZ_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
+const char *const DISCOVERY_FUZZ_CONTROLLER_NODE = "/dev/sg1";
 const size_t DISCOVERY_FUZZ_MAX_LUNS = 32;
 const size_t DISCOVERY_FUZZ_LUN_ENTRY = 24;
 
@@ -111,8 +113,9 @@ void discoveryFuzzFaults(Sim::SimArrayController &c, ReplySplitter &split) {
 }
 
 void discoveryFuzzController(Sim::SimMachine &sim, ReplySplitter &split) {
-    Sim::SimArrayController &c =
-        sim.machine.addArrayController(DiscoveryTest::raidController("/dev/sg1", 5));
+    Sim::SimArrayController &c = sim.kernel.emplaceDevice<Sim::SimArrayController>(
+        DISCOVERY_FUZZ_CONTROLLER_NODE,
+        DiscoveryTest::raidController(DISCOVERY_FUZZ_CONTROLLER_NODE, 5));
     Bytes identify = DiscoveryTest::identifyReply(2);
     identify[0] = 1;     // one logical drive
     identify[54] = 0x0F; // drives 0 to 3 present
@@ -166,7 +169,10 @@ void discoveryFuzzAdapter(Sim::SimMachine &sim, ReplySplitter &split) {
     desc.bus = 7;
     desc.slot = 3;
     desc.serialNumber = "SVZ0042";
-    Sim::SimCsmiHba &hba = sim.machine.addCsmiController(desc);
+    std::shared_ptr<Sim::SimCsmiControlNode> node = std::make_shared<Sim::SimCsmiControlNode>();
+    sim.kernel.addDevice(Sim::FakeMachine::CSMI_NODE, node);
+    Sim::SimCsmiHba &hba = node->addAdapter(desc);
+    using namespace Interface::SysMod;
     for (uint32_t code : {CSMI_CC_GET_DRIVER_INFO, CSMI_CC_GET_CNTLR_CONFIG,
                           CSMI_CC_GET_CNTLR_STATUS, CSMI_CC_GET_PHY_INFO}) {
         const Bytes payload = split.next();
@@ -206,30 +212,21 @@ void discoveryFuzzSataDrive(Sim::SimMachine &sim, ReplySplitter &split) {
     sata.capacity10 = split.next(capacity10(1953525167, 512));
     sata.capacity16 = split.next(capacity16(1953525167, 512));
     sata.ataIdentify = split.next(AtaIdentity().bytes());
-    Sim::FakeBlockDevice device;
-    device.name = "sdb";
-    device.adapter = DISCOVERY_FUZZ_SATA_ADAPTER;
-    device.deviceDir = "host0/target0:0:1/0:0:1:0";
-    Sim::installBlockDevice(sim.fs, device);
     sim.kernel.addDevice("/dev/sdb").on(SG_IO, sata.handler());
 }
 
 void discoveryFuzzNvmeDrive(Sim::SimMachine &sim, ReplySplitter &split) {
     using namespace NonRaidDriveTest;
     NvmeDrive answers;
-    Sim::FakeBlockDevice device;
-    device.name = "nvme0n1";
-    device.adapter = DISCOVERY_FUZZ_NVME_ADAPTER;
-    device.deviceDir = "nvme/nvme0";
-    Sim::installBlockDevice(sim.fs, device);
-    sim.fs.writeFile("/dev/nvme0", "");
     answers.controller = split.next(nvmeController("ZN0042A", "Zenta NV3", "1.2.0", 0x02));
     answers.ns = split.next(nvmeNamespace(1000, 0, 9));
     sim.kernel.addDevice("/dev/nvme0")
         .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, answers.handler());
 }
 
-void discoveryFuzzLayOut(Sim::SimMachine &sim, ReplySplitter &split) {
+// The server's file-system tree, laid out once: PCI functions, hosts and
+// nodes of the controller, the CSMI adapter, the SATA and the NVMe drive.
+void discoveryFuzzLayOutTree(Sim::SimMachine &sim) {
     Sim::MachineDesc desc;
     desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
                 {"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"},
@@ -241,32 +238,59 @@ void discoveryFuzzLayOut(Sim::SimMachine &sim, ReplySplitter &split) {
     nvme.pciAddress = "0000:06:00.0";
     desc.nvmeControllers = {nvme};
     sim.machine.build(desc);
+    sim.fs.deviceNode(DISCOVERY_FUZZ_CONTROLLER_NODE);
+    sim.fs.deviceNode(Sim::FakeMachine::CSMI_NODE);
+    Sim::FakeBlockDevice sata;
+    sata.name = "sdb";
+    sata.adapter = DISCOVERY_FUZZ_SATA_ADAPTER;
+    sata.deviceDir = "host0/target0:0:1/0:0:1:0";
+    Sim::installBlockDevice(sim.fs, sata);
+    Sim::FakeBlockDevice drive;
+    drive.name = "nvme0n1";
+    drive.adapter = DISCOVERY_FUZZ_NVME_ADAPTER;
+    drive.deviceDir = "nvme/nvme0";
+    Sim::installBlockDevice(sim.fs, drive);
+    sim.fs.writeFile("/dev/nvme0", "");
+}
+
+// The devices behind the tree's nodes, answering as the input says.
+void discoveryFuzzDevices(Sim::SimMachine &sim, ReplySplitter &split) {
     discoveryFuzzController(sim, split);
     discoveryFuzzAdapter(sim, split);
     discoveryFuzzSataDrive(sim, split);
     discoveryFuzzNvmeDrive(sim, split);
 }
 
+// The one machine of the process (the tree costs more to lay out than a
+// discovery); each input gets a kernel of its own devices. It is never
+// destroyed.
+Sim::SimMachine *s_discoveryFuzzMachine = nullptr;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     enableStorageOperations();
     enableDiagnosticOperations();
+    s_discoveryFuzzMachine = new Sim::SimMachine;
+    discoveryFuzzLayOutTree(*s_discoveryFuzzMachine);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    Sim::SimMachine &sim = *s_discoveryFuzzMachine;
+    // The leftovers of the last input are allowed: the fuzzed devices answer
+    // what their replies say, not every probe.
+    sim.allowUnansweredRequests("fuzzed replies");
+    sim.allowUnconsumedSteps("fuzzed replies");
+    sim.renewKernel("fuzz input");
+    // No reply is cached between inputs; the adapter list, which the tree
+    // alone decides, is discovered once (the master switch keeps it).
     resetCommandCache();
-    {
-        Sim::SimMachine sim;
-        sim.allowUnansweredRequests("the fuzzed server answers what its replies say");
-        sim.allowUnconsumedSteps("the fuzzed server answers what its replies say");
-        ReplySplitter split(data, size);
-        discoveryFuzzLayOut(sim, split);
-        Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
-        Core::Device::ReenumeratePredicate everything;
-        root->Reenumerate(everything);
-    }
-    resetCommandCache();
+    setCommandCacheEnabled(true);
+    ReplySplitter split(data, size);
+    discoveryFuzzDevices(sim, split);
+    Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+    Core::Device::ReenumeratePredicate everything;
+    root->Reenumerate(everything);
     return 0;
 }
