@@ -617,4 +617,39 @@ TEST(StreamCompression, OldVersionTextIsAcceptedByThisZlib) {
     EXPECT_EQ(Z_OK, deflateEnd(&z));
 }
 
+// The writer reports what it could not do: a member or an archive it could
+// not complete is a false result, so a caller can refuse to use the image;
+// discard leaves nothing to write.
+TEST(ZipArchive, WriterResultsAndDiscard) {
+    _ZipInMemoryFile memory;
+    zipFile writer = Common::Compression::openZipFile(memory);
+    ASSERT_NE(nullptr, writer);
+    EXPECT_TRUE(Common::Compression::addFileToZip(writer, "a.txt", nullptr,
+                                                  ByteView{const_cast<char *>("abc"), 3}));
+    EXPECT_TRUE(Common::Compression::addFileToZip(writer, "empty", nullptr, ByteView{nullptr, 0}));
+    // A name longer than a zip entry can hold is refused.
+    EXPECT_FALSE(Common::Compression::addFileToZip(writer, std::string(70000, 'n'), nullptr,
+                                                   ByteView{const_cast<char *>("x"), 1}));
+    EXPECT_FALSE(Common::Compression::addFileToZip(nullptr, "a.txt", nullptr,
+                                                   ByteView{const_cast<char *>("abc"), 3}));
+    EXPECT_TRUE(memory.isOpen());
+    EXPECT_TRUE(Common::Compression::closeZipFile(writer));
+    EXPECT_FALSE(memory.isOpen());
+    EXPECT_FALSE(Common::Compression::closeZipFile(nullptr));
+    EXPECT_NE(0u, memory.size());
+
+    memory.discard();
+    EXPECT_EQ(0u, memory.size());
+    EXPECT_EQ(nullptr, memory.data());
+    EXPECT_FALSE(memory.isOpen());
+    RecordingStream out;
+    memory.writeTo(out);
+    EXPECT_EQ(0, out.writes);
+    // A discarded file takes a new archive.
+    writer = Common::Compression::openZipFile(memory);
+    ASSERT_NE(nullptr, writer);
+    EXPECT_TRUE(Common::Compression::closeZipFile(writer));
+    EXPECT_EQ(22u, memory.size()) << "an empty archive is its end record";
+}
+
 } // namespace

@@ -26,33 +26,17 @@ const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
     "StartConsoleReport",
     "GetReportStatus",
     "GetReportText",
-    "WriteReportZip",
-    "CaptureLogs",
-    "ValidateReport",
     "writeAllowedControllerDiscovery",
     "enableCommandCache",
     "resetDeviceCaches",
     "TopLevelReenumeratePredicateWithCallback",
-    "StartConsoleMonitor",
-    "StopConsoleMonitor",
-    "SendConsoleCommand",
+    "ReenumeratePredicateWithCallback",
 };
 // clang-format on
 
 // The report's stages and the presentation and status services not written
 // yet, listed after the entry points.
 const std::vector<std::string> PLACEHOLDER_SERVICES = {
-    "CReportGenerator::ReportControllerSection",
-    "CReportGenerator::AnalyzeDeviceTree",
-    "CReportGenerator::AddErrorEntry",
-    "PLReportHelper::BuildReportArchive",
-    "PLReportHelper::AddZipMember",
-    "PLReportHelper::AppendChecksumLine",
-    "PLReportHelper::WriteZip",
-    "PLReportHelper::TakeNextId",
-    "formatHex32",
-    "getSerialLogPaths",
-    "readSerialLogFile",
     "CKVRPresenter::getDisplayName",
     "CKVRPresenter::getDisplayValue",
     "CKVRPresenter::getAttributeDisplayValue",
@@ -129,20 +113,9 @@ TEST(ReportLibrary, PlaceholdersReportNothingAndFail) {
 
     TestUtil::TempDir folder;
     Common::OutputStreamToFile file(folder.file("archive.zip").c_str(), false);
-    EXPECT_EQ(&file, &OSTRAPLN::WriteReportZip(file));
-    EXPECT_FALSE(OSTRAPLN::CaptureLogs(file));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(0u, std::filesystem::file_size(folder.file("archive.zip")));
 
-    const std::string archive = folder.write("report.zip", "PK");
-    OSTRAPLN::StartConsoleMonitor(true, &OSTRAPLN_PRIVATE::appendConsoleText, &console);
-    EXPECT_FALSE(OSTRAPLN::SendConsoleCommand("help"));
-    OSTRAPLN::StopConsoleMonitor();
-    EXPECT_TRUE(console.isEmpty());
-
-    const OSTRAPLN::ValidationResult result = OSTRAPLN::ValidateReport(archive);
-    EXPECT_NE(OSTRAPLN::VALIDATION_VALID, result.code);
-    EXPECT_FALSE(result.message.empty());
 }
 
 // The first Initialize keeps its version text as given (an empty one too,

@@ -26,7 +26,8 @@ const std::string BAD_SLOT =
     "Error: The slot number entered does not identify a valid controller.\n";
 const std::string CANNOT_CREATE = "Error: Unable to create output file at the location provided.\n";
 const std::string LOGS_FAILED = "Error: Unable to create logs report.\n";
-const std::string NOT_VALIDATED = "Report File cannot be validated: validation is not available.\n";
+const std::string NOT_A_ZIP =
+    "Report File cannot be validated: The report file is not a ZIP archive.\n";
 
 struct Case {
     std::vector<std::string> arguments;
@@ -115,11 +116,12 @@ const std::vector<Case> CASES = {
     {{"-eventlog"}, 1, BANNER + "\n\n" + EMPTY_REPORT, {500}},
     {{"-ctrlinfo"}, 1, BANNER + "\n\n" + EMPTY_REPORT, {500}},
     {{"-ctrlinfo", "-v"}, 1, BANNER + "\rDone\n\n" + EMPTY_REPORT, {500}},
-    // Validation: the validator's code is the exit code; -v prints its message.
-    {{"-val", "-f", "r"}, -1, BANNER, {}},
-    {{"-val", "-v", "-f", "r.zip"}, -1, BANNER + NOT_VALIDATED, {}},
+    // Validation: the validator's code is the exit code (2: no archive to
+    // open); -v prints its message.
+    {{"-val", "-f", "r"}, 2, BANNER, {}},
+    {{"-val", "-v", "-f", "r.zip"}, 2, BANNER + NOT_A_ZIP, {}},
     // Beside -val or -logs a lone hyphen adds no report over their file.
-    {{"-val", "-f", "r", "-"}, -1, BANNER, {}},
+    {{"-val", "-f", "r", "-"}, 2, BANNER, {}},
     {{"-logs", "-f", "l", "-"}, 1, BANNER + LOGS_FAILED, {}},
     // Log capture.
     {{"-logs", "-f", "l"}, 1, BANNER + LOGS_FAILED, {}},

@@ -3,8 +3,11 @@
 
 #include "STORAGEMOD/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
+#include "sim/sim_console.h"
 #include "sim/simmachine.h"
 #include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
+#include "testutil/zipmembers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace FrontEndTest;
 
@@ -63,6 +67,30 @@ TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
         const RunResult all = runWith({"-kvr", "-txt"});
         EXPECT_EQ(emptyReport, all.output);
         EXPECT_TRUE(OSTRAPLN::GetSelectedDeviceProperties().empty()) << "five selected";
+    });
+}
+
+// "-logs" writes the logs archive of the console controllers: with "-slot"
+// the one in that slot, without it every one (the failed controller too).
+// This build reads no basecode log, so only the console members are there.
+TEST_F(FrontEndOnSimulatedSystem, LogsCaptureWritesTheConsoleLogsArchive) {
+    DiscoveryTest::MixedMachine built = DiscoveryTest::buildMixedMachine(*this, false);
+    Sim::setUpConsole(*built.answering[0], {"slot two ready\r\n"});
+    Sim::setUpConsole(*built.answering[1], {"slot ten ready\r\n"});
+    TestUtil::inFreshProcess([] {
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        const RunResult one = runWith({"-logs", "-f", "one.zip", "-slot", "2"});
+        EXPECT_EQ(0, one.exitCode);
+        EXPECT_EQ(BANNER + "Wrote one.zip\nDone\n", one.output);
+        EXPECT_EQ((TestUtil::ZipMembers{{"serial_log_slot_2.txt", "slot two ready\r\n"}}),
+                  TestUtil::readZipMembers(folder.file("one.zip")));
+        const RunResult all = runWith({"-logs", "-f", "all.zip"});
+        EXPECT_EQ(0, all.exitCode);
+        EXPECT_EQ((TestUtil::ZipMembers{{"serial_log_slot_UNKNOWN.txt", ""},
+                                        {"serial_log_slot_10.txt", "slot ten ready\r\n"},
+                                        {"serial_log_slot_2.txt", ""}}),
+                  TestUtil::readZipMembers(folder.file("all.zip")));
     });
 }
 

@@ -35,6 +35,9 @@ public:
     // Writes the first size bytes in one write; nothing when empty.
     OutputStream &writeTo(OutputStream &stream) const;
 
+    // Frees the image: nothing is left to write, and the file is not open.
+    void discard();
+
     bool isOpen() const { return m_open; }
     const char *data() const { return m_buffer; }
     size_t capacity() const { return m_capacity; }
@@ -73,7 +76,8 @@ struct ByteView {
 zipFile openZipFile(_ZipInMemoryFile &file);
 zipFile openZipFile(const char *path);
 // Writes the central directory and closes; a null handle does nothing.
-void closeZipFile(zipFile handle);
+// False when the archive could not be completed (or there was no handle).
+bool closeZipFile(zipFile handle);
 
 // Readers on a memory file or a path; null on failure.
 unzFile openUnzipFile(_ZipInMemoryFile &file);
@@ -81,8 +85,9 @@ unzFile openUnzipFile(const char *path);
 void closeUnzipFile(unzFile handle);
 
 // Adds one deflated member dated with the local time of *time (now when
-// time is null).
-void addFileToZip(zipFile handle, const std::string &name, const time_t *time,
+// time is null). False when the member could not be written whole (no
+// handle, a writer error, or more bytes than a member can hold).
+bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data);
 // Reads up to data.length bytes of the member; nothing when it is absent.
 void readFileFromZip(unzFile handle, const std::string &name, const ByteView &data);

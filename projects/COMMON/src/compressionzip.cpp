@@ -44,13 +44,18 @@ _ZipInMemoryFile::_ZipInMemoryFile(const _ZipInMemoryFile &other)
 }
 
 _ZipInMemoryFile::~_ZipInMemoryFile() {
+    discard();
+    delete m_table;
+    m_table = nullptr;
+}
+
+void _ZipInMemoryFile::discard() {
     delete[] m_buffer;
     m_buffer = nullptr;
     m_capacity = 0;
     m_position = -1;
     m_size = 0;
-    delete m_table;
-    m_table = nullptr;
+    m_open = false;
 }
 
 zlib_filefunc_def *_ZipInMemoryFile::getFileFunctions() {
@@ -206,9 +211,10 @@ zipFile openZipFile(const char *path) {
     return zipOpen(path, APPEND_STATUS_CREATE);
 }
 
-void closeZipFile(zipFile handle) {
-    if (handle != nullptr)
-        zipClose(handle, nullptr);
+bool closeZipFile(zipFile handle) {
+    if (handle == nullptr)
+        return false;
+    return zipClose(handle, nullptr) == ZIP_OK;
 }
 
 unzFile openUnzipFile(_ZipInMemoryFile &file) { return unzOpen2(nullptr, file.getFileFunctions()); }
@@ -224,10 +230,10 @@ void closeUnzipFile(unzFile handle) {
         unzClose(handle);
 }
 
-void addFileToZip(zipFile handle, const std::string &name, const time_t *time,
+bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data) {
-    if (handle == nullptr)
-        return;
+    if (handle == nullptr || data.length > UINT32_MAX)
+        return false;
     time_t stamp = time != nullptr ? *time : Common::now();
     zip_fileinfo info;
     std::memset(&info, 0, sizeof(info));
@@ -246,9 +252,11 @@ void addFileToZip(zipFile handle, const std::string &name, const time_t *time,
     info.external_fa = 0;
     if (zipOpenNewFileInZip(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                             Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK)
-        return;
-    zipWriteInFileInZip(handle, data.data, static_cast<uint32_t>(data.length));
-    zipCloseFileInZip(handle);
+        return false;
+    const bool written =
+        zipWriteInFileInZip(handle, data.data, static_cast<uint32_t>(data.length)) == ZIP_OK;
+    const bool closed = zipCloseFileInZip(handle) == ZIP_OK;
+    return written && closed;
 }
 
 void readFileFromZip(unzFile handle, const std::string &name, const ByteView &data) {

@@ -8,20 +8,35 @@
 
 // The shared front-end services the report library calls: the settings
 // writes at start-up, the cache reset before a re-enumeration and the
-// top-level re-enumeration predicate. They are rows of the placeholder list
+// re-enumeration predicates. They are rows of the placeholder list
 // in ostraplnplaceholders.h: the settings writes and the cache reset do
 // nothing yet (no allowed-controller list, no command cache), and the
-// predicate holds only the top-level rule that the listing needs.
+// top-level predicate holds only the rule that the listing needs.
 namespace OSTRACOMMON {
 
 // Called with each device a re-enumeration reaches.
 typedef void (*DeviceCallback)(Common::shared_ptr<Core::Device> device);
 
+// Runs every pass and skips write operations; always descends, handing each
+// device it is asked to descend into to the callback (which may be null)
+// first. A row of the placeholder list with the whole of its rule.
+class ReenumeratePredicateWithCallback : public Core::Device::ReenumeratePredicate {
+public:
+    explicit ReenumeratePredicateWithCallback(DeviceCallback callback);
+    ~ReenumeratePredicateWithCallback() override;
+
+    bool Recurse(Common::shared_ptr<Core::Device> device, bool descend) override;
+    bool SkipWriteOperations() override;
+
+private:
+    DeviceCallback m_callback;
+};
+
 // Over the module root: discovers the root's children but runs no discovery
 // on array controllers and host bus adapters, no association operations and
 // no write operations. Hands every device it is asked to descend into to the
 // callback (which may be null); always descends.
-class TopLevelReenumeratePredicateWithCallback : public Core::Device::ReenumeratePredicate {
+class TopLevelReenumeratePredicateWithCallback : public ReenumeratePredicateWithCallback {
 public:
     TopLevelReenumeratePredicateWithCallback(Common::shared_ptr<Core::Device> device,
                                              DeviceCallback callback);
@@ -30,12 +45,9 @@ public:
     bool RunAssociationOperation(Common::shared_ptr<Core::Device>, const std::string &) override;
     bool RunDiscoverOperation(Common::shared_ptr<Core::Device> device,
                               const std::string &operationName) override;
-    bool Recurse(Common::shared_ptr<Core::Device> device, bool descend) override;
-    bool SkipWriteOperations() override;
 
 private:
     bool m_topLevelOnly;
-    DeviceCallback m_callback;
 };
 
 void writeAllowedControllerDiscovery(Common::shared_ptr<Core::Device> root);

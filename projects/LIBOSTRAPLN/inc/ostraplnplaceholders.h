@@ -25,30 +25,11 @@
     X(StartConsoleReport) \
     X(GetReportStatus) \
     X(GetReportText) \
-    X(WriteReportZip) \
-    X(CaptureLogs) \
-    X(ValidateReport) \
     X(writeAllowedControllerDiscovery) \
     X(enableCommandCache) \
     X(resetDeviceCaches) \
     X(TopLevelReenumeratePredicateWithCallback) \
-    X(StartConsoleMonitor) \
-    X(StopConsoleMonitor) \
-    X(SendConsoleCommand) \
-    /* The section walk and error analysis (generatorwalkplaceholders.cpp): */ \
-    /* no device gets a node. */ \
-    X(CReportGenerator::ReportControllerSection) \
-    X(CReportGenerator::AnalyzeDeviceTree) \
-    X(CReportGenerator::AddErrorEntry) \
-    /* The archive and spool logs (reportarchiveplaceholders.cpp): no archive. */ \
-    X(PLReportHelper::BuildReportArchive) \
-    X(PLReportHelper::AddZipMember) \
-    X(PLReportHelper::AppendChecksumLine) \
-    X(PLReportHelper::WriteZip) \
-    X(PLReportHelper::TakeNextId) \
-    X(formatHex32) \
-    X(getSerialLogPaths) \
-    X(readSerialLogFile) \
+    X(ReenumeratePredicateWithCallback) \
     /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
     X(CKVRPresenter::getDisplayName) \
     X(CKVRPresenter::getDisplayValue) \

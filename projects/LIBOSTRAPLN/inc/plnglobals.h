@@ -3,12 +3,15 @@
 
 #include "device.h"
 #include "map.h"
+#include "plreporthelper.h"
 #include "sharedptr.h"
 #include "vector.h"
 
 #include <string>
 
 namespace OSTRAPLN_PRIVATE {
+
+class ConsoleMonitor;
 
 // The report library's process-wide state: its private deep copy of the
 // device tree, the selection (unique ids in selection order) and the index
@@ -26,8 +29,12 @@ public:
 
     bool m_initialized;
     Common::shared_ptr<Core::Device> m_root;
+    // Runs the reports and holds the last report's archive.
+    PLReportHelper m_reportHelper;
     Common::vector<std::string> m_selectedDevices;
     Common::map<std::string, Common::shared_ptr<Core::Device>> m_deviceIndex;
+    // The console monitor StartConsoleMonitor keeps running; empty when none.
+    Common::shared_ptr<ConsoleMonitor> m_consoleMonitor;
     bool m_ssdReport;
     // Header texts of the report, set by the first Initialize.
     std::string m_versionLabel;

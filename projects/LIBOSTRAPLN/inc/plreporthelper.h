@@ -60,10 +60,13 @@ public:
     // members, the controllers' logs (diagnostic report), the device tree
     // dump and the checksum file, every member dated timeStamp.
     void BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp);
-    void AddZipMember(const std::string &name, const std::time_t *timeStamp, const MemberData &data,
+    // False when the member could not be written (no open archive, or an
+    // error of the zip writer).
+    bool AddZipMember(const std::string &name, const std::time_t *timeStamp, const MemberData &data,
                       zipFile handle);
     std::string AppendChecksumLine(const std::string &name, const MemberData &data);
     // Closes an open archive and writes its image; returns the stream.
+    // Nothing is written when there is no whole archive.
     Common::OutputStream &WriteZip(Common::OutputStream &stream);
 
     // Takes the first id off a comma-joined list.

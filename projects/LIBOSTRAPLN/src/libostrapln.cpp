@@ -1,5 +1,6 @@
 #include "libostrapln.h"
 
+#include "consolemonitor.h"
 #include "ostracommonservices.h"
 #include "plnglobals.h"
 

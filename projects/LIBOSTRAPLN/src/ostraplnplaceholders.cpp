@@ -24,22 +24,7 @@ ReportStatus GetReportStatus() {
 
 std::string GetReportText(int) { return std::string(); }
 
-Common::OutputStreamToFile &WriteReportZip(Common::OutputStreamToFile &file) { return file; }
 
-bool CaptureLogs(Common::OutputStreamToFile &) { return false; }
-
-// No console monitor: nothing is watched and no command is sent.
-void StartConsoleMonitor(bool, ConsoleTextCallback, Common::OutputStream *) {}
-
-void StopConsoleMonitor() {}
-
-bool SendConsoleCommand(const std::string &) { return false; }
-
-ValidationResult ValidateReport(const std::string &) {
-    ValidationResult result = {VALIDATION_UNKNOWN,
-                               "Report File cannot be validated: validation is not available."};
-    return result;
-}
 
 } // namespace OSTRAPLN
 
@@ -53,12 +38,26 @@ void enableCommandCache(Common::shared_ptr<Core::Device>) {}
 
 void resetDeviceCaches(Common::shared_ptr<Core::Device>) {}
 
+ReenumeratePredicateWithCallback::ReenumeratePredicateWithCallback(DeviceCallback callback)
+    : m_callback(callback) {}
+
+ReenumeratePredicateWithCallback::~ReenumeratePredicateWithCallback() {}
+
+bool ReenumeratePredicateWithCallback::Recurse(Common::shared_ptr<Core::Device> device,
+                                               bool descend) {
+    if (descend && m_callback != nullptr)
+        m_callback(device);
+    return true;
+}
+
+bool ReenumeratePredicateWithCallback::SkipWriteOperations() { return true; }
+
 TopLevelReenumeratePredicateWithCallback::TopLevelReenumeratePredicateWithCallback(
     Common::shared_ptr<Core::Device> device, DeviceCallback callback)
-    : m_topLevelOnly(!device.isNull() &&
+    : ReenumeratePredicateWithCallback(callback),
+      m_topLevelOnly(!device.isNull() &&
                      device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE) ==
-                         Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT),
-      m_callback(callback) {}
+                         Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT) {}
 
 TopLevelReenumeratePredicateWithCallback::~TopLevelReenumeratePredicateWithCallback() {}
 
@@ -80,15 +79,6 @@ bool TopLevelReenumeratePredicateWithCallback::RunDiscoverOperation(
     return type != Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER &&
            type != Interface::StorageMod::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
 }
-
-bool TopLevelReenumeratePredicateWithCallback::Recurse(Common::shared_ptr<Core::Device> device,
-                                                       bool descend) {
-    if (descend && m_callback != nullptr)
-        m_callback(device);
-    return true;
-}
-
-bool TopLevelReenumeratePredicateWithCallback::SkipWriteOperations() { return true; }
 
 } // namespace OSTRACOMMON
 

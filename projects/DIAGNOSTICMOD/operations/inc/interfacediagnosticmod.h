@@ -18,6 +18,15 @@ extern const char *OPERATION_READ_DEBUG_LOG;
 extern const char *OPERATION_READ_LINK_ERRORS;
 extern const char *OPERATION_WRITE_RECOVER_CACHE_MODULE;
 extern const char *OPERATION_WRITE_SET_PMS_STATE;
+// Arguments and results of OPERATION_READ_DEBUG_LOG.
+extern const char *ATTR_NAME_LOG_TYPE;
+extern const char *ATTR_VALUE_LOG_TYPE_LAST_CRASH_DUMP;
+extern const char *ATTR_VALUE_LOG_TYPE_DEBUG_TOKEN;
+extern const char *ATTR_NAME_CLEAR_LOG;
+extern const char *ATTR_VALUE_CLEAR_LOG_FALSE;
+extern const char *ATTR_NAME_DEBUG_LOG_SIZE;
+extern const char *ATTR_NAME_DEBUG_LOG_TEXT;
+extern const char *ATTR_NAME_DEBUG_TOKEN;
 } // namespace ArrayController
 
 namespace Array {

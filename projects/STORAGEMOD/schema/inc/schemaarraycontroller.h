@@ -139,6 +139,9 @@ extern const char *ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE;
 // Display name and slot of the controller.
 extern const char *ATTR_NAME_MARKETING_NAME;
 extern const char *ATTR_NAME_SLOT;
+// The controller's serial number, and whether it delivers a debug token.
+extern const char *ATTR_NAME_CONTROLLER_SERIAL_NUMBER;
+extern const char *ATTR_NAME_DEBUG_TOKEN_SUPPORTED;
 
 // Controller names and firmware families of the identification tables.
 extern const char *ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR;

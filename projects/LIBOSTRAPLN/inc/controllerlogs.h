@@ -1,0 +1,43 @@
+#ifndef VARDEX_LIBOSTRAPLN_CONTROLLERLOGS_H
+#define VARDEX_LIBOSTRAPLN_CONTROLLERLOGS_H
+
+#include "device.h"
+
+#include <cstdint>
+#include <string>
+
+namespace OSTRAPLN_PRIVATE {
+
+class ReportArchiveWriter;
+
+// Spool files above this size are included only by their last
+// CONTROLLER_LOG_TAIL_LENGTH bytes, after a warning banner.
+const uint64_t CONTROLLER_LOG_SIZE_LIMIT = 536870912;
+const int64_t CONTROLLER_LOG_TAIL_LENGTH = 131072;
+
+// The management agent's folder of controller serial logs (ends in "/").
+const std::string &spoolFolder();
+// For tests only: reads the spool logs from another folder; an empty text
+// restores the agent's folder.
+void setSpoolFolderForTest(const std::string &folder);
+
+// A device text made fit to be part of a file or member name: every
+// character but letters, digits, blank, '-', '_' and '.' becomes '_' (so no
+// '/' can lead out of the spool folder or the archive, and no ':' or ';'
+// can break a checksum line), and it is cut to 64 characters (so the whole
+// name stays short enough for the zip reader to find).
+std::string safeNamePart(const std::string &text);
+
+// "slot_" and the slot, else "sn_" and the serial number, else empty: the
+// part of an array controller's crash-dump and debug-token member names.
+std::string memberSuffix(Core::Device &controller);
+
+// The serial logs of each listed controller, in list order.
+void addSerialLogMembers(ReportArchiveWriter &archive, const std::string &ids);
+// The last crash dump and the debug token of each selected array controller
+// among the root's children, after the top of the tree is refreshed.
+void addControllerDumpMembers(ReportArchiveWriter &archive, const std::string &ids);
+
+} // namespace OSTRAPLN_PRIVATE
+
+#endif

@@ -1,0 +1,52 @@
+#ifndef VARDEX_LIBOSTRAPLN_DEVICEREPORTNODE_H
+#define VARDEX_LIBOSTRAPLN_DEVICEREPORTNODE_H
+
+#include "attributecomposite.h"
+#include "device.h"
+#include "propertytree.h"
+#include "reportgenerator.h"
+#include "sharedptr.h"
+
+// The node of one reported device, in its three kinds. Each is named by the
+// display name of "ATTR_NAME_DIAGNOSTIC_DATA" ("Device") and carries the
+// device's "id" (when it has a unique id) and "marketingName".
+namespace OSTRAPLN_PRIVATE {
+
+// The full node: performs the diagnostic operation and, while continueWalk
+// holds, converts the diagnostic tree it published and completes the node.
+// Empty when the walk is to stop, when the result holds no diagnostic tree
+// or when the conversion gives no node. ssdDrive: a solid-state drive in the
+// SSD wear-gauge report, which also gets its "port".
+Common::shared_ptr<PropertyComposite>
+buildFullDeviceNode(CReportGenerator &generator, const Common::shared_ptr<Core::Device> &device,
+                    bool &continueWalk, bool ssdDrive);
+
+// The steps after the conversion: identity attributes, the error section,
+// the diagnostic tree's children and, for a device that offers it, the
+// configuration data (whose progress call may clear continueWalk).
+void completeFullDeviceNode(CReportGenerator &generator,
+                            const Common::shared_ptr<Core::Device> &device,
+                            const Common::shared_ptr<PropertyComposite> &node,
+                            const Common::shared_ptr<Core::AttributeComposite> &tree,
+                            bool &continueWalk, bool ssdDrive);
+
+// A failed array controller's node: its type shown as an array controller's,
+// identity and the error section; nothing is performed.
+Common::shared_ptr<PropertyComposite>
+buildFailedControllerNode(CReportGenerator &generator,
+                          const Common::shared_ptr<Core::Device> &device);
+
+// Identity only ("deviceType" when the device has a type); nothing is
+// performed and there is no error section.
+Common::shared_ptr<PropertyComposite>
+buildOutlineNode(const Common::shared_ptr<Core::Device> &device);
+
+// The node of a device whose diagnostic data gave no full node but that has
+// a section of its own to hold (a drive's workload): the outline node, with
+// the "port" of a solid-state drive in the SSD wear-gauge report.
+Common::shared_ptr<PropertyComposite>
+buildSectionHolderNode(const Common::shared_ptr<Core::Device> &device, bool ssdDrive);
+
+} // namespace OSTRAPLN_PRIVATE
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef VARDEX_LIBOSTRAPLN_REPORTARCHIVE_H
+#define VARDEX_LIBOSTRAPLN_REPORTARCHIVE_H
+
+#include "plreporthelper.h"
+
+#include "device.h"
+#include "sharedptr.h"
+
+#include <ctime>
+#include <set>
+#include <string>
+
+namespace OSTRAPLN_PRIVATE {
+
+// One report archive being built in the helper's memory file: every member
+// is dated with the report's time stamp and gets its checksum line; finish
+// adds "report.checksum". A member of no bytes is left out (no member, no
+// line), since the validator counts an empty member as missing; so is a
+// second member of a name already added (two controllers without slot and
+// serial number), since the validator would find the first under its line.
+// After any
+// error of the zip writer nothing more is added and finish discards the
+// image, so no broken archive can be written out.
+class ReportArchiveWriter {
+public:
+    // Opens a new archive; an archive still open is closed and replaced.
+    ReportArchiveWriter(PLReportHelper &helper, std::time_t timeStamp);
+
+    void add(const std::string &name, const MemberData &data);
+    void add(const std::string &name, const std::string &contents);
+    // Adds the checksum file; true when the archive is whole. The writer
+    // stays open for WriteZip.
+    bool finish();
+    bool failed() const { return m_failed; }
+    const std::string &checksumText() const { return m_checksumText; }
+
+private:
+    ReportArchiveWriter(const ReportArchiveWriter &) = delete;
+    ReportArchiveWriter &operator=(const ReportArchiveWriter &) = delete;
+
+    PLReportHelper &m_helper;
+    std::time_t m_timeStamp;
+    std::string m_checksumText;
+    std::set<std::string> m_names;
+    bool m_failed;
+};
+
+// The viewer page with the HTML rendering in place of its first marker, and
+// the note on metadata too large to show pointed at the XML member.
+std::string insertViewerReport(const std::string &page, const std::string &html);
+
+// The device tree dump member: the module root's tree dump, the "Prop
+// Table" heading and the adapter listing. False (text untouched) when the
+// root is not a module root.
+bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text);
+
+} // namespace OSTRAPLN_PRIVATE
+
+#endif

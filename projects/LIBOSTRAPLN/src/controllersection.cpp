@@ -1,0 +1,166 @@
+#include "reportgenerator.h"
+
+#include "devicereportnode.h"
+#include "drivesort.h"
+#include "plnglobals.h"
+#include "reportpresentation.h"
+#include "workloadsection.h"
+
+#include "devicefinder.h"
+#include "interfacediagnosticmod.h"
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
+#include "schemaphysicaldrive.h"
+
+#include <string>
+
+namespace OSTRAPLN_PRIVATE {
+
+namespace {
+
+namespace SectionTypes = Interface::StorageMod;
+namespace SectionDrive = Interface::StorageMod::PhysicalDrive;
+
+std::string sectionTypeOf(Core::Device &device) {
+    return device.getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+}
+
+bool sectionIsSolidState(Core::Device &drive) {
+    const std::string interface = drive.getAttributeAsString(SectionDrive::ATTR_NAME_INTERFACE);
+    return interface == SectionDrive::ATTR_VALUE_INTERFACE_SAS_SSD ||
+           interface == SectionDrive::ATTR_VALUE_INTERFACE_SATA_SSD ||
+           interface == SectionDrive::ATTR_VALUE_INTERFACE_NVME_SSD ||
+           interface == std::string(SectionDrive::ATTR_VALUE_INTERFACE_NVME_SSD) + "_4K";
+}
+
+// Whether a solid-state drive of the non-array kind sits in the adapter's
+// subtree.
+bool sectionAdapterHoldsSolidState(const Common::shared_ptr<Core::Device> &adapter) {
+    Core::DeviceFinder finder(adapter);
+    finder.addCriterion(
+        Interface::KORALMod::Device::ATTR_NAME_TYPE,
+        Core::AttributeValue(std::string(SectionTypes::NonZentaArrayPhysicalDrive::
+                                             ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE)));
+    Core::DeviceList found;
+    finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
+    for (Core::DeviceList::iterator it = found.begin(); it != found.end(); ++it)
+        if (sectionIsSolidState(**it))
+            return true;
+    return false;
+}
+
+bool sectionIsRootDevice(const Common::shared_ptr<Core::Device> &device) {
+    return !device.isNull() && device.get() == PLNGlobals.m_root.get();
+}
+
+} // namespace
+
+void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> device,
+                                               Common::shared_ptr<PropertyComposite> parent,
+                                               bool consoleReport, bool ssdReport) {
+    if (device.isNull())
+        return;
+    Common::shared_ptr<PropertyComposite> node = parent;
+    bool continueWalk = true;
+    bool topLevel = false;
+
+    if (sectionIsRootDevice(device)) {
+        if (consoleReport)
+            return;
+    } else {
+        const std::string type = sectionTypeOf(*device);
+        const bool reportable = m_reportTypes.find(type) != m_reportTypes.end();
+        bool ssdDiagnosed = m_ssdReportTypes.find(type) != m_ssdReportTypes.end();
+        bool ssdListed = m_ssdSectionTypes.find(type) != m_ssdSectionTypes.end();
+        bool ssdDrive = false;
+        if (ssdReport && ssdDiagnosed) {
+            if (type == SectionTypes::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE ||
+                type == SectionTypes::NonZentaArrayPhysicalDrive::
+                            ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE) {
+                ssdDiagnosed = ssdDrive = sectionIsSolidState(*device);
+                ssdListed = false;
+            } else if (type == SectionTypes::HostBusAdapter::ATTR_VALUE_TYPE_HBA) {
+                ssdDiagnosed = ssdListed = sectionAdapterHoldsSolidState(device);
+            }
+        }
+
+        if (m_reporter != nullptr) {
+            topLevel = sectionIsRootDevice(device->GetParent());
+            if (topLevel) {
+                m_controllerText = getDeviceDisplayName(device);
+                m_controllerDeviceIndex = 0;
+                m_controllerDeviceCount = countDevices(device, std::string());
+            }
+            continueWalk = m_reporter->ReportState(m_controllersSeen, m_controllerDeviceIndex,
+                                                   m_controllerDeviceCount, m_controllerText,
+                                                   m_devicesReported, m_devicesTotal, m_deviceText);
+            if (reportable)
+                ++m_devicesReported;
+        }
+
+        const char *const diagnostic =
+            Interface::DiagnosticMod::ArrayController::OPERATION_READ_DEVICE_DIAGNOSTIC_INFO;
+        const bool failedController =
+            type == SectionTypes::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
+        if (continueWalk && reportable && (failedController || device->HasOperation(diagnostic))) {
+            m_currentDevice = device;
+            m_deviceText = getDeviceDisplayName(device);
+            if (m_reporter != nullptr)
+                continueWalk = m_reporter->ReportState(
+                    m_controllersSeen, m_controllerDeviceIndex, m_controllerDeviceCount,
+                    m_controllerText, m_devicesReported, m_devicesTotal, m_deviceText);
+            ++m_controllerDeviceIndex;
+
+            Common::shared_ptr<PropertyComposite> built;
+            if (!device->HasOperation(diagnostic)) {
+                built = buildFailedControllerNode(*this, device);
+            } else if (!ssdReport || ssdDiagnosed) {
+                built = buildFullDeviceNode(*this, device, continueWalk, ssdDrive);
+                if (continueWalk) {
+                    Common::shared_ptr<PropertyComposite> workload = readWorkloadSection(device);
+                    // A drive without diagnostic data still gets a node of its
+                    // own for its workload, never its parent's.
+                    if (!workload.isNull() && built.isNull())
+                        built = buildSectionHolderNode(device, ssdDrive);
+                    if (!workload.isNull())
+                        built->AddChild(workload);
+                }
+            } else if (ssdListed) {
+                built = buildOutlineNode(device);
+            }
+            if (!built.isNull()) {
+                node = built;
+                if (continueWalk)
+                    parent->AddChild(built);
+            }
+        }
+    }
+
+    if (continueWalk && !consoleReport) {
+        const std::string type = sectionTypeOf(*device);
+        Common::list<Common::shared_ptr<Core::Device>> arrays;
+        Common::list<Common::shared_ptr<Core::Device>> others;
+        const bool ordered =
+            type == SectionTypes::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER ||
+            type == SectionTypes::HostBusAdapter::ATTR_VALUE_TYPE_HBA;
+        for (Core::DeviceList::iterator child = device->ChildrenBegin();
+             child != device->ChildrenEnd(); ++child) {
+            if (ordered && sectionTypeOf(**child) == SectionTypes::Array::ATTR_VALUE_TYPE_ARRAY)
+                arrays.push_back(*child);
+            else
+                others.push_back(*child);
+        }
+        if (ordered)
+            sortPhysicalDrives(others);
+        for (Common::list<Common::shared_ptr<Core::Device>> *visit : {&arrays, &others})
+            for (Common::list<Common::shared_ptr<Core::Device>>::iterator child = visit->begin();
+                 child != visit->end(); ++child)
+                ReportControllerSection(*child, node, false, ssdReport);
+    }
+
+    if (topLevel)
+        m_reporter->ReportState(m_controllersSeen, m_controllerDeviceIndex, m_controllerDeviceCount,
+                                m_controllerText, m_devicesReported, m_devicesTotal, m_deviceText);
+}
+
+} // namespace OSTRAPLN_PRIVATE

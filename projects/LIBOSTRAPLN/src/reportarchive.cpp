@@ -1,0 +1,153 @@
+#include "reportarchive.h"
+
+#include "controllerlogs.h"
+#include "plnglobals.h"
+#include "propertytree.h"
+#include "reportpages.h"
+
+#include "compressionzip.h"
+#include "outputstream.h"
+#include "schemamodroot.h"
+
+#include <cstdio>
+
+namespace OSTRAPLN_PRIVATE {
+
+namespace {
+
+const char *const ARCHIVE_VIEWER_MARKER = "<!.DiagHtmlOutput>";
+const char *const ARCHIVE_SAVE_PHRASE = "by clicking on the \"Save Report\" button below";
+const char *const ARCHIVE_SAVE_REPLACEMENT = "in KVRReport.xml";
+const char *const ARCHIVE_PROP_TABLE =
+    "\n\n***********************************************************\n\t\t\tProp Table\n";
+const char *const ARCHIVE_CHECKSUM_NAME = "report.checksum";
+
+MemberData archiveMemberOf(const std::string &contents) {
+    MemberData data = {contents.data(), contents.size()};
+    return data;
+}
+
+} // namespace
+
+std::string formatHex32(uint32_t value) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char digits[3] = {0};
+        std::snprintf(digits, sizeof(digits), "%02X",
+                      static_cast<unsigned>((value >> shift) & 0xFF));
+        text += digits;
+    }
+    return text;
+}
+
+bool PLReportHelper::AddZipMember(const std::string &name, const std::time_t *timeStamp,
+                                  const MemberData &data, zipFile handle) {
+    if (!m_zipFile.isOpen())
+        return false;
+    if (handle != nullptr)
+        m_zipHandle = handle;
+    const Common::Compression::ByteView bytes = {const_cast<char *>(data.data), data.length};
+    return Common::Compression::addFileToZip(m_zipHandle, name, timeStamp, bytes);
+}
+
+std::string PLReportHelper::AppendChecksumLine(const std::string &name, const MemberData &data) {
+    // Members are never larger than 32 bits can count (the zip writer
+    // refuses them).
+    const uint32_t length = static_cast<uint32_t>(data.length);
+    const unsigned long sum = Common::Compression::adler32(data.data, length);
+    return name + ":" + formatHex32(length) + ":" + formatHex32(static_cast<uint32_t>(sum)) +
+           ";\r\n";
+}
+
+Common::OutputStream &PLReportHelper::WriteZip(Common::OutputStream &stream) {
+    if (m_zipFile.isOpen()) {
+        const bool closed = Common::Compression::closeZipFile(m_zipHandle);
+        m_zipHandle = nullptr;
+        // An archive without its central directory is no archive: none is
+        // written.
+        if (!closed)
+            m_zipFile.discard();
+    }
+    m_zipFile.writeTo(stream);
+    return stream;
+}
+
+void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp) {
+    ReportArchiveWriter archive(*this, timeStamp);
+    if (ssd) {
+        archive.add("ZentaSSDWearGaugeReport.txt", m_generator.formatReport(OSTRAPLN::FORMAT_TEXT));
+        archive.add("ZentaSSDWearGaugeReport.htm", ssdWearGaugePageText());
+        archive.add("ZentaSSDWearGaugeReport.js", m_generator.formatReport(OSTRAPLN::FORMAT_JSON));
+    } else {
+        archive.add(
+            "KVRReport.htm",
+            insertViewerReport(viewerPageText(), m_generator.formatReport(OSTRAPLN::FORMAT_HTML)));
+        archive.add("KVRReport.txt", m_generator.formatReport(OSTRAPLN::FORMAT_TEXT));
+        archive.add("KVRReport.xml", m_generator.formatReport(OSTRAPLN::FORMAT_XML));
+        addSerialLogMembers(archive, ids);
+        addControllerDumpMembers(archive, ids);
+    }
+    std::string dump;
+    if (deviceTreeDumpText(PLNGlobals.m_root, dump))
+        archive.add("koralapiDump.txt", dump);
+    archive.finish();
+}
+
+// ---- ReportArchiveWriter ----
+
+ReportArchiveWriter::ReportArchiveWriter(PLReportHelper &helper, std::time_t timeStamp)
+    : m_helper(helper), m_timeStamp(timeStamp), m_checksumText(), m_names(), m_failed(false) {
+    if (m_helper.m_zipFile.isOpen())
+        Common::Compression::closeZipFile(m_helper.m_zipHandle);
+    m_helper.m_zipHandle = Common::Compression::openZipFile(m_helper.m_zipFile);
+    m_failed = m_helper.m_zipHandle == nullptr;
+}
+
+void ReportArchiveWriter::add(const std::string &name, const MemberData &data) {
+    if (m_failed || data.length == 0 || !m_names.insert(name).second)
+        return;
+    if (!m_helper.AddZipMember(name, &m_timeStamp, data, m_helper.m_zipHandle)) {
+        m_failed = true;
+        return;
+    }
+    m_checksumText += m_helper.AppendChecksumLine(name, data);
+}
+
+void ReportArchiveWriter::add(const std::string &name, const std::string &contents) {
+    add(name, archiveMemberOf(contents));
+}
+
+bool ReportArchiveWriter::finish() {
+    if (!m_failed)
+        m_failed = !m_helper.AddZipMember(ARCHIVE_CHECKSUM_NAME, &m_timeStamp,
+                                          archiveMemberOf(m_checksumText), nullptr);
+    if (m_failed) {
+        Common::Compression::closeZipFile(m_helper.m_zipHandle);
+        m_helper.m_zipHandle = nullptr;
+        m_helper.m_zipFile.discard();
+    }
+    return !m_failed;
+}
+
+// ---- member contents ----
+
+std::string insertViewerReport(const std::string &page, const std::string &html) {
+    std::string text = page;
+    const std::string marker = ARCHIVE_VIEWER_MARKER;
+    const std::string::size_type at = text.find(marker);
+    if (at != std::string::npos)
+        text.replace(at, marker.size(), html);
+    return replaceAll(text, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
+}
+
+bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text) {
+    Schema::ModRoot *moduleRoot = dynamic_cast<Schema::ModRoot *>(root.get());
+    if (moduleRoot == nullptr)
+        return false;
+    Common::OutputStreamToBuffer listing;
+    writeAdapterListing(std::string(), listing);
+    text = moduleRoot->DumpTree() + ARCHIVE_PROP_TABLE + listing.getBuffer();
+    return true;
+}
+
+} // namespace OSTRAPLN_PRIVATE

@@ -1,0 +1,356 @@
+#include "controllerlogs.h"
+#include "libostrapln.h"
+#include "plnglobals.h"
+#include "plreporthelper.h"
+#include "propertytree.h"
+#include "reportarchive.h"
+#include "reportpages.h"
+
+#include "LIBOSTRAPLN/reportarchivetestsupport.h"
+#include "STORAGEMOD/discoverytestsupport.h"
+#include "sim/simmachine.h"
+#include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
+
+#include "schemaarraycontroller.h"
+#include "timeseam.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace ArchiveTestAC = Interface::StorageMod::ArrayController;
+
+const std::time_t ARCHIVE_STAMP = 1709647629; // 2024-03-05 14:07:09 UTC
+
+struct HexCase {
+    uint32_t value;
+    std::string text;
+};
+
+const std::vector<HexCase> HEX_CASES = {
+    {0, "00000000"},          {1, "00000001"},          {0x024D0127, "024D0127"},
+    {0xFFFFFFFF, "FFFFFFFF"}, {0x12AB34CD, "12AB34CD"}, {0x80000000, "80000000"},
+};
+
+struct ViewerCase {
+    const char *what;
+    std::string page;
+    std::string html;
+    std::string member;
+};
+
+const std::string MARKER = "<!.DiagHtmlOutput>";
+const std::string PHRASE = "by clicking on the \"Save Report\" button below";
+
+const std::vector<ViewerCase> VIEWER_CASES = {
+    {"inserted at the marker", "<html>\n<body>" + MARKER + "</body>\n</html>\n", "<p>r</p>",
+     "<html>\n<body><p>r</p></body>\n</html>\n"},
+    {"second marker kept", "a" + MARKER + "b" + MARKER + "c", "X", "aXb" + MARKER + "c"},
+    {"no marker: nothing inserted", "<html></html>\n", "<p>r</p>", "<html></html>\n"},
+    {"marker in the rendering stays", MARKER, "[" + MARKER + "]", "[" + MARKER + "]"},
+    {"every phrase replaced", "Get it " + PHRASE + ".\n" + MARKER,
+     "<i>Saved " + PHRASE + "; or " + PHRASE + "</i>",
+     "Get it in KVRReport.xml.\n<i>Saved in KVRReport.xml; or in KVRReport.xml</i>"},
+    {"phrase across the marker joins", "by clicking on the " + MARKER,
+     "\"Save Report\" button below", "in KVRReport.xml"},
+    {"cut phrase kept", "by clicking on the \"Save Report\" button", "",
+     "by clicking on the \"Save Report\" button"},
+};
+
+OSTRAPLN_PRIVATE::MemberData archiveTestData(const std::string &text) {
+    OSTRAPLN_PRIVATE::MemberData data = {text.data(), text.size()};
+    return data;
+}
+
+std::string fileText(const std::string &path) {
+    std::string text;
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return text;
+    char piece[4096];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof(piece), file)) != 0)
+        text.append(piece, got);
+    std::fclose(file);
+    return text;
+}
+
+// Python's zipfile and unzip -t accept the archive, each when installed.
+void externalReadersAccept(const std::string &path, const std::vector<std::string> &names) {
+    std::string joined;
+    for (const std::string &name : names)
+        joined += (joined.empty() ? "" : ",") + name;
+    if (std::system("python3 -c 'import zipfile' >/dev/null 2>&1") == 0) {
+        const std::string script =
+            "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+            "assert z.testzip() is None; "
+            "assert \",\".join(z.namelist()) == sys.argv[2], z.namelist()' '" +
+            path + "' '" + joined + "'";
+        EXPECT_EQ(0, std::system(script.c_str())) << path;
+    }
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(0, std::system(("unzip -tq '" + path + "' >/dev/null").c_str())) << path;
+    }
+}
+
+// Every member dated with the stamp in local time (the zip date counts
+// seconds in twos).
+void datedWithTheStamp(const std::vector<ArchiveTest::Member> &members) {
+    struct tm local;
+    ASSERT_TRUE(Common::localTime(ARCHIVE_STAMP, local));
+    for (const ArchiveTest::Member &member : members) {
+        EXPECT_EQ(static_cast<uInt>(local.tm_year + 1900), member.date.tm_year) << member.name;
+        EXPECT_EQ(static_cast<uInt>(local.tm_mon), member.date.tm_mon) << member.name;
+        EXPECT_EQ(static_cast<uInt>(local.tm_mday), member.date.tm_mday) << member.name;
+        EXPECT_EQ(static_cast<uInt>(local.tm_hour), member.date.tm_hour) << member.name;
+        EXPECT_EQ(static_cast<uInt>(local.tm_min), member.date.tm_min) << member.name;
+        EXPECT_EQ(static_cast<uInt>(local.tm_sec & ~1), member.date.tm_sec) << member.name;
+    }
+}
+
+// The members expected in the archive: the given ones that are not empty,
+// in order, then the checksum file holding their lines.
+std::vector<std::pair<std::string, std::string>>
+expectedArchive(const std::vector<std::pair<std::string, std::string>> &members) {
+    std::vector<std::pair<std::string, std::string>> expected;
+    std::string checksum;
+    for (const auto &member : members)
+        if (!member.second.empty()) {
+            expected.push_back(member);
+            checksum += ArchiveTest::checksumLine(member.first, member.second);
+        }
+    expected.push_back({"report.checksum", checksum});
+    return expected;
+}
+
+void archiveHolds(const std::string &path,
+                  const std::vector<std::pair<std::string, std::string>> &expected) {
+    const std::vector<ArchiveTest::Member> members = ArchiveTest::membersOf(path);
+    std::vector<std::string> expectedNames;
+    for (const auto &member : expected)
+        expectedNames.push_back(member.first);
+    ASSERT_EQ(expectedNames, ArchiveTest::namesOf(members));
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(expected[i].second, members[i].data) << members[i].name;
+    datedWithTheStamp(members);
+    externalReadersAccept(path, expectedNames);
+    const OSTRAPLN::ValidationResult validation = OSTRAPLN::ValidateReport(path);
+    EXPECT_EQ(0, validation.code) << validation.message;
+}
+
+// A small report tree, so that the renderings have something to show.
+void handBuiltReportTree() {
+    Common::shared_ptr<OSTRAPLN_PRIVATE::PropertyComposite> root =
+        OSTRAPLN_PRIVATE::PropertyFactory::GetRoot("KVRReport");
+    Common::shared_ptr<OSTRAPLN_PRIVATE::PropertyComposite> device(
+        new OSTRAPLN_PRIVATE::PropertyComposite("Device"));
+    device->m_attributes["marketingName"] = "Zenta Karbisto E120";
+    root->AddChild(Common::shared_ptr<OSTRAPLN_PRIVATE::Property>(device));
+}
+
+class ArchiveOnSimulatedSystem : public Sim::SimMachineTest {};
+
+} // namespace
+
+TEST(ReportArchive, FormatHex32GivesEightUpperCaseDigits) {
+    for (const HexCase &c : HEX_CASES)
+        EXPECT_EQ(c.text, OSTRAPLN_PRIVATE::formatHex32(c.value)) << c.value;
+}
+
+TEST(ReportArchive, ChecksumLineHoldsNameSizeAndAdler32) {
+    ArchiveTest::ClosingHelper helper;
+    EXPECT_EQ("a.txt:00000003:024D0127;\r\n",
+              helper.AppendChecksumLine("a.txt", archiveTestData("abc")));
+    EXPECT_EQ("slot.1:00000000:00000001;\r\n",
+              helper.AppendChecksumLine("slot.1", archiveTestData("")));
+    const std::string bytes("\0\xff\r\n", 4);
+    EXPECT_EQ("b:00000004:" +
+                  OSTRAPLN_PRIVATE::formatHex32(
+                      static_cast<uint32_t>(Common::Compression::adler32(bytes.data(), 4))) +
+                  ";\r\n",
+              helper.AppendChecksumLine("b", archiveTestData(bytes)));
+}
+
+TEST(ReportArchive, ViewerPageTakesTheRenderingAndPointsToTheXml) {
+    for (const ViewerCase &c : VIEWER_CASES)
+        EXPECT_EQ(c.member, OSTRAPLN_PRIVATE::insertViewerReport(c.page, c.html)) << c.what;
+}
+
+// Members in the order added, each with its line in the checksum file (none
+// for the checksum file itself), every one dated with the report's stamp;
+// an empty member and a second one of the same name are left out, so the
+// archive validates.
+TEST(ReportArchive, MembersAndChecksumLinesFollowTheOrderAdded) {
+    TestUtil::TempDir folder;
+    ArchiveTest::ClosingHelper helper;
+    {
+        OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, ARCHIVE_STAMP);
+        archive.add("a.txt", std::string("abc"));
+        archive.add("slot.1", std::string());
+        archive.add("DebugToken_.txt", std::string("0A1B"));
+        archive.add("b.bin", std::string("\0\x01\x02", 3));
+        archive.add("DebugToken_.txt", std::string("FFFF"));
+        EXPECT_TRUE(archive.finish());
+    }
+    ArchiveTest::writeArchive(helper, folder.file("r.zip"));
+    archiveHolds(folder.file("r.zip"), expectedArchive({{"a.txt", "abc"},
+                                                        {"slot.1", ""},
+                                                        {"DebugToken_.txt", "0A1B"},
+                                                        {"b.bin", std::string("\0\x01\x02", 3)}}));
+    EXPECT_EQ("a.txt:00000003:024D0127;\r\n", ArchiveTest::checksumLine("a.txt", "abc"));
+
+    // The image stays: writing again gives the same archive.
+    ArchiveTest::writeArchive(helper, folder.file("again.zip"));
+    EXPECT_EQ(fileText(folder.file("r.zip")), fileText(folder.file("again.zip")));
+}
+
+// A zip writer error fails the whole archive: nothing is added after it and
+// nothing is written, not even the archive built before by the same helper.
+TEST(ReportArchive, ZipWriterErrorLeavesNoArchive) {
+    TestUtil::TempDir folder;
+    ArchiveTest::ClosingHelper helper;
+    {
+        OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, ARCHIVE_STAMP);
+        archive.add("a.txt", std::string("abc"));
+        EXPECT_TRUE(archive.finish());
+    }
+    {
+        OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, ARCHIVE_STAMP);
+        archive.add("a.txt", std::string("abc"));
+        EXPECT_FALSE(archive.failed());
+        // A name longer than a zip entry can hold: the writer refuses it.
+        archive.add(std::string(70000, 'n'), std::string("x"));
+        EXPECT_TRUE(archive.failed());
+        archive.add("b.txt", std::string("later"));
+        EXPECT_EQ("a.txt:00000003:024D0127;\r\n", archive.checksumText());
+        EXPECT_FALSE(archive.finish());
+    }
+    EXPECT_FALSE(helper.m_zipFile.isOpen());
+    ArchiveTest::writeArchive(helper, folder.file("broken.zip"));
+    EXPECT_EQ(0u, std::filesystem::file_size(folder.file("broken.zip")));
+    EXPECT_FALSE(helper.AddZipMember("c.txt", &ARCHIVE_STAMP, archiveTestData("c"), nullptr));
+}
+
+// Without an archive nothing is written; WriteReportZip writes the library's
+// archive into the file and hands the stream back.
+TEST(ReportArchive, WriteReportZipWritesTheLibrarysArchive) {
+    TestUtil::inFreshProcess([] {
+        TestUtil::TempDir folder;
+        {
+            Common::OutputStreamToFile file(folder.file("none.zip").c_str(), false);
+            EXPECT_EQ(&file, &OSTRAPLN::WriteReportZip(file));
+            EXPECT_TRUE(file.close());
+        }
+        EXPECT_EQ(0u, std::filesystem::file_size(folder.file("none.zip")));
+
+        {
+            OSTRAPLN_PRIVATE::ReportArchiveWriter archive(
+                OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper, ARCHIVE_STAMP);
+            archive.add("a.txt", std::string("abc"));
+            EXPECT_TRUE(archive.finish());
+        }
+        {
+            Common::OutputStreamToFile file(folder.file("r.zip").c_str(), false);
+            EXPECT_EQ(&file, &OSTRAPLN::WriteReportZip(file));
+            EXPECT_TRUE(file.close());
+        }
+        archiveHolds(folder.file("r.zip"), expectedArchive({{"a.txt", "abc"}}));
+    });
+}
+
+// The diagnostic report's archive: the three renderings, the spool logs of
+// the listed controllers, their crash dumps and tokens, the device tree
+// dump and the checksum file, built from a hand-made report tree; then the
+// SSD wear-gauge report's archive of the same tree.
+TEST_F(ArchiveOnSimulatedSystem, ArchivesHoldEveryMemberInOrder) {
+    DiscoveryTest::buildMixedMachine(*this, false);
+    TestUtil::inFreshProcess([] {
+        const std::vector<std::string> ids = ArchiveTest::twoControllers();
+        ASSERT_EQ(2u, ids.size());
+        ArchiveTest::SpoolFolder spool;
+        spool.write("slot.10", "ten now\r\n");
+        spool.write("slot.10.old", "");
+        spool.write("slot.2.old", "two before");
+        ArchiveTest::registerScriptedDebugLog();
+        ArchiveTest::debugLogRecord().tokenSlots = {"10"};
+        ArchiveTest::DebugLogScript ten;
+        ten.sizeText = "4";
+        ten.logText = "DUMP";
+        ten.withToken = true;
+        ten.token = "00FF";
+        ArchiveTest::debugLogRecord().bySlot["10"] = ten;
+
+        handBuiltReportTree();
+        OSTRAPLN_PRIVATE::PLReportHelper &helper = OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper;
+        helper.BuildReportArchive(ids[0] + "," + ids[1], false, ARCHIVE_STAMP);
+        TestUtil::TempDir folder;
+        ArchiveTest::writeArchive(helper, folder.file("r.zip"));
+
+        const std::vector<ArchiveTest::Member> members =
+            ArchiveTest::membersOf(folder.file("r.zip"));
+        // The tree dump holds the time it was taken: its text is checked for
+        // the heading and the listing that follow the dump.
+        std::string archivedDump;
+        for (const ArchiveTest::Member &member : members)
+            if (member.name == "koralapiDump.txt")
+                archivedDump = member.data;
+        const std::string heading =
+            "\n\n***********************************************************\n\t\t\tProp Table\n";
+        ASSERT_EQ(76u, heading.size());
+        const std::string::size_type at = archivedDump.find(heading);
+        ASSERT_NE(std::string::npos, at);
+        EXPECT_LT(0u, at) << "the tree dump comes first";
+        Common::OutputStreamToBuffer listing;
+        OSTRAPLN_PRIVATE::writeAdapterListing("", listing);
+        EXPECT_EQ(listing.getBuffer(), archivedDump.substr(at + heading.size()));
+
+        OSTRAPLN_PRIVATE::CReportGenerator &generator = helper.m_generator;
+        archiveHolds(
+            folder.file("r.zip"),
+            expectedArchive({{"KVRReport.htm", OSTRAPLN_PRIVATE::insertViewerReport(
+                                                   OSTRAPLN_PRIVATE::viewerPageText(),
+                                                   generator.formatReport(OSTRAPLN::FORMAT_HTML))},
+                             {"KVRReport.txt", generator.formatReport(OSTRAPLN::FORMAT_TEXT)},
+                             {"KVRReport.xml", generator.formatReport(OSTRAPLN::FORMAT_XML)},
+                             {"slot.10", "ten now\r\n"},
+                             {"slot.2.old", "two before"},
+                             {"LockupDetails_slot_10.bin", "DUMP"},
+                             {"DebugToken_slot_10.txt", "00FF"},
+                             {"koralapiDump.txt", archivedDump}}));
+
+        // The SSD wear-gauge report's archive: its text, page and data file,
+        // the device tree dump and the checksum file; no controller logs.
+        helper.BuildReportArchive(ids[0] + "," + ids[1], true, ARCHIVE_STAMP);
+        ArchiveTest::writeArchive(helper, folder.file("wear.zip"));
+        const std::vector<ArchiveTest::Member> wear =
+            ArchiveTest::membersOf(folder.file("wear.zip"));
+        ASSERT_LE(2u, wear.size());
+        const std::string wearDump = wear[wear.size() - 2].data;
+        EXPECT_EQ(0u, wearDump.find(archivedDump.substr(0, archivedDump.find('\n'))))
+            << "the tree dump again";
+        archiveHolds(
+            folder.file("wear.zip"),
+            expectedArchive(
+                {{"ZentaSSDWearGaugeReport.txt", generator.formatReport(OSTRAPLN::FORMAT_TEXT)},
+                 {"ZentaSSDWearGaugeReport.htm", OSTRAPLN_PRIVATE::ssdWearGaugePageText()},
+                 {"ZentaSSDWearGaugeReport.js", generator.formatReport(OSTRAPLN::FORMAT_JSON)},
+                 {"koralapiDump.txt", wearDump}}));
+    });
+}
+
+// Without a module root there is no tree dump; the checksum file is still
+// written.
+TEST(ReportArchive, NoModuleRootMeansNoTreeDump) {
+    std::string text = "kept";
+    EXPECT_FALSE(OSTRAPLN_PRIVATE::deviceTreeDumpText(Common::shared_ptr<Core::Device>(), text));
+    Common::shared_ptr<Core::Device> controller(
+        new Schema::ArrayController("address", 64, 128, "key"));
+    EXPECT_FALSE(OSTRAPLN_PRIVATE::deviceTreeDumpText(controller, text));
+    EXPECT_EQ("kept", text);
+}
