@@ -31,11 +31,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // One area for every input (it is as large as a dump value): the
+    // input's bytes, then zeros.
     const size_t dump = PLN::TextReportScanner::HEX_DUMP_SIZE;
-    std::vector<unsigned char> area(dump, 0);
-    if (size != 0)
-        std::memcpy(area.data(), data, size < dump ? size : dump);
+    static std::vector<unsigned char> area(dump, 0);
+    const size_t used = size < dump ? size : dump;
+    if (used != 0)
+        std::memcpy(area.data(), data, used);
     eventLogFuzzDecode(area);
+    std::memset(area.data(), 0, used);
     eventLogFuzzDecode(std::vector<unsigned char>(data, data + size));
     return 0;
 }

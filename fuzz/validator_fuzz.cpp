@@ -12,9 +12,12 @@
 
 namespace {
 
+// In memory-backed /dev/shm where there is one: an input is a file write
+// and a few reads.
 std::string validatorFuzzPath() {
     static const std::string path =
-        "/tmp/vardex-fuzz-validator-" + std::to_string(::getpid()) + ".zip";
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+        "/vardex-fuzz-validator-" + std::to_string(::getpid()) + ".zip";
     return path;
 }
 
