@@ -51,16 +51,18 @@ tsan: deps
 
 # The libFuzzer targets of fuzz/ in a clang build of their own (AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer's coverage on every library), each
-# then run briefly from its seeds (FUZZ_RUNS inputs; new ones go to
-# build/fuzz/corpus). A long run: build/fuzz/fuzz/fuzz_<target> -runs=1000000.
+# then run briefly from its seeds (FUZZ_RUNS inputs; new ones and any crash
+# go to build/fuzz/smoke/<target>). A long run: build/fuzz/fuzz/fuzz_<target>
+# -runs=1000000 build/fuzz/corpus/<target> fuzz/corpus/<target>.
 fuzz: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVARDEX_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	for target in build/fuzz/fuzz/fuzz_*; do \
-	  name=$${target##*/fuzz_}; mkdir -p build/fuzz/corpus/$$name; \
-	  $$target -runs=$(FUZZ_RUNS) build/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	  name=$${target##*/fuzz_}; rm -rf build/fuzz/smoke/$$name; mkdir -p build/fuzz/smoke/$$name; \
+	  $$target -runs=$(FUZZ_RUNS) -artifact_prefix=build/fuzz/smoke/$$name/ \
+	    build/fuzz/smoke/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 # clang-format over the C++ files changed since the commit in .ci/format-base:
