@@ -8,7 +8,10 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
 
-.PHONY: deps build run demo bench test tsan format format-check clean
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_RUNS ?= 2000
+
+.PHONY: deps build run demo bench test tsan fuzz format format-check clean
 
 deps:
 	@missing=""; \
@@ -55,6 +58,22 @@ tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target threaded_tests
 	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
+
+# The libFuzzer targets of fuzz/ in a clang build of their own (AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer's coverage on every library), each
+# then run briefly from its seeds (FUZZ_RUNS inputs; new ones and any crash
+# go to build/fuzz/smoke/<target>). A long run: build/fuzz/fuzz/fuzz_<target>
+# -runs=1000000 build/fuzz/corpus/<target> fuzz/corpus/<target>.
+fuzz: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVARDEX_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+	for target in build/fuzz/fuzz/fuzz_*; do \
+	  name=$${target##*/fuzz_}; rm -rf build/fuzz/smoke/$$name; mkdir -p build/fuzz/smoke/$$name; \
+	  $$target -runs=$(FUZZ_RUNS) -artifact_prefix=build/fuzz/smoke/$$name/ \
+	    build/fuzz/smoke/$$name fuzz/corpus/$$name || exit 1; \
+	done
 
 # clang-format over the C++ files changed since the commit in .ci/format-base:
 # format rewrites them, format-check (run by CI) fails when one differs.

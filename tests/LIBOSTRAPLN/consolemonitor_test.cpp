@@ -60,9 +60,15 @@ protected:
     }
 
     // The waits of this thread and the monitor's pass a little real time, so
-    // that a wait for the other thread can see it work.
+    // that a wait for the other thread can see it work; this thread's waits
+    // pass longer, so that a loaded machine still lets the monitor's thread
+    // run several polls within one of them.
     void letWaitsPass() {
-        sleeps.onSleep([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        const std::thread::id testThread = std::this_thread::get_id();
+        sleeps.onSleep([testThread](int) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::this_thread::get_id() == testThread ? 5 : 1));
+        });
     }
 
     bool nodeMade;

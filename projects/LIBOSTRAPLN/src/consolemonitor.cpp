@@ -77,16 +77,21 @@ bool ConsoleMonitor::SendCommand(const std::string &command, bool waitForOutput)
         return false;
     }
     ConsoleCommandLine line(command);
+    // The wait is set up before the line is sent: output the polling thread
+    // delivers as soon as the controller has the line must count as this
+    // command's output. The polling thread clears the wait once output has
+    // come and the controller has nothing more pending.
+    if (waitForOutput) {
+        m_textSeen.store(false);
+        m_awaitingOutput.store(true);
+    }
     if (m_transport == nullptr || !line.execute(*m_transport)) {
+        m_awaitingOutput.store(false);
         deliverSendFailure(line);
         return false;
     }
     if (!waitForOutput)
         return true;
-    // The polling thread clears the wait once output has come and the
-    // controller has nothing more pending.
-    m_textSeen.store(false);
-    m_awaitingOutput.store(true);
     int steps = 0;
     while (m_awaitingOutput.load() && steps < OUTPUT_WAIT_STEPS) {
         Common::sleepMilliseconds(WAIT_STEP_MILLISECONDS);
