@@ -336,13 +336,6 @@ std::vector<std::string> wholeTreeValues() {
     return values;
 }
 
-std::string wholeMember(const TestUtil::ZipMembers &members, const std::string &name) {
-    for (const auto &member : members)
-        if (member.first == name)
-            return member.second;
-    return std::string();
-}
-
 } // namespace
 
 // Every attribute value of the report tree the run built appears in the
@@ -357,9 +350,9 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         const std::vector<std::string> values = wholeTreeValues();
         EXPECT_GE(values.size(), 5u);
         const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
-        const std::string text = wholeMember(members, "KVRReport.txt");
-        const std::string html = wholeMember(members, "KVRReport.htm");
-        const std::string xml = wholeMember(members, "KVRReport.xml");
+        const std::string text = TestUtil::zipMember(members, "KVRReport.txt");
+        const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
+        const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
         for (const std::string &value : values) {
             EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
             EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
@@ -371,8 +364,8 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         ASSERT_EQ(0, runWith({"-ssd", "-f", "ssd.zip"}).exitCode);
         const std::vector<std::string> ssdValues = wholeTreeValues();
         EXPECT_GE(ssdValues.size(), 5u);
-        const std::string json = wholeMember(TestUtil::readZipMembers(folder.file("ssd.zip")),
-                                             "ZentaSSDWearGaugeReport.js");
+        const std::string json = TestUtil::zipMember(
+            TestUtil::readZipMembers(folder.file("ssd.zip")), "ZentaSSDWearGaugeReport.js");
         for (const std::string &value : ssdValues)
             EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(value) + "\""))
                 << "JSON: " << value;

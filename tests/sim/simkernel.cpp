@@ -109,6 +109,7 @@ void SimKernel::reset() {
     m_simulatedLatency = std::chrono::nanoseconds(0);
     m_observer = nullptr;
     m_keepCalls = true;
+    m_fault = nullptr;
 }
 
 SimDevice &SimKernel::addDevice(const std::string &path, std::shared_ptr<SimDevice> device) {
@@ -216,6 +217,10 @@ int SimKernel::call(int fd, unsigned long request, void *arg) {
         } else {
             result = it->second->dispatch(call);
         }
+    }
+    if (m_fault && m_commandCount == m_faultAt) {
+        call.error = 0;
+        result = m_fault(call, result);
     }
     if (result < 0 && call.error == 0)
         call.error = EIO; // a handler that failed without saying why

@@ -182,6 +182,16 @@ public:
     }
     void keepCalls(bool keep) { m_keepCalls = keep; }
 
+    // Fault injection: the call with the given ordinal (0-based, counted from
+    // here) is answered as usual, then fault gets it with the argument still
+    // live and returns the result the program sees instead (setting
+    // call.error when it fails). An empty fault ends the injection.
+    typedef std::function<int(SimCall &call, int result)> SimFault;
+    void setFault(unsigned long long ordinal, SimFault fault) {
+        m_fault = fault;
+        m_faultAt = m_commandCount + ordinal;
+    }
+
 private:
     friend class SimMachine;
     SimKernel();
@@ -204,6 +214,8 @@ private:
     std::chrono::nanoseconds m_simulatedLatency{0};
     std::function<void(const SimCall &)> m_observer;
     bool m_keepCalls = true;
+    SimFault m_fault;
+    unsigned long long m_faultAt = 0;
 
     SimKernel *m_previous;
     Interface::SysMod::RawIoctlFunction m_previousIoctl;

@@ -37,6 +37,14 @@ inline ZipMembers readZipMembers(const std::string &path) {
     return members;
 }
 
+// The bytes of the member of that name; empty when there is none.
+inline std::string zipMember(const ZipMembers &members, const std::string &name) {
+    for (const auto &member : members)
+        if (member.first == name)
+            return member.second;
+    return std::string();
+}
+
 } // namespace TestUtil
 
 #endif
