@@ -7,6 +7,7 @@
 #include "testutil/zipmembers.h"
 
 #include "cissstructures.h"
+#include "csmistructures.h"
 #include "libostrapln.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <scsi/sg.h>
 
 #include <linux/bsg.h>
+#include <linux/ioctl.h>
+#include <linux/nvme_ioctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -152,6 +155,38 @@ int faultCiss(FaultKind kind, Interface::SysMod::CISSRequestBlock &block, uint8_
     return -2;
 }
 
+// CSMI: the driver's return code, and the payload's own length fields.
+int faultCsmi(FaultKind kind, uint8_t *buffer) {
+    Interface::SysMod::IOCTL_HEADER header;
+    std::memcpy(&header, buffer, sizeof(header));
+    if (kind == BAD_STATUS) {
+        header.ReturnCode = 1; // failed
+        std::memcpy(buffer, &header, sizeof(header));
+        return 0;
+    }
+    if (kind == HOSTILE_LENGTHS && header.Length > sizeof(header)) {
+        std::memset(buffer + sizeof(header), 0xFF, header.Length - sizeof(header));
+        return 0;
+    }
+    return -2;
+}
+
+// NVMe admin: a failed completion status (invalid field, do not retry), and
+// the reply data's own length fields.
+int faultNvme(FaultKind kind, nvme_admin_cmd &command, int *result) {
+    if (kind == BAD_STATUS) {
+        *result = 0x4002;
+        return 0;
+    }
+    uint8_t *data = pointerOf(command.addr);
+    if (kind == HOSTILE_LENGTHS && data != nullptr && command.data_len > 0 &&
+        (command.opcode & 0x02) != 0) {
+        std::memset(data, 0xFF, command.data_len);
+        return 0;
+    }
+    return -2;
+}
+
 // The fault of the given kind on a call that was answered: the new result.
 // A call that already failed stays failed.
 int injectFault(FaultKind kind, Sim::SimCall &call, int result) {
@@ -174,6 +209,10 @@ int injectFault(FaultKind kind, Sim::SimCall &call, int result) {
             *static_cast<SM::CISSBigPassthroughRequest *>(call.arg);
         faulted = faultCiss(kind, request.block, pointerOf(request.qwBufferAddress),
                             request.dwBufferSize);
+    } else if ((call.request & 0xFFFF0000ul) == 0xCC770000ul) {
+        faulted = faultCsmi(kind, static_cast<uint8_t *>(call.arg));
+    } else if (call.request == NVME_IOCTL_ADMIN_CMD && result == 0) {
+        faulted = faultNvme(kind, *static_cast<nvme_admin_cmd *>(call.arg), &result);
     }
     if (faulted == -2)
         return failWithErrno(call);
@@ -196,8 +235,8 @@ protected:
 // command the clean run sent, with that command failing in the given way:
 // every run ends with 0 and writes an archive that "-val" accepts, and the
 // sanitizers stay quiet. The requests with no field for a kind (the
-// driver's own probes, the NVMe and the host-adapter pass-throughs) fail
-// with an errno instead.
+// driver's own probes; CHECK CONDITION and short transfers of CSMI and NVMe
+// requests) fail with an errno instead.
 TEST_P(FaultInjection, EveryCommandFailingStillGivesAValidReport) {
     const FaultKind kind = GetParam();
     TestUtil::inFreshProcess([this, kind] {
