@@ -32,7 +32,7 @@ using TestUtil::readZipMembers;
 namespace {
 
 namespace LogsAC = Interface::StorageMod::ArrayController;
-namespace LogIds = OSTRAPLN_PRIVATE::LogIds;
+namespace LogIds = Interface::DiagnosticMod::ArrayController;
 
 const char *const LOGS_NODE = BmicTest::CISS_NODE;
 const char *const DEBUG_LOG = Interface::DiagnosticMod::ArrayController::OPERATION_READ_DEBUG_LOG;
@@ -70,8 +70,9 @@ public:
             addAttribute(Core::AttributePair(LogsAC::ATTR_NAME_SLOT,
                                              Core::AttributeValue(std::string(slot))));
         if (serial != nullptr)
-            addAttribute(Core::AttributePair(LogIds::ATTR_NAME_CONTROLLER_SERIAL_NUMBER,
-                                             Core::AttributeValue(std::string(serial))));
+            addAttribute(Core::AttributePair(
+                Interface::StorageMod::ArrayController::ATTR_NAME_CONTROLLER_SERIAL_NUMBER,
+                Core::AttributeValue(std::string(serial))));
     }
     std::string BuildUniqueId() override { return m_id; }
     bool IsSameDevice(const Core::Device *other) override { return other == this; }

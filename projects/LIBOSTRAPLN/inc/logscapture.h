@@ -7,18 +7,6 @@
 
 namespace OSTRAPLN_PRIVATE {
 
-// Identifiers the controller logs are read and named with, each text its
-// own name: the debug-log operation's argument and results, and the
-// controller's serial number. The modules that publish them do not declare
-// them yet.
-namespace LogIds {
-extern const char *const ATTR_NAME_LOG_TYPE;
-extern const char *const ATTR_VALUE_LOG_TYPE_PAL_SHIM_LOG;
-extern const char *const ATTR_NAME_DEBUG_LOG_SIZE;
-extern const char *const ATTR_NAME_DEBUG_LOG_TEXT;
-extern const char *const ATTR_NAME_CONTROLLER_SERIAL_NUMBER;
-} // namespace LogIds
-
 // The text with every "/" and "\" turned into "_", and every "." that
 // follows a "." too, so that a text taken from a device stays one plain
 // name inside an archive or a folder (no separator, no "..").

@@ -18,14 +18,6 @@
 
 namespace OSTRAPLN_PRIVATE {
 
-namespace LogIds {
-const char *const ATTR_NAME_LOG_TYPE = "ATTR_NAME_LOG_TYPE";
-const char *const ATTR_VALUE_LOG_TYPE_PAL_SHIM_LOG = "ATTR_VALUE_LOG_TYPE_PAL_SHIM_LOG";
-const char *const ATTR_NAME_DEBUG_LOG_SIZE = "ATTR_NAME_DEBUG_LOG_SIZE";
-const char *const ATTR_NAME_DEBUG_LOG_TEXT = "ATTR_NAME_DEBUG_LOG_TEXT";
-const char *const ATTR_NAME_CONTROLLER_SERIAL_NUMBER = "ATTR_NAME_CONTROLLER_SERIAL_NUMBER";
-} // namespace LogIds
-
 std::string plainNameText(const std::string &text) {
     std::string plain;
     plain.reserve(text.size());
@@ -63,7 +55,7 @@ OSTRAPLN::LogFile logFileRecord(const std::string &name, std::int64_t timeStamp,
 namespace OSTRAPLN {
 
 LogFile CaptureBasecodeLog(Common::shared_ptr<Core::Device> device) {
-    namespace LogIds = OSTRAPLN_PRIVATE::LogIds;
+    namespace LogIds = Interface::DiagnosticMod::ArrayController;
     LogFile record = logFileRecord(std::string(), 0, std::string());
     const char *const operationName =
         Interface::DiagnosticMod::ArrayController::OPERATION_READ_DEBUG_LOG;

@@ -22,6 +22,7 @@ extern const char *OPERATION_WRITE_SET_PMS_STATE;
 extern const char *ATTR_NAME_LOG_TYPE;
 extern const char *ATTR_VALUE_LOG_TYPE_LAST_CRASH_DUMP;
 extern const char *ATTR_VALUE_LOG_TYPE_DEBUG_TOKEN;
+extern const char *ATTR_VALUE_LOG_TYPE_PAL_SHIM_LOG;
 extern const char *ATTR_NAME_CLEAR_LOG;
 extern const char *ATTR_VALUE_CLEAR_LOG_FALSE;
 extern const char *ATTR_NAME_DEBUG_LOG_SIZE;
