@@ -16,6 +16,7 @@
 #include "outputstream.h"
 #include "sim/sim_ciss.h"
 #include "sysmodseams.h"
+#include "timeseam.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -198,6 +200,34 @@ private:
     std::map<size_t, std::pair<unsigned, std::string>> m_described;
 };
 
+// The front end polls the report's state every 500 ms. The simulated
+// machine's sleeper returns at once and records every wait, so under it that
+// poll would spin, take the report's lock millions of times and grow the
+// record by tens of megabytes. This sleeper lets the thread that made it wait
+// 100 us for real instead, which finds the report's end as soon, and hands
+// every other thread's waits on to the sleeper installed before.
+class BenchPollSleeper : public Common::Sleeper {
+public:
+    BenchPollSleeper()
+        : m_pollingThread(std::this_thread::get_id()), m_previous(Common::setSleeper(this)) {}
+    ~BenchPollSleeper() override { Common::setSleeper(m_previous); }
+    BenchPollSleeper(const BenchPollSleeper &) = delete;
+    BenchPollSleeper &operator=(const BenchPollSleeper &) = delete;
+
+    void sleepMilliseconds(int milliseconds) override {
+        if (std::this_thread::get_id() == m_pollingThread)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        else if (m_previous != nullptr)
+            m_previous->sleepMilliseconds(milliseconds);
+        else
+            Common::systemSleeper().sleepMilliseconds(milliseconds);
+    }
+
+private:
+    const std::thread::id m_pollingThread;
+    Common::Sleeper *const m_previous;
+};
+
 long long benchFileSize(const std::string &path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
@@ -225,6 +255,7 @@ BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &direc
         sim.kernel.setCommandLatency(std::chrono::microseconds(benchCase.latencyMicroseconds));
         benchSimulatedIoctl = Interface::SysMod::setRawIoctl(&benchTimedIoctl);
 
+        BenchPollSleeper pollSleeper;
         BenchConsole console;
         const char *argv[] = {"vardex", "-kvr", "-f", archive.c_str()};
         const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
