@@ -96,6 +96,38 @@ TEST(AttributeSource, ReadsOfAbsentNamesCreateNothing) {
     EXPECT_EQ("now", s.getAttributeAsString("ATTR_NAME_MISSING"));
 }
 
+// The in-place text read gives getAttributeAsString's text for every kind of
+// value; only a value not held as a string is made in the scratch text.
+TEST(AttributeSource, AttributeTextIsTheStoredValuesText) {
+    AttributeSource s;
+    s.addAttribute(
+        AttributePair("ATTR_NAME_TEXT", AttributeValue("a long text past the short size")));
+    s.addAttribute(AttributePair("ATTR_NAME_NUMBER", AttributeValue(42)));
+    s.addAttribute(AttributePair("ATTR_NAME_EMPTY", AttributeValue(std::string())));
+    AttributeValueList list;
+    list.push_back(AttributeValue("x"));
+    list.push_back(AttributeValue("y"));
+    list.push_back(AttributeValue("z"));
+    s.addAttribute(AttributePair("ATTR_NAME_LIST", AttributeValue(list)));
+    const struct {
+        const char *name;
+        bool inPlace;
+    } rows[] = {
+        {"ATTR_NAME_TEXT", true},  {"ATTR_NAME_NUMBER", false}, {"ATTR_NAME_EMPTY", true},
+        {"ATTR_NAME_LIST", false}, {"ATTR_NAME_MISSING", true},
+    };
+    for (const auto &row : rows) {
+        std::string scratch = "left over";
+        const std::string &text = s.getAttributeText(row.name, scratch);
+        EXPECT_EQ(s.getAttributeAsString(row.name), text) << row.name;
+        EXPECT_EQ(row.inPlace, &text != &scratch) << row.name;
+        if (row.inPlace) {
+            EXPECT_EQ("left over", scratch) << row.name;
+        }
+    }
+    EXPECT_FALSE(s.hasAttribute("ATTR_NAME_MISSING"));
+}
+
 TEST(AttributeSource, RemoveAndClear) {
     AttributeSource s;
     s.addAttribute(AttributePair("a", AttributeValue("1")));

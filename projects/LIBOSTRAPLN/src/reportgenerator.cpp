@@ -12,10 +12,6 @@ namespace {
 
 namespace SM = Interface::StorageMod;
 
-std::string typeOf(Core::Device &device) {
-    return device.getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
-}
-
 } // namespace
 
 CReportGenerator::CReportGenerator()
@@ -60,14 +56,24 @@ uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &
                                         const std::string &selection) {
     if (device.isNull())
         return 0;
-    const std::string type = typeOf(*device);
+    // The progress recounts the whole tree after every device: the types are
+    // read in place and compared with texts made once.
+    static const std::string failedArrayController =
+        SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
+    static const std::string arrayController =
+        SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
+    static const std::string modRoot = Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
+    static const std::string typeName = Interface::KORALMod::Device::ATTR_NAME_TYPE;
+    std::string scratch;
+    const std::string &type = device->getAttributeText(typeName, scratch);
     uint32_t count = 0;
     if (m_reportTypes.find(type) != m_reportTypes.end()) {
-        bool topLevel = type == SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
-        if (type == SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER) {
+        bool topLevel = type == failedArrayController;
+        if (type == arrayController) {
             Common::shared_ptr<Core::Device> parent = device->GetParent();
-            topLevel = !parent.isNull() &&
-                       typeOf(*parent) == Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
+            std::string parentScratch;
+            topLevel =
+                !parent.isNull() && parent->getAttributeText(typeName, parentScratch) == modRoot;
         }
         // A top-level controller outside the selection counts nothing below
         // it either; adapters and everything else always count.
@@ -77,8 +83,9 @@ uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &
             return 0;
         count = 1;
     }
-    for (Core::DeviceList::iterator child = device->ChildrenBegin(); child != device->ChildrenEnd();
-         ++child)
+    Core::DeviceList::iterator child = device->ChildrenBegin();
+    const Core::DeviceList::iterator end = device->ChildrenEnd();
+    for (; child != end; ++child)
         count += countDevices(*child, selection);
     return count;
 }

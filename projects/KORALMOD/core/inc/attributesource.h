@@ -65,6 +65,11 @@ public:
     AttributeValue getAttribute(const std::string &name) const;
     // The stored value's text; "" for an absent name.
     std::string getAttributeAsString(const std::string &name) const;
+    // The same text without a copy when the value holds a std::string (the
+    // usual case); else the text is made in scratch, which is answered. The
+    // lookup is remembered as getAttributeAsString's; the answer is valid
+    // until the store or scratch changes.
+    const std::string &getAttributeText(const std::string &name, std::string &scratch) const;
     bool hasAttribute(const std::string &name) const;
     // Present, and its text equals the given text exactly (case-sensitive).
     bool hasAttributeValue(const std::string &name, const std::string &text) const;

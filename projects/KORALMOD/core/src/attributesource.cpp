@@ -63,6 +63,16 @@ std::string AttributeSource::getAttributeAsString(const std::string &name) const
     return m_attributes.find(name)->second.text();
 }
 
+const std::string &AttributeSource::getAttributeText(const std::string &name,
+                                                     std::string &scratch) const {
+    const AttributeValue &value = m_attributes.find(name)->second;
+    const std::string *held = value.get<std::string>();
+    if (held != nullptr)
+        return *held;
+    scratch = value.text();
+    return scratch;
+}
+
 bool AttributeSource::hasAttribute(const std::string &name) const {
     return m_attributes.find(name) != m_attributes.end();
 }

@@ -189,7 +189,7 @@ void setFeatureFlags(Schema::ArrayController &controller, const unsigned char *i
 
 // True when the device's type is the array type; false for a null device and
 // for one without a type.
-bool isLogical(Common::shared_ptr<Core::Device> device);
+bool isLogical(const Common::shared_ptr<Core::Device> &device);
 
 namespace Schema {
 

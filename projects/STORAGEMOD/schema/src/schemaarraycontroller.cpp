@@ -70,11 +70,15 @@ const OOBModelRow SPECIAL_OOB_MODELS[] = {
 
 } // namespace
 
-bool isLogical(Common::shared_ptr<Core::Device> device) {
+bool isLogical(const Common::shared_ptr<Core::Device> &device) {
     if (device.isNull())
         return false;
-    return device->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE) ==
-           Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY;
+    // Asked of every child each time a drive is added: the texts are read in
+    // place and the ones compared made once.
+    static const std::string typeName = DeviceIds::ATTR_NAME_TYPE;
+    static const std::string arrayType = Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY;
+    std::string scratch;
+    return device->getAttributeText(typeName, scratch) == arrayType;
 }
 
 namespace Schema {
