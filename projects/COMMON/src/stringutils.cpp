@@ -152,15 +152,16 @@ template <typename T> std::string toHexString(const T &value) {
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     const bool little = hostIsLittleEndian();
-    std::string out;
-    out.reserve(2 * sizeof(T));
+    // The digits of "%02X", from a table: device addresses are made of
+    // these, a few thousand times per discovery.
+    static const char DIGITS[] = "0123456789ABCDEF";
+    char out[2 * sizeof(T)];
     for (std::size_t i = 0; i < sizeof(T); ++i) {
         const unsigned char b = little ? bytes[sizeof(T) - 1 - i] : bytes[i];
-        char digits[3];
-        sprintf_s(digits, sizeof(digits), "%02X", static_cast<unsigned int>(b));
-        out += digits;
+        out[2 * i] = DIGITS[b >> 4];
+        out[2 * i + 1] = DIGITS[b & 0x0f];
     }
-    return out;
+    return std::string(out, sizeof out);
 }
 
 template std::string toHexString<unsigned char>(const unsigned char &);

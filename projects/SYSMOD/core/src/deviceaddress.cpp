@@ -3,6 +3,7 @@
 #include "stringutils.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Interface {
 namespace SysMod {
@@ -65,7 +66,12 @@ std::string csmiSasAddress(const std::string &text) {
 } // namespace
 
 std::string DeviceAddress::join(const Fields &fields) {
+    const size_t separatorLength = std::strlen(SEPARATOR);
+    size_t length = 0;
+    for (size_t i = 0; i < fields.size(); ++i)
+        length += fields[i].size() + separatorLength;
     std::string text;
+    text.reserve(length);
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i != 0)
             text += SEPARATOR;
