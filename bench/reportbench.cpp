@@ -40,9 +40,9 @@
 namespace {
 
 // The whole report through the front end; the discovery of the whole tree
-// alone; the same with the command cache switched on by hand (what the
-// library's start-up would do once its cache setting is built).
-enum BenchMode { BENCH_REPORT, BENCH_DISCOVERY, BENCH_DISCOVERY_CACHED };
+// alone; each of them with the command cache switched on by hand (what the
+// library's start-up will do once its cache setting is built).
+enum BenchMode { BENCH_REPORT, BENCH_DISCOVERY, BENCH_DISCOVERY_CACHED, BENCH_REPORT_CACHED };
 
 struct BenchCase {
     BenchMode mode;
@@ -259,7 +259,13 @@ BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &direc
         BenchConsole console;
         const char *argv[] = {"vardex", "-kvr", "-f", archive.c_str()};
         const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        if (benchCase.mode == BENCH_REPORT) {
+        if (benchCase.mode == BENCH_REPORT || benchCase.mode == BENCH_REPORT_CACHED) {
+            // Switched on before the front end runs, so the library's
+            // start-up already goes through the cache.
+            if (benchCase.mode == BENCH_REPORT_CACHED) {
+                setCommandCacheEnabled(true);
+                setDefaultCacheFlag(true);
+            }
             figures.exitCode = ZSDIAGCLI_PRIVATE::runFrontEnd(4, argv, console);
         } else {
             // The whole tree discovered, as the report's walk finds it.
@@ -398,12 +404,16 @@ const BenchCase BENCH_CASES[] = {
     {BENCH_DISCOVERY_CACHED, "8x64", 8, 64, 2, 100},
     {BENCH_DISCOVERY_CACHED, "8x256+enc", 8, 256, 8, 0},
     {BENCH_DISCOVERY_CACHED, "8x256+enc", 8, 256, 8, 100},
+    {BENCH_REPORT_CACHED, "1x8", 1, 8, 1, 100},
+    {BENCH_REPORT_CACHED, "8x64", 8, 64, 2, 100},
+    {BENCH_REPORT_CACHED, "8x256+enc", 8, 256, 8, 100},
 };
 
 const char *benchModeName(BenchMode mode) {
-    return mode == BENCH_REPORT      ? "Report"
-           : mode == BENCH_DISCOVERY ? "Discovery"
-                                     : "DiscoveryCached";
+    return mode == BENCH_REPORT             ? "Report"
+           : mode == BENCH_DISCOVERY        ? "Discovery"
+           : mode == BENCH_DISCOVERY_CACHED ? "DiscoveryCached"
+                                            : "ReportCached";
 }
 
 // The table of the figures of one mode and its targets, after the
@@ -466,11 +476,14 @@ void benchPrintTable(BenchMode mode) {
     std::printf("  commands sent twice with the same bytes to one device: %llu (0): %s\n", repeats,
                 repeats == 0 ? "met" : "MISSED");
     std::printf("  peak memory <= 3 x archive + 50 MB: %s\n", memoryMet ? "met" : "MISSED");
+    // Once per system: the latency does not change what is sent.
+    std::string shown;
     for (const BenchResult &r : benchResults)
-        if (r.benchCase.mode == mode && r.figures.repeats > 0 &&
-            r.benchCase.latencyMicroseconds == 0)
+        if (r.benchCase.mode == mode && r.figures.repeats > 0 && shown != r.benchCase.name) {
+            shown = r.benchCase.name;
             std::printf("  most repeated commands, %s (times, node, request, bytes):\n%s",
                         r.benchCase.name, r.figures.topRepeats);
+        }
 }
 
 } // namespace
@@ -492,5 +505,6 @@ int main(int argc, char **argv) {
     benchPrintTable(BENCH_REPORT);
     benchPrintTable(BENCH_DISCOVERY);
     benchPrintTable(BENCH_DISCOVERY_CACHED);
+    benchPrintTable(BENCH_REPORT_CACHED);
     return 0;
 }
