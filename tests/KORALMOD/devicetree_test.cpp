@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -379,6 +380,59 @@ TEST_F(DeviceTreeTest, TheFactoryMakesAndRefreshesTheRootOnce) {
         ASSERT_EQ(0, chdir(previous));
         rmdir(folder);
     });
+}
+
+// Every change to a device's store or to a children list moves the tree's
+// change count; reads, walks and changes to stores that are not a device's
+// (operation results, verdicts, copies of a device's store) leave it.
+TEST_F(DeviceTreeTest, TreeChangesCountEveryChangeOfADeviceAndNothingElse) {
+    DevicePtr root = Root::make();
+    DevicePtr controller(new Controller("1"));
+    root->AddDevice(controller);
+    Core::AttributeSource plain;
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        bool counts;
+    } steps[] = {
+        {"read", [&] { controller->getAttributeAsString(Ids::ATTR_NAME_TYPE); }, false},
+        {"read in place",
+         [&] {
+             std::string scratch;
+             controller->getAttributeText(Ids::ATTR_NAME_TYPE, scratch);
+         },
+         false},
+        {"walk",
+         [&] {
+             treeChildren(*root);
+             const Core::AttributeSource &store = *controller;
+             for (auto it = store.attributesBegin(); it != store.attributesEnd(); ++it)
+                 it->second.text();
+         },
+         false},
+        {"a plain store changed", [&] { plain.addAttribute(text("ATTR_NAME_X", "1")); }, false},
+        {"a copy of a device's store changed",
+         [&] {
+             Core::AttributeSource copy(*controller);
+             copy.addAttribute(text(Ids::ATTR_NAME_TYPE, "OTHER"));
+             copy.clearAttributes();
+         },
+         false},
+        {"add", [&] { controller->addAttribute(text("ATTR_NAME_X", "1")); }, true},
+        {"remove", [&] { controller->removeAttribute("ATTR_NAME_X"); }, true},
+        {"assign", [&] { *static_cast<Core::AttributeSource *>(controller.get()) = plain; }, true},
+        {"writable position", [&] { controller->attributesBegin(); }, true},
+        {"clear", [&] { controller->clearAttributes(); }, true},
+        {"device added", [&] { controller->AddDevice(DevicePtr(new Drive("a"))); }, true},
+        {"device merged", [&] { controller->AddDevice(DevicePtr(new Drive("a"))); }, true},
+        {"device removed", [&] { controller->RemoveDevice(treeChildAt(*controller, 0)); }, true},
+        {"tree copied", [&] { Core::Device::CloneTree(root); }, true},
+    };
+    for (const auto &step : steps) {
+        const unsigned long long before = Core::deviceTreeChanges();
+        step.act();
+        EXPECT_EQ(step.counts, Core::deviceTreeChanges() != before) << step.step;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,51 @@ TEST(ReportGeneration, CountDevicesFollowsTypesAndSelection) {
     EXPECT_EQ(2u, generator.countDevices(tree.cage, "A10")) << "only top-level controllers test";
     EXPECT_EQ(0u, generator.countDevices(tree.a1, "A10"));
     EXPECT_EQ(0u, generator.countDevices(Core::DevicePtr(), ""));
+}
+
+// The whole-tree count answers again only while nothing was changed: after
+// each change to the tree (a device added or removed, a type changed through
+// the store or through a writable position) it equals a fresh walk, and a
+// cached answer is never handed out for another root or selection.
+TEST(ReportGeneration, CountTreeFollowsEveryChangeOfTheTree) {
+    GenerationTree tree;
+    OSTRAPLN_PRIVATE::CReportGenerator generator;
+    Core::DevicePtr extra;
+    const std::string typeName = Interface::KORALMod::Device::ATTR_NAME_TYPE;
+    const struct {
+        const char *step;
+        std::function<void()> change;
+        uint32_t whole;
+    } steps[] = {
+        {"as built", [] {}, 12},
+        {"asked again", [] {}, 12},
+        {"a drive added", [&] { extra = add(tree.a10, device(TYPE_PD, "P6")); }, 13},
+        {"its type changed",
+         [&] {
+             extra->addAttribute(Core::AttributePair(typeName, Core::AttributeValue(TYPE_CAGE)));
+         },
+         12},
+        {"its type changed back through a writable position",
+         [&] {
+             for (Core::AttributeSource::iterator it = extra->attributesBegin();
+                  it != extra->attributesEnd(); ++it)
+                 if (it->first == typeName)
+                     it->second = Core::AttributeValue(std::string(TYPE_PD));
+         },
+         13},
+        {"its type removed", [&] { extra->removeAttribute(typeName); }, 12},
+        {"the cage removed", [&] { tree.a1->RemoveDevice(tree.cage); }, 10},
+    };
+    for (const auto &step : steps) {
+        step.change();
+        EXPECT_EQ(step.whole, generator.countTree(tree.root, "")) << step.step;
+        EXPECT_EQ(generator.countDevices(tree.root, ""), generator.countTree(tree.root, ""))
+            << step.step;
+        EXPECT_EQ(generator.countDevices(tree.root, "A1"), generator.countTree(tree.root, "A1"))
+            << step.step;
+        EXPECT_EQ(generator.countDevices(tree.a10, ""), generator.countTree(tree.a10, ""))
+            << step.step;
+    }
 }
 
 // The selected children of the root are re-enumerated with the report's

@@ -50,6 +50,10 @@ public:
     // a non-empty selection counts nothing, children included.
     uint32_t countDevices(const Common::shared_ptr<Core::Device> &device,
                           const std::string &selection);
+    // countDevices of the whole tree under the root; the last answer again
+    // while no device tree has changed (Core::deviceTreeChanges) and root
+    // and selection are the same.
+    uint32_t countTree(const Common::shared_ptr<Core::Device> &root, const std::string &selection);
 
     // The report predicate's callbacks (user data: the generator).
     static void DiscoverTopLevelController(Common::shared_ptr<Core::Device> device, void *userData,
@@ -138,6 +142,13 @@ public:
     Common::set<std::string> m_ssdSectionTypes;
 
 private:
+    // What countTree answered last and what it counted.
+    bool m_treeCounted;
+    const Core::Device *m_treeCountRoot;
+    std::string m_treeCountSelection;
+    unsigned long long m_treeCountChanges;
+    uint32_t m_treeCount;
+
     CReportGenerator(const CReportGenerator &) = delete;
     CReportGenerator &operator=(const CReportGenerator &) = delete;
 };

@@ -62,8 +62,7 @@ OSTRAPLN_PRIVATE::CReportGenerator &generationOf(void *userData) {
 // not kept).
 void generationRecount(OSTRAPLN_PRIVATE::CReportGenerator &generator,
                        const std::string &selection) {
-    generator.m_devicesTotal =
-        generator.countDevices(OSTRAPLN_PRIVATE::PLNGlobals.m_root, selection);
+    generator.m_devicesTotal = generator.countTree(OSTRAPLN_PRIVATE::PLNGlobals.m_root, selection);
     generator.m_reporter->ReportState(generator.m_controllersSeen,
                                       generator.m_controllerDeviceIndex,
                                       generator.m_controllerDeviceCount, generator.m_controllerText,

@@ -17,7 +17,8 @@ namespace SM = Interface::StorageMod;
 CReportGenerator::CReportGenerator()
     : m_currentDevice(), m_reporter(nullptr), m_controllersSeen(0), m_controllerDeviceIndex(0),
       m_controllerDeviceCount(0), m_devicesTotal(0), m_devicesReported(0), m_consoleReport(false),
-      m_ssdReport(false) {
+      m_ssdReport(false), m_treeCounted(false), m_treeCountRoot(nullptr), m_treeCountSelection(),
+      m_treeCountChanges(0), m_treeCount(0) {
     const char *const controllers[] = {
         SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
         SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER,
@@ -88,6 +89,23 @@ uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &
     for (; child != end; ++child)
         count += countDevices(*child, selection);
     return count;
+}
+
+uint32_t CReportGenerator::countTree(const Common::shared_ptr<Core::Device> &root,
+                                     const std::string &selection) {
+    // The progress recounts after every device of every pass; the passes
+    // after the first mostly change nothing. The changes are read before
+    // the walk, so a change during it makes the next call walk again.
+    const unsigned long long changes = Core::deviceTreeChanges();
+    if (m_treeCounted && changes == m_treeCountChanges && root.get() == m_treeCountRoot &&
+        selection == m_treeCountSelection)
+        return m_treeCount;
+    m_treeCount = countDevices(root, selection);
+    m_treeCounted = true;
+    m_treeCountChanges = changes;
+    m_treeCountRoot = root.get();
+    m_treeCountSelection = selection;
+    return m_treeCount;
 }
 
 } // namespace OSTRAPLN_PRIVATE

@@ -7,6 +7,13 @@
 
 namespace Core {
 
+// The changes made so far in this process to device trees: to the attribute
+// store of any device and to any device's children list. Two equal readings
+// mean that no device tree changed in between (a reading is only compared,
+// never interpreted). Safe from any thread.
+unsigned long long deviceTreeChanges();
+void noteDeviceTreeChange();
+
 // Receiver of attributes.
 class AttributeSubscriber {
 public:
@@ -88,11 +95,22 @@ public:
     void publishAttributes(AttributeSubscriber &subscriber) const;
     static void publishAttributes(AttributeSubscriber &subscriber, const AttributeSource &source);
 
+protected:
+    // From now on every change of this store, and every hand-out of a
+    // writable position, counts in deviceTreeChanges (devices call it). A
+    // copy does not inherit it.
+    void countChangesInTree() { m_countsTreeChanges = true; }
+
 private:
     bool hasSuffixAfterName(const std::string &name, const char *suffix) const;
+    void changed() {
+        if (m_countsTreeChanges)
+            noteDeviceTreeChange();
+    }
 
     // Mutable because lookups remember their answer.
     mutable AttributeMap m_attributes;
+    bool m_countsTreeChanges;
 };
 
 } // namespace Core

@@ -1,6 +1,18 @@
 #include "attributesource.h"
 
+#include <atomic>
+
 namespace Core {
+
+namespace {
+
+std::atomic<unsigned long long> g_deviceTreeChanges(0);
+
+} // namespace
+
+unsigned long long deviceTreeChanges() { return g_deviceTreeChanges.load(); }
+
+void noteDeviceTreeChange() { g_deviceTreeChanges.fetch_add(1); }
 
 void AttributePublisher::publishAttribute(AttributeSubscriber &target,
                                           const AttributePair &attribute, bool keepEmpty) {
@@ -9,12 +21,13 @@ void AttributePublisher::publishAttribute(AttributeSubscriber &target,
     target.addAttribute(attribute);
 }
 
-AttributeSource::AttributeSource() : m_attributes() {}
+AttributeSource::AttributeSource() : m_attributes(), m_countsTreeChanges(false) {}
 
 AttributeSource::AttributeSource(const AttributeSource &other)
-    : AttributeSubscriber(), m_attributes(other.m_attributes) {}
+    : AttributeSubscriber(), m_attributes(other.m_attributes), m_countsTreeChanges(false) {}
 
 AttributeSource &AttributeSource::operator=(const AttributeSource &other) {
+    changed();
     if (this != &other)
         m_attributes = other.m_attributes;
     return *this;
@@ -23,6 +36,7 @@ AttributeSource &AttributeSource::operator=(const AttributeSource &other) {
 AttributeSource::~AttributeSource() {}
 
 void AttributeSource::addAttribute(const AttributePair &attribute) {
+    changed();
     // The old entry is destroyed, not assigned. When the pair handed in is that
     // very entry, copy it before it goes.
     const AttributeMap &lookup = m_attributes;
@@ -41,12 +55,25 @@ void AttributeSource::addAttribute(const AttributePair &attribute) {
     m_attributes.insert(attribute);
 }
 
-void AttributeSource::removeAttribute(const std::string &name) { m_attributes.erase(name); }
+void AttributeSource::removeAttribute(const std::string &name) {
+    changed();
+    m_attributes.erase(name);
+}
 
-void AttributeSource::clearAttributes() { m_attributes = AttributeMap(); }
+void AttributeSource::clearAttributes() {
+    changed();
+    m_attributes = AttributeMap();
+}
 
-AttributeSource::iterator AttributeSource::attributesBegin() { return m_attributes.begin(); }
-AttributeSource::iterator AttributeSource::attributesEnd() { return m_attributes.end(); }
+// Writable positions: what is written through them counts as changed now.
+AttributeSource::iterator AttributeSource::attributesBegin() {
+    changed();
+    return m_attributes.begin();
+}
+AttributeSource::iterator AttributeSource::attributesEnd() {
+    changed();
+    return m_attributes.end();
+}
 AttributeSource::const_iterator AttributeSource::attributesBegin() const {
     return m_attributes.begin();
 }

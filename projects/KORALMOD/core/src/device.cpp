@@ -33,19 +33,24 @@ Device::Device()
     : AttributePublisher(), AttributeSource(), DeviceSubscriber(), DeviceAssociationSubscriber(),
       OperationSource(), m_mutex(new Mutex), m_shareParentMutex(true), m_parent(nullptr),
       m_operations(), m_writeOperationsPending(false), m_associations(), m_unavailableOperations(),
-      m_deleted(false) {}
+      m_deleted(false) {
+    countChangesInTree();
+}
 
 Device::Device(const Device &other)
     : AttributePublisher(), AttributeSource(other), DeviceSubscriber(),
       DeviceAssociationSubscriber(), OperationSource(), m_mutex(new Mutex),
       m_shareParentMutex(other.m_shareParentMutex), m_parent(nullptr), m_operations(),
       m_writeOperationsPending(false), m_associations(), m_unavailableOperations(),
-      m_deleted(false) {}
+      m_deleted(false) {
+    countChangesInTree();
+}
 
 Device::~Device() {
     OperationReturnList ignored;
     RemoveAllAssociations(ignored, false);
     ClearUnavailableOperations();
+    noteDeviceTreeChange();
 }
 
 bool Device::IsValid() {

@@ -20,11 +20,13 @@ DeviceList::iterator DeviceComposite::ChildrenBegin() { return m_children.begin(
 DeviceList::iterator DeviceComposite::ChildrenEnd() { return m_children.end(); }
 
 bool DeviceComposite::AppendChild(DevicePtr child) {
+    noteDeviceTreeChange();
     m_children.push_back(child);
     return true;
 }
 
 DeviceList::iterator DeviceComposite::EraseChild(DevicePtr child) {
+    noteDeviceTreeChange();
     for (DeviceList::iterator it = m_children.begin(); it != m_children.end(); ++it)
         if (it->get() == child.get())
             return m_children.erase(it);

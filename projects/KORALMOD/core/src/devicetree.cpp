@@ -26,6 +26,8 @@ bool Device::AddDevice(DevicePtr fresh) {
         if (fresh->m_shareParentMutex)
             fresh->m_mutex = m_mutex;
         fresh->m_deleted = false;
+        // Counted here as well, whatever a class's own AppendChild does.
+        noteDeviceTreeChange();
         const bool appended = AppendChild(fresh);
         fresh->m_parent = this;
         // Children's ids are built from their parent's: known only now.
@@ -67,6 +69,7 @@ DeviceList::iterator Device::RemoveDevice(DevicePtr child) {
     OperationReturnList ignored;
     child->RemoveAllAssociations(ignored, false);
     child->m_parent = nullptr;
+    noteDeviceTreeChange();
     return EraseChild(child);
 }
 
