@@ -119,6 +119,8 @@ TEST(ReportGeneration, CountTreeFollowsEveryChangeOfTheTree) {
         {"its type removed", [&] { extra->removeAttribute(typeName); }, 12},
         {"the cage removed", [&] { tree.a1->RemoveDevice(tree.cage); }, 10},
     };
+    // Each step starts from an answer kept for the whole tree.
+    generator.countTree(tree.root, "");
     for (const auto &step : steps) {
         step.change();
         EXPECT_EQ(step.whole, generator.countTree(tree.root, "")) << step.step;
@@ -128,6 +130,7 @@ TEST(ReportGeneration, CountTreeFollowsEveryChangeOfTheTree) {
             << step.step;
         EXPECT_EQ(generator.countDevices(tree.a10, ""), generator.countTree(tree.a10, ""))
             << step.step;
+        generator.countTree(tree.root, "");
     }
 }
 
