@@ -100,6 +100,8 @@ TEST_F(CsmiTest, InformationRequests) {
         EXPECT_EQ(0u, sent.returnCode) << row.name;
         EXPECT_EQ(60u, sent.timeout) << row.name;
         EXPECT_EQ(0, sent.direction) << row.name;
+        // The header's two bytes after its direction go out as zeros.
+        EXPECT_EQ(Bytes(2, 0), slice(sent.buffer, 18, 2)) << row.name;
         EXPECT_EQ(Bytes(row.length - 20, 0), slice(sent.buffer, 20, row.length - 20)) << row.name;
 
         Bytes copy;

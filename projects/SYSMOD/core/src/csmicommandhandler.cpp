@@ -33,6 +33,11 @@ void writeHeader(void *buffer, const IOCTL_HEADER &header) {
     std::memcpy(buffer, &header, sizeof(header));
 }
 
+// Every byte zero, the padding after the direction too: a value-initialised
+// header may leave those two bytes as the stack had them, and they would go
+// to the driver.
+void clearHeader(IOCTL_HEADER &header) { std::memset(&header, 0, sizeof(header)); }
+
 // The node's protocol number text names a protocol that addresses its
 // devices by LUN (CSMI_PQI, CISS_PQI, ESXnPQI).
 bool addressesByLun(const DeviceNode &node) {
@@ -64,7 +69,8 @@ bool CSMICommandHandler::informationRequest(DeviceNode &node, uint32_t code, uin
     if (!node.isOpen())
         return false;
     m_lowLevelError = 0;
-    IOCTL_HEADER header = IOCTL_HEADER();
+    IOCTL_HEADER header;
+    clearHeader(header);
     fillHeader(node, header, length);
     header.ReturnCode = 0;
     header.Direction = CSMI_DATA_READ;
@@ -112,7 +118,8 @@ bool CSMICommandHandler::prepareRAIDInfo(DeviceNode &node) {
     if (!node.isOpen())
         return false;
     m_lowLevelError = 0;
-    IOCTL_HEADER header = IOCTL_HEADER();
+    IOCTL_HEADER header;
+    clearHeader(header);
     header.Length = CSMI_RAID_INFO_LENGTH;
     header.Timeout = CSMI_TIMEOUT_SECONDS;
     header.ReturnCode = 0;
