@@ -93,6 +93,13 @@ private:
         return c;
     }
 
+// g++ 12 at -O2 reports a use after free where two owners of one count block
+// are released or reassigned one after the other: it cannot see that the
+// count of a block with two owners does not reach zero at the first release.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     void take(T *p, SharedCount *c) {
         if (c == m_count)
             return;
@@ -112,6 +119,9 @@ private:
             c->deleter(c->object);
         delete c;
     }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
     T *m_ptr;
     SharedCount *m_count;
