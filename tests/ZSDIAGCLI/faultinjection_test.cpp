@@ -588,7 +588,10 @@ private:
     Sim::SimKernel::SimFault m_fault;
 };
 
-class FaultInjection : public Sim::SimMachineTest, public testing::WithParamInterface<FaultKind> {
+// The small server's clean run split in this many parts, one test each.
+const unsigned SMALL_PARTS = 5;
+
+class FaultInjection : public Sim::SimMachineTest, public testing::WithParamInterface<unsigned> {
 protected:
     void SetUp() override {
         Sim::SimMachineTest::SetUp();
@@ -626,33 +629,42 @@ protected:
 
 } // namespace
 
-// "-kvr -f report.zip" on a small server, once clean and then once for every
-// command the clean run sent, with that command failing in the given way:
+// "-kvr -f report.zip" on a small server, once clean and then for every
+// command the clean run sent once with that command failing in each way:
 // every run ends with 0 and writes an archive that "-val" accepts, the
 // sanitizers stay quiet, and the failure shows in the device tree dump, or
-// the run sent the command again, or the command is one of those whose
-// reply nothing in the report reads. The requests with no field for a kind
-// (the driver's own probes; CHECK CONDITION and short transfers of CSMI and
-// NVMe requests) fail with an errno instead.
-TEST_P(FaultInjection, EveryCommandFailingStillGivesAValidReport) {
-    const FaultKind kind = GetParam();
-    TestUtil::inFreshProcess([this, kind] {
+// the run sent the command again, or had sent it before, or the command is
+// one of those whose reply nothing in the report reads. Where the failure
+// of the ioctl shows, the device's CHECK CONDITION and the adapter's bad
+// status (failures too) show or make the run send the command again: else
+// the reply of a failed command was taken as good. The requests with no
+// field for a kind (the driver's own probes; CHECK CONDITION and short
+// transfers of CSMI requests other than SSP, and of NVMe requests) fail with
+// an errno instead.
+TEST_P(FaultInjection, EveryCommandFailingEveryWayStillGivesAValidReport) {
+    const unsigned part = GetParam();
+    TestUtil::inFreshProcess([this, part] {
         sleeps.onSleep(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         FaultRuns runs(kernel, folder);
         ASSERT_TRUE(runs.runClean());
-        for (size_t ordinal = 0; ordinal < runs.clean().size(); ++ordinal)
-            runs.runFaulted(ordinal, kind);
+        for (size_t ordinal = part; ordinal < runs.clean().size(); ordinal += SMALL_PARTS) {
+            Outcome outcomes[5];
+            for (const FaultKind kind :
+                 {ERRNO_FAULT, SHORT_TRANSFER, CHECK_CONDITION, BAD_STATUS, HOSTILE_LENGTHS})
+                outcomes[kind] = runs.runFaulted(ordinal, kind);
+            if (outcomes[ERRNO_FAULT] != SHOWS)
+                continue;
+            for (const FaultKind kind : {CHECK_CONDITION, BAD_STATUS})
+                EXPECT_TRUE(outcomes[kind] == SHOWS || outcomes[kind] == REPEATED)
+                    << kindName(kind) << " at command " << ordinal << " ("
+                    << runs.clean()[ordinal].name << "): an errno shows, this does not";
+        }
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, FaultInjection,
-                         testing::Values(ERRNO_FAULT, SHORT_TRANSFER, CHECK_CONDITION, BAD_STATUS,
-                                         HOSTILE_LENGTHS),
-                         [](const testing::TestParamInfo<FaultKind> &info) {
-                             return std::string(kindName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Parts, FaultInjection, testing::Range(0u, SMALL_PARTS));
 
 // The same on the demo server (array controllers with their drives, the SAS
 // adapter with its expander, disks and enclosure processor, the SATA and the
