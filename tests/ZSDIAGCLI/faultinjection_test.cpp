@@ -601,6 +601,25 @@ protected:
     }
 };
 
+// The command of the ordinal failing in each of the kinds (the errno among
+// them). Where the failure of the ioctl shows, the device's CHECK CONDITION
+// and the adapter's bad status (failures too) show or make the run send the
+// command again: else the reply of a failed command was taken as good.
+void runFailingEachWay(FaultRuns &runs, size_t ordinal, const std::set<FaultKind> &kinds) {
+    std::map<FaultKind, Outcome> outcomes;
+    for (const FaultKind kind : kinds)
+        outcomes[kind] = runs.runFaulted(ordinal, kind);
+    if (outcomes.count(ERRNO_FAULT) == 0 || outcomes[ERRNO_FAULT] != SHOWS)
+        return;
+    for (const FaultKind kind : {CHECK_CONDITION, BAD_STATUS}) {
+        if (outcomes.count(kind) != 0) {
+            EXPECT_TRUE(outcomes[kind] == SHOWS || outcomes[kind] == REPEATED)
+                << kindName(kind) << " at command " << ordinal << " (" << runs.clean()[ordinal].name
+                << "): an errno shows, this does not";
+        }
+    }
+}
+
 // The kind each command of the demo server's clean run fails with: the kinds
 // in turn over the commands of one request kind, so that every request kind
 // with five commands or more meets every kind.
@@ -649,18 +668,10 @@ TEST_P(FaultInjection, EveryCommandFailingEveryWayStillGivesAValidReport) {
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         FaultRuns runs(kernel, folder);
         ASSERT_TRUE(runs.runClean());
-        for (size_t ordinal = part; ordinal < runs.clean().size(); ordinal += SMALL_PARTS) {
-            Outcome outcomes[5];
-            for (const FaultKind kind :
-                 {ERRNO_FAULT, SHORT_TRANSFER, CHECK_CONDITION, BAD_STATUS, HOSTILE_LENGTHS})
-                outcomes[kind] = runs.runFaulted(ordinal, kind);
-            if (outcomes[ERRNO_FAULT] != SHOWS)
-                continue;
-            for (const FaultKind kind : {CHECK_CONDITION, BAD_STATUS})
-                EXPECT_TRUE(outcomes[kind] == SHOWS || outcomes[kind] == REPEATED)
-                    << kindName(kind) << " at command " << ordinal << " ("
-                    << runs.clean()[ordinal].name << "): an errno shows, this does not";
-        }
+        for (size_t ordinal = part; ordinal < runs.clean().size(); ordinal += SMALL_PARTS)
+            runFailingEachWay(
+                runs, ordinal,
+                {ERRNO_FAULT, SHORT_TRANSFER, CHECK_CONDITION, BAD_STATUS, HOSTILE_LENGTHS});
     });
 }
 
@@ -669,7 +680,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, FaultInjection, testing::Range(0u, SMALL_PARTS))
 // The same on the demo server (array controllers with their drives, the SAS
 // adapter with its expander, disks and enclosure processor, the SATA and the
 // NVMe drive), every command failing once, the kind turning with the
-// command, in parts.
+// command (the adapter's SSP and SMP requests that fail by CHECK CONDITION
+// or bad status also by errno), in parts.
 TEST_P(DemoFaultInjection, EveryCommandFailingOnceStillGivesAValidReport) {
     const unsigned part = GetParam();
     TestUtil::inFreshProcess([this, part] {
@@ -692,8 +704,17 @@ TEST_P(DemoFaultInjection, EveryCommandFailingOnceStillGivesAValidReport) {
         for (const auto &entry : met)
             EXPECT_EQ(std::min<size_t>(5, commands[entry.first]), entry.second.size())
                 << entry.first;
-        for (size_t ordinal = part; ordinal < kinds.size(); ordinal += DEMO_PARTS)
-            runs.runFaulted(ordinal, kinds[ordinal]);
+        // The SAS adapter's SSP and SMP requests, which the small server
+        // does not send, fail also by errno where their kind is CHECK
+        // CONDITION or a bad status.
+        for (size_t ordinal = part; ordinal < kinds.size(); ordinal += DEMO_PARTS) {
+            std::set<FaultKind> each = {kinds[ordinal]};
+            const std::string &kind = runs.clean()[ordinal].kind;
+            if ((kind == "CSMI SSP" || kind == "CSMI SMP") &&
+                (kinds[ordinal] == CHECK_CONDITION || kinds[ordinal] == BAD_STATUS))
+                each.insert(ERRNO_FAULT);
+            runFailingEachWay(runs, ordinal, each);
+        }
     });
 }
 
