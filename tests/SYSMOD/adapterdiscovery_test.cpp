@@ -5,6 +5,7 @@
 #include "linux_sis.h"
 #include "storageadapterdiscovery.h"
 
+#include "SYSMOD/csmireturncodefault.h"
 #include "commandtestsupport.h"
 #include "sim/fakefs.h"
 #include "sim/fakemachine.h"
@@ -1493,5 +1494,34 @@ TEST_F(StorageAdapterDiscovery, DiscoveryPredicateOutcomes) {
         expected[DeviceAddress::nodeName] = "/dev/sg1";
         EXPECT_EQ(DeviceAddress::join(expected), DeviceAddress::join(refusing.seen[0]));
         EXPECT_TRUE(kernel.calls().empty());
+    }
+}
+
+// A CSMI information request that the driver answers with a failing return
+// code brings no payload: the adapter is listed as when the request's ioctl
+// fails.
+TEST_F(StorageAdapterDiscovery, CsmiFailingReturnCodeIsAFailedRequest) {
+    const uint32_t codes[] = {CSMI_CC_GET_CNTLR_CONFIG, CSMI_CC_GET_DRIVER_INFO,
+                              CSMI_CC_GET_CNTLR_STATUS};
+    for (const uint32_t code : codes) {
+        Lists lists[2];
+        for (int refused = 0; refused < 2; ++refused) {
+            renewMachine("code " + std::to_string(code));
+            machine.addPciAdapter(pciAdapter("mpt2sas", "0000:07:00.0", 0x0a30));
+            Sim::CsmiControllerDesc controller = csmiController(0, 7, "SV7");
+            controller.status = 2;
+            controller.driver = {{20, 100, 0, 9}};
+            machine.addCsmiController(controller);
+            machine.setPciIds(Sim::FakeMachine::SAMPLE_PCI_IDS);
+            ASSERT_TRUE(machine.ok());
+            CsmiFaultTest::failRequest(
+                kernel, refused ? CsmiFaultTest::RETURN_CODE_FAILS : CsmiFaultTest::IOCTL_FAILS,
+                code, -1, 0);
+            TablePredicate predicate({{"mpt2sas", STORAGE_ADAPTER_CSMI}});
+            lists[refused].discover(predicate);
+            kernel.setSendObserver(nullptr);
+        }
+        EXPECT_EQ(sorted(lists[0].csmi), sorted(lists[1].csmi)) << code;
+        EXPECT_EQ(sorted(lists[0].other), sorted(lists[1].other)) << code;
     }
 }

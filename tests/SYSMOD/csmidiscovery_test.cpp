@@ -6,6 +6,7 @@
 #include "discoverphysicaldevices.h"
 
 #include "SYSMOD/commandtestsupport.h"
+#include "SYSMOD/csmireturncodefault.h"
 #include "sim/fakefs.h"
 #include "sim/sim_csmi.h"
 #include "sim/sim_csmihba.h"
@@ -580,3 +581,40 @@ TEST_F(CsmiDiscoveryTest, EndDeviceStepChecksItsEntity) {
 }
 
 } // namespace
+
+// A request the driver answers with a failing return code brings no reply:
+// the walk finds what it finds when that request's ioctl fails.
+TEST_F(ExpanderWalkTest, FailingReturnCodeIsAFailedRequest) {
+    struct Row {
+        const char *name;
+        uint32_t code;
+        int smpFunction;
+        unsigned skip;
+    };
+    const Row rows[] = {
+        {"phy information", CSMI_CC_GET_PHY_INFO, -1, 0},
+        {"REPORT GENERAL", CSMI_CC_SMP_PASSTHRU, SMP_REPORT_GENERAL, 0},
+        {"DISCOVER of D1's phy", CSMI_CC_SMP_PASSTHRU, SMP_DISCOVER, 1},
+    };
+    buildTopology();
+    DeviceTypeMap clean;
+    const unsigned all = DiscoverCSMIPhysicalDevices(hbaAddress(), clean);
+    for (const Row &row : rows) {
+        DeviceTypeMap found[2];
+        unsigned count[2];
+        for (int refused = 0; refused < 2; ++refused) {
+            buildTopology();
+            CsmiFaultTest::failRequest(
+                kernel, refused ? CsmiFaultTest::RETURN_CODE_FAILS : CsmiFaultTest::IOCTL_FAILS,
+                row.code, row.smpFunction, row.skip);
+            count[refused] = DiscoverCSMIPhysicalDevices(hbaAddress(), found[refused]);
+            kernel.setSendObserver(nullptr);
+        }
+        EXPECT_LT(count[0], all) << row.name;
+        EXPECT_EQ(count[0], count[1]) << row.name;
+        ASSERT_EQ(found[0].size(), found[1].size()) << row.name;
+        for (const auto &entry : found[0])
+            EXPECT_EQ(listed(found[0], entry.first), listed(found[1], entry.first))
+                << row.name << " " << entry.first;
+    }
+}

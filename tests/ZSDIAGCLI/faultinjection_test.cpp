@@ -1,3 +1,4 @@
+#include "demo/demoserver.h"
 #include "demo/scaledserver.h"
 
 #include "ZSDIAGCLI/frontendtestsupport.h"
@@ -9,6 +10,7 @@
 #include "cissstructures.h"
 #include "csmistructures.h"
 #include "libostrapln.h"
+#include "stringutils.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +22,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace FrontEndTest;
 
@@ -50,6 +57,13 @@ int failWithErrno(Sim::SimCall &call) {
 
 uint8_t *pointerOf(uint64_t value) { return reinterpret_cast<uint8_t *>(uintptr_t(value)); }
 
+// A short transfer of half the bytes: the device's reply stops there, and
+// the rest of the buffer is left as the program gave it (zeros here).
+void untransferred(uint8_t *buffer, uint32_t size) {
+    if (buffer != nullptr)
+        std::memset(buffer + size / 2, 0, size - size / 2);
+}
+
 int faultSgIoV3(FaultKind kind, sg_io_hdr &header) {
     const bool dataIn = header.dxfer_direction == SG_DXFER_FROM_DEV ||
                         header.dxfer_direction == SG_DXFER_TO_FROM_DEV;
@@ -60,6 +74,7 @@ int faultSgIoV3(FaultKind kind, sg_io_hdr &header) {
         if (!dataIn || header.dxfer_len == 0)
             return -2;
         header.resid = int(header.dxfer_len - header.dxfer_len / 2);
+        untransferred(static_cast<uint8_t *>(header.dxferp), header.dxfer_len);
         return 0;
     case CHECK_CONDITION:
         header.status = 2;
@@ -95,6 +110,7 @@ int faultSgIoV4(FaultKind kind, sg_io_v4 &header) {
         if (dataIn == nullptr || header.din_xfer_len == 0)
             return -2;
         header.din_resid = int32_t(header.din_xfer_len - header.din_xfer_len / 2);
+        untransferred(dataIn, header.din_xfer_len);
         return 0;
     case CHECK_CONDITION: {
         header.device_status = 2;
@@ -134,6 +150,7 @@ int faultCiss(FaultKind kind, Interface::SysMod::CISSRequestBlock &block, uint8_
             return -2;
         block.wCommandStatus = 2; // underrun
         block.dwResidualCount = size - size / 2;
+        untransferred(buffer, size);
         return 0;
     case CHECK_CONDITION:
         block.wCommandStatus = 1; // target status
@@ -155,10 +172,43 @@ int faultCiss(FaultKind kind, Interface::SysMod::CISSRequestBlock &block, uint8_
     return -2;
 }
 
-// CSMI: the driver's return code, and the payload's own length fields.
-int faultCsmi(FaultKind kind, uint8_t *buffer) {
-    Interface::SysMod::IOCTL_HEADER header;
+// CSMI SSP pass-through: the device's CHECK CONDITION with sense and no
+// data, or half the data bytes it was asked for.
+int faultCsmiSsp(FaultKind kind, uint8_t *buffer, uint32_t length) {
+    namespace SM = Interface::SysMod;
+    SM::CSMI_SAS_SSP_PASSTHRU_STATUS status;
+    const size_t at = offsetof(SM::CSMI_SAS_SSP_PASSTHRU_BUFFER, Status);
+    std::memcpy(&status, buffer + at, sizeof(status));
+    const uint32_t data = length > SM::CSMI_SSP_DATA_OFFSET ? length - SM::CSMI_SSP_DATA_OFFSET : 0;
+    if (kind == CHECK_CONDITION) {
+        status.bStatus = 2;
+        status.bDataPresent = SM::CSMI_SSP_SENSE_DATA_PRESENT;
+        status.bResponseLength[0] = 0;
+        status.bResponseLength[1] = sizeof(MEDIUM_ERROR_SENSE);
+        std::memcpy(status.bResponse, MEDIUM_ERROR_SENSE, sizeof(MEDIUM_ERROR_SENSE));
+        status.uDataBytes = 0;
+        std::memset(buffer + SM::CSMI_SSP_DATA_OFFSET, 0, data);
+    } else {
+        if (status.uDataBytes == 0 || status.uDataBytes > data)
+            return -2;
+        status.uDataBytes /= 2;
+        std::memset(buffer + SM::CSMI_SSP_DATA_OFFSET + status.uDataBytes, 0,
+                    data - status.uDataBytes);
+    }
+    std::memcpy(buffer + at, &status, sizeof(status));
+    return 0;
+}
+
+// CSMI: the driver's return code, the payload's own length fields, and for
+// SSP requests the device's status and transfer length.
+int faultCsmi(FaultKind kind, unsigned long request, uint8_t *buffer) {
+    namespace SM = Interface::SysMod;
+    SM::IOCTL_HEADER header;
     std::memcpy(&header, buffer, sizeof(header));
+    if ((kind == CHECK_CONDITION || kind == SHORT_TRANSFER) &&
+        request == SM::CSMI_CC_SSP_PASSTHRU && header.ReturnCode == 0 &&
+        header.Length >= sizeof(SM::CSMI_SAS_SSP_PASSTHRU_BUFFER))
+        return faultCsmiSsp(kind, buffer, header.Length);
     if (kind == BAD_STATUS) {
         header.ReturnCode = 1; // failed
         std::memcpy(buffer, &header, sizeof(header));
@@ -210,7 +260,7 @@ int injectFault(FaultKind kind, Sim::SimCall &call, int result) {
         faulted = faultCiss(kind, request.block, pointerOf(request.qwBufferAddress),
                             request.dwBufferSize);
     } else if ((call.request & 0xFFFF0000ul) == 0xCC770000ul) {
-        faulted = faultCsmi(kind, static_cast<uint8_t *>(call.arg));
+        faulted = faultCsmi(kind, call.request, static_cast<uint8_t *>(call.arg));
     } else if (call.request == NVME_IOCTL_ADMIN_CMD && result == 0) {
         faulted = faultNvme(kind, *static_cast<nvme_admin_cmd *>(call.arg), &result);
     }
@@ -219,7 +269,352 @@ int injectFault(FaultKind kind, Sim::SimCall &call, int result) {
     return result;
 }
 
-class FaultInjection : public Sim::SimMachineTest, public testing::WithParamInterface<FaultKind> {
+// ---- what each command asked ----
+
+// One command as the program sent it: its request kind, its name (the kind
+// and the bytes that say what it asks, as the table below names commands)
+// and its identity (the node, the name and every byte that went to the
+// device, the program's buffer addresses left out).
+struct SentCommand {
+    std::string kind;
+    std::string name;
+    std::string identity;
+    std::string command; // the command block (CDB, SMP frame), as the name shows it
+};
+
+std::string hexOf(const void *bytes, size_t count) {
+    return bytesToHexString(static_cast<const unsigned char *>(bytes), count, " ");
+}
+
+std::string hexByte(unsigned value) { return hexOf(&value, 1); }
+
+template <typename T> std::string bytesOf(const T &value) {
+    return std::string(reinterpret_cast<const char *>(&value), sizeof(value));
+}
+
+std::string bytesAt(uint64_t address, size_t count) {
+    const uint8_t *bytes = pointerOf(address);
+    if (bytes == nullptr || count == 0)
+        return std::string();
+    return std::string(reinterpret_cast<const char *>(bytes), count);
+}
+
+SentCommand sentSgIo(const Sim::SimCall &call) {
+    SentCommand sent;
+    const int guard = *static_cast<const int *>(call.arg);
+    if (guard == 'S') {
+        sg_io_hdr header = *static_cast<const sg_io_hdr *>(call.arg);
+        const std::string cdb = bytesAt(uintptr_t(header.cmdp), header.cmd_len);
+        sent.kind = "SG_IO";
+        sent.name = "SG_IO " + hexOf(cdb.data(), cdb.size());
+        sent.command = cdb;
+        std::string out;
+        if (header.dxfer_direction == SG_DXFER_TO_DEV)
+            out = bytesAt(uintptr_t(header.dxferp), header.dxfer_len);
+        header.cmdp = nullptr;
+        header.dxferp = nullptr;
+        header.sbp = nullptr;
+        header.usr_ptr = nullptr;
+        sent.identity = bytesOf(header) + cdb + out;
+    } else if (guard == 'Q') {
+        sg_io_v4 header = *static_cast<const sg_io_v4 *>(call.arg);
+        const std::string request = bytesAt(header.request, header.request_len);
+        sent.kind = "BSG";
+        sent.name = "BSG " + hexOf(request.data(), request.size());
+        sent.command = request;
+        const std::string out = bytesAt(header.dout_xferp, header.dout_xfer_len);
+        header.request = header.response = header.dout_xferp = header.din_xferp = 0;
+        header.usr_ptr = 0;
+        sent.identity = bytesOf(header) + request + out;
+    }
+    return sent;
+}
+
+SentCommand sentCiss(const Sim::SimCall &call) {
+    namespace SM = Interface::SysMod;
+    SentCommand sent;
+    SM::CISSRequestBlock block;
+    uint64_t address = 0;
+    uint32_t size = 0;
+    if (call.request == SM::CISS_PASSTHRU_IOCTL) {
+        SM::CISSPassthroughRequest request =
+            *static_cast<const SM::CISSPassthroughRequest *>(call.arg);
+        block = request.block;
+        address = request.qwBufferAddress;
+        size = request.wBufferSize;
+    } else {
+        SM::CISSBigPassthroughRequest request =
+            *static_cast<const SM::CISSBigPassthroughRequest *>(call.arg);
+        block = request.block;
+        address = request.qwBufferAddress;
+        size = request.dwBufferSize;
+    }
+    const uint8_t direction = uint8_t(block.bType >> 6);
+    sent.kind = "CISS";
+    sent.command.assign(reinterpret_cast<const char *>(block.bCdb),
+                        std::min<size_t>(block.bCdbLength, 16));
+    sent.name = "CISS " + hexOf(sent.command.data(), sent.command.size());
+    sent.identity = bytesOf(block) + bytesOf(size);
+    if (direction == SM::CISS_XFER_WRITE || direction == SM::CISS_XFER_BOTH)
+        sent.identity += bytesAt(address, size);
+    return sent;
+}
+
+SentCommand sentCsmi(const Sim::SimCall &call) {
+    namespace SM = Interface::SysMod;
+    SentCommand sent;
+    SM::IOCTL_HEADER header;
+    std::memcpy(&header, call.arg, sizeof(header));
+    const uint8_t *buffer = static_cast<const uint8_t *>(call.arg);
+    sent.identity = std::string(reinterpret_cast<const char *>(buffer),
+                                std::max<size_t>(header.Length, sizeof(header)));
+    if (call.request == SM::CSMI_CC_SMP_PASSTHRU &&
+        header.Length >= sizeof(SM::CSMI_SAS_SMP_PASSTHRU_BUFFER)) {
+        SM::CSMI_SAS_SMP_PASSTHRU_BUFFER smp;
+        std::memcpy(&smp, buffer, sizeof(smp));
+        const uint8_t *frame = reinterpret_cast<const uint8_t *>(&smp.Parameters.Request);
+        sent.kind = "CSMI SMP";
+        sent.command.assign(reinterpret_cast<const char *>(frame), 2);
+        sent.name = "CSMI SMP " + hexOf(frame, 2);
+    } else if (call.request == SM::CSMI_CC_SSP_PASSTHRU &&
+               header.Length >= sizeof(SM::IOCTL_HEADER) + sizeof(SM::CSMI_SAS_SSP_PASSTHRU)) {
+        SM::CSMI_SAS_SSP_PASSTHRU ssp;
+        std::memcpy(&ssp, buffer + sizeof(SM::IOCTL_HEADER), sizeof(ssp));
+        sent.kind = "CSMI SSP";
+        sent.command.assign(reinterpret_cast<const char *>(ssp.bCDB),
+                            std::min<size_t>(ssp.bCDBLength, 16));
+        sent.name = "CSMI SSP " + hexOf(sent.command.data(), sent.command.size());
+    } else {
+        sent.kind = "CSMI";
+        sent.name = "CSMI " + hexByte(unsigned(call.request & 0xFF));
+    }
+    return sent;
+}
+
+SentCommand sentNvme(const Sim::SimCall &call) {
+    SentCommand sent;
+    nvme_admin_cmd command = *static_cast<const nvme_admin_cmd *>(call.arg);
+    sent.kind = "NVMe";
+    sent.name = "NVMe " + hexByte(command.opcode) + " cdw10 " + hexOf(&command.cdw10, 4);
+    const std::string out =
+        (command.opcode & 0x01) != 0 ? bytesAt(command.addr, command.data_len) : std::string();
+    command.addr = command.metadata = 0;
+    sent.identity = bytesOf(command) + out;
+    return sent;
+}
+
+SentCommand sentCommand(const Sim::SimCall &call) {
+    namespace SM = Interface::SysMod;
+    SentCommand sent;
+    if (call.arg != nullptr) {
+        if (call.request == SG_IO)
+            sent = sentSgIo(call);
+        else if (call.request == SM::CISS_PASSTHRU_IOCTL ||
+                 call.request == SM::CISS_BIG_PASSTHRU_IOCTL)
+            sent = sentCiss(call);
+        else if ((call.request & 0xFFFF0000ul) == 0xCC770000ul)
+            sent = sentCsmi(call);
+        else if (call.request == NVME_IOCTL_ADMIN_CMD)
+            sent = sentNvme(call);
+    }
+    if (sent.kind.empty()) {
+        char code[24];
+        std::snprintf(code, sizeof code, "ioctl %lX", call.request);
+        sent.kind = "other ioctl";
+        sent.name = code;
+        sent.identity = std::string(call.argBytes.begin(), call.argBytes.end());
+    }
+    sent.identity = call.path + "|" + sent.name + "|" + sent.identity;
+    return sent;
+}
+
+// ---- what the report shows ----
+
+// The members that show what discovery found, in an order of their own: the
+// capture time left out, and the dump's device sections and listing entries
+// sorted, since a device that a failed run dropped comes back later in the
+// tree (the order of the devices is not what a failure shows).
+std::string reportShown(const std::string &archive) {
+    const TestUtil::ZipMembers members = TestUtil::readZipMembers(archive);
+    std::istringstream dump(TestUtil::zipMember(members, "koralapiDump.txt"));
+    std::vector<std::string> sections(1);
+    std::string line;
+    while (std::getline(dump, line)) {
+        if (line.compare(0, 14, "Date captured:") == 0 ||
+            line.find_first_not_of('=') == std::string::npos)
+            continue;
+        if (line.compare(0, 11, "Controller:") == 0 ||
+            (line.size() > 8 && line.find_first_not_of('*') == std::string::npos))
+            sections.push_back(std::string());
+        sections.back() += line + "\n";
+    }
+    std::sort(sections.begin() + 1, sections.end());
+    std::string shown = TestUtil::zipMember(members, "KVRReport.txt");
+    for (const std::string &section : sections)
+        shown += "----\n" + section;
+    return shown;
+}
+
+// How a faulted run ended, against the clean run: the report differs (the
+// failure shows); or it is the same, and the run sent the failed command to
+// the same device again (the repeat is not faulted: it is answered as in the
+// clean run); or it is the same, and the run had sent the command to the
+// same device before (answered as in the clean run): a device found again
+// merges into the one in the tree, which keeps the attributes the failed
+// read no longer brings; or it is the same for another reason.
+enum Outcome { SHOWS, REPEATED, ANSWERED_BEFORE, UNSEEN };
+
+// The commands whose failure a report cannot show today: by request kind,
+// the first command byte and one more (at an offset; -1 for none).
+struct UnseenCommand {
+    const char *kind;
+    uint8_t first;
+    int at;
+    uint8_t value;
+    const char *reason;
+};
+
+const UnseenCommand UNSEEN_COMMANDS[] = {
+    {"CISS", 0x26, 6, 0x15,
+     "the identify physical drive read of \"Discover Phys\": it adds the drive's phys, and "
+     "the simulated drives report none, so a failed read leaves the drive as a good one does; "
+     "the dump holds no operation results"},
+};
+
+const UnseenCommand *unseenEntry(const SentCommand &sent) {
+    for (const UnseenCommand &entry : UNSEEN_COMMANDS)
+        if (sent.kind == entry.kind && !sent.command.empty() &&
+            uint8_t(sent.command[0]) == entry.first &&
+            (entry.at < 0 || (size_t(entry.at) < sent.command.size() &&
+                              uint8_t(sent.command[size_t(entry.at)]) == entry.value)))
+            return &entry;
+    return nullptr;
+}
+
+// Records every command a run sends, and runs "-kvr" clean or with one
+// command of the clean run faulted.
+class FaultRuns {
+public:
+    FaultRuns(Sim::SimKernel &kernel, TestUtil::TempDir &folder)
+        : m_kernel(kernel), m_folder(folder) {
+        m_kernel.keepCalls(false);
+        m_kernel.setSendObserver([this](const Sim::SimCall &call) { sent(call); });
+    }
+    ~FaultRuns() { m_kernel.setSendObserver(nullptr); }
+
+    // The clean run: its commands and what its report shows.
+    bool runClean() {
+        m_sent.clear();
+        if (runWith({"-kvr", "-f", "clean.zip"}).exitCode != 0)
+            return false;
+        if (OSTRAPLN::ValidateReport(m_folder.file("clean.zip")).code != 0)
+            return false;
+        m_clean = m_sent;
+        m_cleanShown = reportShown(m_folder.file("clean.zip"));
+        return !m_clean.empty();
+    }
+    const std::vector<SentCommand> &clean() const { return m_clean; }
+
+    // One run with the command of the clean run's ordinal failing in that
+    // way. The command is found by what it sends, not by its place: a device
+    // a failed run dropped is found later in the next (the n-th time the
+    // clean run sent these bytes to this node, the n-th time here). The run
+    // ends with 0, its archive validates, and the outcome.
+    Outcome runFaulted(size_t ordinal, FaultKind kind) {
+        const SentCommand &target = m_clean.at(ordinal);
+        const std::string where = std::string(kindName(kind)) + " at command " +
+                                  std::to_string(ordinal) + " (" + target.name + " to " +
+                                  target.identity.substr(0, target.identity.find('|')) + ")";
+        m_targetIdentity = target.identity;
+        m_targetSkips = size_t(std::count_if(
+            m_clean.begin(), m_clean.begin() + std::ptrdiff_t(ordinal),
+            [&](const SentCommand &sent) { return sent.identity == target.identity; }));
+        const size_t occurrence = m_targetSkips;
+        m_faulted = NONE;
+        m_fault = [kind](Sim::SimCall &call, int result) {
+            return injectFault(kind, call, result);
+        };
+        const std::string name = "fault" + std::to_string(ordinal) + ".zip";
+        // A run that did not send the command is run once more (seen once in
+        // many runs under load, not reproduced: the message names what the
+        // run sent to the node instead).
+        RunResult run;
+        std::string missed;
+        for (int attempt = 0; attempt < 2 && (attempt == 0 || m_faulted == NONE); ++attempt) {
+            if (attempt > 0)
+                missed = sentTo(target);
+            m_targetIdentity = target.identity;
+            m_targetSkips = occurrence;
+            m_sent.clear();
+            run = runWith({"-kvr", "-f", name});
+            m_targetIdentity.clear();
+            m_kernel.setFault(0, Sim::SimKernel::SimFault());
+        }
+        EXPECT_EQ(0, run.exitCode) << where;
+        const OSTRAPLN::ValidationResult valid = OSTRAPLN::ValidateReport(m_folder.file(name));
+        EXPECT_EQ(0, valid.code) << where << ": " << valid.message;
+        const std::string shown = reportShown(m_folder.file(name));
+        EXPECT_NE(std::string::npos, shown.find("KVR Version")) << where;
+        std::remove(m_folder.file(name).c_str());
+        EXPECT_NE(NONE, m_faulted)
+            << where << ": the run did not send the command; sent to "
+            << "the node: " << sentTo(target) << "; the first time: " << missed;
+        if (m_faulted == NONE)
+            return UNSEEN;
+        if (shown != m_cleanShown)
+            return SHOWS;
+        for (size_t later = m_faulted + 1; later < m_sent.size(); ++later)
+            if (m_sent[later].identity == target.identity)
+                return REPEATED;
+        if (occurrence > 0)
+            return ANSWERED_BEFORE;
+        EXPECT_NE(nullptr, unseenEntry(target))
+            << where << ": the report is the same as the clean one and the command was not sent "
+            << "again";
+        return UNSEEN;
+    }
+
+private:
+    static constexpr size_t NONE = ~size_t(0);
+
+    // The names of the commands the last run sent to the node of target.
+    std::string sentTo(const SentCommand &target) const {
+        const std::string node = target.identity.substr(0, target.identity.find('|') + 1);
+        std::string names;
+        for (const SentCommand &sent : m_sent)
+            if (sent.identity.compare(0, node.size(), node) == 0)
+                names += (names.empty() ? "" : ", ") + sent.name;
+        return names.empty() ? "nothing" : names;
+    }
+
+    void sent(const Sim::SimCall &call) {
+        m_sent.push_back(sentCommand(call));
+        if (m_targetIdentity.empty() || m_faulted != NONE ||
+            m_sent.back().identity != m_targetIdentity)
+            return;
+        if (m_targetSkips > 0) {
+            --m_targetSkips;
+            return;
+        }
+        m_faulted = m_sent.size() - 1;
+        m_kernel.setFault(0, m_fault); // this call
+    }
+
+    Sim::SimKernel &m_kernel;
+    TestUtil::TempDir &m_folder;
+    std::vector<SentCommand> m_sent;
+    std::vector<SentCommand> m_clean;
+    std::string m_cleanShown;
+    std::string m_targetIdentity;
+    size_t m_targetSkips = 0;
+    size_t m_faulted = NONE;
+    Sim::SimKernel::SimFault m_fault;
+};
+
+// The small server's clean run split in this many parts, one test each.
+const unsigned SMALL_PARTS = 5;
+
+class FaultInjection : public Sim::SimMachineTest, public testing::WithParamInterface<unsigned> {
 protected:
     void SetUp() override {
         Sim::SimMachineTest::SetUp();
@@ -229,55 +624,121 @@ protected:
     }
 };
 
+// The command of the ordinal failing in each of the kinds (the errno among
+// them). Where the failure of the ioctl shows, the device's CHECK CONDITION
+// and the adapter's bad status (failures too) show or make the run send the
+// command again: else the reply of a failed command was taken as good.
+void runFailingEachWay(FaultRuns &runs, size_t ordinal, const std::set<FaultKind> &kinds) {
+    std::map<FaultKind, Outcome> outcomes;
+    for (const FaultKind kind : kinds)
+        outcomes[kind] = runs.runFaulted(ordinal, kind);
+    if (outcomes.count(ERRNO_FAULT) == 0 || outcomes[ERRNO_FAULT] != SHOWS)
+        return;
+    for (const FaultKind kind : {CHECK_CONDITION, BAD_STATUS}) {
+        if (outcomes.count(kind) != 0) {
+            EXPECT_TRUE(outcomes[kind] == SHOWS || outcomes[kind] == REPEATED)
+                << kindName(kind) << " at command " << ordinal << " (" << runs.clean()[ordinal].name
+                << "): an errno shows, this does not";
+        }
+    }
+}
+
+// The kind each command of the demo server's clean run fails with: the kinds
+// in turn over the commands of one request kind, so that every request kind
+// with five commands or more meets every kind.
+std::vector<FaultKind> rotatedKinds(const std::vector<SentCommand> &clean) {
+    std::map<std::string, unsigned> seen;
+    std::vector<FaultKind> kinds;
+    for (const SentCommand &sent : clean)
+        kinds.push_back(FaultKind(seen[sent.kind]++ % 5));
+    return kinds;
+}
+
+// The demo server's clean run split in this many parts, one test each, so
+// that the test shards share them.
+const unsigned DEMO_PARTS = 4;
+
+class DemoFaultInjection : public Sim::SimMachineTest,
+                           public testing::WithParamInterface<unsigned> {
+protected:
+    void SetUp() override {
+        Sim::SimMachineTest::SetUp();
+        Demo::layOutDemoServer(*this);
+        allowUnansweredRequests("the demo server answers what a report reads, not every probe");
+        allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
+    }
+};
+
 } // namespace
 
-// "-kvr -f report.zip" on a small server, once clean and then once for every
-// command the clean run sent, with that command failing in the given way:
-// every run ends with 0 and writes an archive that "-val" accepts, and the
-// sanitizers stay quiet. The requests with no field for a kind (the
-// driver's own probes; CHECK CONDITION and short transfers of CSMI and NVMe
-// requests) fail with an errno instead.
-TEST_P(FaultInjection, EveryCommandFailingStillGivesAValidReport) {
-    const FaultKind kind = GetParam();
-    TestUtil::inFreshProcess([this, kind] {
+// "-kvr -f report.zip" on a small server, once clean and then for every
+// command the clean run sent once with that command failing in each way:
+// every run ends with 0 and writes an archive that "-val" accepts, the
+// sanitizers stay quiet, and the failure shows in the device tree dump, or
+// the run sent the command again, or had sent it before, or the command is
+// one of those whose reply nothing in the report reads. Where the failure
+// of the ioctl shows, the device's CHECK CONDITION and the adapter's bad
+// status (failures too) show or make the run send the command again: else
+// the reply of a failed command was taken as good. The requests with no
+// field for a kind (the driver's own probes; CHECK CONDITION and short
+// transfers of CSMI requests other than SSP, and of NVMe requests) fail with
+// an errno instead.
+TEST_P(FaultInjection, EveryCommandFailingEveryWayStillGivesAValidReport) {
+    const unsigned part = GetParam();
+    TestUtil::inFreshProcess([this, part] {
         sleeps.onSleep(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
-        const unsigned long long before = kernel.commandCount();
-        ASSERT_EQ(0, runWith({"-kvr", "-f", "clean.zip"}).exitCode);
-        const unsigned long long commands = kernel.commandCount() - before;
-        ASSERT_GT(commands, 0u);
-        ASSERT_EQ(0, OSTRAPLN::ValidateReport(folder.file("clean.zip")).code);
-        const std::string clean = TestUtil::zipMember(
-            TestUtil::readZipMembers(folder.file("clean.zip")), "KVRReport.txt");
-        ASSERT_FALSE(clean.empty());
-
-        unsigned long long fired = 0;
-        for (unsigned long long ordinal = 0; ordinal < commands; ++ordinal) {
-            const std::string name = "fault" + std::to_string(ordinal) + ".zip";
-            kernel.setFault(ordinal, [&](Sim::SimCall &call, int result) {
-                ++fired;
-                return injectFault(kind, call, result);
-            });
-            const RunResult run = runWith({"-kvr", "-f", name});
-            kernel.setFault(0, Sim::SimKernel::SimFault());
-            EXPECT_EQ(0, run.exitCode) << kindName(kind) << " at command " << ordinal;
-            const OSTRAPLN::ValidationResult valid = OSTRAPLN::ValidateReport(folder.file(name));
-            EXPECT_EQ(0, valid.code)
-                << kindName(kind) << " at command " << ordinal << ": " << valid.message;
-            const std::string text =
-                TestUtil::zipMember(TestUtil::readZipMembers(folder.file(name)), "KVRReport.txt");
-            EXPECT_FALSE(text.empty()) << kindName(kind) << " at command " << ordinal;
-            std::remove(folder.file(name).c_str());
-        }
-        // Every run reached the command it was to fail.
-        EXPECT_EQ(commands, fired) << kindName(kind);
+        FaultRuns runs(kernel, folder);
+        ASSERT_TRUE(runs.runClean());
+        for (size_t ordinal = part; ordinal < runs.clean().size(); ordinal += SMALL_PARTS)
+            runFailingEachWay(
+                runs, ordinal,
+                {ERRNO_FAULT, SHORT_TRANSFER, CHECK_CONDITION, BAD_STATUS, HOSTILE_LENGTHS});
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, FaultInjection,
-                         testing::Values(ERRNO_FAULT, SHORT_TRANSFER, CHECK_CONDITION, BAD_STATUS,
-                                         HOSTILE_LENGTHS),
-                         [](const testing::TestParamInfo<FaultKind> &info) {
-                             return std::string(kindName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Parts, FaultInjection, testing::Range(0u, SMALL_PARTS));
+
+// The same on the demo server (array controllers with their drives, the SAS
+// adapter with its expander, disks and enclosure processor, the SATA and the
+// NVMe drive), every command failing once, the kind turning with the
+// command (the adapter's SSP and SMP requests that fail by CHECK CONDITION
+// or bad status also by errno), in parts.
+TEST_P(DemoFaultInjection, EveryCommandFailingOnceStillGivesAValidReport) {
+    const unsigned part = GetParam();
+    TestUtil::inFreshProcess([this, part] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        FaultRuns runs(kernel, folder);
+        ASSERT_TRUE(runs.runClean());
+        const std::vector<FaultKind> kinds = rotatedKinds(runs.clean());
+        // Every request kind with five commands or more meets every kind
+        // (the small server's runs give every kind to each of its commands).
+        std::map<std::string, std::set<FaultKind>> met;
+        std::map<std::string, size_t> commands;
+        for (size_t ordinal = 0; ordinal < kinds.size(); ++ordinal) {
+            met[runs.clean()[ordinal].kind].insert(kinds[ordinal]);
+            ++commands[runs.clean()[ordinal].kind];
+        }
+        for (const char *kind : {"CISS", "CSMI", "CSMI SMP", "CSMI SSP", "SG_IO", "NVMe"})
+            EXPECT_LT(0u, commands[kind]) << kind;
+        for (const auto &entry : met)
+            EXPECT_EQ(std::min<size_t>(5, commands[entry.first]), entry.second.size())
+                << entry.first;
+        // The SAS adapter's SSP and SMP requests, which the small server
+        // does not send, fail also by errno where their kind is CHECK
+        // CONDITION or a bad status.
+        for (size_t ordinal = part; ordinal < kinds.size(); ordinal += DEMO_PARTS) {
+            std::set<FaultKind> each = {kinds[ordinal]};
+            const std::string &kind = runs.clean()[ordinal].kind;
+            if ((kind == "CSMI SSP" || kind == "CSMI SMP") &&
+                (kinds[ordinal] == CHECK_CONDITION || kinds[ordinal] == BAD_STATUS))
+                each.insert(ERRNO_FAULT);
+            runFailingEachWay(runs, ordinal, each);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DemoFaultInjection, testing::Range(0u, DEMO_PARTS));

@@ -110,6 +110,7 @@ void SimKernel::reset() {
     m_observer = nullptr;
     m_keepCalls = true;
     m_fault = nullptr;
+    m_sendObserver = nullptr;
 }
 
 SimDevice &SimKernel::addDevice(const std::string &path, std::shared_ptr<SimDevice> device) {
@@ -204,6 +205,8 @@ int SimKernel::call(int fd, unsigned long request, void *arg) {
         const uint8_t *bytes = static_cast<const uint8_t *>(arg);
         call.argBytes.assign(bytes, bytes + size);
     }
+    if (m_sendObserver)
+        m_sendObserver(call);
 
     int result;
     if (call.path.empty()) {

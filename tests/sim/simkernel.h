@@ -192,6 +192,13 @@ public:
         m_faultAt = m_commandCount + ordinal;
     }
 
+    // Called with each call as the program sent it, before it is answered,
+    // while call.arg is live: for tests that read what the request's
+    // pointers carry (the command bytes, the data sent).
+    void setSendObserver(std::function<void(const SimCall &call)> observer) {
+        m_sendObserver = observer;
+    }
+
 private:
     friend class SimMachine;
     SimKernel();
@@ -216,6 +223,7 @@ private:
     bool m_keepCalls = true;
     SimFault m_fault;
     unsigned long long m_faultAt = 0;
+    std::function<void(const SimCall &)> m_sendObserver;
 
     SimKernel *m_previous;
     Interface::SysMod::RawIoctlFunction m_previousIoctl;

@@ -23,6 +23,11 @@ namespace SysMod {
 // that carries it: the reply is refused and nothing of it is copied.
 enum : uint32_t { LOW_LEVEL_REPLY_OVERRUN = EOVERFLOW };
 
+// Low-level status of an SG_IO request that the kernel took but the host
+// adapter or its driver did not complete (a host or driver status other
+// than "sense data follow"): nothing of the reply is valid.
+enum : uint32_t { LOW_LEVEL_TRANSPORT_FAILED = EIO };
+
 // --- SG_IO -------------------------------------------------------------------
 
 enum : uint32_t { SG_IO_REQUEST = 0x2285u };

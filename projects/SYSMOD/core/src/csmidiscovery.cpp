@@ -88,7 +88,9 @@ Common::BoundedReader responseFrame(const CSMI_SAS_SMP_PASSTHRU &smp) {
     return Common::BoundedReader(&smp.Response, SMP_FRAME_HEADER + reported);
 }
 
-// Sends one SMP request to the expander of the entity; the buffer is zeroed first.
+// Sends one SMP request to the expander of the entity; the buffer is zeroed
+// first. False also when the driver's return code says the request failed:
+// the buffer then holds no response.
 bool sendSmp(CSMICommandHandler &handler, DeviceNode &node, const CSMI_SAS_PHY_ENTITY &expander,
              uint8_t function, uint32_t requestLength, int phyIdentifier,
              CSMI_SAS_SMP_PASSTHRU_BUFFER &buffer) {
@@ -107,7 +109,8 @@ bool sendSmp(CSMICommandHandler &handler, DeviceNode &node, const CSMI_SAS_PHY_E
             uint8_t(phyIdentifier);
     uint32_t returnCode = 0;
     return handler.sendIoctl(node, CSMI_CC_SMP_PASSTHRU, &buffer, CSMI_SMP_PASSTHRU_LENGTH,
-                             returnCode);
+                             returnCode) &&
+           returnCode == 0;
 }
 
 // The product identification of an INQUIRY answer as a text (as far as it was received).
@@ -346,7 +349,8 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
         std::memset(info.get(), 0, sizeof(*info));
         uint32_t returnCode = 0;
         if (!handler.sendIoctl(node, CSMI_CC_GET_PHY_INFO, info.get(), CSMI_PHY_INFO_LENGTH,
-                               returnCode)) {
+                               returnCode) ||
+            returnCode != 0) {
             Common::DebugLog::printMasked(DISCOVERY_LOG,
                                           "CSMI GetPhyInfo failed in DiscoverCSMIPhysicalDevices. "
                                           "ReturnCode: 0x%08X, llError: 0x%08X",

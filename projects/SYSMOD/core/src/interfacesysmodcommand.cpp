@@ -146,6 +146,31 @@ bool decodeATARegisters(const uint8_t *sense, size_t senseSize, ATARequest &requ
     }
 }
 
+namespace {
+
+// True when the sense data (fixed or descriptor format) say NO SENSE or
+// RECOVERED ERROR with "ATA pass-through information available" (00h/1Dh).
+bool ataRegistersFollow(const uint8_t *sense, size_t senseSize) {
+    Common::BoundedReader view(sense, senseSize);
+    uint8_t code = 0, key = 0, asc = 0xFF, ascq = 0xFF;
+    if (!view.u8(0, code))
+        return false;
+    code &= 0x7F;
+    if (code == 0x70 || code == 0x71) {
+        if (!view.u8(2, key) || !view.u8(12, asc) || !view.u8(13, ascq))
+            return false;
+    } else if (code == 0x72 || code == 0x73) {
+        if (!view.u8(1, key) || !view.u8(2, asc) || !view.u8(3, ascq))
+            return false;
+    } else {
+        return false;
+    }
+    key &= 0x0F;
+    return (key == 0x00 || key == 0x01) && asc == 0x00 && ascq == 0x1D;
+}
+
+} // namespace
+
 // --- on-node forms -------------------------------------------------------------------
 
 bool SendSCSIRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
@@ -237,14 +262,25 @@ bool SendATARequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address
 
     if (busType == "SCSI" || busType == "SCSIPT") {
         buildATACommandBlock(request, cdb);
+        // The sense is read here even when the caller keeps none.
+        uint8_t ownSense[ATA_SENSE_SIZE] = {};
+        uint8_t *sense = request.sense != nullptr ? request.sense : ownSense;
+        uint32_t senseLength = request.sense != nullptr ? request.senseLength : sizeof(ownSense);
         uint32_t lowLevel = 0;
         bool result = SendSCSICommand(
             lowLevel, node, DeviceAddress::PROTOCOL_SCSI, protocolAddress,
             address[DeviceAddress::parentAddress], address[DeviceAddress::deviceKind],
             request.direction, cdb, sizeof(cdb), request.data, &request.dataLength, request.timeout,
-            request.sense, &request.senseLength, request.scsiStatus, nullptr);
+            sense, &senseLength, request.scsiStatus, nullptr);
+        if (request.sense != nullptr)
+            request.senseLength = senseLength;
         request.lowLevelStatus = lowLevel;
-        return result;
+        // Good status, or the CHECK CONDITION that the check-condition
+        // request asks for (its sense says the ATA registers follow); any
+        // other status means the device did not complete the command.
+        return result &&
+               (request.scsiStatus == 0 ||
+                ataRegistersFollow(sense, std::min<uint32_t>(senseLength, ATA_SENSE_SIZE)));
     }
 
     // No native ATA path on this platform.

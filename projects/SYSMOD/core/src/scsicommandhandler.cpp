@@ -160,6 +160,10 @@ void dumpSSPPayload(const uint8_t *payload, uint32_t payloadSize) {
 
 // --- transports ----------------------------------------------------------------
 
+// The driver status of an SG_IO header without its "sense data follow" bit:
+// 0 when the driver completed the command.
+bool driverFailed(uint32_t driverStatus) { return (driverStatus & 0x07) != 0; }
+
 bool sendSgIoVersion4(uint32_t &lowLevelStatus, DeviceNode &node, uint32_t direction, uint8_t *cdb,
                       uint32_t cdbLength, uint8_t *data, uint32_t dataLength, uint32_t timeout,
                       uint8_t *sense, uint32_t senseLength, uint8_t &scsiStatus) {
@@ -188,6 +192,14 @@ bool sendSgIoVersion4(uint32_t &lowLevelStatus, DeviceNode &node, uint32_t direc
     bool sent = SendIoctl(node.fd(), SG_IO_REQUEST, &header, error, SEND_IOCTL_MAX_ATTEMPTS);
     if (!sent) {
         lowLevelStatus = error;
+        logText(SCSI_LOG, "SGIO transport_status: 0x" +
+                              Common::toHexString<unsigned int>(header.transport_status));
+        logText(SCSI_LOG,
+                "SGIO driver_status: 0x" + Common::toHexString<unsigned int>(header.driver_status));
+    } else if (header.transport_status != 0 || driverFailed(header.driver_status)) {
+        // Taken by the kernel, not completed by the adapter: no reply.
+        sent = false;
+        lowLevelStatus = LOW_LEVEL_TRANSPORT_FAILED;
         logText(SCSI_LOG, "SGIO transport_status: 0x" +
                               Common::toHexString<unsigned int>(header.transport_status));
         logText(SCSI_LOG,
@@ -235,6 +247,14 @@ bool sendSgIoVersion3(uint32_t &lowLevelStatus, DeviceNode &node, uint32_t direc
     if (!sent) {
         lowLevelStatus = error;
         logText(SCSI_LOG, "IOCTL error: " + std::to_string(error));
+        logText(SCSI_LOG,
+                "SGIO host_status: 0x" + Common::toHexString<unsigned short>(header.host_status));
+        logText(SCSI_LOG, "SGIO driver_status: 0x" +
+                              Common::toHexString<unsigned short>(header.driver_status));
+    } else if (header.host_status != 0 || driverFailed(header.driver_status)) {
+        // Taken by the kernel, not completed by the adapter: no reply.
+        sent = false;
+        lowLevelStatus = LOW_LEVEL_TRANSPORT_FAILED;
         logText(SCSI_LOG,
                 "SGIO host_status: 0x" + Common::toHexString<unsigned short>(header.host_status));
         logText(SCSI_LOG, "SGIO driver_status: 0x" +

@@ -374,7 +374,9 @@ void matchCsmiCandidates(CsmiCandidateMap &candidates, AddressList &csmiAdapters
         if (!node.isOpen())
             continue;
         CSMICommandHandler handler;
-        if (!handler.getControllerConfig(node))
+        // A request the driver answers with a failing return code brings no
+        // payload.
+        if (!handler.getControllerConfig(node) || handler.requestHeader().ReturnCode != 0)
             continue;
         Common::shared_ptr<CSMI_SAS_CNTLR_CONFIG> config = handler.controllerConfig();
         if (config.isNull())
@@ -400,7 +402,7 @@ void matchCsmiCandidates(CsmiCandidateMap &candidates, AddressList &csmiAdapters
             revisionText(config->usBIOSMajorRevision, config->usBIOSMinorRevision,
                          config->usBIOSBuildRevision, config->usBIOSReleaseRevision, "%u.%u-%u.%u");
 
-        if (handler.getDriverInfo(node)) {
+        if (handler.getDriverInfo(node) && handler.requestHeader().ReturnCode == 0) {
             Common::shared_ptr<CSMI_SAS_DRIVER_INFO> info = handler.driverInfo();
             if (!info.isNull())
                 fields[DeviceAddress::driverVersion] =
@@ -408,7 +410,7 @@ void matchCsmiCandidates(CsmiCandidateMap &candidates, AddressList &csmiAdapters
                                  info->usBuildRevision, info->usReleaseRevision, "%u.%u.%u.%u");
         }
         fields[DeviceAddress::nodeState] = "UNKNOWN";
-        if (handler.getControllerStatus(node)) {
+        if (handler.getControllerStatus(node) && handler.requestHeader().ReturnCode == 0) {
             Common::shared_ptr<CSMI_SAS_CNTLR_STATUS> status = handler.controllerStatus();
             if (!status.isNull())
                 fields[DeviceAddress::nodeState] = controllerState(status->uStatus);

@@ -80,17 +80,23 @@ bool isUnusable(const std::string &dir, const std::string &driver) {
     return driver != AACRAID && textOf(dir + "/removable") == "1";
 }
 
-// One INQUIRY of a VPD page on the volume's node, 96 bytes asked for.
+// One INQUIRY of a VPD page on the volume's node, 96 bytes asked for: true
+// when the node answered. The buffer holds the page only when the device
+// completed the command; after any other status it is all zeros (a page
+// that reads empty), whatever bytes came with the status.
 bool inquireVpdPage(DeviceNode &node, uint8_t page, uint8_t (&buffer)[VPD_BUFFER_SIZE]) {
     std::memset(buffer, 0, sizeof(buffer));
     uint8_t cdb[6] = {0x12, 0x01, page, 0x00, uint8_t(VPD_BUFFER_SIZE), 0x00};
     uint32_t lowLevelStatus = 0;
     uint32_t dataLength = VPD_BUFFER_SIZE;
     uint8_t scsiStatus = 0;
-    return SendSCSICommand(lowLevelStatus, node, DeviceAddress::PROTOCOL_SCSI, std::string(),
-                           std::string(), VOLUME_DEVICE_KIND, Command::DIRECTION_READ, cdb,
-                           sizeof(cdb), buffer, &dataLength, INQUIRY_TIMEOUT_SECONDS, nullptr,
-                           nullptr, scsiStatus, nullptr);
+    const bool answered = SendSCSICommand(
+        lowLevelStatus, node, DeviceAddress::PROTOCOL_SCSI, std::string(), std::string(),
+        VOLUME_DEVICE_KIND, Command::DIRECTION_READ, cdb, sizeof(cdb), buffer, &dataLength,
+        INQUIRY_TIMEOUT_SECONDS, nullptr, nullptr, scsiStatus, nullptr);
+    if (scsiStatus != 0)
+        std::memset(buffer, 0, sizeof(buffer));
+    return answered;
 }
 
 // Characters 2 and 3 of the PCI class code: the subclass.
