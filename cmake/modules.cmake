@@ -51,7 +51,8 @@ endfunction()
 # sharding (each test runs in exactly one shard, round robin), one shard per
 # VARDEX_TEST_FILES_PER_SHARD test files, so that a module costs a few process
 # start-ups instead of one per test and the shards of all modules keep the
-# cores busy. A failing shard prints its failed tests' names.
+# cores busy; SHARDS n asks for at least n. A failing shard prints its failed
+# tests' names.
 #
 # In the ThreadSanitizer build (VARDEX_TSAN) only the files listed in
 # VARDEX_THREADED_TESTS ("<dir>/<name>_test") are built, into
@@ -60,7 +61,7 @@ endfunction()
 set(VARDEX_TEST_FILES_PER_SHARD 12 CACHE STRING "Test files per CTest shard of a module's test executable")
 
 function(vardex_tests dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   string(REPLACE "/" "_" name ${dir})
   set(target test_${name})
@@ -93,6 +94,10 @@ function(vardex_tests dir)
 
   list(LENGTH sources count)
   math(EXPR shards "(${count} + ${VARDEX_TEST_FILES_PER_SHARD} - 1) / ${VARDEX_TEST_FILES_PER_SHARD}")
+  # A module of few but long tests asks for more shards (SHARDS n).
+  if(T_SHARDS AND T_SHARDS GREATER shards)
+    set(shards ${T_SHARDS})
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
