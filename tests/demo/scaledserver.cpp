@@ -49,6 +49,8 @@ unsigned scaledSasAdapter(Sim::SimCsmiHba &hba, unsigned enclosures) {
 
 } // namespace
 
+std::string scaledControllerNode(unsigned number) { return "/dev/sg" + std::to_string(number + 1); }
+
 ScaledServer layOutScaledServer(Sim::SimMachine &sim, unsigned controllers,
                                 unsigned drivesPerController, unsigned enclosures) {
     controllers = std::min(controllers, 16u);
@@ -65,9 +67,8 @@ ScaledServer layOutScaledServer(Sim::SimMachine &sim, unsigned controllers,
     ScaledServer server;
     server.devices = 3 + scaledSasAdapter(demoBuildMachine(sim, desc), enclosures);
     for (unsigned i = 0; i < controllers; ++i) {
-        server.controllers.push_back(&demoArrayController(sim, "/dev/sg" + std::to_string(i + 1),
-                                                          uint8_t(0x10 + i), uint8_t(i),
-                                                          drivesPerController));
+        server.controllers.push_back(&demoArrayController(
+            sim, scaledControllerNode(i), uint8_t(0x10 + i), uint8_t(i), drivesPerController));
         server.devices += 1 + drivesPerController;
     }
     return server;

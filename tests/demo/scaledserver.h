@@ -11,6 +11,7 @@
 #include "sim/simmachine.h"
 #include "sim_arraycontroller.h"
 
+#include <string>
 #include <vector>
 
 namespace Demo {
@@ -22,6 +23,9 @@ struct ScaledServer {
     // the NVMe drive.
     unsigned devices = 0;
 };
+
+// The device node of controller number (from 0).
+std::string scaledControllerNode(unsigned number);
 
 // Lays the server out on the machine (which must be empty); at most 16
 // controllers and 16 enclosures.
