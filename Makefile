@@ -59,14 +59,14 @@ tsan: deps
 	cmake --build build/tsan -j $(JOBS) --target threaded_tests
 	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
 
-# The libFuzzer targets of fuzz/ in a clang build of their own (AddressSanitizer,
-# UndefinedBehaviorSanitizer and libFuzzer's coverage on every library), each
-# then run briefly from its seeds (FUZZ_RUNS inputs; new ones and any crash
+# The libFuzzer targets of fuzz/ in a clang build of their own (optimised, with
+# line tables; AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
+# coverage on every library), each then run briefly from its seeds (FUZZ_RUNS inputs; new ones and any crash
 # go to build/fuzz/smoke/<target>). A long run: build/fuzz/fuzz/fuzz_<target>
 # -runs=1000000 build/fuzz/corpus/<target> fuzz/corpus/<target>.
 fuzz: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
-	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVARDEX_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	for target in build/fuzz/fuzz/fuzz_*; do \

@@ -261,6 +261,21 @@ void discoveryFuzzDevices(Sim::SimMachine &sim, ReplySplitter &split) {
     discoveryFuzzNvmeDrive(sim, split);
 }
 
+// Empties the kernel and the command cache: nothing of one input is seen by
+// the next. The adapter list, which the tree alone decides, is discovered
+// once (the master switch keeps it).
+void discoveryFuzzClear(Sim::SimMachine &sim) {
+    // The leftovers of the input are allowed: the fuzzed devices answer what
+    // their replies say, not every probe.
+    sim.allowUnansweredRequests("fuzzed replies");
+    sim.allowUnconsumedSteps("fuzzed replies");
+    sim.renewKernel("fuzz input");
+    // No call is looked at afterwards: the kernel records none.
+    sim.kernel.keepCalls(false);
+    resetCommandCache();
+    setCommandCacheEnabled(true);
+}
+
 // The one machine of the process (the tree costs more to lay out than a
 // discovery); each input gets a kernel of its own devices. It is never
 // destroyed.
@@ -273,24 +288,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     enableDiagnosticOperations();
     s_discoveryFuzzMachine = new Sim::SimMachine;
     discoveryFuzzLayOutTree(*s_discoveryFuzzMachine);
+    discoveryFuzzClear(*s_discoveryFuzzMachine);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Sim::SimMachine &sim = *s_discoveryFuzzMachine;
-    // The leftovers of the last input are allowed: the fuzzed devices answer
-    // what their replies say, not every probe.
-    sim.allowUnansweredRequests("fuzzed replies");
-    sim.allowUnconsumedSteps("fuzzed replies");
-    sim.renewKernel("fuzz input");
-    // No reply is cached between inputs; the adapter list, which the tree
-    // alone decides, is discovered once (the master switch keeps it).
-    resetCommandCache();
-    setCommandCacheEnabled(true);
     ReplySplitter split(data, size);
     discoveryFuzzDevices(sim, split);
-    Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
-    Core::Device::ReenumeratePredicate everything;
-    root->Reenumerate(everything);
+    {
+        Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+        Core::Device::ReenumeratePredicate everything;
+        root->Reenumerate(everything);
+    }
+    // Everything the input made is freed before it ends, so that libFuzzer's
+    // count of allocations left over tells a leak of the tool's own.
+    discoveryFuzzClear(sim);
     return 0;
 }

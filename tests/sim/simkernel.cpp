@@ -175,11 +175,13 @@ std::string SimKernel::pathOfDescriptor(int fd) {
     if (fd < 0)
         return std::string();
     std::string link = "/proc/self/fd/" + std::to_string(fd);
-    std::vector<char> buffer(4096);
-    ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size() - 1);
+    // On the stack: every call comes here, and a heap buffer of this size
+    // is most of a sanitizer build's cost per call.
+    char buffer[4096];
+    ssize_t length = ::readlink(link.c_str(), buffer, sizeof(buffer) - 1);
     if (length < 0)
         return std::string();
-    return Interface::SysMod::unrootedPath(std::string(buffer.data(), size_t(length)));
+    return Interface::SysMod::unrootedPath(std::string(buffer, size_t(length)));
 }
 
 size_t SimKernel::argumentSize(unsigned long request, const void *arg) const {
