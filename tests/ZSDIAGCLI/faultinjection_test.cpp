@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -614,7 +615,23 @@ private:
 // The small server's clean run split in this many parts, one test each.
 const unsigned SMALL_PARTS = 5;
 
-class FaultInjection : public Sim::SimMachineTest, public testing::WithParamInterface<unsigned> {
+// A fault-injection test of one part: in a fresh process and a temporary
+// folder, the clean report run, then the body with its runs.
+class FaultRunTest : public Sim::SimMachineTest, public testing::WithParamInterface<unsigned> {
+protected:
+    void afterCleanRun(const std::function<void(FaultRuns &)> &body) {
+        TestUtil::inFreshProcess([this, &body] {
+            sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+            TestUtil::TempDir folder;
+            ASSERT_EQ(0, chdir(folder.path().c_str()));
+            FaultRuns runs(kernel, folder);
+            ASSERT_TRUE(runs.runClean());
+            body(runs);
+        });
+    }
+};
+
+class FaultInjection : public FaultRunTest {
 protected:
     void SetUp() override {
         Sim::SimMachineTest::SetUp();
@@ -658,8 +675,7 @@ std::vector<FaultKind> rotatedKinds(const std::vector<SentCommand> &clean) {
 // that the test shards share them.
 const unsigned DEMO_PARTS = 4;
 
-class DemoFaultInjection : public Sim::SimMachineTest,
-                           public testing::WithParamInterface<unsigned> {
+class DemoFaultInjection : public FaultRunTest {
 protected:
     void SetUp() override {
         Sim::SimMachineTest::SetUp();
@@ -685,12 +701,7 @@ protected:
 // an errno instead.
 TEST_P(FaultInjection, EveryCommandFailingEveryWayStillGivesAValidReport) {
     const unsigned part = GetParam();
-    TestUtil::inFreshProcess([this, part] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
-        TestUtil::TempDir folder;
-        ASSERT_EQ(0, chdir(folder.path().c_str()));
-        FaultRuns runs(kernel, folder);
-        ASSERT_TRUE(runs.runClean());
+    afterCleanRun([part](FaultRuns &runs) {
         for (size_t ordinal = part; ordinal < runs.clean().size(); ordinal += SMALL_PARTS)
             runFailingEachWay(
                 runs, ordinal,
@@ -707,12 +718,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, FaultInjection, testing::Range(0u, SMALL_PARTS))
 // or bad status also by errno), in parts.
 TEST_P(DemoFaultInjection, EveryCommandFailingOnceStillGivesAValidReport) {
     const unsigned part = GetParam();
-    TestUtil::inFreshProcess([this, part] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
-        TestUtil::TempDir folder;
-        ASSERT_EQ(0, chdir(folder.path().c_str()));
-        FaultRuns runs(kernel, folder);
-        ASSERT_TRUE(runs.runClean());
+    afterCleanRun([part](FaultRuns &runs) {
         const std::vector<FaultKind> kinds = rotatedKinds(runs.clean());
         // Every request kind with five commands or more meets every kind
         // (the small server's runs give every kind to each of its commands).
