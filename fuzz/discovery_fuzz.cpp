@@ -9,6 +9,8 @@
 // The module root is re-enumerated with everything the tool enables.
 #include "fuzzreplies.h"
 
+#include "demo/demoparts.h"
+
 #include "STORAGEMOD/discoverytestsupport.h"
 #include "STORAGEMOD/logicalconfigtestsupport.h"
 #include "STORAGEMOD/nonraiddrivetestsupport.h"
@@ -179,14 +181,7 @@ void discoveryFuzzAdapter(Sim::SimMachine &sim, ReplySplitter &split) {
         if (!payload.empty())
             hba.setPayload(code, payload);
     }
-    hba.ownSasAddress = Sim::sasAddress(0x01, 0xAA);
-    hba.phys = {Sim::SimHbaPhy::expander(0, Sim::sasAddress(0x10)),
-                Sim::SimHbaPhy::endDevice(2, Sim::sasAddress(0x51))};
-    Sim::SimExpander expander(Sim::sasAddress(0x10));
-    expander.phys = {Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x21)),
-                     Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x22)),
-                     Sim::SimExpanderPhy::virtualSes(Sim::sasAddress(0x2F))};
-    hba.expanders = {expander};
+    Demo::demoSasCabling(hba);
     // Scripted SMP answers (REPORT GENERAL, DISCOVER) win over the tables.
     for (uint8_t function : {0x00, 0x10}) {
         const Bytes response = split.next();

@@ -15,6 +15,11 @@ namespace Demo {
 // A SAS disk behind the adapter that answers the identification commands.
 void demoSasDisk(Sim::SimCsmiHba &hba, const Sim::Bytes &sas, const std::string &serial);
 
+// The SAS adapter's cabling: an expander on phy 0 with disks 0x21 and 0x22
+// and a virtual enclosure processor 0x2F, and disk 0x51 on phy 2 (the
+// devices' answers left to the caller).
+void demoSasCabling(Sim::SimCsmiHba &hba);
+
 // The rows of the SAS adapter at 0000:07:00.0 (host 3), the NVMe controller
 // and the SATA adapter, appended to desc.
 void demoAdapterRows(Sim::MachineDesc &desc);

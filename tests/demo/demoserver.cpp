@@ -20,6 +20,17 @@ const char *const DEMO_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
 
 } // namespace
 
+void demoSasCabling(Sim::SimCsmiHba &hba) {
+    hba.ownSasAddress = Sim::sasAddress(0x01, 0xAA);
+    hba.phys = {Sim::SimHbaPhy::expander(0, Sim::sasAddress(0x10)),
+                Sim::SimHbaPhy::endDevice(2, Sim::sasAddress(0x51))};
+    Sim::SimExpander expander(Sim::sasAddress(0x10));
+    expander.phys = {Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x21)),
+                     Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x22)),
+                     Sim::SimExpanderPhy::virtualSes(Sim::sasAddress(0x2F))};
+    hba.expanders = {expander};
+}
+
 void demoSasDisk(Sim::SimCsmiHba &hba, const Bytes &sas, const std::string &serial) {
     hba.endDevices.push_back(Sim::SimEndDevice::disk(sas, "ZX600 SAS"));
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x00},
@@ -36,14 +47,7 @@ namespace {
 // The SAS adapter: an expander with two disks and its enclosure processor,
 // and a disk on a phy of its own.
 void demoSasAdapter(Sim::SimCsmiHba &hba) {
-    hba.ownSasAddress = Sim::sasAddress(0x01, 0xAA);
-    hba.phys = {Sim::SimHbaPhy::expander(0, Sim::sasAddress(0x10)),
-                Sim::SimHbaPhy::endDevice(2, Sim::sasAddress(0x51))};
-    Sim::SimExpander expander(Sim::sasAddress(0x10));
-    expander.phys = {Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x21)),
-                     Sim::SimExpanderPhy::endDevice(Sim::sasAddress(0x22)),
-                     Sim::SimExpanderPhy::virtualSes(Sim::sasAddress(0x2F))};
-    hba.expanders = {expander};
+    demoSasCabling(hba);
     for (uint8_t low : {0x21, 0x22, 0x51})
         demoSasDisk(hba, Sim::sasAddress(low), "ZSN" + hex(Bytes{low}));
     hba.endDevices.push_back(Sim::SimEndDevice::ses(Sim::sasAddress(0x2F)));

@@ -121,7 +121,6 @@ void ArrayController::UpdateFrom(Common::shared_ptr<Core::Device> fresh) {
 std::string ArrayController::BuildUniqueId() { return "AC:" + m_controllerKey; }
 
 bool ArrayController::AppendChild(Common::shared_ptr<Core::Device> child) {
-    Core::noteDeviceTreeChange();
     if (isLogical(child)) {
         m_children.push_back(child);
         return true;
