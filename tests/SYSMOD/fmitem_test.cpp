@@ -168,6 +168,10 @@ TEST_F(FMItemTest, FindLineSearchesOnFromTheLastMatch) {
     EXPECT_TRUE(ids.findLine("xxxxxxYtail", out));
     EXPECT_EQ("xxxxxxYtail\n", out);
     EXPECT_FALSE(ids.findLine("1000", out)) << "end of file";
+    // Unless only pieces that begin a line may match.
+    EXPECT_FALSE(ids.findLine("xxxxxxYtail", out, 0, nullptr, true));
+    EXPECT_TRUE(ids.findLine(std::string(40, 'x'), out, 0, nullptr, true));
+    EXPECT_EQ(std::string(79, 'x'), out);
 
     // An offset starts over.
     EXPECT_TRUE(ids.findLine("\t0001", out, 0));

@@ -91,8 +91,20 @@ TEST(PciIds, LineFormsAndPieces) {
          "End Of File"},
         {"device line without a name", "1234  Vendor\n\t5678\n", "12345678", ""},
         {"vendor line without a name", "1234\n", "12345678", "Adapter: "},
-        {"second piece of a long line begins with the vendor id",
-         "#" + longText.substr(1) + "1234  Piece Vendor\n", "12345678", "Adapter: Piece Vendor"},
+        // Only a piece that begins a line is a vendor or device line.
+        {"second piece of a long comment begins with the vendor id",
+         "#" + longText.substr(1) + "1234  Piece Vendor\n", "12345678", ""},
+        {"second piece of another vendor's long device line begins with the vendor id",
+         "1000  First Vendor\n\t0001  " + longText.substr(7) +
+             "5700 XT]\n5700  Pellora Networks\n\t0002  Pellora Card\n",
+         "57000009", "Adapter: Pellora Networks"},
+        {"vendor found past a long device line that continues with its id",
+         "1000  First Vendor\n\t0001  " + longText.substr(7) +
+             "5700 XT]\n5700  Pellora Networks\n\t0002  Pellora Card\n",
+         "57000002", "Pellora Card"},
+        {"second piece of a long device line begins with a tab and the id",
+         "1234  Vendor\n\t1111  " + longText.substr(7) + "\t5678  Piece\n\t5678  Whole Line\n",
+         "12345678", "Whole Line"},
         {"id inside a piece does not match", "# see 1234  Not A Vendor\n", "12345678", ""},
         {"long device name cut at the piece", "1234  Vendor\n\t5678  " + longText + "\n",
          "12345678", std::string(72, 'x') /* 79 - tab, id, blanks */},

@@ -57,6 +57,10 @@ const std::string LOGS_FAILED = "Error: Unable to create logs report.\n";
 const std::string NOT_A_ZIP =
     "Report File cannot be validated: The report file is not a ZIP archive.\n";
 
+// Names of 255 characters, the longest a folder takes.
+const std::string LONGEST_NAME = std::string(251, 'n') + ".zip";
+const std::string LONGEST_TEXT_NAME(255, 't');
+
 struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -76,40 +80,41 @@ const std::vector<Case> CASES = {
     // No command: the usage text, then the listing (empty until the library
     // finds devices).
     {{}, 0, USAGE + NO_DEVICES, {}, {}},
-    // A report command with neither -f nor -txt: the usage text alone.
-    {{"-kvr"}, 0, USAGE, {}, {}},
-    {{"-ssd"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-v"}, 0, USAGE, {}, {}},
-    {{"-ssd", "-slot", "1"}, 0, USAGE, {}, {}},
-    // Parse failures: the usage text, exit code 0.
-    {{"-v"}, 0, USAGE, {}, {}},
-    {{"-"}, 0, USAGE, {}, {}},
-    {{"-f", "d", "-txt"}, 0, USAGE, {}, {}},
-    {{"-f", "d", "-slot", "1"}, 0, USAGE, {}, {}},
-    {{"-val"}, 0, USAGE, {}, {}},
-    {{"-val", "-f", "r", "-txt"}, 0, USAGE, {}, {}},
-    {{"-val", "-f", "r", "-slot", "1"}, 0, USAGE, {}, {}},
-    {{"-logs"}, 0, USAGE, {}, {}},
-    {{"-logs", "-f", "l", "-txt"}, 0, USAGE, {}, {}},
-    {{"-eventlog", "-f", "e"}, 0, USAGE, {}, {}},
-    {{"-ctrlinfo", "-txt"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-kvr", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-ssd", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"-val", "-logs", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"-", "-kvr", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"-f"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-f", "-v"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-f", "-slot"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-f", "-kvr"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-f", "-"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-slot"}, 0, USAGE, {}, {}},
-    {{"kvr", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"--", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"-KVR", "-f", "d"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-F", "d"}, 0, USAGE, {}, {}},
-    {{"-kvr", "-f", "d", "-V"}, 0, USAGE, {}, {}},
-    {{"-eventlog", "extra"}, 0, USAGE, {}, {}},
+    // A report command with neither -f nor -txt: the usage text alone, and
+    // a failure, so that a script can tell its mistake from a report.
+    {{"-kvr"}, 1, USAGE, {}, {}},
+    {{"-ssd"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-v"}, 1, USAGE, {}, {}},
+    {{"-ssd", "-slot", "1"}, 1, USAGE, {}, {}},
+    // Parse failures: the usage text, exit code 1.
+    {{"-v"}, 1, USAGE, {}, {}},
+    {{"-"}, 1, USAGE, {}, {}},
+    {{"-f", "d", "-txt"}, 1, USAGE, {}, {}},
+    {{"-f", "d", "-slot", "1"}, 1, USAGE, {}, {}},
+    {{"-val"}, 1, USAGE, {}, {}},
+    {{"-val", "-f", "r", "-txt"}, 1, USAGE, {}, {}},
+    {{"-val", "-f", "r", "-slot", "1"}, 1, USAGE, {}, {}},
+    {{"-logs"}, 1, USAGE, {}, {}},
+    {{"-logs", "-f", "l", "-txt"}, 1, USAGE, {}, {}},
+    {{"-eventlog", "-f", "e"}, 1, USAGE, {}, {}},
+    {{"-ctrlinfo", "-txt"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-kvr", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-ssd", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"-val", "-logs", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"-", "-kvr", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"-f"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-f", "-v"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-f", "-slot"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-f", "-kvr"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-f", "-"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-slot"}, 1, USAGE, {}, {}},
+    {{"kvr", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"--", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"-KVR", "-f", "d"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-F", "d"}, 1, USAGE, {}, {}},
+    {{"-kvr", "-f", "d", "-V"}, 1, USAGE, {}, {}},
+    {{"-eventlog", "extra"}, 1, USAGE, {}, {}},
     // The diagnostic report, by -kvr or by options alone: its archive.
     {{"-kvr", "-f", "diag"}, 0, BANNER, {500}, {"diag.zip"}},
     {{"-f", "diag"}, 0, BANNER, {500}, {"diag.zip"}},
@@ -154,17 +159,20 @@ const std::vector<Case> CASES = {
      {"out"}},
     {{"-ssd", "-txt"}, 0, BANNER + "\n\n\r" + TEXT_REPORT, {500}, {}},
     {{"-ssd", "-f", "wear"}, 0, BANNER, {500}, {"wear.zip"}},
-    // An output folder that does not exist: after the report, the message.
+    // An output folder that does not exist: the message at once, no report.
     {{"-kvr", "-f", "missing/diag"},
      1,
      BANNER + "Error: Unable to open missing/diag.zip\n",
-     {500},
+     {},
      {}},
     {{"-ssd", "-txt", "-f", "missing/wear"},
      1,
      BANNER + "Error: Unable to open missing/wear\n",
-     {500},
+     {},
      {}},
+    // The longest names a folder takes: the staged file's name is shorter.
+    {{"-kvr", "-f", LONGEST_NAME}, 0, BANNER, {500}, {LONGEST_NAME}},
+    {{"-kvr", "-txt", "-f", LONGEST_TEXT_NAME}, 0, BANNER, {500}, {LONGEST_TEXT_NAME}},
     // A -slot that names no controller: no report.
     {{"-kvr", "-f", "diag", "-slot", "1"}, 1, BANNER + BAD_SLOT, {}, {}},
     {{"-ssd", "-f", "wear", "-slot", "0"}, 1, BANNER + BAD_SLOT, {}, {}},

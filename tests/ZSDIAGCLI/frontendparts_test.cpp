@@ -237,3 +237,24 @@ TEST_F(CommandLine, StagedFileThatCannotBeWrittenLeavesNothing) {
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     });
 }
+
+// SIGINT and SIGTERM while a staged file exists (here: complete, not yet
+// renamed) remove it, and still end the process as the signal does.
+TEST_F(CommandLine, SignalRemovesTheStagedFile) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    // "fast" forks this process, so the child writes in this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestUtil::TempDir folder;
+    for (int signal : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                StagedOutputFile file(folder.file("report.zip"));
+                file.stream().write("complete", 8);
+                std::raise(signal);
+            },
+            ::testing::KilledBySignal(signal), "")
+            << signal;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << signal;
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}

@@ -12,10 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <linux/capability.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace FrontEndTest;
 
@@ -101,6 +106,74 @@ TEST_F(FrontEndOnSimulatedSystem, LogsCaptureWritesTheConsoleLogsArchive) {
                                         {"serial_log_slot_2.txt", ""}}),
                   TestUtil::readZipMembers(folder.file("all.zip")));
     });
+}
+
+// An output file that cannot be made ends the run before the library
+// starts: the message, exit code 1, and no command reaches a device.
+TEST_F(FrontEndOnSimulatedSystem, UnwritableOutputStopsBeforeAnyCommand) {
+    DiscoveryTest::buildMixedMachine(*this, false);
+    TestUtil::inFreshProcess([this] {
+        for (const std::vector<std::string> &line :
+             {std::vector<std::string>{"-kvr", "-f", "/no/such/folder/r.zip"},
+              std::vector<std::string>{"-ssd", "-txt", "-v", "-f", "/no/such/folder/r.txt"}}) {
+            const RunResult run = runWith(line);
+            EXPECT_EQ(1, run.exitCode) << line.back();
+            EXPECT_EQ(BANNER + "Error: Unable to open " + line.back() + "\n", run.output);
+            EXPECT_TRUE(kernel.calls().empty()) << kernel.calls().size() << " calls";
+            EXPECT_TRUE(sleeps.all().empty()) << "no report polled";
+        }
+    });
+}
+
+namespace {
+
+// Takes from this process the capabilities that let root open a file its
+// mode refuses, so that a node of mode 0 refuses the tool with EACCES.
+void dropFileAccessOverride() {
+    struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    ASSERT_EQ(0, syscall(SYS_capget, &header, data));
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    ASSERT_EQ(0, syscall(SYS_capset, &header, data));
+}
+
+size_t occurrences(const std::string &text, const std::string &part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A controller node the user may not open: every command that discovers
+// prints the permission message once, at the end, writes what it could and
+// exits with 1. Each command line in a process of its own, as the tool runs.
+TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
+    DiscoveryTest::buildMixedMachine(*this, false);
+    const std::string denied = "Error: Permission denied opening /dev/sg1; run vardex as root.\n";
+    const std::vector<std::vector<std::string>> lines = {
+        {}, {"-kvr", "-f", "r.zip"}, {"-kvr", "-txt"}, {"-ctrlinfo"}, {"-logs", "-f", "l.zip"}};
+    for (const std::vector<std::string> &line : lines) {
+        TestUtil::inFreshProcess([this, &line, &denied] {
+            sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+            TestUtil::TempDir folder;
+            ASSERT_EQ(0, chdir(folder.path().c_str()));
+            ASSERT_EQ(0, chmod(fs.hostPath("/dev/sg1").c_str(), 0));
+            dropFileAccessOverride();
+            const RunResult run = runWith(line);
+            EXPECT_EQ(1, run.exitCode) << line.size();
+            EXPECT_EQ(1u, occurrences(run.output, denied)) << run.output;
+            EXPECT_EQ(run.output.size() - denied.size(), run.output.rfind(denied)) << run.output;
+            // What could be written is there.
+            if (line.size() == 3) {
+                EXPECT_TRUE(std::filesystem::exists(folder.file(line[2]))) << line[2];
+            }
+            if (line.size() == 3 && line[0] == "-kvr") {
+                EXPECT_EQ(0, OSTRAPLN::ValidateReport(folder.file(line[2])).code);
+            }
+        });
+    }
 }
 
 // The built tool on this machine's own system, without seams: the usage text

@@ -79,7 +79,9 @@ zipFile openZipFile(const char *path);
 // False when the archive could not be completed (or there was no handle).
 bool closeZipFile(zipFile handle);
 
-// Readers on a memory file or a path; null on failure.
+// Readers on a memory file or a path; null on failure. A path is read only
+// when it names a regular file (nothing else is opened in a way that could
+// block) whose end record is whole.
 unzFile openUnzipFile(_ZipInMemoryFile &file);
 unzFile openUnzipFile(const char *path);
 void closeUnzipFile(unzFile handle);

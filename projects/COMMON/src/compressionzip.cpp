@@ -5,9 +5,14 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Common {
 namespace Compression {
@@ -23,6 +28,162 @@ const size_t InflateLimit = 8388608;
 const uLong NameBufferSize = 1024;
 
 _ZipInMemoryFile *memoryFile(voidpf opaque) { return static_cast<_ZipInMemoryFile *>(opaque); }
+
+// An archive on disk, read with pread through a few cached blocks: minizip
+// reads its headers a byte or a field at a time and moves between the
+// central directory and the members for every member it opens, and a seek
+// here costs nothing. The file is opened and checked before minizip sees it
+// (the table's opaque pointer).
+class DiskArchive {
+public:
+    enum { BlockSize = 4096, BlockCount = 4 };
+
+    DiskArchive(int descriptor, uint64_t size)
+        : m_descriptor(descriptor), m_size(size), m_position(0), m_failed(false), m_clock(0) {
+        for (Block &block : m_blocks) {
+            block.index = UINT64_MAX;
+            block.length = 0;
+            block.used = 0;
+        }
+    }
+    ~DiskArchive() { ::close(m_descriptor); }
+    DiskArchive(const DiskArchive &) = delete;
+    DiskArchive &operator=(const DiskArchive &) = delete;
+
+    uint64_t size() const { return m_size; }
+    uint64_t position() const { return m_position; }
+    bool failed() const { return m_failed; }
+    void seek(uint64_t position) { m_position = position; }
+
+    // Copies up to length bytes from the position on; fewer at the end of
+    // the file or on a read error.
+    size_t read(void *into, size_t length) {
+        char *out = static_cast<char *>(into);
+        size_t copied = 0;
+        while (copied < length && m_position < m_size) {
+            const Block *block = blockAt(m_position / BlockSize);
+            if (block == nullptr)
+                break;
+            const size_t offset = static_cast<size_t>(m_position % BlockSize);
+            if (offset >= block->length)
+                break;
+            size_t piece = block->length - offset;
+            if (piece > length - copied)
+                piece = length - copied;
+            std::memcpy(out + copied, block->data + offset, piece);
+            copied += piece;
+            m_position += piece;
+        }
+        return copied;
+    }
+
+private:
+    struct Block {
+        uint64_t index;
+        size_t length;
+        unsigned long used;
+        char data[BlockSize];
+    };
+
+    // The block of that index, read when it is not cached (over the one
+    // used longest ago); null when it cannot be read.
+    const Block *blockAt(uint64_t index) {
+        Block *oldest = &m_blocks[0];
+        for (Block &block : m_blocks) {
+            if (block.index == index) {
+                block.used = ++m_clock;
+                return &block;
+            }
+            if (block.used < oldest->used)
+                oldest = &block;
+        }
+        if (index > static_cast<uint64_t>(INT64_MAX) / BlockSize)
+            return nullptr;
+        const ssize_t got =
+            ::pread(m_descriptor, oldest->data, BlockSize, static_cast<off_t>(index * BlockSize));
+        if (got < 0) {
+            m_failed = true;
+            oldest->index = UINT64_MAX;
+            return nullptr;
+        }
+        oldest->index = index;
+        oldest->length = static_cast<size_t>(got);
+        oldest->used = ++m_clock;
+        return oldest;
+    }
+
+    int m_descriptor;
+    uint64_t m_size;
+    uint64_t m_position;
+    bool m_failed;
+    unsigned long m_clock;
+    Block m_blocks[BlockCount];
+};
+
+DiskArchive *diskArchive(voidpf stream) { return static_cast<DiskArchive *>(stream); }
+
+voidpf ZCALLBACK diskOpen(voidpf opaque, const void *, int) { return opaque; }
+
+uLong ZCALLBACK diskRead(voidpf, voidpf stream, void *buf, uLong size) {
+    return static_cast<uLong>(diskArchive(stream)->read(buf, size));
+}
+
+uLong ZCALLBACK diskWrite(voidpf, voidpf, const void *, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK diskTell(voidpf, voidpf stream) { return diskArchive(stream)->position(); }
+
+long ZCALLBACK diskSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    DiskArchive *archive = diskArchive(stream);
+    uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = archive->position();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = archive->size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    if (offset > UINT64_MAX - base)
+        return -1;
+    archive->seek(base + offset);
+    return 0;
+}
+
+int ZCALLBACK diskClose(voidpf, voidpf stream) {
+    delete diskArchive(stream);
+    return 0;
+}
+
+int ZCALLBACK diskError(voidpf, voidpf stream) { return diskArchive(stream)->failed() ? 1 : 0; }
+
+// The end-of-central-directory record: 22 bytes from its signature, then
+// its comment; it lies within the last 65,535 + 22 bytes.
+const size_t EndRecordSize = 22;
+const size_t EndRecordSpan = 65535 + EndRecordSize;
+
+// The last end-record signature of the file begins a whole record, comment
+// included. minizip takes that signature even when bytes of its record are
+// missing, and reads what is not there as zeros.
+bool endRecordWhole(DiskArchive &archive) {
+    const uint64_t size = archive.size();
+    if (size < EndRecordSize)
+        return false;
+    const size_t span = size < EndRecordSpan ? static_cast<size_t>(size) : EndRecordSpan;
+    std::vector<unsigned char> tail(span);
+    archive.seek(size - span);
+    const bool read = archive.read(tail.data(), span) == span;
+    archive.seek(0);
+    if (!read)
+        return false;
+    for (size_t at = span - 3; at-- > 0;) {
+        if (tail[at] != 0x50 || tail[at + 1] != 0x4B || tail[at + 2] != 0x05 ||
+            tail[at + 3] != 0x06)
+            continue;
+        if (span - at < EndRecordSize)
+            return false;
+        const size_t comment = tail[at + 20] | (static_cast<size_t>(tail[at + 21]) << 8);
+        return span - at - EndRecordSize >= comment;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -222,7 +383,30 @@ unzFile openUnzipFile(_ZipInMemoryFile &file) { return unzOpen2(nullptr, file.ge
 unzFile openUnzipFile(const char *path) {
     if (path == nullptr)
         return nullptr;
-    return unzOpen(path);
+    // Opened without blocking, so that a FIFO or a device is refused rather
+    // than waited on: only a regular file is read.
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat facts;
+    if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size < 0) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    DiskArchive *archive =
+        new (std::nothrow) DiskArchive(descriptor, static_cast<uint64_t>(facts.st_size));
+    if (archive == nullptr) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    if (!endRecordWhole(*archive)) {
+        delete archive;
+        return nullptr;
+    }
+    zlib_filefunc64_def functions = {&diskOpen, &diskRead,  &diskWrite, &diskTell,
+                                     &diskSeek, &diskClose, &diskError, archive};
+    // minizip closes the archive when it cannot open it.
+    return unzOpen2_64(path, &functions);
 }
 
 void closeUnzipFile(unzFile handle) {

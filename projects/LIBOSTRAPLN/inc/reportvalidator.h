@@ -4,16 +4,21 @@
 #include "compressionzip.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace OSTRAPLN_PRIVATE {
 
 // Checks a report archive on disk against its "report.checksum" member:
-// every listed member must be present with the listed size and Adler-32.
-// Touches no device. Reads are bounded: the checksum file is read only up to
-// VALIDATOR_CHECKSUM_FILE_LIMIT bytes, and a member is summed in pieces of a
-// fixed buffer, and only when the archive's own size for it is the one
-// listed, so a hostile archive cannot make it hold more than that.
+// every listed member must be present with the listed size and Adler-32, and
+// every other member must be listed. An archive holding two members of one
+// name is invalid: readers differ on which of the two they give. Touches no
+// device. The central directory is read once, so the time grows with the
+// member count, not with its square. Reads are bounded: the checksum file is
+// read only up to VALIDATOR_CHECKSUM_FILE_LIMIT bytes, and a member is summed
+// in pieces of a fixed buffer, and only when the archive's own size for it is
+// the one listed, so a hostile archive cannot make it hold more than that.
 class ReportValidator {
 public:
     // Larger checksum files are taken as corrupt.
@@ -31,15 +36,27 @@ private:
     ReportValidator(const ReportValidator &) = delete;
     ReportValidator &operator=(const ReportValidator &) = delete;
 
+    // One member of the central directory.
+    struct Member {
+        unz64_file_pos position;
+        uint64_t size;
+        bool listed;
+    };
+
     void evaluate();
     void setResult(int32_t code);
+    // Reads the central directory into m_members and m_memberIndex; false
+    // when it cannot be read whole or names one member twice.
+    bool readDirectory();
+    // The member of that name; null when the archive has none.
+    Member *findMember(const std::string &name);
     // The listed size and checksum (8 upper-case hex digits each) match the
     // member's.
     bool checkMember(const std::string &name, const std::string &sizeHex,
                      const std::string &checksumHex);
     // Reads the member's size bytes in pieces, handing each to the sink;
     // false when they cannot all be read.
-    template <typename Sink> bool readMember(const std::string &name, uint64_t size, Sink sink);
+    template <typename Sink> bool readMember(const Member &member, Sink sink);
 
     std::string m_path;
     unzFile m_unzipHandle;
@@ -47,6 +64,9 @@ private:
     bool m_opened;
     int32_t m_code;
     std::string m_message;
+    std::vector<Member> m_members;
+    std::map<std::string, std::size_t> m_memberIndex;
+    std::vector<char> m_piece;
 };
 
 } // namespace OSTRAPLN_PRIVATE

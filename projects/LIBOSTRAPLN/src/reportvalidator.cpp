@@ -12,6 +12,8 @@ namespace {
 
 const char *const VALIDATOR_CHECKSUM_NAME = "report.checksum";
 const std::size_t VALIDATOR_PIECE = 65536;
+// A zip member name holds at most 65,535 bytes.
+const std::size_t VALIDATOR_NAME_LIMIT = 65536;
 
 const char *validatorMessage(int32_t code) {
     switch (code) {
@@ -65,23 +67,64 @@ void ReportValidator::setResult(int32_t code) {
     m_message = validatorMessage(code);
 }
 
-template <typename Sink>
-bool ReportValidator::readMember(const std::string &name, uint64_t size, Sink sink) {
-    if (unzLocateFile(m_unzipHandle, name.c_str(), 1) != UNZ_OK ||
+bool ReportValidator::readDirectory() {
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(m_unzipHandle, &global) != UNZ_OK)
+        return false;
+    if (global.number_entry == 0)
+        return true;
+    std::vector<char> name(VALIDATOR_NAME_LIMIT);
+    // An end record that counts 65,535 members may stand for more (the zip
+    // writer's count does not go higher): the directory then ends where the
+    // next entry is not one, as the zip reader takes it.
+    const bool countOverflows = global.number_entry == 0xFFFF;
+    int status = unzGoToFirstFile(m_unzipHandle);
+    while (status == UNZ_OK) {
+        unz_file_info64 info;
+        Member member;
+        if (unzGetCurrentFileInfo64(m_unzipHandle, &info, name.data(),
+                                    static_cast<uLong>(name.size()), nullptr, 0, nullptr,
+                                    0) != UNZ_OK ||
+            unzGetFilePos64(m_unzipHandle, &member.position) != UNZ_OK)
+            return false;
+        member.size = info.uncompressed_size;
+        member.listed = false;
+        const std::string key(name.data(), info.size_filename < name.size()
+                                               ? static_cast<std::size_t>(info.size_filename)
+                                               : name.size());
+        if (!m_memberIndex.insert(std::make_pair(key, m_members.size())).second)
+            return false;
+        m_members.push_back(member);
+        status = unzGoToNextFile(m_unzipHandle);
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE ||
+           (countOverflows && status == UNZ_BADZIPFILE && m_members.size() >= 0xFFFF);
+}
+
+ReportValidator::Member *ReportValidator::findMember(const std::string &name) {
+    const std::map<std::string, std::size_t>::const_iterator found = m_memberIndex.find(name);
+    return found == m_memberIndex.end() ? nullptr : &m_members[found->second];
+}
+
+template <typename Sink> bool ReportValidator::readMember(const Member &member, Sink sink) {
+    unz64_file_pos position = member.position;
+    if (unzGoToFilePos64(m_unzipHandle, &position) != UNZ_OK ||
         unzOpenCurrentFile(m_unzipHandle) != UNZ_OK)
         return false;
-    std::vector<char> piece(VALIDATOR_PIECE);
-    uint64_t left = size;
+    // One buffer for every member: it is the fixed cost of each read.
+    if (m_piece.empty())
+        m_piece.resize(VALIDATOR_PIECE);
+    uint64_t left = member.size;
     bool whole = true;
     while (left != 0) {
         const unsigned wanted =
             static_cast<unsigned>(left < VALIDATOR_PIECE ? left : VALIDATOR_PIECE);
-        const int got = unzReadCurrentFile(m_unzipHandle, piece.data(), wanted);
+        const int got = unzReadCurrentFile(m_unzipHandle, m_piece.data(), wanted);
         if (got <= 0) {
             whole = false;
             break;
         }
-        sink(piece.data(), static_cast<std::size_t>(got));
+        sink(m_piece.data(), static_cast<std::size_t>(got));
         left -= static_cast<uint64_t>(got);
     }
     // The reader's own CRC verdict is not asked for: the checksum file decides.
@@ -91,14 +134,15 @@ bool ReportValidator::readMember(const std::string &name, uint64_t size, Sink si
 
 bool ReportValidator::checkMember(const std::string &name, const std::string &sizeHex,
                                   const std::string &checksumHex) {
-    uint64_t size = 0;
-    if (!Common::Compression::getZipFileSize(m_unzipHandle, name, &size) || size == 0)
+    Member *member = findMember(name);
+    if (member == nullptr || member->size == 0)
         return false;
+    member->listed = true;
     // The archive's size must be the listed one before a byte is read.
-    if (size > UINT32_MAX || formatHex32(static_cast<uint32_t>(size)) != sizeHex)
+    if (member->size > UINT32_MAX || formatHex32(static_cast<uint32_t>(member->size)) != sizeHex)
         return false;
     uLong sum = ::adler32(0L, Z_NULL, 0);
-    const bool read = readMember(name, size, [&sum](const char *bytes, std::size_t length) {
+    const bool read = readMember(*member, [&sum](const char *bytes, std::size_t length) {
         sum = ::adler32(sum, reinterpret_cast<const Bytef *>(bytes), static_cast<uInt>(length));
     });
     return read && formatHex32(static_cast<uint32_t>(sum)) == checksumHex;
@@ -109,15 +153,22 @@ void ReportValidator::evaluate() {
         return;
     m_evaluated = true;
 
-    uint64_t size = 0;
-    if (!Common::Compression::getZipFileSize(m_unzipHandle, VALIDATOR_CHECKSUM_NAME, &size) ||
-        size == 0) {
+    // A directory that cannot be read whole, or that names a member twice,
+    // makes the archive invalid whatever its checksum file says.
+    if (!readDirectory()) {
+        setResult(3);
+        return;
+    }
+    Member *checksum = findMember(VALIDATOR_CHECKSUM_NAME);
+    if (checksum == nullptr || checksum->size == 0) {
         setResult(4);
         return;
     }
+    // The checksum file lists every member but itself.
+    checksum->listed = true;
     std::string text;
-    if (size > VALIDATOR_CHECKSUM_FILE_LIMIT ||
-        !readMember(VALIDATOR_CHECKSUM_NAME, size, [&text](const char *bytes, std::size_t length) {
+    if (checksum->size > VALIDATOR_CHECKSUM_FILE_LIMIT ||
+        !readMember(*checksum, [&text](const char *bytes, std::size_t length) {
             text.append(bytes, length);
         })) {
         setResult(1);
@@ -149,11 +200,16 @@ void ReportValidator::evaluate() {
             setResult(3);
             return;
         }
-        if (!more) {
-            setResult(0);
+        if (!more)
+            break;
+    }
+    // A member the checksum file does not list was not written with it.
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+        if (!m_members[i].listed) {
+            setResult(3);
             return;
         }
-    }
+    setResult(0);
 }
 
 } // namespace OSTRAPLN_PRIVATE

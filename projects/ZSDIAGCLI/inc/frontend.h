@@ -14,9 +14,11 @@
 namespace ZSDIAGCLI_PRIVATE {
 
 // Exit code of every path that failed to deliver what it was asked for:
-// an empty report, an output file that cannot be created or written, a
-// -slot that names no controller, a failed log capture. Validation returns
-// the validator's own code instead.
+// a command line that does not parse (or a report command with neither -f
+// nor -txt), an empty report, an output file that cannot be created or
+// written, a -slot that names no controller, a failed log capture, a device
+// node the user may not open. Validation returns the validator's own code
+// instead.
 enum { EXIT_OK = 0, EXIT_FAILED = 1 };
 
 // The whole run of the tool over argv[1] .. argv[argc - 1]; returns the exit
@@ -48,7 +50,11 @@ void reportCallback(void *userData);
 
 // An output file written under a temporary name in the target's folder and
 // renamed over the target only when complete, so that a failed or partial
-// write never leaves a file behind (nor replaces an existing one).
+// write never leaves a file behind (nor replaces an existing one). While it
+// exists, SIGINT and SIGTERM remove it before they end the process (one
+// staged file at a time). The temporary name is the target's with ".tmp",
+// the process id and a counter appended, or "vardex" and that tail in the
+// target's folder where the longer name does not fit.
 class StagedOutputFile {
 public:
     explicit StagedOutputFile(const std::string &path);
@@ -74,10 +80,14 @@ private:
     StagedOutputFile &operator=(const StagedOutputFile &) = delete;
 
     void discard();
+    // Lets go of the temporary name, removing the file unless it was renamed.
+    void release(bool renamed);
 
     std::string m_path;
     std::string m_temporary;
     Common::OutputStreamToFile m_stream;
+    // The signal handler knows this file.
+    bool m_armed;
 };
 
 } // namespace ZSDIAGCLI_PRIVATE

@@ -1,11 +1,15 @@
 #include "frontend.h"
 
 #include "commandline.h"
+#include "devicenode.h"
 #include "timeseam.h"
 #include "usagetext.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,16 +121,15 @@ int pollReport(Common::OutputStream &console) {
     return state;
 }
 
-// Writes the finished report to reportFileName: the plain text with -txt,
-// else the archive.
-int writeReportFile(Common::OutputStream &console) {
+void printCannotOpen(Common::OutputStream &console) {
+    print(console, "Error: Unable to open " + reportFileName + "\n");
+}
+
+// Writes the finished report into the staged file of reportFileName: the
+// plain text with -txt, else the archive.
+int writeReportFile(Common::OutputStream &console, StagedOutputFile &file) {
     if (bVerbose)
         printProgress(console, "Writing " + reportFileName);
-    StagedOutputFile file(reportFileName);
-    if (!file.isOpen()) {
-        print(console, "Error: Unable to open " + reportFileName + "\n");
-        return EXIT_FAILED;
-    }
     if (bDumpTextReport) {
         const std::string text = OSTRAPLN::GetReportText(OSTRAPLN::FORMAT_TEXT);
         if (text.empty()) {
@@ -176,6 +179,13 @@ int printReport(Common::OutputStream &console, const Actions &actions, bool cons
 
 int runReport(Common::OutputStream &console, const Actions &actions) {
     printBanner(console);
+    // The output file is made before any device is touched: a path where it
+    // cannot be made ends the run at once, not after the whole report.
+    StagedOutputFile file(reportFileName);
+    if (!reportFileName.empty() && !file.isOpen()) {
+        printCannotOpen(console);
+        return EXIT_FAILED;
+    }
     initializeLibrary();
     const bool consoleReport = !actions.diagnosticReport && !actions.ssdReport;
     const std::string &deviceClass =
@@ -195,7 +205,7 @@ int runReport(Common::OutputStream &console, const Actions &actions) {
         return EXIT_FAILED;
     }
     if (!reportFileName.empty())
-        return writeReportFile(console);
+        return writeReportFile(console, file);
     return printReport(console, actions, consoleReport);
 }
 
@@ -208,9 +218,10 @@ int validateReport(Common::OutputStream &console) {
 }
 
 // Sets the action of each command given; a report command with neither -f
-// nor -txt prints the usage text instead.
-void chooseActions(Common::OutputStream &console, const Common::list<std::string> &commands,
+// nor -txt prints the usage text instead, and the answer is then false.
+bool chooseActions(Common::OutputStream &console, const Common::list<std::string> &commands,
                    Actions &actions) {
+    bool usable = true;
     const bool reportOutput = bDumpTextReport || !reportFileName.empty();
     bool validationOrLogs = false;
     for (Common::list<std::string>::const_iterator it = commands.begin(); it != commands.end();
@@ -227,9 +238,10 @@ void chooseActions(Common::OutputStream &console, const Common::list<std::string
             if (!validationOrLogs)
                 actions.diagnosticReport = true;
         } else if (command == "ssd" || command == "kvr") {
-            if (!reportOutput)
+            if (!reportOutput) {
                 printUsage(console);
-            else if (command == "ssd")
+                usable = false;
+            } else if (command == "ssd")
                 actions.ssdReport = true;
             else
                 actions.diagnosticReport = true;
@@ -244,6 +256,7 @@ void chooseActions(Common::OutputStream &console, const Common::list<std::string
             actions.logCapture = true;
         }
     }
+    return usable;
 }
 
 // A failure of any action is the run's failure; validation gives its code.
@@ -252,47 +265,146 @@ void combine(int &exitCode, int result) {
         exitCode = result;
 }
 
-// A name for the temporary file beside path: path, ".tmp", the process id
-// and a counter; created empty, never over an existing file.
+// A device node that could not be opened for lack of permission makes the
+// run a failure, whatever it wrote: the report lacks what lies behind it.
+void reportDeniedNode(Common::OutputStream &console, int &exitCode) {
+    const std::string node = Interface::SysMod::deniedDeviceNode();
+    if (node.empty())
+        return;
+    print(console, "Error: Permission denied opening " + node + "; run vardex as root.\n");
+    combine(exitCode, EXIT_FAILED);
+}
+
+// The folder part of path, its last "/" included; empty for a bare name.
+std::string folderOf(const std::string &path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // Creates the temporary file beside the target exclusively and hands back its
 // descriptor, so the file written is the one created (no second open by name
-// that a link placed in between could redirect).
+// that a link placed in between could redirect). Its name is path, ".tmp",
+// the process id and a counter; when that name is too long for the file
+// system, "vardex" and the same tail in the target's folder.
 std::string createTemporary(const std::string &path, int &descriptor) {
     descriptor = -1;
     if (path.empty())
         return std::string();
-    for (unsigned int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = path + ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" +
-                                 std::to_string(attempt);
+    bool shortName = false;
+    for (unsigned int attempt = 0; attempt < 100;) {
+        const std::string tail =
+            ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt);
+        const std::string name = shortName ? folderOf(path) + "vardex" + tail : path + tail;
         const int fd =
             open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             descriptor = fd;
             return name;
         }
-        if (errno != EEXIST)
+        if (errno == ENAMETOOLONG && !shortName)
+            shortName = true;
+        else if (errno == EEXIST)
+            ++attempt;
+        else
             break;
     }
     return std::string();
 }
 
+// The staged file that SIGINT and SIGTERM remove before the process ends
+// with the signal's usual status. The handler reads only these.
+const int STAGED_SIGNALS[] = {SIGINT, SIGTERM};
+const int STAGED_SIGNAL_COUNT = 2;
+char stagedSignalPath[PATH_MAX + 1];
+volatile sig_atomic_t stagedSignalArmed = 0;
+struct sigaction stagedPreviousActions[STAGED_SIGNAL_COUNT];
+bool stagedHandled[STAGED_SIGNAL_COUNT];
+
+extern "C" void removeStagedFileOnSignal(int signal) {
+    if (stagedSignalArmed != 0)
+        unlink(stagedSignalPath);
+    // The disposition from before the staged file, then the signal again:
+    // once this handler returns, it ends the process as it would have.
+    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i)
+        if (STAGED_SIGNALS[i] == signal)
+            sigaction(signal, &stagedPreviousActions[i], nullptr);
+    raise(signal);
+}
+
+// Blocks the two signals in the calling thread; previous receives the mask
+// to put back.
+void blockStagedSignals(sigset_t &previous) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i)
+        sigaddset(&set, STAGED_SIGNALS[i]);
+    pthread_sigmask(SIG_BLOCK, &set, &previous);
+}
+
+// Hands the temporary path to the signal handler; false when another staged
+// file has it already (or the path is too long to keep).
+bool armStagedSignals(const std::string &temporary) {
+    if (stagedSignalArmed != 0 || temporary.size() > PATH_MAX)
+        return false;
+    std::memcpy(stagedSignalPath, temporary.c_str(), temporary.size() + 1);
+    stagedSignalArmed = 1;
+    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i) {
+        struct sigaction current;
+        stagedHandled[i] = false;
+        // A signal the process ignores stays ignored.
+        if (sigaction(STAGED_SIGNALS[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action;
+        std::memset(&action, 0, sizeof(action));
+        action.sa_handler = &removeStagedFileOnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        stagedHandled[i] = sigaction(STAGED_SIGNALS[i], &action, &stagedPreviousActions[i]) == 0;
+    }
+    return true;
+}
+
+// Takes the path back from the handler and puts back the dispositions from
+// before. Done after the file is renamed or removed: a signal in between
+// only removes a name that is gone already.
+void disarmStagedSignals() {
+    stagedSignalArmed = 0;
+    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i)
+        if (stagedHandled[i])
+            sigaction(STAGED_SIGNALS[i], &stagedPreviousActions[i], nullptr);
+}
+
 } // namespace
 
 StagedOutputFile::StagedOutputFile(const std::string &path)
-    : m_path(path), m_stream(nullptr, false) {
+    : m_path(path), m_stream(nullptr, false), m_armed(false) {
     int descriptor = -1;
+    // Blocked from before the file exists until the handler knows it (the
+    // front end makes it before the report thread starts).
+    sigset_t previous;
+    blockStagedSignals(previous);
     m_temporary = createTemporary(path, descriptor);
-    if (descriptor >= 0)
+    if (descriptor >= 0) {
         m_stream.openDescriptor(descriptor);
+        m_armed = armStagedSignals(m_temporary);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 StagedOutputFile::~StagedOutputFile() { discard(); }
 
+void StagedOutputFile::release(bool renamed) {
+    if (!renamed && !m_temporary.empty())
+        unlink(m_temporary.c_str());
+    if (m_armed)
+        disarmStagedSignals();
+    m_armed = false;
+    m_temporary.clear();
+}
+
 void StagedOutputFile::discard() {
     m_stream.close();
-    if (!m_temporary.empty())
-        unlink(m_temporary.c_str());
-    m_temporary.clear();
+    release(false);
 }
 
 StagedOutputFile::CommitResult StagedOutputFile::commit(bool requireContent) {
@@ -306,11 +418,12 @@ StagedOutputFile::CommitResult StagedOutputFile::commit(bool requireContent) {
         result = WRITE_FAILED;
     else if (requireContent && !hasContent)
         result = NOTHING_WRITTEN;
-    else if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+    if (result == COMMITTED && std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
         result = WRITE_FAILED;
-    if (result != COMMITTED)
+    if (result == COMMITTED)
+        release(true);
+    else
         discard();
-    m_temporary.clear();
     return result;
 }
 
@@ -366,13 +479,14 @@ void reportCallback(void *) {}
 
 int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &console) {
     resetOptionTargets();
+    Interface::SysMod::clearDeniedDeviceNode();
     Common::list<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
     if (!parseCommandLine(arguments, commandTable, COMMAND_COUNT, booleanOptionTable,
                           BOOLEAN_OPTION_COUNT, valueOptionTable, VALUE_OPTION_COUNT)) {
         printUsage(console);
-        return EXIT_OK;
+        return EXIT_FAILED;
     }
     if (!bDumpTextReport && !reportFileName.empty())
         reportFileName = withZipSuffix(reportFileName);
@@ -380,17 +494,22 @@ int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &consol
     Common::list<std::string> commands;
     Common::set<std::string> options;
     collectCommands(commands, options);
-    if (commands.empty())
-        return listDevices(console);
+    int exitCode = EXIT_OK;
+    if (commands.empty()) {
+        exitCode = listDevices(console);
+        reportDeniedNode(console, exitCode);
+        return exitCode;
+    }
 
     Actions actions = {false, false, false, false, false, false};
-    chooseActions(console, commands, actions);
+    if (!chooseActions(console, commands, actions))
+        exitCode = EXIT_FAILED;
 
-    int exitCode = EXIT_OK;
     if (actions.logCapture)
         combine(exitCode, captureLogs(console));
     if (actions.diagnosticReport || actions.ssdReport || actions.consoleReport)
         combine(exitCode, runReport(console, actions));
+    reportDeniedNode(console, exitCode);
     if (actions.validation)
         exitCode = validateReport(console);
     return exitCode;

@@ -68,6 +68,14 @@ private:
     int32_t m_csmiControllerNumber;
 };
 
+// The first device node whose read-write open (the nodes commands are sent
+// through) was refused for lack of permission (EACCES or EPERM) since the
+// record was last cleared, as its platform path; empty when none was. A run
+// by a user who may not open the controllers' nodes finds nothing behind
+// them, and this tells the user why.
+std::string deniedDeviceNode();
+void clearDeniedDeviceNode();
+
 // Maximum number of attempts that every caller of SendIoctl passes.
 enum { SEND_IOCTL_MAX_ATTEMPTS = 10 };
 

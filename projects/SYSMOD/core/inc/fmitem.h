@@ -56,8 +56,9 @@ public:
     // ends (false) at the first piece that begins a line and for which stopAt
     // answers true; that piece is consumed. A piece begins a line when it is
     // the first after open() or a seek, or the piece before it ended a line.
+    // With lineStartOnly, a piece that continues a long line never matches.
     bool findLine(const std::string &prefix, std::string &out, int64_t offset = -1,
-                  bool (*stopAt)(const char *lineStart) = nullptr);
+                  bool (*stopAt)(const char *lineStart) = nullptr, bool lineStartOnly = false);
     // First line (at most 79 characters, line end included when it fits) of
     // an existing regular file; empty otherwise.
     std::string readFirstLine();

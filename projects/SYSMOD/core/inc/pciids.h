@@ -18,7 +18,9 @@ extern const char *const PCI_IDS_FALLBACK_PATH; // "/usr/share/pci.ids"
 // digits each, run together. The device name of the device line with that id
 // in the vendor's own block (up to the next vendor line or the class
 // section); "Adapter: " + vendor name when the block does not list it; empty
-// when there is no database or the vendor is not listed.
+// when there is no database or the vendor is not listed. Only whole lines
+// count: the piece that continues a long line is never a vendor or device
+// line, whatever it begins with.
 std::string LookupAdapterName(const std::string &ids);
 
 } // namespace Discovery

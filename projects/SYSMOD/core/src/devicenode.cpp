@@ -2,6 +2,7 @@
 
 #include "debuglog.h"
 #include "stringutils.h"
+#include "synchronization.h"
 #include "sysmodseams.h"
 
 #include <cerrno>
@@ -13,6 +14,33 @@ namespace Interface {
 namespace SysMod {
 
 const char *const DeviceNode::CSMI_SUFFIX = ":CSMIDEVID:";
+
+namespace {
+
+// Nodes are opened on the report thread too.
+Common::Synchronization::ProcessMutex deniedNodeLock;
+std::string deniedNode;
+
+void recordDeniedNode(const std::string &path) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        deniedNodeLock);
+    if (deniedNode.empty())
+        deniedNode = path;
+}
+
+} // namespace
+
+std::string deniedDeviceNode() {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        deniedNodeLock);
+    return deniedNode;
+}
+
+void clearDeniedDeviceNode() {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        deniedNodeLock);
+    deniedNode.clear();
+}
 
 DeviceNode::DeviceNode() : m_lastError(0), m_fd(-1), m_isBsg(false), m_csmiControllerNumber(-1) {}
 
@@ -66,6 +94,11 @@ void DeviceNode::openPath(const std::string &nodePath, int flags) {
         return;
     }
     m_lastError = uint32_t(errno);
+    // Commands go through read-write nodes; a read-only open is a block
+    // device's size query, which a report can do without (and which a
+    // sandbox may refuse even to root).
+    if ((flags & O_ACCMODE) == O_RDWR && (m_lastError == EACCES || m_lastError == EPERM))
+        recordDeniedNode(path);
     Common::DebugLog::printMasked(0x11F0, "Error opening node (%s). Code: 0x%08X", path.c_str(),
                                   m_lastError);
 }

@@ -109,7 +109,7 @@ void FMItem::close() {
 }
 
 bool FMItem::findLine(const std::string &prefix, std::string &out, int64_t offset,
-                      bool (*stopAt)(const char *lineStart)) {
+                      bool (*stopAt)(const char *lineStart), bool lineStartOnly) {
     if (m_file == nullptr)
         return false;
     if (offset != -1) {
@@ -126,7 +126,8 @@ bool FMItem::findLine(const std::string &prefix, std::string &out, int64_t offse
         m_atLineStart = length > 0 && buffer[length - 1] == '\n';
         if (lineStart && stopAt != nullptr && stopAt(buffer))
             return false;
-        if (!prefix.empty() && std::strncmp(buffer, prefix.c_str(), prefix.size()) == 0) {
+        if ((lineStart || !lineStartOnly) && !prefix.empty() &&
+            std::strncmp(buffer, prefix.c_str(), prefix.size()) == 0) {
             out = buffer;
             return true;
         }

@@ -38,11 +38,13 @@ std::string LookupAdapterName(const std::string &ids) {
     std::string result;
     std::string vendorLine;
     // Vendor lines start with the id; device lines with a tab and the id.
-    if (database.findLine(ids.substr(0, 4), vendorLine, 0)) {
+    // Only whole lines count: the piece that continues a long name may begin
+    // with any digits.
+    if (database.findLine(ids.substr(0, 4), vendorLine, 0, nullptr, true)) {
         const std::string vendorName = nameFrom(vendorLine, 5);
         const std::string deviceId = ids.size() >= 4 ? ids.substr(ids.size() - 4) : ids;
         std::string deviceLine;
-        if (database.findLine("\t" + deviceId, deviceLine, -1, endsVendorBlock))
+        if (database.findLine("\t" + deviceId, deviceLine, -1, endsVendorBlock, true))
             result = nameFrom(deviceLine, 6);
         else
             result = "Adapter: " + vendorName;
