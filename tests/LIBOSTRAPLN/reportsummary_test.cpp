@@ -435,6 +435,7 @@ TEST(ReportSummary, JsonStringTexts) {
         {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},
         {"\xf4\x90\x80\x80", "\\u00f4\\u0090\\u0080\\u0080"},
         {"\x80x", "\\u0080x"},
+        {"\xef\xbf\xbe \xef\xbf\xbf \xef\xbf\xbd", "\xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.json, OSTRAPLN_PRIVATE::jsonStringText(c.text)) << c.json;
@@ -452,7 +453,7 @@ TEST(ReportSummary, EventLogIsValidJsonWhateverTheTexts) {
     const std::string name = "Ctrl \"A\" \\ \xc3\xa9";
     data.m_controllers.push_back(name);
     RISArea area;
-    area.m_values[OSTRAPLN_PRIVATE::DEVICE_NAMES] = "\xff\xfe bad";
+    area.m_values[OSTRAPLN_PRIVATE::DEVICE_NAMES] = "\xff\xfe bad \xef\xbf\xbe";
     area.m_events.push_back(EventLogEntry{41, "\r\b\f", "\xe2\x82\xac", "\xe2\x82", "\xc0\xaf",
                                           "\xed\xa0\x80 \xf0\x9f\x98\x80"});
     data.m_risAreas[name].push_back(area);
@@ -465,7 +466,7 @@ TEST(ReportSummary, EventLogIsValidJsonWhateverTheTexts) {
               "{\"ID\": \"PALISKO Version\", \"Value\": \"nul\\u0000x\"}, "
               "{\"ID\": \"Time Generated\", \"Value\": \"\\u0001\\u001f\\u007f\"}], "
               "\"ControllerList\": [{\"Name\": \"Ctrl \\\"A\\\" \\\\ \\u00e9\", \"EventLogs\": "
-              "[{\"NumEvents\": \"1\", \"Devices\": \"\\u00ff\\u00fe bad\", \"Events\": "
+              "[{\"NumEvents\": \"1\", \"Devices\": \"\\u00ff\\u00fe bad \\ufffd\", \"Events\": "
               "[{\"ID\": \"Event 42\", \"Timestamp\": \"\\r\\b\\f\", \"Class\": \"\\u20ac\", "
               "\"Subclass\": \"\\u00e2\\u0082\", \"Summary\": \"\\u00c0\\u00af\", "
               "\"Detail\": \"\\u00ed\\u00a0\\u0080 \\ud83d\\ude00\"}]}]}]}}\n",
