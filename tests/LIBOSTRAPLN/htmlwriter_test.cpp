@@ -1,3 +1,4 @@
+#include "commandoutputtestsupport.h"
 #include "htmlreportwriter.h"
 #include "libostrapln.h"
 #include "propertyrendering.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -380,7 +383,16 @@ TEST(HtmlWriter, EscapingTables) {
          "e \xE2\x80\x93",
          "Gr\xC3\xB6\xC3\x9F"
          "e \xE2\x80\x93"},
-        {"tab\tline\n", "tab\tline\n", "tab\tline\n"},
+        // Control characters stay in content; in a handler's argument each
+        // is its \u escape (C0, DEL, C1, the line and paragraph separators).
+        {"tab\tline\n", "tab\tline\n", "tab\\u0009line\\u000A"},
+        {std::string("\r\n\0\x1f\x7f", 5), std::string("\r\n\0\x1f\x7f", 5),
+         "\\u000D\\u000A\\u0000\\u001F\\u007F"},
+        {"\xC2\x85 \xE2\x80\xA8\xE2\x80\xA9 \xC2\xA0", "\xC2\x85 \xE2\x80\xA8\xE2\x80\xA9 \xC2\xA0",
+         "\\u0085 \\u2028\\u2029 \xC2\xA0"},
+        // Bytes that are no UTF-8 are the characters of their values (0x85 a
+        // C1 control then), U+FFFE becomes U+FFFD.
+        {"\xFF\x85\xEF\xBF\xBE", "\xC3\xBF\xC2\x85\xEF\xBF\xBD", "\xC3\xBF\\u0085\xEF\xBF\xBD"},
         {"", "", ""},
     };
     for (const EscapeCase &c : cases) {
@@ -413,6 +425,127 @@ TEST(HtmlWriter, HostileTextsAreEscapedEverywhere) {
     EXPECT_EQ(std::string::npos, html.find("|"));
     EXPECT_EQ(std::string::npos, html.find("alert(1)</"));
     EXPECT_NE(std::string::npos, html.find("ScrollToKVRReportDevice('x\\&#x27;&quot;);"));
+}
+
+namespace {
+
+// Every onclick handler of the fragment, read as the browser reads it (the
+// attribute's entities decoded) and parsed as a call of one of the viewer's
+// scroll functions with single-quoted JavaScript strings: each argument
+// decodes to the text as the UTF-8 rule makes it. Python prints each
+// distinct call as its function and its arguments' UTF-8 bytes in hex, or
+// the reason a handler does not parse.
+const char HANDLER_READER[] = R"PY(import html.parser, re, sys
+CALL = re.compile(r"^(ScrollToKVRReportTop|ScrollToKVRReportDevice|ScrollToKVRReportDeviceSection)\((.*)\);$", re.S)
+SIMPLE = {"\\": "\\", "'": "'", '"': '"', "n": "\n", "r": "\r", "t": "\t", "b": "\b", "f": "\f", "v": "\v", "0": "\0"}
+def literal(text, at):
+    if text[at:at + 1] != "'":
+        raise ValueError("no string at %d" % at)
+    out, at = [], at + 1
+    while True:
+        if at >= len(text):
+            raise ValueError("unterminated string")
+        c = text[at]
+        if c == "'":
+            return "".join(out), at + 1
+        if c in "\n\r\u2028\u2029":
+            raise ValueError("line end %r in a string" % c)
+        if c != "\\":
+            out.append(c)
+            at += 1
+            continue
+        e = text[at + 1:at + 2]
+        if e in SIMPLE:
+            out.append(SIMPLE[e])
+            at += 2
+        elif e in ("x", "u"):
+            width = 2 if e == "x" else 4
+            digits = text[at + 2:at + 2 + width]
+            if len(digits) != width or not all(d in "0123456789abcdefABCDEF" for d in digits):
+                raise ValueError("bad escape at %d" % at)
+            out.append(chr(int(digits, 16)))
+            at += 2 + width
+        else:
+            raise ValueError("bad escape at %d" % at)
+def arguments(text):
+    values, at = [], 0
+    while at < len(text):
+        value, at = literal(text, at)
+        values.append(value)
+        if at < len(text):
+            if text[at] != ",":
+                raise ValueError("no comma at %d" % at)
+            at += 1
+    return values
+calls = set()
+class Reader(html.parser.HTMLParser):
+    def handle_starttag(self, tag, attrs):
+        for name, value in attrs:
+            if name != "onclick":
+                continue
+            match = CALL.match(value)
+            if match is None:
+                print("ERROR no call: %r" % value)
+                continue
+            try:
+                values = arguments(match.group(2))
+            except ValueError as error:
+                print("ERROR %s: %r" % (error, value))
+                continue
+            calls.add(match.group(1) + "(" + ",".join(v.encode("utf-8").hex() for v in values) + ")")
+Reader().feed(open(sys.argv[1], "rb").read().decode("utf-8"))
+for call in sorted(calls):
+    print(call)
+)PY";
+
+std::string hexOfBytes(const std::string &bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+} // namespace
+
+// Hostile ids in every handler of the fragment (the controller's links, its
+// sections, the consolidated and the device error entries, an attached
+// device, the breadcrumbs): every handler is one valid call whose arguments
+// are the ids.
+TEST(HtmlWriter, EveryHandlerIsAValidCallOfItsTexts) {
+    ScopedFactoryRoot scope;
+    const char rawControllerId[] = "VSN_ZS1\r\n2'\\\"\x01\t\x7f</a>\0end";
+    const std::string controllerId(rawControllerId, sizeof(rawControllerId) - 1);
+    const std::string sectionId = "Info\r'); alert(1); ('\xE2\x80\xA8\xE2\x80\xA9";
+    const std::string messageId = "\xFF\x85 msg \xEF\xBF\xBE";
+    const std::string driveId = "PD\n&amp;%|/";
+    Common::shared_ptr<PropertyComposite> root = PropertyFactory::GetRoot("KVRReport");
+    addNode(root, "MetaProperty", {{"id", "KVR Version"}, {"value", "5.10"}});
+    Common::shared_ptr<PropertyComposite> controller =
+        addNode(root, "Device", {{"id", controllerId}, {"marketingName", "Zenta C"}});
+    addNode(addNode(controller, "MetaStructure", {{"id", sectionId}}), "MetaProperty",
+            {{"id", "Status"}, {"value", "OK"}});
+    addNode(addNode(controller, "Errors", {}), "Message",
+            {{"id", messageId}, {"marketingName", "Drive 1"}, {"message", "Failed"}});
+    addNode(controller, "Device", {{"id", driveId}, {"marketingName", "Drive 1"}});
+
+    TestUtil::TempDir folder;
+    const std::string path = folder.write("fragment.htm", htmlOf(*root));
+    const std::string reader = folder.write("reader.py", HANDLER_READER);
+    const std::set<std::string> expected = {
+        "ScrollToKVRReportTop()", "ScrollToKVRReportDevice(" + hexOfBytes(controllerId) + ")",
+        "ScrollToKVRReportDevice(" + hexOfBytes(driveId) + ")",
+        "ScrollToKVRReportDevice(" + hexOfBytes("\xC3\xBF\xC2\x85 msg \xEF\xBF\xBD") + ")",
+        "ScrollToKVRReportDeviceSection(" + hexOfBytes(controllerId) + "," + hexOfBytes(sectionId) +
+            ")"};
+    std::istringstream printed(
+        CommandOutputTest::commandOutput("python3 '" + reader + "' '" + path + "' 2>&1"));
+    std::set<std::string> calls;
+    for (std::string line; std::getline(printed, line);)
+        calls.insert(line);
+    EXPECT_EQ(expected, calls);
 }
 
 TEST(ViewerPage, HoldsOneMarkerInItsContainerAndEndsTheDocument) {

@@ -263,3 +263,22 @@ TEST(JsonWriter, EscapedTextsParseBackUnchanged) {
               "{\"key\\u0002\":\"caf\\u00e9\"}]}]}}",
               jsonTestParsedByPython(file));
 }
+
+// Bytes that are no UTF-8 and the two non-characters in keys and values:
+// the file is still UTF-8 that Python's strict reader takes, each stray
+// byte the character of its value, U+FFFE and U+FFFF as U+FFFD.
+TEST(JsonWriter, TextsThatAreNoUtf8StillParse) {
+    PropertyComposite root("SSDWearGaugeReport");
+    root.AddChild(makeNode("MetaProperty", {{"id", "KVR Version"}, {"value", "5.10 \xFF\x80"}}));
+    Common::shared_ptr<PropertyComposite> device =
+        makeNode("Device", {{"id", "PD\xE2\x82"}, {"serial\xC0", "Z\xEF\xBF\xBE\xEF\xBF\xBF"}});
+    root.AddChild(device);
+    addNode(addNode(device, "MetaStructure", {{"id", "SSD Wear Gauge"}}), "MetaProperty",
+            {{"id", "Utilization"}, {"value", "\xED\xA0\x80 \xC3\xA9"}});
+    EXPECT_EQ("{\"SSDWearGaugeReport\":{\"MetaPropertyList\":["
+              "{\"id\":\"KVR Version\",\"value\":\"5.10 \\u00ff\\u0080\"}],"
+              "\"DeviceList\":[{\"id\":\"PD\\u00e2\\u0082\",\"serial\\u00c0\":\"Z\\ufffd\\ufffd\","
+              "\"SSDWearGauge\":[{\"id\":\"Utilization\",\"value\":\"\\u00ed\\u00a0\\u0080 "
+              "\\u00e9\"}]}]}}",
+              jsonTestParsedByPython(jsonTestRender(root)));
+}

@@ -224,7 +224,9 @@ TEST(ReportSummary, CollectsHeaderControllersAndAreas) {
         std::string error;
         std::vector<std::string> data;
     };
-    const std::string area = "C : ZentaArray Configuration Metadata";
+    // Headings as the writer writes them: an empty line before and after.
+    auto heading = [](const std::string &title) { return "\r\n" + title + "\r\n"; };
+    const std::string area = heading("C : ZentaArray Configuration Metadata");
     const std::vector<std::string> header = {"APPLICATION_NAME=KVR", "APPLICATION_VERSION=5.10",
                                              "KORALAPI_VERSION=1.2", "TIMESTAMP=Noon"};
     auto with = [&header](const std::vector<std::string> &rest) {
@@ -235,42 +237,45 @@ TEST(ReportSummary, CollectsHeaderControllersAndAreas) {
     const std::string serial = " CTRL_SERIAL_NUMBER=";
     const std::vector<Case> cases = {
         {"three controllers, one area each",
-         withHeader({"A : Identify Controller", area, entryLine("Device Number", "1"), DUMP,
-                     "B : Identify Controller", area, entryLine("Device Number", "2"), DUMP,
-                     "C : Identify Controller", area, entryLine("Device Number", "3"), DUMP}),
+         withHeader({heading("A : Identify Controller"), area, entryLine("Device Number", "1"),
+                     DUMP, heading("B : Identify Controller"), area,
+                     entryLine("Device Number", "2"), DUMP, heading("C : Identify Controller"),
+                     area, entryLine("Device Number", "3"), DUMP}),
          true, "",
          with({"controller A", "  area" + serial + " DEVICE_NAMES=1", "controller B",
                "  area" + serial + " DEVICE_NAMES=2", "controller C",
                "  area" + serial + " DEVICE_NAMES=3"})},
         {"a controller without areas",
-         withHeader({"A : Identify Controller", "B : Identify Controller", area,
+         withHeader({heading("A : Identify Controller"), heading("B : Identify Controller"), area,
                      entryLine("Device Number", "1"), DUMP}),
          true, "", with({"controller A", "controller B", "  area" + serial + " DEVICE_NAMES=1"})},
         {"the same name twice",
-         withHeader({"A : Identify Controller", area, entryLine("Device Number", "1"), DUMP,
-                     "A : Identify Controller", area, entryLine("Device Number", "2"), DUMP}),
+         withHeader({heading("A : Identify Controller"), area, entryLine("Device Number", "1"),
+                     DUMP, heading("A : Identify Controller"), area,
+                     entryLine("Device Number", "2"), DUMP}),
          true, "",
          with({"controller A", "  area" + serial + " DEVICE_NAMES=2", "controller A",
                "  area" + serial + " DEVICE_NAMES=2"})},
         {"dump first, signature after both",
-         withHeader({"A : Identify Controller", area, entryLine("RIS Signature", "S1"), DUMP,
-                     entryLine("Device Number", "1"), entryLine("RIS Signature", "S2")}),
+         withHeader({heading("A : Identify Controller"), area, entryLine("RIS Signature", "S1"),
+                     DUMP, entryLine("Device Number", "1"), entryLine("RIS Signature", "S2")}),
          true, "", with({"controller A", "  area" + serial + " DEVICE_NAMES=1 RIS_SIGNATURE=S1"})},
-        {"an area without its dump ends at the next short line",
-         withHeader({"A : Identify Controller", area, entryLine("Device Number", "1"), area,
-                     "B : Identify Controller", area, DUMP}),
+        {"an area without its dump ends at the next heading",
+         withHeader({heading("A : Identify Controller"), area, entryLine("   Device Number", "1"),
+                     area, heading("B : Identify Controller"), area, DUMP}),
          true, "",
-         with({"controller A", "  area DEVICE_NAMES=1", "controller B", "  area" + serial})},
+         with({"controller A", "  area DEVICE_NAMES=1", "  area", "controller B",
+               "  area" + serial})},
         {"header in another order",
          {entryLine("Time Generated", "Noon"), entryLine("Diagnostic Module Version", "1.2"),
-          entryLine("Zenta Tool Version", "7"), "A : Identify Controller"},
+          entryLine("Zenta Tool Version", "7"), heading("A : Identify Controller")},
          true,
          "",
          {"APPLICATION_NAME=Zenta Tool", "APPLICATION_VERSION=7", "KORALAPI_VERSION=1.2",
           "TIMESTAMP=Noon", "controller A"}},
         {"PALISKO version before the time",
          {HEADER[0], HEADER[1], entryLine("PALISKO Version", "3.1"), HEADER[2],
-          "A : Identify Controller"},
+          heading("A : Identify Controller")},
          true,
          "",
          {"APPLICATION_NAME=KVR", "APPLICATION_VERSION=5.10", "KORALAPI_VERSION=1.2",
@@ -435,6 +440,7 @@ TEST(ReportSummary, JsonStringTexts) {
         {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},
         {"\xf4\x90\x80\x80", "\\u00f4\\u0090\\u0080\\u0080"},
         {"\x80x", "\\u0080x"},
+        {"\xef\xbf\xbe \xef\xbf\xbf \xef\xbf\xbd", "\xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.json, OSTRAPLN_PRIVATE::jsonStringText(c.text)) << c.json;
@@ -452,7 +458,7 @@ TEST(ReportSummary, EventLogIsValidJsonWhateverTheTexts) {
     const std::string name = "Ctrl \"A\" \\ \xc3\xa9";
     data.m_controllers.push_back(name);
     RISArea area;
-    area.m_values[OSTRAPLN_PRIVATE::DEVICE_NAMES] = "\xff\xfe bad";
+    area.m_values[OSTRAPLN_PRIVATE::DEVICE_NAMES] = "\xff\xfe bad \xef\xbf\xbe";
     area.m_events.push_back(EventLogEntry{41, "\r\b\f", "\xe2\x82\xac", "\xe2\x82", "\xc0\xaf",
                                           "\xed\xa0\x80 \xf0\x9f\x98\x80"});
     data.m_risAreas[name].push_back(area);
@@ -465,7 +471,7 @@ TEST(ReportSummary, EventLogIsValidJsonWhateverTheTexts) {
               "{\"ID\": \"PALISKO Version\", \"Value\": \"nul\\u0000x\"}, "
               "{\"ID\": \"Time Generated\", \"Value\": \"\\u0001\\u001f\\u007f\"}], "
               "\"ControllerList\": [{\"Name\": \"Ctrl \\\"A\\\" \\\\ \\u00e9\", \"EventLogs\": "
-              "[{\"NumEvents\": \"1\", \"Devices\": \"\\u00ff\\u00fe bad\", \"Events\": "
+              "[{\"NumEvents\": \"1\", \"Devices\": \"\\u00ff\\u00fe bad \\ufffd\", \"Events\": "
               "[{\"ID\": \"Event 42\", \"Timestamp\": \"\\r\\b\\f\", \"Class\": \"\\u20ac\", "
               "\"Subclass\": \"\\u00e2\\u0082\", \"Summary\": \"\\u00c0\\u00af\", "
               "\"Detail\": \"\\u00ed\\u00a0\\u0080 \\ud83d\\ude00\"}]}]}]}}\n",

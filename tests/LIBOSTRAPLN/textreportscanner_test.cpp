@@ -1,4 +1,5 @@
 #include "libostrapln.h"
+#include "reportsummary.h"
 #include "textreportscanner.h"
 #include "textreporttestsupport.h"
 
@@ -93,22 +94,39 @@ TEST(TextReportScanner, ReadsTheWritersOwnText) {
     EXPECT_FALSE(scanner->m_failed);
 }
 
-// Controller headings: the trimmed text before the last marker; other
-// lines, empty ones and lone CRs are passed over.
+// Controller headings: the lines the writer writes as headings (an empty
+// line before and after, or the end of the text after; unindented) whose
+// title ends in the marker, but for a variation in parentheses; the name is
+// the trimmed text before the last marker. Other lines, empty ones and lone
+// CRs are passed over: a marker in a property's value, in a table row, in
+// the title of another section of a controller whose name holds it.
 TEST(TextReportScanner, ControllerHeadings) {
     struct Case {
         std::string text;
         std::vector<std::string> names;
     };
+    auto heading = [](const std::string &title) { return "\r\n" + title + "\r\n\r\n"; };
     const std::vector<Case> cases = {
         {"no heading here\r\nKVR Version  1\r\n", {}},
         {"", {}},
-        {"  Zenta A : Identify Controller\r\n", {"Zenta A"}},
-        {"X : Identify Controller : Identify Controller  \n", {"X : Identify Controller"}},
-        {"\r\n\n\r\r\n A: Identify Controller\nB : Identify Controller", {"A", "B"}},
-        {": Identify Controller\r\n", {""}},
-        {"Zenta : Identify Controllers\r\n", {"Zenta"}},
-        {"Zenta : identify controller\r\n", {}},
+        {heading("Zenta A   : Identify Controller  "), {"Zenta A"}},
+        {"\nX : Identify Controller : Identify Controller  \n\n", {"X : Identify Controller"}},
+        {"\r\n\n\r\r\n\nA: Identify Controller\n\nB : Identify Controller", {"A", "B"}},
+        {heading(": Identify Controller"), {""}},
+        {heading("Zenta : Identify Controller (Slot 1)"), {"Zenta"}},
+        {heading("Zenta : Identify Controllers"), {}},
+        {heading("Zenta : identify controller"), {}},
+        {"Zenta : Identify Controller\r\n\r\n", {}},
+        {"KVR Version\r\nZenta : Identify Controller\r\n\r\n", {}},
+        {"\r\nZenta : Identify Controller\r\nnext\r\n", {}},
+        {heading(entryLine("   Serial Number", "ZS1 : Identify Controller")), {}},
+        {"\r\nDevice Severity Error\r\n------ -------- -----\r\n"
+         "PD1    Critical ZS1 : Identify Controller\r\n\r\n",
+         {}},
+        {heading("Zenta : Identify Controller : Identify Controller") +
+             heading("Zenta : Identify Controller : Cache (Module 1)") +
+             heading("Zenta : Identify Controller (Slot 2) : Cache (Module 1)"),
+         {"Zenta : Identify Controller"}},
     };
     for (const Case &c : cases) {
         Common::shared_ptr<TextReportScanner> scanner = scannerOver(c.text);
@@ -121,17 +139,22 @@ TEST(TextReportScanner, ControllerHeadings) {
     }
 }
 
-// Areas start at either marker; the next controller's heading ends the
-// current controller's areas and stays for nextController.
+// Areas start at a heading with either marker; the next controller's
+// heading ends the current controller's areas and stays for nextController.
+// A heading ends the entries of the area before it.
 TEST(TextReportScanner, AreasBelongToTheirController) {
-    const std::string text = "A : Identify Controller\r\n"
-                             "A : RIS Data Area\r\n" +
+    const std::string text = "\r\nA : Identify Controller\r\n\r\n"
+                             "\r\nA : RIS Data Area\r\n\r\n" +
                              entryLine("RIS Signature", "S1") +
                              "\r\n"
-                             "skipped\r\n"
-                             "A : ZentaArray Configuration Metadata (Drive 2)\r\n"
-                             "B : Identify Controller\r\n"
-                             "B : ZentaArray Configuration Metadata\r\n";
+                             "skipped\r\n" +
+                             entryLine("Value", "A : RIS Data Area") +
+                             "\r\n"
+                             "\r\nA : ZentaArray Configuration Metadata (Drive 2)\r\n\r\n" +
+                             entryLine("   RIS Signature", "S2") +
+                             "\r\n"
+                             "\r\nB : Identify Controller\r\n\r\n"
+                             "\r\nB : ZentaArray Configuration Metadata\r\n";
     Common::shared_ptr<TextReportScanner> scanner = scannerOver(text);
     std::string name;
     ASSERT_TRUE(scanner->nextController(name));
@@ -139,6 +162,7 @@ TEST(TextReportScanner, AreasBelongToTheirController) {
     ASSERT_TRUE(scanner->nextRISArea());
     EXPECT_EQ(std::vector<std::string>({"RIS Signature=S1"}), entriesOf(*scanner));
     ASSERT_TRUE(scanner->nextRISArea());
+    EXPECT_EQ(std::vector<std::string>({"RIS Signature=S2"}), entriesOf(*scanner));
     EXPECT_FALSE(scanner->nextRISArea());
     EXPECT_FALSE(scanner->nextRISArea());
     ASSERT_TRUE(scanner->nextController(name));
@@ -203,6 +227,10 @@ TEST(TextReportScanner, DeviceTables) {
         {number + "\r\n" + header + "\r\n" + rule, {"Device Number="}},
         {number + "\r\n" + header, {"Device Number="}},
         {number + "\r\n" + entryLine("RIS Signature", "S"), {"Device Number=3", "RIS Signature=S"}},
+        // A table without rows: the writer's line of blanks where its header
+        // would start, then the next entry.
+        {number + "\r\n" + blanks(40) + "\r\n\r\n" + entryLine("   RIS Signature", "S"),
+         {"Device Number=3", "RIS Signature=S"}},
         {number, {"Device Number=3"}},
         // Not a header: "Device" elsewhere, no "Status", too short.
         {number + "\r\n" + blanks(41) + "Device   Status  " + "\r\n",
@@ -335,4 +363,119 @@ TEST(TextReportScanner, TruncatedAndHostileTextsStayInTheirBuffer) {
     EXPECT_FALSE(empty.nextEntry(key, value));
     EXPECT_FALSE(empty.nextController(key));
     EXPECT_FALSE(empty.nextRISArea());
+}
+
+// Reports built by hand, written by the plain-text writer and read back in
+// the summaries' calling order: the header, the controllers in order and
+// every area's device names, signature and dump come back as written,
+// whatever the texts hold; neither the scanner nor the summary collection
+// meets a controller that was not written.
+TEST(TextReportScanner, RoundTripThroughTheWriter) {
+    using TextReportTest::RoundTripArea;
+    using TextReportTest::RoundTripController;
+    using TextReportTest::RoundTripReport;
+    const std::vector<unsigned char> dump = TextReportTest::areaBytes();
+    const std::vector<unsigned char> shortDump = {0x5A, 0x00, 0x52, 0x49, 0x53};
+    auto area = [&dump](const std::string &variation, const std::vector<std::string> &devices) {
+        return RoundTripArea{variation, std::to_string(devices.size()), devices, "ZRIS", dump};
+    };
+    struct Case {
+        const char *what;
+        RoundTripReport report;
+    };
+    RoundTripReport clean;
+    clean.controllers = {
+        {"Zenta P440 in Slot 1",
+         "PZNTA0ARH8Z1",
+         "",
+         {"ZS100001", "ZS100002"},
+         {area("Drive 1I:1:1", {"Physical Drive 1I:1:1", "Physical Drive 1I:1:2"})}},
+        {"Zenta P840 in Slot 3",
+         "PZNTA0ARH8Z3",
+         "Drive failed",
+         {"ZS300001"},
+         {area("Drive 1I:1:1", {"Physical Drive 1I:1:1"}),
+          area("Drive 2I:1:1", {"Physical Drive 2I:1:1"})}}};
+
+    // Names of 30 characters and more make every heading longer than the
+    // key field; an area without its dump still ends at its own end.
+    RoundTripReport longNames;
+    longNames.controllers = {
+        {"Zenta P440ar Controller in Embedded Slot 0",
+         "PZNTA0ARH8Z0",
+         "",
+         {"ZS000001"},
+         {RoundTripArea{"Drive 1I:1:1", "1", {"Physical Drive 1I:1:1"}, "ZRIS", {}},
+          area("Drive 1I:1:2", {"Physical Drive 1I:1:2"})}},
+        {"Zenta P840ar Controller in Slot Number 12",
+         "PZNTA0ARH8Z9",
+         "",
+         {},
+         {RoundTripArea{"Drive 1I:1:1", "0", {}, "ZRIS", {}}}}};
+
+    // A device table without rows: its signature and dump are still read.
+    RoundTripReport emptyTable;
+    emptyTable.controllers = {{"Zenta P440 in Slot 1",
+                               "PZNTA0ARH8Z1",
+                               "",
+                               {"ZS100001"},
+                               {RoundTripArea{"Drive 1I:1:1", "0", {}, "ZRIS", shortDump},
+                                area("Drive 1I:1:2", {"Physical Drive 1I:1:2"})}},
+                              {"Zenta P840 in Slot 3",
+                               "PZNTA0ARH8Z3",
+                               "",
+                               {},
+                               {RoundTripArea{"Drive 1I:1:1", "0", {}, "ZRIS", dump}}}};
+
+    // The markers and the layout's own texts in every value: a drive's,
+    // the controller's serial, an error message, a signature, device names.
+    RoundTripReport hostile;
+    const std::string marker = ": Identify Controller";
+    hostile.controllers = {
+        {"Zenta P440 in Slot 1",
+         "X : RIS Data Area",
+         "ZS1 " + marker + " failed",
+         {"ZS1 " + marker, "ZS2 : ZentaArray Configuration Metadata", "Report for Zenta B",
+          std::string(40, '-'), "Device Summary:"},
+         {RoundTripArea{
+             "Drive 1I:1:1", "2", {"PD " + marker, "Device   Status"}, "Y " + marker, dump}}},
+        {"Zenta B" + marker,
+         "ZS3" + marker + " (Slot 2)",
+         "",
+         {"Zenta B" + marker},
+         {area("Drive 1I:1:1" + marker, {"Physical Drive 1I:1:1"})}},
+        {"Zenta C : ZentaArray Configuration Metadata",
+         "",
+         "",
+         {"(Slot 1)"},
+         {area("Drive 1I:1:1", {"Physical Drive 1I:1:1"})}},
+        {"Zenta D" + marker + " (Slot 4)", "", "", {}, {area("Drive 1I:1:1", {})}}};
+
+    const std::vector<Case> cases = {{"clean texts", clean},
+                                     {"long controller names", longNames},
+                                     {"device tables without rows", emptyTable},
+                                     {"hostile texts", hostile}};
+    for (const Case &c : cases) {
+        PropertyTreeTest::ScopedFactoryRoot scope;
+        Common::shared_ptr<PropertyTreeTest::PropertyComposite> root =
+            TextReportTest::buildRoundTripReport(c.report);
+        Common::OutputStreamToBuffer out;
+        root->Generate(out, OSTRAPLN::FORMAT_TEXT, false, 0);
+        const std::string text = out.getBuffer();
+        EXPECT_EQ(TextReportTest::describeRoundTrip(c.report),
+                  TextReportTest::readBackRoundTrip(text))
+            << c.what << "\n"
+            << text;
+
+        OSTRAPLN_PRIVATE::ReportSummaryData summary(scannerOver(text));
+        ASSERT_TRUE(summary.collect()) << c.what;
+        std::vector<std::string> names;
+        for (const RoundTripController &controller : c.report.controllers)
+            names.push_back(controller.name);
+        std::vector<std::string> collected;
+        for (Common::list<std::string>::iterator at = summary.m_controllers.begin();
+             at != summary.m_controllers.end(); ++at)
+            collected.push_back(*at);
+        EXPECT_EQ(names, collected) << c.what;
+    }
 }

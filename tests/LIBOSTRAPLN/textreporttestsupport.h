@@ -4,6 +4,7 @@
 #include "propertytreetestsupport.h"
 #include "textreportscanner.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <string>
@@ -155,6 +156,152 @@ inline Common::shared_ptr<PropertyComposite> buildDiagnosticReport() {
                      {"message", "Drive failed"}});
     }
     return root;
+}
+
+// ---- the round trip: a report described as data, written by the plain-text
+// writer, read back by the scanner in the summaries' calling order ----
+
+struct RoundTripArea {
+    std::string variation;
+    std::string deviceCount;          // the "Device Number" table's own value
+    std::vector<std::string> devices; // its rows' device names; none: no rows
+    std::string signature;
+    std::vector<unsigned char> dump; // "RIS Hex Dump"; empty: no such entry
+};
+
+struct RoundTripController {
+    std::string name;
+    std::string serial;                    // in its identify section
+    std::string errorMessage;              // one error entry of a drive when not empty
+    std::vector<std::string> driveSerials; // one attached drive each
+    std::vector<RoundTripArea> areas;
+};
+
+struct RoundTripReport {
+    std::string version = "5.10.44.0 2021-01-20";
+    std::string moduleVersion = "1.2.0.7";
+    std::string timeGenerated = "Tuesday December 15, 2026 9:30:00PM";
+    std::vector<RoundTripController> controllers;
+};
+
+// The report's tree under the factory's root (the caller keeps a
+// ScopedFactoryRoot): the header properties, then per controller its error
+// section, its "Identify Controller" section, its configuration data areas
+// and its drives, each with a "Physical Drive Info" section.
+inline Common::shared_ptr<PropertyComposite> buildRoundTripReport(const RoundTripReport &report) {
+    Common::shared_ptr<PropertyComposite> root = PropertyFactory::GetRoot("KVRReport");
+    addNode(root, "MetaProperty", {{"id", "KVR Version"}, {"value", report.version}});
+    addNode(root, "MetaProperty",
+            {{"id", "Diagnostic Module Version"}, {"value", report.moduleVersion}});
+    addNode(root, "MetaProperty", {{"id", "Time Generated"}, {"value", report.timeGenerated}});
+    unsigned int number = 0;
+    for (const RoundTripController &c : report.controllers) {
+        const std::string id = "ZC:" + std::to_string(++number);
+        Common::shared_ptr<PropertyComposite> controller =
+            addNode(root, "Device",
+                    {{"id", id}, {"marketingName", c.name}, {"deviceType", "ArrayController"}});
+        Common::shared_ptr<PropertyComposite> errors = addNode(controller, "Errors", {});
+        if (!c.errorMessage.empty())
+            addNode(errors, "Message",
+                    {{"id", id + ":PD1"},
+                     {"marketingName", "Physical Drive 1"},
+                     {"severity", "Critical"},
+                     {"message", c.errorMessage}});
+        Common::shared_ptr<PropertyComposite> identify =
+            addNode(controller, "MetaStructure", {{"id", "Identify Controller"}});
+        addNode(identify, "MetaProperty", {{"id", "Serial Number"}, {"value", c.serial}});
+        for (const RoundTripArea &a : c.areas) {
+            Common::shared_ptr<PropertyComposite> area =
+                addNode(controller, "MetaStructure",
+                        {{"id", "ZentaArray Configuration Metadata"}, {"variation", a.variation}});
+            Common::shared_ptr<PropertyComposite> table = addNode(
+                area, "MetaPropertyStructure", {{"id", "Device Number"}, {"value", a.deviceCount}});
+            unsigned int drive = 0;
+            for (const std::string &device : a.devices) {
+                Common::shared_ptr<PropertyComposite> row = addNode(table, "MetaStructure", {});
+                char driveId[8];
+                std::snprintf(driveId, sizeof(driveId), "0x%04X", ++drive & 0xFFFFu);
+                addNode(row, "MetaProperty", {{"id", "Drive ID"}, {"value", driveId}});
+                addNode(row, "MetaProperty", {{"id", "Device"}, {"value", device}});
+                addNode(row, "MetaProperty", {{"id", "Status"}, {"value", "OK"}});
+            }
+            addNode(area, "MetaProperty", {{"id", "RIS Signature"}, {"value", a.signature}});
+            if (!a.dump.empty())
+                addNode(area, "MetaProperty", {{"id", "RIS Hex Dump"}, {"value", hexDump(a.dump)}});
+        }
+        unsigned int bay = 0;
+        for (const std::string &serial : c.driveSerials) {
+            const std::string name = "Physical Drive 1I:1:" + std::to_string(++bay);
+            Common::shared_ptr<PropertyComposite> drive =
+                addNode(controller, "Device",
+                        {{"id", id + ":PD" + std::to_string(bay)}, {"marketingName", name}});
+            addNode(addNode(drive, "MetaStructure", {{"id", "Physical Drive Info"}}),
+                    "MetaProperty", {{"id", "Serial Number"}, {"value", serial}});
+            addNode(drive, "Errors", {});
+        }
+    }
+    return root;
+}
+
+// The lines that describe a report as the round trip compares it: the
+// header, then per controller its name and per area its device names (the
+// table's names joined by ",", or its own value when it has no rows), its
+// signature and its dump as hex pairs without the zeros after the last
+// byte that is not zero ("none" without one).
+inline std::string roundTripDumpText(const std::string &bytes) {
+    const std::string::size_type end = bytes.find_last_not_of('\0');
+    const std::string used = end == std::string::npos ? std::string() : bytes.substr(0, end + 1);
+    return hexDump(std::vector<unsigned char>(used.begin(), used.end()));
+}
+
+inline std::vector<std::string> describeRoundTrip(const RoundTripReport &report) {
+    std::vector<std::string> lines = {"KVR Version=" + report.version,
+                                      "Diagnostic Module Version=" + report.moduleVersion,
+                                      "Time Generated=" + report.timeGenerated};
+    for (const RoundTripController &c : report.controllers) {
+        lines.push_back("controller " + c.name);
+        for (const RoundTripArea &a : c.areas) {
+            std::string devices;
+            for (const std::string &device : a.devices)
+                devices += (devices.empty() ? "" : ",") + device;
+            lines.push_back("  area devices=" + (a.devices.empty() ? a.deviceCount : devices) +
+                            " signature=" + a.signature + " dump=" +
+                            (a.dump.empty()
+                                 ? "none"
+                                 : roundTripDumpText(std::string(a.dump.begin(), a.dump.end()))));
+        }
+    }
+    return lines;
+}
+
+// The same lines as the scanner reads them from the text: the header's
+// first three entries, then each controller and the entries of each of its
+// areas, in the order the summaries ask for them.
+inline std::vector<std::string> readBackRoundTrip(const std::string &text) {
+    Common::shared_ptr<OSTRAPLN_PRIVATE::TextReportScanner> scanner = scannerOver(text);
+    std::vector<std::string> lines;
+    std::string key;
+    std::string value;
+    while (lines.size() < 3 && scanner->nextEntry(key, value))
+        lines.push_back(key + "=" + value);
+    std::string name;
+    while (scanner->nextController(name)) {
+        lines.push_back("controller " + name);
+        while (scanner->nextRISArea()) {
+            std::string devices, signature, dump = "none";
+            while (scanner->nextEntry(key, value)) {
+                if (key == "Device Number")
+                    devices = value;
+                else if (key == "RIS Signature")
+                    signature = value;
+                else if (key == "RIS Hex Dump")
+                    dump = roundTripDumpText(value);
+            }
+            lines.push_back("  area devices=" + devices + " signature=" + signature +
+                            " dump=" + dump);
+        }
+    }
+    return lines;
 }
 
 } // namespace TextReportTest

@@ -115,6 +115,11 @@ const std::vector<HostileCase> HOSTILE_CASES = {
      "Gr\xC3\xB6\xC3\x9F"
      "e 5 \xC2\xB5s \xE2\x80\x93",
      "\"Gr\\u00f6\\u00dfe 5 \\u00b5s \\u2013\""},
+    // Bytes that are no UTF-8 arrive as the characters of their values, the
+    // two non-characters as U+FFFD.
+    {"bad \xFF\x80 cut \xE2\x82", "bad \xC3\xBF\xC2\x80 cut \xC3\xA2\xC2\x82",
+     "\"bad \\u00ff\\u0080 cut \\u00e2\\u0082\""},
+    {"non \xEF\xBF\xBE\xEF\xBF\xBF", "non \xEF\xBF\xBD\xEF\xBF\xBD", "\"non \\ufffd\\ufffd\""},
     {"", "", "\"\""},
 };
 

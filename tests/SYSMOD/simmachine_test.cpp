@@ -8,12 +8,15 @@
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simmachine.h"
+#include "testutil/tempdir.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,32 @@ TEST(SimMachineNesting, TheOutermostMachineRestoresEverySeam) {
     EXPECT_EQ(sleeperBefore, Common::setSleeper(sleeperBefore));
     EXPECT_EQ(clockBefore, Common::setClock(clockBefore));
     EXPECT_EQ(ioctlBefore, Interface::SysMod::setRawIoctl(ioctlBefore));
+}
+
+// A process that ends while its machine still stands (a test body run in a
+// fresh process exits from inside its fixture) removes that machine's tree;
+// a forked child that ends so leaves its parent's tree alone.
+TEST(SimMachineNesting, AProcessEndingWithItsMachineRemovesOnlyItsOwnTree) {
+    Sim::SimMachine outer;
+    TestUtil::TempDir folder;
+    const std::string rootFile = folder.file("root");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            static Sim::SimMachine *const inner = new Sim::SimMachine;
+            std::ofstream(rootFile) << inner->fs.root();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    std::string innerRoot;
+    std::getline(std::ifstream(rootFile), innerRoot);
+    ASSERT_FALSE(innerRoot.empty());
+    ASSERT_NE(outer.fs.root(), innerRoot);
+    struct stat st;
+    EXPECT_NE(0, ::lstat(innerRoot.c_str(), &st)) << innerRoot << " is left behind";
+    EXPECT_EQ(0, ::lstat(outer.fs.root().c_str(), &st)) << "the parent's tree went";
 }
 
 // --- the array controller: rules, then tables ------------------------------------------

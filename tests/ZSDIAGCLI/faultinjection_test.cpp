@@ -517,35 +517,37 @@ public:
     const std::vector<SentCommand> &clean() const { return m_clean; }
 
     // One run with the command of the clean run's ordinal failing in that
-    // way. The command is found by what it sends, not by its place: a device
-    // a failed run dropped is found later in the next (the n-th time the
-    // clean run sent these bytes to this node, the n-th time here). The run
-    // ends with 0, its archive validates, and the outcome.
-    Outcome runFaulted(size_t ordinal, FaultKind kind) {
+    // way, and with repeatFails the next time the run sends it failing too,
+    // by errno. The command is found by what it sends, not by its place: a
+    // device a failed run dropped is found later in the next (the n-th time
+    // the clean run sent these bytes to this node, the n-th time here). The
+    // run ends with 0, its archive validates, and the outcome.
+    Outcome runFaulted(size_t ordinal, FaultKind kind, bool repeatFails = false) {
         const SentCommand &target = m_clean.at(ordinal);
-        const std::string where = std::string(kindName(kind)) + " at command " +
+        const std::string where = std::string(kindName(kind)) +
+                                  (repeatFails ? " and its repeat" : "") + " at command " +
                                   std::to_string(ordinal) + " (" + target.name + " to " +
                                   target.identity.substr(0, target.identity.find('|')) + ")";
-        m_targetIdentity = target.identity;
-        m_targetSkips = size_t(std::count_if(
+        const size_t occurrence = size_t(std::count_if(
             m_clean.begin(), m_clean.begin() + std::ptrdiff_t(ordinal),
             [&](const SentCommand &sent) { return sent.identity == target.identity; }));
-        const size_t occurrence = m_targetSkips;
-        m_faulted = NONE;
         m_fault = [kind](Sim::SimCall &call, int result) {
             return injectFault(kind, call, result);
         };
+        m_repeatFails = repeatFails;
         const std::string name = "fault" + std::to_string(ordinal) + ".zip";
         // A run that did not send the command is run once more (seen once in
         // many runs under load, not reproduced: the message names what the
         // run sent to the node instead).
         RunResult run;
         std::string missed;
+        m_faulted = NONE;
         for (int attempt = 0; attempt < 2 && (attempt == 0 || m_faulted == NONE); ++attempt) {
             if (attempt > 0)
                 missed = sentTo(target);
             m_targetIdentity = target.identity;
-            m_targetSkips = occurrence;
+            m_targetOccurrence = occurrence;
+            m_targetSeen = 0;
             m_sent.clear();
             run = runWith({"-kvr", "-f", name});
             m_targetIdentity.clear();
@@ -590,15 +592,15 @@ private:
 
     void sent(const Sim::SimCall &call) {
         m_sent.push_back(sentCommand(call));
-        if (m_targetIdentity.empty() || m_faulted != NONE ||
-            m_sent.back().identity != m_targetIdentity)
+        if (m_targetIdentity.empty() || m_sent.back().identity != m_targetIdentity)
             return;
-        if (m_targetSkips > 0) {
-            --m_targetSkips;
-            return;
+        const size_t seen = m_targetSeen++;
+        if (seen == m_targetOccurrence) {
+            m_faulted = m_sent.size() - 1;
+            m_kernel.setFault(0, m_fault); // this call
+        } else if (seen == m_targetOccurrence + 1 && m_repeatFails) {
+            m_kernel.setFault(0, [](Sim::SimCall &repeat, int) { return failWithErrno(repeat); });
         }
-        m_faulted = m_sent.size() - 1;
-        m_kernel.setFault(0, m_fault); // this call
     }
 
     Sim::SimKernel &m_kernel;
@@ -607,7 +609,9 @@ private:
     std::vector<SentCommand> m_clean;
     std::string m_cleanShown;
     std::string m_targetIdentity;
-    size_t m_targetSkips = 0;
+    size_t m_targetOccurrence = 0;
+    size_t m_targetSeen = 0;
+    bool m_repeatFails = false;
     size_t m_faulted = NONE;
     Sim::SimKernel::SimFault m_fault;
 };
@@ -631,11 +635,43 @@ protected:
     }
 };
 
+// The small server's devices reached through bsg: a volume whose node is a
+// bsg node (its INQUIRY and ATA commands take the version-4 SG_IO header)
+// and an array controller on a bsg node (its INQUIRY goes through the CISS
+// pass-through on that header). Their serial numbers are longer than half
+// the page asked for, so that a short transfer cuts them.
+void addBsgDevices(Sim::SimMachine &sim) {
+    Sim::BlockDeviceDesc volume;
+    volume.device.name = "bsg!0:0:2:0";
+    volume.device.adapter = Sim::FakeMachine::pciDevicePath("0000:0a:00.0");
+    volume.device.deviceDir = "host0/target0:0:2/0:0:2:0";
+    volume.device.vendor = "ZENTA";
+    volume.device.model = "ZB200";
+    volume.inquiry.supportedPages = {0x00, 0x80, 0x83};
+    volume.inquiry.serial = "ZBSG" + std::string(60, '5');
+    volume.inquiry.identification = Sim::naaDesignator(Sim::Bytes(16, 0x5B));
+    sim.machine.addBlockDevice(volume);
+
+    sim.machine.addPciAdapter({"0000:21:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"});
+    sim.machine.addScsiHost({21, "nvza", "0000:21:00.0"});
+    Sim::ScsiDeviceDesc node;
+    node.host = 21;
+    node.type = 12;
+    node.bsg = true;
+    sim.machine.addScsiDevice(node);
+    Sim::ArrayControllerDesc controller;
+    controller.node = "/dev/bsg/21:0:0:0";
+    controller.serialNumber = "PZNTA0BSG" + std::string(51, '7');
+    controller.pciBus = 0x21;
+    sim.machine.addArrayController(controller);
+}
+
 class FaultInjection : public FaultRunTest {
 protected:
     void SetUp() override {
         Sim::SimMachineTest::SetUp();
         Demo::layOutScaledServer(*this, 1, 2, 0);
+        addBsgDevices(*this);
         allowUnansweredRequests("the scaled server answers what a report reads, not every probe");
         allowUnconsumedSteps("the scaled server answers what a report reads, not every probe");
     }
@@ -643,8 +679,11 @@ protected:
 
 // The command of the ordinal failing in each of the kinds (the errno among
 // them). Where the failure of the ioctl shows, the device's CHECK CONDITION
-// and the adapter's bad status (failures too) show or make the run send the
-// command again: else the reply of a failed command was taken as good.
+// and the adapter's bad status (failures too) show, or make the run send
+// the command again and show what the repeat answered: with the repeat
+// failing too the report then changes. Else the reply of a failed command
+// was taken as good (a later re-enumeration sends every command again, so a
+// repeat alone proves nothing).
 void runFailingEachWay(FaultRuns &runs, size_t ordinal, const std::set<FaultKind> &kinds) {
     std::map<FaultKind, Outcome> outcomes;
     for (const FaultKind kind : kinds)
@@ -652,11 +691,15 @@ void runFailingEachWay(FaultRuns &runs, size_t ordinal, const std::set<FaultKind
     if (outcomes.count(ERRNO_FAULT) == 0 || outcomes[ERRNO_FAULT] != SHOWS)
         return;
     for (const FaultKind kind : {CHECK_CONDITION, BAD_STATUS}) {
-        if (outcomes.count(kind) != 0) {
-            EXPECT_TRUE(outcomes[kind] == SHOWS || outcomes[kind] == REPEATED)
-                << kindName(kind) << " at command " << ordinal << " (" << runs.clean()[ordinal].name
-                << "): an errno shows, this does not";
-        }
+        if (outcomes.count(kind) == 0 || outcomes[kind] == SHOWS)
+            continue;
+        const bool repeatShown =
+            outcomes[kind] == REPEATED && runs.runFaulted(ordinal, kind, true) == SHOWS;
+        EXPECT_TRUE(repeatShown) << kindName(kind) << " at command " << ordinal << " ("
+                                 << runs.clean()[ordinal].name << "): an errno shows, this does not"
+                                 << (outcomes[kind] == REPEATED
+                                         ? ", and the report is not what the repeat answered"
+                                         : "");
     }
 }
 
@@ -687,21 +730,28 @@ protected:
 
 } // namespace
 
-// "-kvr -f report.zip" on a small server, once clean and then for every
+// "-kvr -f report.zip" on a small server (with devices reached through bsg,
+// so that every request kind appears), once clean and then for every
 // command the clean run sent once with that command failing in each way:
 // every run ends with 0 and writes an archive that "-val" accepts, the
 // sanitizers stay quiet, and the failure shows in the device tree dump, or
 // the run sent the command again, or had sent it before, or the command is
 // one of those whose reply nothing in the report reads. Where the failure
 // of the ioctl shows, the device's CHECK CONDITION and the adapter's bad
-// status (failures too) show or make the run send the command again: else
-// the reply of a failed command was taken as good. The requests with no
+// status (failures too) show, or make the run send the command again and
+// show what the repeat answered: else the reply of a failed command was
+// taken as good. The requests with no
 // field for a kind (the driver's own probes; CHECK CONDITION and short
 // transfers of CSMI requests other than SSP, and of NVMe requests) fail with
 // an errno instead.
 TEST_P(FaultInjection, EveryCommandFailingEveryWayStillGivesAValidReport) {
     const unsigned part = GetParam();
     afterCleanRun([part](FaultRuns &runs) {
+        std::map<std::string, size_t> commands;
+        for (const SentCommand &sent : runs.clean())
+            ++commands[sent.kind];
+        for (const char *kind : {"CISS", "CSMI", "SG_IO", "BSG", "NVMe"})
+            EXPECT_LT(0u, commands[kind]) << kind;
         for (size_t ordinal = part; ordinal < runs.clean().size(); ordinal += SMALL_PARTS)
             runFailingEachWay(
                 runs, ordinal,

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,6 +27,47 @@ std::string parentOf(const std::string &path) {
     return path.substr(0, slash);
 }
 
+void removeTree(const std::string &root) {
+    ::nftw(root.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// The trees still laid out, with the process that made each: a process that
+// ends without destroying its machine (a test body run in a fresh process
+// exits from inside its fixture) removes its own at exit, and a forked child
+// leaves its parent's alone. Never destroyed, so that it outlives the exit.
+struct LiveTrees {
+    std::mutex lock;
+    std::map<std::string, pid_t> roots;
+};
+
+LiveTrees &liveTrees() {
+    static LiveTrees *const trees = new LiveTrees;
+    return *trees;
+}
+
+void removeLiveTreesAtExit() {
+    LiveTrees &trees = liveTrees();
+    std::lock_guard<std::mutex> hold(trees.lock);
+    for (const std::pair<const std::string, pid_t> &tree : trees.roots)
+        if (tree.second == ::getpid())
+            removeTree(tree.first);
+    trees.roots.clear();
+}
+
+void addLiveTree(const std::string &root) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(&removeLiveTreesAtExit); });
+    LiveTrees &trees = liveTrees();
+    std::lock_guard<std::mutex> hold(trees.lock);
+    trees.roots[root] = ::getpid();
+}
+
+void dropLiveTree(const std::string &root) {
+    LiveTrees &trees = liveTrees();
+    std::lock_guard<std::mutex> hold(trees.lock);
+    trees.roots.erase(root);
+}
+
 } // namespace
 
 FakeFs::FakeFs() : m_previousRoot(Interface::SysMod::getFileSystemRoot()) {
@@ -37,14 +80,17 @@ FakeFs::FakeFs() : m_previousRoot(Interface::SysMod::getFileSystemRoot()) {
         char *canonical = ::realpath(name.data(), nullptr);
         m_root = canonical != nullptr ? canonical : name.data();
         std::free(canonical);
+        addLiveTree(m_root);
     }
     Interface::SysMod::setFileSystemRoot(m_root);
 }
 
 FakeFs::~FakeFs() {
     Interface::SysMod::setFileSystemRoot(m_previousRoot);
-    if (!m_root.empty())
-        ::nftw(m_root.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (!m_root.empty()) {
+        dropLiveTree(m_root);
+        removeTree(m_root);
+    }
 }
 
 std::string FakeFs::hostPath(const std::string &path) const {
@@ -90,7 +136,7 @@ bool FakeFs::symlink(const std::string &path, const std::string &target) {
 bool FakeFs::clear() {
     if (m_root.empty())
         return false;
-    ::nftw(m_root.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    removeTree(m_root);
     return ::mkdir(m_root.c_str(), 0700) == 0;
 }
 

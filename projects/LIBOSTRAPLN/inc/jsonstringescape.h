@@ -7,7 +7,9 @@ namespace OSTRAPLN_PRIVATE {
 
 // The text as the inside of a JSON string (without the quotes): a backslash
 // before every backslash and double quote, every byte below 0x20 as \u00XX
-// (upper-case hex digits); every other byte unchanged.
+// (upper-case hex digits); bytes above 0x7F by the UTF-8 rule of
+// reportescaping.h, a byte that is no UTF-8 as \u00XX too; every other byte
+// unchanged.
 std::string jsonEscapedText(const std::string &text);
 
 } // namespace OSTRAPLN_PRIVATE

@@ -3,11 +3,30 @@
 
 #include "outputstream.h"
 
+#include <cstddef>
 #include <string>
 
 // Escaping of the property tree's texts for the place where the HTML and XML
-// writers put them, and the writing of a text with all its bytes.
+// writers put them, the one rule of every report document for bytes that
+// are not UTF-8, and the writing of a text with all its bytes.
 namespace OSTRAPLN_PRIVATE {
+
+// The rule for a text's bytes above 0x7F in every document that says it is
+// UTF-8 (the XML and HTML reports, the SSD data file, the event log): a
+// valid UTF-8 sequence passes unchanged, but U+FFFE and U+FFFF, which no
+// document may hold, become U+FFFD; a byte that is part of no valid sequence
+// (0xFF, a lone continuation byte, a sequence cut short, an overlong form, a
+// surrogate, a code point above U+10FFFF) stands for the character of the
+// same value, U+0080 to U+00FF.
+//
+// Appends the valid sequence that starts at `at` (a plain ASCII byte is one)
+// to out by that rule and returns its length; returns 0 and appends nothing
+// when the byte there is part of no valid sequence, for the caller to write
+// as the character of the byte's value in its own document's form.
+std::size_t appendUtf8Sequence(const std::string &text, std::size_t at, std::string &out);
+
+// The text in UTF-8 by that rule, each stray byte as its character.
+std::string utf8ReportText(const std::string &text);
 
 // For HTML element content and attribute values: "&", "<", ">", the double
 // and single quote, "/", "%" and "|" become entities, the ampersand first so
@@ -15,7 +34,10 @@ namespace OSTRAPLN_PRIVATE {
 std::string htmlEntityEscape(const std::string &text);
 
 // For a text inside a single-quoted argument of an onclick handler: a
-// backslash before every backslash and single quote, then htmlEntityEscape.
+// backslash before every backslash and single quote, and every control
+// character (C0, DEL and C1, the line and paragraph separators too, which
+// end a line in a script) as its \uXXXX escape, so that the handler stays
+// one valid call whose argument decodes to the text; then htmlEntityEscape.
 std::string htmlArgumentEscape(const std::string &text);
 
 // For an XML attribute value: "&", "<", ">" and the double quote become
@@ -24,7 +46,8 @@ std::string htmlArgumentEscape(const std::string &text);
 // feed and carriage return become the references "&#9;", "&#10;" and
 // "&#13;" (so attribute-value normalisation keeps them), and every other
 // byte 0x00 to 0x1F becomes its Unicode control picture, U+2400 + the byte,
-// in UTF-8 (0x01 is written as U+2401). Other bytes are left as they are.
+// in UTF-8 (0x01 is written as U+2401). Bytes above 0x7F follow the UTF-8
+// rule above.
 std::string xmlAttributeEscape(const std::string &text);
 
 // Writes every byte of the text, NUL bytes included.

@@ -75,7 +75,8 @@ private:
 
 // The text as the inside of a JSON string: quote, backslash and control
 // characters escaped, bytes that are not UTF-8 written as the code point of
-// the same number, so that any text gives valid JSON.
+// the same number and U+FFFE and U+FFFF as U+FFFD (the UTF-8 rule of
+// reportescaping.h), so that any text gives valid JSON.
 std::string jsonStringText(const std::string &text);
 
 // Scans a plain-text report and writes its "eventlog" (eventLog true) or

@@ -28,7 +28,8 @@ public:
     // The next configuration data area of the current controller; false at
     // the next controller's heading (which is kept) or the end.
     virtual bool nextRISArea() = 0;
-    // The next key/value entry; false when the next line is no entry line.
+    // The next key/value entry; false when the next line is no entry line
+    // or starts the next section.
     virtual bool nextEntry(std::string &key, std::string &value) = 0;
 
     // Set on a failure of the scanner; the summary then fails too.
@@ -43,6 +44,15 @@ private:
 // The scanner over a report text in memory, front to back, with room to
 // push back one line. It reads only the length bytes of the buffer it
 // shares: a null buffer counts as an empty text.
+//
+// Sections start at headings, and only at the lines the plain-text writer
+// writes as headings: unindented, with an empty line before and after (or
+// the end of the text after). A value or a table cell that holds a marker
+// text starts nothing. A controller heading is the title of a controller's
+// "Identify Controller" section, ending in ": Identify Controller" (or in
+// that and the section's variation in parentheses); an area starts at a
+// title that ends so in ": RIS Data Area" or ": ZentaArray Configuration
+// Metadata". A heading also ends the entries of the section before it.
 class TextReportScanner : public ReportScanner {
 public:
     // The size of the value of a "RIS Hex Dump" entry: the decoded bytes,
@@ -66,6 +76,9 @@ private:
     bool readLine(std::string &line);
     // The pushed-back line, else the next non-empty line.
     bool nextLine(std::string &line);
+    // Whether the line nextLine gave last is a heading as the writer writes
+    // it.
+    bool isHeading(const std::string &line) const;
     void readDeviceTable(std::string &value);
     void readHexDump(const std::string &firstLine, std::string &value);
 
@@ -73,6 +86,10 @@ private:
     std::uint64_t m_length;
     std::uint64_t m_position;
     std::string m_pushedBack;
+    // The raw line readLine read last was empty; the one before the line
+    // it read last was.
+    bool m_previousEmpty;
+    bool m_lastAfterEmpty;
 };
 
 } // namespace OSTRAPLN_PRIVATE

@@ -1,5 +1,6 @@
 #include "jsonstringescape.h"
 #include "propertytree.h"
+#include "reportescaping.h"
 
 #include <cstdio>
 
@@ -12,18 +13,23 @@ namespace OSTRAPLN_PRIVATE {
 std::string jsonEscapedText(const std::string &text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (std::string::const_iterator at = text.begin(); at != text.end(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(*at);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
         if (c == '"' || c == '\\') {
             escaped += '\\';
             escaped += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof(code), "\\u%04X", static_cast<unsigned int>(c));
-            escaped += code;
-        } else {
-            escaped += static_cast<char>(c);
+            continue;
         }
+        const std::size_t length = c < 0x20 ? 0 : appendUtf8Sequence(text, at, escaped);
+        if (length > 0) {
+            at += length - 1;
+            continue;
+        }
+        // A control character, or a byte that is no UTF-8: the character of
+        // its value.
+        char code[8];
+        std::snprintf(code, sizeof(code), "\\u%04X", static_cast<unsigned int>(c));
+        escaped += code;
     }
     return escaped;
 }

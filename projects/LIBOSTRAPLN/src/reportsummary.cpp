@@ -1,5 +1,7 @@
 #include "reportsummary.h"
 
+#include "reportescaping.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,37 +24,6 @@ typedef Common::list<RISArea> SummaryAreaList;
 void summaryPut(Common::OutputStream &stream, const std::string &text) {
     if (!text.empty())
         stream.write(text.data(), text.size());
-}
-
-// The length of the UTF-8 sequence that starts at the byte, 0 when none
-// does (a stray continuation byte, an overlong form, a surrogate, a code
-// point above U+10FFFF or a sequence cut short).
-std::size_t summaryUtf8Length(const std::string &text, std::size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length)
-        return 0;
-    for (std::size_t next = 1; next < length; ++next) {
-        const unsigned char byte = static_cast<unsigned char>(text[at + next]);
-        if (byte < (next == 1 ? low : 0x80) || byte > (next == 1 ? high : 0xBF))
-            return 0;
-    }
-    return length;
 }
 
 } // namespace
@@ -87,13 +58,8 @@ std::string jsonStringText(const std::string &text) {
         default:
             break;
         }
-        if (c >= 0x20 && c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        const std::size_t length = c < 0x80 ? 0 : summaryUtf8Length(text, at);
+        const std::size_t length = c < 0x20 ? 0 : appendUtf8Sequence(text, at, out);
         if (length > 0) {
-            out.append(text, at, length);
             at += length - 1;
             continue;
         }

@@ -14,8 +14,26 @@ const std::string::size_type scannerDeviceColumn = 49;
 const char *const scannerControllerMarker = ": Identify Controller";
 const char *const scannerAreaMarkers[] = {": RIS Data Area", ": ZentaArray Configuration Metadata"};
 
-bool scannerContains(const std::string &line, const char *marker) {
-    return line.find(marker) != std::string::npos;
+// A title that ends in the marker but for the section's variation in
+// parentheses (how the writer titles a section of that id; the titles of
+// the nodes below join with " : "): the trimmed text before the last marker
+// is the named node it belongs to. A name that holds the marker itself
+// stays whole, and the titles of that node's other sections and of the
+// devices below it end in none.
+bool scannerTitleOf(const std::string &line, const char *marker, std::string &owner) {
+    const std::string::size_type at = line.rfind(marker);
+    if (at == std::string::npos)
+        return false;
+    const std::string rest = Common::trim(line.substr(at + std::char_traits<char>::length(marker)));
+    if (!rest.empty() &&
+        (rest[0] != '(' || rest[rest.size() - 1] != ')' || rest.find(" : ") != std::string::npos))
+        return false;
+    owner = Common::trim(line.substr(0, at));
+    return true;
+}
+
+bool scannerAllBlanks(const std::string &line) {
+    return line.find_first_not_of(' ') == std::string::npos;
 }
 
 // The trimmed key field of a line, columns 0 to 39.
@@ -42,7 +60,7 @@ ReportScanner::~ReportScanner() {}
 
 TextReportScanner::TextReportScanner(Common::shared_ptr<char> text, unsigned long length)
     : ReportScanner(), m_text(text), m_length(text.isNull() ? 0 : length), m_position(0),
-      m_pushedBack() {}
+      m_pushedBack(), m_previousEmpty(false), m_lastAfterEmpty(false) {}
 
 TextReportScanner::~TextReportScanner() {}
 
@@ -50,6 +68,8 @@ bool TextReportScanner::readLine(std::string &line) {
     line.clear();
     if (m_position >= m_length)
         return false;
+    m_lastAfterEmpty = m_previousEmpty;
+    m_previousEmpty = false;
     const char *const start = m_text.get() + m_position;
     const std::size_t rest = static_cast<std::size_t>(m_length - m_position);
     const char *const lineFeed = static_cast<const char *>(std::memchr(start, '\n', rest));
@@ -64,6 +84,7 @@ bool TextReportScanner::readLine(std::string &line) {
     if (count > 0 && start[count - 1] == '\r')
         --count;
     line.assign(start, count);
+    m_previousEmpty = count == 0;
     m_position += static_cast<std::uint64_t>(lineFeed - start) + 1;
     return true;
 }
@@ -80,35 +101,55 @@ bool TextReportScanner::nextLine(std::string &line) {
     return false;
 }
 
+// The line that nextLine gave last is the one readLine read last (a line is
+// only pushed back right after it was taken), so the flag and the text
+// after it belong to it.
+bool TextReportScanner::isHeading(const std::string &line) const {
+    if (!m_lastAfterEmpty || line.empty() || line[0] == ' ')
+        return false;
+    const char *const rest = m_text.get() + m_position;
+    const std::uint64_t left = m_length - m_position;
+    return left < 2 || rest[0] == '\n' || (rest[0] == '\r' && rest[1] == '\n');
+}
+
 bool TextReportScanner::nextController(std::string &name) {
     std::string line;
-    while (nextLine(line)) {
-        const std::string::size_type at = line.rfind(scannerControllerMarker);
-        if (at != std::string::npos) {
-            name = Common::trim(line.substr(0, at));
+    while (nextLine(line))
+        if (isHeading(line) && scannerTitleOf(line, scannerControllerMarker, name))
             return true;
-        }
-    }
     return false;
 }
 
 bool TextReportScanner::nextRISArea() {
     std::string line;
+    std::string name;
     while (nextLine(line)) {
-        for (const char *marker : scannerAreaMarkers)
-            if (scannerContains(line, marker))
-                return true;
-        if (scannerContains(line, scannerControllerMarker)) {
+        if (!isHeading(line))
+            continue;
+        // The next controller's heading first: its name may hold an area
+        // marker.
+        if (scannerTitleOf(line, scannerControllerMarker, name)) {
             m_pushedBack = line;
             return false;
         }
+        for (const char *marker : scannerAreaMarkers)
+            if (scannerTitleOf(line, marker, name))
+                return true;
     }
     return false;
 }
 
+// A heading ends the entries of its section's predecessor and is kept for
+// the caller that walks the sections.
 bool TextReportScanner::nextEntry(std::string &key, std::string &value) {
     std::string line;
-    if (!nextLine(line) || line.size() <= scannerKeyWidth)
+    if (!nextLine(line))
+        return false;
+    if (isHeading(line)) {
+        m_pushedBack = line;
+        return false;
+    }
+    if (line.size() <= scannerKeyWidth)
         return false;
     key = scannerKeyField(line);
     value = Common::trim(line.substr(scannerKeyWidth));
@@ -120,13 +161,14 @@ bool TextReportScanner::nextEntry(std::string &key, std::string &value) {
 }
 
 // A table under "Device Number" (header, rule, rows with a blank key field)
-// replaces the number by the device names of its rows, joined by ",".
+// replaces the number by the device names of its rows, joined by ",". A
+// table without rows is the line of blanks where its header would start.
 void TextReportScanner::readDeviceTable(std::string &value) {
     std::string line;
-    if (!nextLine(line))
+    if (!nextLine(line) || scannerAllBlanks(line))
         return;
     if (line.size() <= 50 || line.compare(scannerDeviceColumn, 6, "Device") != 0 ||
-        !scannerContains(line, "Status")) {
+        line.find("Status") == std::string::npos) {
         m_pushedBack = line;
         return;
     }
