@@ -11,9 +11,9 @@
 
 #include "demo/demoparts.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "STORAGEMOD/logicalconfigtestsupport.h"
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "STORAGEMOD/operations/logicalconfigtestsupport.h"
+#include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
 #include "sim/fakeblock.h"
 #include "sim/sim_csmihba.h"
 #include "sim/simmachine.h"

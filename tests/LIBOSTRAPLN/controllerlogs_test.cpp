@@ -6,7 +6,7 @@
 #include "reportpages.h"
 
 #include "LIBOSTRAPLN/reportarchivetestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/simmachine.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"

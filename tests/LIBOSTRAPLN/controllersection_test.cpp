@@ -5,7 +5,7 @@
 
 #include "LIBOSTRAPLN/propertytreetestsupport.h"
 #include "LIBOSTRAPLN/reportwalktestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/simmachine.h"
 #include "testutil/freshprocess.h"
 

@@ -1,7 +1,7 @@
 #include "libostrapln.h"
 #include "plnglobals.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/simmachine.h"
 #include "testutil/freshprocess.h"
 

@@ -4,7 +4,7 @@
 
 #include "devicefactory.h"
 
-#include "STORAGEMOD/registrationtestsupport.h"
+#include "STORAGEMOD/operations/registrationtestsupport.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 

@@ -3,7 +3,7 @@
 #include "plnglobals.h"
 
 #include "COMMANDMOD/bmictestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/sim_console.h"
 #include "sim/simmachine.h"
 #include "testutil/faketime.h"

@@ -3,7 +3,7 @@
 #include "reportgenerator.h"
 
 #include "LIBOSTRAPLN/reportframetestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/simmachine.h"
 #include "testutil/freshprocess.h"
 

@@ -1,6 +1,6 @@
 #include "operationenablement.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/simmachine.h"
 #include "testutil/freshprocess.h"
 

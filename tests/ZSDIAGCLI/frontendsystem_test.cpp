@@ -1,7 +1,7 @@
 #include "frontend.h"
 #include "libostrapln.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "sim/sim_console.h"
 #include "sim/simmachine.h"

@@ -1,9 +1,9 @@
 #include "demoserver.h"
 #include "demoparts.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "STORAGEMOD/logicalconfigtestsupport.h"
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "STORAGEMOD/operations/logicalconfigtestsupport.h"
+#include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
 #include "sim/fakeblock.h"
 #include "sim/sim_csmihba.h"
 

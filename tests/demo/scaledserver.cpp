@@ -1,7 +1,7 @@
 #include "scaledserver.h"
 #include "demoparts.h"
 
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
+#include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
 #include "sim/sim_csmihba.h"
 
 #include <algorithm>

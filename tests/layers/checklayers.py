@@ -39,12 +39,13 @@ LAYERS = {
     "tests/KORALMOD": (2, ["projects/KORALMOD", "tests/testutil"]),
     "tests/SYSMOD": (3, ["projects/SYSMOD", "tests/sim", "tests/testutil"]),
     "tests/COMMANDMOD": (4, ["projects/COMMANDMOD", "tests/SYSMOD", "tests/KORALMOD"]),
-    "tests/STORAGEMOD": (5, ["projects/STORAGEMOD/operations", "tests/COMMANDMOD"]),
-    "tests/DIAGNOSTICMOD": (6, ["projects/DIAGNOSTICMOD/operations", "tests/STORAGEMOD"]),
-    "tests/FLASHMOD": (6, ["projects/FLASHMOD/operations", "tests/STORAGEMOD"]),
-    "tests/demo": (6, ["tests/STORAGEMOD"]),
-    "tests/LIBOSTRAPLN": (8, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD", "tests/demo"]),
-    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/STORAGEMOD", "tests/demo"]),
+    "tests/STORAGEMOD/schema": (5, ["projects/STORAGEMOD/schema", "tests/COMMANDMOD"]),
+    "tests/STORAGEMOD/operations": (6, ["projects/STORAGEMOD/operations", "tests/STORAGEMOD/schema"]),
+    "tests/DIAGNOSTICMOD": (7, ["projects/DIAGNOSTICMOD/operations", "tests/STORAGEMOD/operations"]),
+    "tests/FLASHMOD": (7, ["projects/FLASHMOD/operations", "tests/STORAGEMOD/operations"]),
+    "tests/demo": (7, ["tests/STORAGEMOD/operations"]),
+    "tests/LIBOSTRAPLN": (8, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD/operations", "tests/demo"]),
+    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/STORAGEMOD/operations", "tests/demo"]),
 }
 
 TOP_FOLDERS = ("projects", "tests")

@@ -1,4 +1,4 @@
-#include "STORAGEMOD/grouptestsupport.h"
+#include "STORAGEMOD/operations/grouptestsupport.h"
 
 #include "associationarraycontrollerphysicaldrive.h"
 

@@ -15,8 +15,8 @@
 //       "ATTR_VALUE_TYPE_PORT");
 //   }
 
-#include "STORAGEMOD/physicaldrivetestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/physicaldrivetestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "interfacekoralmod.h"
 

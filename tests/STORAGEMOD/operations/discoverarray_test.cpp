@@ -7,7 +7,7 @@
 #include "schemaphysicaldrive.h"
 #include "sharedfilters.h"
 
-#include "STORAGEMOD/logicalconfigtestsupport.h"
+#include "STORAGEMOD/operations/logicalconfigtestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "schemafailedarraycontroller.h"
 #include "schemamodroot.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -3,7 +3,7 @@
 #include "interfacekoralmod.h"
 #include "schemaexpander.h"
 
-#include "STORAGEMOD/enclosuredevicetestsupport.h"
+#include "STORAGEMOD/operations/enclosuredevicetestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "schemamodroot.h"
 #include "schemastorageenclosure.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "adapterfields.h"
 #include "sim/fakemachine.h"
 #include "sim/simmachine.h"

@@ -8,7 +8,7 @@
 #include "schemaarraycontroller.h"
 #include "schemalogicaldrive.h"
 
-#include "STORAGEMOD/logicalconfigtestsupport.h"
+#include "STORAGEMOD/operations/logicalconfigtestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "STORAGEMOD/grouptestsupport.h"
+#include "STORAGEMOD/operations/grouptestsupport.h"
 
 #include "discovermirrorgroup.h"
 #include "schemaarraycontroller.h"

@@ -11,8 +11,8 @@
 #include "schemaphysicaldrive.h"
 #include "schemastorageenclosure.h"
 
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "devicenode.h"
 #include "sim/fakeblock.h"
 #include "sim/sim_csmihba.h"

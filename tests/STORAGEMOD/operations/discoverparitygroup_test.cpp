@@ -1,4 +1,4 @@
-#include "STORAGEMOD/grouptestsupport.h"
+#include "STORAGEMOD/operations/grouptestsupport.h"
 
 #include "discoverparitygroup.h"
 #include "schemaarraycontroller.h"

@@ -8,7 +8,7 @@
 #include "schemadrivecage.h"
 #include "schemaphysicaldrive.h"
 
-#include "STORAGEMOD/physicaldrivetestsupport.h"
+#include "STORAGEMOD/operations/physicaldrivetestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "portattributes.h"
 #include "schemaport.h"
 
-#include "STORAGEMOD/devicediscoverytestsupport.h"
+#include "STORAGEMOD/operations/devicediscoverytestsupport.h"
 
 #include <gtest/gtest.h>
 

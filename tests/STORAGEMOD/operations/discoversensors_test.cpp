@@ -3,7 +3,7 @@
 #include "schemasensor.h"
 #include "sensordata.h"
 
-#include "STORAGEMOD/devicediscoverytestsupport.h"
+#include "STORAGEMOD/operations/devicediscoverytestsupport.h"
 
 #include <gtest/gtest.h>
 

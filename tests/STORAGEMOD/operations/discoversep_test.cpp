@@ -4,7 +4,7 @@
 #include "schemahostbusadapter.h"
 #include "schemasep.h"
 
-#include "STORAGEMOD/enclosuredevicetestsupport.h"
+#include "STORAGEMOD/operations/enclosuredevicetestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "schemastorageenclosure.h"
 
 #include "COMMANDMOD/bmictestsupport.h"
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "sim/sim_csmihba.h"
 #include "sim/simmachine.h"
 

@@ -5,7 +5,7 @@
 #include "schemastorageenclosure.h"
 #include "schematapedrive.h"
 
-#include "STORAGEMOD/devicediscoverytestsupport.h"
+#include "STORAGEMOD/operations/devicediscoverytestsupport.h"
 
 #include <gtest/gtest.h>
 

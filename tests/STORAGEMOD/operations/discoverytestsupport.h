@@ -14,7 +14,7 @@
 //       ...
 //   }
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "adapterfields.h"
 #include "commandcache.h"

@@ -3,7 +3,7 @@
 #include "schemaarraycontroller.h"
 #include "schemaphysicaldrive.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "drivesanitize.h"
 
-#include "STORAGEMOD/drivesanitizetestsupport.h"
+#include "STORAGEMOD/operations/drivesanitizetestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 //   }
 
 #include "COMMANDMOD/bmictestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "atacmds.h"
 #include "drivesanitize.h"

@@ -15,7 +15,7 @@
 //       ...
 //   }
 
-#include "STORAGEMOD/physicaldrivetestsupport.h"
+#include "STORAGEMOD/operations/physicaldrivetestsupport.h"
 
 #include "identifiedpathfields.h"
 #include "schemastorageenclosure.h"

@@ -2,8 +2,8 @@
 // what the identify reply and the identification page give, the box index of
 // the LUN, failures and rediscovery.
 
-#include "STORAGEMOD/physicaldrivetestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/physicaldrivetestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "discoverexternalarraycontroller.h"
 #include "discoverremotevolumes.h"

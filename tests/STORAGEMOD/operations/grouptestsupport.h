@@ -12,7 +12,7 @@
 //   auto drive = tree.addLogicalDrive(array, 0, "ATTR_VALUE_RAID_1");
 //   ctrl->setBmicReply(0x5D, 0, 0, GroupTest::pairInfoReply({1, 0}));
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "associationoperation.h"
 #include "commandcache.h"

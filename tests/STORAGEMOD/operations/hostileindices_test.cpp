@@ -9,7 +9,7 @@
 #include "schemadrivecage.h"
 #include "schemastorageenclosure.h"
 
-#include "STORAGEMOD/devicediscoverytestsupport.h"
+#include "STORAGEMOD/operations/devicediscoverytestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 //       ...
 //   }
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "schemaarray.h"
 #include "schemaarraycontroller.h"

@@ -3,9 +3,9 @@
 // arrays, their logical drives, the physical drives, the mirror and parity
 // groups, then the drive role associations.
 
-#include "STORAGEMOD/grouptestsupport.h"
-#include "STORAGEMOD/logicalconfigtestsupport.h"
-#include "STORAGEMOD/physicaldrivetestsupport.h"
+#include "STORAGEMOD/operations/grouptestsupport.h"
+#include "STORAGEMOD/operations/logicalconfigtestsupport.h"
+#include "STORAGEMOD/operations/physicaldrivetestsupport.h"
 
 #include "associationarraycontrollerphysicaldrive.h"
 #include "associationarrayphysicaldrive.h"

@@ -14,7 +14,7 @@
 //   ... identify a drive on NonRaidDriveTest::volumeAddress("/dev/sdb") ...
 //   drive.sent                 // every command as sent, in order
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "deviceaddress.h"
 #include "devicenode.h"

@@ -6,8 +6,8 @@
 #include "schemanonzentaarrayphysicaldrive.h"
 #include "schemaphysicaldrive.h"
 
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "sim/simmachine.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 //       std::map<unsigned, PhysicalDriveTest::DriveFacts> drives = drivesOf(*controllerDevice);
 //   }
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "COMMANDMOD/bmictestsupport.h"
 #include "deviceaddress.h"

@@ -1,6 +1,6 @@
 #include "placeholderoperations.h"
 
-#include "STORAGEMOD/registrationtestsupport.h"
+#include "STORAGEMOD/operations/registrationtestsupport.h"
 
 #include "filter.h"
 #include "interfacekoralmod.h"

@@ -3,7 +3,7 @@
 #include "discoverarray.h"
 #include "schemaport.h"
 
-#include "STORAGEMOD/devicediscoverytestsupport.h"
+#include "STORAGEMOD/operations/devicediscoverytestsupport.h"
 
 #include <gtest/gtest.h>
 

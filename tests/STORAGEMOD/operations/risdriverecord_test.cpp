@@ -1,6 +1,6 @@
 #include "risdriverecord.h"
 
-#include "STORAGEMOD/drivesanitizetestsupport.h"
+#include "STORAGEMOD/operations/drivesanitizetestsupport.h"
 
 #include <zlib.h>
 

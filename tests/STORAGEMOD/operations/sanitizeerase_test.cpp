@@ -2,7 +2,7 @@
 
 #include "interfacekoralmod.h"
 
-#include "STORAGEMOD/drivesanitizetestsupport.h"
+#include "STORAGEMOD/operations/drivesanitizetestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "storageregistration.h"
 #include "testutil/freshprocess.h"
 
-#include "STORAGEMOD/drivesanitizetestsupport.h"
+#include "STORAGEMOD/operations/drivesanitizetestsupport.h"
 
 #include <gtest/gtest.h>
 

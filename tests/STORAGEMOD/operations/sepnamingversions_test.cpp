@@ -5,7 +5,7 @@
 #include "schemasep.h"
 
 #include "COMMANDMOD/enclosurepagetestsupport.h"
-#include "STORAGEMOD/enclosuredevicetestsupport.h"
+#include "STORAGEMOD/operations/enclosuredevicetestsupport.h"
 
 #include <gtest/gtest.h>
 

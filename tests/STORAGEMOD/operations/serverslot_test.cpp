@@ -1,7 +1,7 @@
 // The server and its slots from the SMBIOS table of the simulated system,
 // found through the EFI system table or the BIOS-area scan.
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "discoverserver.h"
 #include "discoverslot.h"

@@ -2,7 +2,7 @@
 // geometry flags, a scan of the fake block tree, and a run against this
 // machine's own system.
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "deviceaddress.h"
 #include "discoverdiskextent.h"

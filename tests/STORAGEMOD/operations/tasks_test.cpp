@@ -1,7 +1,7 @@
 // The surface-scan task of an array controller from its Sense Surface Status.
 
-#include "STORAGEMOD/logicalconfigtestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/logicalconfigtestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "discovertasks.h"
 #include "interfacekoralmod.h"

@@ -2,8 +2,8 @@
 // controller modes, the identity matching, the enclosure's connector mask
 // and the ports' drives, with failed commands reported.
 
-#include "STORAGEMOD/logicalconfigtestsupport.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/operations/logicalconfigtestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include "associationportdevice.h"
 #include "associationremotevolumeexternalcontroller.h"

@@ -4,7 +4,7 @@
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "interfacestoragemod.h"
 #include "sharedfilters.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "schemaarray.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>

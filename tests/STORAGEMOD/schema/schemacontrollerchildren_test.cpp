@@ -8,7 +8,7 @@
 #include "schematasks.h"
 
 #include "KORALMOD/scriptdiscover.h"
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

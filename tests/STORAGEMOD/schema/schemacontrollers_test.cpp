@@ -4,7 +4,7 @@
 #include "schemafailedarraycontroller.h"
 #include "schemahostbusadapter.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

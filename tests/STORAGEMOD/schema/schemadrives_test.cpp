@@ -7,7 +7,7 @@
 #include "schemaphy.h"
 #include "schematapedrive.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

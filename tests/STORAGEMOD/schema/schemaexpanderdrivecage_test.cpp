@@ -4,7 +4,7 @@
 #include "schemaexpander.h"
 #include "schemastorageenclosure.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 using namespace SchemaTest;
 using Schema::DriveCage;

@@ -5,7 +5,7 @@
 #include "schemaexternalarraycontroller.h"
 #include "schemaremotevolume.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 using namespace SchemaTest;
 using Schema::ExternalArrayController;

@@ -10,7 +10,7 @@
 #include "interfacekoralmod.h"
 #include "operationregistry.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

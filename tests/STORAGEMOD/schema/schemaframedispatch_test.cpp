@@ -11,7 +11,7 @@
 #include "schematapedrive.h"
 #include "schematasks.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

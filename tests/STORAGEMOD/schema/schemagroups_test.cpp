@@ -6,7 +6,7 @@
 #include "schemamirrorgroup.h"
 #include "schemaparitygroup.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 using namespace SchemaTest;
 

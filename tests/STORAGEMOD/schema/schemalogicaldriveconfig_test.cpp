@@ -4,7 +4,7 @@
 #include "interfacestoragemod.h"
 #include "schemaarraycontroller.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "testutil/faketime.h"
 
 #include <gtest/gtest.h>

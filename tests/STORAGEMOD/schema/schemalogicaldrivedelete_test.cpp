@@ -7,7 +7,7 @@
 #include "schemaarraycontroller.h"
 #include "scsicommandhandler.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

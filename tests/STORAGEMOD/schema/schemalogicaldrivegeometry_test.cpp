@@ -3,7 +3,7 @@
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

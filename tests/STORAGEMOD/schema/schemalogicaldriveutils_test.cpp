@@ -3,7 +3,7 @@
 #include "attributevalue.h"
 #include "lcngordr.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "interfacekoralmod.h"
 #include "treedeltasource.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>

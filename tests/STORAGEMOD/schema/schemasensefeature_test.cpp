@@ -4,7 +4,7 @@
 #include "controllerstructures.h"
 #include "schemaarraycontroller.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "schemasep.h"
 #include "schemastorageenclosure.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "stringtofloat.h"
 
 using namespace SchemaTest;

@@ -10,7 +10,7 @@
 #include "interfacestoragemod.h"
 #include "transport.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 #include <gtest/gtest.h>
 

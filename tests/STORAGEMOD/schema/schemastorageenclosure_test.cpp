@@ -7,7 +7,7 @@
 #include "schemasep.h"
 #include "schemastorageenclosure.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 using namespace SchemaTest;
 using Schema::StorageEnclosure;

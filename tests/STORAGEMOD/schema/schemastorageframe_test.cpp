@@ -15,7 +15,7 @@
 #include "schemastorageenclosure.h"
 #include "schemastoragevolume.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 using namespace SchemaTest;
 

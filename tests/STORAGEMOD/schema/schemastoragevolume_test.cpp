@@ -3,7 +3,7 @@
 #include "schemadiskextent.h"
 #include "schemastoragevolume.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 
 using namespace SchemaTest;
 using Schema::DiskExtent;

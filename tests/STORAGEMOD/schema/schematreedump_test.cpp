@@ -15,7 +15,7 @@
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 
-#include "STORAGEMOD/schematestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
