@@ -45,7 +45,8 @@ LAYERS = {
     "tests/FLASHMOD": (7, ["projects/FLASHMOD/operations", "tests/STORAGEMOD/operations"]),
     "tests/demo": (7, ["tests/STORAGEMOD/operations"]),
     "tests/LIBOSTRAPLN": (8, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD/operations", "tests/demo"]),
-    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/STORAGEMOD/operations", "tests/demo"]),
+    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/DIAGNOSTICMOD", "tests/FLASHMOD",
+                           "tests/STORAGEMOD/operations", "tests/demo"]),
 }
 
 TOP_FOLDERS = ("projects", "tests")

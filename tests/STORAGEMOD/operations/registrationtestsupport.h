@@ -5,8 +5,9 @@
 // of the storage, diagnostic and flash modules and of the tool's start-up:
 // the operation names in each device class's list, the bound types, the
 // recorded pairs and the pooled creators, a snapshot of all of it, the
-// command status texts, and the facts every registered operation must show
-// (class, operation name, kind, pass flags). Use them inside
+// command status texts, and the facts every registered operation of the
+// storage module must show (class, operation name, kind, pass flags; the
+// other modules' tests keep the facts of theirs). Use them inside
 // TestUtil::inFreshProcess: registration only ever grows the tables.
 
 #include "commandstatus.h"
@@ -192,7 +193,9 @@ public:
 };
 
 // What every registered operation class shows: its operation name, kind
-// (0 read, 1 write, 2 discover, 3 association) and pass flags.
+// and pass flags. Each module's tests keep the facts of its own operations
+// (storageOperationFacts here; diagnosticOperationFacts and
+// flashOperationFacts beside the diagnostic and flash tests).
 struct OperationFact {
     const char *className;
     const char *operationName;
@@ -200,117 +203,108 @@ struct OperationFact {
     int flags;
 };
 
-inline const std::vector<OperationFact> &operationFacts() {
+// The kinds and pass flags by name, for the fact tables: in a function that
+// builds one, `using namespace RegistrationTest::FactNames;`.
+namespace FactNames {
+const int READ = Core::DeviceOperation::TYPE_READ;
+const int WRITE = Core::DeviceOperation::TYPE_WRITE;
+const int DISCOVER = Core::DeviceOperation::TYPE_DISCOVER;
+const int ASSOCIATION = Core::DeviceOperation::TYPE_ASSOCIATION;
+// Both top-down passes and the associations, the passes of most operations;
+// with the bottom-up pass too.
+const int TOP_DOWN = Core::DeviceOperation::FLAG_TOP_DOWN_1 |
+                     Core::DeviceOperation::FLAG_TOP_DOWN_2 |
+                     Core::DeviceOperation::FLAG_ASSOCIATION;
+const int EVERY_PASS = TOP_DOWN | Core::DeviceOperation::FLAG_BOTTOM_UP;
+} // namespace FactNames
+
+// The storage module's operation classes.
+inline const std::vector<OperationFact> &storageOperationFacts() {
+    using namespace FactNames;
     static const std::vector<OperationFact> facts = {
-        {"DiscoverArrayController", "OPERATION_DISCOVER_ARRAY_CONTROLLERS", 2, 7},
-        {"DiscoverHostBusAdapter", "OPERATION_DISCOVER_HOST_BUS_ADAPTERS", 2, 7},
-        {"DiscoverServer", "OPERATION_DISCOVER_SERVER", 2, 7},
-        {"DiscoverSlot", "OPERATION_DISCOVER_SLOTS", 2, 7},
-        {"DiscoverArray", "OPERATION_DISCOVER_ARRAYS", 2, 7},
-        {"DiscoverLogicalDrive", "OPERATION_DISCOVER_LOGICAL_DRIVES", 2, 7},
-        {"DiscoverPhysicalDrive", "OPERATION_DISCOVER_PHYSICAL_DRIVES", 2, 7},
-        {"DiscoverMirrorGroup", "OPERATION_DISCOVER_MIRROR_GROUPS", 2, 7},
-        {"DiscoverParityGroup", "OPERATION_DISCOVER_PARITY_GROUPS", 2, 7},
-        {"DiscoverExternalArrayController", "OPERATION_DISCOVER_EXTERNAL_ARRAY_CONTROLLERS", 2, 7},
-        {"DiscoverRemoteVolumes", "OPERATION_DISCOVER_REMOTE_VOLUMES", 2, 7},
-        {"DiscoverStorageVolume", "OPERATION_DISCOVER_STORAGE_VOLUMES", 2, 7},
-        {"DiscoverDiskExtent", "OPERATION_DISCOVER_DISK_EXTENTS", 2, 7},
-        {"DiscoverTasks", "OPERATION_DISCOVER_TASKS", 2, 7},
+        {"DiscoverArrayController", "OPERATION_DISCOVER_ARRAY_CONTROLLERS", DISCOVER, TOP_DOWN},
+        {"DiscoverHostBusAdapter", "OPERATION_DISCOVER_HOST_BUS_ADAPTERS", DISCOVER, TOP_DOWN},
+        {"DiscoverServer", "OPERATION_DISCOVER_SERVER", DISCOVER, TOP_DOWN},
+        {"DiscoverSlot", "OPERATION_DISCOVER_SLOTS", DISCOVER, TOP_DOWN},
+        {"DiscoverArray", "OPERATION_DISCOVER_ARRAYS", DISCOVER, TOP_DOWN},
+        {"DiscoverLogicalDrive", "OPERATION_DISCOVER_LOGICAL_DRIVES", DISCOVER, TOP_DOWN},
+        {"DiscoverPhysicalDrive", "OPERATION_DISCOVER_PHYSICAL_DRIVES", DISCOVER, TOP_DOWN},
+        {"DiscoverMirrorGroup", "OPERATION_DISCOVER_MIRROR_GROUPS", DISCOVER, TOP_DOWN},
+        {"DiscoverParityGroup", "OPERATION_DISCOVER_PARITY_GROUPS", DISCOVER, TOP_DOWN},
+        {"DiscoverExternalArrayController", "OPERATION_DISCOVER_EXTERNAL_ARRAY_CONTROLLERS",
+         DISCOVER, TOP_DOWN},
+        {"DiscoverRemoteVolumes", "OPERATION_DISCOVER_REMOTE_VOLUMES", DISCOVER, TOP_DOWN},
+        {"DiscoverStorageVolume", "OPERATION_DISCOVER_STORAGE_VOLUMES", DISCOVER, TOP_DOWN},
+        {"DiscoverDiskExtent", "OPERATION_DISCOVER_DISK_EXTENTS", DISCOVER, TOP_DOWN},
+        {"DiscoverTasks", "OPERATION_DISCOVER_TASKS", DISCOVER, TOP_DOWN},
         {"AssociationPhysicalDrivePhysicalDrive",
-         "OPERATION_ASSOCIATION_PHYSICAL_DRIVE_PHYSICAL_DRIVE", 3, 7},
+         "OPERATION_ASSOCIATION_PHYSICAL_DRIVE_PHYSICAL_DRIVE", ASSOCIATION, TOP_DOWN},
         {"AssociationParityGroupPhysicalDrive", "OPERATION_ASSOCIATION_PARITY_GROUP_PHYSICAL_DRIVE",
-         3, 7},
+         ASSOCIATION, TOP_DOWN},
         {"AssociationMirrorGroupPhysicalDrive", "OPERATION_ASSOCIATION_MIRROR_GROUP_PHYSICAL_DRIVE",
-         3, 7},
-        {"AssociationArrayPhysicalDrive", "OPERATION_ASSOCIATION_ARRAY_PHYSICAL_DRIVE", 3, 7},
+         ASSOCIATION, TOP_DOWN},
+        {"AssociationArrayPhysicalDrive", "OPERATION_ASSOCIATION_ARRAY_PHYSICAL_DRIVE", ASSOCIATION,
+         TOP_DOWN},
         {"AssociationArrayControllerPhysicalDrive",
-         "OPERATION_ASSOCIATION_ARRAY_CONTROLLER_PHYSICAL_DRIVE", 3, 7},
-        {"AssociationStorageVolumeDevice", "OPERATION_ASSOCIATION_STORAGE_VOLUME_DEVICE", 3, 7},
-        {"AssociationStorageEnclosurePort", "OPERATION_ASSOCIATION_STORAGE_ENCLOSURE_PORT", 3, 7},
+         "OPERATION_ASSOCIATION_ARRAY_CONTROLLER_PHYSICAL_DRIVE", ASSOCIATION, TOP_DOWN},
+        {"AssociationStorageVolumeDevice", "OPERATION_ASSOCIATION_STORAGE_VOLUME_DEVICE",
+         ASSOCIATION, TOP_DOWN},
+        {"AssociationStorageEnclosurePort", "OPERATION_ASSOCIATION_STORAGE_ENCLOSURE_PORT",
+         ASSOCIATION, TOP_DOWN},
         {"AssociationRemoteVolumeExternalController",
-         "OPERATION_ASSOCIATION_REMOTE_VOLUME_EXTERNAL_CONTROLLER", 3, 7},
-        {"AssociationPortDevice", "OPERATION_ASSOCIATION_PORT_DEVICE", 3, 7},
-        {"DiscoverPorts", "OPERATION_DISCOVER_PORTS", 2, 7},
-        {"DiscoverSensors", "OPERATION_DISCOVER_SENSORS", 2, 7},
-        {"DiscoverStorageEnclosure", "OPERATION_DISCOVER_STORAGE_ENCLOSURES", 2, 7},
-        {"DiscoverExpander", "OPERATION_DISCOVER_EXPANDERS", 2, 7},
-        {"DiscoverSEP", "OPERATION_DISCOVER_SEPS", 2, 7},
-        {"DiscoverTapeDrive", "OPERATION_DISCOVER_TAPE_DRIVES", 2, 7},
-        {"DiscoverDriveCage", "OPERATION_DISCOVER_DRIVE_CAGES", 2, 7},
+         "OPERATION_ASSOCIATION_REMOTE_VOLUME_EXTERNAL_CONTROLLER", ASSOCIATION, TOP_DOWN},
+        {"AssociationPortDevice", "OPERATION_ASSOCIATION_PORT_DEVICE", ASSOCIATION, TOP_DOWN},
+        {"DiscoverPorts", "OPERATION_DISCOVER_PORTS", DISCOVER, TOP_DOWN},
+        {"DiscoverSensors", "OPERATION_DISCOVER_SENSORS", DISCOVER, TOP_DOWN},
+        {"DiscoverStorageEnclosure", "OPERATION_DISCOVER_STORAGE_ENCLOSURES", DISCOVER, TOP_DOWN},
+        {"DiscoverExpander", "OPERATION_DISCOVER_EXPANDERS", DISCOVER, TOP_DOWN},
+        {"DiscoverSEP", "OPERATION_DISCOVER_SEPS", DISCOVER, TOP_DOWN},
+        {"DiscoverTapeDrive", "OPERATION_DISCOVER_TAPE_DRIVES", DISCOVER, TOP_DOWN},
+        {"DiscoverDriveCage", "OPERATION_DISCOVER_DRIVE_CAGES", DISCOVER, TOP_DOWN},
         {"DiscoverNonZentaArrayPhysicalDrive", "OPERATION_DISCOVER_NON_ZENTAARRAY_PHYSICAL_DRIVES",
-         2, 7},
-        {"DiscoverPhy", "OPERATION_DISCOVER_PHYS", 2, 7},
-        {"ReadArrayControllerInfo", "OPERATION_READ_ARRAY_CONTROLLER_INFO", 0, 15},
-        {"WriteAllowedControllerDiscovery", "OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY", 1, 7},
-        {"ReadOFAStatus", "OPERATION_READ_CONTROLLER_OFA_STATUS", 2, 15},
-        {"ReadPhysicalDriveInfo", "OPERATION_READ_PHYSICAL_DRIVE_INFO", 0, 7},
-        {"ReadPortInfo", "OPERATION_READ_PORT_INFO", 0, 7},
-        {"ReadStorageEnclosureInfo", "OPERATION_READ_STORAGE_ENCLOSURE_INFO", 0, 7},
-        {"ReadArrayInfo", "OPERATION_READ_ARRAY_INFO", 0, 15},
-        {"ReadLogicalDriveInfo", "OPERATION_READ_LOGICAL_DRIVE_INFO", 0, 15},
-        {"ReadExpandRebuildInfo", "OPERATION_READ_EXPAND_REBUILD_INFO", 0, 0},
-        {"ReadExtendedInfo", "OPERATION_READ_EXTENDED_INFO", 0, 7},
-        {"ReadArrayControllerBootableStatus", "OPERATION_READ_ARRAY_CONTROLLER_BOOTABLE_STATUS", 0,
-         7},
-        {"ReadDeviceLEDInfo", "OPERATION_READ_DEVICE_LED_INFO", 1, 7},
-        {"WriteBusRescanType", "OPERATION_WRITE_BUS_RESCAN_TYPE", 1, 7},
-        {"WriteSetCapabilityMask", "OPERATION_WRITE_SET_CAPABILITY_MASK", 1, 7},
-        {"WriteCacheSettings", "OPERATION_WRITE_CACHE_SETTINGS", 1, 7},
-        {"WriteDeviceBlink", "OPERATION_WRITE_DEVICE_BLINK", 1, 7},
-        {"WriteStorageReenumerate", "OPERATION_WRITE_REENUMERATE", 1, 7},
-        {"RequeryPhysicalDevice", "OPERATION_REQUERY_PHYSICAL_DEVICE", 1, 7},
-        {"WriteSCSICommand", "OPERATION_WRITE_SCSI_COMMAND", 1, 7},
-        {"WriteBMICCommand", "OPERATION_WRITE_BMIC_COMMAND", 1, 7},
-        {"ReadSCSICommand", "OPERATION_READ_SCSI_COMMAND", 1, 0},
-        {"ReadBMICCommand", "OPERATION_READ_BMIC_COMMAND", 1, 0},
-        {"SendATACommand", "OPERATION_SEND_ATA_COMMAND", 0, 0},
-        {"SendSMPCommand", "OPERATION_SEND_SMP_COMMAND", 0, 0},
-        {"ReadDeviceDiagnosticInfo", "OPERATION_READ_DEVICE_DIAGNOSTIC_INFO", 0, 0},
-        {"WriteRefreshLogicalDrives", "OPERATION_WRITE_REFRESH_LOGICAL_DRIVES", 1, 7},
-        {"ReadConfigurationData", "OPERATION_READ_CONFIGURATION_DATA", 0, 0},
-        {"ReadArrayControllerManufacturingData",
-         "OPERATION_READ_ARRAY_CONTROLLER_MANUFACTURING_DATA", 0, 0},
-        {"ReadPMSData", "OPERATION_READ_PMS_DATA", 1, 0},
-        {"WriteRescanPhysicalDrives", "OPERATION_WRITE_RESCAN_PHYSICAL_DEVICES", 1, 7},
-        {"ReadDebugLog", "OPERATION_READ_DEBUG_LOG", 1, 0},
-        {"ReadLinkErrors", "OPERATION_READ_LINK_ERRORS", 1, 0},
-        {"WriteRecoverCacheModule", "OPERATION_WRITE_RECOVER_CACHE_MODULE", 1, 7},
-        {"WriteSetPMSState", "OPERATION_WRITE_SET_PMS_STATE", 1, 7},
-        {"ReadSSDCacheStats", "OPERATION_READ_SSD_CACHE_STATS", 1, 0},
-        {"WriteFailPhysicalDrive", "OPERATION_WRITE_FAIL_PHYSICAL_DRIVE", 1, 7},
-        {"ReadPhysicalDriveExtInfo", "OPERATION_READ_PHYSICAL_DRIVE_EXTRA_INFO", 1, 7},
-        {"ReadSEPInfo", "OPERATION_READ_SEP_INFO", 1, 7},
-        {"WriteFlashArrayControllerFirmware", "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE", 1,
-         7},
-        {"WriteFlashNVRAM", "OPERATION_WRITE_FLASH_NVRAM", 1, 7},
-        {"ReadNVRAM", "OPERATION_READ_NVRAM", 1, 7},
-        {"WriteFlashFBWC", "OPERATION_WRITE_FLASH_FBWC", 1, 7},
-        {"WriteFlashSEPFirmware", "OPERATION_WRITE_FLASH_SEP_FIRMWARE", 1, 7},
-        {"WriteToggleActiveRomImage", "OPERATION_WRITE_TOGGLE_ACTIVE_ROM_IMAGE", 1, 7},
-        {"WriteSoftResetArrayController", "OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER", 1, 7},
-        {"WriteBackgroundActivity", "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE", 1, 7},
-        {"WriteFlashSESFirmware", "OPERATION_WRITE_FLASH_SES_FIRMWARE", 1, 7},
-        {"WriteResetSEP", "OPERATION_WRITE_RESET_SEP", 1, 7},
-        {"WriteFlashDriveZentaCarrier", "OPERATION_WRITE_FLASH_DRIVE_ZENTA_CARRIER", 1, 7},
-        {"WriteFlashPhysicalDrive", "OPERATION_WRITE_FLASH_PHYSICAL_DRIVE", 1, 7},
-        {"WriteFlashTapeDrive", "OPERATION_WRITE_FLASH_TAPE_DRIVE", 1, 7},
-        {"SenseDeferredUpdate", "OPERATION_SENSE_DEFERRED_UPDATE_STATUS", 0, 7},
-        {"PhysicalDriveWriteDeferredUpdate", "OPERATION_PHYSICAL_DRIVE_WRITE_DEFERRED_UPDATE", 1,
-         7},
-        {"WriteFlashBackplanePIC", "OPERATION_WRITE_FLASH_BACKPLANE_PIC", 1, 7},
+         DISCOVER, TOP_DOWN},
+        {"DiscoverPhy", "OPERATION_DISCOVER_PHYS", DISCOVER, TOP_DOWN},
+        {"ReadArrayControllerInfo", "OPERATION_READ_ARRAY_CONTROLLER_INFO", READ, EVERY_PASS},
+        {"WriteAllowedControllerDiscovery", "OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY", WRITE,
+         TOP_DOWN},
+        {"ReadOFAStatus", "OPERATION_READ_CONTROLLER_OFA_STATUS", DISCOVER, EVERY_PASS},
+        {"ReadPhysicalDriveInfo", "OPERATION_READ_PHYSICAL_DRIVE_INFO", READ, TOP_DOWN},
+        {"ReadPortInfo", "OPERATION_READ_PORT_INFO", READ, TOP_DOWN},
+        {"ReadStorageEnclosureInfo", "OPERATION_READ_STORAGE_ENCLOSURE_INFO", READ, TOP_DOWN},
+        {"ReadArrayInfo", "OPERATION_READ_ARRAY_INFO", READ, EVERY_PASS},
+        {"ReadLogicalDriveInfo", "OPERATION_READ_LOGICAL_DRIVE_INFO", READ, EVERY_PASS},
+        {"ReadExpandRebuildInfo", "OPERATION_READ_EXPAND_REBUILD_INFO", READ, 0},
+        {"ReadExtendedInfo", "OPERATION_READ_EXTENDED_INFO", READ, TOP_DOWN},
+        {"ReadArrayControllerBootableStatus", "OPERATION_READ_ARRAY_CONTROLLER_BOOTABLE_STATUS",
+         READ, TOP_DOWN},
+        {"ReadDeviceLEDInfo", "OPERATION_READ_DEVICE_LED_INFO", WRITE, TOP_DOWN},
+        {"WriteBusRescanType", "OPERATION_WRITE_BUS_RESCAN_TYPE", WRITE, TOP_DOWN},
+        {"WriteSetCapabilityMask", "OPERATION_WRITE_SET_CAPABILITY_MASK", WRITE, TOP_DOWN},
+        {"WriteCacheSettings", "OPERATION_WRITE_CACHE_SETTINGS", WRITE, TOP_DOWN},
+        {"WriteDeviceBlink", "OPERATION_WRITE_DEVICE_BLINK", WRITE, TOP_DOWN},
+        {"WriteStorageReenumerate", "OPERATION_WRITE_REENUMERATE", WRITE, TOP_DOWN},
+        {"RequeryPhysicalDevice", "OPERATION_REQUERY_PHYSICAL_DEVICE", WRITE, TOP_DOWN},
+        {"WriteSCSICommand", "OPERATION_WRITE_SCSI_COMMAND", WRITE, TOP_DOWN},
+        {"WriteBMICCommand", "OPERATION_WRITE_BMIC_COMMAND", WRITE, TOP_DOWN},
+        {"ReadSCSICommand", "OPERATION_READ_SCSI_COMMAND", WRITE, 0},
+        {"ReadBMICCommand", "OPERATION_READ_BMIC_COMMAND", WRITE, 0},
+        {"SendATACommand", "OPERATION_SEND_ATA_COMMAND", READ, 0},
+        {"SendSMPCommand", "OPERATION_SEND_SMP_COMMAND", READ, 0},
     };
     return facts;
 }
 
-inline const OperationFact *factOfClass(const std::string &className) {
-    for (const OperationFact &fact : operationFacts())
+inline const OperationFact *factOfClass(const std::vector<OperationFact> &facts,
+                                        const std::string &className) {
+    for (const OperationFact &fact : facts)
         if (className == fact.className)
             return &fact;
     return nullptr;
 }
 
-inline const OperationFact *factOfName(const std::string &operationName) {
-    for (const OperationFact &fact : operationFacts())
+inline const OperationFact *factOfName(const std::vector<OperationFact> &facts,
+                                       const std::string &operationName) {
+    for (const OperationFact &fact : facts)
         if (operationName == fact.operationName)
             return &fact;
     return nullptr;

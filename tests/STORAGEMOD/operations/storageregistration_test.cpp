@@ -139,7 +139,8 @@ const std::vector<TableRow> STORAGE_ROWS = {
 // An operation of a name no module uses, to fill the pair table.
 class FillerOperation : public Operations::PlaceholderOperation {
 public:
-    FillerOperation() : Operations::PlaceholderOperation(7) {}
+    FillerOperation()
+        : Operations::PlaceholderOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) {}
     std::string name() override { return "OPERATION_TEST_FILLER"; }
     int type() override { return TYPE_WRITE; }
 };
