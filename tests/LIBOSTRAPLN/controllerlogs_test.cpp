@@ -7,7 +7,7 @@
 
 #include "LIBOSTRAPLN/reportarchivetestsupport.h"
 #include "STORAGEMOD/operations/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 

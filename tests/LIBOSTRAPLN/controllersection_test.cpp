@@ -6,7 +6,7 @@
 #include "LIBOSTRAPLN/propertytreetestsupport.h"
 #include "LIBOSTRAPLN/reportwalktestsupport.h"
 #include "STORAGEMOD/operations/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include "drivelocationhint.h"

@@ -2,7 +2,7 @@
 #include "plnglobals.h"
 
 #include "STORAGEMOD/operations/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include "devicefactory.h"

@@ -5,7 +5,7 @@
 #include "COMMANDMOD/bmictestsupport.h"
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/sim_console.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"

@@ -4,7 +4,7 @@
 
 #include "LIBOSTRAPLN/reportframetestsupport.h"
 #include "STORAGEMOD/operations/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "ZSDIAGCLI/placeholdernames.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include "controlleridentification.h"

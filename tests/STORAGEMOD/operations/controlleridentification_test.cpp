@@ -8,7 +8,7 @@
 #include "sim/fakefs.h"
 #include "sim/fakemachine.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

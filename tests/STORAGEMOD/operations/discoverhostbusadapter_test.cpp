@@ -10,7 +10,7 @@
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "adapterfields.h"
 #include "sim/fakemachine.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

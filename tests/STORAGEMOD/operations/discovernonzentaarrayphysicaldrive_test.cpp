@@ -16,7 +16,7 @@
 #include "devicenode.h"
 #include "sim/fakeblock.h"
 #include "sim/sim_csmihba.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "storagevolumes.h"
 
 #include <gtest/gtest.h>

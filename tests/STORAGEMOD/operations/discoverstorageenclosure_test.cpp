@@ -11,7 +11,7 @@
 #include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
 #include "STORAGEMOD/schema/schematestsupport.h"
 #include "sim/sim_csmihba.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

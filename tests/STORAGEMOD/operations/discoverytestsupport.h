@@ -24,6 +24,7 @@
 #include "schemamodroot.h"
 #include "sim/fakemachine.h"
 #include "sim/sim_arraycontroller.h"
+#include "sim/sim_bmicreplies.h"
 
 #include <gtest/gtest.h>
 
@@ -106,15 +107,9 @@ inline std::string keyOf(const ControllerAddress &address) {
                                                               address.adapter);
 }
 
-// A 1024-byte identify reply with the firmware's slot numbers; the long form
-// is valid when fixedLength is above 453.
-inline Sim::Bytes identifyReply(uint8_t slot = 0, uint32_t fixedLength = 0,
-                                uint16_t extendedSlot = 0) {
-    Sim::Bytes reply(1024, 0);
-    reply[189] = slot;
-    reply = withLe32(reply, 240, fixedLength);
-    return withLe16(reply, 453, extendedSlot);
-}
+// A 1024-byte identify reply with the firmware's slot numbers
+// (sim/sim_bmicreplies.h).
+using Sim::Bmic::identifyReply;
 
 // An identify reply whose fixed-length flag is set, with that length and the
 // sense-feature-pages bit as given.
@@ -191,14 +186,7 @@ struct MixedMachine {
     Sim::SimArrayController *silent;
 };
 
-inline Sim::ArrayControllerDesc raidController(const std::string &node, uint8_t bus) {
-    Sim::ArrayControllerDesc desc;
-    desc.node = node;
-    desc.driverVersion = 0x00020709;
-    desc.serialNumber = "PZNTA0ARH8Z" + std::to_string(bus);
-    desc.pciBus = bus;
-    return desc;
-}
+using Sim::Bmic::raidController;
 
 inline MixedMachine buildMixedMachine(Sim::SimMachine &sim, bool sata) {
     Sim::MachineDesc desc;

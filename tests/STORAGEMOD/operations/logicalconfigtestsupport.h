@@ -20,6 +20,7 @@
 
 #include "schemaarray.h"
 #include "schemaarraycontroller.h"
+#include "sim/sim_bmicreplies.h"
 
 #include <gtest/gtest.h>
 
@@ -45,75 +46,13 @@ inline Bytes identify(uint8_t configured, uint16_t extendedCount = 0) {
     return reply;
 }
 
-// The drives into a map at offset of the reply, length bytes long.
-inline void putMap(Bytes &reply, size_t offset, const std::vector<unsigned> &drives,
-                   size_t length) {
-    for (unsigned n : drives)
-        if (n / 8 < length && offset + n / 8 < reply.size())
-            reply[offset + n / 8] |= uint8_t(1u << (n % 8));
-}
-
-// Where a record keeps one map: the fixed 16-byte map up to 128 drives, else
-// the extended one at the offset written into its offset member.
-struct MapPlace {
-    size_t fixed;
-    size_t offsetMember;
-};
-
-// Writes a map the way a controller of maxPhysical drives lays it out; an
-// extended map goes to extendedAt (0: the offset member holds 0, no map).
-inline void placeMap(Bytes &reply, MapPlace place, const std::vector<unsigned> &drives,
-                     uint16_t maxPhysical, uint16_t extendedAt) {
-    if (maxPhysical <= 128) {
-        putMap(reply, place.fixed, drives, 16);
-        return;
-    }
-    putLe(reply, place.offsetMember, extendedAt, 2);
-    if (extendedAt != 0)
-        putMap(reply, extendedAt, drives, (size_t(maxPhysical) + 7) / 8);
-}
-
-// A logical drive configuration reply (1024 bytes).
-struct Config {
-    std::vector<unsigned> data;
-    std::vector<unsigned> spare;
-    uint16_t assigned = 1;
-    uint8_t unitFlags = 0;          // bit 0 roaming spares, bit 3 IO bypass
-    uint8_t configurationFlags = 0; // bit 1 has an original configuration
-    uint16_t maxPhysical = 128;
-    uint16_t dataAt = 300; // extended maps (more than 128 drives)
-    uint16_t spareAt = 400;
-
-    Bytes bytes() const {
-        Bytes reply(1024, 0);
-        putLe(reply, 10, assigned, 2);
-        reply[26] = unitFlags;
-        reply[57] = configurationFlags;
-        putLe(reply, 256, reply.size(), 4);
-        placeMap(reply, {98, 250}, data, maxPhysical, dataAt);
-        placeMap(reply, {114, 252}, spare, maxPhysical, spareAt);
-        return reply;
-    }
-};
-
-// A logical drive status reply (3584 bytes).
-struct Status {
-    uint8_t unitStatus = 0;
-    std::vector<unsigned> failed;
-    std::vector<unsigned> activeSpare;
-    uint16_t maxPhysical = 128;
-    uint16_t failedAt = 1100;
-    uint16_t activeSpareAt = 1200;
-
-    Bytes bytes() const {
-        Bytes reply(3584, 0);
-        reply[0] = unitStatus;
-        putLe(reply, 1020, reply.size(), 4);
-        placeMap(reply, {539, 1004}, failed, maxPhysical, failedAt);
-        placeMap(reply, {827, 1008}, activeSpare, maxPhysical, activeSpareAt);
-        return reply;
-    }
-};
+// The drive maps and the configuration and status replies
+// (sim/sim_bmicreplies.h).
+using Sim::Bmic::MapPlace;
+using Sim::Bmic::placeMap;
+using Sim::Bmic::putMap;
+typedef Sim::Bmic::LogicalDriveConfig Config;
+typedef Sim::Bmic::LogicalDriveStatus Status;
 
 // The drive numbers of a map.
 inline std::vector<unsigned> drivesOf(const DriveMap &map) {

@@ -8,7 +8,7 @@
 
 #include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
 #include "STORAGEMOD/schema/schematestsupport.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

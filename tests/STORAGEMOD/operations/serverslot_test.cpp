@@ -11,7 +11,7 @@
 #include "schemaslot.h"
 #include "serversmbiosinfopublisher.h"
 #include "sim/fakesmbios.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "schemamodroot.h"
 #include "schemastoragevolume.h"
 #include "sim/fakeblock.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "storageidentifiers.h"
 #include "sysmodseams.h"
 
