@@ -26,6 +26,7 @@
 #include "schemamodroot.h"
 #include "schemaphysicaldrive.h"
 #include "sim/sim_arraycontroller.h"
+#include "sim/sim_bmicreplies.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,7 @@ const uint8_t SPECIAL_INQUIRY = 0x92;
 
 // Sets the drives' bits in a map of length bytes at offset.
 inline void putBits(Bytes &bytes, size_t offset, const std::set<unsigned> &drives, size_t length) {
-    for (unsigned n : drives)
-        if (n / 8 < length && offset + n / 8 < bytes.size())
-            bytes[offset + n / 8] |= uint8_t(1u << (n % 8));
+    Sim::Bmic::putMap(bytes, offset, std::vector<unsigned>(drives.begin(), drives.end()), length);
 }
 
 // One map of a record: for maxPhysical up to 128 the 16 bytes at fixedOffset,
