@@ -1,7 +1,10 @@
 # Set-up, build, run and test. Every target installs the Debian packages that
 # are missing first, so each works on a fresh Debian 12 machine as root.
-PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev libgtest-dev libgmock-dev hwdata \
+PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev hwdata \
             python3 git clang-format libxml2-utils unzip chromium
+# GoogleTest, for the test builds only: the demo, the benchmark and the fuzz
+# targets build without it.
+TEST_PACKAGES := libgtest-dev libgmock-dev
 JOBS ?= $(shell nproc)
 ARGS ?=
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
@@ -31,7 +34,7 @@ run: build
 # The tool's own front end on the built-in simulated server (tests/demo): no
 # controller is needed, and output files land where ARGS say.
 demo: deps
-	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
 	cmake --build build/demo -j $(JOBS) --target vardex_demo
 	./build/demo/tests/vardex_demo $(ARGS)
 
@@ -41,13 +44,14 @@ BENCH_PACKAGES := libbenchmark-dev
 bench: deps
 	@dpkg -s $(BENCH_PACKAGES) >/dev/null 2>&1 || { apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive apt-get install -y $(BENCH_PACKAGES); }
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARDEX_BENCH=ON
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF -DVARDEX_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target vardex_bench
 	./build/bench/bench/vardex_bench $(ARGS)
 
 # The test build is separate and runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails its test.
 test: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(TEST_PACKAGES)"
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
@@ -55,6 +59,7 @@ test: deps
 # The tests that run threads (listed in tests/CMakeLists.txt) in a build of
 # their own under ThreadSanitizer alone; any report fails its test.
 tsan: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(TEST_PACKAGES)"
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target threaded_tests
 	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
@@ -67,7 +72,7 @@ tsan: deps
 fuzz: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DVARDEX_FUZZ=ON
+	  -DCMAKE_CXX_COMPILER=clang++ -DVARDEX_TESTS=OFF -DVARDEX_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	for target in build/fuzz/fuzz/fuzz_*; do \
 	  name=$${target##*/fuzz_}; rm -rf build/fuzz/smoke/$$name; mkdir -p build/fuzz/smoke/$$name; \

@@ -5,7 +5,7 @@
 // figures back through a pipe; the parent takes the child's peak memory from
 // wait4.
 
-#include "ZSDIAGCLI/demotreesupport.h"
+#include "demo/demotreesupport.h"
 #include "demo/scaledserver.h"
 
 #include "checked.h"

@@ -11,15 +11,15 @@
 
 #include "demo/demoparts.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "STORAGEMOD/logicalconfigtestsupport.h"
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
 #include "sim/fakeblock.h"
+#include "sim/sim_bmicreplies.h"
 #include "sim/sim_csmihba.h"
+#include "sim/sim_drives.h"
 #include "sim/simmachine.h"
 
 #include "commandcache.h"
 #include "csmistructures.h"
+#include "devicenode.h"
 #include "operationenablement.h"
 #include "schemamodroot.h"
 
@@ -34,7 +34,7 @@
 namespace {
 
 using FuzzReplies::ReplySplitter;
-using NonRaidDriveTest::Bytes;
+using Sim::Bytes;
 
 const char *const DISCOVERY_FUZZ_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DISCOVERY_FUZZ_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
@@ -117,15 +117,15 @@ void discoveryFuzzFaults(Sim::SimArrayController &c, ReplySplitter &split) {
 void discoveryFuzzController(Sim::SimMachine &sim, ReplySplitter &split) {
     Sim::SimArrayController &c = sim.kernel.emplaceDevice<Sim::SimArrayController>(
         DISCOVERY_FUZZ_CONTROLLER_NODE,
-        DiscoveryTest::raidController(DISCOVERY_FUZZ_CONTROLLER_NODE, 5));
-    Bytes identify = DiscoveryTest::identifyReply(2);
+        Sim::Bmic::raidController(DISCOVERY_FUZZ_CONTROLLER_NODE, 5));
+    Bytes identify = Sim::Bmic::identifyReply(2);
     identify[0] = 1;     // one logical drive
     identify[54] = 0x0F; // drives 0 to 3 present
     c.setBmicReply(0x11, split.next(identify));
-    LogicalConfigTest::Config config;
+    Sim::Bmic::LogicalDriveConfig config;
     config.data = {0, 1};
     c.setBmicReply(0x50, split.next(config.bytes()));
-    LogicalConfigTest::Status status;
+    Sim::Bmic::LogicalDriveStatus status;
     c.setBmicReply(0x12, split.next(status.bytes()));
     Bytes drive(3072, 0);
     drive[3] = 0x02; // 512-byte blocks
@@ -142,7 +142,7 @@ void discoveryFuzzController(Sim::SimMachine &sim, ReplySplitter &split) {
 
 // A SAS disk (or, with ses, the enclosure processor) behind the adapter.
 void discoveryFuzzSasDevice(Sim::SimCsmiHba &hba, uint8_t low, bool ses, ReplySplitter &split) {
-    using namespace NonRaidDriveTest;
+    using namespace Sim::Drives;
     const Bytes sas = Sim::sasAddress(low);
     hba.endDevices.push_back(ses ? Sim::SimEndDevice::ses(sas)
                                  : Sim::SimEndDevice::disk(sas, "ZX600 SAS"));
@@ -195,7 +195,7 @@ void discoveryFuzzAdapter(Sim::SimMachine &sim, ReplySplitter &split) {
 }
 
 void discoveryFuzzSataDrive(Sim::SimMachine &sim, ReplySplitter &split) {
-    using namespace NonRaidDriveTest;
+    using namespace Sim::Drives;
     ScsiDrive sata;
     sata.inquiry = split.next(standardInquiry(0x00, "ATA", "Zenta SATA Disk", "FW01"));
     sata.pages[0x00] = split.next(supportedPages({0x80, 0x83, 0x89, 0xB1}));
@@ -211,7 +211,7 @@ void discoveryFuzzSataDrive(Sim::SimMachine &sim, ReplySplitter &split) {
 }
 
 void discoveryFuzzNvmeDrive(Sim::SimMachine &sim, ReplySplitter &split) {
-    using namespace NonRaidDriveTest;
+    using namespace Sim::Drives;
     NvmeDrive answers;
     answers.controller = split.next(nvmeController("ZN0042A", "Zenta NV3", "1.2.0", 0x02));
     answers.ns = split.next(nvmeNamespace(1000, 0, 9));

@@ -2,7 +2,7 @@
 // each with its serial, an error message, drives and configuration data
 // areas (device tables, signatures, dumps), all taken from the input
 // (fuzztexts.h), written by the plain-text writer and read back by the text
-// report scanner as the summaries read it (textreporttestsupport.h). The
+// report scanner as the summaries read it (tests/demo/textreportroundtrip.h). The
 // first byte says whether the texts are clean (letters, digits and inner
 // blanks, short enough for one line): then everything comes back as
 // written; or hostile (any bytes but the line feed: the writer writes texts
@@ -11,8 +11,8 @@
 // nor by the summary collection.
 #include "fuzztexts.h"
 
-#include "LIBOSTRAPLN/propertytreetestsupport.h"
-#include "LIBOSTRAPLN/textreporttestsupport.h"
+#include "demo/reporttrees.h"
+#include "demo/textreportroundtrip.h"
 
 #include "libostrapln.h"
 #include "reportsummary.h"

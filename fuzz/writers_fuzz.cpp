@@ -10,8 +10,8 @@
 #include "documentreaders.h"
 #include "fuzztexts.h"
 
-#include "LIBOSTRAPLN/propertytreetestsupport.h"
-#include "LIBOSTRAPLN/textreporttestsupport.h"
+#include "demo/reporttrees.h"
+#include "demo/textreportroundtrip.h"
 
 #include "libostrapln.h"
 #include "reportsummary.h"

@@ -29,9 +29,10 @@
 #include "SYSMOD/commandtestsupport.h"
 #include "sim/fakefs.h"
 #include "sim/sim_arraycontroller.h"
+#include "sim/sim_bmicreplies.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/logcapture.h"
 #include "testutil/recordedlist.h"
 
@@ -83,21 +84,10 @@ inline std::string driveAddress() { return addressOn(CISS_NODE, 0, DRIVE_LUN, "P
 
 // --- bytes -------------------------------------------------------------------------
 
-// value little-endian in width bytes at offset, as far as the bytes reach.
-inline void putLe(Bytes &bytes, size_t offset, uint64_t value, size_t width) {
-    for (size_t i = 0; i < width && offset + i < bytes.size(); ++i)
-        bytes[offset + i] = uint8_t(value >> (8 * i));
-}
-
-inline Bytes withLe32(Bytes bytes, size_t offset, uint32_t value) {
-    putLe(bytes, offset, value, 4);
-    return bytes;
-}
-
-inline Bytes withLe16(Bytes bytes, size_t offset, uint16_t value) {
-    putLe(bytes, offset, value, 2);
-    return bytes;
-}
+// Little-endian fields (sim/sim_bmicreplies.h).
+using Sim::Bmic::putLe;
+using Sim::Bmic::withLe16;
+using Sim::Bmic::withLe32;
 
 inline Bytes padded(Bytes bytes, size_t size) {
     bytes.resize(size, 0);

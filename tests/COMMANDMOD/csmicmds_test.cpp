@@ -6,7 +6,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_csmi.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

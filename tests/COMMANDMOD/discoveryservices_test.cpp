@@ -12,7 +12,7 @@
 #include "sim/fakemachine.h"
 #include "sim/sim_arraycontroller.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

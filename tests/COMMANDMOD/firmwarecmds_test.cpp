@@ -5,7 +5,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "sim/fakefs.h"
 #include "sim/sim_nvme.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +251,7 @@ TEST_F(NvmeCommandsOverAdmin, DownloadInChunks) {
         EXPECT_EQ(row.nvmeStatus, download.getDeviceStatus()) << row.name;
         EXPECT_FALSE(download.hasStatusText()) << row.name;
         EXPECT_STREQ("", download.getStatusText()) << row.name;
-        EXPECT_TRUE(kernel.allConsumed()) << row.name;
+        EXPECT_TRUE(Sim::consumed(kernel)) << row.name;
     }
 
     // The three chunks of the whole image as the driver saw them.

@@ -1,6 +1,6 @@
 #include "diagnosticregistration.h"
 
-#include "STORAGEMOD/registrationtestsupport.h"
+#include "STORAGEMOD/operations/registrationtestsupport.h"
 #include "testutil/freshprocess.h"
 
 #include "deviceoperationregistration.h"

@@ -4,7 +4,7 @@
 
 #include "COMMANDMOD/bmictestsupport.h"
 #include "sim/sim_console.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/recordedlist.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "reportpages.h"
 
 #include "sim/fakemachine.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/goldenfile.h"
 

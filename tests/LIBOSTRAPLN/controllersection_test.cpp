@@ -3,10 +3,10 @@
 #include "plnglobals.h"
 #include "reportgenerator.h"
 
-#include "LIBOSTRAPLN/propertytreetestsupport.h"
 #include "LIBOSTRAPLN/reportwalktestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "demo/reporttrees.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include "drivelocationhint.h"

@@ -1,8 +1,8 @@
 #include "libostrapln.h"
 #include "plnglobals.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include "devicefactory.h"

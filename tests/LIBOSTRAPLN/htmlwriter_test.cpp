@@ -1,8 +1,8 @@
 #include "commandoutputtestsupport.h"
+#include "demo/reporttrees.h"
 #include "htmlreportwriter.h"
 #include "libostrapln.h"
 #include "propertyrendering.h"
-#include "propertytreetestsupport.h"
 #include "reportescaping.h"
 #include "reportpages.h"
 

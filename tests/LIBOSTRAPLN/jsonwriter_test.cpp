@@ -1,8 +1,8 @@
 #include "commandoutputtestsupport.h"
+#include "demo/reporttrees.h"
 #include "jsonstringescape.h"
 #include "libostrapln.h"
 #include "propertytree.h"
-#include "propertytreetestsupport.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>

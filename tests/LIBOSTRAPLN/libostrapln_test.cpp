@@ -1,10 +1,9 @@
 #include "libostrapln.h"
-#include "ostraplnplaceholders.h"
 #include "plnglobals.h"
 
 #include "devicefactory.h"
 
-#include "STORAGEMOD/registrationtestsupport.h"
+#include "STORAGEMOD/operations/registrationtestsupport.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 
@@ -16,50 +15,11 @@
 
 namespace {
 
-// The entry points not written yet. One leaves this list together with its
-// row of the placeholder list when it is built. One name a line, so that
-// any can go alone.
-// clang-format off
-const std::vector<std::string> PLACEHOLDER_ENTRY_POINTS = {
-    "writeAllowedControllerDiscovery",
-    "enableCommandCache",
-    "resetDeviceCaches",
-    "TopLevelReenumeratePredicateWithCallback",
-    "ReenumeratePredicateWithCallback",
-    "TopLevelReenumeratePredicate",
-};
-// clang-format on
-
-// The report's stages and the presentation and status services not written
-// yet, listed after the entry points.
-const std::vector<std::string> PLACEHOLDER_SERVICES = {
-    "CKVRPresenter::getDisplayName",
-    "CKVRPresenter::getDisplayValue",
-    "CKVRPresenter::getAttributeDisplayValue",
-    "pairValueText",
-    "findAssociatedDeviceName",
-    "formatStructureMemberValue",
-    "getDeviceDisplayName",
-    "currentTimeText",
-    "initEventStrings",
-    "decodeEventLog",
-    "analyzeDeviceStatus",
-};
-
 const std::vector<const std::string *> SELECTORS = {
     &OSTRAPLN::PLNClassAllDevices, &OSTRAPLN::PLNClassKVRReport, &OSTRAPLN::PLNClassSSDReport,
     &OSTRAPLN::PLNClassHasConsole};
 
 } // namespace
-
-TEST(ReportLibrary, PlaceholderListNamesTheEntryPointsNotWritten) {
-    std::vector<std::string> listed;
-    for (size_t i = 0; i < OSTRAPLN_PRIVATE::placeholderEntryPointCount(); ++i)
-        listed.push_back(OSTRAPLN_PRIVATE::placeholderEntryPoints()[i]);
-    std::vector<std::string> expected = PLACEHOLDER_ENTRY_POINTS;
-    expected.insert(expected.end(), PLACEHOLDER_SERVICES.begin(), PLACEHOLDER_SERVICES.end());
-    EXPECT_EQ(expected, listed);
-}
 
 TEST(ReportLibrary, SelectorsHoldTheirOwnNames) {
     const std::vector<std::string> names = {"PLNClassAllDevices", "PLNClassKVRReport",

@@ -3,9 +3,9 @@
 #include "plnglobals.h"
 
 #include "COMMANDMOD/bmictestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "sim/sim_console.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"

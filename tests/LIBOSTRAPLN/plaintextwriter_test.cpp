@@ -1,8 +1,8 @@
+#include "demo/reporttrees.h"
+#include "demo/textreportroundtrip.h"
 #include "libostrapln.h"
 #include "plaintextwriter.h"
 #include "propertyrendering.h"
-#include "propertytreetestsupport.h"
-#include "textreporttestsupport.h"
 
 #include <gtest/gtest.h>
 

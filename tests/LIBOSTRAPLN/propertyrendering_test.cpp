@@ -1,6 +1,6 @@
+#include "demo/reporttrees.h"
 #include "libostrapln.h"
 #include "propertyrendering.h"
-#include "propertytreetestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "demo/reporttrees.h"
 #include "propertytree.h"
-#include "propertytreetestsupport.h"
 
 #include "testutil/freshprocess.h"
 

@@ -7,8 +7,8 @@
 #include "reportpages.h"
 
 #include "LIBOSTRAPLN/reportarchivetestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 

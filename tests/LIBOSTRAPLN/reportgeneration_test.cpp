@@ -3,8 +3,8 @@
 #include "reportgenerator.h"
 
 #include "LIBOSTRAPLN/reportframetestsupport.h"
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "demo/textreportroundtrip.h"
 #include "libostrapln.h"
 #include "reportsummary.h"
-#include "textreporttestsupport.h"
 
 #include "testutil/tempdir.h"
 

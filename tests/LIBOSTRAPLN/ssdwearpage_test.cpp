@@ -1,6 +1,6 @@
 #include "commandoutputtestsupport.h"
+#include "demo/reporttrees.h"
 #include "propertytree.h"
-#include "propertytreetestsupport.h"
 #include "reportpages.h"
 #include "testutil/tempdir.h"
 

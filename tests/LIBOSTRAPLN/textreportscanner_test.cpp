@@ -1,7 +1,7 @@
+#include "demo/textreportroundtrip.h"
 #include "libostrapln.h"
 #include "reportsummary.h"
 #include "textreportscanner.h"
-#include "textreporttestsupport.h"
 
 #include <gtest/gtest.h>
 

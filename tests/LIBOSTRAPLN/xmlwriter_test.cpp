@@ -1,5 +1,5 @@
+#include "demo/reporttrees.h"
 #include "libostrapln.h"
-#include "propertytreetestsupport.h"
 #include "reportescaping.h"
 #include "reportgenerator.h"
 

@@ -5,6 +5,7 @@
 #include "linux_sis.h"
 #include "storageadapterdiscovery.h"
 
+#include "SYSMOD/addressfieldstestsupport.h"
 #include "SYSMOD/csmireturncodefault.h"
 #include "commandtestsupport.h"
 #include "sim/fakefs.h"
@@ -13,7 +14,7 @@
 #include "sim/sim_ciss.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 
@@ -323,12 +324,9 @@ TEST_F(AdapterNode, FindAdapterNode) {
         Fields fields;
         FMItem directory(pciPath());
         EXPECT_EQ(row.found, FindAdapterNode(directory, row.driver, fields)) << row.name;
-        EXPECT_EQ(row.node, fields[DeviceAddress::nodeName]) << row.name;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (i != DeviceAddress::nodeName) {
-                EXPECT_EQ("", fields[i]) << row.name << " field " << i;
-            }
-        }
+        EXPECT_TRUE(AddressFieldsTest::holdsExactly(DeviceAddress::join(fields),
+                                                    {{DeviceAddress::nodeName, row.node}}))
+            << row.name;
         EXPECT_TRUE(kernel.calls().empty()) << row.name;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "SYSMOD/commandtestsupport.h"
 #include "sim/sim_sgio.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

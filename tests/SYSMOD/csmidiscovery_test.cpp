@@ -5,13 +5,14 @@
 #include "devicenode.h"
 #include "discoverphysicaldevices.h"
 
+#include "SYSMOD/addressfieldstestsupport.h"
 #include "SYSMOD/commandtestsupport.h"
 #include "SYSMOD/csmireturncodefault.h"
 #include "sim/fakefs.h"
 #include "sim/sim_csmi.h"
 #include "sim/sim_csmihba.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 
@@ -143,31 +144,13 @@ TEST_F(CsmiDiscoveryTest, DriveOnAnAdapterPhy) {
     EXPECT_EQ(1u, DiscoverCSMIPhysicalDevices(hbaAddress(), map));
     ASSERT_EQ(1u, map.size());
     ASSERT_EQ(1u, map.find(0)->second.size());
-    DeviceAddress::Fields fields = DeviceAddress::split(*map.find(0)->second.begin());
-    for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
-        switch (i) {
-        case DeviceAddress::adapterId:
-            EXPECT_EQ(CSMI_DISCOVERY_ADAPTER_ID, fields[i]);
-            break;
-        case DeviceAddress::nodeName:
-            EXPECT_EQ(HBA_NODE, fields[i]);
-            break;
-        case DeviceAddress::protocolNumber:
-            EXPECT_EQ("3", fields[i]);
-            break;
-        case DeviceAddress::protocolAddress:
-            EXPECT_EQ("CSMI:3:5001438000000021", fields[i]);
-            break;
-        case DeviceAddress::deviceKind:
-            EXPECT_EQ("PHYSICAL_DRIVE", fields[i]);
-            break;
-        case DeviceAddress::parentAddress:
-            EXPECT_EQ(NO_PARENT, fields[i]);
-            break;
-        default:
-            EXPECT_TRUE(fields[i].empty()) << "field " << i << ": " << fields[i];
-        }
-    }
+    EXPECT_TRUE(AddressFieldsTest::holdsExactly(
+        *map.find(0)->second.begin(), {{DeviceAddress::adapterId, CSMI_DISCOVERY_ADAPTER_ID},
+                                       {DeviceAddress::nodeName, HBA_NODE},
+                                       {DeviceAddress::protocolNumber, "3"},
+                                       {DeviceAddress::protocolAddress, "CSMI:3:5001438000000021"},
+                                       {DeviceAddress::deviceKind, "PHYSICAL_DRIVE"},
+                                       {DeviceAddress::parentAddress, NO_PARENT}}));
 
     // The INQUIRY went to phy 3 and the drive's address, for 116 bytes.
     std::vector<Sim::SimCall> ssp = kernel.callsFor(CSMI_CC_SSP_PASSTHRU);

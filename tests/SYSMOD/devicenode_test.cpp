@@ -5,7 +5,7 @@
 
 #include "sim/fakefs.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +196,7 @@ TEST_F(DeviceNodeTest, BusyIsRetriedWithGrowingWaits) {
             EXPECT_EQ(node.fd(), call.fd) << row.name;
             EXPECT_EQ((unsigned long)SG_IO, call.request) << row.name;
         }
-        EXPECT_TRUE(local.allConsumed()) << row.name;
+        EXPECT_TRUE(Sim::consumed(local)) << row.name;
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
         DeviceNode node("/dev/sg0");
         uint32_t error = 0;
         EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10));
-        testing::AssertionResult consumed = local.allConsumed();
+        testing::AssertionResult consumed = Sim::consumed(local);
         EXPECT_FALSE(consumed);
         EXPECT_NE(std::string::npos, std::string(consumed.message()).find("never sent"))
             << consumed.message();
@@ -347,7 +347,7 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
         EXPECT_EQ(uint32_t(ENOTTY), error);
         EXPECT_FALSE(SendIoctl(-1, SG_IO, nullptr, error, 10));
         EXPECT_EQ(uint32_t(EBADF), error);
-        testing::AssertionResult consumed = local.allConsumed();
+        testing::AssertionResult consumed = Sim::consumed(local);
         EXPECT_FALSE(consumed);
         EXPECT_NE(std::string::npos, std::string(consumed.message()).find("/dev/sda"))
             << consumed.message();

@@ -12,7 +12,7 @@
 #include "sim/sim_csmi.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

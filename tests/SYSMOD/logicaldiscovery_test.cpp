@@ -2,11 +2,12 @@
 #include "logicaldevicediscovery.h"
 #include "scsicommandhandler.h"
 
+#include "SYSMOD/addressfieldstestsupport.h"
 #include "sim/fakefs.h"
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 
@@ -134,37 +135,15 @@ TEST_F(LogicalDiscoveryTest, LocalsByNumberExternalsInReportOrder) {
     EXPECT_EQ(7u, DiscoverLogicalDevices(controllerAddress(), externals, locals));
 
     EXPECT_EQ((std::vector<unsigned short>{0, 5, 9, 258}), numbersOf(locals));
-    DeviceAddress::Fields five = DeviceAddress::split(locals.find(5)->second);
-    for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
-        switch (i) {
-        case DeviceAddress::adapterId:
-            EXPECT_EQ(ADAPTER_ID, five[i]);
-            break;
-        case DeviceAddress::nodeName:
-            EXPECT_EQ(LOGICAL_CISS_NODE, five[i]);
-            break;
-        case DeviceAddress::uniqueId:
-            EXPECT_EQ("707172737475767778797A7B7C7D7E7F", five[i]);
-            break;
-        case DeviceAddress::deviceNumber:
-            EXPECT_EQ("5", five[i]);
-            break;
-        case DeviceAddress::protocolNumber:
-            EXPECT_EQ("0", five[i]);
-            break;
-        case DeviceAddress::protocolAddress:
-            EXPECT_EQ("CISS:0500000000000000", five[i]);
-            break;
-        case DeviceAddress::deviceKind:
-            EXPECT_EQ("LOCAL_LOGICAL_DEVICE", five[i]);
-            break;
-        case DeviceAddress::parentAddress:
-            EXPECT_EQ(CONTROLLER_LUN, five[i]);
-            break;
-        default:
-            EXPECT_TRUE(five[i].empty()) << "field " << i << ": " << five[i];
-        }
-    }
+    EXPECT_TRUE(AddressFieldsTest::holdsExactly(
+        locals.find(5)->second, {{DeviceAddress::adapterId, ADAPTER_ID},
+                                 {DeviceAddress::nodeName, LOGICAL_CISS_NODE},
+                                 {DeviceAddress::uniqueId, "707172737475767778797A7B7C7D7E7F"},
+                                 {DeviceAddress::deviceNumber, "5"},
+                                 {DeviceAddress::protocolNumber, "0"},
+                                 {DeviceAddress::protocolAddress, "CISS:0500000000000000"},
+                                 {DeviceAddress::deviceKind, "LOCAL_LOGICAL_DEVICE"},
+                                 {DeviceAddress::parentAddress, CONTROLLER_LUN}}));
     DeviceAddress::Fields big = DeviceAddress::split(locals.find(258)->second);
     EXPECT_EQ("CISS:0201000000000000", big[DeviceAddress::protocolAddress]);
     EXPECT_EQ("258", big[DeviceAddress::deviceNumber]);
@@ -290,34 +269,14 @@ TEST(AddLogicalDriveAddress, AddsTheNumberFormOnce) {
     EXPECT_TRUE(AddLogicalDriveAddress(controllerAddress(), 7, locals));
     EXPECT_EQ((std::vector<unsigned short>{5, 7, 9}), numbersOf(locals));
     EXPECT_FALSE(AddLogicalDriveAddress(controllerAddress(), 7, locals));
-    DeviceAddress::Fields fields = DeviceAddress::split(locals.find(7)->second);
-    for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
-        switch (i) {
-        case DeviceAddress::adapterId:
-            EXPECT_EQ(ADAPTER_ID, fields[i]);
-            break;
-        case DeviceAddress::nodeName:
-            EXPECT_EQ(LOGICAL_CISS_NODE, fields[i]);
-            break;
-        case DeviceAddress::deviceNumber:
-            EXPECT_EQ("7", fields[i]);
-            break;
-        case DeviceAddress::protocolNumber:
-            EXPECT_EQ("0", fields[i]);
-            break;
-        case DeviceAddress::protocolAddress:
-            EXPECT_EQ("BMIC:7", fields[i]);
-            break;
-        case DeviceAddress::deviceKind:
-            EXPECT_EQ("LOCAL_LOGICAL_DRIVE", fields[i]);
-            break;
-        case DeviceAddress::parentAddress:
-            EXPECT_EQ(CONTROLLER_LUN, fields[i]);
-            break;
-        default:
-            EXPECT_TRUE(fields[i].empty()) << "field " << i << ": " << fields[i];
-        }
-    }
+    EXPECT_TRUE(AddressFieldsTest::holdsExactly(locals.find(7)->second,
+                                                {{DeviceAddress::adapterId, ADAPTER_ID},
+                                                 {DeviceAddress::nodeName, LOGICAL_CISS_NODE},
+                                                 {DeviceAddress::deviceNumber, "7"},
+                                                 {DeviceAddress::protocolNumber, "0"},
+                                                 {DeviceAddress::protocolAddress, "BMIC:7"},
+                                                 {DeviceAddress::deviceKind, "LOCAL_LOGICAL_DRIVE"},
+                                                 {DeviceAddress::parentAddress, CONTROLLER_LUN}}));
     EXPECT_EQ(0u, DeviceAddress::getLogicalDriveNumber(locals.find(7)->second));
 
     LogicalDeviceNumberMap empty;

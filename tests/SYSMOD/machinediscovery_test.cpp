@@ -5,7 +5,7 @@
 #include "storagevolumes.h"
 
 #include "sim/fakemachine.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/goldenfile.h"
 
 #include <gtest/gtest.h>

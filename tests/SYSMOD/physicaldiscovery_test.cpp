@@ -3,12 +3,13 @@
 #include "discoverphysicaldevices.h"
 #include "scsicommandhandler.h"
 
+#include "SYSMOD/addressfieldstestsupport.h"
 #include "SYSMOD/commandtestsupport.h"
 #include "sim/fakefs.h"
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 
@@ -211,33 +212,17 @@ TEST_F(PhysicalDiscoveryTest, FilesUnmaskedDevicesByCode) {
     // Every address: fields 3, 4, 19, 20, 21, 23, 24 and nothing else.
     for (DeviceTypeMap::const_iterator it = map.begin(); it != map.end(); ++it) {
         for (AddressList::const_iterator a = it->second.begin(); a != it->second.end(); ++a) {
-            DeviceAddress::Fields fields = DeviceAddress::split(*a);
-            for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
-                switch (i) {
-                case DeviceAddress::adapterId:
-                    EXPECT_EQ(PHYSICAL_ADAPTER_ID, fields[i]);
-                    break;
-                case DeviceAddress::nodeName:
-                    EXPECT_EQ(PHYSICAL_CISS_NODE, fields[i]);
-                    break;
-                case DeviceAddress::protocolNumber:
-                    EXPECT_EQ("0", fields[i]);
-                    break;
-                case DeviceAddress::parentAddress:
-                    EXPECT_EQ(PHYSICAL_CONTROLLER_LUN, fields[i]);
-                    break;
-                case DeviceAddress::deviceNumber:
-                case DeviceAddress::deviceKind:
-                    EXPECT_FALSE(fields[i].empty()) << "field " << i;
-                    break;
-                case DeviceAddress::protocolAddress:
-                    EXPECT_EQ(21u, fields[i].size()) << fields[i];
-                    EXPECT_EQ(0u, fields[i].find("CISS:"));
-                    break;
-                default:
-                    EXPECT_TRUE(fields[i].empty()) << "field " << i << ": " << fields[i];
-                }
-            }
+            EXPECT_TRUE(AddressFieldsTest::holdsExactly(
+                *a,
+                {{DeviceAddress::adapterId, PHYSICAL_ADAPTER_ID},
+                 {DeviceAddress::nodeName, PHYSICAL_CISS_NODE},
+                 {DeviceAddress::protocolNumber, "0"},
+                 {DeviceAddress::parentAddress, PHYSICAL_CONTROLLER_LUN}},
+                {DeviceAddress::deviceNumber, DeviceAddress::deviceKind,
+                 DeviceAddress::protocolAddress}));
+            const std::string lun = DeviceAddress::split(*a)[DeviceAddress::protocolAddress];
+            EXPECT_EQ(21u, lun.size()) << lun;
+            EXPECT_EQ(0u, lun.find("CISS:")) << lun;
         }
     }
 
@@ -458,28 +443,12 @@ TEST(AppendDriveNumberAddress, OnlyForArrayControllers) {
     EXPECT_TRUE(AppendDriveNumberAddress(physicalControllerAddress(), 3, list));
     EXPECT_TRUE(AppendDriveNumberAddress(physicalControllerAddress(), 3, list)); // appends again
     ASSERT_EQ(2u, list.size());
-    DeviceAddress::Fields fields = DeviceAddress::split(*list.begin());
-    for (int i = 0; i < DeviceAddress::FIELD_COUNT; ++i) {
-        switch (i) {
-        case DeviceAddress::adapterId:
-            EXPECT_EQ(PHYSICAL_ADAPTER_ID, fields[i]);
-            break;
-        case DeviceAddress::nodeName:
-            EXPECT_EQ(PHYSICAL_CISS_NODE, fields[i]);
-            break;
-        case DeviceAddress::deviceNumber:
-            EXPECT_EQ("3", fields[i]);
-            break;
-        case DeviceAddress::protocolNumber:
-            EXPECT_EQ("9", fields[i]);
-            break;
-        case DeviceAddress::protocolAddress:
-            EXPECT_EQ("CISS:", fields[i]);
-            break;
-        default:
-            EXPECT_TRUE(fields[i].empty()) << "field " << i << ": " << fields[i];
-        }
-    }
+    EXPECT_TRUE(AddressFieldsTest::holdsExactly(*list.begin(),
+                                                {{DeviceAddress::adapterId, PHYSICAL_ADAPTER_ID},
+                                                 {DeviceAddress::nodeName, PHYSICAL_CISS_NODE},
+                                                 {DeviceAddress::deviceNumber, "3"},
+                                                 {DeviceAddress::protocolNumber, "9"},
+                                                 {DeviceAddress::protocolAddress, "CISS:"}}));
     EXPECT_EQ(3u, DeviceAddress::getDeviceNumber(*list.begin()));
 }
 

@@ -2,7 +2,7 @@
 #include "scsicommandhandler.h"
 
 #include "sim/sim_sgio.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,8 @@
 
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_sgio.h"
-#include "sim/simmachine.h"
+#include "sim/simfailures.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest-spi.h>
@@ -91,6 +92,30 @@ TEST_F(SimMachineCheck, AnAllowanceNeedsAReasonAndHoldsUntilTheNextCheck) {
     renewKernel("second run");
     kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
     EXPECT_NONFATAL_FAILURE(renewKernel("third run"), "simulated machine (second run)");
+}
+
+// Without the fixtures' reporter (the demo program, the benchmark, the fuzz
+// targets) a failed check goes to the reporter installed, or to standard
+// error; it is never lost.
+TEST(SimMachineFailures, GoToTheInstalledReporterOrStandardError) {
+    static std::vector<std::string> reported;
+    reported.clear();
+    const Sim::FailureReporter fixtures =
+        Sim::setFailureReporter([](const std::string &message) { reported.push_back(message); });
+    {
+        Sim::SimMachine machine;
+        machine.kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
+        machine.allowUnansweredRequests("");
+    }
+    ASSERT_EQ(2u, reported.size());
+    EXPECT_EQ("say why requests may go unanswered", reported[0]);
+    EXPECT_NE(std::string::npos, reported[1].find("/dev/sg0: never sent")) << reported[1];
+
+    Sim::setFailureReporter(nullptr);
+    testing::internal::CaptureStderr();
+    Sim::reportFailure("a check failed");
+    EXPECT_EQ("a check failed\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(nullptr, Sim::setFailureReporter(fixtures));
 }
 
 TEST(SimMachineNesting, AMachineOfItsOwnIsCheckedWhenItEnds) {

@@ -7,7 +7,7 @@
 #include "sim/sim_aac.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 
@@ -513,7 +513,7 @@ TEST_F(SisProbeTest, VirtualEnclosureProcessor) {
         EXPECT_EQ(row.address, fields[DeviceAddress::protocolAddress]) << row.name;
         EXPECT_EQ(row.address, fields[DeviceAddress::parentAddress]) << row.name;
         EXPECT_EQ("9.0.0.12", fields[DeviceAddress::driverVersion]) << row.name;
-        EXPECT_TRUE(local.allConsumed()) << row.name;
+        EXPECT_TRUE(Sim::consumed(local)) << row.name;
     }
 }
 
@@ -552,7 +552,7 @@ TEST_F(SisProbeTest, Failures) {
         fields[DeviceAddress::driverVersion] = "old";
         EXPECT_EQ(row.found, Discovery::DiscoverSISAdapter(fields)) << row.name;
         EXPECT_EQ("old", fields[DeviceAddress::driverVersion]) << row.name;
-        EXPECT_TRUE(local.allConsumed()) << row.name;
+        EXPECT_TRUE(Sim::consumed(local)) << row.name;
     }
 }
 

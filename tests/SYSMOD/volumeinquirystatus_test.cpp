@@ -4,7 +4,7 @@
 
 #include "sim/fakeblock.h"
 #include "sim/sim_sgio.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 
 #include <gtest/gtest.h>
 

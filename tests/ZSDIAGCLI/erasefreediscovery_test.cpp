@@ -1,7 +1,7 @@
 #include "operationenablement.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include "schemaphy.h"

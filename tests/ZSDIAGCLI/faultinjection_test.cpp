@@ -2,7 +2,7 @@
 #include "demo/scaledserver.h"
 
 #include "ZSDIAGCLI/frontendtestsupport.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"

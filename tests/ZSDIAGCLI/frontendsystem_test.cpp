@@ -1,10 +1,10 @@
 #include "frontend.h"
 #include "libostrapln.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "sim/sim_console.h"
-#include "sim/simmachine.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"

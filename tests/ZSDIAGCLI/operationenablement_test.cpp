@@ -1,6 +1,9 @@
 #include "operationenablement.h"
 
-#include "STORAGEMOD/registrationtestsupport.h"
+#include "DIAGNOSTICMOD/diagnosticoperationfacts.h"
+#include "FLASHMOD/flashoperationfacts.h"
+#include "STORAGEMOD/operations/registrationtestsupport.h"
+#include "ZSDIAGCLI/placeholdernames.h"
 #include "testutil/freshprocess.h"
 
 #include "deviceoperationregistration.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +152,14 @@ void expectLists(const std::vector<ExpectedList> &expected) {
     }
 }
 
+// The facts of every module's operation classes.
+std::vector<OperationFact> everyOperationFact() {
+    std::vector<OperationFact> facts = storageOperationFacts();
+    facts.insert(facts.end(), diagnosticOperationFacts().begin(), diagnosticOperationFacts().end());
+    facts.insert(facts.end(), flashOperationFacts().begin(), flashOperationFacts().end());
+    return facts;
+}
+
 void startUp() {
     enableStorageOperations();
     enableDiagnosticOperations();
@@ -182,18 +194,25 @@ TEST(OperationEnablement, StartUpLeavesEveryListInItsRunningOrder) {
 }
 
 // Each pooled creator makes its class's operation with the registered name,
-// kind and pass flags; no flash operation is in any list; later calls of
-// every entry point change nothing.
+// kind and pass flags, a placeholder only when its module's list has it; no
+// flash operation is in any list; later calls of every entry point change
+// nothing.
 TEST(OperationEnablement, PooledOperationsKeepTheirFactsAndStartUpRunsOnce) {
     TestUtil::inFreshProcess([] {
         startUp();
+        const std::vector<OperationFact> facts = everyOperationFact();
+        const std::set<std::string> placeholders = StartUpTest::placeholderNames();
         const OperationCreatorPool &pool = operationCreatorPool();
         for (OperationCreatorPool::const_iterator it = pool.begin(); it != pool.end(); ++it) {
             Common::shared_ptr<Core::DeviceOperation> operation = (*it)->create();
-            const OperationFact *fact = factOfName(operation->name());
+            const OperationFact *fact = factOfName(facts, operation->name());
             ASSERT_NE(nullptr, fact) << operation->name();
             EXPECT_EQ(fact->kind, operation->type()) << fact->className;
             EXPECT_EQ(fact->flags, operation->flags()) << fact->className;
+            // A placeholder is a row of its module's list.
+            if (dynamic_cast<Operations::PlaceholderOperation *>(operation.get()) != nullptr) {
+                EXPECT_EQ(1u, placeholders.count(operation->name())) << fact->className;
+            }
         }
         const std::vector<std::string> flashNames = {
             "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE",

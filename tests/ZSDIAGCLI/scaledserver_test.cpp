@@ -1,5 +1,6 @@
-#include "ZSDIAGCLI/demotreesupport.h"
+#include "demo/demotreesupport.h"
 #include "demo/scaledserver.h"
+#include "simtest/simmachinetest.h"
 
 #include "libostrapln.h"
 #include "plnglobals.h"

@@ -1,14 +1,14 @@
 #include "operationenablement.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "sim/simmachine.h"
+#include "STORAGEMOD/operations/discoverytestsupport.h"
+#include "ZSDIAGCLI/placeholdernames.h"
+#include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
 #include "controlleridentification.h"
 #include "discoverhostbusadapter.h"
 #include "discoveryservices.h"
 #include "interfacekoralmod.h"
-#include "placeholderoperations.h"
 #include "schemahostbusadapter.h"
 #include "schemamodroot.h"
 
@@ -35,13 +35,6 @@ protected:
         Sim::SimMachineTest::TearDown();
     }
 };
-
-std::set<std::string> placeholderNames() {
-    std::set<std::string> names;
-    for (size_t i = 0; i < Operations::placeholderRowCount(); ++i)
-        names.insert(Operations::placeholderRows()[i].operationName);
-    return names;
-}
 
 } // namespace
 
@@ -110,7 +103,7 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
 
         // No placeholder ran: on the module root and on the identified
         // controllers every one of them is unavailable as not implemented.
-        const std::set<std::string> placeholders = placeholderNames();
+        const std::set<std::string> placeholders = StartUpTest::placeholderNames();
         for (const Core::DevicePtr &device : {root, byBus["5"], byBus["8"]}) {
             int checked = 0;
             for (const std::string &name : placeholders) {

@@ -1,11 +1,12 @@
 #include "demoserver.h"
 #include "demoparts.h"
 
-#include "STORAGEMOD/discoverytestsupport.h"
-#include "STORAGEMOD/logicalconfigtestsupport.h"
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
 #include "sim/fakeblock.h"
+#include "sim/sim_bmicreplies.h"
 #include "sim/sim_csmihba.h"
+#include "sim/sim_drives.h"
+
+#include "devicenode.h"
 
 #include <scsi/sg.h>
 
@@ -13,7 +14,8 @@ namespace Demo {
 
 namespace {
 
-using namespace NonRaidDriveTest;
+using namespace Sim::Drives;
+using Sim::Bytes;
 
 const char *const DEMO_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DEMO_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
@@ -132,11 +134,11 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
 Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::string &node,
                                              uint8_t bus, uint8_t slot, unsigned drives) {
     Sim::SimArrayController &c =
-        sim.machine.addArrayController(DiscoveryTest::raidController(node, bus));
+        sim.machine.addArrayController(Sim::Bmic::raidController(node, bus));
     // More than 128 drives: the controller says how many it takes, and the
     // drive maps move to the extended places the records point to.
     const uint16_t maxPhysical = drives > 128 ? uint16_t(drives) : 128;
-    Sim::Bytes identify = DiscoveryTest::identifyReply(slot);
+    Sim::Bytes identify = Sim::Bmic::identifyReply(slot);
     identify[0] = 1; // one logical drive
     size_t presentMap = 54;
     if (drives > 128) {
@@ -151,11 +153,11 @@ Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::st
         c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
     }
     c.setBmicReply(0x11, identify);
-    LogicalConfigTest::Config config;
+    Sim::Bmic::LogicalDriveConfig config;
     config.data = {0, 1};
     config.maxPhysical = maxPhysical;
     c.setBmicReply(0x50, config.bytes());
-    LogicalConfigTest::Status status;
+    Sim::Bmic::LogicalDriveStatus status;
     status.maxPhysical = maxPhysical;
     c.setBmicReply(0x12, status.bytes());
     Sim::Bytes drive(3072, 0);

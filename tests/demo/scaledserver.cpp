@@ -1,8 +1,8 @@
 #include "scaledserver.h"
 #include "demoparts.h"
 
-#include "STORAGEMOD/nonraiddrivetestsupport.h"
 #include "sim/sim_csmihba.h"
+#include "sim/sim_drives.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,8 +32,7 @@ unsigned scaledSasAdapter(Sim::SimCsmiHba &hba, unsigned enclosures) {
         for (unsigned d = 0; d < SCALED_DISKS_PER_ENCLOSURE; ++d) {
             const Sim::Bytes sas = Sim::sasAddress(uint8_t(0x21 + d), high);
             expander.phys.push_back(Sim::SimExpanderPhy::endDevice(sas));
-            demoSasDisk(hba, sas,
-                        "ZSN" + NonRaidDriveTest::hex(Sim::Bytes{high, uint8_t(0x21 + d)}));
+            demoSasDisk(hba, sas, "ZSN" + Sim::Drives::hex(Sim::Bytes{high, uint8_t(0x21 + d)}));
         }
         const Sim::Bytes ses = Sim::sasAddress(0x2F, high);
         expander.phys.push_back(Sim::SimExpanderPhy::virtualSes(ses));
@@ -41,7 +40,7 @@ unsigned scaledSasAdapter(Sim::SimCsmiHba &hba, unsigned enclosures) {
         hba.endDevices.push_back(Sim::SimEndDevice::ses(ses));
         hba.addSspRule(
             ses, Sim::Bytes{0x12, 0x01, 0x80},
-            Sim::csmiSspReply(0, NonRaidDriveTest::unitSerialPage("ENC-" + std::to_string(e + 1))));
+            Sim::csmiSspReply(0, Sim::Drives::unitSerialPage("ENC-" + std::to_string(e + 1))));
         devices += 2 + SCALED_DISKS_PER_ENCLOSURE;
     }
     return devices;

@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """Checks the layer order of the source tree.
 
-Every C++ file under projects/ and tests/ belongs to the module folder of the
-table below (the longest folder that holds it). A quoted include may name a
-header of its own module or of a module listed as lower (directly or through
-another lower module); any other include points upward or sideways and fails.
-Two headers of one name anywhere in the tree fail as well: with flat includes
-the first folder on the include path would win.
+Every C++ file under projects/, tests/, bench/ and fuzz/ belongs to the
+module folder of the table below (the longest folder that holds it). A
+quoted include may name a header of its own module or of a module listed as
+lower (directly or through another lower module); any other include points
+upward or sideways and fails. Two headers of one name anywhere in the tree
+fail as well: with flat includes the first folder on the include path would
+win.
+
+The product, the simulated system (tests/sim, tests/demo) and the programs
+built on it (bench/, fuzz/) build without the test framework: a file of
+theirs that includes a GoogleTest header, itself or through the headers it
+includes, fails. The programs reach tests/ only through the headers of the
+simulated system: any other header under tests/ they include fails.
 
 Run by hand from anywhere: python3 tests/layers/checklayers.py [ROOT]
 Exit status 0 when the tree is clean, 1 with one line per fault otherwise.
@@ -34,23 +41,38 @@ LAYERS = {
     # Test support and the tests of each module, each just above what it uses.
     "tests/testutil": (1, ["projects/COMMON"]),
     "tests/agent": (1, []),
+    # The simulated system (without the test framework) and its test fixtures.
     "tests/sim": (2, ["projects/SYSMOD", "tests/testutil"]),
+    "tests/simtest": (3, ["tests/sim"]),
     "tests/COMMON": (2, ["projects/COMMON", "tests/testutil"]),
     "tests/KORALMOD": (2, ["projects/KORALMOD", "tests/testutil"]),
-    "tests/SYSMOD": (3, ["projects/SYSMOD", "tests/sim", "tests/testutil"]),
-    "tests/COMMANDMOD": (4, ["projects/COMMANDMOD", "tests/SYSMOD", "tests/KORALMOD"]),
-    "tests/STORAGEMOD": (5, ["projects/STORAGEMOD/operations", "tests/COMMANDMOD"]),
-    "tests/DIAGNOSTICMOD": (6, ["projects/DIAGNOSTICMOD/operations", "tests/STORAGEMOD"]),
-    "tests/FLASHMOD": (6, ["projects/FLASHMOD/operations", "tests/STORAGEMOD"]),
-    "tests/demo": (6, ["tests/STORAGEMOD"]),
-    "tests/LIBOSTRAPLN": (8, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD", "tests/demo"]),
-    "tests/ZSDIAGCLI": (9, ["projects/ZSDIAGCLI", "tests/STORAGEMOD", "tests/demo"]),
+    "tests/SYSMOD": (4, ["projects/SYSMOD", "tests/simtest", "tests/testutil"]),
+    "tests/COMMANDMOD": (5, ["projects/COMMANDMOD", "tests/SYSMOD", "tests/KORALMOD"]),
+    "tests/STORAGEMOD/schema": (6, ["projects/STORAGEMOD/schema", "tests/COMMANDMOD"]),
+    "tests/STORAGEMOD/operations": (7, ["projects/STORAGEMOD/operations", "tests/STORAGEMOD/schema"]),
+    "tests/DIAGNOSTICMOD": (8, ["projects/DIAGNOSTICMOD/operations", "tests/STORAGEMOD/operations"]),
+    "tests/FLASHMOD": (8, ["projects/FLASHMOD/operations", "tests/STORAGEMOD/operations"]),
+    # The demo and scaled servers and the demo program on the tool's front end.
+    "tests/demo": (9, ["tests/sim", "projects/ZSDIAGCLI"]),
+    "tests/LIBOSTRAPLN": (10, ["projects/LIBOSTRAPLN", "tests/STORAGEMOD/operations", "tests/demo"]),
+    "tests/ZSDIAGCLI": (11, ["projects/ZSDIAGCLI", "tests/DIAGNOSTICMOD", "tests/FLASHMOD",
+                             "tests/STORAGEMOD/operations", "tests/demo"]),
+    # The benchmark and the fuzz targets, on the simulated system.
+    "bench": (10, ["projects/ZSDIAGCLI", "tests/demo"]),
+    "fuzz": (10, ["projects/ZSDIAGCLI", "tests/demo"]),
 }
 
-TOP_FOLDERS = ("projects", "tests")
+# The modules built without the test framework: every module of projects/ and these.
+WITHOUT_TEST_FRAMEWORK = ("tests/sim", "tests/demo", "bench", "fuzz")
+# The simulated system, and the programs that reach tests/ only through its headers.
+SIMULATED_SYSTEM = ("tests/sim", "tests/demo")
+ON_SIMULATED_SYSTEM = ("bench", "fuzz")
+
+TOP_FOLDERS = ("projects", "tests", "bench", "fuzz")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 HEADER_SUFFIXES = (".h", ".hpp")
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
+TEST_FRAMEWORK = re.compile(r'\s*#\s*include\s*[<"]((?:gtest|gmock)/[^>"]+)[>"]')
 
 
 def table_faults(layers):
@@ -119,6 +141,54 @@ def resolve(include, including, headers, by_name):
     return None
 
 
+def without_test_framework(module):
+    return module.startswith("projects/") or module in WITHOUT_TEST_FRAMEWORK
+
+
+def read_includes(root, files, headers, by_name):
+    """path -> [(line number, include text, resolved header or None, framework include)]."""
+    includes = {}
+    for path in files:
+        found = []
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                framework = TEST_FRAMEWORK.match(line)
+                if framework:
+                    found.append((number, framework.group(1), None, True))
+                    continue
+                match = INCLUDE.match(line)
+                if match:
+                    found.append((number, match.group(1),
+                                  resolve(match.group(1), path, headers, by_name), False))
+        includes[path] = found
+    return includes
+
+
+def framework_reach(includes):
+    """header -> the test framework header it includes, itself or through the headers it
+    includes, as a chain "a.h -> b.h -> gtest/gtest.h"; None when it reaches none."""
+    reach = {}
+
+    def visit(header):
+        if header in reach:
+            return reach[header]
+        reach[header] = None  # a cycle reaches nothing more
+        for _, text, target, framework in includes.get(header, []):
+            if framework:
+                reach[header] = text
+                break
+            if target is not None:
+                below = visit(target)
+                if below is not None:
+                    reach[header] = target + " -> " + below
+                    break
+        return reach[header]
+
+    for header in includes:
+        visit(header)
+    return reach
+
+
 def check(root, layers=LAYERS):
     faults = table_faults(layers)
     allowed = allowed_modules(layers)
@@ -132,26 +202,39 @@ def check(root, layers=LAYERS):
         if len(paths) > 1:
             faults.append("header name %s used more than once: %s" % (name, ", ".join(paths)))
 
+    includes = read_includes(root, files, headers, by_name)
+    reach = framework_reach(includes)
     for path in files:
         module = module_of(path, layers)
         if module is None:
             faults.append("%s: folder not in the layer table of %s" % (path, __file__))
             continue
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            for number, line in enumerate(f, 1):
-                match = INCLUDE.match(line)
-                if not match:
+        for number, text, target, framework in includes[path]:
+            if without_test_framework(module):
+                through = None
+                if framework:
+                    through = text
+                elif target is not None and reach.get(target) is not None:
+                    through = target + " -> " + reach[target]
+                if through is not None:
+                    faults.append("%s:%d: reaches the test framework (%s); %s builds without it"
+                                  % (path, number, through, module))
                     continue
-                target = resolve(match.group(1), path, headers, by_name)
-                if target is None:
-                    continue
-                target_module = module_of(target, layers)
-                if target_module is None or target_module in allowed[module]:
-                    continue
-                faults.append(
-                    '%s:%d: includes "%s" of %s (layer %d); %s (layer %d) may include only %s'
-                    % (path, number, match.group(1), target_module, layers[target_module][0],
-                       module, layers[module][0], ", ".join(sorted(allowed[module]))))
+            if target is None:
+                continue
+            target_module = module_of(target, layers)
+            if (module in ON_SIMULATED_SYSTEM and target.startswith("tests/")
+                    and target_module not in SIMULATED_SYSTEM):
+                faults.append('%s:%d: includes "%s" of %s; %s reaches tests/ only through %s'
+                              % (path, number, text, target_module, module,
+                                 ", ".join(SIMULATED_SYSTEM)))
+                continue
+            if target_module is None or target_module in allowed[module]:
+                continue
+            faults.append(
+                '%s:%d: includes "%s" of %s (layer %d); %s (layer %d) may include only %s'
+                % (path, number, text, target_module, layers[target_module][0],
+                   module, layers[module][0], ", ".join(sorted(allowed[module]))))
     return faults, len(files)
 
 
@@ -164,8 +247,8 @@ def main(argv):
     if faults:
         print("layer check: %d fault(s) in %s" % (len(faults), root))
         return 1
-    print("layer check: %d files in %d modules, no include upward, no header name twice"
-          % (count, len(LAYERS)))
+    print("layer check: %d files in %d modules, no include upward, no header name twice, "
+          "no test framework where none is built" % (count, len(LAYERS)))
     return 0
 
 

@@ -39,6 +39,20 @@ CLEAN = {
     "projects/STORAGEMOD/schema/inc/schemaarray.h": '#include "device.h"\n',
     "projects/STORAGEMOD/operations/src/readarray.cpp": '#include "schemaarray.h"\n',
     "tests/KORALMOD/device_test.cpp": '#include "device.h"\n#include "gtest/gtest.h"\n',
+    # The simulated system without the test framework, its fixtures with it,
+    # and the programs on the simulated system.
+    "projects/ZSDIAGCLI/inc/frontend.h": '#include "list.h"\n',
+    "tests/testutil/faketime.h": '#include "list.h"\n',
+    "tests/testutil/freshprocess.h": "#include <gtest/gtest.h>\n",
+    "tests/sim/simmachine.h": '#include "devicenode.h"\n#include "testutil/faketime.h"\n',
+    "tests/simtest/simmachinetest.h": '#include "sim/simmachine.h"\n#include <gtest/gtest.h>\n',
+    "tests/SYSMOD/node_test.cpp": '#include "simtest/simmachinetest.h"\n',
+    "tests/demo/demoserver.h": '#include "sim/simmachine.h"\n',
+    "tests/demo/demomain.cpp": '#include "demo/demoserver.h"\n#include "frontend.h"\n',
+    "bench/reportbench.cpp": '#include "demo/demoserver.h"\n#include "frontend.h"\n'
+                             "#include <benchmark/benchmark.h>\n",
+    "fuzz/discovery_fuzz.cpp": '#include "fuzzreplies.h"\n#include "sim/simmachine.h"\n',
+    "fuzz/fuzzreplies.h": "#include <vector>\n",
 }
 
 
@@ -88,6 +102,61 @@ class LayerCheckTest(unittest.TestCase):
                 faults = self.check(extra).faults()
                 self.assertEqual(len(faults), 1, faults)
                 self.assertIn(expected, faults[0])
+
+    def test_programs_on_the_simulated_system_reach_no_test_support(self):
+        # bench/ and fuzz/ reach tests/ only through the simulated system's
+        # headers; the simulated system, the product and the programs never
+        # reach the test framework.
+        support = {"tests/STORAGEMOD/operations/discoverytestsupport.h": "#pragma once\n"}
+        cases = [
+            ("bench: a test-support header",
+             dict(support, **{"bench/reportbench.cpp":
+                              '#include "STORAGEMOD/operations/discoverytestsupport.h"\n'}),
+             ['bench/reportbench.cpp:1: includes "STORAGEMOD/operations/discoverytestsupport.h" of '
+              "tests/STORAGEMOD/operations; bench reaches tests/ only through tests/sim, tests/demo"]),
+            ("fuzz: a test-support header",
+             dict(support, **{"fuzz/discovery_fuzz.cpp":
+                              '#include "STORAGEMOD/operations/discoverytestsupport.h"\n'}),
+             ['fuzz/discovery_fuzz.cpp:1: includes "STORAGEMOD/operations/discoverytestsupport.h" of '
+              "tests/STORAGEMOD/operations; fuzz reaches tests/ only through tests/sim, tests/demo"]),
+            ("bench: a test helper the simulated system uses",
+             {"bench/reportbench.cpp": '#include "testutil/faketime.h"\n'},
+             ['bench/reportbench.cpp:1: includes "testutil/faketime.h" of tests/testutil; bench '
+              "reaches tests/ only through tests/sim, tests/demo"]),
+            ("fuzz: the test fixtures",
+             {"fuzz/discovery_fuzz.cpp": '#include "simtest/simmachinetest.h"\n'},
+             ["fuzz/discovery_fuzz.cpp:1: reaches the test framework (tests/simtest/simmachinetest.h "
+              "-> gtest/gtest.h); fuzz builds without it"]),
+            ("fuzz: the test framework itself",
+             {"fuzz/fuzzreplies.h": "#include <gtest/gtest.h>\n"},
+             ["fuzz/fuzzreplies.h:1: reaches the test framework (gtest/gtest.h); fuzz builds "
+              "without it",
+              "fuzz/discovery_fuzz.cpp:1: reaches the test framework (fuzz/fuzzreplies.h -> "
+              "gtest/gtest.h); fuzz builds without it"]),
+            ("bench: the test framework through the simulated system",
+             {"tests/sim/simmachine.h": '#include "testutil/freshprocess.h"\n'},
+             ["tests/sim/simmachine.h:1: reaches the test framework (tests/testutil/freshprocess.h "
+              "-> gtest/gtest.h); tests/sim builds without it",
+              "tests/demo/demoserver.h:1: reaches the test framework (tests/sim/simmachine.h -> "
+              "tests/testutil/freshprocess.h -> gtest/gtest.h); tests/demo builds without it",
+              "tests/demo/demomain.cpp:1: reaches the test framework (tests/demo/demoserver.h -> "
+              "tests/sim/simmachine.h -> tests/testutil/freshprocess.h -> gtest/gtest.h); "
+              "tests/demo builds without it",
+              "bench/reportbench.cpp:1: reaches the test framework (tests/demo/demoserver.h -> "
+              "tests/sim/simmachine.h -> tests/testutil/freshprocess.h -> gtest/gtest.h); bench "
+              "builds without it",
+              "fuzz/discovery_fuzz.cpp:2: reaches the test framework (tests/sim/simmachine.h -> "
+              "tests/testutil/freshprocess.h -> gtest/gtest.h); fuzz builds without it"]),
+            ("the product: the test framework",
+             {"projects/COMMON/src/list.cpp": '#include "list.h"\n#include "gmock/gmock.h"\n'},
+             ["projects/COMMON/src/list.cpp:2: reaches the test framework (gmock/gmock.h); "
+              "projects/COMMON builds without it"]),
+        ]
+        for what, extra, expected in cases:
+            with self.subTest(what):
+                tree = self.check(extra)
+                self.assertEqual(sorted(tree.faults()), sorted(expected))
+                self.assertEqual(tree.run_by_hand(), 1)
 
     def test_commented_include_is_ignored(self):
         tree = self.check({"projects/COMMON/src/log.cpp": '// #include "device.h"\n'})

@@ -56,6 +56,19 @@ bool startsWith(const Bytes &bytes, const Bytes &prefix) {
     return prefix.size() <= bytes.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
+// The code, destination and phy of a pass-through request, read at the
+// offsets of its structure (the SSP or the SMP one) from its parameters on.
+template <typename PassThrough>
+SimCsmiRequest passThroughRequest(const CsmiSent &sent, size_t parameters) {
+    SimCsmiRequest request;
+    request.code = sent.code;
+    request.sasAddress =
+        slice(sent.buffer, parameters + offsetof(PassThrough, bDestinationSASAddress), 8);
+    request.phyIdentifier =
+        slice(sent.buffer, parameters + offsetof(PassThrough, bPhyIdentifier), 1)[0];
+    return request;
+}
+
 } // namespace
 
 Bytes sasAddress(uint8_t low, uint8_t high) {
@@ -246,21 +259,36 @@ CsmiReply SimCsmiHba::phyInfo() const {
     return csmiPayloadReply(bytesOf(info));
 }
 
-CsmiReply SimCsmiHba::ssp(const CsmiSent &sent, bool &answered) {
+CsmiReply SimCsmiHba::passThrough(const CsmiSent &sent, bool &answered) {
+    const bool isSsp = sent.code == CSMI_CC_SSP_PASSTHRU;
     SimCsmiRequest request;
-    request.code = sent.code;
-    request.sasAddress = slice(
-        sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bDestinationSASAddress), 8);
-    request.phyIdentifier =
-        slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bPhyIdentifier), 1)[0];
-    request.cdb = slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bCDB), 16);
+    if (isSsp) {
+        request = passThroughRequest<CSMI_SAS_SSP_PASSTHRU>(sent, SSP_PARAMETERS);
+        request.cdb =
+            slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bCDB), 16);
+    } else {
+        request = passThroughRequest<CSMI_SAS_SMP_PASSTHRU>(sent, SMP_PARAMETERS);
+        const size_t frame = SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request);
+        request.function = slice(sent.buffer, frame + 1, 1)[0];
+        request.discoverPhy = slice(sent.buffer, frame + 9, 1)[0];
+    }
     m_requests.push_back(request);
 
+    // An SSP rule has no function (-1), an SMP rule no CDB prefix.
     for (const Rule &rule : m_rules)
-        if (rule.code == CSMI_CC_SSP_PASSTHRU && rule.sasAddress == request.sasAddress &&
-            startsWith(request.cdb, rule.cdbPrefix))
+        if (rule.code == request.code && rule.sasAddress == request.sasAddress &&
+            startsWith(request.cdb, rule.cdbPrefix) &&
+            (rule.function < 0 || rule.function == request.function))
             return rule.reply;
 
+    CsmiReply found;
+    if (isSsp ? ssp(request, sent, found) : smp(request, found))
+        return found;
+    answered = cabled();
+    return answered ? failedReply() : unanswered();
+}
+
+bool SimCsmiHba::ssp(const SimCsmiRequest &request, const CsmiSent &sent, CsmiReply &reply) const {
     uint32_t dataLength = 0;
     Bytes length =
         slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, uDataLength), 4);
@@ -268,10 +296,14 @@ CsmiReply SimCsmiHba::ssp(const CsmiSent &sent, bool &answered) {
     for (const SimEndDevice &device : endDevices) {
         if (device.sasAddress != request.sasAddress)
             continue;
-        if (device.inquiryFails)
-            return ioctlFailure();
-        if (request.cdb[0] != 0x12)
-            return failedReply();
+        if (device.inquiryFails) {
+            reply = ioctlFailure();
+            return true;
+        }
+        if (request.cdb[0] != 0x12) {
+            reply = failedReply();
+            return true;
+        }
         Bytes data(36, 0);
         data[0] = device.peripheral;
         data[2] = 0x06;
@@ -285,67 +317,54 @@ CsmiReply SimCsmiHba::ssp(const CsmiSent &sent, bool &answered) {
         std::memcpy(&data[32], "0001", 4);
         size_t allocation = request.cdb[4];
         data.resize(std::min<size_t>({data.size(), allocation, dataLength}));
-        return csmiSspReply(0, data);
+        reply = csmiSspReply(0, data);
+        return true;
     }
-    answered = cabled();
-    return answered ? failedReply() : unanswered();
+    return false;
 }
 
-CsmiReply SimCsmiHba::smp(const CsmiSent &sent, bool &answered) {
-    SimCsmiRequest request;
-    request.code = sent.code;
-    request.sasAddress = slice(
-        sent.buffer, SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bDestinationSASAddress), 8);
-    request.phyIdentifier =
-        slice(sent.buffer, SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bPhyIdentifier), 1)[0];
-    const size_t frame = SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request);
-    request.function = slice(sent.buffer, frame + 1, 1)[0];
-    request.discoverPhy = slice(sent.buffer, frame + 9, 1)[0];
-    m_requests.push_back(request);
-
-    for (const Rule &rule : m_rules)
-        if (rule.code == CSMI_CC_SMP_PASSTHRU && rule.sasAddress == request.sasAddress &&
-            rule.function == request.function)
-            return rule.reply;
-
+bool SimCsmiHba::smp(const SimCsmiRequest &request, CsmiReply &reply) const {
     for (const SimExpander &expander : expanders) {
         if (expander.sasAddress != request.sasAddress)
             continue;
+        reply = failedReply();
         if (request.function == 0x00) { // REPORT GENERAL
-            if (expander.reportGeneralFails)
-                return ioctlFailure();
+            if (expander.reportGeneralFails) {
+                reply = ioctlFailure();
+                return true;
+            }
             Bytes response(REPORT_GENERAL_FRAME - 4, 0);
             response[9 - 4] = uint8_t(expander.reportedPhys >= 0 ? expander.reportedPhys
                                                                  : long(expander.phys.size()));
-            return csmiSmpReply(0x41, 0x00, 0x00, uint8_t(response.size() / 4), response);
-        }
-        if (request.function == 0x10) { // DISCOVER
+            reply = csmiSmpReply(0x41, 0x00, 0x00, uint8_t(response.size() / 4), response);
+        } else if (request.function == 0x10) { // DISCOVER
             Bytes response(DISCOVER_FRAME - 4, 0);
             response[9 - 4] = request.discoverPhy;
             Bytes own = fitted(expander.sasAddress, 8);
             std::copy(own.begin(), own.end(), response.begin() + (16 - 4));
-            if (request.discoverPhy >= expander.phys.size()) // phy does not exist
-                return csmiSmpReply(0x41, 0x10, 0x10, 0, Bytes());
+            if (request.discoverPhy >= expander.phys.size()) { // phy does not exist
+                reply = csmiSmpReply(0x41, 0x10, 0x10, 0, Bytes());
+                return true;
+            }
             const SimExpanderPhy &phy = expander.phys[request.discoverPhy];
-            if (phy.fails)
-                return ioctlFailure();
+            if (phy.fails) {
+                reply = ioctlFailure();
+                return true;
+            }
             response[12 - 4] = uint8_t((phy.attachedDeviceType & 7) << 4);
             response[15 - 4] = phy.targetProtocols;
             Bytes attached = fitted(phy.attachedSasAddress, 8);
             std::copy(attached.begin(), attached.end(), response.begin() + (24 - 4));
             if (phy.virtualPhy)
                 response[43 - 4] = 0x80;
-            CsmiReply reply =
-                csmiSmpReply(0x41, 0x10, 0x00, uint8_t(response.size() / 4), response);
+            reply = csmiSmpReply(0x41, 0x10, 0x00, uint8_t(response.size() / 4), response);
             if (phy.responseBytes >= 0)
                 reply.patches.push_back(
                     patchLE32(csmiSmpResponseBytesOffset(), uint32_t(phy.responseBytes)));
-            return reply;
         }
-        return failedReply();
+        return true;
     }
-    answered = cabled();
-    return answered ? failedReply() : unanswered();
+    return false;
 }
 
 CsmiReply SimCsmiHba::reply(const CsmiSent &sent, bool &answered) {
@@ -360,9 +379,8 @@ CsmiReply SimCsmiHba::reply(const CsmiSent &sent, bool &answered) {
     case CSMI_CC_GET_PHY_INFO:
         return phyInfo();
     case CSMI_CC_SSP_PASSTHRU:
-        return ssp(sent, answered);
     case CSMI_CC_SMP_PASSTHRU:
-        return smp(sent, answered);
+        return passThrough(sent, answered);
     default:
         answered = false;
         return unanswered();

@@ -179,8 +179,12 @@ private:
     bool cabled() const;
     CsmiReply identity(uint32_t code) const;
     CsmiReply phyInfo() const;
-    CsmiReply ssp(const CsmiSent &sent, bool &answered);
-    CsmiReply smp(const CsmiSent &sent, bool &answered);
+    // A pass-through request: recorded, then answered by the first rule for
+    // its code and destination that its CDB (SSP) or function (SMP) matches,
+    // else by the cabled device it is for (ssp, smp: true when one answers).
+    CsmiReply passThrough(const CsmiSent &sent, bool &answered);
+    bool ssp(const SimCsmiRequest &request, const CsmiSent &sent, CsmiReply &reply) const;
+    bool smp(const SimCsmiRequest &request, CsmiReply &reply) const;
 
     std::vector<Rule> m_rules;
     std::map<uint32_t, CsmiReply> m_payloads;

@@ -1,4 +1,5 @@
 #include "simkernel.h"
+#include "simfailures.h"
 
 #include <cerrno>
 #include <cstring>
@@ -162,14 +163,20 @@ std::string SimKernel::unansweredRequests() const {
     return problems;
 }
 
-testing::AssertionResult SimKernel::allConsumed() const {
-    const std::string problems = unconsumedSteps() + unansweredRequests();
-    if (problems.empty())
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "simulated kernel:" << problems;
+bool SimKernel::allConsumed(std::string *problems) const {
+    const std::string left = unconsumedSteps() + unansweredRequests();
+    if (left.empty())
+        return true;
+    if (problems != nullptr)
+        *problems = "simulated kernel:" + left;
+    return false;
 }
 
-void SimKernel::expectAllConsumed() const { EXPECT_TRUE(allConsumed()); }
+void SimKernel::expectAllConsumed() const {
+    std::string problems;
+    if (!allConsumed(&problems))
+        reportFailure(problems);
+}
 
 std::string SimKernel::pathOfDescriptor(int fd) {
     if (fd < 0)

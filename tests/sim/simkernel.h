@@ -15,7 +15,7 @@
 //
 // Adding a device. For plain scripted answers register a SimDevice:
 //
-//   class MyTest : public Sim::SimMachineTest {};   // fs, kernel, machine, sleeps
+//   class MyTest : public Sim::SimMachineTest {};   // simtest/simmachinetest.h
 //   TEST_F(MyTest, Busy) {
 //       fs.deviceNode("/dev/sg0");
 //       Sim::SimDevice &dev = kernel.addDevice("/dev/sg0");
@@ -46,8 +46,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sysmodseams.h"
 
@@ -157,9 +155,10 @@ public:
     void clearCalls() { m_calls.clear(); }
 
     // True when every device's script was consumed and every call was
-    // answered by a step or handler; otherwise the message says what is left.
-    testing::AssertionResult allConsumed() const;
-    // Adds a test failure unless allConsumed().
+    // answered by a step or handler; otherwise problems, when given, says
+    // what is left ("simulated kernel:" and a line each).
+    bool allConsumed(std::string *problems = nullptr) const;
+    // Reports a failure (simfailures.h) unless allConsumed().
     void expectAllConsumed() const;
     // What allConsumed() finds, one line each ("\n  /dev/sg0: never sent: ..."),
     // or empty: the scripted steps never sent, and the calls nothing answered.

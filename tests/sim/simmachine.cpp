@@ -1,4 +1,5 @@
 #include "simmachine.h"
+#include "simfailures.h"
 
 namespace Sim {
 
@@ -33,31 +34,36 @@ SimMachine::~SimMachine() {
 }
 
 void SimMachine::allowUnconsumedSteps(const std::string &reason) {
-    EXPECT_FALSE(reason.empty()) << "say why the scripted steps may be left";
+    if (reason.empty())
+        reportFailure("say why the scripted steps may be left");
     m_allowedSteps = reason.empty() ? "(no reason)" : reason;
 }
 
 void SimMachine::allowUnansweredRequests(const std::string &reason) {
-    EXPECT_FALSE(reason.empty()) << "say why requests may go unanswered";
+    if (reason.empty())
+        reportFailure("say why requests may go unanswered");
     m_allowedUnanswered = reason.empty() ? "(no reason)" : reason;
 }
 
-testing::AssertionResult SimMachine::finished() const {
-    std::string problems;
+bool SimMachine::finished(std::string *problems) const {
+    std::string left;
     if (m_allowedSteps.empty())
-        problems += kernel.unconsumedSteps();
+        left += kernel.unconsumedSteps();
     if (m_allowedUnanswered.empty())
-        problems += kernel.unansweredRequests();
-    if (problems.empty())
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "simulated machine" << (m_label.empty() ? std::string() : " (" + m_label + ")") << ":"
-           << problems;
+        left += kernel.unansweredRequests();
+    if (left.empty())
+        return true;
+    if (problems != nullptr)
+        *problems = "simulated machine" + (m_label.empty() ? std::string() : " (" + m_label + ")") +
+                    ":" + left;
+    return false;
 }
 
 void SimMachine::expectFinished() {
     m_checked = true;
-    EXPECT_TRUE(finished());
+    std::string problems;
+    if (!finished(&problems))
+        reportFailure(problems);
 }
 
 SimKernel &SimMachine::renewKernel(const std::string &label) {
@@ -73,10 +79,9 @@ SimKernel &SimMachine::renewKernel(const std::string &label) {
 
 void SimMachine::renewMachine(const std::string &label) {
     renewKernel(label);
-    EXPECT_TRUE(fs.clear()) << "the fake tree could not be emptied";
+    if (!fs.clear())
+        reportFailure("the fake tree could not be emptied");
     machine.reset();
 }
-
-void SimMachineTest::TearDown() { expectFinished(); }
 
 } // namespace Sim

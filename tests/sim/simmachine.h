@@ -14,7 +14,8 @@
 //   node's busy back-off, the pause before each CSMI DISCOVER, the command
 //   layer's waits) recorded here in milliseconds instead of passing.
 //
-// Tests derive their fixture from SimMachineTest:
+// Tests derive their fixture from Sim::SimMachineTest
+// (simtest/simmachinetest.h), a SimMachine for the test's lifetime:
 //
 //   class MyDiscoveryTest : public Sim::SimMachineTest {};
 //
@@ -25,16 +26,20 @@
 //       EXPECT_EQ(std::vector<int>{1000}, sleeps.all());
 //   }
 //
-// Its TearDown fails the test when a scripted step was never asked for or a
-// request had no answer (what SimKernel::allConsumed finds). A test that
-// leaves them on purpose says so, with the reason, before the check:
+// The machine is checked when it ends (the fixture's TearDown checks it
+// first): a scripted step never asked for or a request without an answer
+// (what SimKernel::allConsumed finds) is a failure, reported as
+// simfailures.h says. A run that leaves them on purpose says so, with the
+// reason, before the check:
 //
 //   allowUnansweredRequests("the probe tries every node; most have no device");
 //
 // Tables of cases that need an empty machine per row begin each row with
 // renewMachine(row.name) (a new tree and kernel) or renewKernel(row.name)
 // (the same tree, a kernel without devices): the run so far is checked
-// first, and a failure names the row it belonged to.
+// first, and a failure names the row it belonged to. The demo program, the
+// benchmark and the fuzz targets use a SimMachine of their own, without the
+// test framework.
 //
 // The simulated kernel exists only inside a SimMachine. A machine made while
 // another one is active (a second bench inside a test) takes over the tree
@@ -45,8 +50,6 @@
 #include "fakemachine.h"
 #include "simkernel.h"
 #include "testutil/faketime.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -87,9 +90,10 @@ public:
     void allowUnansweredRequests(const std::string &reason);
 
     // True when every scripted step was consumed and every request answered,
-    // or the leftovers were allowed; otherwise the message names them.
-    testing::AssertionResult finished() const;
-    // Adds a test failure unless finished().
+    // or the leftovers were allowed; otherwise problems, when given, names
+    // them.
+    bool finished(std::string *problems = nullptr) const;
+    // Reports a failure (simfailures.h) unless finished().
     void expectFinished();
 
     // Checks the run so far, then empties the kernel (no devices, steps or
@@ -107,14 +111,6 @@ private:
     std::string m_allowedSteps;      // reason; empty: not allowed
     std::string m_allowedUnanswered; // reason; empty: not allowed
     bool m_checked = false;
-};
-
-// The fixture of every test that uses the simulated kernel.
-class SimMachineTest : public ::testing::Test, public SimMachine {
-protected:
-    // Fails the test unless finished(); a fixture that overrides TearDown
-    // calls this one last.
-    void TearDown() override;
 };
 
 } // namespace Sim

@@ -11,9 +11,8 @@
 #include <string>
 
 // The report library's entry points, called by the command-line front end
-// from its main thread. Entry points whose work is not written yet are
-// listed in ostraplnplaceholders.h: they report nothing (no device, no
-// selection, no report, no archive) and answer every question with failure.
+// from its main thread. The services they call whose work is not written yet
+// are listed in ostraplnplaceholders.h.
 namespace OSTRAPLN {
 
 // Device-class selectors, each holding its own name; passed by reference to

@@ -1,52 +1,45 @@
 #ifndef VARDEX_LIBOSTRAPLN_OSTRAPLNPLACEHOLDERS_H
 #define VARDEX_LIBOSTRAPLN_OSTRAPLNPLACEHOLDERS_H
 
-#include <cstddef>
-
-// The report library's entry points whose work is not written yet, one row
-// each, X(entry point). Each is defined in ostraplnplaceholders.cpp and does
-// nothing: no device is listed or selected, a report ends at once with no
-// content, there is no report text, summary or archive, and log capture and
-// validation answer as failures. The front end turns each of these into its
-// error message and a non-zero exit code, never into success.
+// The services the report library calls whose work is not written yet, one
+// row each, X(service): the shared front-end services (ostracommonservices.h,
+// bodies in ostraplnplaceholders.cpp) and the presentation and status
+// services (reportpresentation.h, bodies in
+// reportpresentationplaceholders.cpp). Beside each row, what it answers
+// today.
 //
-// The shared front-end services the library calls (ostracommonservices.h)
-// are rows here too: the settings writes and the cache reset do nothing, and
-// the top-level predicate holds only the rule the device listing needs.
+// A row that answers nothing answers it the one way: an action does
+// nothing, a text is empty, a verdict is false, and no entry is added to
+// what the caller passed in. No caller takes such an answer for a result:
+// the report shows the identifiers themselves, no time, no event and no
+// status message. A row that keeps a least rule meanwhile (the predicates,
+// the report's own node-kind names) says so.
 //
-// When an entry point is written, its row is deleted here and its
-// placeholder body in ostraplnplaceholders.cpp goes with it. Every row ends
-// in a backslash and the list ends in the comment line below the last row,
-// so any row can be deleted alone.
+// When a service is written, its row is deleted here and its placeholder
+// body goes with it. Every row ends in a backslash and the list ends in the
+// comment line below the last row, so any row can be deleted alone. The test
+// of the rows' answers (tests/LIBOSTRAPLN/ostraplnplaceholders_test.cpp)
+// walks the list: a deleted row's answer is deleted there too.
 // clang-format off
 #define VARDEX_OSTRAPLN_PLACEHOLDERS(X) \
-    X(writeAllowedControllerDiscovery) \
-    X(enableCommandCache) \
-    X(resetDeviceCaches) \
-    X(TopLevelReenumeratePredicateWithCallback) \
-    X(ReenumeratePredicateWithCallback) \
-    X(TopLevelReenumeratePredicate) \
-    /* Presentation and status services, in reportpresentationplaceholders.cpp. */ \
-    X(CKVRPresenter::getDisplayName) \
-    X(CKVRPresenter::getDisplayValue) \
-    X(CKVRPresenter::getAttributeDisplayValue) \
-    X(pairValueText) \
-    X(findAssociatedDeviceName) \
-    X(formatStructureMemberValue) \
-    X(getDeviceDisplayName) \
-    X(currentTimeText) \
-    X(initEventStrings) \
-    X(decodeEventLog) \
-    X(analyzeDeviceStatus) \
-    /* end of the placeholder entry points */
+    X(writeAllowedControllerDiscovery)          /* nothing: every controller is discovered */ \
+    X(enableCommandCache)                       /* nothing: the command cache stays off */ \
+    X(resetDeviceCaches)                        /* nothing: there is no cache to reset */ \
+    X(TopLevelReenumeratePredicateWithCallback) /* over the module root, the root's children only; no association, no write; every device descended into to the callback */ \
+    X(ReenumeratePredicateWithCallback)         /* every pass but the writes; every device descended into to the callback */ \
+    X(TopLevelReenumeratePredicate)             /* the top-level rule without a callback */ \
+    X(CKVRPresenter::getDisplayName)            /* the names of the report's own node kinds; any other identifier as it is */ \
+    X(CKVRPresenter::getDisplayValue)           /* the value as it is */ \
+    X(CKVRPresenter::getAttributeDisplayValue)  /* the value text of a held pair; empty for anything else */ \
+    X(pairValueText)                            /* the name of a held pair as it is; empty for anything else */ \
+    X(findAssociatedDeviceName)                 /* nothing: no device is named */ \
+    X(formatStructureMemberValue)               /* nothing: no rule applies */ \
+    X(getDeviceDisplayName)                     /* the device's type identifier; empty for no device */ \
+    X(currentTimeText)                          /* nothing: the time is unknown */ \
+    X(initEventStrings)                         /* nothing: there are no event texts */ \
+    X(decodeEventLog)                           /* nothing: no event, no serial number, false */ \
+    X(analyzeDeviceStatus)                      /* nothing: no status message */ \
+    /* end of the placeholder list */
 // clang-format on
-
-namespace OSTRAPLN_PRIVATE {
-
-// The names of the rows above, in list order.
-const char *const *placeholderEntryPoints();
-std::size_t placeholderEntryPointCount();
-
-} // namespace OSTRAPLN_PRIVATE
 
 #endif

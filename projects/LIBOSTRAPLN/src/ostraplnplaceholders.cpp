@@ -6,10 +6,7 @@
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 
-// The entry points listed in ostraplnplaceholders.h. Each reports nothing
-// and answers as a failure, so that no caller can take it for a result.
-namespace OSTRAPLN {} // namespace OSTRAPLN
-
+// The shared front-end services listed in ostraplnplaceholders.h.
 // Without the allowed-controller list every controller is discovered; without
 // the command cache every re-enumeration reads the hardware afresh.
 namespace OSTRACOMMON {
@@ -68,22 +65,3 @@ TopLevelReenumeratePredicate::TopLevelReenumeratePredicate(Common::shared_ptr<Co
 TopLevelReenumeratePredicate::~TopLevelReenumeratePredicate() {}
 
 } // namespace OSTRACOMMON
-
-namespace OSTRAPLN_PRIVATE {
-
-namespace {
-
-#define VARDEX_OSTRAPLN_PLACEHOLDER_NAME(entryPoint) #entryPoint,
-const char *const PLACEHOLDER_NAMES[] = {
-    VARDEX_OSTRAPLN_PLACEHOLDERS(VARDEX_OSTRAPLN_PLACEHOLDER_NAME)};
-#undef VARDEX_OSTRAPLN_PLACEHOLDER_NAME
-
-} // namespace
-
-const char *const *placeholderEntryPoints() { return PLACEHOLDER_NAMES; }
-
-std::size_t placeholderEntryPointCount() {
-    return sizeof(PLACEHOLDER_NAMES) / sizeof(PLACEHOLDER_NAMES[0]);
-}
-
-} // namespace OSTRAPLN_PRIVATE

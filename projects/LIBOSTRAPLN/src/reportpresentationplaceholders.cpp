@@ -89,7 +89,7 @@ void initEventStrings() {}
 bool decodeEventLog(const unsigned char *, const std::size_t *, Common::list<EventLogEntry> &,
                     std::string &serialNumber) {
     serialNumber.clear();
-    return true;
+    return false;
 }
 
 void analyzeDeviceStatus(Common::shared_ptr<Core::Device>,

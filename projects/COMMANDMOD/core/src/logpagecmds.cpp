@@ -5,6 +5,7 @@
 #include "lcngordr.h"
 #include "transport.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,36 @@ void putKey(uint8_t *destination, const std::string &key) {
     std::memset(destination, 0, 8);
     std::memcpy(destination, key.data(), key.size() < 8 ? key.size() : 8);
 }
+
+// The entries of an access-control reply: count records of entrySize bytes
+// from byte 8 on, each handed to take as a reader of its own bytes, at most
+// limit of them and never more than the reply holds.
+template <typename Take>
+void forEachEntry(const BoundedReader &reply, uint32_t count, uint32_t entrySize, uint32_t limit,
+                  Take take) {
+    for (uint32_t i = 0; i < count && i < limit; ++i) {
+        BoundedReader entry;
+        if (!reply.sub(8 + size_t(i) * entrySize, entrySize, entry))
+            break;
+        take(entry);
+    }
+}
+
+// The header of the host attribute and mode reports: the list length (from
+// byte 4 on) and the generation. False when the reply is too short for it;
+// otherwise count is the number of whole entries the length covers.
+bool generationHeader(const BoundedReader &reply, uint32_t entrySize, uint32_t *generation,
+                      uint32_t &count) {
+    uint32_t length = 0, value = 0;
+    if (!reply.bigEndian32(0, length) || !reply.bigEndian32(4, value))
+        return false;
+    if (generation)
+        *generation = value;
+    count = length >= 4 ? (length - 4) / entrySize : 0;
+    return true;
+}
+
+const uint32_t ALL_ENTRIES = UINT32_MAX;
 
 } // namespace
 
@@ -259,16 +290,10 @@ void ReportHostAttributes::parseReply(const uint8_t *reply, uint32_t size) {
 void ReportHostAttributes::parse(const uint8_t *reply, size_t size, HostAttributeList &entries,
                                  uint32_t *generation) {
     BoundedReader data(reply, size);
-    uint32_t length = 0, value = 0;
-    if (!data.bigEndian32(0, length) || !data.bigEndian32(4, value))
+    uint32_t count = 0;
+    if (!generationHeader(data, ENTRY_SIZE, generation, count))
         return;
-    if (generation)
-        *generation = value;
-    const uint32_t count = length >= 4 ? (length - 4) / ENTRY_SIZE : 0;
-    for (uint32_t i = 0; i < count && i < MAX_ENTRIES; ++i) {
-        BoundedReader wire;
-        if (!data.sub(8 + size_t(i) * ENTRY_SIZE, ENTRY_SIZE, wire))
-            break;
+    forEachEntry(data, count, ENTRY_SIZE, MAX_ENTRIES, [&entries](const BoundedReader &wire) {
         HostAttributeEntry entry = HostAttributeEntry();
         wire.u8(0, entry.type);
         wire.u8(1, entry.flags);
@@ -277,7 +302,7 @@ void ReportHostAttributes::parse(const uint8_t *reply, size_t size, HostAttribut
         wire.copyOut(32, 4, &entry.value, sizeof(entry.value));
         entry.writeFlag = 0;
         entries.push_back(entry);
-    }
+    });
 }
 
 ReportHostModes::ReportHostModes(HostModeMap &modes, uint32_t *generation)
@@ -295,16 +320,10 @@ void ReportHostModes::parseReply(const uint8_t *reply, uint32_t size) {
 void ReportHostModes::parse(const uint8_t *reply, size_t size, HostModeMap &modes,
                             uint32_t *generation) {
     BoundedReader data(reply, size);
-    uint32_t length = 0, value = 0;
-    if (!data.bigEndian32(0, length) || !data.bigEndian32(4, value))
+    uint32_t count = 0;
+    if (!generationHeader(data, ENTRY_SIZE, generation, count))
         return;
-    if (generation)
-        *generation = value;
-    const uint32_t count = length >= 4 ? (length - 4) / ENTRY_SIZE : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        BoundedReader wire;
-        if (!data.sub(8 + size_t(i) * ENTRY_SIZE, ENTRY_SIZE, wire))
-            break; // no more entries than the reply holds
+    forEachEntry(data, count, ENTRY_SIZE, ALL_ENTRIES, [&modes](const BoundedReader &wire) {
         uint8_t code = 0;
         wire.u8(0, code);
         const char *name = reinterpret_cast<const char *>(wire.data() + 4);
@@ -312,7 +331,7 @@ void ReportHostModes::parse(const uint8_t *reply, size_t size, HostModeMap &mode
         while (nameLength < 16 && name[nameLength] != '\0')
             ++nameLength;
         modes[code] = std::string(name, nameLength);
-    }
+    });
 }
 
 SSP1ReportACL::SSP1ReportACL(uint8_t *flag, AclList &entries)
@@ -336,16 +355,13 @@ void SSP1ReportACL::parse(const uint8_t *reply, size_t size, uint8_t *flag, AclL
         return;
     if (flag)
         *flag = flags & 0x01;
-    for (uint32_t i = 0; i < count; ++i) {
-        BoundedReader wire;
-        if (!data.sub(8 + size_t(i) * ENTRY_SIZE, ENTRY_SIZE, wire))
-            break; // no more entries than the reply holds
+    forEachEntry(data, count, ENTRY_SIZE, ALL_ENTRIES, [&entries](const BoundedReader &wire) {
         AclEntry entry = AclEntry();
         wire.copyOut(32, 8, entry.firstIdentifier, sizeof(entry.firstIdentifier));
         wire.copyOut(24, 8, entry.secondIdentifier, sizeof(entry.secondIdentifier));
         entry.flag = 0;
         entries.push_back(entry);
-    }
+    });
 }
 
 MaintainHostAttributes::MaintainHostAttributes(const HostAttributeList &entries,

@@ -1,6 +1,6 @@
 #include "diagnosticregistration.h"
 
-#include "placeholderoperations.h"
+#include "diagnosticplaceholders.h"
 #include "storagedevicetypes.h"
 
 namespace Interface {

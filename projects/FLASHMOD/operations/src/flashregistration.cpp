@@ -1,8 +1,8 @@
 #include "flashregistration.h"
 
 #include "commandstatus.h"
+#include "flashplaceholders.h"
 #include "interfaceflashmod.h"
-#include "placeholderoperations.h"
 #include "storagedevicetypes.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #ifndef VARDEX_KORALMOD_DEVICE_H
 #define VARDEX_KORALMOD_DEVICE_H
 
+#include <functional>
 #include <string>
 
 #include "attributesource.h"
@@ -185,6 +186,12 @@ public:
                               Common::shared_ptr<DeviceSubscriber> subscriber);
 
     // Passes, called on the device whose lock is used, with the device to visit.
+    // Each walks the subtree with WalkPass: with this device's lock held,
+    // visit(device) runs before the device's children are walked (visitFirst)
+    // or after them; each child is walked under the device's own lock, as far
+    // as predicate.Recurse(device, descend) allows.
+    void WalkPass(const DevicePtr &device, ReenumeratePredicate &predicate, bool descend,
+                  bool visitFirst, const std::function<void(const DevicePtr &)> &visit);
     void StripAssociations(DevicePtr device, ReenumeratePredicate &predicate,
                            OperationReturnList &results);
     void TopDownReenumerate(DevicePtr device, ReenumeratePredicate &predicate,

@@ -49,6 +49,21 @@ Common::shared_ptr<AttributeSource> refusalRecord(FilterReturn &verdict, const s
     return Common::shared_ptr<AttributeSource>(new AttributeSource(verdict));
 }
 
+// Calls visit(operation) for each read and discover operation of the
+// registry (none when it is null), in registry order.
+template <typename Visit> void forEachReadOrDiscover(OperationRegistry *registry, Visit visit) {
+    if (registry == nullptr)
+        return;
+    for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
+        DeviceOperationPtr operation = *it;
+        if (operation.isNull())
+            continue;
+        const int kind = operation->type();
+        if (kind == DeviceOperation::TYPE_READ || kind == DeviceOperation::TYPE_DISCOVER)
+            visit(operation);
+    }
+}
+
 bool runsTopDown(const DeviceOperationPtr &operation) {
     return (operation->flags() &
             (DeviceOperation::FLAG_TOP_DOWN_1 | DeviceOperation::FLAG_TOP_DOWN_2)) != 0;
@@ -216,147 +231,116 @@ OperationReturnList Device::ReenumerateBody(ReenumeratePredicate &predicate) {
 // Passes: each is called on the device whose lock it uses (the start device,
 // then the parent of the visited device) with the device to visit.
 
-void Device::StripAssociations(DevicePtr device, ReenumeratePredicate &predicate,
-                               OperationReturnList &results) {
+void Device::WalkPass(const DevicePtr &device, ReenumeratePredicate &predicate, bool descend,
+                      bool visitFirst, const std::function<void(const DevicePtr &)> &visit) {
     Lock lock(*m_mutex);
     if (device.isNull())
         return;
-    device->RemoveAllAssociations(results, false);
-    if (!predicate.Recurse(device, false))
-        return;
-    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
-        DevicePtr child = *it;
-        if (!child.isNull())
-            device->StripAssociations(child, predicate, results);
-    }
+    if (visitFirst)
+        visit(device);
+    if (predicate.Recurse(device, descend))
+        for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
+            DevicePtr child = *it;
+            if (!child.isNull())
+                device->WalkPass(child, predicate, descend, visitFirst, visit);
+        }
+    if (!visitFirst)
+        visit(device);
+}
+
+void Device::StripAssociations(DevicePtr device, ReenumeratePredicate &predicate,
+                               OperationReturnList &results) {
+    WalkPass(device, predicate, false, true, [&results](const DevicePtr &visited) {
+        visited->RemoveAllAssociations(results, false);
+    });
 }
 
 void Device::TopDownReenumerate(DevicePtr device, ReenumeratePredicate &predicate,
                                 OperationContextPtr context, OperationReturnList &results) {
-    Lock lock(*m_mutex);
-    if (device.isNull())
-        return;
-    Common::DebugLog::printMasked(LOG_REENUMERATE, "Processing device: %s",
-                                  device->UniqueId().c_str());
+    WalkPass(device, predicate, true, true, [&](const DevicePtr &visited) {
+        Common::DebugLog::printMasked(LOG_REENUMERATE, "Processing device: %s",
+                                      visited->UniqueId().c_str());
 
-    device->m_operations.clear();
-    device->ClearUnavailableOperations();
+        visited->m_operations.clear();
+        visited->ClearUnavailableOperations();
 
-    // Children that no discovery below confirms again are dropped in a moment.
-    if (predicate.MarkChildrenStale(device))
-        for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it)
-            if (!it->isNull() && (*it)->IsStaleCandidate())
-                (*it)->m_deleted = true;
+        // Children that no discovery below confirms again are dropped in a moment.
+        if (predicate.MarkChildrenStale(visited))
+            for (DeviceList::iterator it = visited->ChildrenBegin(); it != visited->ChildrenEnd();
+                 ++it)
+                if (!it->isNull() && (*it)->IsStaleCandidate())
+                    (*it)->m_deleted = true;
 
-    // Read and discover operations, interleaved in registry order.
-    OperationRegistry *registry = registryOf(device.get());
-    if (registry != nullptr)
-        for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
-            DeviceOperationPtr operation = *it;
-            if (operation.isNull())
-                continue;
-            const int kind = operation->type();
-            if (kind != DeviceOperation::TYPE_READ && kind != DeviceOperation::TYPE_DISCOVER)
-                continue;
+        // Read and discover operations, interleaved in registry order.
+        forEachReadOrDiscover(registryOf(visited.get()), [&](const DeviceOperationPtr &operation) {
             const std::string name = operation->name();
-            FilterReturn verdict = verdictOf(operation, device);
+            FilterReturn verdict = verdictOf(operation, visited);
             if (!verdict.available) {
-                device->m_unavailableOperations.push_back(refusalRecord(verdict, name));
-                continue;
+                visited->m_unavailableOperations.push_back(refusalRecord(verdict, name));
+                return;
             }
             if (runsTopDown(operation)) {
-                const bool run = kind == DeviceOperation::TYPE_READ
-                                     ? predicate.RunReadOperation(device, name)
-                                     : predicate.RunDiscoverOperation(device, name);
+                const bool run = operation->type() == DeviceOperation::TYPE_READ
+                                     ? predicate.RunReadOperation(visited, name)
+                                     : predicate.RunDiscoverOperation(visited, name);
                 if (run) {
                     operation->setContext(context);
-                    results.push_back(device->PerformOperation(operation));
+                    results.push_back(visited->PerformOperation(operation));
                 }
             }
             operation->setContext(OperationContext::defaultContext());
-            device->m_operations.push_back(operation);
+            visited->m_operations.push_back(operation);
+        });
+
+        // Whoever marked them: marked children go now, with their subtrees.
+        DeviceList::iterator child = visited->ChildrenBegin();
+        while (child != visited->ChildrenEnd()) {
+            DevicePtr current = *child;
+            if (!current.isNull() && current->m_deleted)
+                child = visited->RemoveDevice(current);
+            else
+                ++child;
         }
-
-    // Whoever marked them: marked children go now, with their subtrees.
-    DeviceList::iterator child = device->ChildrenBegin();
-    while (child != device->ChildrenEnd()) {
-        DevicePtr current = *child;
-        if (!current.isNull() && current->m_deleted)
-            child = device->RemoveDevice(current);
-        else
-            ++child;
-    }
-
-    if (!predicate.Recurse(device, true))
-        return;
-    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
-        DevicePtr next = *it;
-        if (!next.isNull())
-            device->TopDownReenumerate(next, predicate, context, results);
-    }
+    });
 }
 
 void Device::CreateAssociations(DevicePtr device, ReenumeratePredicate &predicate,
                                 OperationReturnList &results) {
-    Lock lock(*m_mutex);
-    if (device.isNull())
-        return;
-    device->RunAssociationOperations(results, predicate);
-    if (!predicate.Recurse(device, true))
-        return;
-    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
-        DevicePtr child = *it;
-        if (!child.isNull())
-            device->CreateAssociations(child, predicate, results);
-    }
+    WalkPass(device, predicate, true, true, [&](const DevicePtr &visited) {
+        visited->RunAssociationOperations(results, predicate);
+    });
 }
 
 void Device::BottomUpReenumerate(DevicePtr device, ReenumeratePredicate &predicate,
                                  OperationContextPtr context, OperationReturnList &results) {
-    Lock lock(*m_mutex);
-    if (device.isNull())
-        return;
-    if (predicate.Recurse(device, true))
-        for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
-            DevicePtr child = *it;
-            if (!child.isNull())
-                device->BottomUpReenumerate(child, predicate, context, results);
+    WalkPass(device, predicate, true, false, [&](const DevicePtr &visited) {
+        // The lists were filled top-down; a refusal here records nothing.
+        OperationRegistry *registry = registryOf(visited.get());
+        if (registry == nullptr)
+            return;
+        for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
+            DeviceOperationPtr operation = *it;
+            if (operation.isNull() || operation->type() != DeviceOperation::TYPE_READ)
+                continue;
+            if (!verdictOf(operation, visited).available)
+                continue;
+            if ((operation->flags() & DeviceOperation::FLAG_BOTTOM_UP) != 0 &&
+                predicate.RunReadOperation(visited, operation->name())) {
+                operation->setContext(context);
+                results.push_back(visited->PerformOperation(operation));
+            }
+            operation->setContext(OperationContext::defaultContext());
         }
-
-    // The lists were filled top-down; a refusal here records nothing.
-    OperationRegistry *registry = registryOf(device.get());
-    if (registry == nullptr)
-        return;
-    for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
-        DeviceOperationPtr operation = *it;
-        if (operation.isNull() || operation->type() != DeviceOperation::TYPE_READ)
-            continue;
-        if (!verdictOf(operation, device).available)
-            continue;
-        if ((operation->flags() & DeviceOperation::FLAG_BOTTOM_UP) != 0 &&
-            predicate.RunReadOperation(device, operation->name())) {
-            operation->setContext(context);
-            results.push_back(device->PerformOperation(operation));
-        }
-        operation->setContext(OperationContext::defaultContext());
-    }
+    });
 }
 
 void Device::RegisterWriteOperations(DevicePtr device, ReenumeratePredicate &predicate,
                                      OperationReturnList &results) {
-    Lock lock(*m_mutex);
-    if (device.isNull())
-        return;
-    device->m_writeOperationsPending = true;
-    if (!predicate.SkipWriteOperations())
-        device->UpdateWriteOperations(results, predicate);
-    if (!predicate.Recurse(device, true))
-        return;
-    for (DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd(); ++it) {
-        DevicePtr child = *it;
-        if (!child.isNull())
-            device->RegisterWriteOperations(child, predicate, results);
-    }
+    WalkPass(device, predicate, true, true, [&](const DevicePtr &visited) {
+        visited->m_writeOperationsPending = true;
+        if (!predicate.SkipWriteOperations())
+            visited->UpdateWriteOperations(results, predicate);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -438,21 +422,13 @@ void Device::UpdateOperationLists() {
         // drop the write part and the association refusals.
         OperationList operations;
         UnavailableOperationList unavailable;
-        OperationRegistry *registry = registryOf(this);
-        if (registry != nullptr)
-            for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
-                DeviceOperationPtr operation = *it;
-                if (operation.isNull())
-                    continue;
-                const int kind = operation->type();
-                if (kind != DeviceOperation::TYPE_READ && kind != DeviceOperation::TYPE_DISCOVER)
-                    continue;
-                const std::string name = operation->name();
-                if (HasOperation(name))
-                    operations.push_back(operation);
-                else if (HasUnavailableOperation(name))
-                    unavailable.push_back(GetUnavailableOperation(name));
-            }
+        forEachReadOrDiscover(registryOf(this), [&](const DeviceOperationPtr &operation) {
+            const std::string name = operation->name();
+            if (HasOperation(name))
+                operations.push_back(operation);
+            else if (HasUnavailableOperation(name))
+                unavailable.push_back(GetUnavailableOperation(name));
+        });
         m_operations = operations;
         m_unavailableOperations = unavailable;
         m_writeOperationsPending = true;

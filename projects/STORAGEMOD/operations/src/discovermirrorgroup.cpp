@@ -18,7 +18,8 @@ const size_t MIRROR_SETS = 96;
 
 namespace Operations {
 
-DiscoverMirrorGroup::DiscoverMirrorGroup() : Core::DeviceOperation(7) {}
+DiscoverMirrorGroup::DiscoverMirrorGroup()
+    : Core::DeviceOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) {}
 
 DiscoverMirrorGroup::~DiscoverMirrorGroup() {}
 

@@ -12,7 +12,8 @@ namespace LD = Interface::StorageMod::LogicalDrive;
 
 namespace Operations {
 
-DiscoverParityGroup::DiscoverParityGroup() : Core::DeviceOperation(7) {}
+DiscoverParityGroup::DiscoverParityGroup()
+    : Core::DeviceOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) {}
 
 DiscoverParityGroup::~DiscoverParityGroup() {}
 

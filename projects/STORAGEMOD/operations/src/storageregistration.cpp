@@ -33,11 +33,11 @@
 #include "discoverstoragevolume.h"
 #include "discovertapedrive.h"
 #include "discovertasks.h"
-#include "placeholderoperations.h"
 #include "readarraycontrollerinfo.h"
 #include "sendatacommand.h"
 #include "storagedevicetypes.h"
 #include "storageoperationnames.h"
+#include "storageplaceholders.h"
 
 namespace Interface {
 namespace StorageMod {

@@ -1,0 +1,42 @@
+#ifndef VARDEX_DIAGNOSTICMOD_DIAGNOSTICPLACEHOLDERS_H
+#define VARDEX_DIAGNOSTICMOD_DIAGNOSTICPLACEHOLDERS_H
+
+#include "placeholderoperation.h"
+
+// The operations that the diagnostic registration names but whose work is
+// not written yet: one row each, X(class, operation name, kind, pass flags)
+// (placeholderoperation.h says what a row makes).
+//
+// When an operation is written, its row is deleted here and its own header
+// declares the class under the same name; the registration names classes,
+// never rows, so it only includes that header beside this one. Every row
+// ends in a backslash and the list ends in the comment line below the last
+// row, so any row can be deleted alone. The tests walk the list itself
+// (tests/DIAGNOSTICMOD/diagnosticplaceholders_test.cpp), so deleting a row
+// needs no test edit.
+// clang-format off
+#define VARDEX_DIAGNOSTIC_PLACEHOLDERS(X) \
+    X(ReadDeviceDiagnosticInfo, OPERATION_READ_DEVICE_DIAGNOSTIC_INFO, READ, 0) \
+    X(WriteRefreshLogicalDrives, OPERATION_WRITE_REFRESH_LOGICAL_DRIVES, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadConfigurationData, OPERATION_READ_CONFIGURATION_DATA, READ, 0) \
+    X(ReadArrayControllerManufacturingData, OPERATION_READ_ARRAY_CONTROLLER_MANUFACTURING_DATA, READ, 0) \
+    X(ReadPMSData, OPERATION_READ_PMS_DATA, WRITE, 0) \
+    X(WriteRescanPhysicalDrives, OPERATION_WRITE_RESCAN_PHYSICAL_DEVICES, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadDebugLog, OPERATION_READ_DEBUG_LOG, WRITE, 0) \
+    X(ReadLinkErrors, OPERATION_READ_LINK_ERRORS, WRITE, 0) \
+    X(WriteRecoverCacheModule, OPERATION_WRITE_RECOVER_CACHE_MODULE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteSetPMSState, OPERATION_WRITE_SET_PMS_STATE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadSSDCacheStats, OPERATION_READ_SSD_CACHE_STATS, WRITE, 0) \
+    X(WriteFailPhysicalDrive, OPERATION_WRITE_FAIL_PHYSICAL_DRIVE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadPhysicalDriveExtInfo, OPERATION_READ_PHYSICAL_DRIVE_EXTRA_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadSEPInfo, OPERATION_READ_SEP_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    /* end of the diagnostic placeholder list */
+// clang-format on
+
+namespace Operations {
+
+VARDEX_DIAGNOSTIC_PLACEHOLDERS(VARDEX_DECLARE_PLACEHOLDER)
+
+} // namespace Operations
+
+#endif

@@ -1,0 +1,44 @@
+#ifndef VARDEX_FLASHMOD_FLASHPLACEHOLDERS_H
+#define VARDEX_FLASHMOD_FLASHPLACEHOLDERS_H
+
+#include "placeholderoperation.h"
+
+// The operations that the firmware-flash registration names but whose work
+// is not written yet: one row each, X(class, operation name, kind, pass
+// flags) (placeholderoperation.h says what a row makes).
+//
+// When an operation is written, its row is deleted here and its own header
+// declares the class under the same name; the registration names classes,
+// never rows, so it only includes that header beside this one. Every row
+// ends in a backslash and the list ends in the comment line below the last
+// row, so any row can be deleted alone. The tests walk the list itself
+// (tests/FLASHMOD/flashplaceholders_test.cpp), so deleting a row needs no
+// test edit.
+// clang-format off
+#define VARDEX_FLASH_PLACEHOLDERS(X) \
+    X(WriteFlashArrayControllerFirmware, OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashNVRAM, OPERATION_WRITE_FLASH_NVRAM, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadNVRAM, OPERATION_READ_NVRAM, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashFBWC, OPERATION_WRITE_FLASH_FBWC, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashSEPFirmware, OPERATION_WRITE_FLASH_SEP_FIRMWARE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteToggleActiveRomImage, OPERATION_WRITE_TOGGLE_ACTIVE_ROM_IMAGE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteSoftResetArrayController, OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteBackgroundActivity, OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashSESFirmware, OPERATION_WRITE_FLASH_SES_FIRMWARE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteResetSEP, OPERATION_WRITE_RESET_SEP, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashDriveZentaCarrier, OPERATION_WRITE_FLASH_DRIVE_ZENTA_CARRIER, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashPhysicalDrive, OPERATION_WRITE_FLASH_PHYSICAL_DRIVE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashTapeDrive, OPERATION_WRITE_FLASH_TAPE_DRIVE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(SenseDeferredUpdate, OPERATION_SENSE_DEFERRED_UPDATE_STATUS, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(PhysicalDriveWriteDeferredUpdate, OPERATION_PHYSICAL_DRIVE_WRITE_DEFERRED_UPDATE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteFlashBackplanePIC, OPERATION_WRITE_FLASH_BACKPLANE_PIC, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    /* end of the firmware-flash placeholder list */
+// clang-format on
+
+namespace Operations {
+
+VARDEX_FLASH_PLACEHOLDERS(VARDEX_DECLARE_PLACEHOLDER)
+
+} // namespace Operations
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef VARDEX_STORAGEMOD_STORAGEPLACEHOLDERS_H
+#define VARDEX_STORAGEMOD_STORAGEPLACEHOLDERS_H
+
+#include "placeholderoperation.h"
+
+// The operations that the storage registration names but whose work is not
+// written yet: one row each, X(class, operation name, kind, pass flags)
+// (placeholderoperation.h says what a row makes). The diagnostic and the
+// firmware-flash module keep lists of their own (diagnosticplaceholders.h,
+// flashplaceholders.h).
+//
+// When an operation is written, its row is deleted here and its own header
+// declares the class under the same name; the registration names classes,
+// never rows, so it only includes that header beside this one. Every row
+// ends in a backslash and the list ends in the comment line below the last
+// row, so any row can be deleted alone. The tests walk the list itself
+// (tests/STORAGEMOD/operations/storageplaceholders_test.cpp), so deleting a
+// row needs no test edit.
+// clang-format off
+#define VARDEX_STORAGE_PLACEHOLDERS(X) \
+    X(WriteAllowedControllerDiscovery, OPERATION_WRITE_ALLOWED_CONTROLLER_DISCOVERY, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadOFAStatus, OPERATION_READ_CONTROLLER_OFA_STATUS, DISCOVER, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
+    X(ReadPhysicalDriveInfo, OPERATION_READ_PHYSICAL_DRIVE_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadPortInfo, OPERATION_READ_PORT_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadStorageEnclosureInfo, OPERATION_READ_STORAGE_ENCLOSURE_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadArrayInfo, OPERATION_READ_ARRAY_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
+    X(ReadLogicalDriveInfo, OPERATION_READ_LOGICAL_DRIVE_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
+    X(ReadExpandRebuildInfo, OPERATION_READ_EXPAND_REBUILD_INFO, READ, 0) \
+    X(ReadExtendedInfo, OPERATION_READ_EXTENDED_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadArrayControllerBootableStatus, OPERATION_READ_ARRAY_CONTROLLER_BOOTABLE_STATUS, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadDeviceLEDInfo, OPERATION_READ_DEVICE_LED_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteBusRescanType, OPERATION_WRITE_BUS_RESCAN_TYPE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteSetCapabilityMask, OPERATION_WRITE_SET_CAPABILITY_MASK, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteCacheSettings, OPERATION_WRITE_CACHE_SETTINGS, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteDeviceBlink, OPERATION_WRITE_DEVICE_BLINK, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteStorageReenumerate, OPERATION_WRITE_REENUMERATE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(RequeryPhysicalDevice, OPERATION_REQUERY_PHYSICAL_DEVICE, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteSCSICommand, OPERATION_WRITE_SCSI_COMMAND, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(WriteBMICCommand, OPERATION_WRITE_BMIC_COMMAND, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
+    X(ReadSCSICommand, OPERATION_READ_SCSI_COMMAND, WRITE, 0) \
+    X(ReadBMICCommand, OPERATION_READ_BMIC_COMMAND, WRITE, 0) \
+    X(SendSMPCommand, OPERATION_SEND_SMP_COMMAND, READ, 0) \
+    /* end of the storage placeholder list */
+
+// Placeholders whose class already holds some finished work besides the
+// unavailable operation; each is declared in its own header as a
+// PlaceholderOperation and listed here for the same checks.
+#define VARDEX_STORAGE_PLACEHOLDERS_DECLARED_APART(X) \
+    X(ReadArrayControllerInfo, OPERATION_READ_ARRAY_CONTROLLER_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
+    /* end of the list of storage placeholders declared apart */
+// clang-format on
+
+namespace Operations {
+
+VARDEX_STORAGE_PLACEHOLDERS(VARDEX_DECLARE_PLACEHOLDER)
+
+} // namespace Operations
+
+#endif

@@ -1,0 +1,134 @@
+#ifndef VARDEX_SIM_SIM_BMICREPLIES_H
+#define VARDEX_SIM_SIM_BMICREPLIES_H
+
+// Replies of a simulated array controller's BMIC commands built from a few
+// fields: little-endian byte helpers, the identify reply with the
+// firmware's slot numbers, and the logical drive configuration and status
+// replies built from drive lists; and a RAID controller's description on a
+// node. The demo servers, the fuzz targets and the tests' benches build
+// their controllers from them.
+//
+//   Sim::Bmic::LogicalDriveConfig config;
+//   config.data = {0, 1};
+//   ctrl.setBmicReply(0x50, config.bytes());
+
+#include "sim_arraycontroller.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Sim {
+namespace Bmic {
+
+// value little-endian in width bytes at offset, as far as the bytes reach.
+inline void putLe(Bytes &bytes, size_t offset, uint64_t value, size_t width) {
+    for (size_t i = 0; i < width && offset + i < bytes.size(); ++i)
+        bytes[offset + i] = uint8_t(value >> (8 * i));
+}
+
+inline Bytes withLe32(Bytes bytes, size_t offset, uint32_t value) {
+    putLe(bytes, offset, value, 4);
+    return bytes;
+}
+
+inline Bytes withLe16(Bytes bytes, size_t offset, uint16_t value) {
+    putLe(bytes, offset, value, 2);
+    return bytes;
+}
+
+// A 1024-byte identify reply with the firmware's slot numbers; the long form
+// is valid when fixedLength is above 453.
+inline Bytes identifyReply(uint8_t slot = 0, uint32_t fixedLength = 0, uint16_t extendedSlot = 0) {
+    Bytes reply(1024, 0);
+    reply[189] = slot;
+    reply = withLe32(reply, 240, fixedLength);
+    return withLe16(reply, 453, extendedSlot);
+}
+
+// A RAID controller on node, on PCI bus bus, with the serial number and
+// driver version the demo and the discovery tests give theirs.
+inline ArrayControllerDesc raidController(const std::string &node, uint8_t bus) {
+    ArrayControllerDesc desc;
+    desc.node = node;
+    desc.driverVersion = 0x00020709;
+    desc.serialNumber = "PZNTA0ARH8Z" + std::to_string(bus);
+    desc.pciBus = bus;
+    return desc;
+}
+
+// The drives into a map at offset of the reply, length bytes long.
+inline void putMap(Bytes &reply, size_t offset, const std::vector<unsigned> &drives,
+                   size_t length) {
+    for (unsigned n : drives)
+        if (n / 8 < length && offset + n / 8 < reply.size())
+            reply[offset + n / 8] |= uint8_t(1u << (n % 8));
+}
+
+// Where a record keeps one map: the fixed 16-byte map up to 128 drives, else
+// the extended one at the offset written into its offset member.
+struct MapPlace {
+    size_t fixed;
+    size_t offsetMember;
+};
+
+// Writes a map the way a controller of maxPhysical drives lays it out; an
+// extended map goes to extendedAt (0: the offset member holds 0, no map).
+inline void placeMap(Bytes &reply, MapPlace place, const std::vector<unsigned> &drives,
+                     uint16_t maxPhysical, uint16_t extendedAt) {
+    if (maxPhysical <= 128) {
+        putMap(reply, place.fixed, drives, 16);
+        return;
+    }
+    putLe(reply, place.offsetMember, extendedAt, 2);
+    if (extendedAt != 0)
+        putMap(reply, extendedAt, drives, (size_t(maxPhysical) + 7) / 8);
+}
+
+// A logical drive configuration reply (1024 bytes).
+struct LogicalDriveConfig {
+    std::vector<unsigned> data;
+    std::vector<unsigned> spare;
+    uint16_t assigned = 1;
+    uint8_t unitFlags = 0;          // bit 0 roaming spares, bit 3 IO bypass
+    uint8_t configurationFlags = 0; // bit 1 has an original configuration
+    uint16_t maxPhysical = 128;
+    uint16_t dataAt = 300; // extended maps (more than 128 drives)
+    uint16_t spareAt = 400;
+
+    Bytes bytes() const {
+        Bytes reply(1024, 0);
+        putLe(reply, 10, assigned, 2);
+        reply[26] = unitFlags;
+        reply[57] = configurationFlags;
+        putLe(reply, 256, reply.size(), 4);
+        placeMap(reply, {98, 250}, data, maxPhysical, dataAt);
+        placeMap(reply, {114, 252}, spare, maxPhysical, spareAt);
+        return reply;
+    }
+};
+
+// A logical drive status reply (3584 bytes).
+struct LogicalDriveStatus {
+    uint8_t unitStatus = 0;
+    std::vector<unsigned> failed;
+    std::vector<unsigned> activeSpare;
+    uint16_t maxPhysical = 128;
+    uint16_t failedAt = 1100;
+    uint16_t activeSpareAt = 1200;
+
+    Bytes bytes() const {
+        Bytes reply(3584, 0);
+        reply[0] = unitStatus;
+        putLe(reply, 1020, reply.size(), 4);
+        placeMap(reply, {539, 1004}, failed, maxPhysical, failedAt);
+        placeMap(reply, {827, 1008}, activeSpare, maxPhysical, activeSpareAt);
+        return reply;
+    }
+};
+
+} // namespace Bmic
+} // namespace Sim
+
+#endif
