@@ -58,22 +58,27 @@ void full() { Interface::FlashMod::registerOperations(); }
 void controllerFirmware() { Interface::FlashMod::registerControllerFirmwareOperation(); }
 
 // The flash-error row is the one row with the text, at the end of the
-// table, and matches check condition, illegal request, sense code 0x2C
-// whatever the command status and the qualifier.
+// table, and matches command status 255 with check condition, illegal
+// request, sense code 0x2C and any qualifier, nothing else.
 void expectOneFlashErrorRowAtTheEnd() {
     EXPECT_EQ(1, statusRowsWithText(FLASH_ERROR));
     std::vector<std::string> rows = snapshot().statusRows;
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ("65535/2/5/44/255=" + std::string(FLASH_ERROR), rows.back());
-    const uint16_t commandStatuses[] = {0x0000, 0x1234, 0x00FF};
-    for (uint16_t command : commandStatuses) {
-        EXPECT_EQ(std::string(FLASH_ERROR),
-                  StatusProbe(command, 0x02, 0x05, 0x2C, 0x11).getStatusText())
-            << command;
-        EXPECT_NE(std::string(FLASH_ERROR),
-                  StatusProbe(command, 0x02, 0x05, 0x2D, 0x00).getStatusText())
-            << command;
-    }
+    EXPECT_EQ("255/2/5/44/255=" + std::string(FLASH_ERROR), rows.back());
+    const struct {
+        uint16_t command;
+        uint8_t asc, ascq;
+        bool flashError;
+    } cases[] = {
+        {0x00FF, 0x2C, 0x11, true},  {0x00FF, 0x2C, 0x00, true},  {0x00FF, 0x2D, 0x00, false},
+        {0x0001, 0x2C, 0x00, false}, {0x0000, 0x2C, 0x11, false}, {0x1234, 0x2C, 0x11, false},
+        {0xFFFF, 0x2C, 0x00, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.flashError,
+                  std::string(FLASH_ERROR) ==
+                      StatusProbe(c.command, 0x02, 0x05, c.asc, c.ascq).getStatusText())
+            << "command status " << c.command << ", ASC " << int(c.asc) << ", ASCQ " << int(c.ascq);
 }
 
 } // namespace
