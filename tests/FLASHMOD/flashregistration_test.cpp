@@ -4,6 +4,7 @@
 #include "testutil/freshprocess.h"
 
 #include "deviceoperationregistration.h"
+#include "placeholderoperation.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +126,31 @@ TEST(FlashRegistration, FullTableCountsAndTheRepeatedPairEnablesOnce) {
         EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_SEP", "OPERATION_WRITE_FLASH_SES_FIRMWARE"));
         EXPECT_EQ(std::vector<std::string>{"OPERATION_WRITE_FLASH_SES_FIRMWARE"},
                   namesOf(listOf("SEP")));
+    });
+}
+
+// Enabled by a caller, the controller rows put the operations themselves into
+// the array controller's list, in the order enabled, and no placeholder.
+TEST(FlashRegistration, EnabledControllerRowsAreTheOperationsThemselves) {
+    TestUtil::inFreshProcess([] {
+        full();
+        const std::vector<std::string> names = {
+            "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE",
+            "OPERATION_WRITE_TOGGLE_ACTIVE_ROM_IMAGE",
+            "OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER",
+            "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE",
+        };
+        for (const std::string &name : names)
+            EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_ARRAY_CONTROLLER", name)) << name;
+        EXPECT_EQ(names, namesOf(listOf("ArrayController")));
+        for (const Core::DeviceOperationPtr &operation : listOf("ArrayController"))
+            EXPECT_EQ(nullptr, dynamic_cast<Operations::PlaceholderOperation *>(operation.get()))
+                << operation->name();
+        EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_SEP",
+                                    "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"));
+        EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE",
+                                    "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"));
+        EXPECT_EQ(std::vector<std::string>{"OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"},
+                  namesOf(listOf("NonZentaArrayPhysicalDrive")));
     });
 }

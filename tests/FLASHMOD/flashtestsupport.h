@@ -11,7 +11,7 @@
 //   TEST_F(MyTest, Something) {
 //       ctrl->acceptBmicWrite(0xFC);
 //       Core::OperationReturn result = perform(new Operations::WriteToggleActiveRomImage);
-//       EXPECT_EQ(FlashTest::opcodes({0xFC}), opcodesSent());
+//       EXPECT_EQ(std::vector<unsigned>{0xFC}, opcodesSent());
 //   }
 
 #include "STORAGEMOD/operations/physicaldrivetestsupport.h"
