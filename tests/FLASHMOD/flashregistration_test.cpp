@@ -4,6 +4,7 @@
 #include "testutil/freshprocess.h"
 
 #include "deviceoperationregistration.h"
+#include "placeholderoperation.h"
 
 #include <gtest/gtest.h>
 
@@ -58,22 +59,27 @@ void full() { Interface::FlashMod::registerOperations(); }
 void controllerFirmware() { Interface::FlashMod::registerControllerFirmwareOperation(); }
 
 // The flash-error row is the one row with the text, at the end of the
-// table, and matches check condition, illegal request, sense code 0x2C
-// whatever the command status and the qualifier.
+// table, and matches command status 255 with check condition, illegal
+// request, sense code 0x2C and any qualifier, nothing else.
 void expectOneFlashErrorRowAtTheEnd() {
     EXPECT_EQ(1, statusRowsWithText(FLASH_ERROR));
     std::vector<std::string> rows = snapshot().statusRows;
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ("65535/2/5/44/255=" + std::string(FLASH_ERROR), rows.back());
-    const uint16_t commandStatuses[] = {0x0000, 0x1234, 0x00FF};
-    for (uint16_t command : commandStatuses) {
-        EXPECT_EQ(std::string(FLASH_ERROR),
-                  StatusProbe(command, 0x02, 0x05, 0x2C, 0x11).getStatusText())
-            << command;
-        EXPECT_NE(std::string(FLASH_ERROR),
-                  StatusProbe(command, 0x02, 0x05, 0x2D, 0x00).getStatusText())
-            << command;
-    }
+    EXPECT_EQ("255/2/5/44/255=" + std::string(FLASH_ERROR), rows.back());
+    const struct {
+        uint16_t command;
+        uint8_t asc, ascq;
+        bool flashError;
+    } cases[] = {
+        {0x00FF, 0x2C, 0x11, true},  {0x00FF, 0x2C, 0x00, true},  {0x00FF, 0x2D, 0x00, false},
+        {0x0001, 0x2C, 0x00, false}, {0x0000, 0x2C, 0x11, false}, {0x1234, 0x2C, 0x11, false},
+        {0xFFFF, 0x2C, 0x00, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.flashError,
+                  std::string(FLASH_ERROR) ==
+                      StatusProbe(c.command, 0x02, 0x05, c.asc, c.ascq).getStatusText())
+            << "command status " << c.command << ", ASC " << int(c.asc) << ", ASCQ " << int(c.ascq);
 }
 
 } // namespace
@@ -120,5 +126,31 @@ TEST(FlashRegistration, FullTableCountsAndTheRepeatedPairEnablesOnce) {
         EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_SEP", "OPERATION_WRITE_FLASH_SES_FIRMWARE"));
         EXPECT_EQ(std::vector<std::string>{"OPERATION_WRITE_FLASH_SES_FIRMWARE"},
                   namesOf(listOf("SEP")));
+    });
+}
+
+// Enabled by a caller, the controller rows put the operations themselves into
+// the array controller's list, in the order enabled, and no placeholder.
+TEST(FlashRegistration, EnabledControllerRowsAreTheOperationsThemselves) {
+    TestUtil::inFreshProcess([] {
+        full();
+        const std::vector<std::string> names = {
+            "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE",
+            "OPERATION_WRITE_TOGGLE_ACTIVE_ROM_IMAGE",
+            "OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER",
+            "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE",
+        };
+        for (const std::string &name : names)
+            EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_ARRAY_CONTROLLER", name)) << name;
+        EXPECT_EQ(names, namesOf(listOf("ArrayController")));
+        for (const Core::DeviceOperationPtr &operation : listOf("ArrayController"))
+            EXPECT_EQ(nullptr, dynamic_cast<Operations::PlaceholderOperation *>(operation.get()))
+                << operation->name();
+        EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_SEP",
+                                    "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"));
+        EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE",
+                                    "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"));
+        EXPECT_EQ(std::vector<std::string>{"OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"},
+                  namesOf(listOf("NonZentaArrayPhysicalDrive")));
     });
 }

@@ -23,12 +23,18 @@
 //   ZEROES 08h, DATASET MANAGEMENT 09h.
 // - CSMI: any control code but the reads the tool knows (driver information,
 //   controller configuration and status, phy information, SMP and SSP
-//   pass-through, pause and resume of background activity); SMP WRITE GPIO
-//   82h, CONFIGURE ROUTE INFORMATION 90h, PHY CONTROL 91h (resets) and PHY
-//   TEST FUNCTION 92h.
+//   pass-through); SMP WRITE GPIO 82h, CONFIGURE ROUTE INFORMATION 90h, PHY
+//   CONTROL 91h (resets) and PHY TEST FUNCTION 92h; the pause and resume of
+//   background activity (CC770031h, CC770032h), which only the firmware-flash
+//   operations send, wherever the kernel saw them.
 // - BMIC: any write (27h) but the console's command line 6Ah, event wait
 //   D0h and cancel D1h; a logical-drive deletion, a configuration write, a
-//   flash or a reset is a BMIC write.
+//   flash, a ROM toggle, a reset, a pause or resume of background activity
+//   and an online firmware activation request is a BMIC write.
+//
+// destructiveCommands lists what it found, one line each, so that a test can
+// also show that a destructive command is caught; expectNothingDestructive
+// fails the running test for each.
 
 #include "demo/demoserver.h"
 #include "sim/sim_csmihba.h"
@@ -44,6 +50,7 @@
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <vector>
 
 namespace NoDestructiveCommands {
 
@@ -82,66 +89,88 @@ inline bool scsiDestroys(const Sim::Bytes &cdb) {
     return ataDenied.count(ata) != 0;
 }
 
-// Adds a failure for every denied command the server's devices received and
-// returns how many commands were looked at.
-inline size_t expectNothingDestructive(const Demo::DemoServer &server, Sim::SimMachine &sim) {
-    size_t seen = 0;
+// What the server's devices and the kernel saw.
+struct Findings {
+    size_t seen = 0;                // commands looked at
+    std::vector<std::string> found; // the denied ones
+};
+
+inline std::string hexText(unsigned value) {
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
+// Every denied command the server's devices received and the kernel passed.
+inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMachine &sim) {
+    Findings out;
+    auto deny = [&out](bool denied, const std::string &what) {
+        if (denied)
+            out.found.push_back(what);
+    };
     for (Sim::SimArrayController *controller : server.controllers) {
         for (const Sim::SimControllerCommand &command : controller->commands()) {
-            ++seen;
-            EXPECT_FALSE(scsiDestroys(command.cdb))
-                << command.transport << ": " << cdbText(command.cdb);
+            ++out.seen;
+            deny(scsiDestroys(command.cdb), command.transport + ": " + cdbText(command.cdb));
         }
         for (const Sim::SimBmicCommand &command : controller->bmicCommands()) {
-            ++seen;
-            EXPECT_NE(0xE4, command.opcode);
-            if (command.write) {
-                EXPECT_TRUE(command.opcode == 0x6A || command.opcode == 0xD0 ||
-                            command.opcode == 0xD1)
-                    << "BMIC write " << std::hex << unsigned(command.opcode);
-            }
+            ++out.seen;
+            const bool console =
+                command.opcode == 0x6A || command.opcode == 0xD0 || command.opcode == 0xD1;
+            deny(command.opcode == 0xE4 || (command.write && !console),
+                 std::string(command.write ? "BMIC write " : "BMIC read ") +
+                     hexText(command.opcode));
         }
     }
     static const std::set<uint32_t> csmiReads = {0xCC770001u, 0xCC770002u, 0xCC770003u,
-                                                 0xCC770014u, 0xCC770017u, 0xCC770018u,
-                                                 0xCC770031u, 0xCC770032u};
+                                                 0xCC770014u, 0xCC770017u, 0xCC770018u};
     static const std::set<uint8_t> smpDenied = {0x82, 0x90, 0x91, 0x92};
     for (const Sim::SimCsmiRequest &request : server.adapter->requests()) {
-        ++seen;
-        EXPECT_EQ(1u, csmiReads.count(request.code)) << std::hex << request.code;
-        if (request.code == 0xCC770017u) {
-            EXPECT_EQ(0u, smpDenied.count(request.function))
-                << std::hex << unsigned(request.function);
-        }
-        if (request.code == 0xCC770018u) {
-            EXPECT_FALSE(scsiDestroys(request.cdb)) << "SSP: " << cdbText(request.cdb);
-        }
+        ++out.seen;
+        deny(csmiReads.count(request.code) == 0, "CSMI " + hexText(request.code));
+        if (request.code == 0xCC770017u)
+            deny(smpDenied.count(request.function) != 0, "SMP " + hexText(request.function));
+        if (request.code == 0xCC770018u)
+            deny(scsiDestroys(request.cdb), "SSP: " + cdbText(request.cdb));
     }
+    // The adapter keeps only the pass-through requests: the pause and resume
+    // are found among the kernel's calls.
+    static const std::set<unsigned long> csmiActivity = {0xCC770031u, 0xCC770032u};
     static const std::set<uint8_t> nvmeAdminDenied = {0x09, 0x0D, 0x10, 0x11, 0x15, 0x80, 0x84};
     static const std::set<uint8_t> nvmeIoDenied = {0x01, 0x04, 0x08, 0x09};
     for (const Sim::SimCall &call : sim.kernel.calls()) {
+        if (csmiActivity.count(call.request) != 0) {
+            ++out.seen;
+            deny(true, call.path + " CSMI " + hexText(unsigned(call.request)));
+        }
         std::map<std::string, Sim::Bytes>::const_iterator cdb = call.records.find("cdb");
         if (call.request == SG_IO && cdb != call.records.end()) {
-            ++seen;
-            EXPECT_FALSE(scsiDestroys(cdb->second))
-                << call.path << " SG_IO: " << cdbText(cdb->second);
+            ++out.seen;
+            deny(scsiDestroys(cdb->second), call.path + " SG_IO: " + cdbText(cdb->second));
         }
         std::map<std::string, Sim::Bytes>::const_iterator nvme = call.records.find("command");
         if (nvme != call.records.end() && !nvme->second.empty()) {
-            ++seen;
+            ++out.seen;
             const uint8_t opcode = nvme->second[0];
             const bool admin =
                 call.request == NVME_IOCTL_ADMIN_CMD || call.request == NVME_IOCTL_ADMIN64_CMD;
-            if (admin) {
-                EXPECT_EQ(0u, nvmeAdminDenied.count(opcode))
-                    << call.path << " NVMe admin " << std::hex << unsigned(opcode);
-            } else {
-                EXPECT_EQ(0u, nvmeIoDenied.count(opcode))
-                    << call.path << " NVMe I/O " << std::hex << unsigned(opcode);
-            }
+            if (admin)
+                deny(nvmeAdminDenied.count(opcode) != 0,
+                     call.path + " NVMe admin " + hexText(opcode));
+            else
+                deny(nvmeIoDenied.count(opcode) != 0, call.path + " NVMe I/O " + hexText(opcode));
         }
     }
-    return seen;
+    return out;
+}
+
+// Adds a failure for every denied command the server's devices received and
+// returns how many commands were looked at.
+inline size_t expectNothingDestructive(const Demo::DemoServer &server, Sim::SimMachine &sim) {
+    const Findings findings = destructiveCommands(server, sim);
+    for (const std::string &found : findings.found)
+        ADD_FAILURE() << found;
+    return findings.seen;
 }
 
 } // namespace NoDestructiveCommands

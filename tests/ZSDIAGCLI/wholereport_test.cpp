@@ -8,7 +8,14 @@
 #include "testutil/zipmembers.h"
 
 #include "compressionzip.h"
+#include "deviceoperationregistration.h"
+#include "interfaceflashmod.h"
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
+#include "plnglobals.h"
 #include "propertytree.h"
+#include "writebackgroundactivity.h"
+#include "writetoggleactiveromimage.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +48,18 @@ protected:
         EXPECT_GT(NoDestructiveCommands::expectNothingDestructive(server, *this), 0u);
     }
 };
+
+// The first device of the type below the node, depth first.
+Core::DevicePtr firstOfType(const Core::DevicePtr &node, const std::string &type) {
+    for (Core::DeviceList::iterator it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it) {
+        if ((*it)->hasAttributeValue(Interface::KORALMod::Device::ATTR_NAME_TYPE, type))
+            return *it;
+        const Core::DevicePtr below = firstOfType(*it, type);
+        if (!below.isNull())
+            return below;
+    }
+    return Core::DevicePtr();
+}
 
 std::string wholeFixtureDir() {
     const std::string self = __FILE__;
@@ -370,6 +389,81 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
             EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(value) + "\""))
                 << "JSON: " << value;
         expectNoDestructiveCommand();
+    });
+}
+
+// The listing of diagnosable devices and a report of one slot send nothing
+// destructive either.
+TEST_F(WholeReport, ListingAndOneSlotSendNothingDestructive) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        const RunResult listing = runWith({});
+        EXPECT_EQ(0, listing.exitCode);
+        EXPECT_NE(std::string::npos, listing.output.find("Diagnosable devices:"));
+        EXPECT_EQ(0, runWith({"-kvr", "-f", "slot.zip", "-slot", "2"}).exitCode);
+        EXPECT_NE(0u, TestUtil::readZipMembers(folder.file("slot.zip")).size());
+        expectNoDestructiveCommand();
+    });
+}
+
+// No run enables a flash operation, and the check would see one performed:
+// enabled by hand, the ROM toggle is listed on each controller (refused
+// there, since no read publishes the controllers' status yet) and listing
+// it sends nothing; performed on a controller, its command is caught, and so
+// is a pause of background activity over CSMI.
+TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({}).exitCode); // starts the library
+        const std::string toggle =
+            Interface::FlashMod::ArrayController::OPERATION_WRITE_TOGGLE_ACTIVE_ROM_IMAGE;
+        ASSERT_TRUE(EnableOperation(
+            Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER, toggle));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        const std::string dump = TestUtil::zipMember(
+            TestUtil::readZipMembers(folder.file("report.zip")), "koralapiDump.txt");
+        // Each controller is dumped twice: in the tree and in its own listing.
+        const std::string refused = "Write Toggle Active Rom Image :\tController Status Not Ok";
+        size_t listed = 0;
+        for (size_t at = dump.find(refused); at != std::string::npos;
+             at = dump.find(refused, at + 1))
+            ++listed;
+        EXPECT_EQ(4u, listed) << dump;
+        expectNoDestructiveCommand();
+
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const Core::DevicePtr controller = firstOfType(
+            root, Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        ASSERT_FALSE(controller.isNull());
+        ASSERT_TRUE(controller->HasUnavailableOperation(toggle));
+        controller->PerformOperation(
+            Core::DeviceOperationPtr(new Operations::WriteToggleActiveRomImage));
+        EXPECT_EQ(std::vector<std::string>{"BMIC write fc"},
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
+
+        // A pause of the adapter's enclosure processor goes to the kernel as
+        // a CSMI request, which the check catches too.
+        const Core::DevicePtr sep =
+            firstOfType(root, Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP);
+        ASSERT_FALSE(sep.isNull());
+        Core::DeviceOperationPtr pause(new Operations::WriteBackgroundActivity);
+        pause->setArgument(Core::DeviceOperation::Argument(
+            Core::DeviceOperation::ABSOLUTE_VALUE,
+            Core::AttributePair(
+                Interface::FlashMod::SEP::ATTR_NAME_BACKGROUND_ACTIVITY_STATE,
+                Core::AttributeValue(std::string(
+                    Interface::FlashMod::SEP::ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE)))));
+        sep->PerformOperation(pause);
+        const std::vector<std::string> found =
+            NoDestructiveCommands::destructiveCommands(server, *this).found;
+        ASSERT_EQ(2u, found.size());
+        EXPECT_EQ("BMIC write fc", found[0]);
+        EXPECT_NE(std::string::npos, found[1].find(" CSMI cc770031")) << found[1];
     });
 }
 

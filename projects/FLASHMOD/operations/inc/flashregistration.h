@@ -20,8 +20,9 @@ void registerControllerFirmwareOperation();
 } // namespace Interface
 
 // True on the first call in the process, false on every later one. The first
-// call adds the flash-error status text for check condition, illegal request,
-// additional sense code 0x2C, whatever the command status and the qualifier.
+// call adds the flash-error status text for command status 255 with check
+// condition, illegal request and additional sense code 0x2C, whatever the
+// qualifier.
 bool registerDeviceFlashErrorStatus();
 
 #endif

@@ -3,7 +3,10 @@
 
 // Identifiers of the firmware-flash module (see interfaceidentifier.h for the
 // scheme): the names of its operations, each under the device class it
-// belongs to, and its status text. Each text equals the identifier's name.
+// belongs to, their argument names and values, its status texts and its
+// reasons. Each text equals the identifier's name, so an argument name
+// declared under two classes (ATTR_NAME_BACKGROUND_ACTIVITY_STATE) is one
+// text.
 
 namespace Interface {
 namespace FlashMod {
@@ -16,12 +19,45 @@ extern const char *OPERATION_WRITE_FLASH_FBWC;
 extern const char *OPERATION_WRITE_TOGGLE_ACTIVE_ROM_IMAGE;
 extern const char *OPERATION_WRITE_SOFT_RESET_ARRAY_CONTROLLER;
 extern const char *OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE;
+
+// What a controller firmware request does: a simple flash or one of the
+// online firmware activation steps.
+extern const char *ATTR_NAME_CMD;
+extern const char *ATTR_VALUE_CMD_SIMPLE_FLASH;
+extern const char *ATTR_VALUE_CMD_OFA_VALIDATE;
+extern const char *ATTR_VALUE_CMD_OFA_INITIATE;
+extern const char *ATTR_VALUE_CMD_OFA_ABORT;
+extern const char *ATTR_VALUE_CMD_OFA_SOFT_RESET;
+// The image: a file, or a buffer of the caller's process (its address and
+// size as decimal texts).
+extern const char *ATTR_NAME_FIRMWARE_FILE_NAME;
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
+extern const char *ATTR_NAME_TOFU;
+extern const char *ATTR_VALUE_TOFU_ENABLE;
+extern const char *ATTR_VALUE_TOFU_DISABLE;
+// Minutes before an initiated activation starts.
+extern const char *ATTR_NAME_OFA_INITIATE_DELAY;
+extern const char *ATTR_VALUE_OPERATION_FAILURE_REASON_OFA_RUNNING;
+
+// Pause (DISABLE) or resume (ENABLE) of background activity.
+extern const char *ATTR_NAME_BACKGROUND_ACTIVITY_STATE;
+extern const char *ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE;
+extern const char *ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE;
 } // namespace ArrayController
 
 namespace SEP {
 extern const char *OPERATION_WRITE_FLASH_SEP_FIRMWARE;
 extern const char *OPERATION_WRITE_FLASH_SES_FIRMWARE;
 extern const char *OPERATION_WRITE_RESET_SEP;
+
+extern const char *ATTR_NAME_BACKGROUND_ACTIVITY_STATE;
+extern const char *ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_ENABLE;
+extern const char *ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE;
+// Whether a controller's pause also holds back its hot-plug events.
+extern const char *ATTR_NAME_DISABLE_HOTPLUG_EVENTS;
+extern const char *ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE;
+extern const char *ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE;
 } // namespace SEP
 
 namespace PhysicalDrive {
@@ -41,7 +77,54 @@ extern const char *OPERATION_WRITE_FLASH_BACKPLANE_PIC;
 
 namespace OperationReturn {
 extern const char *ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR;
+extern const char *ATTR_NAME_ADDITIONAL_STATUS;
 } // namespace OperationReturn
+
+namespace UnavailableOperationReason {
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_RECOVERY_ROM_NOT_SUPPORTED;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_WRITE_CACHE_NOT_INSTALLED;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_WRITE_CACHE_NOT_SUPPORTED;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_CARRIER_AUTHENTICATION_STATUS_NOT_OK;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_DRIVE_TYPE_HBA;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_DRIVE_TYPE_UNAVAILABLE;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_DRIVE_TYPE_NOT_SUPPORTED_BY_DDFF;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_DDFF_VERSION_NOT_AVAILABLE;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_FW_REVISION_LENGTH_NOT_SUPPORTED_BY_DDFF;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_ENCRYPTION_FW_LOCKED;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_NVRAM_NOT_FOUND;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_OPERATION_NOT_APPLICABLE;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_OPERATION_NOT_SUPPORTED;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_SEP_CANNOT_BE_RESET;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_SEP_NOT_FLASHABLE;
+
+extern const char *ATTR_VALUE_OPERATION_FAILURE_REASON_FILE_READ_ERROR;
+
+// Why the controller refuses an online firmware activation, one value per
+// bit of its answer, and the two the operation finds itself.
+extern const char *ATTR_NAME_VALIDATE_FAILURE_REASON;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_OFA_NOT_ENABLED;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_UNSUPPORTED_PHYSICAL_CONFIG;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_UNSUPPORTED_LOGICAL_CONFIG;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_UNSUPPORTED_FEATURE;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_PROHIBITED_CONTROLLER_STATE;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_UNINTERRUPTIBLE_PROCESS;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_INCOMPATIBLE_HEADER_VERSION;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_COMPONENT_REQUIRES_REBOOT;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_OFA_INCOMPATIBLE;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_OFA_UNDEFINED;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_OFA_RUNNING;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_OFA_FAILED_INIT;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_NOT_CAPABLE;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_INVALID_HEADER;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_OFA_NOT_SUPPORTED;
+extern const char *ATTR_VALUE_VALIDATE_FAILURE_REASON_DRIVER_NOT_LOADED;
+
+// Why a controller would refuse to abort an activation.
+extern const char *ATTR_NAME_ABORT_FAILURE_REASON;
+extern const char *ATTR_VALUE_ABORT_FAILURE_REASON_OFA_NOT_ENABLED;
+extern const char *ATTR_VALUE_ABORT_FAILURE_REASON_OFA_NOT_RUNNING;
+extern const char *ATTR_VALUE_ABORT_FAILURE_REASON_CANNOT_ABORT;
+} // namespace UnavailableOperationReason
 
 } // namespace FlashMod
 } // namespace Interface

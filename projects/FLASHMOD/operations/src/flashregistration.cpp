@@ -4,6 +4,10 @@
 #include "flashplaceholders.h"
 #include "interfaceflashmod.h"
 #include "storagedevicetypes.h"
+#include "writebackgroundactivity.h"
+#include "writeflasharraycontrollerfirmware.h"
+#include "writesoftresetarraycontroller.h"
+#include "writetoggleactiveromimage.h"
 
 namespace {
 
@@ -11,9 +15,13 @@ bool g_flashErrorStatusRegistered = false;
 
 const bool OFF = false;
 
+// Command status 255 exactly (not the table's any-value 0xFFFF), check
+// condition, illegal request, command sequence error, any qualifier.
+const uint16_t FLASH_ERROR_COMMAND_STATUS = 0x00FF;
+
 void addFlashErrorStatus() {
     SCSIStatus::addStatusMapping(
-        SCSIStatus::ANY_COMMAND_STATUS, 0x02, 0x05, 0x2C, SCSIStatus::ANY,
+        FLASH_ERROR_COMMAND_STATUS, 0x02, 0x05, 0x2C, SCSIStatus::ANY,
         Interface::FlashMod::OperationReturn::ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
 }
 
