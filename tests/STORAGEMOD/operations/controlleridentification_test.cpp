@@ -4,6 +4,7 @@
 #include "commandcache.h"
 #include "deviceaddress.h"
 #include "discoveryservices.h"
+#include "globalcapabilitymask.h"
 
 #include "sim/fakefs.h"
 #include "sim/fakemachine.h"
@@ -57,24 +58,38 @@ protected:
 
 } // namespace
 
+// Each identity with generic controller support switched off (its initial
+// value) and on: on, an identity that no row names gets the generic name,
+// while ids that are no decimal text still give none.
 TEST_F(IdentificationTest, ControllerNameByPciIdentity) {
+    using Interface::StorageMod::GlobalCapabilityMaskClass;
+    struct Restore {
+        ~Restore() { GlobalCapabilityMaskClass::m_EnableGenericControllerSupport = false; }
+    } restore;
+    const std::string GENERIC = "ATTR_VALUE_CONTROLLER_NAME_GENERIC";
     struct Row {
         const char *name;
-        std::string subsystem, device, expected;
+        std::string subsystem, device, expected, withGeneric;
     };
     const std::vector<Row> rows = {
-        {"first row", decimal(0x10F04A01u), decimal(0x10F00A10u), NAME_A},
-        {"second row", decimal(0x10F04A02u), decimal(0x10F00A10u), NAME_B},
-        {"ids swapped", decimal(0x10F00A10u), decimal(0x10F04A01u), ""},
-        {"unknown subsystem", decimal(0x10F04AFFu), decimal(0x10F00A10u), ""},
-        {"hexadecimal text", "10F04A01", "10F00A10", ""},
-        {"empty texts", "", "", ""},
-        {"beyond 32 bits", decimal(0x10F04A01u) + "0", decimal(0x10F00A10u), ""},
+        {"first row", decimal(0x10F04A01u), decimal(0x10F00A10u), NAME_A, NAME_A},
+        {"second row", decimal(0x10F04A02u), decimal(0x10F00A10u), NAME_B, NAME_B},
+        {"ids swapped", decimal(0x10F00A10u), decimal(0x10F04A01u), "", GENERIC},
+        {"unknown subsystem", decimal(0x10F04AFFu), decimal(0x10F00A10u), "", GENERIC},
+        {"hexadecimal text", "10F04A01", "10F00A10", "", ""},
+        {"empty texts", "", "", "", ""},
+        {"ten digits, no row", decimal(0x10F04A01u) + "0", decimal(0x10F00A10u), "", GENERIC},
+        {"beyond 32 bits", "4294967296", decimal(0x10F00A10u), "", ""},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.expected, lookupControllerName(TEST_TABLES, row.subsystem, row.device));
+    for (const bool generic : {false, true}) {
+        GlobalCapabilityMaskClass::m_EnableGenericControllerSupport = generic;
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (generic ? ", generic on" : ", generic off"));
+            EXPECT_EQ(generic ? row.withGeneric : row.expected,
+                      lookupControllerName(TEST_TABLES, row.subsystem, row.device));
+        }
     }
+    GlobalCapabilityMaskClass::m_EnableGenericControllerSupport = false;
     // The compiled-in tables name the maker's own models and nothing else.
     EXPECT_EQ("ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1",
               lookupControllerName(decimal(0x10F04A01u), decimal(0x10F00A10u)));

@@ -11,6 +11,7 @@
 // TestUtil::inFreshProcess: registration only ever grows the tables.
 
 #include "commandstatus.h"
+#include "device.h"
 #include "deviceoperation.h"
 #include "deviceoperationregistration.h"
 #include "deviceoperationregistry.h"
@@ -49,6 +50,43 @@
 #include <vector>
 
 namespace RegistrationTest {
+
+// A re-enumeration that runs nothing and only gives the device its lists of
+// operations.
+struct ListsOnly : Core::Device::ReenumeratePredicate {
+    bool RunAssociationOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunDiscoverOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunReadOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool Recurse(Core::DevicePtr, bool) override { return false; }
+    bool SkipWriteOperations() override { return true; }
+    bool MarkChildrenStale(Core::DevicePtr) override { return false; }
+};
+
+// The operation of that name that the device offers once it has its lists;
+// null when it does not offer it.
+inline Core::DeviceOperationPtr offeredOperation(const Core::DevicePtr &device,
+                                                 const std::string &operationName) {
+    ListsOnly listsOnly;
+    device->Reenumerate(listsOnly);
+    return device->HasOperation(operationName) ? device->GetOperation(operationName)
+                                               : Core::DeviceOperationPtr();
+}
+
+// Performs the operation of that name that the device offers with one
+// argument, set with ABSOLUTE_VALUE; the status "not offered" when the device
+// does not offer it.
+inline Core::OperationReturn performOffered(const Core::DevicePtr &device,
+                                            const std::string &operationName,
+                                            const std::string &argumentName,
+                                            const std::string &value) {
+    Core::DeviceOperationPtr offered = offeredOperation(device, operationName);
+    if (offered.isNull())
+        return Core::OperationReturn("not offered");
+    offered->setArgument(Core::DeviceOperation::Argument(
+        Core::DeviceOperation::ABSOLUTE_VALUE,
+        Core::AttributePair(argumentName, Core::AttributeValue(value))));
+    return device->PerformOperation(offered);
+}
 
 // The operation names of a list, in list order.
 inline std::vector<std::string> namesOf(const Core::OperationList &operations) {

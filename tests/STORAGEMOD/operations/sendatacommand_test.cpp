@@ -9,6 +9,7 @@
 #include "testutil/freshprocess.h"
 
 #include "STORAGEMOD/operations/drivesanitizetestsupport.h"
+#include "STORAGEMOD/operations/registrationtestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,6 @@ namespace SM = Interface::StorageMod;
 using Interface::SysMod::Command::ATARequest;
 
 namespace {
-
-// A re-enumeration that runs nothing and only gives the device its lists.
-struct ListsOnly : Core::Device::ReenumeratePredicate {
-    bool RunAssociationOperation(Core::DevicePtr, const std::string &) override { return false; }
-    bool RunDiscoverOperation(Core::DevicePtr, const std::string &) override { return false; }
-    bool RunReadOperation(Core::DevicePtr, const std::string &) override { return false; }
-    bool Recurse(Core::DevicePtr, bool) override { return false; }
-    bool SkipWriteOperations() override { return true; }
-    bool MarkChildrenStale(Core::DevicePtr) override { return false; }
-};
 
 class SendATACommandTest : public SanitizeBench {
 protected:
@@ -211,7 +202,7 @@ TEST_F(SendATACommandTest, SataEraseGoesThroughThePassThrough) {
                                     Interface::StorageMod::Device::OPERATION_SEND_ATA_COMMAND));
         makeDevices();
         directDrive(PD::ATTR_VALUE_PROTOCOL_SATA, PD::ATTR_VALUE_INTERFACE_SATA);
-        ListsOnly listsOnly;
+        RegistrationTest::ListsOnly listsOnly;
         driveDevice->Reenumerate(listsOnly);
         ASSERT_TRUE(
             driveDevice->HasOperation(Interface::StorageMod::Device::OPERATION_SEND_ATA_COMMAND));

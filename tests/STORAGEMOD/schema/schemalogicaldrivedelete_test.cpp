@@ -74,11 +74,11 @@ std::string describe(const SimBmicCommand &command) {
     return text;
 }
 
-// Keeps bus rescans allowed or forbidden for one test.
+// Keeps one bus rescan setting for one test; then both flags are on again.
 class BusScans {
 public:
-    explicit BusScans(bool allow) { setAllowBusScans(allow); }
-    ~BusScans() { setAllowBusScans(true); }
+    explicit BusScans(BusRescanType type) { setBusRescanType(type); }
+    ~BusScans() { setBusRescanType(BUS_RESCAN_ALL_ENABLED); }
 };
 
 // The fixture: the simulated controller, an array controller device on it
@@ -360,16 +360,45 @@ TEST_F(LogicalDriveDeleteTest, BootVolumeEntriesNamingTheDeletedVolumeAreCleared
     }
 }
 
+// The deletion follows AllowBusScans alone: with discovery rescans disabled
+// it still rescans.
 TEST_F(LogicalDriveDeleteTest, RescanOnlyWhenBusScansAreAllowed) {
-    Common::shared_ptr<Schema::Array> data = addArray(0);
-    addDrive(data, 1, 10);
-    BusScans forbidden(false);
-    EXPECT_FALSE(getAllowBusScans());
-    EXPECT_TRUE(LogicalDrive::deleteLogicalDrives(*data, true, true).isSuccess());
-    EXPECT_EQ((Lines{"sense config 1", "set config 1"}), sequence());
+    const struct {
+        const char *name;
+        BusRescanType type;
+        bool allowed;
+        bool discoveryAllowed;
+        Lines expected;
+    } rows[] = {
+        {"all disabled", BUS_RESCAN_ALL_DISABLED, false, false, {"sense config 1", "set config 1"}},
+        {"discovery disabled",
+         BUS_RESCAN_DISCOVERY_DISABLED,
+         true,
+         false,
+         {"sense config 1", "set config 1", RESCAN}},
+        {"all enabled",
+         BUS_RESCAN_ALL_ENABLED,
+         true,
+         true,
+         {"sense config 1", "set config 1", RESCAN}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        Common::shared_ptr<Schema::Array> data = addArray(0);
+        addDrive(data, 1, 10);
+        BusScans setting(row.type);
+        EXPECT_EQ(row.allowed, getAllowBusScans());
+        EXPECT_EQ(row.discoveryAllowed, getAllowDiscoveryBusScans());
+        EXPECT_TRUE(LogicalDrive::deleteLogicalDrives(*data, true, true).isSuccess());
+        EXPECT_EQ(row.expected, sequence());
+    }
 }
 
-TEST_F(LogicalDriveDeleteTest, BusScansAreAllowedAtStart) { EXPECT_TRUE(getAllowBusScans()); }
+TEST_F(LogicalDriveDeleteTest, BusScansAreAllowedAtStart) {
+    EXPECT_TRUE(getAllowBusScans());
+    EXPECT_TRUE(getAllowDiscoveryBusScans());
+}
 
 // --- failures --------------------------------------------------------------------------------
 

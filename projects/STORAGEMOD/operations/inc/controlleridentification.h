@@ -52,8 +52,10 @@ const ControllerIdentityTables &builtInTables();
 } // namespace ControllerIdentity
 
 // The controller-name identifier of a PCI identity, each argument the decimal
-// text of vendor id << 16 | device id (subsystem first); empty when no row
-// matches.
+// text of vendor id << 16 | device id (subsystem first). When no row matches:
+// the generic controller name while generic controller support is switched on
+// (GlobalCapabilityMaskClass::m_EnableGenericControllerSupport), else empty;
+// ids that are no such text give the empty name either way.
 std::string lookupControllerName(const std::string &subsystemId, const std::string &deviceId);
 std::string lookupControllerName(const ControllerIdentity::ControllerIdentityTables &tables,
                                  const std::string &subsystemId, const std::string &deviceId);

@@ -1,5 +1,7 @@
 #include "controlleridentification.h"
 
+#include "globalcapabilitymask.h"
+#include "readarraycontrollerinfo.h"
 #include "stringutils.h"
 
 #include <cctype>
@@ -76,6 +78,8 @@ std::string lookupControllerName(const ControllerIdentityTables &tables,
         if (row.subsystemId == subsystem && row.deviceId == device && row.name != nullptr)
             return row.name;
     }
+    if (Interface::StorageMod::GlobalCapabilityMaskClass::m_EnableGenericControllerSupport)
+        return Interface::StorageMod::ArrayController::ATTR_VALUE_CONTROLLER_NAME_GENERIC;
     return std::string();
 }
 

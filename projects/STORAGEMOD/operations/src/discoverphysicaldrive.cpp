@@ -83,11 +83,11 @@ const uint32_t EXTENDED_DATA_MAP_OFFSET = Schema::LogicalDriveRecord::EXTENDED_D
 const uint32_t EXTENDED_SPARE_MAP_OFFSET = Schema::LogicalDriveRecord::EXTENDED_SPARE_MAP_OFFSET;
 } // namespace Configuration
 
-namespace Status {
+namespace StatusMaps {
 const uint32_t ACTIVE_SPARE_MAP = ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
 const uint32_t EXTENDED_ACTIVE_SPARE_MAP_OFFSET =
     ControllerStructures::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET;
-} // namespace Status
+} // namespace StatusMaps
 
 namespace SpecialInquiry {
 const uint32_t DEVICE_INFORMATION = 280; // first byte: the peripheral byte
@@ -222,8 +222,8 @@ void collectLogicalDriveMaps(BMICDevice &transport, const Common::BoundedReader 
                                      Configuration::EXTENDED_DATA_MAP_OFFSET);
         maps.configuredSpare |= mapOf(config, maxPhysical, Configuration::SPARE_MAP,
                                       Configuration::EXTENDED_SPARE_MAP_OFFSET);
-        maps.activeSpare |= mapOf(status, maxPhysical, Status::ACTIVE_SPARE_MAP,
-                                  Status::EXTENDED_ACTIVE_SPARE_MAP_OFFSET);
+        maps.activeSpare |= mapOf(status, maxPhysical, StatusMaps::ACTIVE_SPARE_MAP,
+                                  StatusMaps::EXTENDED_ACTIVE_SPARE_MAP_OFFSET);
 
         uint8_t flags = 0;
         configReply.u8(Configuration::CONFIGURATION_FLAGS, flags);

@@ -38,6 +38,9 @@
 #include "storagedevicetypes.h"
 #include "storageoperationnames.h"
 #include "storageplaceholders.h"
+#include "writebusrescantype.h"
+#include "writesetcapabilitymask.h"
+#include "writestoragereenumerate.h"
 
 namespace Interface {
 namespace StorageMod {
