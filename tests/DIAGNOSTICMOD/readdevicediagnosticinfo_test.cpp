@@ -291,6 +291,7 @@ TEST(ReadDeviceDiagnosticInfo, FiltersGiveTheirVerdicts) {
 TEST(ReadDeviceDiagnosticInfo, EveryVisitPublishesTheDevicesNode) {
     const std::vector<VisitRow> leastForms = {
         VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(VARDEX_DIAGNOSTIC_VISIT_TEST_ROW)};
+#undef VARDEX_DIAGNOSTIC_VISIT_TEST_ROW
     for (const VisitRow &row : leastForms)
         expectNodeOnly(row);
     expectNodeOnly(VisitRow{"Array", Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY,
