@@ -488,6 +488,33 @@ TEST(ReadDeviceDiagnosticInfo, DumpsNothingPastTheReply) {
     }
 }
 
+// A structure typed by itself (a faulty layout) is followed eight levels
+// deep and no further: the dump ends, every level with its plain member.
+TEST(ReadDeviceDiagnosticInfo, StopsFollowingAStructureTypedByItself) {
+    TestUtil::inFreshProcess([] {
+        ReadDeviceDiagnosticInfo operation;
+        registerTestStructure("LOOP", 2, {{"bCode", 0, 1, "SA_BYTE"}, {"Self", 0, 2, "LOOP"}});
+        const unsigned char bytes[2] = {0x5A, 0};
+        Core::AttributeCompositePtr level = newStructureNode("LOOP");
+        operation.decodeStructure("LOOP", bytes, sizeof(bytes), level,
+                                  Common::shared_ptr<Core::Device>());
+        unsigned levels = 0;
+        for (;;) {
+            const std::vector<Core::AttributeCompositePtr> members = childrenOf(level);
+            ASSERT_EQ(2u, members.size()) << levels;
+            EXPECT_EQ("0x5A", entryText(members[0], Tree::ATTR_NAME_VALUE)) << levels;
+            ++levels;
+            const std::vector<Core::AttributeCompositePtr> instances = childrenOf(members[1]);
+            if (instances.empty())
+                break;
+            ASSERT_EQ(1u, instances.size()) << levels;
+            ASSERT_LT(levels, 9u);
+            level = instances[0];
+        }
+        EXPECT_EQ(8u, levels);
+    });
+}
+
 // The identify reply dumps every member but the reserved one.
 TEST(ReadDeviceDiagnosticInfo, DumpsTheIdentifyReply) {
     registerControllerStructures(false);
