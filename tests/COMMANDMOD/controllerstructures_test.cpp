@@ -1,76 +1,133 @@
 #include "controllerstructures.h"
 
+#include "structureproxy.h"
+#include "typeproxy.h"
+
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
-using ControllerStructures::findMember;
-using ControllerStructures::findStructure;
-using ControllerStructures::MemberLayout;
-using ControllerStructures::StructureLayout;
+namespace CS = ControllerStructures;
 
-TEST(ControllerStructuresTest, MembersAreFoundByStructureAndMemberName) {
-    struct Row {
-        const char *structure;
-        uint32_t size;
-        const char *member;
-        uint32_t offset;
-        uint32_t width;
-    };
-    const Row rows[] = {
-        {"SENSE_FEATURE", 512, "StartingHeader", 0, 4},
-        {"SENSE_FEATURE", 512, "Pages", 4, 508},
-        {"SENSE_FEATURE_STARTING_HEADER", 4, "bRequestedPage", 0, 1},
-        {"SENSE_FEATURE_STARTING_HEADER", 4, "bRequestedSubPage", 1, 1},
-        {"SENSE_FEATURE_STARTING_HEADER", 4, "wTotalLength", 2, 2},
-        {"SENSE_FEATURE_PAGE_HEADER", 4, "bPageCode", 0, 1},
-        {"SENSE_FEATURE_PAGE_HEADER", 4, "bSubPageCode", 1, 1},
-        {"SENSE_FEATURE_PAGE_HEADER", 4, "wPageLength", 2, 2},
-        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 12, "PageHeader", 0, 4},
-        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 12, "bFlags", 4, 1},
-        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 12, "bFlags2", 5, 1},
-        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 12, "dwRAIDLevelSupportBitmap", 8, 4},
-        {"IDENTIFY_CONTROLLER", 1024, "dwBoardID", 26, 4},
-        {"IDENTIFY_CONTROLLER", 1024, "bRedundantFailureReason", 108, 1},
-        {"IDENTIFY_CONTROLLER", 1024, "pbFeaturesSupported", 118, 11},
-        {"IDENTIFY_CONTROLLER", 1024, "bMoreControllerFlags", 145, 1},
-        {"IDENTIFY_CONTROLLER", 1024, "dwYetMoreControllerFlags", 184, 4},
-        {"IDENTIFY_CONTROLLER", 1024, "dwTotalStructureLength", 196, 4},
-        {"IDENTIFY_CONTROLLER", 1024, "dwFixedStructureLength", 240, 4},
-        {"IDENTIFY_CONTROLLER", 1024, "dwEvenMoreControllerFlags", 268, 4},
-        {"IDENTIFY_CONTROLLER", 1024, "bCurrentControllerMode", 292, 1},
-    };
-    for (const Row &row : rows) {
-        const std::string name = std::string(row.structure) + "." + row.member;
-        const StructureLayout *structure = findStructure(row.structure);
-        ASSERT_NE(structure, nullptr) << name;
-        EXPECT_EQ(structure->size, row.size) << name;
-        const MemberLayout *member = findMember(*structure, row.member);
-        ASSERT_NE(member, nullptr) << name;
-        EXPECT_EQ(member->offset, row.offset) << name;
-        EXPECT_EQ(member->size, row.width) << name;
-    }
+namespace {
 
-    EXPECT_EQ(findStructure("NO_SUCH_STRUCTURE"), nullptr);
-    EXPECT_EQ(findStructure("sense_feature"), nullptr) << "names are exact";
-    EXPECT_EQ(findMember(*findStructure("SENSE_FEATURE"), "wTotalLength"), nullptr)
-        << "members belong to their own structure";
+// One offset constant with the registered member it stands for; a width of
+// 0 leaves the member's size unchecked.
+struct ConstantRow {
+    const char *structure;
+    const char *member;
+    uint64_t offset;
+    uint64_t width;
+};
+
+// The number of members registered for the structure.
+uint64_t registeredMembers(const char *structure) {
+    uint64_t count = 0;
+    const Common::list<const char *> names = StructureProxy(structure, nullptr).members();
+    for (Common::list<const char *>::const_iterator it = names.begin(); it != names.end(); ++it)
+        ++count;
+    return count;
 }
 
-TEST(ControllerStructuresTest, EveryRegisteredStructureIsUniqueAndHoldsItsMembers) {
-    std::set<std::string> names;
-    for (const StructureLayout *it = ControllerStructures::structuresBegin();
-         it != ControllerStructures::structuresEnd(); ++it) {
-        EXPECT_TRUE(names.insert(it->name).second) << it->name << " registered twice";
-        EXPECT_EQ(findStructure(it->name), it) << it->name;
-        std::set<std::string> members;
-        for (size_t i = 0; i < it->memberCount; ++i) {
-            const MemberLayout &member = it->members[i];
-            EXPECT_TRUE(members.insert(member.name).second) << it->name << "." << member.name;
-            EXPECT_LE(uint64_t(member.offset) + member.size, it->size)
-                << it->name << "." << member.name;
+} // namespace
+
+// Every offset constant the readers use equals the registered member of its
+// name, and every size constant the registered size, so the registry and
+// the readers share one description. A structure whose layout is not
+// registered yet is checked for its size only.
+TEST(ControllerStructuresTest, ConstantsEqualTheirRegisteredMembers) {
+    registerControllerStructures(false);
+    registerCatalogueTypeProxies();
+    const ConstantRow rows[] = {
+        {"SENSE_FEATURE", "StartingHeader", CS::SenseFeature::STARTING_HEADER,
+         CS::SenseFeatureStartingHeader::SIZE},
+        {"SENSE_FEATURE", "Pages", CS::SenseFeature::PAGES,
+         CS::SenseFeature::SIZE - CS::SenseFeature::PAGES},
+        {"SENSE_FEATURE_STARTING_HEADER", "bRequestedPage",
+         CS::SenseFeatureStartingHeader::REQUESTED_PAGE, 1},
+        {"SENSE_FEATURE_STARTING_HEADER", "bRequestedSubPage",
+         CS::SenseFeatureStartingHeader::REQUESTED_SUB_PAGE, 1},
+        {"SENSE_FEATURE_STARTING_HEADER", "wTotalLength",
+         CS::SenseFeatureStartingHeader::TOTAL_LENGTH, 2},
+        {"SENSE_FEATURE_PAGE_HEADER", "bPageCode", CS::SenseFeaturePageHeader::PAGE_CODE, 1},
+        {"SENSE_FEATURE_PAGE_HEADER", "bSubPageCode", CS::SenseFeaturePageHeader::SUB_PAGE_CODE, 1},
+        {"SENSE_FEATURE_PAGE_HEADER", "wPageLength", CS::SenseFeaturePageHeader::PAGE_LENGTH, 2},
+        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", "PageHeader", 0, CS::SenseFeaturePageHeader::SIZE},
+        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", "bFlags", CS::SenseFeatureRaidPage::FLAGS, 1},
+        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", "bFlags2", CS::SenseFeatureRaidPage::FLAGS2, 1},
+        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", "dwRAIDLevelSupportBitmap",
+         CS::SenseFeatureRaidPage::RAID_LEVEL_SUPPORT_BITMAP, 4},
+        {"IDENTIFY_CONTROLLER", "bConfiguredLogicalDrives",
+         CS::IdentifyController::CONFIGURED_LOGICAL_DRIVES, 1},
+        {"IDENTIFY_CONTROLLER", "wExtendedLogicalUnitCount",
+         CS::IdentifyController::EXTENDED_LOGICAL_UNIT_COUNT, 2},
+        {"IDENTIFY_CONTROLLER", "dwBoardID", CS::IdentifyController::BOARD_ID, 4},
+        {"IDENTIFY_CONTROLLER", "bRedundantFailureReason",
+         CS::IdentifyController::REDUNDANT_FAILURE_REASON, 1},
+        {"IDENTIFY_CONTROLLER", "pbFeaturesSupported", CS::IdentifyController::FEATURES_SUPPORTED,
+         CS::IdentifyController::FEATURES_SUPPORTED_SIZE},
+        {"IDENTIFY_CONTROLLER", "bMoreControllerFlags",
+         CS::IdentifyController::MORE_CONTROLLER_FLAGS, 1},
+        {"IDENTIFY_CONTROLLER", "wMaximumLogicalDevicesSupported",
+         CS::IdentifyController::MAXIMUM_LOGICAL_DEVICES, 2},
+        {"IDENTIFY_CONTROLLER", "wMaximumPhysicalDevicesSupported",
+         CS::IdentifyController::MAXIMUM_PHYSICAL_DEVICES, 2},
+        {"IDENTIFY_CONTROLLER", "dwYetMoreControllerFlags",
+         CS::IdentifyController::YET_MORE_CONTROLLER_FLAGS, 4},
+        {"IDENTIFY_CONTROLLER", "bPCISlot", CS::IdentifyController::PCI_SLOT, 1},
+        {"IDENTIFY_CONTROLLER", "dwTotalStructureLength",
+         CS::IdentifyController::TOTAL_STRUCTURE_LENGTH, 4},
+        {"IDENTIFY_CONTROLLER", "dwFixedStructureLength",
+         CS::IdentifyController::FIXED_STRUCTURE_LENGTH, 4},
+        {"IDENTIFY_CONTROLLER", "dwEvenMoreControllerFlags",
+         CS::IdentifyController::EVEN_MORE_CONTROLLER_FLAGS, 4},
+        {"IDENTIFY_CONTROLLER", "bCurrentControllerMode",
+         CS::IdentifyController::CURRENT_CONTROLLER_MODE, 1},
+        {"IDENTIFY_CONTROLLER", "wExtendedPCISlot", CS::IdentifyController::EXTENDED_PCI_SLOT, 2},
+        {"LOGICAL_DRIVE_STATUS", "pbBigDriveFailureMap",
+         CS::LogicalDriveStatus::BIG_DRIVE_FAILURE_MAP, 16},
+        {"LOGICAL_DRIVE_STATUS", "pbBigActiveSpareMap",
+         CS::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP, 16},
+        {"LOGICAL_DRIVE_STATUS", "pbBigSpareToReplaceMap",
+         CS::LogicalDriveStatus::BIG_SPARE_TO_REPLACE_MAP, 128},
+        {"LOGICAL_DRIVE_STATUS", "wOffsetToExtendedDriveFailureMap",
+         CS::LogicalDriveStatus::EXTENDED_DRIVE_FAILURE_MAP_OFFSET, 2},
+        {"LOGICAL_DRIVE_STATUS", "wOffsetToExtendedActiveSpareMap",
+         CS::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET, 2},
+        {"LOGICAL_DRIVE_STATUS", "wOffsetToExtendedSpareToReplaceMap",
+         CS::LogicalDriveStatus::EXTENDED_SPARE_TO_REPLACE_MAP_OFFSET, 2},
+        {"SENSE_BUS_PARAMETERS", "pbBigBusMap", CS::SenseBusParameters::BIG_DRIVE_MAP, 16},
+        {"SENSE_BUS_PARAMETERS", "wOffsetToExtendedBusMap",
+         CS::SenseBusParameters::EXTENDED_DRIVE_MAP_OFFSET, 2},
+    };
+    for (const ConstantRow &row : rows) {
+        SCOPED_TRACE(std::string(row.structure) + "." + row.member);
+        StructureProxy proxy(row.structure, nullptr);
+        ASSERT_TRUE(proxy.isRegistered());
+        if (registeredMembers(row.structure) == 0)
+            continue;
+        std::string type;
+        uint64_t size = 0, offset = ~uint64_t(0);
+        bool isStructure = false;
+        proxy.getMemberInfo(row.member, type, size, offset, isStructure);
+        EXPECT_EQ(row.offset, offset);
+        if (row.width != 0) {
+            EXPECT_EQ(row.width, size);
         }
     }
-    EXPECT_EQ(names.size(), 5u);
+
+    const struct {
+        const char *structure;
+        uint64_t size;
+    } sizes[] = {
+        {"SENSE_FEATURE", CS::SenseFeature::SIZE},
+        {"SENSE_FEATURE_STARTING_HEADER", CS::SenseFeatureStartingHeader::SIZE},
+        {"SENSE_FEATURE_PAGE_HEADER", CS::SenseFeaturePageHeader::SIZE},
+        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", CS::SenseFeatureRaidPage::SIZE},
+        {"IDENTIFY_CONTROLLER", CS::IdentifyController::SIZE},
+    };
+    for (const auto &row : sizes)
+        EXPECT_EQ(row.size, StructureProxy(row.structure, nullptr).size()) << row.structure;
+    EXPECT_EQ(0x2, CS::SenseFeatureRaidPage::PAGE_CODE);
+    EXPECT_EQ(0x1, CS::SenseFeatureRaidPage::SUB_PAGE_CODE);
 }

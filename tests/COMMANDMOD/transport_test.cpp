@@ -6,11 +6,11 @@
 #include "commandcache.h"
 #include "csmistructures.h"
 #include "devicenode.h"
-#include "koralversion.h"
 #include "linux_sis.h"
 #include "nvmecmds.h"
 #include "scsicmds.h"
 #include "scsicommandhandler.h"
+#include "structureproxy.h"
 
 #include "COMMANDMOD/bmictestsupport.h"
 #include "SYSMOD/commandtestsupport.h"
@@ -66,14 +66,14 @@ class TransportTest : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         resetCommandCache();
-        Interface::KORALMod::m_enableProfiling = false;
+        Interface::CommandMod::m_enableProfiling = false;
         for (const char *node :
              {SG_NODE, CISS_NODE, TRANSPORT_AAC_NODE, CSMI_NODE, TRANSPORT_NVME_NODE})
             ASSERT_TRUE(fs.deviceNode(node)) << node;
     }
     void TearDown() override {
         resetCommandCache();
-        Interface::KORALMod::m_enableProfiling = false;
+        Interface::CommandMod::m_enableProfiling = false;
         Sim::SimMachineTest::TearDown();
     }
 
@@ -319,7 +319,7 @@ TEST_F(TransportTest, TimingLinesOnlyWhileProfiling) {
     const std::regex scsiLine("SCSI Command 0x00 took [0-9]+\\.[0-9]{6} seconds");
     const std::regex bmicLine("BMIC Opcode 0x11 took [0-9]+\\.[0-9]{6} seconds");
     for (bool profiling : {false, true}) {
-        Interface::KORALMod::m_enableProfiling = profiling;
+        Interface::CommandMod::m_enableProfiling = profiling;
         CommandTest::LogCapture general(1);
         TestUnitReady ready;
         EXPECT_TRUE(ready.execute(device));

@@ -607,10 +607,11 @@ class ControllerSectionOnSimulatedSystem : public Sim::SimMachineTest {};
 
 } // namespace
 
-// On the simulated machine the diagnostic operation is still a placeholder
-// that no device offers: the array controllers and adapters get no node,
-// the failed controller gets its own, in every report but the console one.
-TEST_F(ControllerSectionOnSimulatedSystem, OnlyTheFailedControllerGetsANode) {
+// On the simulated machine every top-level device offers the diagnostic
+// read: the failed controller, both array controllers and both adapters get
+// their node in the diagnostic report, the adapters none in the SSD report
+// (they hold no SSD), and the console report gets none.
+TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANode) {
     DiscoveryTest::buildMixedMachine(*this, false);
     TestUtil::inFreshProcess([] {
         ASSERT_TRUE(OSTRAPLN::Initialize(false, false, true, nullptr));
@@ -618,13 +619,29 @@ TEST_F(ControllerSectionOnSimulatedSystem, OnlyTheFailedControllerGetsANode) {
         Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
         ASSERT_FALSE(root.isNull());
         Core::DevicePtr failed;
-        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd(); ++it)
-            if ((*it)->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE) == SEC_FAC)
+        std::vector<std::string> whole, ssdOnly;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
+             ++it) {
+            const std::string type =
+                (*it)->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+            const std::string node =
+                "Device[" +
+                (*it)->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID) + "]";
+            if (type == SEC_FAC)
                 failed = *it;
+            for (std::vector<std::string> *outline : {&whole, &ssdOnly})
+                if (outline == &whole || type != SEC_HBA) {
+                    outline->push_back(node);
+                    outline->push_back("  Errors");
+                }
+        }
         ASSERT_FALSE(failed.isNull());
         const std::string id =
             failed->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
         ASSERT_FALSE(id.empty());
+        ASSERT_EQ(10u, whole.size()) << "five top-level devices";
+        ASSERT_EQ(6u, ssdOnly.size()) << "three controllers";
+        EXPECT_EQ("Device[" + id + "]", whole.front()) << "the failed controller comes first";
 
         for (bool ssd : {false, true}) {
             OSTRAPLN_PRIVATE::CReportGenerator generator;
@@ -632,16 +649,14 @@ TEST_F(ControllerSectionOnSimulatedSystem, OnlyTheFailedControllerGetsANode) {
             generator.m_reporter = &reporter;
             Common::shared_ptr<PropertyComposite> report = sectionReportNode();
             generator.ReportControllerSection(root, report, false, ssd);
-            EXPECT_EQ((std::vector<std::string>{"Device[" + id + "]", "  Errors"}),
-                      WalkTest::outlineOf(*report))
-                << ssd;
+            EXPECT_EQ(ssd ? ssdOnly : whole, WalkTest::outlineOf(*report)) << ssd;
             ASSERT_TRUE(report->ChildrenBegin() != report->ChildrenEnd());
             EXPECT_EQ(
                 (WalkAttributes{{"deviceType", SEC_AC}, {"id", id}, {"marketingName", SEC_FAC}}),
                 WalkTest::attributesOf(**report->ChildrenBegin()));
-            // Five top-level devices, each with a start and a final call; the
-            // failed controller a node call besides.
-            EXPECT_EQ(11u, reporter.calls.size()) << ssd;
+            // Five top-level devices, each with a start, a node and a final
+            // call.
+            EXPECT_EQ(15u, reporter.calls.size()) << ssd;
             EXPECT_EQ(5u, generator.m_devicesReported) << ssd;
         }
         OSTRAPLN_PRIVATE::CReportGenerator console;

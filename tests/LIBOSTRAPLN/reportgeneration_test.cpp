@@ -296,14 +296,17 @@ TEST_F(GenerationOnSimulatedSystem, ReportOverTheWholeTreeAndOverTwoControllers)
 
         RecordingReporter whole;
         EXPECT_TRUE(generator.GenerateReport(&whole, "", false, false));
-        // The headers, then the section walk's node of the failed controller.
+        // The headers, then the section walk's node of each of the five
+        // top-level devices: the failed controller, two controllers and two
+        // adapters.
         const std::vector<std::string> nodes = reportHeaders();
-        ASSERT_EQ(4u, nodes.size());
+        ASSERT_EQ(8u, nodes.size());
         EXPECT_EQ((std::vector<std::string>{"MetaProperty KVR Version=5.10.44.0 2021-01-20",
                                             "MetaProperty " + MODULE_VERSION,
                                             "MetaProperty Time Generated="}),
                   std::vector<std::string>(nodes.begin(), nodes.begin() + 3));
-        EXPECT_EQ(0u, nodes[3].find("Device ")) << nodes[3];
+        for (std::size_t i = 3; i < nodes.size(); ++i)
+            EXPECT_EQ(0u, nodes[i].find("Device ")) << nodes[i];
         ASSERT_LE(5u, whole.calls.size());
         EXPECT_EQ(0u, whole.calls.front().controllersSeen + whole.calls.front().devicesTotal);
         const uint32_t total = generator.countDevices(globals.m_root, "");

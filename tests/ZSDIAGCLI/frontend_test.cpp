@@ -1,6 +1,7 @@
 #include "frontend.h"
 
 #include "ZSDIAGCLI/frontendtestsupport.h"
+#include "sim/simmachine.h"
 #include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
 #include "testutil/heldthread.h"
@@ -216,16 +217,17 @@ std::string contentOf(const std::string &path) {
 }
 
 // Runs body in a fresh process (the library initialises once per process),
-// in an empty folder of its own, with the poll waits recorded. Each poll
-// wait lets the report thread finish first, so that every report is polled
-// exactly once.
+// on an empty simulated machine (so the host's own adapters are never
+// reported), in an empty folder of its own, with the poll waits recorded.
+// Each poll wait lets the report thread finish first, so that every report
+// is polled exactly once.
 template <typename Body> void inEmptyFolder(Body body) {
     TestUtil::inFreshProcess([&] {
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
-        TestUtil::FakeTime time;
-        time.onSleep(&FrontEndTest::reportEndsFirst);
-        body(folder, time);
+        Sim::SimMachine system;
+        system.sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        body(folder, system.sleeps);
     });
 }
 

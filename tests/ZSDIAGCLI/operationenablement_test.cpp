@@ -13,6 +13,8 @@
 #include "schemamodroot.h"
 #include "storageregistration.h"
 
+#include "structureproxy.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,6 +192,26 @@ TEST(OperationEnablement, StartUpLeavesEveryListInItsRunningOrder) {
         EXPECT_EQ(1, statusRowsWithText("ATTR_VALUE_STATUS_INVALID_FIELD_IN_CDB"));
         EXPECT_EQ(1, statusRowsWithText("ATTR_VALUE_STATUS_INVALID_FIELD_IN_PARAMETER_LIST"));
         EXPECT_EQ(1, statusRowsWithText("ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR"));
+    });
+}
+
+// The modules' start-up fills the controller structure registry, with
+// command timing off, before any device is touched; later calls add nothing.
+TEST(OperationEnablement, ModuleStartUpFillsTheStructureRegistry) {
+    TestUtil::inFreshProcess([] {
+        EXPECT_EQ(0u, structureInstanceCount);
+        initializeModules();
+        EXPECT_EQ(157u, structureInstanceCount);
+        EXPECT_FALSE(Interface::CommandMod::isProfilingEnabled());
+        EXPECT_EQ(1024u, StructureProxy("IDENTIFY_CONTROLLER", nullptr).size());
+        EXPECT_EQ(5u, StructureProxy("SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA",
+                                     nullptr)
+                          .size());
+        const uint64_t members = memberInstanceCount;
+        EXPECT_GT(members, 115u);
+        callEveryEntryPoint();
+        EXPECT_EQ(157u, structureInstanceCount);
+        EXPECT_EQ(members, memberInstanceCount);
     });
 }
 

@@ -309,14 +309,30 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
 
 namespace {
 
+// One attribute value of the report tree and the renderings that show it.
+struct WholeValue {
+    std::string value;
+    bool inText;
+    bool inHtml;
+};
+
 // Every attribute value of the tree below the node, the empty ones left out.
-void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &node,
-                        std::vector<std::string> &values) {
-    for (const auto &attribute : node->m_attributes)
-        if (!attribute.second.empty())
-            values.push_back(attribute.second);
+// Every rendering shows the values of the report's own nodes. A device node's
+// attributes are all in the XML; the HTML shows its id and marketing name
+// (deviceType and isEmbedded only choose an icon), and the plain text only a
+// top-level controller's marketing name ("Report for ...").
+void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &node, unsigned depth,
+                        std::vector<WholeValue> &values) {
+    const bool device = node->GetName() == "Device";
+    for (const auto &attribute : node->m_attributes) {
+        if (attribute.second.empty())
+            continue;
+        const bool named = attribute.first == "marketingName";
+        values.push_back({attribute.second, !device || (named && depth == 1),
+                          !device || named || attribute.first == "id"});
+    }
     for (auto it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it)
-        wholeCollectValues(*it, values);
+        wholeCollectValues(*it, depth + 1, values);
 }
 
 std::string wholeEscaped(const std::string &value, const std::string &quote) {
@@ -346,12 +362,12 @@ std::string wholeJsonEscaped(const std::string &value) {
     return out;
 }
 
-std::vector<std::string> wholeTreeValues() {
-    std::vector<std::string> values;
+std::vector<WholeValue> wholeTreeValues() {
+    std::vector<WholeValue> values;
     const Common::shared_ptr<OSTRAPLN_PRIVATE::PropertyComposite> root =
         OSTRAPLN_PRIVATE::PropertyFactory::sm_pRoot;
     if (!root.isNull())
-        wholeCollectValues(root, values);
+        wholeCollectValues(root, 0, values);
     return values;
 }
 
@@ -366,28 +382,33 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
-        const std::vector<std::string> values = wholeTreeValues();
+        const std::vector<WholeValue> values = wholeTreeValues();
         EXPECT_GE(values.size(), 5u);
         const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
         const std::string text = TestUtil::zipMember(members, "KVRReport.txt");
         const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
         const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
-        for (const std::string &value : values) {
-            EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
-            EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
-                << "HTML: " << value;
+        for (const WholeValue &shown : values) {
+            const std::string &value = shown.value;
+            if (shown.inText) {
+                EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
+            }
+            if (shown.inHtml) {
+                EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
+                    << "HTML: " << value;
+            }
             EXPECT_NE(std::string::npos, xml.find(wholeEscaped(value, "&quot;")))
                 << "XML: " << value;
         }
 
         ASSERT_EQ(0, runWith({"-ssd", "-f", "ssd.zip"}).exitCode);
-        const std::vector<std::string> ssdValues = wholeTreeValues();
+        const std::vector<WholeValue> ssdValues = wholeTreeValues();
         EXPECT_GE(ssdValues.size(), 5u);
         const std::string json = TestUtil::zipMember(
             TestUtil::readZipMembers(folder.file("ssd.zip")), "ZentaSSDWearGaugeReport.js");
-        for (const std::string &value : ssdValues)
-            EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(value) + "\""))
-                << "JSON: " << value;
+        for (const WholeValue &shown : ssdValues)
+            EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(shown.value) + "\""))
+                << "JSON: " << shown.value;
         expectNoDestructiveCommand();
     });
 }

@@ -7,7 +7,7 @@ KVRReport.htm and ZentaSSDWearGaugeReport.htm in headless Chromium: no script
 error, and the rendered page shows every section and cell of the report's
 HTML rendering (the report information, the controller list and each device
 node's rows) and, for the SSD page, the versions and every drive of the
-JSON data with its wear.
+JSON data that carries wear data.
 """
 
 import html
@@ -35,7 +35,9 @@ def visible_text(dom):
 
 
 def cell_texts(fragment):
-    """Every caption, heading and cell text of an HTML fragment."""
+    """Every caption, heading and cell text of an HTML fragment (scripts inside
+    a cell, such as the controller list's icon calls, are not shown)."""
+    fragment = re.sub(r"<script\b.*?</script>", " ", fragment, flags=re.S)
     texts = []
     for match in re.finditer(r"<(caption|th|td)\b[^>]*>(.*?)</\1>", fragment, flags=re.S):
         text = " ".join(html.unescape(re.sub(r"<[^>]*>", " ", match.group(2))).split())
@@ -86,9 +88,11 @@ class RenderedReport(unittest.TestCase):
         # The controller sections, named as in the text report's summary.
         report = self.member("KVRReport.txt")
         summary = report[report.find("Device Summary:"):]
+        # The summary's lines run to its first empty line.
         for line in summary.splitlines()[1:]:
-            if line.strip() and "No supported controllers" not in line:
-                self.assertIn(" ".join(line.split()), shown)
+            if not line.strip():
+                break
+            self.assertIn(" ".join(line.split()), shown)
 
     def test_wear_gauge_page_shows_the_wear_data(self):
         script = self.member("ZentaSSDWearGaugeReport.js")
@@ -102,9 +106,17 @@ class RenderedReport(unittest.TestCase):
         for meta in report["MetaPropertyList"]:
             if meta["id"] in ("KVR Version", "Diagnostic Module Version"):
                 self.assertIn(meta["value"], shown)
-        if not report["DeviceList"]:
+        # The page lists the drives that carry wear data, at any depth.
+        ssds = []
+        pending = list(report["DeviceList"])
+        while pending:
+            device = pending.pop(0)
+            if device.get("SSDWearGauge"):
+                ssds.append(device)
+            pending.extend(device.get("DeviceList", []))
+        if not ssds:
             self.assertIn("No SSDs were found in this report.", shown)
-        for device in report["DeviceList"]:
+        for device in ssds:
             for value in device.values():
                 if isinstance(value, str) and value:
                     self.assertIn(value, dom)

@@ -3,6 +3,7 @@
 
 #include "attributecomposite.h"
 #include "attributevalue.h"
+#include "interfacediagnosticmod.h"
 #include "propertytree.h"
 #include "sharedptr.h"
 
@@ -15,24 +16,26 @@
 namespace OSTRAPLN_PRIVATE {
 
 namespace DiagnosticKeys {
+// The identifiers of the tree's producer, the device-diagnostic read.
+namespace Ids = Interface::DiagnosticMod::AttributeComposite;
 // Node kinds.
-const char *const STRUCTURE = "ATTR_NAME_STRUCTURE";
-const char *const MEMBER = "ATTR_NAME_MEMBER";
-const char *const MEMBER_STRUCTURE = "ATTR_NAME_MEMBER_STRUCTURE";
-const char *const MEMBER_STRUCTURE_INSTANCE = "ATTR_NAME_MEMBER_STRUCTURE_INSTANCE";
-const char *const INDEX = "ATTR_NAME_INDEX";
-const char *const BIT_POSITION = "ATTR_NAME_BIT_POSITION";
-const char *const ERROR_RECORD = "ATTR_NAME_ERROR";
+inline const char *const &STRUCTURE = Ids::ATTR_NAME_STRUCTURE;
+inline const char *const &MEMBER = Ids::ATTR_NAME_MEMBER;
+inline const char *const &MEMBER_STRUCTURE = Ids::ATTR_NAME_MEMBER_STRUCTURE;
+inline const char *const &MEMBER_STRUCTURE_INSTANCE = Ids::ATTR_NAME_MEMBER_STRUCTURE_INSTANCE;
+inline const char *const &INDEX = Ids::ATTR_NAME_INDEX;
+inline const char *const &BIT_POSITION = Ids::ATTR_NAME_BIT_POSITION;
+inline const char *const &ERROR_RECORD = Ids::ATTR_NAME_ERROR;
 // Attributes of the nodes.
-const char *const NAME = "ATTR_NAME_NAME";
-const char *const VALUE = "ATTR_NAME_VALUE";
-const char *const OFFSET = "ATTR_NAME_OFFSET";
-const char *const SIZE = "ATTR_NAME_SIZE";
-const char *const STATUS = "ATTR_NAME_STATUS";
-const char *const BIT_VALUE = "ATTR_NAME_BIT_VALUE";
-const char *const META_VALUE = "ATTR_NAME_META_VALUE";
-const char *const ASSOCIATION = "ATTR_NAME_ASSOCIATION";
-const char *const PARITY_GROUP = "ATTR_NAME_PARITY_GROUP";
+inline const char *const &NAME = Ids::ATTR_NAME_NAME;
+inline const char *const &VALUE = Ids::ATTR_NAME_VALUE;
+inline const char *const &OFFSET = Ids::ATTR_NAME_OFFSET;
+inline const char *const &SIZE = Ids::ATTR_NAME_SIZE;
+inline const char *const &STATUS = Ids::ATTR_NAME_STATUS;
+inline const char *const &BIT_VALUE = Ids::ATTR_NAME_BIT_VALUE;
+inline const char *const &META_VALUE = Ids::ATTR_NAME_META_VALUE;
+inline const char *const &ASSOCIATION = Ids::ATTR_NAME_ASSOCIATION;
+inline const char *const &PARITY_GROUP = Ids::ATTR_NAME_PARITY_GROUP;
 } // namespace DiagnosticKeys
 
 // A copy of the node's attribute map; empty for a node whose value holds

@@ -18,7 +18,8 @@ namespace NodeDeviceIds = Interface::KORALMod::Device;
 namespace NodeDiagnosticOps = Interface::DiagnosticMod::ArrayController;
 
 // Where the diagnostic and configuration-data operations publish their trees.
-const char *const NODE_DIAGNOSTIC_DATA = "ATTR_NAME_DIAGNOSTIC_DATA";
+const char *const &NODE_DIAGNOSTIC_DATA =
+    Interface::DiagnosticMod::AttributeComposite::ATTR_NAME_DIAGNOSTIC_DATA;
 
 Common::shared_ptr<PropertyComposite> newDeviceNode() {
     return Common::shared_ptr<PropertyComposite>(

@@ -4,6 +4,7 @@
 #include "reportpresentation.h"
 
 #include "devicefinder.h"
+#include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 
 // Members decoded element by element: one "MetaPropertyStructure" per
@@ -76,10 +77,12 @@ void CReportGenerator::addInstanceProperties(Common::map<std::string, Core::Attr
     }
 
     if (!statusAdded && withDefaultStatus)
-        instance.AddChild(
-            makePseudoMember("Status", "13",
-                             CKVRPresenter::getDisplayValue(
-                                 Keys::STATUS, "ATTR_VALUE_STATUS_INFORMATIONAL", std::string())));
+        instance.AddChild(makePseudoMember(
+            "Status", "13",
+            CKVRPresenter::getDisplayValue(
+                Keys::STATUS,
+                Interface::DiagnosticMod::AttributeComposite::ATTR_VALUE_STATUS_INFORMATIONAL,
+                std::string())));
 }
 
 void CReportGenerator::convertBitFieldMember(Common::shared_ptr<Core::AttributeComposite> node,

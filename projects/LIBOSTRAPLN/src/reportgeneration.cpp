@@ -5,6 +5,7 @@
 #include "reportpresentation.h"
 #include "reportreenumeratepredicate.h"
 
+#include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "koralversion.h"
 #include "safec.h"
@@ -21,8 +22,8 @@ const char *const GENERATION_PALISKO_VERSION = "ATTR_NAME_PALISKO_VERSION";
 Common::shared_ptr<OSTRAPLN_PRIVATE::Property> generationHeader(const std::string &id,
                                                                 const std::string &value) {
     Common::shared_ptr<OSTRAPLN_PRIVATE::PropertyComposite> header(
-        new OSTRAPLN_PRIVATE::PropertyComposite(
-            OSTRAPLN_PRIVATE::CKVRPresenter::getDisplayName("ATTR_NAME_MEMBER")));
+        new OSTRAPLN_PRIVATE::PropertyComposite(OSTRAPLN_PRIVATE::CKVRPresenter::getDisplayName(
+            Interface::DiagnosticMod::AttributeComposite::ATTR_NAME_MEMBER)));
     header->m_attributes["id"] = id;
     header->m_attributes["value"] = value;
     return Common::shared_ptr<OSTRAPLN_PRIVATE::Property>(header);

@@ -1,28 +1,38 @@
 #include "reportpresentation.h"
 
+#include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
+#include "storageidentifiers.h"
 
 // The presentation and status services listed in ostraplnplaceholders.h.
 namespace OSTRAPLN_PRIVATE {
 
 namespace {
 
+namespace PresentedTree = Interface::DiagnosticMod::AttributeComposite;
+
 // The report's document model is made of these node kinds and attribute
-// keys; every other identifier stays as it is.
-const char *const NODE_KIND_NAMES[][2] = {
-    {"ATTR_NAME_DIAGNOSTIC_DATA", "Device"},
-    {"ATTR_NAME_STRUCTURE", "MetaStructure"},
-    {"ATTR_NAME_MEMBER_STRUCTURE_INSTANCE", "MetaStructure"},
-    {"ATTR_NAME_MEMBER", "MetaProperty"},
-    {"ATTR_NAME_ERROR", "MetaProperty"},
-    {"ATTR_NAME_MEMBER_STRUCTURE", "MetaPropertyStructure"},
-    {"ATTR_NAME_NAME", "id"},
-    {"ATTR_NAME_VALUE", "value"},
-    {"ATTR_NAME_SIZE", "size"},
-    {"ATTR_NAME_TYPE", "type"},
-    {"ATTR_NAME_STATUS", "statusLevel"},
-    {"ATTR_NAME_VARIATION", "variation"},
-    {"ATTR_NAME_PORT", "port"},
+// keys; every other identifier stays as it is. The identifiers are read at
+// lookup time (they are set before main).
+struct PresentedNodeKind {
+    const char *const *identifier;
+    const char *displayName;
+};
+
+const PresentedNodeKind NODE_KIND_NAMES[] = {
+    {&PresentedTree::ATTR_NAME_DIAGNOSTIC_DATA, "Device"},
+    {&PresentedTree::ATTR_NAME_STRUCTURE, "MetaStructure"},
+    {&PresentedTree::ATTR_NAME_MEMBER_STRUCTURE_INSTANCE, "MetaStructure"},
+    {&PresentedTree::ATTR_NAME_MEMBER, "MetaProperty"},
+    {&PresentedTree::ATTR_NAME_ERROR, "MetaProperty"},
+    {&PresentedTree::ATTR_NAME_MEMBER_STRUCTURE, "MetaPropertyStructure"},
+    {&PresentedTree::ATTR_NAME_NAME, "id"},
+    {&PresentedTree::ATTR_NAME_VALUE, "value"},
+    {&PresentedTree::ATTR_NAME_SIZE, "size"},
+    {&PresentedTree::ATTR_NAME_TYPE, "type"},
+    {&PresentedTree::ATTR_NAME_STATUS, "statusLevel"},
+    {&PresentedTree::ATTR_NAME_VARIATION, "variation"},
+    {&Interface::StorageMod::PhysicalDrive::ATTR_NAME_PORT, "port"},
 };
 
 // The (name, value text) of a pair held by an entry; false for other values.
@@ -44,9 +54,9 @@ bool heldPair(const Core::AttributePair &entry, std::string &name, std::string &
 } // namespace
 
 std::string CKVRPresenter::getDisplayName(const std::string &identifier) {
-    for (const auto &entry : NODE_KIND_NAMES)
-        if (identifier == entry[0])
-            return entry[1];
+    for (const PresentedNodeKind &entry : NODE_KIND_NAMES)
+        if (identifier == *entry.identifier)
+            return entry.displayName;
     return identifier;
 }
 

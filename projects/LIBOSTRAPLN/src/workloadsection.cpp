@@ -18,6 +18,7 @@ namespace OSTRAPLN_PRIVATE {
 namespace {
 
 namespace WorkloadIds = Interface::DiagnosticMod::PhysicalDrive;
+namespace WorkloadTree = Interface::DiagnosticMod::AttributeComposite;
 
 const double WORKLOAD_HOURS_PER_YEAR = 8760.0;
 const double WORKLOAD_BYTES_PER_TB = 1e12;
@@ -31,7 +32,7 @@ std::string workloadText(Core::Device &device, const char *name) {
 void addWorkloadRow(PropertyComposite &section, const std::string &label,
                     const std::string &value) {
     Common::shared_ptr<PropertyComposite> row(
-        new PropertyComposite(CKVRPresenter::getDisplayName("ATTR_NAME_MEMBER")));
+        new PropertyComposite(CKVRPresenter::getDisplayName(WorkloadTree::ATTR_NAME_MEMBER)));
     row->m_attributes["id"] = label;
     row->m_attributes["type"] = "char []";
     row->m_attributes["value"] = value;
@@ -57,7 +58,7 @@ Common::shared_ptr<PropertyComposite> buildWorkloadSection(Core::Device &device,
     if (!readSucceeded)
         return none;
     Common::shared_ptr<PropertyComposite> section(
-        new PropertyComposite(CKVRPresenter::getDisplayName("ATTR_NAME_STRUCTURE")));
+        new PropertyComposite(CKVRPresenter::getDisplayName(WorkloadTree::ATTR_NAME_STRUCTURE)));
     section->m_attributes["id"] = "Workload Information";
     if (device.hasAttribute(WorkloadIds::ATTR_NAME_INDUSTRY_STANDARD_SSD_UTILIZATION)) {
         addWorkloadRow(

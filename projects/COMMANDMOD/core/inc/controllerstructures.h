@@ -5,39 +5,19 @@
 #include <cstdint>
 #include <string>
 
-// Layouts of the controller structures that are read member by member: each
-// structure's name, its size and the offset and width of the members read.
-// Readers use the offset constants below; the same values are registered
-// in one table, searchable by structure and member name, for code that
-// names a structure at run time (decoders, dumps). Offsets are byte offsets
-// from the first byte of the structure; multi-byte members are
-// little-endian as the controller sends them.
+// Offsets of the controller structure members that readers take straight
+// from a reply: each structure's size and the offset (and width, where it is
+// not the member's type width) of the members read. The structure registry
+// (structureproxy.h, filled from controllercatalogue.cpp) describes the same
+// structures by name; a test checks every constant here against its
+// registered member. Offsets are byte offsets from the first byte of the
+// structure; multi-byte members are little-endian as the controller sends
+// them.
 //
 // The constants never replace a bounds check: a reply may be shorter than
 // its structure, so every member is read through a BoundedReader.
 
 namespace ControllerStructures {
-
-struct MemberLayout {
-    const char *name;
-    uint32_t offset;
-    uint32_t size;
-};
-
-struct StructureLayout {
-    const char *name;
-    uint32_t size;
-    const MemberLayout *members;
-    size_t memberCount;
-};
-
-// The registered structure of that name, or null.
-const StructureLayout *findStructure(const std::string &name);
-// The member of that name in the structure, or null.
-const MemberLayout *findMember(const StructureLayout &structure, const std::string &name);
-// Every registered structure, in registration order.
-const StructureLayout *structuresBegin();
-const StructureLayout *structuresEnd();
 
 // --- sense feature pages ----------------------------------------------------
 

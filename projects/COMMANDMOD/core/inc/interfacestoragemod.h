@@ -135,6 +135,7 @@ namespace UnavailableOperationReason {
 extern const char *ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE;
 extern const char *ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK;
 extern const char *ATTR_VALUE_UNAVAILABLE_REASON_ENCRYPTION_CONTROLLER_LOCKED;
+extern const char *ATTR_VALUE_UNAVAILABLE_REASON_EXTENDED_DRIVEMAP_NOT_SUPPORTED;
 } // namespace UnavailableOperationReason
 
 } // namespace StorageMod

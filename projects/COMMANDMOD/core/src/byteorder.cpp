@@ -43,7 +43,7 @@ uint32_t readHost32(const unsigned char *buffer, size_t length, uint64_t offset)
     return uint32_t(value);
 }
 
-const ByteOrderMember IDENTIFY_CONTROLLER_MEMBERS[] = {
+const ByteOrderMember IDENTIFY_CONTROLLER_BYTE_ORDER[] = {
     {1, 4, 1, 4},   // dwConfigurationSignature
     {18, 4, 1, 4},  // dwDrivePresentMap
     {22, 4, 1, 4},  // dwExternalDriveMap
@@ -330,8 +330,8 @@ const ByteOrderMember REDUNDANT_CONTROLLER_PARAMETERS_MEMBERS[] = {
 namespace ByteOrderLayouts {
 
 const ByteOrderLayout IDENTIFY_CONTROLLER = {
-    "IDENTIFY_CONTROLLER", 1024, IDENTIFY_CONTROLLER_MEMBERS,
-    sizeof(IDENTIFY_CONTROLLER_MEMBERS) / sizeof(IDENTIFY_CONTROLLER_MEMBERS[0])};
+    "IDENTIFY_CONTROLLER", 1024, IDENTIFY_CONTROLLER_BYTE_ORDER,
+    sizeof(IDENTIFY_CONTROLLER_BYTE_ORDER) / sizeof(IDENTIFY_CONTROLLER_BYTE_ORDER[0])};
 const ByteOrderLayout CONTROLLER_PARAMETERS = {
     "CONTROLLER_PARAMETERS", 512, CONTROLLER_PARAMETERS_MEMBERS,
     sizeof(CONTROLLER_PARAMETERS_MEMBERS) / sizeof(CONTROLLER_PARAMETERS_MEMBERS[0])};

@@ -6,9 +6,9 @@
 #include "debuglog.h"
 #include "device.h"
 #include "interfacesysmodcommand.h"
-#include "koralversion.h"
 #include "nvmecmds.h"
 #include "scsicmds.h"
+#include "structureproxy.h"
 #include "synchronization.h"
 #include "timing.h"
 
@@ -24,7 +24,7 @@ namespace {
 // has exactly one "%02X" (before the "%s") when withCode is set, else none.
 void logTiming(const Common::Stopwatch &watch, int mask, const char *format, bool withCode,
                unsigned int code) {
-    if (!Interface::KORALMod::isProfilingEnabled())
+    if (!Interface::CommandMod::isProfilingEnabled())
         return;
     char seconds[152];
     std::snprintf(seconds, sizeof(seconds), "%f", static_cast<double>(watch.elapsedSeconds()));

@@ -16,7 +16,6 @@
 // needs no test edit.
 // clang-format off
 #define VARDEX_DIAGNOSTIC_PLACEHOLDERS(X) \
-    X(ReadDeviceDiagnosticInfo, OPERATION_READ_DEVICE_DIAGNOSTIC_INFO, READ, 0) \
     X(WriteRefreshLogicalDrives, OPERATION_WRITE_REFRESH_LOGICAL_DRIVES, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
     X(ReadConfigurationData, OPERATION_READ_CONFIGURATION_DATA, READ, 0) \
     X(ReadArrayControllerManufacturingData, OPERATION_READ_ARRAY_CONTROLLER_MANUFACTURING_DATA, READ, 0) \
@@ -31,6 +30,30 @@
     X(ReadPhysicalDriveExtInfo, OPERATION_READ_PHYSICAL_DRIVE_EXTRA_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
     X(ReadSEPInfo, OPERATION_READ_SEP_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
     /* end of the diagnostic placeholder list */
+// clang-format on
+
+// The visits of the device-diagnostic read (readdevicediagnosticinfo.h)
+// whose reads are not written yet: one row each, X(device class, type
+// identifier of the class), the class of Schema:: and its type identifier
+// of Interface::StorageMod::<class>. Such a visit publishes the device's
+// ATTR_NAME_DIAGNOSTIC_DATA node with its type and association and appends
+// nothing. When a visit is written, its row is deleted here and the visit is
+// defined in its own file; rows end as those above, and the tests walk the
+// list (tests/DIAGNOSTICMOD/readdevicediagnosticinfo_test.cpp).
+// clang-format off
+#define VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(X) \
+    X(ArrayController, ATTR_VALUE_TYPE_ARRAY_CONTROLLER) \
+    X(ExternalArrayController, ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER) \
+    X(DriveCage, ATTR_VALUE_TYPE_DRIVE_CAGE) \
+    X(Expander, ATTR_VALUE_TYPE_EXPANDER) \
+    X(HostBusAdapter, ATTR_VALUE_TYPE_HBA) \
+    X(LogicalDrive, ATTR_VALUE_TYPE_LOGICAL_DRIVE) \
+    X(PhysicalDrive, ATTR_VALUE_TYPE_PHYSICAL_DRIVE) \
+    X(NonZentaArrayPhysicalDrive, ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE) \
+    X(SEP, ATTR_VALUE_TYPE_SEP) \
+    X(StorageEnclosure, ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) \
+    X(TapeDrive, ATTR_VALUE_TYPE_TAPE_DRIVE) \
+    /* end of the least-form visit list */
 // clang-format on
 
 namespace Operations {

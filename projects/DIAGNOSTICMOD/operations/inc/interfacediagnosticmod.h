@@ -3,7 +3,9 @@
 
 // Identifiers of the diagnostic module (see interfaceidentifier.h for the
 // scheme): the names of its operations, each under the device class it
-// belongs to. Each text equals the identifier's name.
+// belongs to, and the node kinds, keys and values of the diagnostic tree the
+// device-diagnostic operation writes and the report reads. Each text equals
+// the identifier's name.
 
 namespace Interface {
 namespace DiagnosticMod {
@@ -46,6 +48,44 @@ extern const char *OPERATION_READ_PHYSICAL_DRIVE_EXTRA_INFO;
 namespace SEP {
 extern const char *OPERATION_READ_SEP_INFO;
 } // namespace SEP
+
+namespace AttributeComposite {
+// The diagnostic tree: node kinds.
+extern const char *ATTR_NAME_DIAGNOSTIC_DATA;
+extern const char *ATTR_NAME_STRUCTURE;
+extern const char *ATTR_NAME_MEMBER;
+extern const char *ATTR_NAME_MEMBER_STRUCTURE;
+extern const char *ATTR_NAME_MEMBER_STRUCTURE_INSTANCE;
+extern const char *ATTR_NAME_BIT_POSITION;
+extern const char *ATTR_NAME_INDEX;
+extern const char *ATTR_NAME_ERROR;
+// Keys of the nodes' maps.
+extern const char *ATTR_NAME_NAME;
+extern const char *ATTR_NAME_TYPE;
+extern const char *ATTR_NAME_SIZE;
+extern const char *ATTR_NAME_OFFSET;
+extern const char *ATTR_NAME_VALUE;
+extern const char *ATTR_NAME_META_VALUE;
+extern const char *ATTR_NAME_STATUS;
+extern const char *ATTR_NAME_BIT_VALUE;
+extern const char *ATTR_NAME_ASSOCIATION;
+extern const char *ATTR_NAME_VARIATION;
+// Meta-value set names and values.
+extern const char *ATTR_NAME_PARITY_GROUP;
+extern const char *ATTR_NAME_FLAG;
+extern const char *ATTR_VALUE_FLAG_UNKNOWN;
+// Readings of one structure told apart.
+extern const char *ATTR_VALUE_VARIATION_MNP_SINCE_FACTORY;
+extern const char *ATTR_VALUE_VARIATION_MNP_SINCE_FACTORY_CACHED;
+extern const char *ATTR_VALUE_VARIATION_MNP_SINCE_RESET;
+extern const char *ATTR_VALUE_VARIATION_MNP_SINCE_RESET_CACHED;
+extern const char *ATTR_VALUE_VARIATION_SERIAL_SCSI_DRIVE_LOG_CACHED;
+// Severities of a decoded value or bit.
+extern const char *ATTR_VALUE_STATUS_UNKNOWN_BIT_SET;
+extern const char *ATTR_VALUE_STATUS_INFORMATIONAL;
+extern const char *ATTR_VALUE_STATUS_WARNING;
+extern const char *ATTR_VALUE_STATUS_CRITICAL;
+} // namespace AttributeComposite
 
 } // namespace DiagnosticMod
 } // namespace Interface

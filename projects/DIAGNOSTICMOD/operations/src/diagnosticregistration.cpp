@@ -1,6 +1,7 @@
 #include "diagnosticregistration.h"
 
 #include "diagnosticplaceholders.h"
+#include "readdevicediagnosticinfo.h"
 #include "storagedevicetypes.h"
 
 namespace Interface {

@@ -7,8 +7,9 @@
 // before the first re-enumeration; nothing locks. Nothing is ever disabled.
 
 // Starts the device-model core (event sources, no debug XML, no profiling),
-// installs the storage model into the core and registers the firmware-flash
-// module (nothing of it is enabled).
+// fills the controller structure registry (command timing off), installs the
+// storage model into the core and registers the firmware-flash module
+// (nothing of it is enabled).
 void initializeModules();
 
 // initializeModules, then the storage module's registration.

@@ -10,6 +10,7 @@
 #include "storagedevicetypes.h"
 #include "storageoperationnames.h"
 #include "storageregistration.h"
+#include "structureproxy.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void initializeModules() {
         return;
     g_modulesInitialized = true;
     Interface::KORALMod::initialize(false, false);
+    registerControllerStructures(false);
     Schema::installStorageModel();
     Interface::FlashMod::registerOperations();
     Interface::FlashMod::registerControllerFirmwareOperation();

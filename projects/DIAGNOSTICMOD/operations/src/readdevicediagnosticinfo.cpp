@@ -1,0 +1,292 @@
+#include "readdevicediagnosticinfo.h"
+
+#include "devicefinder.h"
+#include "diagnosticplaceholders.h"
+#include "interfacediagnosticmod.h"
+#include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
+#include "owningdevice.h"
+#include "schemaarray.h"
+#include "schemaarraycontroller.h"
+#include "schemadrivecage.h"
+#include "schemaexpander.h"
+#include "schemaexternalarraycontroller.h"
+#include "schemahostbusadapter.h"
+#include "schemalogicaldrive.h"
+#include "schemanonzentaarrayphysicaldrive.h"
+#include "schemaphysicaldrive.h"
+#include "schemasep.h"
+#include "schemastorageenclosure.h"
+#include "schematapedrive.h"
+#include "sharedfilters.h"
+#include "structureproxy.h"
+#include "typeproxy.h"
+
+#include <cstring>
+
+namespace {
+
+namespace Tree = Interface::DiagnosticMod::AttributeComposite;
+namespace DiagnosticController = Interface::StorageMod::ArrayController;
+
+// Set by the first construction: the type proxies are registered once per
+// process. A plain byte: operations are constructed on one thread.
+bool g_diagnosticTypeProxiesRegistered = false;
+
+// Nested structures go at most this deep; deeper nesting (a structure typed
+// by itself) is not followed.
+const unsigned int DIAGNOSTIC_MAX_NESTING = 8;
+
+// The member whose value no node, report or log ever shows.
+const char *const DIAGNOSTIC_SECRET_STRUCTURE = "CONTROLLER_PARAMETERS";
+const char *const DIAGNOSTIC_SECRET_MEMBER = "sNESKOPassword";
+
+// The rows of the member blacklist, each under its support attribute.
+const char *const BLACKLISTED_STRUCTURE = "PHYSICAL_DRIVE_STATUS";
+const char *const ENCRYPTION_MEMBERS[] = {"sEncryptionKeyName", "bEncryptionFlags",
+                                          "wDriveEncryptionFlags"};
+const char *const AUTHENTICATION_MEMBERS[] = {"bDriveAuthentication", "bZentaCarrierAuthentication",
+                                              "bZentaCarrierApplicationVersion",
+                                              "bZentaCarrierBootloaderVersion"};
+
+// A copy of the node's map; empty when its value holds anything else.
+Core::AttributeMap diagnosticNodeMap(const Core::AttributeComposite &node) {
+    const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
+    return map != nullptr ? *map : Core::AttributeMap();
+}
+
+Core::AttributeCompositePtr appendDiagnosticNode(const Core::AttributeCompositePtr &parent,
+                                                 const char *kind, const Core::AttributeMap &map) {
+    Core::AttributeCompositePtr node(new Core::AttributeComposite(kind, Core::AttributeValue(map)));
+    parent->addComposite(node);
+    return node;
+}
+
+bool isReservedType(const std::string &type) { return type == "RESERVED" || type == "RESERVED []"; }
+
+} // namespace
+
+namespace Operations {
+
+ReadDeviceDiagnosticInfo::ReadDeviceDiagnosticInfo()
+    : Core::DeviceOperation(0), m_blackList(), m_blackListBuilt(false), m_blackListDevice(nullptr) {
+    if (g_diagnosticTypeProxiesRegistered)
+        return;
+    g_diagnosticTypeProxiesRegistered = true;
+    registerCatalogueTypeProxies();
+}
+
+ReadDeviceDiagnosticInfo::~ReadDeviceDiagnosticInfo() { resetMemberBlacklist(); }
+
+std::string ReadDeviceDiagnosticInfo::name() {
+    return Interface::DiagnosticMod::ArrayController::OPERATION_READ_DEVICE_DIAGNOSTIC_INFO;
+}
+
+int ReadDeviceDiagnosticInfo::type() { return TYPE_READ; }
+
+Common::shared_ptr<Core::Filter> ReadDeviceDiagnosticInfo::pFilterImpl() const {
+    // The array controller at or above the device gates the activation test,
+    // which then finds the owning controller by itself: a device below a
+    // failed controller only, or below no controller, is always offered.
+    class ReadDeviceDiagnosticInfoFilter : public Core::Filter {
+    public:
+        ~ReadDeviceDiagnosticInfoFilter() override {}
+        Core::FilterReturn apply(Common::shared_ptr<Core::Device> device) override {
+            Core::FilterReturn verdict;
+            Core::DeviceFinder finder(device);
+            finder.addCriterion(
+                Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                Core::AttributeValue(DiagnosticController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
+            if (finder.findFirst(Core::DeviceFinder::DIRECTION_UP).isNull())
+                return verdict;
+            FilterOFAStatus activation(0);
+            Core::FilterReturn ofa = activation.apply(device);
+            verdict.clearAttributes();
+            ofa.publishAttributes(verdict);
+            verdict.available = ofa.available;
+            return verdict;
+        }
+    };
+    return Common::shared_ptr<Core::Filter>(new ReadDeviceDiagnosticInfoFilter());
+}
+
+Core::AttributeMap ReadDeviceDiagnosticInfo::makeUniqueIdAssociation(Core::Device &device) {
+    Core::AttributeMap association;
+    association[Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID] = Core::AttributeValue(
+        device.getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID));
+    return association;
+}
+
+Core::AttributeCompositePtr
+ReadDeviceDiagnosticInfo::publishDiagnosticNode(Core::Device &device, const char *deviceType,
+                                                Core::OperationReturn &result) {
+    resetMemberBlacklist();
+    result = Core::OperationReturn(Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
+    Core::AttributeMap map;
+    map[Tree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string(deviceType));
+    map[Tree::ATTR_NAME_ASSOCIATION] = Core::AttributeValue(makeUniqueIdAssociation(device));
+    Core::AttributeCompositePtr node(
+        new Core::AttributeComposite(Tree::ATTR_NAME_DIAGNOSTIC_DATA, Core::AttributeValue(map)));
+    publishAttribute(
+        result, Core::AttributePair(Tree::ATTR_NAME_DIAGNOSTIC_DATA, Core::AttributeValue(node)),
+        false);
+    return node;
+}
+
+// --- the visits --------------------------------------------------------------------
+
+// An array holds no structure of its own: its node is all there is.
+Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::Array &device) {
+    Core::OperationReturn result;
+    publishDiagnosticNode(device, Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY, result);
+    return result;
+}
+
+#define VARDEX_DIAGNOSTIC_LEAST_FORM_VISIT(cls, typeIdentifier)                                    \
+    Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::cls &device) {                   \
+        Core::OperationReturn result;                                                              \
+        publishDiagnosticNode(device, Interface::StorageMod::cls::typeIdentifier, result);         \
+        return result;                                                                             \
+    }
+VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(VARDEX_DIAGNOSTIC_LEAST_FORM_VISIT)
+#undef VARDEX_DIAGNOSTIC_LEAST_FORM_VISIT
+
+// --- the structure dump ------------------------------------------------------------
+
+void ReadDeviceDiagnosticInfo::decodeStructure(const char *structureName, const unsigned char *data,
+                                               uint64_t available,
+                                               Core::AttributeCompositePtr parent,
+                                               Common::shared_ptr<Core::Device> device) {
+    if (parent.isNull())
+        return;
+    decodeStructureAt(structureName, data, data == nullptr ? 0 : available, parent, device, 0);
+}
+
+void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
+                                                 const unsigned char *data, uint64_t available,
+                                                 const Core::AttributeCompositePtr &parent,
+                                                 const Common::shared_ptr<Core::Device> &device,
+                                                 unsigned int depth) {
+    StructureProxy proxy(structureName, data, available);
+    Core::AttributeMap parentMap = diagnosticNodeMap(*parent);
+    parentMap[Tree::ATTR_NAME_SIZE] = Core::AttributeValue(uint64_t(proxy.size()));
+    parent->second = Core::AttributeValue(parentMap);
+
+    const Common::list<const char *> members = proxy.members();
+    for (Common::list<const char *>::const_iterator it = members.begin(); it != members.end();
+         ++it) {
+        const char *memberName = *it;
+        std::string memberType;
+        uint64_t size = 0, offset = 0;
+        bool isStructure = false;
+        proxy.getMemberInfo(memberName, memberType, size, offset, isStructure);
+        if (offset > available || size > available - offset)
+            continue;
+        if (buildMemberBlacklist(structureName, memberName, device))
+            continue;
+        if (std::strcmp(structureName, DIAGNOSTIC_SECRET_STRUCTURE) == 0 &&
+            std::strcmp(memberName, DIAGNOSTIC_SECRET_MEMBER) == 0)
+            continue;
+
+        Core::AttributeMap map;
+        map[Tree::ATTR_NAME_TYPE] = Core::AttributeValue(memberType);
+        map[Tree::ATTR_NAME_SIZE] = Core::AttributeValue(size);
+        map[Tree::ATTR_NAME_OFFSET] = Core::AttributeValue(offset);
+        map[Tree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(memberName));
+        if (isStructure) {
+            Core::AttributeCompositePtr holder =
+                appendDiagnosticNode(parent, Tree::ATTR_NAME_MEMBER_STRUCTURE, map);
+            const std::string element = structureElementType(memberType);
+            const uint64_t elementSize = StructureProxy(element.c_str(), nullptr).size();
+            if (elementSize == 0 || depth + 1 >= DIAGNOSTIC_MAX_NESTING)
+                continue;
+            for (uint64_t i = 0; i < size / elementSize; ++i) {
+                Core::AttributeMap instanceMap;
+                instanceMap[Tree::ATTR_NAME_OFFSET] =
+                    Core::AttributeValue(uint64_t(i * elementSize));
+                Core::AttributeCompositePtr instance = appendDiagnosticNode(
+                    holder, Tree::ATTR_NAME_MEMBER_STRUCTURE_INSTANCE, instanceMap);
+                const uint64_t at = offset + i * elementSize;
+                decodeStructureAt(element.c_str(), data + at, available - at, instance, device,
+                                  depth + 1);
+            }
+        } else if (!isReservedType(memberType)) {
+            map[Tree::ATTR_NAME_VALUE] = Core::AttributeValue(proxy.getMemberValue(memberName));
+            appendDiagnosticNode(parent, Tree::ATTR_NAME_MEMBER, map);
+        }
+    }
+}
+
+Core::AttributeCompositePtr ReadDeviceDiagnosticInfo::findMember(Core::AttributeCompositePtr parent,
+                                                                 const char *name) {
+    if (!parent.isNull() && name != nullptr)
+        for (Core::AttributeCompositeList::iterator child = parent->childrenBegin();
+             child != parent->childrenEnd(); ++child) {
+            Core::AttributeMap map = diagnosticNodeMap(**child);
+            Core::AttributeMap::iterator entry = map.find(Tree::ATTR_NAME_NAME);
+            const std::string text = entry != map.end() ? entry->second.text() : std::string();
+            if (text == name)
+                return *child;
+        }
+    return Core::AttributeCompositePtr(new Core::AttributeComposite());
+}
+
+void ReadDeviceDiagnosticInfo::resetMemberBlacklist() {
+    for (Common::vector<tBlackListType *>::iterator it = m_blackList.begin();
+         it != m_blackList.end(); ++it)
+        delete *it;
+    m_blackList.clear();
+    m_blackListBuilt = false;
+    m_blackListDevice = nullptr;
+}
+
+bool ReadDeviceDiagnosticInfo::buildMemberBlacklist(const char *structureName,
+                                                    const char *memberName,
+                                                    Common::shared_ptr<Core::Device> device) {
+    if (device.isNull() || structureName == nullptr || memberName == nullptr)
+        return false;
+    if (!m_blackListBuilt || m_blackListDevice != device.get()) {
+        resetMemberBlacklist();
+        m_blackListBuilt = true;
+        m_blackListDevice = device.get();
+        Common::shared_ptr<Core::Device> controller = findOwningArrayController(device);
+        if (!controller.isNull()) {
+            if (!controller->isAttributeTrue(DiagnosticController::ATTR_NAME_ENCRYPTION_SUPPORTED))
+                for (const char *member : ENCRYPTION_MEMBERS)
+                    m_blackList.push_back(new tBlackListType{BLACKLISTED_STRUCTURE, member});
+            if (!controller->isAttributeTrue(
+                    DiagnosticController::ATTR_NAME_DRIVE_AND_CARRIER_AUTHENTICATION_SUPPORT))
+                for (const char *member : AUTHENTICATION_MEMBERS)
+                    m_blackList.push_back(new tBlackListType{BLACKLISTED_STRUCTURE, member});
+        }
+    }
+    for (unsigned long i = 0; i < m_blackList.size(); ++i) {
+        const tBlackListType *entry = m_blackList[i];
+        if (entry->structureName == structureName && entry->memberName == memberName)
+            return true;
+    }
+    return false;
+}
+
+// --- the extended drive map filter -------------------------------------------------
+
+FilterExtendedDrivemapController::~FilterExtendedDrivemapController() {}
+
+Core::FilterReturn
+FilterExtendedDrivemapController::apply(Common::shared_ptr<Core::Device> device) {
+    Core::FilterReturn verdict;
+    Core::DeviceFinder finder(device);
+    finder.addCriterion(
+        Interface::KORALMod::Device::ATTR_NAME_TYPE,
+        Core::AttributeValue(DiagnosticController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
+    Common::shared_ptr<Core::Device> found = finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
+    const Schema::ArrayController *controller =
+        dynamic_cast<const Schema::ArrayController *>(found.get());
+    if (controller == nullptr || !controller->isExtendedDriveMapSupported())
+        publishUnavailableReason(verdict,
+                                 Interface::StorageMod::UnavailableOperationReason::
+                                     ATTR_VALUE_UNAVAILABLE_REASON_EXTENDED_DRIVEMAP_NOT_SUPPORTED);
+    return verdict;
+}
+
+} // namespace Operations

@@ -1,0 +1,448 @@
+#include "structureproxy.h"
+
+#include "byteorder.h"
+#include "typeproxy.h"
+
+#include "COMMANDMOD/structuretestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The catalogue as the registry holds it after the start-up registration,
+// read from the registry itself and held against the structure list, the
+// sizes and the layouts of the controller's documentation.
+
+namespace {
+
+struct CatalogueRow {
+    uint64_t index;
+    const char *name;
+    uint64_t size;
+};
+
+// Every structure, at its index, with its size.
+const CatalogueRow CATALOGUE_ROWS[] = {
+    {0, "NO_PAYLOAD", 512},
+    {1, "DUMMY_PAYLOAD", 512},
+    {2, "CHAR_PAYLOAD", 512},
+    {3, "CLP_PASS_THROUGH_BUFFER", 4352},
+    {4, "ERASE_STATE", 1024},
+    {5, "PHYSICAL_DRIVE_ERROR_LOG_ENTRY", 20},
+    {6, "PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", 512},
+    {7, "SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", 1536},
+    {8, "SENSE_MNP_STATISTICS", 512},
+    {9, "SENSE_MNP_THRESHOLDS", 160},
+    {10, "SENSE_MNP_VIOLATIONS", 512},
+    {11, "MNP_PARAMETER_CONTROL", 128},
+    {12, "MIRROR_DRIVE_PAIR_INFO", 1536},
+    {13, "READ_WRITE_BUFFER", 512},
+    {14, "READ_WRITE_BUFFER_512", 512},
+    {15, "READ_WRITE_BUFFER_4K", 4096},
+    {16, "COLLECT_BUFFER_PAYLOAD", 16384},
+    {17, "NVRAM_PASS_THROUGH_PAYLOAD", 256},
+    {18, "FLASH_FBWC_PAYLOAD", 49152},
+    {19, "CLEAR_CONTROLLER_CONFIG", 512},
+    {20, "DDFF_HEADER", 48},
+    {21, "DDFF_STATUS", 44},
+    {22, "DDFF_REQUEST", 112},
+    {23, "DDFF_CTRL_INST", 40},
+    {24, "DDFF_SCSI_INST", 40},
+    {25, "MIREL_DDFF_FIXED", 204},
+    {26, "MIREL_DDFF_CHUNK", 32768},
+    {27, "SENSE_DEFERRED_UPDATE_STATUS", 156},
+    {28, "FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD", 32768},
+    {29, "INJECT_FAULT", 512},
+    {30, "MARK_BAD_SECTOR", 8},
+    {31, "MESSAGE", 256},
+    {32, "REDUNDANT_CONTROLLER_PARAMETERS", 512},
+    {33, "MNP_DELAY", 512},
+    {34, "FLUSH_DISABLE_CACHE", 512},
+    {35, "LABEL_LOGICAL_DRIVE", 512},
+    {36, "REORDER_LOGICAL_DRIVES", 512},
+    {37, "SURFACE_STATUS", 7168},
+    {38, "MNP_STATUS", 16},
+    {39, "SURFACE_DELAY", 512},
+    {40, "IDENTIFY_CONTROLLER", 1024},
+    {41, "CONTROLLER_PARAMETERS", 512},
+    {42, "TRANSFER_DATA", 5},
+    {43, "CACHE_CONFIG_STATUS", 512},
+    {44, "LU_CACHE_SENSE", 512},
+    {45, "LU_CACHE_CREATE", 512},
+    {46, "LU_CACHE_STATS", 512},
+    {47, "LU_CACHE_RAM_INFO", 512},
+    {48, "SENSOR_INFO", 1516},
+    {49, "DRIVE_PARAMETERS", 256},
+    {50, "I2C_INFO", 256},
+    {51, "MCTP_INFO", 256},
+    {52, "OOB_MESSAGE_INTERFACE", 256},
+    {53, "ENCRYPTION_SET_MODE", 512},
+    {54, "ENCRYPTION_RETURN_TO_FACTORY", 512},
+    {55, "ENCRYPTION_LOCK_FIRMWARE", 512},
+    {56, "ENCRYPTION_PASSWORD", 512},
+    {57, "ENCRYPTION_VERIFY_PASSWORD", 512},
+    {58, "ENCRYPTION_LOCAL_KEK", 512},
+    {59, "ENCRYPTION_IKEK", 512},
+    {60, "ENCRYPTION_REKEY", 512},
+    {61, "ENCRYPTION_PASSWORD_RECOVERY", 512},
+    {62, "ENCRYPTION_GET_KEY", 512},
+    {63, "ENCRYPTION_GET_SERVER", 512},
+    {64, "ENCRYPTION_PASSWORD_RECOVERY_PARAMS", 512},
+    {65, "ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK", 512},
+    {66, "ENCRYPTION_SERVER_NAME", 512},
+    {67, "ENCRYPTION_RESCAN_KEYS", 512},
+    {68, "ENCRYPTION_BOOT_PASSWORD", 512},
+    {69, "ENCRYPTION_UNLOCK_VOLUMES", 4096},
+    {70, "ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT", 512},
+    {71, "ENCRYPTION_BOOT_PASSWORD_STATUS", 512},
+    {72, "ENCRYPTION_BOOT_STATUS", 512},
+    {73, "ENCRYPTION_PASSWORD_STATUS", 512},
+    {74, "ENCRYPTION_KEY_MANAGER_STATUS", 512},
+    {75, "ENCRYPTION_IKEK_STATUS", 512},
+    {76, "ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES", 512},
+    {77, "ENCRYPTION_LOCAL_KEK_CACHE", 512},
+    {78, "ENCRYPTION_ROLE_SERVICES", 512},
+    {79, "ENCRYPTION_ROLE_SERVICES_RESET", 512},
+    {80, "ENCRYPTION_DRIVE_FEATURES", 512},
+    {81, "ENCRYPTION_ROLE_ATTRIBUTES", 512},
+    {82, "ENCRYPTION_AVAILABLE_FEATURES", 512},
+    {83, "DRIVE_PARAM_TABLE", 16},
+    {84, "LOGICAL_DRIVE_CONFIG", 1024},
+    {85, "IDENTIFY_LOGICAL_DRIVE", 512},
+    {86, "LOGICAL_DRIVE_STATUS", 3584},
+    {87, "PHYSICAL_DRIVE_STATUS", 3072},
+    {88, "TOTAL_BOARD_POWER", 4},
+    {89, "GET_POWER_MODE", 17},
+    {90, "GET_DEFAULT_POWER_MODE", 1},
+    {91, "SET_POWER_MODE", 4},
+    {92, "SET_SURVIVAL_MODE", 1},
+    {93, "MAINTENANCE_OPERATION", 512},
+    {94, "FAIL_PHYSICAL_DRIVE_OPERATION", 512},
+    {95, "RESET_SCSI_DEVICE_OPERATION", 512},
+    {96, "PHYSICAL_PORT_INFO", 12},
+    {97, "ADDITIONAL_PHYSICAL_PORT_INFO", 32},
+    {98, "MANAGED_CABLE_INFO", 40},
+    {99, "LONG_CONNECTOR_NAME", 8},
+    {100, "SUBSYSTEM_PARAMETERS", 2048},
+    {101, "BOX_INQUIRY_DATA", 36},
+    {102, "ALARM_STRUCTURE", 21},
+    {103, "PRUNDEL_BACKPLANE_INFO", 20},
+    {104, "UBM_BACKPLANE_INFO", 72},
+    {105, "SENSE_BUS_PARAMETERS", 1536},
+    {106, "EXTERNAL_BOX_PARAMETERS", 512},
+    {107, "VOLUME_PROFILE_DATA", 1740},
+    {108, "VOLUME_PROFILE_DATA_TOTAL", 24368},
+    {109, "SENSE_EXPANSION_ABILITY", 512},
+    {110, "SCSI_STANDARD_INQUIRY_DATA", 256},
+    {111, "SCSI_DEVICE_INFORMATION", 256},
+    {112, "SCSI_VENDOR_INQUIRY_DATA", 256},
+    {113, "PASS_THROUGH_SPECIAL_INQUIRY", 802},
+    {114, "NOTIFY_ON_EVENT", 512},
+    {115, "LOCAL_NVRAM_ERROR", 12},
+    {116, "FARNOSK_LOCAL_NVRAM", 1024},
+    {117, "GRELLOW_LOCAL_NVRAM", 8192},
+    {118, "JOSKAR_LOCAL_NVRAM", 4096},
+    {119, "PMS_RECORD", 5464},
+    {120, "PMS_VOLUME_DATA", 320},
+    {121, "PMS_PHYSICAL_DATA", 52},
+    {122, "MANUFACTURING_DATA", 256},
+    {123, "EXTENDED_DRIVE_DATA", 26},
+    {124, "PERFORM_DEVICE_MANAGEMENT_BUFFER", 8},
+    {125, "OFA_RESPONSE_DATA", 16},
+    {126, "OFA_INITIATE_STATUS_DATA", 16},
+    {127, "OFA_ABORT_DATA", 16},
+    {128, "OFA_INITIATE_DATA", 16},
+    {129, "CONNECTOR_STRUCTURE", 6},
+    {130, "BP_DISCOVERY_PROTOCOL_DATA", 98},
+    {131, "SENSE_FEATURE_STARTING_HEADER", 4},
+    {132, "SENSE_FEATURE_PAGE_HEADER", 4},
+    {133, "SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_1", 5},
+    {134, "SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_2_LU_CACHE", 24},
+    {135, "SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 12},
+    {136, "SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1", 5},
+    {137, "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1", 8},
+    {138, "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_2_ERASE", 7},
+    {139, "SENSE_FEATURE_PAGE_5_CONNECTIVITY_SUB_PAGE_1", 8},
+    {140, "SENSE_FEATURE_PAGE_6_DRIVE_SUB_PAGE_1", 7},
+    {141, "SENSE_FEATURE_PAGE_7_ENCRYPTION_SUB_PAGE_1", 5},
+    {142, "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1", 5},
+    {143, "SENSE_FEATURE_PAGE_8_AIO_SUB_PAGE_2", 14},
+    {144, "SENSE_FEATURE_PAGE_9_POWER_MANAGEMENT_SUB_PAGE_1", 7},
+    {145, "SENSE_FEATURE_PAGE_A_SOFTWARE_RAID_SUB_PAGE_1", 5},
+    {146, "SENSE_FEATURE_PAGE_B_BALMERIN_SUB_PAGE_1", 5},
+    {147, "SENSE_FEATURE_PAGE_C_MISC_SUB_PAGE_1", 11},
+    {148, "SENSE_FEATURE_PAGE_D_NVME_SUB_PAGE_1", 8},
+    {149, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_2_PERFORM_DEVICE_MGMT", 9},
+    {150, "SENSE_FEATURE", 512},
+    {151, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_3_OOB_COMMAND", 9},
+    {152, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_4_ID_CONTROLLER", 8},
+    {153, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_5_CONTROLLER_PARAMETERS", 5},
+    {154, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_6_OFA", 7},
+    {155, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_7_BP_DISCOVERY_PROTOCOL", 22},
+    {156, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA", 5},
+};
+
+// The member count of every structure whose layout is registered.
+const std::map<std::string, uint64_t> FILLED_MEMBER_COUNTS = {
+    {"IDENTIFY_CONTROLLER", 115},
+    {"SENSE_FEATURE", 2},
+    {"SENSE_FEATURE_STARTING_HEADER", 3},
+    {"SENSE_FEATURE_PAGE_HEADER", 3},
+    {"SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_1", 2},
+    {"SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_2_LU_CACHE", 8},
+    {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 5},
+    {"SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1", 2},
+    {"SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1", 4},
+    {"SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_2_ERASE", 4},
+    {"SENSE_FEATURE_PAGE_5_CONNECTIVITY_SUB_PAGE_1", 5},
+    {"SENSE_FEATURE_PAGE_6_DRIVE_SUB_PAGE_1", 4},
+    {"SENSE_FEATURE_PAGE_7_ENCRYPTION_SUB_PAGE_1", 2},
+    {"SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1", 2},
+    {"SENSE_FEATURE_PAGE_8_AIO_SUB_PAGE_2", 8},
+    {"SENSE_FEATURE_PAGE_9_POWER_MANAGEMENT_SUB_PAGE_1", 4},
+    {"SENSE_FEATURE_PAGE_A_SOFTWARE_RAID_SUB_PAGE_1", 2},
+    {"SENSE_FEATURE_PAGE_B_BALMERIN_SUB_PAGE_1", 2},
+    {"SENSE_FEATURE_PAGE_C_MISC_SUB_PAGE_1", 7},
+    {"SENSE_FEATURE_PAGE_D_NVME_SUB_PAGE_1", 4},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_2_PERFORM_DEVICE_MGMT", 3},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_3_OOB_COMMAND", 5},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_4_ID_CONTROLLER", 2},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_5_CONTROLLER_PARAMETERS", 2},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_6_OFA", 4},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_7_BP_DISCOVERY_PROTOCOL", 4},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA", 2},
+};
+
+// The bytes of a registered layout that no member covers: (structure, first
+// byte, length).
+struct CatalogueHole {
+    const char *structure;
+    uint64_t offset;
+    uint64_t length;
+};
+
+const CatalogueHole CATALOGUE_HOLES[] = {
+    {"IDENTIFY_CONTROLLER", 115, 1},
+    {"SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_2_LU_CACHE", 5, 1},
+    {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 7, 1},
+    {"SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1", 6, 1},
+    {"SENSE_FEATURE_PAGE_C_MISC_SUB_PAGE_1", 6, 1},
+};
+
+void registerCatalogue() {
+    registerControllerStructures(false);
+    registerCatalogueTypeProxies();
+}
+
+// The registry's member records of the structure at index, in order.
+std::vector<const MemberInstance *> recordsOf(uint64_t index) {
+    std::vector<const MemberInstance *> records;
+    for (uint64_t i = 0; i < memberInstanceCount; ++i)
+        if (memberInstances[i].structureIndex == index)
+            records.push_back(&memberInstances[i]);
+    return records;
+}
+
+uint64_t indexOf(const std::string &name) {
+    for (uint64_t i = 0; i < structureInstanceCount; ++i)
+        if (name == structureInstances[i].name)
+            return i;
+    return ~uint64_t(0);
+}
+
+// The element width of a number type text (1, 2, 4, 8), 0 for any other.
+uint64_t numberWidth(const std::string &type) {
+    const std::string element = structureElementType(type);
+    if (element == "BYTE")
+        return 1;
+    if (element == "WORD")
+        return 2;
+    if (element == "DWORD")
+        return 4;
+    if (element == "QWORD")
+        return 8;
+    return 0;
+}
+
+} // namespace
+
+TEST(ControllerCatalogue, RegistersEveryStructureAtItsIndexAndSize) {
+    registerCatalogue();
+    const uint64_t count = sizeof(CATALOGUE_ROWS) / sizeof(CATALOGUE_ROWS[0]);
+    ASSERT_EQ(157u, count);
+    ASSERT_EQ(count, structureInstanceCount);
+    for (const CatalogueRow &row : CATALOGUE_ROWS) {
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(row.name, structureInstances[row.index].name);
+        EXPECT_EQ(row.size, structureInstances[row.index].size);
+        EXPECT_EQ(row.size, StructureProxy(row.name, nullptr).size());
+    }
+    EXPECT_LT(memberInstanceCount, MEMBER_INSTANCE_CAPACITY);
+}
+
+// Every registered layout lies inside its structure, member after member in
+// ascending order without overlap, and covers every byte but the listed
+// holes, so that its member sizes and holes add up to its size.
+TEST(ControllerCatalogue, LayoutsCoverTheirStructuresExactly) {
+    registerCatalogue();
+    std::set<std::string> holesSeen;
+    std::set<std::string> filled;
+    for (uint64_t index = 0; index < structureInstanceCount; ++index) {
+        const std::string name = structureInstances[index].name;
+        const std::vector<const MemberInstance *> records = recordsOf(index);
+        if (records.empty())
+            continue;
+        SCOPED_TRACE(name);
+        filled.insert(name);
+        std::map<std::string, uint64_t>::const_iterator expected = FILLED_MEMBER_COUNTS.find(name);
+        ASSERT_NE(FILLED_MEMBER_COUNTS.end(), expected) << "a layout without its member count";
+        EXPECT_EQ(expected->second, records.size());
+
+        const uint64_t size = structureInstances[index].size;
+        uint64_t end = 0, covered = 0, holes = 0;
+        std::set<std::string> names;
+        for (const MemberInstance *member : records) {
+            SCOPED_TRACE(member->name);
+            EXPECT_TRUE(names.insert(member->name).second) << "member named twice";
+            EXPECT_GT(member->size, 0u);
+            EXPECT_LE(member->offset + member->size, size);
+            ASSERT_GE(member->offset, end) << "overlaps or precedes the member before";
+            if (member->offset > end) {
+                bool listed = false;
+                for (const CatalogueHole &hole : CATALOGUE_HOLES)
+                    if (name == hole.structure && hole.offset == end &&
+                        hole.length == member->offset - end)
+                        listed = holesSeen.insert(name + "@" + std::to_string(end)).second;
+                EXPECT_TRUE(listed) << "unlisted hole at " << end;
+                holes += member->offset - end;
+            }
+            end = member->offset + member->size;
+            covered += member->size;
+        }
+        EXPECT_EQ(size, end) << "the last member ends the structure";
+        EXPECT_EQ(size, covered + holes);
+    }
+    EXPECT_EQ(sizeof(CATALOGUE_HOLES) / sizeof(CATALOGUE_HOLES[0]), holesSeen.size());
+    for (const auto &entry : FILLED_MEMBER_COUNTS)
+        EXPECT_EQ(1u, filled.count(entry.first)) << entry.first << " has no layout";
+}
+
+// The members other code relies on, with the types the registry reports.
+TEST(ControllerCatalogue, ReportsTheMembersOfIdentifyAndThePages) {
+    registerCatalogue();
+    const StructureTest::MemberInfoRow rows[] = {
+        {"IDENTIFY_CONTROLLER", "bConfiguredLogicalDrives", "BYTE", 0, 1, false},
+        {"IDENTIFY_CONTROLLER", "dwConfigurationSignature", "DWORD", 1, 4, false},
+        {"IDENTIFY_CONTROLLER", "cMarketingRevision", "char", 40, 1, false},
+        {"IDENTIFY_CONTROLLER", "bMoreSwappedCableFlags", "BYTE", 114, 1, false},
+        {"IDENTIFY_CONTROLLER", "bAccessModuleStatus", "BYTE", 116, 1, false},
+        {"IDENTIFY_CONTROLLER", "bRAID6Support", "BYTE", 117, 1, false},
+        {"IDENTIFY_CONTROLLER", "pbFeaturesSupported", "BYTE []", 118, 11, false},
+        {"IDENTIFY_CONTROLLER", "bInternalPortStatus", "BYTE []", 168, 8, false},
+        {"IDENTIFY_CONTROLLER", "sProductID", "char []", 208, 16, false},
+        {"IDENTIFY_CONTROLLER", "wOffsetToZonedInDriveMap", "WORD", 238, 2, false},
+        {"IDENTIFY_CONTROLLER", "wPCIDeviceID", "WORD", 365, 2, false},
+        {"IDENTIFY_CONTROLLER", "dwRebootReasons", "DWORD", 527, 4, false},
+        {"IDENTIFY_CONTROLLER", "reserved1", "RESERVED []", 531, 493, false},
+        {"SENSE_FEATURE", "StartingHeader", "SENSE_FEATURE_STARTING_HEADER", 0, 4, true},
+        {"SENSE_FEATURE", "Pages", "BYTE []", 4, 508, false},
+        {"SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1", "PageHeader", "SENSE_FEATURE_PAGE_HEADER", 0, 4,
+         true},
+        {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_4_ID_CONTROLLER", "bFlags1", "DWORD", 4, 4, false},
+        {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_3_OOB_COMMAND", "reserved", "BYTE []", 7, 2, false},
+        {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", "dwRAIDLevelSupportBitmap", "DWORD", 8, 4, false},
+        {"SENSE_FEATURE_PAGE_8_AIO_SUB_PAGE_2", "wMaxAIOTransferSizeWithCryptoToRAID550660", "WORD",
+         12, 2, false},
+    };
+    for (const StructureTest::MemberInfoRow &row : rows)
+        StructureTest::expectMemberInfo(row);
+
+    // Every page begins with its header.
+    int pages = 0;
+    for (uint64_t index = 0; index < structureInstanceCount; ++index) {
+        const std::string name = structureInstances[index].name;
+        if (name.compare(0, 19, "SENSE_FEATURE_PAGE_") != 0 || name == "SENSE_FEATURE_PAGE_HEADER")
+            continue;
+        ++pages;
+        const std::vector<const MemberInstance *> records = recordsOf(index);
+        ASSERT_FALSE(records.empty()) << name;
+        EXPECT_STREQ("PageHeader", records.front()->name) << name;
+        EXPECT_STREQ("SENSE_FEATURE_PAGE_HEADER", records.front()->type) << name;
+        EXPECT_EQ(4u, records.front()->size) << name;
+    }
+    EXPECT_EQ(23, pages);
+
+    // Member names match with their case only.
+    unsigned char reply[1024] = {7};
+    StructureProxy identify("IDENTIFY_CONTROLLER", reply);
+    EXPECT_EQ("0x07", identify.getMemberValue("bConfiguredLogicalDrives"));
+    EXPECT_EQ("", identify.getMemberValue("BCONFIGUREDLOGICALDRIVES"));
+}
+
+// A page structure laid over its place in a feature-page reply: pages
+// (1, 1) with one body byte and (2, 1) with eight, back to back.
+TEST(ControllerCatalogue, PageStructureOverItsPlaceInTheReply) {
+    registerCatalogue();
+    unsigned char reply[512] = {};
+    const unsigned char head[] = {0, 0, 21,   0,    1,    1, 1,    0,    0x5A, 2,   1,
+                                  8, 0, 0x81, 0x82, 0x83, 0, 0x04, 0x03, 0x02, 0x01};
+    std::copy(head, head + sizeof(head), reply);
+    EXPECT_EQ(
+        "0x0015",
+        StructureProxy("SENSE_FEATURE_STARTING_HEADER", reply).getMemberValue("wTotalLength"));
+    StructureProxy raid("SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", reply + 9, sizeof(reply) - 9);
+    EXPECT_EQ("0x01020304", raid.getMemberValue("dwRAIDLevelSupportBitmap"));
+    EXPECT_EQ("0x83", raid.getMemberValue("bFlagsForSpares"));
+    EXPECT_EQ("0x5A", StructureProxy("SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_1", reply + 4)
+                          .getMemberValue("bFlags"));
+}
+
+// The byte-order converters of the command layer describe some of the same
+// structures: every member they convert lies, whole and at its element
+// width, inside one registered number member (looked for inside nested
+// structures), so the two descriptions agree wherever a layout is registered.
+TEST(ControllerCatalogue, ByteOrderLayoutsAgreeWithTheRegistry) {
+    registerCatalogue();
+    int compared = 0;
+    for (const ByteOrderLayout *layout : allByteOrderLayouts()) {
+        const uint64_t index = indexOf(layout->name);
+        ASSERT_LT(index, structureInstanceCount) << layout->name << " is not registered";
+        EXPECT_EQ(structureInstances[index].size, layout->size) << layout->name;
+        if (recordsOf(index).empty())
+            continue;
+        for (size_t m = 0; m < layout->memberCount; ++m) {
+            const ByteOrderMember &converted = layout->members[m];
+            for (uint64_t element = 0; element < converted.count; ++element) {
+                uint64_t at = converted.offset + element * converted.stride;
+                SCOPED_TRACE(std::string(layout->name) + " byte " + std::to_string(at));
+                uint64_t structure = index;
+                const MemberInstance *leaf = nullptr;
+                for (int depth = 0; depth < 4 && leaf == nullptr; ++depth) {
+                    const MemberInstance *covering = nullptr;
+                    for (const MemberInstance *member : recordsOf(structure))
+                        if (member->offset <= at &&
+                            at + converted.width <= member->offset + member->size)
+                            covering = member;
+                    ASSERT_NE(nullptr, covering) << "no member holds it";
+                    const uint64_t nested = indexOf(structureElementType(covering->type));
+                    if (nested >= structureInstanceCount) {
+                        leaf = covering;
+                        break;
+                    }
+                    ASSERT_GT(structureInstances[nested].size, 0u);
+                    at = (at - covering->offset) % structureInstances[nested].size;
+                    structure = nested;
+                }
+                ASSERT_NE(nullptr, leaf);
+                EXPECT_EQ(converted.width, numberWidth(leaf->type)) << leaf->name;
+                EXPECT_EQ(0u, (at - leaf->offset) % converted.width) << leaf->name;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GE(compared, 13) << "IDENTIFY_CONTROLLER's converted members at least";
+}
