@@ -89,17 +89,10 @@ Slot event(uint16_t eventClass, uint16_t subclass, uint16_t detail,
     return slot;
 }
 
-std::string textOf(const Common::map<unsigned short, std::string> &map, unsigned short key) {
-    Common::map<unsigned short, std::string>::const_iterator found = map.find(key);
-    return found == map.end() ? "(none)" : found->second;
-}
-std::string textOf(const Common::map<unsigned int, std::string> &map, unsigned int key) {
-    Common::map<unsigned int, std::string>::const_iterator found = map.find(key);
-    return found == map.end() ? "(none)" : found->second;
-}
-std::string textOf(const Common::map<unsigned long long, std::string> &map,
-                   unsigned long long key) {
-    Common::map<unsigned long long, std::string>::const_iterator found = map.find(key);
+// The text stored under the key, or "(none)".
+template <typename K>
+std::string textOf(const Common::map<K, std::string> &map, unsigned long long key) {
+    typename Common::map<K, std::string>::const_iterator found = map.find(static_cast<K>(key));
     return found == map.end() ? "(none)" : found->second;
 }
 

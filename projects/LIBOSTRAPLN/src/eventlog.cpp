@@ -298,7 +298,7 @@ unsigned long long detailKey(unsigned short eventClass, unsigned short subclass,
 // take another class's rows, so it has no detail text and no detail line.
 const unsigned short LARGEST_DETAIL_SUBCLASS = 0xFF;
 
-// The pieces of a detail line.
+// What the detail lines are made of.
 std::string hex2(uint32_t value) {
     return Common::toHexString<unsigned char>(static_cast<unsigned char>(value));
 }
