@@ -1,9 +1,10 @@
 // The event-log decoder on an arbitrary configuration data area: the bytes
 // as the report summaries hand them over (the whole "RIS Hex Dump" value:
-// the dump's bytes, then zeros), and as they stand, with their own count.
-// While the decoder is still a placeholder this target fuzzes its interface
-// only; it takes the real decoder as it lands.
-#include "reportpresentation.h"
+// the dump's bytes, then zeros), and as they stand, with their own count,
+// so that a log cut short anywhere is decoded too. Every decoded event has
+// a number below its log's count.
+#include "eventlog.h"
+#include "fuzztexts.h"
 #include "textreportscanner.h"
 
 #include <cstddef>
@@ -20,7 +21,17 @@ void eventLogFuzzDecode(const std::vector<unsigned char> &bytes) {
     const std::size_t count = bytes.size();
     Common::list<PLN::EventLogEntry> entries;
     std::string serialNumber;
-    PLN::decodeEventLog(bytes.empty() ? nullptr : bytes.data(), &count, entries, serialNumber);
+    if (!PLN::decodeEventLog(bytes.empty() ? nullptr : bytes.data(), &count, entries, serialNumber))
+        FuzzTexts::fail("event log", "decoding failed");
+    const std::size_t events = count >= PLN::EVENT_LOG_COUNT_OFFSET + 2
+                                   ? std::size_t(bytes[PLN::EVENT_LOG_COUNT_OFFSET]) << 8 |
+                                         bytes[PLN::EVENT_LOG_COUNT_OFFSET + 1]
+                                   : 0;
+    if (serialNumber.size() > PLN::EVENT_LOG_SERIAL_SIZE || entries.size() > events)
+        FuzzTexts::fail("event log", "a longer serial number or more events than the log holds");
+    for (Common::list<PLN::EventLogEntry>::iterator at = entries.begin(); at != entries.end(); ++at)
+        if (at->m_index >= events)
+            FuzzTexts::fail("event log", "an event number past the count");
 }
 
 } // namespace

@@ -116,3 +116,44 @@ TEST(ByteOrderConversions, TheByteSwapsOfSixteenBits) {
         EXPECT_EQ(uint8_t(value), bytes[1]) << value;
     }
 }
+
+// The conversions between big-endian and host order: the value's most
+// significant byte first in memory on this host, each its own inverse, and
+// both branches of the host test tried through the order given.
+TEST(ByteOrderConversions, BigEndianValues) {
+    struct Case16 {
+        uint16_t value, swapped;
+    };
+    const Case16 cases16[] = {{0x00FF, 0xFF00}, {0x1234, 0x3412}, {0, 0}, {0xFFFF, 0xFFFF}};
+    for (const Case16 &c : cases16) {
+        EXPECT_EQ(c.swapped, Common::ByteOrderDetail::bigEndian16(c.value, true)) << c.value;
+        EXPECT_EQ(c.value, Common::ByteOrderDetail::bigEndian16(c.value, false)) << c.value;
+        const uint16_t big = Common::toBigEndian16(c.value);
+        EXPECT_EQ(c.value, Common::toBigEndian16(big)) << c.value;
+        unsigned char bytes[2];
+        std::memcpy(bytes, &big, sizeof(big));
+        EXPECT_EQ((Bytes{uint8_t(c.value >> 8), uint8_t(c.value)}), Bytes(bytes, bytes + 2))
+            << c.value;
+    }
+
+    struct Case32 {
+        uint32_t value, swapped;
+    };
+    const Case32 cases32[] = {{0x01020304, 0x04030201},
+                              {0x000000FF, 0xFF000000},
+                              {0x80000001, 0x01000080},
+                              {0, 0},
+                              {0xFFFFFFFF, 0xFFFFFFFF}};
+    for (const Case32 &c : cases32) {
+        EXPECT_EQ(c.swapped, Common::swapBytes32(c.value)) << c.value;
+        EXPECT_EQ(c.value, Common::swapBytes32(Common::swapBytes32(c.value))) << c.value;
+        EXPECT_EQ(c.swapped, Common::ByteOrderDetail::bigEndian32(c.value, true)) << c.value;
+        EXPECT_EQ(c.value, Common::ByteOrderDetail::bigEndian32(c.value, false)) << c.value;
+        const uint32_t big = Common::toBigEndian32(c.value);
+        EXPECT_EQ(big, Common::fromBigEndian32(c.value)) << c.value;
+        EXPECT_EQ(c.value, Common::fromBigEndian32(big)) << c.value;
+        unsigned char bytes[4];
+        std::memcpy(bytes, &big, sizeof(big));
+        EXPECT_EQ(c.value, readBigEndian32(bytes)) << c.value;
+    }
+}

@@ -166,18 +166,6 @@ const std::map<std::string, std::function<void()>> &placeholderAnswers() {
              EXPECT_EQ("", PLN::getDeviceDisplayName(Core::DevicePtr()));
          }},
         {"currentTimeText", [] { EXPECT_EQ("", PLN::currentTimeText()); }},
-        {"initEventStrings", [] { PLN::initEventStrings(); }},
-        {"decodeEventLog",
-         [] {
-             const unsigned char bytes[64] = {0x01, 0x02};
-             const std::size_t count = sizeof(bytes);
-             Common::list<PLN::EventLogEntry> entries;
-             entries.push_back(PLN::EventLogEntry());
-             std::string serialNumber = "stale";
-             EXPECT_FALSE(PLN::decodeEventLog(bytes, &count, entries, serialNumber));
-             EXPECT_EQ(1u, entries.size());
-             EXPECT_EQ("", serialNumber);
-         }},
         {"analyzeDeviceStatus",
          [] {
              Common::map<std::string, std::string> messages;

@@ -1,4 +1,5 @@
 #include "demo/textreportroundtrip.h"
+#include "lcngordr.h"
 #include "libostrapln.h"
 #include "reportsummary.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,9 +74,8 @@ std::vector<std::string> withHeader(const std::vector<std::string> &lines) {
 
 const std::string DUMP = entryLine("   RIS Hex Dump", "00 01 02");
 
-// Summary data filled by hand (the event decoder of this build decodes
-// nothing): two controllers, the first with two areas, one holding two
-// events and one none, the second with no area.
+// Summary data filled by hand: two controllers, the first with two areas,
+// one holding two events and one none, the second with no area.
 void fillByHand(ReportSummaryData &data) {
     data.m_properties[OSTRAPLN_PRIVATE::APPLICATION_NAME] = "KVR";
     data.m_properties[OSTRAPLN_PRIVATE::APPLICATION_VERSION] = "5.10";
@@ -144,8 +145,8 @@ std::string eventLogHead(const std::string &version, const std::string &module,
 
 // The plain-text writer's own report read back: the header, the controller
 // and the device names of its configuration data area. The serial number is
-// empty and no event is listed: the event decoder of this build decodes
-// nothing.
+// empty and no event is listed: the area's 48 bytes end before the event
+// log.
 TEST(ReportSummary, SummariesOfTheWritersOwnText) {
     const std::string text = renderedReport();
     EXPECT_EQ("Application Name : KVR\n"
@@ -476,4 +477,57 @@ TEST(ReportSummary, EventLogIsValidJsonWhateverTheTexts) {
               "\"Subclass\": \"\\u00e2\\u0082\", \"Summary\": \"\\u00c0\\u00af\", "
               "\"Detail\": \"\\u00ed\\u00a0\\u0080 \\ud83d\\ude00\"}]}]}]}}\n",
               pythonJson(out.getBuffer()));
+}
+
+// A dump that holds an event log: its serial number goes to "ctrlinfo", its
+// events, decoded, to "eventlog".
+TEST(ReportSummary, EventsAndSerialNumberOfADump) {
+    std::vector<unsigned char> area(8228 + 2 * 44, 0);
+    std::memcpy(&area[4192], "  ZSN0042\0\0\0\0\0\0\0", 16);
+    writeBigEndian16(&area[8224], 2); // two events from slot 0
+    unsigned char *slot = &area[8228];
+    writeBigEndian16(slot, 5); // a logical drive's state change
+    writeBigEndian32(slot + 8, 2);
+    writeBigEndian32(slot + 12, 3);
+    writeBigEndian32(slot + 28, 2021u << 16 | 1u << 8 | 5u);
+    writeBigEndian32(slot + 32, 7 * 3600 + 4 * 60 + 9);
+    slot += 44;
+    writeBigEndian16(slot, 14); // a class without texts, and no time stamp
+    writeBigEndian32(slot + 32, 86400);
+    const std::string text = report(withHeader(
+        {"\r\nZenta A : Identify Controller\r\n",
+         "\r\nZenta A : ZentaArray Configuration Metadata\r\n", entryLine("Device Number", "PD1"),
+         entryLine("RIS Hex Dump", TextReportTest::hexDump(area))}));
+
+    EXPECT_NE(std::string::npos, summaryOf(text, false)
+                                     .find("Zenta A\nDevice(s)               : PD1\n"
+                                           "Controller Serial Number: ZSN0042\n"));
+    const std::string eventLog = summaryOf(text, true);
+    EXPECT_NE(std::string::npos,
+              eventLog.find("               \"NumEvents\" : \"2\",\n"
+                            "               \"Devices\" : \"PD1\",\n"
+                            "               \"Events\" : \n"
+                            "                 [\n"
+                            "                   {\n"
+                            "                     \"ID\" : \"Event 1\",\n"
+                            "                     \"Timestamp\" : \"2021-01-05 07:04:09\",\n"
+                            "                     \"Class\" : \"Logical Drive\",\n"
+                            "                     \"Subclass\" : \"Status\",\n"
+                            "                     \"Summary\" : \"State change.\",\n"
+                            "                     \"Detail\" : \"State change, logical drive "
+                            "0x0002. Previous logical drive state (0x03): Logical drive is "
+                            "degraded. New logical drive state (0x00): Logical drive OK. Spare "
+                            "status (0x00): No spare configured\"\n"
+                            "                   },\n"
+                            "                   {\n"
+                            "                     \"ID\" : \"Event 2\",\n"
+                            "                     \"Timestamp\" : \"\",\n"
+                            "                     \"Class\" : \"\",\n"
+                            "                     \"Subclass\" : \"\",\n"
+                            "                     \"Summary\" : \"\",\n"
+                            "                     \"Detail\" : \"\"\n"
+                            "                   }\n"
+                            "                 ]\n"))
+        << eventLog;
+    EXPECT_NE(std::string::npos, pythonJson(eventLog).find("\"ID\": \"Event 2\"")) << eventLog;
 }

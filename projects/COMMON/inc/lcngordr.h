@@ -16,17 +16,23 @@
 
 namespace Common {
 
+// Found at every call, never cached: the first byte of a 32-bit 1.
 inline bool hostIsLittleEndian() {
-    const uint16_t probe = 1;
+    const uint32_t probe = 1;
     unsigned char first = 0;
     std::memcpy(&first, &probe, sizeof(first));
     return first == 1;
 }
 
+// The four bytes of the value in reverse order, on every host.
+inline uint32_t swapBytes32(uint32_t value) {
+    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+}
+
 // A little-endian value as the host holds it: unchanged on a little-endian
 // host, its bytes reversed on a big-endian one.
 inline uint32_t fromLittleEndian32(uint32_t value) {
-    return hostIsLittleEndian() ? value : __builtin_bswap32(value);
+    return hostIsLittleEndian() ? value : swapBytes32(value);
 }
 
 inline uint64_t fromLittleEndian64(uint64_t value) {
@@ -100,9 +106,40 @@ inline void bigEndianToHost64(uint8_t *buffer, size_t size, size_t offset) {
 
 // Exchanges the two bytes of a u16.
 inline uint16_t byteSwap16(uint16_t value) { return uint16_t((value >> 8) | (value << 8)); }
+
+namespace Common {
+namespace ByteOrderDetail {
+
+// The conversions between big-endian and host order for a host of the
+// order given, so that both branches can be tried on any host.
+inline uint16_t bigEndian16(uint16_t value, bool littleEndianHost) {
+    return littleEndianHost ? byteSwap16(value) : value;
+}
+inline uint32_t bigEndian32(uint32_t value, bool littleEndianHost) {
+    return littleEndianHost ? swapBytes32(value) : value;
+}
+
+} // namespace ByteOrderDetail
+} // namespace Common
+
 // The u16 in big-endian byte order.
 inline uint16_t byteSwapU16(uint16_t value) {
-    return Common::hostIsLittleEndian() ? byteSwap16(value) : value;
+    return Common::ByteOrderDetail::bigEndian16(value, Common::hostIsLittleEndian());
 }
+
+// Conversions of whole values between big-endian and host order. Each is
+// its own inverse, so one serves both ways: a big-endian field read from a
+// buffer to its host value, a host value to the big-endian one to store.
+namespace Common {
+
+inline uint16_t toBigEndian16(uint16_t value) { return byteSwapU16(value); }
+
+inline uint32_t fromBigEndian32(uint32_t value) {
+    return ByteOrderDetail::bigEndian32(value, hostIsLittleEndian());
+}
+
+inline uint32_t toBigEndian32(uint32_t value) { return fromBigEndian32(value); }
+
+} // namespace Common
 
 #endif

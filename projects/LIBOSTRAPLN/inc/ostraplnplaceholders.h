@@ -36,8 +36,6 @@
     X(formatStructureMemberValue)               /* nothing: no rule applies */ \
     X(getDeviceDisplayName)                     /* the device's type identifier; empty for no device */ \
     X(currentTimeText)                          /* nothing: the time is unknown */ \
-    X(initEventStrings)                         /* nothing: there are no event texts */ \
-    X(decodeEventLog)                           /* nothing: no event, no serial number, false */ \
     X(analyzeDeviceStatus)                      /* nothing: no status message */ \
     /* end of the placeholder list */
 // clang-format on

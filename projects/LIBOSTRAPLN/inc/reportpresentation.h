@@ -17,8 +17,8 @@
 // in ostraplnplaceholders.h until their tables are written: names and values
 // come back as the identifiers themselves (except the names of the report's
 // own node kinds, which the document model is built from), no device is
-// named after an association, no value gets a unit, the time is unknown, no
-// event is decoded and no status message is raised.
+// named after an association, no value gets a unit, the time is unknown and
+// no status message is raised. The event log is decoded (eventlog.h).
 namespace OSTRAPLN_PRIVATE {
 
 class CKVRPresenter {
@@ -51,7 +51,8 @@ std::string getDeviceDisplayName(Common::shared_ptr<Core::Device> device);
 // The local time as the report shows it; empty when it cannot be had.
 std::string currentTimeText();
 
-// One decoded controller event.
+// One decoded controller event: its number in decoding order and its texts,
+// each empty where the event has none.
 struct EventLogEntry {
     uint32_t m_index;
     std::string m_timestamp;
@@ -61,10 +62,13 @@ struct EventLogEntry {
     std::string m_detail;
 };
 
+// Fills the event text tables of eventlog.h; a second call changes nothing.
 void initEventStrings();
 
-// Decodes the event ring of one configuration data area, appending the
-// events to entries, and sets serialNumber to the controller's serial.
+// Decodes the event ring of one configuration data area of *count bytes,
+// appending the events to entries (not cleared first), and sets
+// serialNumber to the controller's serial number. Nothing outside the
+// bytes is read; the result is always true.
 bool decodeEventLog(const unsigned char *bytes, const std::size_t *count,
                     Common::list<EventLogEntry> &entries, std::string &serialNumber);
 

@@ -94,14 +94,6 @@ std::string getDeviceDisplayName(Common::shared_ptr<Core::Device> device) {
 
 std::string currentTimeText() { return std::string(); }
 
-void initEventStrings() {}
-
-bool decodeEventLog(const unsigned char *, const std::size_t *, Common::list<EventLogEntry> &,
-                    std::string &serialNumber) {
-    serialNumber.clear();
-    return false;
-}
-
 void analyzeDeviceStatus(Common::shared_ptr<Core::Device>,
                          Common::map<std::string, std::string> &) {}
 
