@@ -182,7 +182,7 @@ TestUtil::ZipMembers wholeWith(TestUtil::ZipMembers members, const std::string &
 // well formed; "-val" accepts it with 0 and gives each corruption its code.
 TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         const RunResult run = runWith({"-kvr", "-f", "report.zip"});
@@ -235,7 +235,7 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
 // and the golden output of each.
 TEST_F(WholeReport, EveryReportCommandWorks) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
 
@@ -343,7 +343,7 @@ std::vector<std::string> wholeTreeValues() {
 // every value of the SSD report's tree appears in its JSON data.
 TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
