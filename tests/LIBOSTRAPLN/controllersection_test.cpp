@@ -1,5 +1,6 @@
 #include "devicereportnode.h"
 #include "libostrapln.h"
+#include "ostrapersonality.h"
 #include "plnglobals.h"
 #include "reportgenerator.h"
 
@@ -9,6 +10,7 @@
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
+#include "devicefinder.h"
 #include "drivelocationhint.h"
 #include "driveworkloadidentifiers.h"
 #include "interfacediagnosticmod.h"
@@ -35,6 +37,7 @@ using WalkTest::WalkDevicePtr;
 namespace ST = Interface::StorageMod;
 namespace SectionPD = Interface::StorageMod::PhysicalDrive;
 namespace SectionLoad = Interface::DiagnosticMod::PhysicalDrive;
+namespace SectionNames = OSTRAPERSONALITY;
 
 const std::string SEC_DIAG =
     Interface::DiagnosticMod::ArrayController::OPERATION_READ_DEVICE_DIAGNOSTIC_INFO;
@@ -58,6 +61,13 @@ const char *const SEC_FAILURE = Interface::KORALMod::OperationReturn::ATTR_VALUE
 
 std::string sectionRan(const std::string &operation, const std::string &id) {
     return operation + "@" + id;
+}
+
+// The device of that unique id below the root.
+Core::DevicePtr sectionDevice(const Core::DevicePtr &root, const std::string &id) {
+    Core::DeviceFinder finder(root);
+    finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID, Core::AttributeValue(id));
+    return finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
 }
 
 // The operations a device may offer, one object per name shared by every
@@ -208,15 +218,27 @@ TEST(ControllerSection, DiagnosticReportVisitsEveryReportedDevice) {
 
     const std::vector<OSTRAPLN_PRIVATE::Property *> nodes = PropertyTreeTest::childrenOf(*report);
     ASSERT_EQ(5u, nodes.size());
-    // Display names are the placeholder presentation's: the type texts.
-    EXPECT_EQ((WalkAttributes{{"deviceType", SEC_AC}, {"id", "FAC:1"}, {"marketingName", SEC_FAC}}),
-              WalkTest::attributesOf(*nodes[0]));
-    EXPECT_EQ((WalkAttributes{{"deviceType", SEC_PD}, {"id", "A-P1"}, {"marketingName", SEC_PD}}),
-              WalkTest::attributesOf(*nodes[1]));
+    // Device types read as the display table gives them; controllers and
+    // drives of a controller are named by their builders, a drive behind an
+    // adapter by its capacity, interface and serial number.
     EXPECT_EQ(
-        (WalkAttributes{{"deviceType", SEC_NZPD}, {"id", "H-P1"}, {"marketingName", SEC_NZPD}}),
-        WalkTest::attributesOf(*nodes[4]));
-    EXPECT_EQ((WalkAttributes{{"deviceType", SEC_PD}, {"id", "B-P1"}, {"marketingName", SEC_PD}}),
+        (WalkAttributes{{"deviceType", "ArrayController"},
+                        {"id", "FAC:1"},
+                        {"marketingName", SectionNames::getControllerDisplayName(system.failed)}}),
+        WalkTest::attributesOf(*nodes[0]));
+    EXPECT_EQ((WalkAttributes{{"deviceType", "PhysicalDrive"},
+                              {"id", "A-P1"},
+                              {"marketingName", SectionNames::getPhysicalDriveDisplayName(
+                                                    sectionDevice(system.root, "A-P1"))}}),
+              WalkTest::attributesOf(*nodes[1]));
+    EXPECT_EQ((WalkAttributes{{"deviceType", "NonZentaArrayPhysicalDrive"},
+                              {"id", "H-P1"},
+                              {"marketingName", " SATA SSD"}}),
+              WalkTest::attributesOf(*nodes[4]));
+    EXPECT_EQ((WalkAttributes{{"deviceType", "PhysicalDrive"},
+                              {"id", "B-P1"},
+                              {"marketingName", SectionNames::getPhysicalDriveDisplayName(
+                                                    sectionDevice(system.root, "B-P1"))}}),
               WalkTest::attributesOf(*nodes[2]));
 }
 
@@ -245,16 +267,19 @@ TEST(ControllerSection, SsdReportKeepsControllersSolidStateDrivesAndEnclosures) 
               sectionOutline(*report));
     const std::vector<OSTRAPLN_PRIVATE::Property *> nodes = PropertyTreeTest::childrenOf(*report);
     ASSERT_EQ(4u, nodes.size());
-    EXPECT_EQ((WalkAttributes{{"deviceType", SEC_ENCLOSURE},
+    EXPECT_EQ((WalkAttributes{{"deviceType", "StorageEnclosure"},
                               {"id", "A-ENC"},
-                              {"marketingName", SEC_ENCLOSURE}}),
+                              {"marketingName", SectionNames::getStorageEnclosureDisplayName(
+                                                    sectionDevice(system.root, "A-ENC"))}}),
               WalkTest::attributesOf(*nodes[1]));
     EXPECT_TRUE(nodes[1]->ChildrenBegin() == nodes[1]->ChildrenEnd());
     // A solid-state drive's own node shows its port in this report only.
-    EXPECT_EQ(
-        (WalkAttributes{
-            {"deviceType", SEC_PD}, {"id", "B-P1"}, {"marketingName", SEC_PD}, {"port", "1I"}}),
-        WalkTest::attributesOf(*nodes[2]));
+    EXPECT_EQ((WalkAttributes{{"deviceType", "PhysicalDrive"},
+                              {"id", "B-P1"},
+                              {"marketingName", SectionNames::getPhysicalDriveDisplayName(
+                                                    sectionDevice(system.root, "B-P1"))},
+                              {"port", "1I"}}),
+              WalkTest::attributesOf(*nodes[2]));
 }
 
 // The console report covers the given controller alone; on the library's
@@ -584,15 +609,19 @@ TEST(DeviceReportNode, FailedControllerAndOutlineNodes) {
     Common::shared_ptr<PropertyComposite> node =
         OSTRAPLN_PRIVATE::buildFailedControllerNode(generator, failed);
     EXPECT_EQ("Device", node->GetName());
-    EXPECT_EQ((WalkAttributes{{"deviceType", SEC_AC}, {"id", "FAC:9"}, {"marketingName", SEC_FAC}}),
+    EXPECT_EQ((WalkAttributes{{"deviceType", "ArrayController"},
+                              {"id", "FAC:9"},
+                              {"marketingName", SectionNames::getControllerDisplayName(failed)}}),
               WalkTest::attributesOf(*node));
     EXPECT_EQ((std::vector<std::string>{"Errors"}), WalkTest::outlineOf(*node));
 
-    Common::shared_ptr<PropertyComposite> outline =
-        OSTRAPLN_PRIVATE::buildOutlineNode(operations.reported(SEC_ENCLOSURE, "E:1"));
+    const WalkDevicePtr enclosure = operations.reported(SEC_ENCLOSURE, "E:1");
+    Common::shared_ptr<PropertyComposite> outline = OSTRAPLN_PRIVATE::buildOutlineNode(enclosure);
     EXPECT_EQ("Device", outline->GetName());
     EXPECT_EQ((WalkAttributes{
-                  {"deviceType", SEC_ENCLOSURE}, {"id", "E:1"}, {"marketingName", SEC_ENCLOSURE}}),
+                  {"deviceType", "StorageEnclosure"},
+                  {"id", "E:1"},
+                  {"marketingName", SectionNames::getStorageEnclosureDisplayName(enclosure)}}),
               WalkTest::attributesOf(*outline));
     EXPECT_TRUE(outline->ChildrenBegin() == outline->ChildrenEnd());
     Common::shared_ptr<PropertyComposite> bare =
@@ -652,7 +681,9 @@ TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANo
             EXPECT_EQ(ssd ? ssdOnly : whole, WalkTest::outlineOf(*report)) << ssd;
             ASSERT_TRUE(report->ChildrenBegin() != report->ChildrenEnd());
             EXPECT_EQ(
-                (WalkAttributes{{"deviceType", SEC_AC}, {"id", id}, {"marketingName", SEC_FAC}}),
+                (WalkAttributes{{"deviceType", "ArrayController"},
+                                {"id", id},
+                                {"marketingName", SectionNames::getControllerDisplayName(failed)}}),
                 WalkTest::attributesOf(**report->ChildrenBegin()));
             // Five top-level devices, each with a start, a node and a final
             // call.

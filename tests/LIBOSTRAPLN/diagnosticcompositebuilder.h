@@ -122,10 +122,13 @@ inline std::string row(const std::string &id, const std::string &value,
            ", type=char [], value=" + value + "}";
 }
 
-// The line of a member converted generically (name, type, size, value;
-// the offset only feeds the member formatting).
-inline std::string memberLine(const std::string &name, const std::string &value) {
-    return "MetaProperty {id=" + name + ", size=1, type=BYTE, value=" + value + "}";
+// The line of a member converted generically (its shown name, its readable
+// value when it has one, type, size, value; the offset only feeds the member
+// formatting).
+inline std::string memberLine(const std::string &name, const std::string &value,
+                              const std::string &metaValue = std::string()) {
+    return "MetaProperty {id=" + name + (metaValue.empty() ? "" : ", metaValue=" + metaValue) +
+           ", size=1, type=BYTE, value=" + value + "}";
 }
 
 // A parent node for the conversions, as the device node builder makes it.

@@ -1,8 +1,7 @@
 // The diagnostic composite tree to report properties: the dispatcher, its
 // three tests, the generic converter and the byte-dump converter, on
-// hand-built trees. The display services are still their placeholders:
-// values and names other than the report's node kinds and keys come back
-// unchanged.
+// hand-built trees. Names show as the display lookups give them: structure
+// names as words, member names without their type prefix.
 
 #include "reportgenerator.h"
 
@@ -66,36 +65,36 @@ struct DispatchCase {
 };
 
 const std::string ERROR_LINE =
-    "MetaProperty {id=wCommandStatus, statusLevel=Critical, type=WORD, value=0x0001}";
+    "MetaProperty {id=Command Status, statusLevel=Critical, type=WORD, value=0x0001}";
 
 TEST(DiagnosticProperties, DispatcherPicksTheConverterByKindAndName) {
     const CompositeNode bit = bitPosition({{"ATTR_NAME_VALUE", "0"}});
     const CompositeNode error = errorRecord("wCommandStatus", "0x0001");
-    const std::string defaultStatus = row("Status", "ATTR_VALUE_STATUS_INFORMATIONAL", "13");
+    const std::string defaultStatus = row("Status", "Informational", "13");
     const std::vector<DispatchCase> cases = {
         {"a structure with its members",
          "Other",
          structure("CONTROLLER_STATUS", {member("bA", "0x01"), member("bB", "0x02")}),
-         {"MetaStructure {id=CONTROLLER_STATUS}", "  " + memberLine("bA", "0x01"),
-          "  " + memberLine("bB", "0x02")}},
+         {"MetaStructure {id=Controller Status}", "  " + memberLine("A", "0x01"),
+          "  " + memberLine("B", "0x02")}},
         {"a failed SURFACE_STATUS is reported under any device",
          "Other",
          structure("SURFACE_STATUS", {error, member("bA", "0x01")}),
-         {"MetaStructure {id=SURFACE_STATUS}", "  " + ERROR_LINE, "  " + memberLine("bA", "0x01")}},
+         {"MetaStructure {id=Surface Status}", "  " + ERROR_LINE, "  " + memberLine("A", "0x01")}},
         {"a failed CREATED_BY_DATA is reported",
          "ArrayController",
          structure("CREATED_BY_DATA", {error}),
-         {"MetaStructure {id=CREATED_BY_DATA}", "  " + ERROR_LINE}},
+         {"MetaStructure {id=Created By Data}", "  " + ERROR_LINE}},
         {"a failed error log is converted generically",
          "Other",
          structure("SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG",
                    {error, member("dwErrorsLogged", "0x00000003")}),
-         {"MetaStructure {id=SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG}", "  " + ERROR_LINE,
-          "  " + memberLine("dwErrorsLogged", "0x00000003")}},
+         {"MetaStructure {id=Serial SCSI Physical Drive Error Log}", "  " + ERROR_LINE,
+          "  " + memberLine("Errors Logged", "0x00000003", "3")}},
         {"SURFACE_STATUS under an array controller",
          "ArrayController",
          structure("SURFACE_STATUS", {member("bA", "0x01")}),
-         {"MetaStructure {id=SURFACE_STATUS}", "  " + memberLine("bA", "0x01")}},
+         {"MetaStructure {id=Surface Status}", "  " + memberLine("A", "0x01")}},
         {"SURFACE_STATUS under another device",
          "ATTR_VALUE_TYPE_ARRAY_CONTROLLER",
          structure("SURFACE_STATUS", {member("bA", "0x01")}),
@@ -108,54 +107,54 @@ TEST(DiagnosticProperties, DispatcherPicksTheConverterByKindAndName) {
          "Other",
          structure("SENSE", {member("bQualifier", "0x01"), member("bSenseCode", "0x02"),
                              member("bOther", "0x03")}),
-         {"MetaStructure {id=SENSE}", "  " + memberLine("bSenseCode", "0x02"),
-          "  " + memberLine("bQualifier", "0x01"), "  " + memberLine("bOther", "0x03")}},
+         {"MetaStructure {id=Sense}", "  " + memberLine("ASC", "0x02"),
+          "  " + memberLine("ASCQ", "0x01"), "  " + memberLine("Other", "0x03")}},
         {"a sense code before its qualifier keeps the order",
          "Other",
          structure("SENSE", {member("bSenseCode", "0x02"), member("bQualifier", "0x01")}),
-         {"MetaStructure {id=SENSE}", "  " + memberLine("bSenseCode", "0x02"),
-          "  " + memberLine("bQualifier", "0x01")}},
+         {"MetaStructure {id=Sense}", "  " + memberLine("ASC", "0x02"),
+          "  " + memberLine("ASCQ", "0x01")}},
         {"a lone qualifier at the end, an index and a bit child skipped",
          "Other",
          structure("SENSE", {indexNode({}), member("bSenseCode", "0x02"), bit,
                              member("bQualifier", "0x01")}),
-         {"MetaStructure {id=SENSE}", "  " + memberLine("bSenseCode", "0x02"),
-          "  " + memberLine("bQualifier", "0x01")}},
+         {"MetaStructure {id=Sense}", "  " + memberLine("ASC", "0x02"),
+          "  " + memberLine("ASCQ", "0x01")}},
         {"a member with bit positions",
          "Other",
          member("bFlags", "0x01", {bit}),
-         {"MetaPropertyStructure {id=bFlags, size=4, type=char [], value=0x01}",
+         {"MetaPropertyStructure {id=Flags, size=4, type=char [], value=0x01}",
           "  MetaStructure {}", "    " + defaultStatus}},
         {"a bBuffer with children goes by the child rules",
          "Other",
          member("bBuffer", "0x01 0x02 0x03", {bit}),
-         {"MetaPropertyStructure {id=bBuffer, size=14, type=char [], value=0x01 0x02 0x03}",
+         {"MetaPropertyStructure {id=RIS Hex Dump, size=14, type=char [], value=0x01 0x02 0x03}",
           "  MetaStructure {}", "    " + defaultStatus}},
         {"index children without bits are dropped from a plain member",
          "Other",
          member("wMap", "0x0001", {indexNode({{"ATTR_NAME_VALUE", "0"}})}),
-         {memberLine("wMap", "0x0001")}},
+         {memberLine("Map", "0x0001")}},
         {"index children of a device-number member make instances",
          "Other",
          member("wDeviceNumber", "0x0001", {indexNode({{"ATTR_NAME_VALUE", "0"}})}),
-         {"MetaPropertyStructure {id=wDeviceNumber, size=6, type=char [], value=0x0001}",
+         {"MetaPropertyStructure {id=Device Number, size=6, type=char [], value=0x0001}",
           "  MetaStructure {}", "    " + defaultStatus}},
         {"a member with a member child",
          "Other",
          member("bOuter", "0x01", {member("bInner", "0x02")}),
-         {memberLine("bOuter", "0x01"), "  " + memberLine("bInner", "0x02")}},
+         {memberLine("Outer", "0x01"), "  " + memberLine("Inner", "0x02")}},
         {"a childless bNVRAMRawHexDump is a byte dump",
          "Other",
          member("bNVRAMRawHexDump", "0x01 0x02 0x03"),
-         {"MetaProperty {ATTR_NAME_OFFSET=0, id=bNVRAMRawHexDump, size=1, type=BYTE, "
+         {"MetaProperty {ATTR_NAME_OFFSET=0, id=NVRAM Raw Hex Dump, size=1, type=BYTE, "
           "value=01 02 03}"}},
         {"a member structure with its instances",
          "Other",
          memberStructure("driveInfo", {instance("0", "8", {member("bA", "0x01")}),
                                        instance("8", "8", {member("bA", "0x02")})}),
-         {"MetaPropertyStructure {id=driveInfo, size=64, type=STRUCT}", "  MetaStructure {size=8}",
-          "    " + memberLine("bA", "0x01"), "  MetaStructure {size=8}",
-          "    " + memberLine("bA", "0x02")}},
+         {"MetaPropertyStructure {id=Info, size=64, type=STRUCT}", "  MetaStructure {size=8}",
+          "    " + memberLine("A", "0x01"), "  MetaStructure {size=8}",
+          "    " + memberLine("A", "0x02")}},
         {"an error record alone", "Other", error, {ERROR_LINE}},
     };
     CReportGenerator generator;
@@ -171,7 +170,7 @@ TEST(DiagnosticProperties, GenericConverterAppendsAndReturnsTheComposite) {
         generator.convertCompositeTree(structure("A", {member("bA", "0x01")}), device);
     const Common::shared_ptr<PropertyComposite> second =
         generator.convertCompositeTree(structure("B"), device);
-    Lines expected = {"MetaStructure {id=A}", "  " + memberLine("bA", "0x01"),
+    Lines expected = {"MetaStructure {id=A}", "  " + memberLine("A", "0x01"),
                       "MetaStructure {id=B}"};
     EXPECT_EQ(expected, describeChildren(*device));
     ASSERT_FALSE(first.isNull());
@@ -204,17 +203,17 @@ TEST(DiagnosticProperties, DeviceTreeKeepsTheDecodedOrder) {
          it != data->childrenEnd(); ++it)
         generator.convertDiagnosticComposite(*it, device);
     const Lines expected = {
-        "MetaStructure {id=ID_CONTROLLER}",
-        "  " + memberLine("bA", "0x01"),
-        "MetaStructure {id=SENSE_CONFIG}",
-        "  MetaPropertyStructure {id=slots, size=64, type=STRUCT}",
+        "MetaStructure {id=Id Controller}",
+        "  " + memberLine("A", "0x01"),
+        "MetaStructure {id=Sense Config}",
+        "  MetaPropertyStructure {id=Slots, size=64, type=STRUCT}",
         "    MetaStructure {size=4}",
-        "      " + memberLine("bB", "0x02"),
-        "      MetaPropertyStructure {id=inner, size=64, type=STRUCT}",
+        "      " + memberLine("B", "0x02"),
+        "      MetaPropertyStructure {id=Inner, size=64, type=STRUCT}",
         "        MetaStructure {size=2}",
-        "          " + memberLine("bC", "0x03"),
-        "  " + memberLine("bD", "0x04"),
-        "MetaStructure {id=SENSE_CACHE}",
+        "          " + memberLine("C", "0x03"),
+        "  " + memberLine("D", "0x04"),
+        "MetaStructure {id=Sense Cache}",
         "  " + ERROR_LINE,
     };
     EXPECT_EQ(expected, describeChildren(*device));
@@ -250,10 +249,11 @@ TEST(DiagnosticProperties, HexDumpDropsTheElementPrefixes) {
         generator.convertHexDumpMember(member("bBuffer", c.value), parent);
         const Lines lines = describeChildren(*parent);
         ASSERT_EQ(1u, lines.size()) << c.value;
-        EXPECT_EQ(std::string("MetaProperty {ATTR_NAME_OFFSET=0, id=bBuffer, size=1, type=BYTE, "
-                              "value=") +
-                      c.expected + "}",
-                  lines[0])
+        EXPECT_EQ(
+            std::string("MetaProperty {ATTR_NAME_OFFSET=0, id=RIS Hex Dump, size=1, type=BYTE, "
+                        "value=") +
+                c.expected + "}",
+            lines[0])
             << c.value;
     }
 
@@ -261,7 +261,7 @@ TEST(DiagnosticProperties, HexDumpDropsTheElementPrefixes) {
     Common::shared_ptr<PropertyComposite> parent = deviceNode();
     generator.convertHexDumpMember(
         node("ATTR_NAME_MEMBER", {{"ATTR_NAME_NAME", "bBuffer"}}, {member("x", "0x01")}), parent);
-    EXPECT_EQ(Lines({"MetaProperty {id=bBuffer}"}), describeChildren(*parent));
+    EXPECT_EQ(Lines({"MetaProperty {id=RIS Hex Dump}"}), describeChildren(*parent));
 }
 
 } // namespace

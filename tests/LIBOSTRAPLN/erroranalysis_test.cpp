@@ -42,7 +42,7 @@ TEST(ConsolidatedErrors, EntriesCarryTheDeviceAndTheMessage) {
                               {"message", "Drive failed"},
                               {"severity", "Critical"}}),
               WalkTest::attributesOf(*first));
-    EXPECT_EQ((WalkAttributes{{"marketingName", "ATTR_VALUE_TYPE_DRIVE_CAGE"},
+    EXPECT_EQ((WalkAttributes{{"marketingName", "Drive Cage"},
                               {"message", "Cage <hot> & \"loud\""},
                               {"severity", "Warning"}}),
               WalkTest::attributesOf(*second));

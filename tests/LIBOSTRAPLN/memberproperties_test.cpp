@@ -1,10 +1,10 @@
 // Members decoded element by element: the member structure header, the rows
 // of an instance, bit-field and indexed members, and the device an index
-// names, looked up in a small hand-built library tree. The display services
-// are still their placeholders: values come back unchanged, a meta value
-// shows its pair's value under the pair's name, a device's display name is
-// its type text and no device is named after an association.
+// names, looked up in a small hand-built library tree. Names and values show
+// as the display lookups give them; drives are named by their builders,
+// which answer their type identifiers until they are written.
 
+#include "ostrapersonality.h"
 #include "plnglobals.h"
 #include "reportgenerator.h"
 
@@ -12,6 +12,7 @@
 
 #include "cloneableinherit.h"
 #include "devicecomposite.h"
+#include "devicefinder.h"
 #include "interfacekoralmod.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,9 @@ typedef std::vector<std::string> MemberLines;
 
 const char *const MEMBER_TYPE = Interface::KORALMod::Device::ATTR_NAME_TYPE;
 const char *const MEMBER_ROOT_TYPE = Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
-const std::string MEMBER_DEFAULT_STATUS = row("Status", "ATTR_VALUE_STATUS_INFORMATIONAL", "13");
+const std::string MEMBER_DEFAULT_STATUS = row("Status", "Informational", "13");
+// The name of a physical drive by its builder's answer today.
+const std::string MEMBER_DRIVE_NAME = "ATTR_VALUE_TYPE_PHYSICAL_DRIVE";
 
 // A device with the attributes the test gives it; its unique id is its key.
 class MemberTestDevice
@@ -92,9 +95,9 @@ Core::AttributeValue criteria(const CompositeAttributes &attributes) {
 TEST_F(MemberPropertiesTest, HeaderShowsTheMemberNameAndItsValue) {
     const std::vector<std::pair<CompositeNode, std::string>> cases = {
         {member("bFlags", "0x0102"),
-         "MetaPropertyStructure {id=bFlags, size=6, type=char [], value=0x0102}"},
+         "MetaPropertyStructure {id=Flags, size=6, type=char [], value=0x0102}"},
         {node("ATTR_NAME_MEMBER", {{"ATTR_NAME_NAME", "wMap"}}),
-         "MetaPropertyStructure {id=wMap, size=0, type=char [], value=}"},
+         "MetaPropertyStructure {id=Map, size=0, type=char [], value=}"},
         {CompositeNode(new Core::AttributeComposite("ATTR_NAME_MEMBER", Core::AttributeValue("x"))),
          "MetaPropertyStructure {id=, size=0, type=char [], value=}"},
     };
@@ -126,31 +129,29 @@ TEST_F(MemberPropertiesTest, InstanceRowsFollowTheMapOrder) {
           {"ATTR_NAME_META_VALUE", flag},
           {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_WARNING"}},
          true,
-         {row("Position", "3"), row("Value", "1"),
-          row("ATTR_NAME_CACHE_FLAGS", "ATTR_VALUE_FLAG_ON"),
-          row("Status", "ATTR_VALUE_STATUS_WARNING")}},
+         {row("Position", "3"), row("Value", "1"), row("Cache Flags", "Attr Value Flag On"),
+          row("Status", "Warning")}},
         {"a flag without a bit value",
          {{"ATTR_NAME_VALUE", "12"}, {"ATTR_NAME_META_VALUE", flag}},
          true,
-         {row("Position", "12"), row("ATTR_NAME_CACHE_FLAGS", "ATTR_VALUE_FLAG_ON"),
-          MEMBER_DEFAULT_STATUS}},
+         {row("Position", "12"), row("Cache Flags", "Attr Value Flag On"), MEMBER_DEFAULT_STATUS}},
         {"a parity group shows alone",
          {{"ATTR_NAME_VALUE", "3"},
           {"ATTR_NAME_BIT_VALUE", "1"},
           {"ATTR_NAME_META_VALUE", metaValue("ATTR_NAME_PARITY_GROUP", "2")}},
          true,
-         {row("ATTR_NAME_PARITY_GROUP", "2"), MEMBER_DEFAULT_STATUS}},
+         {row("Parity Group", "2"), MEMBER_DEFAULT_STATUS}},
         {"a device meta value shows alone",
          {{"ATTR_NAME_VALUE", "3"},
           {"ATTR_NAME_META_VALUE", metaValue("ATTR_NAME_ASSOCIATION", "pd1")}},
          true,
-         {row("ATTR_NAME_ASSOCIATION", "pd1"), MEMBER_DEFAULT_STATUS}},
-        {"an association shows the position (no device is named yet)",
+         {row("Association", "pd1"), MEMBER_DEFAULT_STATUS}},
+        {"an association shows the position (no device to search from)",
          {{"ATTR_NAME_VALUE", "4"},
           {"ATTR_NAME_ASSOCIATION", criteria({{"ATTR_NAME_BAY", "1"}})},
           {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_CRITICAL"}},
          true,
-         {row("Position", "4"), row("Status", "ATTR_VALUE_STATUS_CRITICAL")}},
+         {row("Position", "4"), row("Status", "Critical")}},
         {"a meta value that holds no pair",
          {{"ATTR_NAME_VALUE", "5"}, {"ATTR_NAME_META_VALUE", "text"}},
          true,
@@ -159,7 +160,7 @@ TEST_F(MemberPropertiesTest, InstanceRowsFollowTheMapOrder) {
         {"no position without a value attribute",
          {{"ATTR_NAME_META_VALUE", flag}},
          false,
-         {row("Position", ""), row("ATTR_NAME_CACHE_FLAGS", "ATTR_VALUE_FLAG_ON")}},
+         {row("Position", ""), row("Cache Flags", "Attr Value Flag On")}},
     };
     for (const InstanceCase &c : cases) {
         Core::AttributeMap values;
@@ -169,6 +170,35 @@ TEST_F(MemberPropertiesTest, InstanceRowsFollowTheMapOrder) {
         generator.addInstanceProperties(values, instance, c.withDefaultStatus);
         EXPECT_EQ(c.expected, describeChildren(instance)) << c.what;
     }
+}
+
+// An association, as an instance's own criteria or as a meta value, names
+// the device it points to below the controller of the device reported.
+TEST_F(MemberPropertiesTest, AssociationsNameTheDeviceBelowTheReportedController) {
+    Core::DevicePtr controller = *OSTRAPLN_PRIVATE::PLNGlobals.m_root->ChildrenBegin();
+    Core::DeviceFinder finder(controller);
+    finder.addCriterion("ATTR_NAME_BAY", Core::AttributeValue("2"));
+    const std::string tape = OSTRAPERSONALITY::getPhysicalDriveDisplayName(
+        finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN));
+    ASSERT_EQ("ATTR_VALUE_TYPE_TAPE_DRIVE", tape) << "the builder's answer today";
+    const Core::AttributeValue toTape = criteria({{"ATTR_NAME_BAY", "2"}, {"ATTR_NAME_BOX", "7"}});
+    generator.m_currentDevice = (*controller->ChildrenBegin());
+
+    Core::AttributeMap own;
+    own["ATTR_NAME_VALUE"] = Core::AttributeValue("4");
+    own["ATTR_NAME_ASSOCIATION"] = toTape;
+    PropertyComposite ownInstance("MetaStructure");
+    generator.addInstanceProperties(own, ownInstance, false);
+    EXPECT_EQ((MemberLines{row("Position", "4"), row("Device", tape)}),
+              describeChildren(ownInstance));
+
+    Core::AttributeMap meta;
+    meta["ATTR_NAME_META_VALUE"] =
+        Core::AttributeValue(Core::AttributePair("ATTR_NAME_ASSOCIATION", toTape));
+    PropertyComposite metaInstance("MetaStructure");
+    generator.addInstanceProperties(meta, metaInstance, false);
+    EXPECT_EQ((MemberLines{row("Association", tape)}), describeChildren(metaInstance));
+    generator.m_currentDevice = Core::DevicePtr();
 }
 
 TEST_F(MemberPropertiesTest, BitFieldMemberMakesOneInstancePerChild) {
@@ -186,17 +216,17 @@ TEST_F(MemberPropertiesTest, BitFieldMemberMakesOneInstancePerChild) {
     generator.convertBitFieldMember(flags, parent);
     const MemberLines expected = {
         "MetaProperty {}",
-        "MetaPropertyStructure {id=bFlags, size=4, type=char [], value=0x05}",
+        "MetaPropertyStructure {id=Flags, size=4, type=char [], value=0x05}",
         "  MetaStructure {}",
         "    " + row("Position", "0"),
-        "    " + row("ATTR_NAME_FLAGS", "A"),
+        "    " + row("Flags", "A"),
         "    " + MEMBER_DEFAULT_STATUS,
         "  MetaStructure {}",
         "    " + MEMBER_DEFAULT_STATUS,
         "  MetaStructure {}",
         "    " + row("Position", "2"),
-        "    " + row("ATTR_NAME_FLAGS", "C"),
-        "    " + row("Status", "ATTR_VALUE_STATUS_WARNING"),
+        "    " + row("Flags", "C"),
+        "    " + row("Status", "Warning"),
     };
     EXPECT_EQ(expected, describeChildren(*parent));
 }
@@ -254,16 +284,16 @@ TEST_F(MemberPropertiesTest, IndexedMemberNamesTheDeviceOfEachIndex) {
                    {bit0})});
     const std::string none = row("Device", "None", "4");
     const MemberLines expected = {
-        "MetaPropertyStructure {id=bDriveMap, size=4, type=char [], value=0x03}",
+        "MetaPropertyStructure {id=Drive Map, size=4, type=char [], value=0x03}",
         "  MetaStructure {}",
         "    " + row("Index", "0"),
-        "    " + row("Device", "ATTR_VALUE_TYPE_PHYSICAL_DRIVE"),
+        "    " + row("Device", MEMBER_DRIVE_NAME),
         "    " + row("Position", "0"),
-        "    " + row("ATTR_NAME_STATE", "OK"),
+        "    " + row("State", "OK"),
         "    " + MEMBER_DEFAULT_STATUS,
         "  MetaStructure {}",
         "    " + row("Index", "0"),
-        "    " + row("Device", "ATTR_VALUE_TYPE_PHYSICAL_DRIVE"),
+        "    " + row("Device", MEMBER_DRIVE_NAME),
         "    " + MEMBER_DEFAULT_STATUS,
         "  MetaStructure {}",
         "    " + row("Index", "1"),
@@ -277,7 +307,7 @@ TEST_F(MemberPropertiesTest, IndexedMemberNamesTheDeviceOfEachIndex) {
         "    " + row("Index", "4"),
         "    " + none,
         "    " + row("Position", "0"),
-        "    " + row("ATTR_NAME_STATE", "OK"),
+        "    " + row("State", "OK"),
         "    " + MEMBER_DEFAULT_STATUS,
     };
     EXPECT_EQ(expected, dispatched(generator, map));

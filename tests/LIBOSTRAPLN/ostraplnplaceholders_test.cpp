@@ -6,6 +6,7 @@
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "ostracommonservices.h"
+#include "ostrapersonality.h"
 #include "reportpresentation.h"
 #include "schemamodroot.h"
 #include "schemaremotevolume.h"
@@ -21,6 +22,7 @@ namespace {
 
 namespace PLN = OSTRAPLN_PRIVATE;
 namespace CS = OSTRACOMMON;
+namespace PS = OSTRAPERSONALITY;
 
 using SchemaTest::attributesOf;
 
@@ -75,6 +77,15 @@ void expectTopLevelRule(CS::TopLevelReenumeratePredicateWithCallback &overRoot,
     EXPECT_TRUE(overOther.RunDiscoverOperation(controller, "OPERATION_DISCOVER_PHYSICAL_DRIVES"));
 }
 
+// A display-name builder that names a device by its type identifier, and
+// no device by the empty text.
+void expectTypeIdentifier(std::string (*build)(Common::shared_ptr<Core::Device>)) {
+    const Core::DevicePtr root = placeholderRoot();
+    EXPECT_EQ(Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT, build(root));
+    EXPECT_EQ("ATTR_VALUE_TYPE_ARRAY", build(placeholderChild(root, "ATTR_VALUE_TYPE_ARRAY")));
+    EXPECT_EQ("", build(Core::DevicePtr()));
+}
+
 // What each row of the list answers today, by row.
 const std::map<std::string, std::function<void()>> &placeholderAnswers() {
     static const std::map<std::string, std::function<void()>> answers = {
@@ -121,51 +132,15 @@ const std::map<std::string, std::function<void()>> &placeholderAnswers() {
                  placeholderChild(root, "ATTR_VALUE_TYPE_ARRAY"));
              expectTopLevelRule(overRoot, overOther, root);
          }},
-        {"CKVRPresenter::getDisplayName",
-         [] {
-             EXPECT_EQ("MetaProperty", PLN::CKVRPresenter::getDisplayName("ATTR_NAME_MEMBER"));
-             EXPECT_EQ("Device", PLN::CKVRPresenter::getDisplayName("ATTR_NAME_DIAGNOSTIC_DATA"));
-             EXPECT_EQ("ATTR_NAME_SERIAL_NUMBER",
-                       PLN::CKVRPresenter::getDisplayName("ATTR_NAME_SERIAL_NUMBER"));
-         }},
-        {"CKVRPresenter::getDisplayValue",
-         [] {
-             EXPECT_EQ("ATTR_VALUE_STATUS_OK",
-                       PLN::CKVRPresenter::getDisplayValue("ATTR_NAME_STATUS",
-                                                           "ATTR_VALUE_STATUS_OK", "controller"));
-         }},
-        {"CKVRPresenter::getAttributeDisplayValue",
-         [] {
-             const Core::AttributePair held("ATTR_NAME_CACHE",
-                                            Core::AttributeValue(Core::AttributePair(
-                                                "ATTR_NAME_RATIO", Core::AttributeValue("25"))));
-             const Core::AttributePair plain("ATTR_NAME_CACHE", Core::AttributeValue("25"));
-             EXPECT_EQ("25", PLN::CKVRPresenter::getAttributeDisplayValue(held, Core::DevicePtr()));
-             EXPECT_EQ("", PLN::CKVRPresenter::getAttributeDisplayValue(plain, Core::DevicePtr()));
-         }},
-        {"pairValueText",
-         [] {
-             const Core::AttributePair held("ATTR_NAME_CACHE",
-                                            Core::AttributeValue(Core::AttributePair(
-                                                "ATTR_NAME_RATIO", Core::AttributeValue("25"))));
-             EXPECT_EQ("ATTR_NAME_RATIO", PLN::pairValueText(held));
-             EXPECT_EQ("", PLN::pairValueText(
-                               Core::AttributePair("ATTR_NAME_CACHE", Core::AttributeValue("25"))));
-         }},
-        {"findAssociatedDeviceName",
-         [] {
-             Core::AttributeMap criteria;
-             EXPECT_EQ("", PLN::findAssociatedDeviceName(criteria, placeholderRoot()));
-         }},
-        {"formatStructureMemberValue",
-         [] { EXPECT_EQ("", PLN::formatStructureMemberValue("uiTemperature", "41", "12")); }},
-        {"getDeviceDisplayName",
-         [] {
-             EXPECT_EQ(Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT,
-                       PLN::getDeviceDisplayName(placeholderRoot()));
-             EXPECT_EQ("", PLN::getDeviceDisplayName(Core::DevicePtr()));
-         }},
-        {"currentTimeText", [] { EXPECT_EQ("", PLN::currentTimeText()); }},
+        {"getControllerDisplayName", [] { expectTypeIdentifier(&PS::getControllerDisplayName); }},
+        {"getArrayDisplayName", [] { expectTypeIdentifier(&PS::getArrayDisplayName); }},
+        {"getLogicalDriveDisplayName",
+         [] { expectTypeIdentifier(&PS::getLogicalDriveDisplayName); }},
+        {"getPhysicalDriveDisplayName",
+         [] { expectTypeIdentifier(&PS::getPhysicalDriveDisplayName); }},
+        {"getSEPDisplayName", [] { expectTypeIdentifier(&PS::getSEPDisplayName); }},
+        {"getStorageEnclosureDisplayName",
+         [] { expectTypeIdentifier(&PS::getStorageEnclosureDisplayName); }},
         {"analyzeDeviceStatus",
          [] {
              Common::map<std::string, std::string> messages;

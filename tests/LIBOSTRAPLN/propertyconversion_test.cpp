@@ -1,7 +1,5 @@
-// One attribute composite to one report property. The display services are
-// still their placeholders: node kinds and the attribute keys "id", "value",
-// "size", "type" and "statusLevel" get their real names, every other name and
-// every value comes back unchanged, and a meta value shows its pair's value.
+// One attribute composite to one report property, with the display names
+// and values the presentation gives it and a member's readable value.
 
 #include "reportgenerator.h"
 
@@ -57,23 +55,29 @@ struct ConvertCase {
 TEST(PropertyConversion, ConvertCompositeWritesDisplayNamesAndValues) {
     const std::vector<ConvertCase> cases = {
         {"a member: the offset feeds only the member formatting", member("bFlags", "0x01", {}, "8"),
-         false, memberLine("bFlags", "0x01")},
+         false, memberLine("Flags", "0x01")},
+        {"a member with a readable value", member("dwRISSize", "0x800"), false,
+         memberLine("RIS Size", "0x800", "1 MiB")},
+        {"a member whose offset picks its rule", member("wTimerRemaining", "0x1E", {}, "98"), false,
+         memberLine("Timer Remaining", "0x1e", "3 second(s)")},
+        {"the same member at another offset", member("wTimerRemaining", "0x1E", {}, "4"), false,
+         memberLine("Timer Remaining", "0x1e")},
         {"a structure",
          node("ATTR_NAME_STRUCTURE",
               {{"ATTR_NAME_NAME", "SURFACE_STATUS"}, {"ATTR_NAME_VARIATION", "2"}}),
-         false, "MetaStructure {id=SURFACE_STATUS, variation=2}"},
+         false, "MetaStructure {id=Surface Status, variation=2}"},
         {"the status is written as statusLevel only",
          node("ATTR_NAME_BIT_POSITION",
               {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_WARNING"}, {"ATTR_NAME_VALUE", "3"}}),
-         false, "ATTR_NAME_BIT_POSITION {statusLevel=ATTR_VALUE_STATUS_WARNING, value=3}"},
+         false, "ATTR_NAME_BIT_POSITION {statusLevel=Warning, value=3}"},
         {"the type without withDeviceType",
          node("ATTR_NAME_DIAGNOSTIC_DATA",
               {{"ATTR_NAME_TYPE", "ATTR_VALUE_TYPE_ARRAY_CONTROLLER"}, {"ATTR_NAME_NAME", "ctrl"}}),
-         false, "Device {id=ctrl, type=ATTR_VALUE_TYPE_ARRAY_CONTROLLER}"},
+         false, "Device {id=Ctrl, type=ArrayController}"},
         {"the type with withDeviceType",
          node("ATTR_NAME_DIAGNOSTIC_DATA",
               {{"ATTR_NAME_TYPE", "ATTR_VALUE_TYPE_ARRAY_CONTROLLER"}, {"ATTR_NAME_NAME", "ctrl"}}),
-         true, "Device {deviceType=ATTR_VALUE_TYPE_ARRAY_CONTROLLER, id=ctrl}"},
+         true, "Device {deviceType=ArrayController, id=Ctrl}"},
         {"an association never shows",
          node("ATTR_NAME_INDEX",
               {{"ATTR_NAME_ASSOCIATION", Core::AttributeMap()}, {"ATTR_NAME_VALUE", "5"}}),
@@ -83,16 +87,16 @@ TEST(PropertyConversion, ConvertCompositeWritesDisplayNamesAndValues) {
               {{"ATTR_NAME_NAME", "bMode"},
                {"ATTR_NAME_META_VALUE", metaValue("ATTR_NAME_MODE", "ATTR_VALUE_MODE_FAST")},
                {"ATTR_NAME_VALUE", "0x02"}}),
-         false, "MetaProperty {id=bMode, metaValue=ATTR_VALUE_MODE_FAST, value=0x02}"},
+         false, "MetaProperty {id=Mode, metaValue=Fast, value=0x02}"},
         {"a name without a display name stays",
          node("ATTR_NAME_MEMBER", {{"ATTR_NAME_BIT_VALUE", "1"}, {"ATTR_NAME_NAME", "x"}}), false,
-         "MetaProperty {ATTR_NAME_BIT_VALUE=1, id=x}"},
+         "MetaProperty {ATTR_NAME_BIT_VALUE=1, id=X}"},
         {"an error record is critical whatever its status",
          node("ATTR_NAME_ERROR", {{"ATTR_NAME_NAME", "wCommandStatus"},
                                   {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_INFORMATIONAL"},
                                   {"ATTR_NAME_TYPE", "WORD"},
                                   {"ATTR_NAME_VALUE", "0x0002"}}),
-         false, "MetaProperty {id=wCommandStatus, statusLevel=Critical, type=WORD, value=0x0002}"},
+         false, "MetaProperty {id=Command Status, statusLevel=Critical, type=WORD, value=0x0002}"},
         {"a node whose value is no map keeps only its name",
          CompositeNode(
              new Core::AttributeComposite("ATTR_NAME_STRUCTURE", Core::AttributeValue(7u))),

@@ -5,6 +5,7 @@
 #include "LIBOSTRAPLN/reportframetestsupport.h"
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "simtest/simmachinetest.h"
+#include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,8 @@ const std::vector<CountCase> COUNT_CASES = {
 };
 
 const std::string MODULE_VERSION = "Diagnostic Module Version=5.10.44.0 2021-01-20";
+// The local time of the fixed clock, as the header shows it.
+const std::string GENERATION_TIME = "MetaProperty Time Generated=Tuesday March 05, 2024 2:07:09PM";
 
 // Runs the report on the tree as the library's tree.
 bool generate(OSTRAPLN_PRIVATE::CReportGenerator &generator, const Core::DevicePtr &root,
@@ -139,6 +142,7 @@ TEST(ReportGeneration, CountTreeFollowsEveryChangeOfTheTree) {
 // properties come in their order, the root named after the report.
 TEST(ReportGeneration, HeadersAndSelectedControllersInTreeOrder) {
     TreeGuard guard;
+    TestUtil::FakeTime clock;
     GenerationTree tree;
     OSTRAPLN_PRIVATE::CReportGenerator generator;
     generator.m_versionLabel = "KVR Version";
@@ -150,10 +154,10 @@ TEST(ReportGeneration, HeadersAndSelectedControllersInTreeOrder) {
     EXPECT_EQ("KVRReport", OSTRAPLN_PRIVATE::PropertyFactory::GetRoot(std::string())->GetName());
     // The headers come first; after them the section walk's node of the
     // failed controller (the controllers that answer add none here).
-    EXPECT_EQ((std::vector<std::string>{"MetaProperty KVR Version=1.2.3.4 test",
-                                        "MetaProperty " + MODULE_VERSION,
-                                        "MetaProperty Time Generated=", "Device F1="}),
-              reportHeaders());
+    EXPECT_EQ(
+        (std::vector<std::string>{"MetaProperty KVR Version=1.2.3.4 test",
+                                  "MetaProperty " + MODULE_VERSION, GENERATION_TIME, "Device F1="}),
+        reportHeaders());
     // The first report is all zeros, then one after the header, one with the
     // total, the section walk's own reports, and one at the end (no report
     // after a selection's re-enumeration).
@@ -177,6 +181,7 @@ TEST(ReportGeneration, HeadersAndSelectedControllersInTreeOrder) {
 // version of the root's own is listed before the time.
 TEST(ReportGeneration, EmptySelectionReenumeratesTheRootOnce) {
     TreeGuard guard;
+    TestUtil::FakeTime clock;
     GenerationTree tree;
     tree.root->addAttribute(
         Core::AttributePair("ATTR_NAME_PALISKO_VERSION", Core::AttributeValue(std::string("9.1"))));
@@ -187,8 +192,8 @@ TEST(ReportGeneration, EmptySelectionReenumeratesTheRootOnce) {
     EXPECT_EQ("SSDWearGaugeReport",
               OSTRAPLN_PRIVATE::PropertyFactory::GetRoot(std::string())->GetName());
     EXPECT_EQ((std::vector<std::string>{"MetaProperty =", "MetaProperty " + MODULE_VERSION,
-                                        "MetaProperty PALISKO Version=9.1",
-                                        "MetaProperty Time Generated=", "Device F1="}),
+                                        "MetaProperty PALISKO Version=9.1", GENERATION_TIME,
+                                        "Device F1="}),
               reportHeaders());
     // The frame's reports (zeros first, the total after the re-enumeration)
     // with the section walk's between them.
@@ -302,8 +307,7 @@ TEST_F(GenerationOnSimulatedSystem, ReportOverTheWholeTreeAndOverTwoControllers)
         const std::vector<std::string> nodes = reportHeaders();
         ASSERT_EQ(8u, nodes.size());
         EXPECT_EQ((std::vector<std::string>{"MetaProperty KVR Version=5.10.44.0 2021-01-20",
-                                            "MetaProperty " + MODULE_VERSION,
-                                            "MetaProperty Time Generated="}),
+                                            "MetaProperty " + MODULE_VERSION, GENERATION_TIME}),
                   std::vector<std::string>(nodes.begin(), nodes.begin() + 3));
         for (std::size_t i = 3; i < nodes.size(); ++i)
             EXPECT_EQ(0u, nodes[i].find("Device ")) << nodes[i];

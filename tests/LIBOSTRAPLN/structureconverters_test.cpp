@@ -1,8 +1,7 @@
 // The structure-specific converters: the drive error log ring in logging
 // order, the port information with its port indexes and the enclosure data
 // folded into their structure, on hand-built composites sent through the
-// dispatcher. Values come back unchanged from the placeholder display
-// services.
+// dispatcher. Names and values show as the display lookups give them.
 
 #include "reportgenerator.h"
 
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,25 @@ using OSTRAPLN_PRIVATE::PropertyComposite;
 typedef std::vector<std::string> StructureLines;
 
 const char *const ERROR_LOG = "SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG";
+const char *const ERROR_LOG_SHOWN = "Serial SCSI Physical Drive Error Log";
+const char *const LOG_ENTRIES_SHOWN =
+    "MetaPropertyStructure {id=Physical Drive Error Log Entries, size=64, type=STRUCT}";
+
+// A counter as the log shows it: its value (a hexadecimal text in lower
+// case) with its count in decimal beside it.
+std::string logCounterLine(const std::string &name, const std::string &value) {
+    std::string shown = value;
+    std::size_t at = 0;
+    if (value.size() > 2 && value.compare(0, 2, "0x") == 0) {
+        for (char &c : shown)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        at = 2;
+    }
+    unsigned long long count = 0;
+    for (; at < value.size() && std::isxdigit(static_cast<unsigned char>(value[at])); ++at)
+        count = count * 16 + std::stoull(value.substr(at, 1), nullptr, 16);
+    return memberLine(name, shown, std::to_string(count));
+}
 
 // Entry i of a log holds the one member "bEntry" with the value "0x" i.
 std::string logEntryValue(size_t i) { return "0x" + std::to_string(i); }
@@ -44,16 +63,15 @@ struct RingCase {
 // The log's lines: its counters as plain members, then the entries that the
 // ring order gives, each an instance holding its member.
 StructureLines expectedLog(const RingCase &c) {
-    StructureLines lines = {std::string("MetaStructure {id=") + ERROR_LOG + "}"};
+    StructureLines lines = {std::string("MetaStructure {id=") + ERROR_LOG_SHOWN + "}"};
     if (c.errorsLogged != nullptr)
-        lines.push_back("  " + memberLine("dwErrorsLogged", c.errorsLogged));
+        lines.push_back("  " + logCounterLine("Errors Logged", c.errorsLogged));
     if (c.entryCount != nullptr)
-        lines.push_back("  " + memberLine("wEntryCount", c.entryCount));
-    lines.push_back("  MetaPropertyStructure {id=PhysicalDriveErrorLogEntries, size=64, "
-                    "type=STRUCT}");
+        lines.push_back("  " + logCounterLine("Entry Count", c.entryCount));
+    lines.push_back(std::string("  ") + LOG_ENTRIES_SHOWN);
     for (size_t position : c.order) {
         lines.push_back("    MetaStructure {size=16}");
-        lines.push_back("      " + memberLine("bEntry", logEntryValue(position)));
+        lines.push_back("      " + memberLine("Entry", logEntryValue(position)));
     }
     return lines;
 }
@@ -111,18 +129,18 @@ TEST(StructureConverters, DriveErrorLogReadsCountersStoredBeforeTheEntriesOnly) 
     Common::shared_ptr<PropertyComposite> parent = deviceNode("PhysicalDrive");
     generator.convertDriveErrorLog(log, parent);
     const StructureLines expected = {
-        "MetaStructure {id=PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG}",
-        "  " + memberLine("bFirst", "0x01"),
-        "  MetaPropertyStructure {id=PhysicalDriveErrorLogEntries, size=64, type=STRUCT}",
-        "  " + memberLine("dwErrorsLogged", "0x00000002"),
-        "  " + memberLine("wEntryCount", "0x0002"),
+        "MetaStructure {id=Parallel Scsi Physical Drive Error Log}",
+        "  " + memberLine("First", "0x01"),
+        std::string("  ") + LOG_ENTRIES_SHOWN,
+        "  " + memberLine("Errors Logged", "0x00000002", "2"),
+        "  " + memberLine("Entry Count", "0x0002", "2"),
     };
     EXPECT_EQ(expected, describeChildren(*parent));
 
     // A log without children is its structure alone.
     parent = deviceNode("PhysicalDrive");
     generator.convertDriveErrorLog(structure(ERROR_LOG), parent);
-    EXPECT_EQ(StructureLines({std::string("MetaStructure {id=") + ERROR_LOG + "}"}),
+    EXPECT_EQ(StructureLines({std::string("MetaStructure {id=") + ERROR_LOG_SHOWN + "}"}),
               describeChildren(*parent));
 }
 
@@ -137,10 +155,16 @@ TEST(StructureConverters, PortInfoInstancesGetTheirPortIndex) {
         {"96", "32", "3"},   {"0", "32", "0"},     {"40", "0", "40"},     {"50", "16", "3"},
         {"50", "-16", "50"}, {nullptr, "32", "0"}, {"64", nullptr, "64"}, {"x", "y", "0"},
     };
-    for (const char *name : {"internalPortInfo", "externalPortInfo", "additionalInternalPortInfo",
-                             "additionalExternalPortInfo"}) {
+    const std::vector<std::pair<std::string, std::string>> structures = {
+        {"internalPortInfo", "Internal Port Info"},
+        {"externalPortInfo", "External Port Info"},
+        {"additionalInternalPortInfo", "Additional Internal Port Info"},
+        {"additionalExternalPortInfo", "Additional External Port Info"},
+    };
+    for (const auto &structureName : structures) {
+        const std::string &name = structureName.first;
         CompositeChildren instances;
-        StructureLines expected = {"MetaPropertyStructure {id=" + std::string(name) +
+        StructureLines expected = {"MetaPropertyStructure {id=" + structureName.second +
                                    ", size=0, type=char [], value=}"};
         for (const PortCase &c : cases) {
             CompositeAttributes attributes;
@@ -155,8 +179,8 @@ TEST(StructureConverters, PortInfoInstancesGetTheirPortIndex) {
             expected.push_back(std::string("  MetaStructure {") +
                                (c.size != nullptr ? std::string("size=") + c.size : "") + "}");
             expected.push_back("    " + row("Index", c.index));
-            expected.push_back("    " + memberLine("bPortType", "0x01"));
-            expected.push_back("    MetaPropertyStructure {id=lanes, size=64, type=STRUCT}");
+            expected.push_back("    " + memberLine("Port Type", "0x01"));
+            expected.push_back("    MetaPropertyStructure {id=Lanes, size=64, type=STRUCT}");
             expected.push_back("      MetaStructure {size=1}");
         }
         CReportGenerator generator;
@@ -180,15 +204,15 @@ TEST(StructureConverters, EnclosureDataContributesItsFirstInstanceOnly) {
          member("bAfter", "0x02")});
     CReportGenerator generator;
     const StructureLines expected = {
-        "MetaStructure {id=ENCLOSURE_STATUS}",
-        "  " + memberLine("bBefore", "0x01"),
-        "  " + memberLine("bVendor", "0x5a"),
-        "  MetaPropertyStructure {id=bFlags, size=4, type=char [], value=0x01}",
+        "MetaStructure {id=Enclosure Status}",
+        "  " + memberLine("Before", "0x01"),
+        "  " + memberLine("Vendor", "0x5a"),
+        "  MetaPropertyStructure {id=Flags, size=4, type=char [], value=0x01}",
         "    MetaStructure {}",
-        "      " + row("Status", "ATTR_VALUE_STATUS_INFORMATIONAL", "13"),
+        "      " + row("Status", "Informational", "13"),
         "  ATTR_NAME_INDEX {value=2}",
-        "  " + memberLine("bAlarm", "0x03"),
-        "  " + memberLine("bAfter", "0x02"),
+        "  " + memberLine("Alarm", "0x03"),
+        "  " + memberLine("After", "0x02"),
     };
     EXPECT_EQ(expected, dispatched(generator, enclosure, "StorageEnclosure"));
 }

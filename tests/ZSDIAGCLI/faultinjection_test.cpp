@@ -625,7 +625,7 @@ class FaultRunTest : public Sim::SimMachineTest, public testing::WithParamInterf
 protected:
     void afterCleanRun(const std::function<void(FaultRuns &)> &body) {
         TestUtil::inFreshProcess([this, &body] {
-            sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+            sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
             TestUtil::TempDir folder;
             ASSERT_EQ(0, chdir(folder.path().c_str()));
             FaultRuns runs(kernel, folder);

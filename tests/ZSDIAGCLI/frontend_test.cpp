@@ -9,6 +9,7 @@
 
 #include "commandline.h"
 #include "libostrapln.h"
+#include "reportpresentation.h"
 #include "usagetext.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,23 @@ using namespace FrontEndTest;
 
 namespace {
 
+// Stands in the expected texts for the time a report was generated: the
+// fake clock's time as the run begins (atRunTime).
+const std::string REPORT_TIME = "<report time>";
+
 // The reports of a system without controllers: the headers and no device
 // (on the console the text report follows a carriage return).
 const std::string TEXT_REPORT =
     "KVR Version                             5.10.44.0 2021-01-20\r\n"
     "Diagnostic Module Version               5.10.44.0 2021-01-20\r\n"
-    "Time Generated                          empty\r\n\r\n"
+    "Time Generated                          " +
+    REPORT_TIME +
+    "\r\n\r\n"
     "Device Summary:\r\n\r\nNo supported controllers were detected.\r\n\r\n";
 const std::string CTRLINFO_REPORT = "Application Name : KVR\nVersion : 5.10.44.0 2021-01-20\n"
                                     "Diagnostic Module Version : 5.10.44.0 2021-01-20\n"
-                                    "Time Generated : empty\n\nController List:\n\n\n";
+                                    "Time Generated : " +
+                                    REPORT_TIME + "\n\nController List:\n\n\n";
 const std::string EVENTLOG_REPORT = R"({
   "RISData":
   {
@@ -43,7 +51,7 @@ const std::string EVENTLOG_REPORT = R"({
       { "ID" : "Version" , "Value" : "5.10.44.0 2021-01-20" },
       { "ID" : "Diagnostic Module Version" , "Value" : "5.10.44.0 2021-01-20" },
       { "ID" : "PALISKO Version" , "Value" : "" },
-      { "ID" : "Time Generated" , "Value" : "empty" }
+      { "ID" : "Time Generated" , "Value" : "<report time>" }
     ],
     "ControllerList":
     [
@@ -226,9 +234,17 @@ template <typename Body> void inEmptyFolder(Body body) {
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         Sim::SimMachine system;
-        system.sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        system.sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         body(folder, system.sleeps);
     });
+}
+
+// The expected text with the report time of a run that begins now.
+std::string atRunTime(std::string text) {
+    const std::string::size_type at = text.find(REPORT_TIME);
+    if (at != std::string::npos)
+        text.replace(at, REPORT_TIME.size(), OSTRAPLN_PRIVATE::currentTimeText());
+    return text;
 }
 
 bool endsWith(const std::string &text, const std::string &tail) {
@@ -242,9 +258,11 @@ void expectCases(const std::vector<Case> &cases, const TestUtil::TempDir &folder
                  TestUtil::FakeTime &time) {
     for (const Case &c : cases) {
         const size_t before = time.all().size();
+        const std::string output = atRunTime(c.output);
+        const std::string textReport = atRunTime(TEXT_REPORT);
         const RunResult run = runWith(c.arguments);
         EXPECT_EQ(c.exitCode, run.exitCode) << joined(c.arguments);
-        EXPECT_EQ(c.output, run.output) << joined(c.arguments);
+        EXPECT_EQ(output, run.output) << joined(c.arguments);
         EXPECT_EQ(c.sleeps, time.since(before)) << joined(c.arguments);
         EXPECT_EQ(c.files, filesIn(folder.path())) << joined(c.arguments);
         for (const std::string &name : c.files) {
@@ -252,7 +270,7 @@ void expectCases(const std::vector<Case> &cases, const TestUtil::TempDir &folder
             if (endsWith(name, ".zip"))
                 EXPECT_EQ(0, OSTRAPLN::ValidateReport(path).code) << joined(c.arguments);
             else
-                EXPECT_EQ(TEXT_REPORT, contentOf(path)) << joined(c.arguments);
+                EXPECT_EQ(textReport, contentOf(path)) << joined(c.arguments);
             std::filesystem::remove(path);
         }
     }
@@ -293,6 +311,7 @@ TEST(FrontEnd, FirstPollSeesTheReportRunningBeforeItsThreadBegins) {
         TestUtil::heldReportStart() = &held;
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::holdReportThread;
         int polls = 0;
+        time.onSleepStart(nullptr);
         time.onSleep([&polls, &held](int milliseconds) {
             if (milliseconds == 500 && ++polls == 2) {
                 held.gate.release();
@@ -301,8 +320,10 @@ TEST(FrontEnd, FirstPollSeesTheReportRunningBeforeItsThreadBegins) {
         });
         const RunResult run = runWith({"-kvr", "-txt", "-v"});
         EXPECT_EQ(0, run.exitCode);
+        // The report began after both polls had moved the clock, and nothing
+        // has moved it since.
         EXPECT_EQ(BANNER + "\rProcessing Device 0 of 0 .\rDone" + std::string(22, ' ') + "\n\n\r" +
-                      TEXT_REPORT,
+                      atRunTime(TEXT_REPORT),
                   run.output);
         EXPECT_EQ(std::vector<int>({500, 500}), time.all());
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
@@ -323,9 +344,10 @@ TEST(FrontEnd, ReportThatCannotStartFailsTheRun) {
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::refuseReportThread;
         expectCases(cases, folder, time);
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &pthread_create;
+        const std::string textReport = atRunTime(TEXT_REPORT);
         const RunResult again = runWith({"-kvr", "-txt"});
         EXPECT_EQ(0, again.exitCode);
-        EXPECT_EQ(BANNER + "\n\n\r" + TEXT_REPORT, again.output);
+        EXPECT_EQ(BANNER + "\n\n\r" + textReport, again.output);
     });
 }
 

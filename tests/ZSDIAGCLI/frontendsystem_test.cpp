@@ -36,7 +36,7 @@ class FrontEndOnSimulatedSystem : public Sim::SimMachineTest {};
 TEST_F(FrontEndOnSimulatedSystem, NoArgumentsPrintUsageAndListing) {
     DiscoveryTest::buildMixedMachine(*this, false);
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         const RunResult run = runWith({});
         EXPECT_EQ(0, run.exitCode);
         EXPECT_EQ(USAGE + "Diagnosable devices:\n"
@@ -53,7 +53,7 @@ TEST_F(FrontEndOnSimulatedSystem, NoArgumentsPrintUsageAndListing) {
 TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
     DiscoveryTest::buildMixedMachine(*this, false);
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         // The text report begins with its headers; the failed controller is
         // in it only when every controller is selected.
         const std::string reportStart = BANNER + "\n\n\rKVR Version ";
@@ -156,7 +156,7 @@ TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
         {}, {"-kvr", "-f", "r.zip"}, {"-kvr", "-txt"}, {"-ctrlinfo"}, {"-logs", "-f", "l.zip"}};
     for (const std::vector<std::string> &line : lines) {
         TestUtil::inFreshProcess([this, &line, &denied] {
-            sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+            sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
             TestUtil::TempDir folder;
             ASSERT_EQ(0, chdir(folder.path().c_str()));
             ASSERT_EQ(0, chmod(fs.hostPath("/dev/sg1").c_str(), 0));

@@ -68,8 +68,10 @@ Usage: vardex [ -kvr | -ssd | -val | -logs ] [ command-specific options ]
 
 const std::string NO_DEVICES = "No diagnosable devices found.\n";
 
-// A sleep hook for the front end's poll waits (500 ms): the report thread
-// ends before the poll that follows, so a report is polled exactly once.
+// A sleep-start hook for the front end's poll waits (500 ms): the report
+// thread ends before the poll's wait moves the clock, so a report is polled
+// exactly once and its time is the one its run began at, however the two
+// threads are scheduled.
 inline void reportEndsFirst(int milliseconds) {
     if (milliseconds == 500)
         OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.WaitForReport();

@@ -201,7 +201,7 @@ TestUtil::ZipMembers wholeWith(TestUtil::ZipMembers members, const std::string &
 // well formed; "-val" accepts it with 0 and gives each corruption its code.
 TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         const RunResult run = runWith({"-kvr", "-f", "report.zip"});
@@ -254,7 +254,7 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
 // and the golden output of each.
 TEST_F(WholeReport, EveryReportCommandWorks) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
 
@@ -378,7 +378,7 @@ std::vector<WholeValue> wholeTreeValues() {
 // every value of the SSD report's tree appears in its JSON data.
 TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
@@ -417,7 +417,7 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
 // destructive either.
 TEST_F(WholeReport, ListingAndOneSlotSendNothingDestructive) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         const RunResult listing = runWith({});
@@ -436,7 +436,7 @@ TEST_F(WholeReport, ListingAndOneSlotSendNothingDestructive) {
 // is a pause of background activity over CSMI.
 TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         ASSERT_EQ(0, runWith({}).exitCode); // starts the library

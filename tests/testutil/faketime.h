@@ -42,9 +42,17 @@ public:
 
     // --- the sleeper ---------------------------------------------------------
 
-    // Advances the clock by the wait (by nothing when it is 0 or negative),
-    // records it, then runs the hook, if any.
+    // Runs the start hook, if any, then advances the clock by the wait (by
+    // nothing when it is 0 or negative), records it, then runs the hook, if
+    // any.
     void sleepMilliseconds(int milliseconds) override {
+        std::function<void(int)> startHook;
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            startHook = m_startHook;
+        }
+        if (startHook)
+            startHook(milliseconds);
         std::function<void(int)> hook;
         {
             std::lock_guard<std::mutex> hold(m_mutex);
@@ -61,6 +69,14 @@ public:
     void onSleep(std::function<void(int)> hook) {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_hook = hook;
+    }
+
+    // Runs as every wait begins, before the clock moves, on the sleeping
+    // thread, with its count: what another thread does meanwhile sees the
+    // time the wait began.
+    void onSleepStart(std::function<void(int)> hook) {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_startHook = hook;
     }
 
     // --- the clock -----------------------------------------------------------
@@ -94,6 +110,7 @@ private:
     mutable std::mutex m_mutex;
     long long m_elapsedMs = 0;
     std::function<void(int)> m_hook;
+    std::function<void(int)> m_startHook;
 };
 
 // The waits alone, recorded instead of slept; the clock stays the one

@@ -57,6 +57,9 @@ public:
     ~TopLevelReenumeratePredicate() override;
 };
 
+// The name of an NVMe host bus adapter: "Standard NVM Express Controller".
+extern const char *const strCommonNVMeContainerName;
+
 void writeAllowedControllerDiscovery(Common::shared_ptr<Core::Device> root);
 void enableCommandCache(Common::shared_ptr<Core::Device> root);
 void resetDeviceCaches(Common::shared_ptr<Core::Device> device);

@@ -2,18 +2,17 @@
 #define VARDEX_LIBOSTRAPLN_OSTRAPLNPLACEHOLDERS_H
 
 // The services the report library calls whose work is not written yet, one
-// row each, X(service): the shared front-end services (ostracommonservices.h,
-// bodies in ostraplnplaceholders.cpp) and the presentation and status
-// services (reportpresentation.h, bodies in
-// reportpresentationplaceholders.cpp). Beside each row, what it answers
-// today.
+// row each, X(service): the shared front-end services (ostracommonservices.h
+// and the display-name builders of ostrapersonality.h, bodies in
+// ostraplnplaceholders.cpp) and the status service
+// (reportpresentation.h, bodies in reportpresentationplaceholders.cpp).
+// Beside each row, what it answers today.
 //
 // A row that answers nothing answers it the one way: an action does
 // nothing, a text is empty, a verdict is false, and no entry is added to
 // what the caller passed in. No caller takes such an answer for a result:
-// the report shows the identifiers themselves, no time, no event and no
-// status message. A row that keeps a least rule meanwhile (the predicates,
-// the report's own node-kind names) says so.
+// the report shows no status message. A row that keeps a least
+// rule meanwhile (the predicates, the builders' type identifiers) says so.
 //
 // When a service is written, its row is deleted here and its placeholder
 // body goes with it. Every row ends in a backslash and the list ends in the
@@ -28,14 +27,12 @@
     X(TopLevelReenumeratePredicateWithCallback) /* over the module root, the root's children only; no association, no write; every device descended into to the callback */ \
     X(ReenumeratePredicateWithCallback)         /* every pass but the writes; every device descended into to the callback */ \
     X(TopLevelReenumeratePredicate)             /* the top-level rule without a callback */ \
-    X(CKVRPresenter::getDisplayName)            /* the names of the report's own node kinds; any other identifier as it is */ \
-    X(CKVRPresenter::getDisplayValue)           /* the value as it is */ \
-    X(CKVRPresenter::getAttributeDisplayValue)  /* the value text of a held pair; empty for anything else */ \
-    X(pairValueText)                            /* the name of a held pair as it is; empty for anything else */ \
-    X(findAssociatedDeviceName)                 /* nothing: no device is named */ \
-    X(formatStructureMemberValue)               /* nothing: no rule applies */ \
-    X(getDeviceDisplayName)                     /* the device's type identifier; empty for no device */ \
-    X(currentTimeText)                          /* nothing: the time is unknown */ \
+    X(getControllerDisplayName)                 /* the device's type identifier; empty for no device */ \
+    X(getArrayDisplayName)                      /* the device's type identifier; empty for no device */ \
+    X(getLogicalDriveDisplayName)               /* the device's type identifier; empty for no device */ \
+    X(getPhysicalDriveDisplayName)              /* the device's type identifier; empty for no device */ \
+    X(getSEPDisplayName)                        /* the device's type identifier; empty for no device */ \
+    X(getStorageEnclosureDisplayName)           /* the device's type identifier; empty for no device */ \
     X(analyzeDeviceStatus)                      /* nothing: no status message */ \
     /* end of the placeholder list */
 // clang-format on

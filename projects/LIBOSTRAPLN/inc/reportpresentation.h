@@ -9,47 +9,120 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // The presentation and status services the report calls: display names and
-// values of attributes and devices, the report time, the controller event-log
-// decoder and the device status rules. They are rows of the placeholder list
-// in ostraplnplaceholders.h until their tables are written: names and values
-// come back as the identifiers themselves (except the names of the report's
-// own node kinds, which the document model is built from), no device is
-// named after an association, no value gets a unit, the time is unknown and
-// no status message is raised. The event log is decoded (eventlog.h).
+// values of attributes and devices, the texts of sizes, capacities, times and
+// structure members, the controller event-log decoder and the device status
+// rules. The status rules are a row of the placeholder list in
+// ostraplnplaceholders.h until they are written: no status message is
+// raised. The event log is decoded (eventlog.h).
 namespace OSTRAPLN_PRIVATE {
 
+// The report's texts of attribute names and values. The two tables are
+// empty until the first lookup, which fills both; afterwards they never
+// change. No lock guards them: the report thread is their only user.
 class CKVRPresenter {
 public:
-    // The label of an attribute or node-kind identifier.
-    static std::string getDisplayName(const std::string &identifier);
-    // The display text of a value of an attribute, in a context.
-    static std::string getDisplayValue(const std::string &attributeName, const std::string &value,
+    // The property key of an attribute or composite name; the name itself
+    // when it has no row.
+    static std::string getDisplayName(const std::string &name);
+    // The display text of a value of an attribute, in a context (the kind of
+    // the composite that holds the attribute, "" for a device's own): the
+    // table's row, else a text derived from the value.
+    static std::string getDisplayValue(const std::string &name, const std::string &value,
                                        const std::string &context);
-    // The display text of an entry whose value is a (name, value) pair.
-    static std::string getAttributeDisplayValue(const Core::AttributePair &entry,
+    // The display text of an attribute whose value is a (name, value) pair,
+    // on the device whose diagnostic data holds it.
+    static std::string getAttributeDisplayValue(const Core::AttributePair &attribute,
                                                 Common::shared_ptr<Core::Device> device);
+    // Fills both tables (a key written twice keeps the later text).
+    static void initDisplayTables();
+
+    // Attribute or composite name to property key.
+    static Common::map<std::string, std::string> sm_displayNames;
+    // Name text followed directly by the value text, to display text.
+    static Common::map<std::string, std::string> sm_displayValues;
 };
 
-// The pair name held by the entry, as capitalised words.
-std::string pairValueText(const Core::AttributePair &entry);
+// The severities the status rules attach to their messages.
+extern const std::string SEVERITY_CRITICAL;
+extern const std::string SEVERITY_WARNING;
+extern const std::string SEVERITY_INFO;
 
-// The display name of the first device below the device's controller that
-// matches every criterion; empty when there is none.
-std::string findAssociatedDeviceName(const Core::AttributeMap &criteria,
-                                     Common::shared_ptr<Core::Device> device);
+// --- text converters --------------------------------------------------------
 
-// The display text of a structure member's value; empty when no rule applies.
+// True for a byte outside 32 to 126.
+bool isNonASCIIChar(char c);
+// The underscore-separated words in title case, joined by the separator.
+std::string identifierToTitle(const std::string &text, const std::string &separator);
+// Blanks at the word boundaries of a camel-case name ("LUCacheVersion" to
+// "LU Cache Version").
+std::string splitCamelCase(const std::string &text);
+// The text without a leading "ATTR_NAME_".
+std::string stripAttributeNamePrefix(const std::string &text);
+// The value without "ATTR_VALUE_" and as many characters as the name has
+// after "ATTR_NAME_" ("_OK" of ATTR_VALUE_STATUS_OK under ATTR_NAME_STATUS).
+std::string stripValuePrefix(const std::string &name, const std::string &value);
+// A byte list regrouped into 16-bit words in reverse order.
+std::string reverseWordOrder(const std::string &text);
+
+// --- sizes, capacities and times --------------------------------------------
+
+// A byte count scaled to its largest 1024- or 1000-based unit (exponent 0
+// on entry) or to the exponent asked for (3 to 15), truncated to at most one
+// decimal digit; exponent holds the scale used on return.
+std::string formatScaledNumber(int64_t bytes, bool base1024, int &exponent, bool alwaysFraction,
+                               bool noFraction);
+// The scaled number and its unit (" KiB", or " KB" when 1000-based or with
+// decimal labels).
+std::string formatByteSize(int64_t bytes, bool base1024, bool alwaysFraction, bool decimalLabels);
+// A drive capacity in decimal GB or TB.
+std::string formatCapacity(uint64_t bytes);
+// The broken-down time as the report shows it ("Tuesday March 05, 2024
+// 2:07:09PM").
+std::string timeText(const std::tm &local);
+// The local time, through the program's clock, as timeText writes it; empty
+// when it cannot be had.
+std::string currentTimeText();
+
+// --- attribute values -------------------------------------------------------
+
+// The value with the unit or count base of the named attribute; the value
+// unchanged for any other name.
+std::string formatAttributeValue(const std::string &name, const std::string &value,
+                                 const std::string &type, uint64_t blockSize);
+// The value's number rounded to that many decimals, with "%".
+std::string percentText(const std::string &value, unsigned decimals);
+// The value's unsigned 32-bit number plus one.
+std::string oneBasedNumberText(const std::string &value);
+// The pair name held by the attribute, as capitalised words.
+std::string pairValueText(const Core::AttributePair &attribute);
+
+// --- structure members ------------------------------------------------------
+
+// The text read as hexadecimal (an optional "0x"); 0 without digits.
+unsigned long long parseHex64(const std::string &value);
+// parseHex64 in decimal.
+std::string hexToDecimalText(const std::string &value);
+// The readable value of a structure member; empty when no rule applies.
 std::string formatStructureMemberValue(const std::string &memberName, const std::string &value,
                                        const std::string &offset);
 
-// The report's name for a device; never empty for a device.
-std::string getDeviceDisplayName(Common::shared_ptr<Core::Device> device);
+// --- devices ----------------------------------------------------------------
 
-// The local time as the report shows it; empty when it cannot be had.
-std::string currentTimeText();
+// True for an array controller or a host bus adapter.
+bool isControllerOrHBA(Common::shared_ptr<Core::Device> device);
+// The nearest of the device and its ancestors that is an array controller
+// or a host bus adapter; the device itself when none is.
+Common::shared_ptr<Core::Device> findEnclosingController(Common::shared_ptr<Core::Device> device);
+// The report's name for a device; empty for a type it does not name.
+std::string getDeviceDisplayName(Common::shared_ptr<Core::Device> device);
+// The display name of the first device below the device's controller that
+// matches every criterion; empty when there is none or it is the module root.
+std::string findAssociatedDeviceName(const Core::AttributeMap &criteria,
+                                     Common::shared_ptr<Core::Device> device);
 
 // One decoded controller event: its number in decoding order and its texts,
 // each empty where the event has none.

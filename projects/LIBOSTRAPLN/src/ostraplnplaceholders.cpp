@@ -2,6 +2,7 @@
 
 #include "libostrapln.h"
 #include "ostracommonservices.h"
+#include "ostrapersonality.h"
 
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -65,3 +66,43 @@ TopLevelReenumeratePredicate::TopLevelReenumeratePredicate(Common::shared_ptr<Co
 TopLevelReenumeratePredicate::~TopLevelReenumeratePredicate() {}
 
 } // namespace OSTRACOMMON
+
+// The display-name builders listed in ostraplnplaceholders.h: the device's
+// type identifier stands for its name.
+namespace OSTRAPERSONALITY {
+
+namespace {
+
+std::string builderTypeName(const Common::shared_ptr<Core::Device> &device) {
+    if (device.isNull())
+        return std::string();
+    return device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+}
+
+} // namespace
+
+std::string getControllerDisplayName(Common::shared_ptr<Core::Device> device) {
+    return builderTypeName(device);
+}
+
+std::string getArrayDisplayName(Common::shared_ptr<Core::Device> device) {
+    return builderTypeName(device);
+}
+
+std::string getLogicalDriveDisplayName(Common::shared_ptr<Core::Device> device) {
+    return builderTypeName(device);
+}
+
+std::string getPhysicalDriveDisplayName(Common::shared_ptr<Core::Device> device) {
+    return builderTypeName(device);
+}
+
+std::string getSEPDisplayName(Common::shared_ptr<Core::Device> device) {
+    return builderTypeName(device);
+}
+
+std::string getStorageEnclosureDisplayName(Common::shared_ptr<Core::Device> device) {
+    return builderTypeName(device);
+}
+
+} // namespace OSTRAPERSONALITY
