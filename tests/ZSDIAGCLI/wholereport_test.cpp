@@ -4,6 +4,7 @@
 #include "ZSDIAGCLI/nodestructivecommands.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
+#include "testutil/logcapture.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
 
@@ -226,6 +227,42 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
         folder.write("cut.zip", image.substr(0, image.size() / 2));
         EXPECT_EQ(2, runWith({"-val", "-f", "cut.zip"}).exitCode) << "truncated";
         expectNoDestructiveCommand();
+    });
+}
+
+// The controllers' parameters carry the option-ROM utility password: its
+// sentinel appears in no member of the archive and in no debug-log line, as
+// text or as the hex of a reply dump, while the replies of the other reads
+// are dumped.
+TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        const std::string sentinel = Demo::demoPasswordSentinel();
+        std::string hex;
+        for (unsigned char c : sentinel) {
+            char two[4];
+            std::snprintf(two, sizeof(two), "%02X", c);
+            hex += (hex.empty() ? "" : " ") + std::string(two);
+        }
+        std::vector<std::string> lines;
+        {
+            TestUtil::LogCapture log(0x7FFFFFFF);
+            EXPECT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+            lines = log.lines();
+        }
+        bool identifyDumped = false;
+        for (const std::string &line : lines) {
+            EXPECT_EQ(std::string::npos, line.find(sentinel)) << line;
+            EXPECT_EQ(std::string::npos, line.find(hex)) << line;
+            identifyDumped = identifyDumped || line.find("37 2E 34 32") != std::string::npos;
+        }
+        EXPECT_TRUE(identifyDumped) << "the identify reply (firmware 7.42) is dumped";
+        const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
+        ASSERT_FALSE(members.empty());
+        for (const auto &member : members)
+            EXPECT_EQ(std::string::npos, member.second.find(sentinel)) << member.first;
     });
 }
 

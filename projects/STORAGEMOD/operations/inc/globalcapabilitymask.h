@@ -17,6 +17,8 @@ public:
     static bool m_DirectAccessSanitizeSupport;
     // The drive read reads the drive's configuration record (off).
     static bool m_PDriveControllerInfo;
+    // IO bypass may be reported from the identify reply (on).
+    static bool m_ZentaPathSupport;
 };
 
 } // namespace StorageMod
