@@ -80,6 +80,8 @@ protected:
         ctrl->setBmicReply(0x64, Sim::Bytes(512, 0));
         ctrl->setBmicReply(0xC1, Sim::Bytes(512, 0));
         ctrl->setBmicReply(0x72, Sim::Bytes(16, 0));
+        ctrl->setBmicReply(0x59, Sim::Bytes(512, 0));
+        ctrl->setBmicReply(0x66, Sim::Bytes(2048, 0));
         SchemaTest::setText(*controllerDevice, AC::ATTR_NAME_CONTROLLER_NAME,
                             "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1");
         Operations::ReadArrayControllerInfo read;
