@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 // Inside the bench's namespace: the unity build puts other tests beside
 // these.
@@ -360,6 +361,24 @@ void setU16(Core::Device &device, const char *name, uint16_t value) {
     device.addAttribute(Core::AttributePair(name, Core::AttributeValue((unsigned short)value)));
 }
 
+// Only what the capability reads: the type, the name, the family (none when
+// empty) and the three reported maxima, on a controller in RAID mode with
+// parity RAID and RAID 5 (the identify path of a zero reply).
+void presetForCapability(Schema::ArrayController &device, const char *name, const char *family,
+                         uint16_t r, uint16_t q, uint16_t p) {
+    device.clearAttributes();
+    SchemaTest::setText(device, Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                        Ids::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+    SchemaTest::setText(device, Ids::ATTR_NAME_CONTROLLER_NAME, name);
+    if (*family != '\0')
+        SchemaTest::setText(device, Ids::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, family);
+    setU16(device, Ids::ATTR_NAME_RAID_01_STRIPE_SIZE, r);
+    setU16(device, Ids::ATTR_NAME_RAID_45_STRIPE_SIZE, q);
+    setU16(device, Ids::ATTR_NAME_RAID_6_STRIPE_SIZE, p);
+    const Bytes identify(1024, 0);
+    setFeatureFlags(device, identify.data(), identify.size(), nullptr, 0, false);
+}
+
 } // namespace
 
 TEST_F(ControllerInfoModes, StripeSizesByRowAndReportedMaximum) {
@@ -404,14 +423,7 @@ TEST_F(ControllerInfoModes, StripeSizesByRowAndReportedMaximum) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        device->clearAttributes();
-        SchemaTest::setText(*device, Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                            Ids::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
-        SchemaTest::setText(*device, Ids::ATTR_NAME_CONTROLLER_NAME, row.name);
-        SchemaTest::setText(*device, Ids::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, row.family);
-        setU16(*device, Ids::ATTR_NAME_RAID_01_STRIPE_SIZE, row.r);
-        setU16(*device, Ids::ATTR_NAME_RAID_45_STRIPE_SIZE, row.q);
-        setU16(*device, Ids::ATTR_NAME_RAID_6_STRIPE_SIZE, row.p);
+        presetForCapability(*device, row.name, row.family, row.r, row.q, row.p);
         if (row.minMirror != -1) {
             SchemaTest::setText(*device, Ids::ATTR_NAME_MIN_STRIP_SIZE_SUPPORTED,
                                 trueOf(Ids::ATTR_NAME_MIN_STRIP_SIZE_SUPPORTED));
@@ -419,11 +431,70 @@ TEST_F(ControllerInfoModes, StripeSizesByRowAndReportedMaximum) {
             if (row.minParity >= 0)
                 setU16(*device, Ids::ATTR_NAME_MIN_PARITY_STRIP_SIZE, uint16_t(row.minParity));
         }
-        // The identify path of a zero reply: parity RAID and RAID 5, no ADM.
-        const Bytes identify(1024, 0);
-        setFeatureFlags(*device, identify.data(), identify.size(), nullptr, 0, false);
         ASSERT_TRUE(device->isParityRaidSupported());
         EXPECT_EQ(row.sizes, sizesOf(operation.pCapabilityImpl(device), row.level));
+    }
+}
+
+// "maximum:default" of a level's block sizes, from sizesOf.
+std::string limitsOf(const Common::shared_ptr<Core::Capability> &root, const std::string &level) {
+    std::istringstream words(sizesOf(root, level));
+    std::string word, last, marked = "none";
+    while (words >> word && word != "/") {
+        if (word.back() == '*')
+            marked = word = word.substr(0, word.size() - 1);
+        last = word;
+    }
+    return last + ":" + marked;
+}
+
+// Every row of the defaults, by name or family (a name row first, then the
+// families, the second name row last), with no reported maximum (R 0) and
+// with 4096 reported for all three.
+TEST_F(ControllerInfoModes, StripeDefaultsOfEveryRow) {
+    namespace Ld = Interface::StorageMod::LogicalDrive;
+    struct Row {
+        const char *name;
+        const char *family;
+        const char *raid0, *raid5, *raid0Reported, *raid5Reported;
+    };
+    const Row rows[] = {
+        {"ATTR_VALUE_CONTROLLER_NAME_DRUVANIS", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO",
+         "512:256", "512:128", "512:256", "2048:128"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QUORIN", "512:512", "512:128", "512:512",
+         "2048:128"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_BELTAK", "512:512", "512:128", "512:512",
+         "2048:128"},
+        {"ATTR_VALUE_CONTROLLER_NAME_HALVERA", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_GRELLOW",
+         "512:512", "512:512", "512:512", "2048:512"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO", "512:512", "512:512", "2048:512",
+         "2048:512"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_SEVRANTH", "512:512", "512:512", "2048:512",
+         "2048:512"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_OEM1", "512:512", "512:512", "2048:512",
+         "2048:512"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL", "512:256", "512:128", "512:256",
+         "2048:128"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_WENDIRAX", "512:256", "512:128", "512:256",
+         "2048:128"},
+        {"ATTR_VALUE_CONTROLLER_NAME_HALVERA", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN",
+         "512:256", "512:128", "512:256", "2048:128"},
+        {"x", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_SAS", "512:256", "128:32", "512:256",
+         "2048:32"},
+        {"x", "", "512:256", "128:32", "512:256", "2048:32"},
+    };
+    for (const Row &row : rows) {
+        for (bool reported : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + " " + row.family +
+                         (reported ? ", 4096 reported" : ", nothing reported"));
+            const uint16_t size = reported ? 4096 : 0;
+            presetForCapability(*device, row.name, row.family, size, size, size);
+            const Common::shared_ptr<Core::Capability> root = operation.pCapabilityImpl(device);
+            EXPECT_EQ(reported ? row.raid0Reported : row.raid0,
+                      limitsOf(root, Ld::ATTR_VALUE_RAID_0));
+            EXPECT_EQ(reported ? row.raid5Reported : row.raid5,
+                      limitsOf(root, Ld::ATTR_VALUE_RAID_5));
+        }
     }
 }
 
