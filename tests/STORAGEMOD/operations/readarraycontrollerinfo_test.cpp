@@ -1,6 +1,7 @@
 #include "STORAGEMOD/operations/controllerinfotestsupport.h"
 
 #include "controlleridentification.h"
+#include "controllerinforeads.h"
 #include "globalcapabilitymask.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -128,6 +129,19 @@ TEST(ControllerInfoFirmwareVersion, EdgeTexts) {
     Common::shared_ptr<Schema::ArrayController> controller = offlineController();
     Info::publishFirmwareVersion(*controller, KARBISTO, identify);
     EXPECT_EQ("7", valueOf(*controller, Ids::ATTR_NAME_FIRMWARE_VERSION));
+}
+
+// The modular family's form of the running version.
+TEST(ControllerInfoFirmwareVersion, ModularFamilyText) {
+    const struct {
+        const char *active;
+        const char *text;
+    } rows[] = {
+        {"0150", "1.50"},   {"1150", "11.50"},  {" 150 ", " 150 "},
+        {" 0150 ", "1.50"}, {"11500", "11500"}, {"", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(row.text, ControllerInfoReads::modularVersionText(row.active)) << row.active;
 }
 
 // --- controller modes ----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "device.h"
 #include "readarraycontrollerinfo.h"
 #include "schemasensefeature.h"
+#include "stringutils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,6 +75,17 @@ inline std::string fieldText(const Reply &reply, size_t offset, size_t width) {
         text += c;
     }
     return text;
+}
+
+// The running version as the modular firmware family writes it: a text of
+// four characters c0 c1 c2 c3 once trimmed becomes c0 c1 "." c2 c3, c0 left
+// out when it is "0"; any other text stays as it is (untrimmed).
+inline std::string modularVersionText(const std::string &active) {
+    const std::string trimmed = Common::trim(active);
+    if (trimmed.size() != 4)
+        return active;
+    return (trimmed[0] == '0' ? std::string() : trimmed.substr(0, 1)) + trimmed[1] + "." +
+           trimmed.substr(2, 2);
 }
 
 inline void publishFlag(Core::Device &device, const char *name, bool set) {

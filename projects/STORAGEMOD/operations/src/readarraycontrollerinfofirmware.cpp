@@ -33,12 +33,6 @@ const size_t FIRMWARE_TAG = 325;             // sFWTag, 32 characters
 const size_t FIRMWARE_PENDING_VERSION = 455; // sPendingFirmwareVersion, 32 characters
 const size_t FIRMWARE_TEXT_WIDTH = 32;
 
-// "c0c1.c2c3" of a four-character revision, c0 left out when it is "0".
-std::string dottedRevision(const std::string &revision) {
-    std::string text = revision[0] == '0' ? std::string() : revision.substr(0, 1);
-    return text + revision[1] + "." + revision.substr(2, 2);
-}
-
 } // namespace
 
 namespace Operations {
@@ -53,9 +47,7 @@ void ReadArrayControllerInfo::publishFirmwareVersion(Schema::ArrayController &co
         active = Common::trim(fieldText(identify, FIRMWARE_TAG, FIRMWARE_TEXT_WIDTH));
     if (lookupControllerFirmwareFamily(controllerName) ==
         FirmwareIds::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL) {
-        const std::string trimmed = Common::trim(active);
-        if (trimmed.size() == 4)
-            active = dottedRevision(trimmed);
+        active = modularVersionText(active);
     }
     uint32_t fixedLength = 0;
     readerOf(identify).littleEndian32(
