@@ -398,6 +398,41 @@ TEST_F(CissTest, ReceivedDataIsDumpedToTheCsmiCategory) {
     EXPECT_TRUE(quiet.lines().empty());
 }
 
+// Replies that may carry a secret never reach the log: the encryption
+// senses and the controller parameters; other reads are dumped.
+TEST_F(CissTest, RepliesWithSecretsAreNotDumped) {
+    struct Row {
+        const char *name;
+        uint8_t opcode;
+        bool dumped;
+    };
+    const Row rows[] = {
+        {"identify", 0x11, true},
+        {"encryption sense", 0x1E, false},
+        {"controller parameters", 0x64, false},
+    };
+    Sim::SimDevice &dev = kernel.addDevice(CISS_CISS_NODE);
+    Sim::CissReply reply;
+    reply.data = Bytes{'P', 'W', '!', '9', 'P', 'W', '!', '9'};
+    dev.on(CISS_PASSTHRU_IOCTL, Sim::answerCiss(reply));
+    for (const Row &row : rows) {
+        uint8_t cdb[10];
+        std::memcpy(cdb, BMIC_CDB, sizeof(cdb));
+        cdb[6] = row.opcode;
+        std::vector<uint8_t> data(16);
+        std::string all;
+        {
+            LogCapture log(64);
+            ASSERT_TRUE(send(Interface::SysMod::Command::DIRECTION_READ, data, 60, cdb))
+                << row.name;
+            for (const std::string &line : log.lines())
+                all += line + "\n";
+        }
+        EXPECT_EQ(row.dumped, all.find("PW!9") != std::string::npos) << row.name << ": " << all;
+        EXPECT_EQ(row.dumped, all.find("50 57 21 39") != std::string::npos) << row.name;
+    }
+}
+
 TEST(CissTraces, SenderTraceTexts) {
     using namespace Interface::SysMod::Command;
     LogCapture log(16 | 32);

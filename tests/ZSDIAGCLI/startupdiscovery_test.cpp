@@ -120,14 +120,19 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
             for (const std::string &name : placeholders)
                 EXPECT_FALSE(device->HasOperation(name)) << name;
         }
-        // One identify each from controller, port, physical drive and tape
-        // drive discovery, and port discovery's subsystem information, which
-        // the controller does not answer (no ports then); no enclosures, no
-        // logical drives, no sensor support, no tapes: nothing else.
+        // One identify each from controller discovery, the controller
+        // information read (whose cache status the controller does not
+        // answer, so the read sends nothing after it), port, physical drive
+        // and tape drive discovery, port discovery's subsystem information,
+        // which the controller does not answer either (no ports then), array
+        // and enclosure discovery (the read left the status OK) and the
+        // bottom-up pass's read; no enclosures, no logical drives, no sensor
+        // support, no tapes: nothing else.
         std::vector<int> opcodes;
         for (const Sim::SimBmicCommand &command : a.bmicCommands())
             opcodes.push_back(command.opcode);
-        EXPECT_EQ((std::vector<int>{0x11, 0x11, 0x66, 0x11, 0x11}), opcodes);
+        EXPECT_EQ((std::vector<int>{0x11, 0x11, 0xC1, 0x11, 0x66, 0x11, 0x11, 0x11, 0x11, 0x11}),
+                  opcodes);
 
         // A second pass over the unchanged machine: the same children, ids and order.
         root->Reenumerate(everything);

@@ -4,6 +4,7 @@
 #include "ZSDIAGCLI/nodestructivecommands.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
+#include "testutil/logcapture.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
 
@@ -248,6 +249,42 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
     });
 }
 
+// The controllers' parameters carry the option-ROM utility password: its
+// sentinel appears in no member of the archive and in no debug-log line, as
+// text or as the hex of a reply dump, while the replies of the other reads
+// are dumped.
+TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        const std::string sentinel = Demo::demoPasswordSentinel();
+        std::string hex;
+        for (unsigned char c : sentinel) {
+            char two[4];
+            std::snprintf(two, sizeof(two), "%02X", c);
+            hex += (hex.empty() ? "" : " ") + std::string(two);
+        }
+        std::vector<std::string> lines;
+        {
+            TestUtil::LogCapture log(0x7FFFFFFF);
+            EXPECT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+            lines = log.lines();
+        }
+        bool identifyDumped = false;
+        for (const std::string &line : lines) {
+            EXPECT_EQ(std::string::npos, line.find(sentinel)) << line;
+            EXPECT_EQ(std::string::npos, line.find(hex)) << line;
+            identifyDumped = identifyDumped || line.find("37 2E 34 32") != std::string::npos;
+        }
+        EXPECT_TRUE(identifyDumped) << "the identify reply (firmware 7.42) is dumped";
+        const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
+        ASSERT_FALSE(members.empty());
+        for (const auto &member : members)
+            EXPECT_EQ(std::string::npos, member.second.find(sentinel)) << member.first;
+    });
+}
+
 // The other commands on the same server: "-kvr -txt" to the console and to
 // a file, "-ssd -f" (the SSD archive, whose JSON data parses) and "-ssd
 // -txt", "-logs -f", "-eventlog" (valid JSON) and "-ctrlinfo": exit code 0
@@ -430,10 +467,10 @@ TEST_F(WholeReport, ListingAndOneSlotSendNothingDestructive) {
 }
 
 // No run enables a flash operation, and the check would see one performed:
-// enabled by hand, the ROM toggle is listed on each controller (refused
-// there, since no read publishes the controllers' status yet) and listing
-// it sends nothing; performed on a controller, its command is caught, and so
-// is a pause of background activity over CSMI.
+// enabled by hand, the ROM toggle is listed on each controller as available
+// (the controller information read publishes the controllers' status OK)
+// and listing it sends nothing; performed on a controller, its command is
+// caught, and so is a pause of background activity over CSMI.
 TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
@@ -448,10 +485,10 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
         const std::string dump = TestUtil::zipMember(
             TestUtil::readZipMembers(folder.file("report.zip")), "koralapiDump.txt");
         // Each controller is dumped twice: in the tree and in its own listing.
-        const std::string refused = "Write Toggle Active Rom Image :\tController Status Not Ok";
+        const std::string available = "\t\tWrite Toggle Active Rom Image\n";
         size_t listed = 0;
-        for (size_t at = dump.find(refused); at != std::string::npos;
-             at = dump.find(refused, at + 1))
+        for (size_t at = dump.find(available); at != std::string::npos;
+             at = dump.find(available, at + 1))
             ++listed;
         EXPECT_EQ(4u, listed) << dump;
         expectNoDestructiveCommand();
@@ -461,7 +498,7 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
         const Core::DevicePtr controller = firstOfType(
             root, Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
         ASSERT_FALSE(controller.isNull());
-        ASSERT_TRUE(controller->HasUnavailableOperation(toggle));
+        ASSERT_TRUE(controller->HasOperation(toggle));
         controller->PerformOperation(
             Core::DeviceOperationPtr(new Operations::WriteToggleActiveRomImage));
         EXPECT_EQ(std::vector<std::string>{"BMIC write fc"},

@@ -10,6 +10,8 @@
 
 #include <scsi/sg.h>
 
+#include <string>
+
 namespace Demo {
 
 namespace {
@@ -87,7 +89,81 @@ void demoNvmeDrive(Sim::SimMachine &sim) {
         .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, answers.handler());
 }
 
+// The sentinel standing in the controller parameters' option-ROM utility
+// password: no report member or log line may show it.
+const char *const DEMO_PASSWORD_SENTINEL = "Q7#Z";
+
+// What the controller information read asks of a controller: the identify
+// fields (firmware revisions 7.42, pending 7.52-1 past a fixed length of
+// 1000, vendor, product and family ids, the maximum stripes, ZentaArray mode
+// with HBA and ZentaHBA mode supported, feature pages), the feature pages
+// (cache operations and the bypass threshold, RAID 5, rapid parity
+// initialisation and rapid rebuild, drive erase on RAID and sanitize on
+// RAID, IO bypass, VOD and the family id, driver event notification), the
+// controller parameters with the password sentinel, the MNP status, the
+// cache status, the expansion ability and the subsystem information (no
+// ports).
+void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify, uint8_t slot) {
+    using Sim::Bmic::putLe;
+    using Sim::Bmic::putText;
+    putText(identify, 5, "7.42", 4);
+    putText(identify, 9, "7.42", 4);
+    putLe(identify, 184, (1u << 20) | (1u << 25), 4);
+    putLe(identify, 196, 1024, 4);
+    putText(identify, 200, "ZENTA", 8);
+    putText(identify, 208, "Karbisto E1", 16);
+    putLe(identify, 228, 1024, 2);
+    putLe(identify, 230, 2048, 2);
+    putLe(identify, 232, 2048, 2);
+    putLe(identify, 240, 1000, 4);
+    putLe(identify, 268, 1u << 31, 4);
+    putLe(identify, 286, 1u << 5, 4);
+    identify[292] = 0;
+    putText(identify, 389, "ZNT-E", 32);
+    putLe(identify, 453, slot, 2);
+    putText(identify, 455, "7.52-1", 32);
+
+    Sim::Bytes raid(8, 0);
+    putLe(raid, 4, 1u << 3, 4); // RAID 5
+    c.setBmicReply(0x61, Sim::Bmic::featurePagesReply({
+                             {0x1, 0x1, {0x0C}},
+                             {0x2, 0x1, raid},
+                             {0x4, 0x1, {0x22, 0x00}},
+                             {0x4, 0x2, {0x01, 0x01, 0x00}},
+                             {0x8, 0x1, {0x02}},
+                             {0xB, 0x1, {0x00}},
+                             {0xC, 0x1, {0x00, 0x01, 0x00, 0x02}},
+                             {0xE, 0x5, {0x02}},
+                             {0xE, 0x6, {0x00, 0x00, 0x00}},
+                         }));
+
+    Sim::Bytes parameters(512, 0);
+    parameters[14] = 0x40; // rebuild priority
+    parameters[15] = 0x40; // expand priority
+    putText(parameters, 136, DEMO_PASSWORD_SENTINEL, 4);
+    const uint8_t policies[6] = {0x15, 0x15, 0x2A, 0x2A, 0x00, 0x00};
+    for (size_t i = 0; i < sizeof(policies); ++i)
+        parameters[280 + i] = policies[i];
+    c.setBmicReply(0x64, parameters);
+
+    Sim::Bytes mnp(16, 0);
+    putLe(mnp, 4, 30, 2);
+    c.setBmicReply(0x72, mnp);
+    Sim::Bytes cache(512, 0);
+    putLe(cache, 16, 512, 4);
+    cache[210] = 1;
+    c.setBmicReply(0xC1, cache);
+    Sim::Bytes expansion(512, 0);
+    putLe(expansion, 4, 0x2000, 4);
+    c.setBmicReply(0x59, expansion);
+    Sim::Bytes subsystem(2048, 0);
+    putLe(subsystem, 704, 2048, 4);
+    c.setBmicReply(0x66, subsystem);
+}
+
 } // namespace
+
+const char *demoPasswordSentinel() { return DEMO_PASSWORD_SENTINEL; }
 
 void demoAdapterRows(Sim::MachineDesc &desc) {
     desc.pci.push_back({"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"});
@@ -152,6 +228,7 @@ Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::st
         identify[presentMap + n / 8] |= uint8_t(1u << (n % 8));
         c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
     }
+    demoControllerInformation(c, identify, slot);
     c.setBmicReply(0x11, identify);
     Sim::Bmic::LogicalDriveConfig config;
     config.data = {0, 1};

@@ -23,6 +23,10 @@ struct DemoServer {
 // Lays the server out on the machine (which must be empty).
 DemoServer layOutDemoServer(Sim::SimMachine &machine);
 
+// The text the controllers' parameters carry where the option-ROM utility
+// password stands: a report or a log that shows it leaks the password.
+const char *demoPasswordSentinel();
+
 } // namespace Demo
 
 #endif

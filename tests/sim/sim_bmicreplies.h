@@ -47,6 +47,37 @@ inline Bytes identifyReply(uint8_t slot = 0, uint32_t fixedLength = 0, uint16_t 
     return withLe16(reply, 453, extendedSlot);
 }
 
+// Text into a character field of width bytes at offset, NUL-padded.
+inline void putText(Bytes &bytes, size_t offset, const std::string &text, size_t width) {
+    for (size_t i = 0; i < width && offset + i < bytes.size(); ++i)
+        bytes[offset + i] = i < text.size() ? uint8_t(text[i]) : 0;
+}
+
+// One entry of a sense feature pages reply: its codes and its data bytes
+// (wPageLength is their count).
+struct FeaturePage {
+    uint8_t page;
+    uint8_t subPage;
+    Bytes data;
+};
+
+// A sense feature pages reply (size bytes): the 4-byte header, whose u16 at
+// byte 2 counts the bytes of the header and the entries, then the entries
+// back to back, cut at the reply's end.
+inline Bytes featurePagesReply(const std::vector<FeaturePage> &pages, size_t size = 512) {
+    Bytes body = {0xFF, 0xFF, 0, 0};
+    for (const FeaturePage &entry : pages) {
+        body.push_back(entry.page);
+        body.push_back(entry.subPage);
+        body.push_back(uint8_t(entry.data.size()));
+        body.push_back(uint8_t(entry.data.size() >> 8));
+        body.insert(body.end(), entry.data.begin(), entry.data.end());
+    }
+    putLe(body, 2, body.size(), 2);
+    body.resize(size, 0);
+    return body;
+}
+
 // A RAID controller on node, on PCI bus bus, with the serial number and
 // driver version the demo and the discovery tests give theirs.
 inline ArrayControllerDesc raidController(const std::string &node, uint8_t bus) {

@@ -105,6 +105,12 @@ TEST_F(IdentificationTest, FirmwareFamilyOfAName) {
     EXPECT_EQ(ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN,
               lookupControllerFirmwareFamily(NAME_A));
     EXPECT_EQ(ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN, lookupControllerFirmwareFamily(""));
+    // The maker's own models, which the built-in name table holds.
+    for (const char *name :
+         {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5"})
+        EXPECT_EQ("ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_KARBISTO",
+                  lookupControllerFirmwareFamily(name))
+            << name;
     EXPECT_EQ(FAMILY_OTHER, lookupControllerFirmwareFamily(TEST_TABLES, NAME_A));
     EXPECT_EQ(ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN,
               lookupControllerFirmwareFamily(TEST_TABLES, NAME_B));

@@ -485,12 +485,13 @@ TEST_F(DiscoverArrayControllerTest, TheOperationFrame) {
     EXPECT_EQ("OPERATION_READ_ARRAY_CONTROLLER_INFO", read.name());
     EXPECT_EQ(0, read.type());
     EXPECT_EQ(15, read.flags());
+    // Offered on every device, whatever its state: a new filter each time.
     Core::FilterReturn readVerdict = read.pFilterImpl()->apply(Core::DevicePtr());
-    EXPECT_FALSE(readVerdict.available);
-    EXPECT_TRUE(readVerdict.hasAttribute(
+    EXPECT_TRUE(readVerdict.available);
+    EXPECT_FALSE(readVerdict.hasAttribute(
         Interface::KORALMod::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON));
-    Schema::ArrayController controller(ControllerAddress().text(), 32, 128, "1");
-    EXPECT_FALSE(read.visit(controller).isSuccess());
+    EXPECT_NE(read.pFilterImpl().get(), read.pFilterImpl().get());
+    EXPECT_EQ(60, Operations::ReadArrayControllerInfo::MNP_DEFAULT);
 }
 
 TEST(ReadArrayControllerInfoMarketingName, TableThenOwnIdsThenTheDefault) {

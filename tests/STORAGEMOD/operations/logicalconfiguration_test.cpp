@@ -19,6 +19,8 @@
 #include "discoverparitygroup.h"
 #include "discoverphysicaldrive.h"
 #include "interfacekoralmod.h"
+#include "operationcontext.h"
+#include "readarraycontrollerinfo.h"
 #include "schemaarray.h"
 #include "schemalogicaldrive.h"
 #include "schemamirrorgroup.h"
@@ -63,16 +65,33 @@ protected:
             ctrl->physical.push_back(Sim::SimPhysicalLun::drive(n));
         ctrl->logical = {Sim::SimLogicalLun::local(0, Sim::Bytes(16, 0xA0)),
                          Sim::SimLogicalLun::local(1, Sim::Bytes(16, 0xA1))};
-        // What the controller information read leaves on the controller.
-        SchemaTest::setText(*controllerDevice, AC::ATTR_NAME_STATUS, AC::ATTR_VALUE_STATUS_OK);
-        SchemaTest::setText(*controllerDevice, AC::ATTR_NAME_IO_BYPASS_SUPPORTED,
-                            AC::ATTR_VALUE_IO_BYPASS_SUPPORTED_TRUE);
-        SchemaTest::setText(*controllerDevice, AC::ATTR_NAME_LOGICAL_DRIVE_COUNT, "2");
-
         PhysicalDriveTest::Identify identify;
         identify.configured = 2;
         identify.present = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-        ctrl->setBmicReply(LogicalConfigTest::IDENTIFY, identify.bytes());
+        Sim::Bytes identifyBytes = identify.bytes();
+        BmicTest::putLe(identifyBytes, 184, 1u << 20, 4); // fixed length valid
+        BmicTest::putLe(identifyBytes, 240, 1000, 4);
+        BmicTest::putLe(identifyBytes, 268, 1u << 17, 4); // IO bypass
+        ctrl->setBmicReply(LogicalConfigTest::IDENTIFY, identifyBytes);
+
+        // The controller information read leaves the status, IO bypass and
+        // the logical drive count on the controller, as the top-down pass
+        // runs it before the discoveries.
+        ctrl->setBmicReply(0x64, Sim::Bytes(512, 0));
+        ctrl->setBmicReply(0xC1, Sim::Bytes(512, 0));
+        ctrl->setBmicReply(0x72, Sim::Bytes(16, 0));
+        ctrl->setBmicReply(0x59, Sim::Bytes(512, 0));
+        ctrl->setBmicReply(0x66, Sim::Bytes(2048, 0));
+        SchemaTest::setText(*controllerDevice, AC::ATTR_NAME_CONTROLLER_NAME,
+                            "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1");
+        Operations::ReadArrayControllerInfo read;
+        read.setContext(Common::shared_ptr<Core::OperationContext>(
+            new Core::OperationContext(Core::OperationContext::MODE_TOP_DOWN)));
+        ASSERT_TRUE(read.visit(*controllerDevice).isSuccess());
+        ASSERT_EQ(AC::ATTR_VALUE_STATUS_OK,
+                  controllerDevice->getAttributeAsString(AC::ATTR_NAME_STATUS));
+        ASSERT_TRUE(controllerDevice->isAttributeTrue(AC::ATTR_NAME_IO_BYPASS_SUPPORTED));
+        ASSERT_EQ("2", controllerDevice->getAttributeAsString(AC::ATTR_NAME_LOGICAL_DRIVE_COUNT));
 
         LogicalConfigTest::Config mirror;
         mirror.data = {0, 1};

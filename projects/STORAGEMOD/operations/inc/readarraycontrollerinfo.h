@@ -1,15 +1,23 @@
 #ifndef VARDEX_STORAGEMOD_READARRAYCONTROLLERINFO_H
 #define VARDEX_STORAGEMOD_READARRAYCONTROLLERINFO_H
 
+#include "capability.h"
 #include "deviceoperation.h"
-#include "placeholderoperation.h"
+#include "operationreturn.h"
 #include "schemaarraycontroller.h"
 #include "schemavisitors.h"
+#include "sharedptr.h"
 #include "storageoperationnames.h"
+#include "storageplaceholders.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+// Controller attributes the controller information read publishes that no
+// other operation defines. Yes/no attributes hold the value spelt from the
+// name (ATTR_NAME_X holds "ATTR_VALUE_X_TRUE" or "ATTR_VALUE_X_FALSE").
 namespace Interface {
 namespace StorageMod {
 namespace ArrayController {
@@ -19,6 +27,111 @@ extern const char *ATTR_NAME_FAMILY_ID;
 extern const char *ATTR_NAME_CONTROLLER_PRODUCT_ID;
 // The name of a controller that is supported only generically.
 extern const char *ATTR_VALUE_CONTROLLER_NAME_GENERIC;
+// Models and firmware families the stripe-size defaults tell apart.
+extern const char *ATTR_VALUE_CONTROLLER_NAME_DRUVANIS;
+extern const char *ATTR_VALUE_CONTROLLER_NAME_HALVERA;
+extern const char *ATTR_VALUE_CONTROLLER_NAME_ORVELIN;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_QUORIN;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_GRELLOW;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_TULVANE;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_OEM1;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_SEVRANTH;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_WENDIRAX;
+extern const char *ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_OMBRETH;
+
+// Firmware versions (text).
+extern const char *ATTR_NAME_FIRMWARE_VERSION_PENDING;
+
+// Controller modes and strip sizes.
+extern const char *ATTR_NAME_HBA_MODE_SUPPORTED;
+extern const char *ATTR_NAME_ZENTA_HBA_MODE_SUPPORTED;
+extern const char *ATTR_VALUE_CONTROLLER_MODE_ZENTAARRAY;
+extern const char *ATTR_VALUE_CONTROLLER_MODE_UNKNOWN;
+extern const char *ATTR_NAME_LARGE_WRITE_CACHE_BYPASS_THRESHOLD_SUPPORTED;
+// Unsigned 32-bit value.
+extern const char *ATTR_NAME_LARGE_WRITE_CACHE_BYPASS_THRESHOLD_SIZE;
+extern const char *ATTR_NAME_HBA_MODE_CHANGED;
+extern const char *ATTR_NAME_HBA_MIXED_MODE_ENABLED;
+extern const char *ATTR_VALUE_PENDING_CONTROLLER_MODE_ZENTAARRAY;
+extern const char *ATTR_VALUE_PENDING_CONTROLLER_MODE_UNKNOWN;
+extern const char *ATTR_NAME_MIN_STRIP_SIZE_SUPPORTED;
+// Unsigned 16-bit values, in 512-byte blocks.
+extern const char *ATTR_NAME_MIN_RAID_0_1_STRIP_SIZE;
+extern const char *ATTR_NAME_MIN_PARITY_STRIP_SIZE;
+extern const char *ATTR_NAME_RAID_01_STRIPE_SIZE;
+extern const char *ATTR_NAME_IS_QZV_SUPPORTED;
+extern const char *ATTR_NAME_RAID_50_ENABLED;
+extern const char *ATTR_NAME_RAID_60_ENABLED;
+extern const char *ATTR_NAME_IS_SOFTWARE_RAID;
+extern const char *ATTR_NAME_VOD_SUPPORTED;
+// Decimal text.
+extern const char *ATTR_NAME_MNP_DELAY;
+extern const char *ATTR_NAME_CACHE_OPERATIONS_SUPPORTED;
+
+// Erase, sanitize and rebuild support.
+extern const char *ATTR_NAME_DRIVE_ERASE_SUPPORTED;
+extern const char *ATTR_NAME_DRIVE_ERASE_ON_RAID;
+extern const char *ATTR_NAME_DRIVE_ERASE_ON_HBA;
+extern const char *ATTR_NAME_DRIVE_ERASE_ON_MIXED;
+extern const char *ATTR_NAME_SANITIZE_ON_RAID;
+extern const char *ATTR_NAME_SANITIZE_ON_HBA;
+extern const char *ATTR_NAME_SANITIZE_ON_MIXED;
+extern const char *ATTR_NAME_SANITIZE_LOCK_FREEZE_SUPPORTED;
+extern const char *ATTR_NAME_SANITIZE_LOCK_ANTIFREEZE_SUPPORTED;
+extern const char *ATTR_NAME_LOGICAL_DRIVE_ERASE_SUPPORTED;
+extern const char *ATTR_NAME_MODIFY_REBUILD_MODE_SUPPORTED;
+extern const char *ATTR_NAME_IS_ROLLBACK_SUPPORTED;
+extern const char *ATTR_NAME_ENHANCED_RPI_SUPPORTED;
+
+// IO path and miscellaneous features.
+extern const char *ATTR_NAME_FLEXIBLE_LATENCY_SCHEDULER_SUPPORTED;
+extern const char *ATTR_NAME_IO_ACCEL_ADVANCED_WRITES_SUPPORTED;
+extern const char *ATTR_NAME_SIGNED_FIRMWARE_REQUIRED;
+extern const char *ATTR_NAME_ACE_SUPPORTED;
+extern const char *ATTR_NAME_MOVE_LUN_SUPPORTED;
+extern const char *ATTR_NAME_LUN_PROFILING_SUPPORTED;
+extern const char *ATTR_NAME_FIRMWARE_SUPPORTS_INCONSISTENCY_EVENT_NOTIFICATION_CONTROL;
+extern const char *ATTR_NAME_DIAGNOSTIC_MODE_ENABLED;
+extern const char *ATTR_NAME_DCACHE_ERROR_HANDLING_SUPPORTED;
+extern const char *ATTR_NAME_ICACHE_ERROR_HANDLING_SUPPORTED;
+extern const char *ATTR_NAME_FAMILY_ID_SUPPORTED;
+extern const char *ATTR_NAME_MISSING_DRIVE_COUNT_SUPPORTED;
+
+// Controller-parameter, online firmware activation and SMR support.
+extern const char *ATTR_NAME_SMR_VIRTUALIZATION_SUPPORTED;
+extern const char *ATTR_NAME_NOTIFY_DRIVER_ON_EVENT_SUPPORTED;
+extern const char *ATTR_NAME_PCIE_RELAXED_ORDERING_SUPPORTED;
+extern const char *ATTR_NAME_EXPANDER_MINIMUM_SPINUP_TIME_SUPPORTED;
+extern const char *ATTR_NAME_CONTROLLER_OFA_SUPPORTED;
+extern const char *ATTR_NAME_CONTROLLER_OFA_ENABLED;
+extern const char *ATTR_NAME_CONTROLLER_OFA_SOFT_RESET_SUPPORTED;
+// Unsigned 8-bit value.
+extern const char *ATTR_NAME_CONTROLLER_OFA_VERSION;
+extern const char *ATTR_NAME_OFA_DELAY_TIME_SET;
+extern const char *ATTR_NAME_OFA_DELAY_TIME_REMAINING;
+
+// Drive write cache policy per drive class and state of use.
+extern const char *ATTR_NAME_DWC_POLICY_SAS_HDD_CONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SAS_HDD_UNCONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SAS_HDD_HBA;
+extern const char *ATTR_NAME_DWC_POLICY_SAS_SSD_CONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SAS_SSD_UNCONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SAS_SSD_HBA;
+extern const char *ATTR_NAME_DWC_POLICY_SATA_HDD_CONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SATA_HDD_UNCONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SATA_HDD_HBA;
+extern const char *ATTR_NAME_DWC_POLICY_SATA_SSD_CONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SATA_SSD_UNCONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_SATA_SSD_HBA;
+extern const char *ATTR_NAME_DWC_POLICY_NVME_HDD_CONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_NVME_HDD_UNCONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_NVME_HDD_HBA;
+extern const char *ATTR_NAME_DWC_POLICY_NVME_SSD_CONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_NVME_SSD_UNCONFIGURED;
+extern const char *ATTR_NAME_DWC_POLICY_NVME_SSD_HBA;
+extern const char *ATTR_VALUE_DWC_POLICY_DWC_DEFAULT;
+extern const char *ATTR_VALUE_DWC_POLICY_DWC_ENABLE;
+extern const char *ATTR_VALUE_DWC_POLICY_DWC_DISABLE;
 } // namespace ArrayController
 } // namespace StorageMod
 } // namespace Interface
@@ -26,24 +139,98 @@ extern const char *ATTR_VALUE_CONTROLLER_NAME_GENERIC;
 // Length guards of the identify-controller reply (size bytes, little-endian):
 // a field at byte 268 or later is valid only when bit 20 of
 // dwYetMoreControllerFlags (byte 184) is set and dwFixedStructureLength
-// (byte 240) is above the field's offset. A reply too short for a field read
-// here fails the test.
+// (byte 240) is above the field's offset (a length equal to it fails). A
+// reply too short for a field read here fails the test.
 bool identifyControllerCoversOffset268(const unsigned char *identify, size_t size);
+bool identifyControllerCoversOffset286(const unsigned char *identify, size_t size);
 // The controller answers the sense-feature-pages command: the 268 guard
 // holds and bit 31 of dwEvenMoreControllerFlags (byte 268) is set.
 bool supportsSenseFeaturePages(const unsigned char *identify, size_t size);
 
+// "ATTR_VALUE_" + the name without its "ATTR_NAME_" + "_TRUE" or "_FALSE":
+// the value of a yes/no attribute.
+std::string flagValue(const char *name, bool set);
+
 namespace Operations {
 
-// The controller information read of an array controller. Only its
-// marketing-name lookup is in place: the read itself is a placeholder, never
-// available and never successful.
-class ReadArrayControllerInfo : public PlaceholderOperation {
+// The least forms of the read's routines whose work is not written yet (the
+// list VARDEX_CONTROLLER_INFO_LEAST_FORMS in storageplaceholders.h, bodies in
+// readarraycontrollerinfoleastforms.cpp): each publishes nothing, sends no
+// command and leaves a result it is given as it is; the stop answers false.
+// Each shape is a routine's arguments and its answer (the list says what
+// each argument is).
+namespace ControllerInfoLeastForms {
+typedef std::vector<unsigned char> Reply;
+#define VARDEX_LEAST_FORM_ARGUMENTS_FEATURE_PAGES                                                  \
+    Schema::ArrayController &, const Reply &, const Reply &, bool
+#define VARDEX_LEAST_FORM_ARGUMENTS_IDENTIFY Schema::ArrayController &, const Reply &
+#define VARDEX_LEAST_FORM_ARGUMENTS_STOP Schema::ArrayController &, const Reply &
+#define VARDEX_LEAST_FORM_ARGUMENTS_CONTROLLER Schema::ArrayController &
+#define VARDEX_LEAST_FORM_ARGUMENTS_CACHE                                                          \
+    Schema::ArrayController &, const Reply &, const Reply &, const Reply &, const Reply &, bool
+#define VARDEX_LEAST_FORM_ARGUMENTS_OFA_STATUS Schema::ArrayController &, Core::OperationReturn &
+#define VARDEX_LEAST_FORM_RESULT_FEATURE_PAGES void
+#define VARDEX_LEAST_FORM_RESULT_IDENTIFY void
+#define VARDEX_LEAST_FORM_RESULT_STOP bool
+#define VARDEX_LEAST_FORM_RESULT_CONTROLLER void
+#define VARDEX_LEAST_FORM_RESULT_CACHE void
+#define VARDEX_LEAST_FORM_RESULT_OFA_STATUS void
+#define VARDEX_DECLARE_LEAST_FORM(routine, shape)                                                  \
+    VARDEX_LEAST_FORM_RESULT_##shape routine(VARDEX_LEAST_FORM_ARGUMENTS_##shape);
+VARDEX_CONTROLLER_INFO_LEAST_FORMS(VARDEX_DECLARE_LEAST_FORM)
+} // namespace ControllerInfoLeastForms
+
+// The controller information read of an array controller: firmware
+// versions, controller modes, strip and stripe limits, feature flags and the
+// controller's identification, published on the controller itself. It runs
+// in the top-down and the bottom-up pass of every re-enumeration, is offered
+// on every array controller whatever its state, and only reads: every
+// command it sends is a sense command.
+//
+// The main step (visit): IdentifyController (1024 bytes, zeroed first; its
+// status stays out of the result) and, when the controller supports them,
+// the sense feature pages (512 bytes, zeros when the command fails); then
+// the firmware versions. The bottom-up pass then publishes the configuration
+// summary (RAID mode only) and the reboot status and ends. The top-down
+// pass publishes ATTR_NAME_STATUS OK first and the firmware family; for a
+// family other than UNKNOWN the modes (a mode the library does not know
+// marks the controller not OK with an unsupported-mode state and stops
+// early), the identify fields, the feature-page routines, the minimum strip
+// sizes, the family, vendor and product ids, the cache status, the
+// controller parameters and the MNP delay; every top-down run ends with the
+// out-of-band step (also after an early stop), the marketing name (unless
+// empty) and the reboot status. Optional commands keep their status to
+// themselves; the cache status and what follows it are sent only while the
+// result is a success, and a failure among them is the result's.
+//
+// Every routine reads the replies only within their sizes and a feature page
+// only within its own page length (findFeaturePageEntry): a member one byte
+// past wPageLength counts as absent.
+class ReadArrayControllerInfo : public Schema::VisitorArrayController,
+                                public Core::CapabilityPublisher,
+                                public Core::DeviceOperation {
 public:
+    typedef std::vector<unsigned char> Reply;
+
+    // The MNP delay of a controller without logical drives.
+    static constexpr uint16_t MNP_DEFAULT = 60;
+    // Reply sizes of the commands whose replies the routines take.
+    static constexpr size_t IDENTIFY_SIZE = 1024;
+    static constexpr size_t FEATURE_PAGES_SIZE = 512;
+
     ReadArrayControllerInfo();
     ~ReadArrayControllerInfo() override;
 
+    using Core::DeviceOperation::visit;
+    Core::OperationReturn visit(Schema::ArrayController &controller) override;
+    // The RAID levels and stripe sizes the device's controller offers: an
+    // empty root unless the owning controller is an array controller and the
+    // device itself is one in RAID mode.
+    Common::shared_ptr<Core::Capability>
+    pCapabilityImpl(Common::shared_ptr<Core::Device> device) override;
     std::string name() override;
+    // Available on every device, whatever its state.
+    Common::shared_ptr<Core::Filter> pFilterImpl() const override;
     int type() override;
 
     // The marketing name of a controller (array controller or failed
@@ -53,6 +240,122 @@ public:
     // it carries a vendor id; else "Zenta Array". The table is filled on first
     // use. Reads only the device's attributes.
     static std::string lookupMarketingName(Core::Device *device);
+
+    // --- firmware versions ---------------------------------------------------
+
+    // ATTR_NAME_FIRMWARE_VERSION (running firmware: the RAM revision, or the
+    // firmware tag when bit 29 of dwExtraControllerFlags says so, written
+    // "x.yy" for the modular family) when not empty, so an empty one keeps
+    // the earlier value; ATTR_NAME_FIRMWARE_VERSION_PENDING (the pending
+    // version past a fixed length of 455, else the ROM revision) removed and
+    // published again when not empty. Revisions end at their first NUL.
+    static void publishFirmwareVersion(Schema::ArrayController &controller,
+                                       const std::string &controllerName, const Reply &identify);
+
+    // --- shared predicates ---------------------------------------------------
+
+    // With feature pages: bit 2 of page 1/1's flags (false without the page or
+    // with an empty one); else the inverse of bit 7 of dwExtraControllerFlags
+    // when the reply covers it; else the cache board's presence.
+    static bool supportsCacheOperations(const Reply &identify, const Reply &cacheConfigStatus,
+                                        const Reply &featurePages, bool featurePagesAvailable);
+    // The policy text of one of the eighteen drive write cache attributes
+    // from the six bDriveWriteCachePolicy bytes; empty for code 3 and for a
+    // name of no drive class.
+    static std::string decodeDriveWriteCachePolicy(const std::string &attributeName,
+                                                   const uint8_t (&policyBytes)[6]);
+    // The controller's cached expansion memory size is not 0, or else its
+    // powerless-transformation flag.
+    static bool hasExpansionAbilityInfo(const Schema::ArrayController &controller);
+
+    // --- modes, strip sizes, MNP delay ---------------------------------------
+
+    // The HBA, ZentaHBA and mixed mode support, the current mode and, when
+    // one of them is supported and the controller parameters can be read,
+    // the large write cache bypass threshold, the HBA mode change, the
+    // enabled modes and the pending mode.
+    static void publishControllerModes(Schema::ArrayController &controller, const Reply &identify,
+                                       const Reply &featurePages, bool featurePagesAvailable);
+    // The two minimum strips (unsigned 16-bit) when the controller's
+    // ATTR_NAME_MIN_STRIP_SIZE_SUPPORTED is TRUE; nothing otherwise.
+    static void publishMinimumStripSizes(Schema::ArrayController &controller,
+                                         const Reply &identify);
+    // ATTR_NAME_MNP_DELAY of a software RAID or VOD-capable controller (the
+    // reply's delay, or MNP_DEFAULT without logical drives); removed first.
+    static void publishSoftwareRaidInfo(Schema::ArrayController &controller, const Reply &identify,
+                                        const Reply &mnpStatus);
+
+    // --- RAID level and stripe size capability -------------------------------
+
+    // The tree of offered levels with their stripe sizes and defaults, for
+    // the first array controller at or below the device's owning controller;
+    // an empty root when there is none.
+    static Common::shared_ptr<Core::Capability>
+    buildRaidLevelCapability(Common::shared_ptr<Core::Device> device);
+    // One level with its stripe sizes minimum, 2 x minimum, ... up to
+    // maximum (none when minimum is 0 or above maximum), marked default where
+    // the size's decimal text is defaultText.
+    static void addStripeSizeCapability(const Common::shared_ptr<Core::Capability> &raidClass,
+                                        const std::string &levelText, uint16_t minimum,
+                                        uint16_t maximum, const std::string &defaultText);
+
+    // --- feature-page routines -----------------------------------------------
+    //
+    // Each takes the controller, the identify reply, the feature pages and
+    // the pages-available flag; the pages are used when the flag is set
+    // (absent pages give FALSE), the identify reply otherwise.
+
+    // Physical drive erase and sanitize, logical drive erase, rebuild
+    // features, rapid parity initialisation and BMIC sensor support.
+    static void publishEraseAndRebuildSupport(Schema::ArrayController &controller,
+                                              const Reply &identify, const Reply &featurePages,
+                                              bool featurePagesAvailable);
+    // IO bypass (on the identify path also subject to the ZentaPath switch),
+    // flexible latency scheduler and IO accelerator advanced writes; RAID
+    // mode only.
+    static void publishIOBypassSupport(Schema::ArrayController &controller, const Reply &identify,
+                                       const Reply &featurePages, bool featurePagesAvailable);
+    // VOD, ACE, LUN moves and profiling, inconsistency event control (RAID
+    // mode), diagnostic mode, cache error handling, family id, missing drive
+    // count, debug tokens; signed firmware on the page path.
+    static void publishMiscFeatureSupport(Schema::ArrayController &controller,
+                                          const Reply &identify, const Reply &featurePages,
+                                          bool featurePagesAvailable);
+    // Pages only: SMR virtualization (page B/1).
+    static void publishSmrVirtualizationSupport(Schema::ArrayController &controller,
+                                                const Reply &identify, const Reply &featurePages,
+                                                bool featurePagesAvailable);
+    // Pages only: the controller parameters the host may change (page E/5).
+    static void publishControllerParameterFeatureSupport(Schema::ArrayController &controller,
+                                                         const Reply &identify,
+                                                         const Reply &featurePages,
+                                                         bool featurePagesAvailable);
+    // Pages only: online firmware activation (page E/6), then its status; the
+    // delay and status attributes are removed first.
+    static void publishOFASupport(Schema::ArrayController &controller, const Reply &identify,
+                                  const Reply &featurePages, bool featurePagesAvailable);
+
+    // The twenty feature-page routines in their fixed order.
+    static void publishFeaturePageSupport(Schema::ArrayController &controller,
+                                          const Reply &identify, const Reply &featurePages,
+                                          bool featurePagesAvailable);
+
+    // --- steps of the main step ---------------------------------------------
+
+    // ATTR_NAME_LOGICAL_DRIVE_COUNT, ATTR_NAME_PHYSICAL_DRIVE_COUNT (the drives
+    // of the identify drive-present map), the cached feature flags and the
+    // three maximum stripe sizes (unsigned 16-bit).
+    static void publishIdentifyControllerFields(Schema::ArrayController &controller,
+                                                const Reply &identify, const Reply &featurePages,
+                                                bool featurePagesAvailable);
+    // From the controller parameters: the eighteen drive write cache
+    // policies, the rebuild priority and, when hasExpansionAbilityInfo, the
+    // expand priority. The command's failure is the result's.
+    static void publishControllerParameters(Schema::ArrayController &controller,
+                                            const Reply &identify, Core::OperationReturn &result);
+    // The logical drive count of an identify reply: bConfiguredLogicalDrives,
+    // or wExtendedLogicalUnitCount when that byte is 255.
+    static uint16_t logicalDriveCount(const Reply &identify);
 };
 
 } // namespace Operations

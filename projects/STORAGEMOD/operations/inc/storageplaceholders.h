@@ -43,8 +43,47 @@
 // unavailable operation; each is declared in its own header as a
 // PlaceholderOperation and listed here for the same checks.
 #define VARDEX_STORAGE_PLACEHOLDERS_DECLARED_APART(X) \
-    X(ReadArrayControllerInfo, OPERATION_READ_ARRAY_CONTROLLER_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
     /* end of the list of storage placeholders declared apart */
+
+// The routines of the controller information read (readarraycontrollerinfo.h)
+// whose work is not written yet, one row each, X(routine, shape): the read
+// calls them in their places through Operations::ControllerInfoLeastForms,
+// where each is the least form of its shape (the shapes are defined beside
+// the namespace): it publishes nothing, sends no command and leaves a result
+// it is given as it is; the unsupported-logical-drive stop answers false, so
+// the read never stops there. The attributes they would publish stay absent
+// (a yes/no one reads as false). When a routine is written, its row is
+// deleted here and the read calls the routine itself; the test walks the
+// list (tests/STORAGEMOD/operations/controllerinfoleastforms_test.cpp).
+//
+// FEATURE_PAGES: (controller, identify, feature pages, pages available),
+// called by the feature-page dispatcher; IDENTIFY and STOP: (controller,
+// identify); CONTROLLER: (controller); CACHE: (controller, cache status,
+// identify, subsystem parameters, feature pages, pages available);
+// OFA_STATUS: (controller, result).
+#define VARDEX_CONTROLLER_INFO_LEAST_FORMS(X) \
+    X(publishSplitCacheSupport, FEATURE_PAGES) \
+    X(publishSsdCachingSupport, FEATURE_PAGES) \
+    X(publishSoftwareRaidFlag, FEATURE_PAGES) \
+    X(publishRaidFeatureSupport, FEATURE_PAGES) \
+    X(publishNoBatteryWriteCacheSupport, FEATURE_PAGES) \
+    X(publishPortFeatureSupport, FEATURE_PAGES) \
+    X(publishPowerModes, FEATURE_PAGES) \
+    X(publishDriveFeatureSupport, FEATURE_PAGES) \
+    X(publishRequerySupport, FEATURE_PAGES) \
+    X(publishOOBSubcommandSupport, FEATURE_PAGES) \
+    X(publishRebootReasonsSupport, FEATURE_PAGES) \
+    X(publishNVMeSupport, FEATURE_PAGES) \
+    X(publishBPDiscoveryProtocolSupport, FEATURE_PAGES) \
+    X(publishManufacturingDataFormat, FEATURE_PAGES) \
+    X(publishConfigurationSummary, IDENTIFY) \
+    X(stopsAtUnsupportedLogicalDrive, STOP) \
+    X(publishCacheStatus, CACHE) \
+    X(publishBackupPowerStatus, IDENTIFY) \
+    X(publishOOBInterfaceInfo, CONTROLLER) \
+    X(publishRebootRequiredStatus, IDENTIFY) \
+    X(publishOFAStatus, OFA_STATUS) \
+    /* end of the controller information read's least forms */
 // clang-format on
 
 namespace Operations {

@@ -1,13 +1,19 @@
+// The controller information read: its frame, its main step and the
+// controller marketing name.
 #include "readarraycontrollerinfo.h"
 
-#include "controllerstructures.h"
+#include "cachelogcmds.h"
+#include "controlleridentification.h"
+#include "controllerinfocmds.h"
+#include "controllerinforeads.h"
+#include "executecommand.h"
+#include "filter.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
 #include "map.h"
-#include "schemasensefeature.h"
+#include "productidnormalizer.h"
 #include "stringutils.h"
-
-#include "boundedreader.h"
 
 namespace Interface {
 namespace StorageMod {
@@ -16,18 +22,39 @@ INTERFACE_IDENTIFIER(ATTR_NAME_CONTROLLER_VENDOR_ID);
 INTERFACE_IDENTIFIER(ATTR_NAME_FAMILY_ID);
 INTERFACE_IDENTIFIER(ATTR_NAME_CONTROLLER_PRODUCT_ID);
 INTERFACE_IDENTIFIER(ATTR_VALUE_CONTROLLER_NAME_GENERIC);
+INTERFACE_IDENTIFIER(ATTR_NAME_CACHE_OPERATIONS_SUPPORTED);
 } // namespace ArrayController
 } // namespace StorageMod
 } // namespace Interface
 
+using namespace ControllerInfoReads;
+
 namespace {
 
 namespace Ids = Interface::StorageMod::ArrayController;
-namespace IC = ControllerStructures::IdentifyController;
-
-const uint32_t EVEN_MORE_SENSE_FEATURE_PAGES = 1u << 31;
+namespace LeastForms = Operations::ControllerInfoLeastForms;
 
 const char *const INFO_DEFAULT_MARKETING_NAME = "Zenta Array";
+
+// IDENTIFY_CONTROLLER: the identification texts (to their first NUL), read
+// when dwTotalStructureLength is above the product id's offset.
+const size_t INFO_TOTAL_STRUCTURE_LENGTH = 196;
+const size_t INFO_VENDOR_ID = 200;
+const size_t INFO_VENDOR_ID_WIDTH = 8;
+const size_t INFO_PRODUCT_ID = 208;
+const size_t INFO_PRODUCT_ID_WIDTH = 16;
+const size_t INFO_FAMILY_ID = 389;
+const size_t INFO_FAMILY_ID_WIDTH = 32;
+
+// SENSE_EXPANSION_ABILITY: dwSupportFlags (bit 5: powerless transformation)
+// and dwExpansionMemorySize (KiB).
+const size_t INFO_EXPANSION_SUPPORT_FLAGS = 0;
+const unsigned INFO_POWERLESS_TRANSFORMATION_BIT = 5;
+const size_t INFO_EXPANSION_MEMORY_SIZE = 4;
+
+const size_t INFO_CACHE_STATUS_SIZE = 512;
+const size_t INFO_SUBSYSTEM_PARAMETERS_SIZE = 2048;
+const size_t INFO_MNP_STATUS_SIZE = 16;
 
 struct MarketingNameRow {
     const char *controllerName;
@@ -126,30 +153,157 @@ const MarketingNameRow MARKETING_NAME_ROWS[] = {
 // Filled on first use by lookupMarketingName, the only reader.
 Common::map<std::string, std::string, Common::less<std::string>> controllerMarketingNames;
 
+// Available on every device: the read reads nothing of the device to decide.
+class ReadArrayControllerInfoFilter : public Core::Filter {
+public:
+    ~ReadArrayControllerInfoFilter() override {}
+    Core::FilterReturn apply(Common::shared_ptr<Core::Device>) override {
+        return Core::FilterReturn();
+    }
+};
+
+// A sense whose status stays out of the result: its reply, or zeros when it
+// failed (a failed command's buffer is never taken as a reply).
+template <class Command> Reply optionalReply(Command &command, BMICDevice &device, size_t size) {
+    if (command.execute(device))
+        return replyOf(command, size);
+    return Reply(size, 0);
+}
+
+// The expansion memory size and the powerless-transformation flag, cached on
+// the controller for the controller parameters; a failed read keeps the
+// earlier ones.
+void cacheExpansionAbility(Schema::ArrayController &controller) {
+    SenseControllerCommand<SenseExpansionAbilityTrait> expansion;
+    if (!expansion.execute(controller))
+        return;
+    const Reply reply = replyOf(expansion, 512);
+    uint32_t size = 0;
+    readerOf(reply).littleEndian32(INFO_EXPANSION_MEMORY_SIZE, size);
+    controller.setExpansionMemorySize(size);
+    controller.setPowerlessTransformationSupported(
+        bit32(reply, INFO_EXPANSION_SUPPORT_FLAGS, INFO_POWERLESS_TRANSFORMATION_BIT));
+}
+
+// The family id (when the controller says it reports one), then vendor and
+// product ids (when the reply reaches them), each only when not empty.
+void publishIdentification(Schema::ArrayController &controller, const Reply &identify) {
+    if (controller.isAttributeTrue(Ids::ATTR_NAME_FAMILY_ID_SUPPORTED))
+        publishText(controller, Ids::ATTR_NAME_FAMILY_ID,
+                    fieldText(identify, INFO_FAMILY_ID, INFO_FAMILY_ID_WIDTH));
+    uint32_t total = 0;
+    readerOf(identify).littleEndian32(INFO_TOTAL_STRUCTURE_LENGTH, total);
+    if (total <= INFO_PRODUCT_ID)
+        return;
+    publishText(controller, Ids::ATTR_NAME_CONTROLLER_VENDOR_ID,
+                fieldText(identify, INFO_VENDOR_ID, INFO_VENDOR_ID_WIDTH));
+    publishText(controller, Ids::ATTR_NAME_CONTROLLER_PRODUCT_ID,
+                fieldText(identify, INFO_PRODUCT_ID, INFO_PRODUCT_ID_WIDTH));
+}
+
+// The cache status and what it gates: the commands are sent only while the
+// result is a success, and their failures are the result's.
+void publishCacheAndParameters(Schema::ArrayController &controller, const Reply &identify,
+                               const Reply &featurePages, bool featurePagesAvailable,
+                               const std::string &family, Core::OperationReturn &result) {
+    typedef Operations::ReadArrayControllerInfo Info;
+    SenseControllerCommand<SenseControllerCacheConfigStatusTrait> cache;
+    if (result.isSuccess() && executeCommandAndPublishStatus(cache, controller, result) &&
+        result.isSuccess()) {
+        const Reply cacheStatus = replyOf(cache, INFO_CACHE_STATUS_SIZE);
+        publishFlag(controller, Ids::ATTR_NAME_CACHE_OPERATIONS_SUPPORTED,
+                    Info::supportsCacheOperations(identify, cacheStatus, featurePages,
+                                                  featurePagesAvailable));
+        SenseControllerCommand<SenseSubsystemInformationTrait> subsystem;
+        const Reply subsystemParameters =
+            optionalReply(subsystem, controller, INFO_SUBSYSTEM_PARAMETERS_SIZE);
+        LeastForms::publishCacheStatus(controller, cacheStatus, identify, subsystemParameters,
+                                       featurePages, featurePagesAvailable);
+        LeastForms::publishBackupPowerStatus(controller, identify);
+    }
+
+    if (result.isSuccess())
+        cacheExpansionAbility(controller);
+    Info::publishControllerParameters(controller, identify, result);
+
+    if (!controller.isRaidMode() ||
+        family == Ids::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL)
+        return;
+    SenseControllerCommand<SenseMNPStatusTrait> mnp;
+    if (result.isSuccess() && executeCommandAndPublishStatus(mnp, controller, result) &&
+        result.isSuccess())
+        Info::publishSoftwareRaidInfo(controller, identify, replyOf(mnp, INFO_MNP_STATUS_SIZE));
+}
+
 } // namespace
-
-bool identifyControllerCoversOffset268(const unsigned char *identify, size_t size) {
-    return identifyCoversOffset(identify, size, IC::EVEN_MORE_CONTROLLER_FLAGS);
-}
-
-bool supportsSenseFeaturePages(const unsigned char *identify, size_t size) {
-    uint32_t flags = 0;
-    return identifyControllerCoversOffset268(identify, size) &&
-           Common::BoundedReader(identify, size)
-               .littleEndian32(IC::EVEN_MORE_CONTROLLER_FLAGS, flags) &&
-           (flags & EVEN_MORE_SENSE_FEATURE_PAGES) != 0;
-}
 
 namespace Operations {
 
 ReadArrayControllerInfo::ReadArrayControllerInfo()
-    : PlaceholderOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) {}
+    : Core::DeviceOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) {
+}
 
 ReadArrayControllerInfo::~ReadArrayControllerInfo() {}
 
 std::string ReadArrayControllerInfo::name() { return Ids::OPERATION_READ_ARRAY_CONTROLLER_INFO; }
 
 int ReadArrayControllerInfo::type() { return TYPE_READ; }
+
+Common::shared_ptr<Core::Filter> ReadArrayControllerInfo::pFilterImpl() const {
+    return Common::shared_ptr<Core::Filter>(new ReadArrayControllerInfoFilter());
+}
+
+Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &controller) {
+    Core::OperationReturn result;
+    const std::string controllerName =
+        controller.getAttributeAsString(Ids::ATTR_NAME_CONTROLLER_NAME);
+
+    SenseControllerCommand<IdentifyControllerTrait> identifyCommand;
+    const bool identified = identifyCommand.execute(controller);
+    const Reply identify =
+        identified ? replyOf(identifyCommand, IDENTIFY_SIZE) : Reply(IDENTIFY_SIZE, 0);
+    publishFirmwareVersion(controller, controllerName, identify);
+    const bool pagesAvailable = supportsSenseFeaturePages(identify.data(), identify.size());
+    Reply pages(FEATURE_PAGES_SIZE, 0);
+    if (pagesAvailable) {
+        GetSenseFeaturePages pagesCommand;
+        pages = optionalReply(pagesCommand, controller, FEATURE_PAGES_SIZE);
+    }
+
+    const Common::shared_ptr<Core::OperationContext> context = getContext();
+    if (!context.isNull() && context->isBottomUp()) {
+        if (controller.isRaidMode())
+            LeastForms::publishConfigurationSummary(controller, identify);
+        LeastForms::publishRebootRequiredStatus(controller, identify);
+        return result;
+    }
+
+    // Array discovery and the controller status filters wait for the status;
+    // a mode the library does not know replaces it below.
+    publishText(controller, Ids::ATTR_NAME_STATUS, Ids::ATTR_VALUE_STATUS_OK);
+    const std::string family = lookupControllerFirmwareFamily(controllerName);
+    publishText(controller, Ids::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, family);
+    if (family != Ids::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN) {
+        publishControllerModes(controller, identify, pages, pagesAvailable);
+        if (controller.hasAttributeValue(Ids::ATTR_NAME_CONTROLLER_MODE,
+                                         Ids::ATTR_VALUE_CONTROLLER_MODE_UNKNOWN)) {
+            controller.publishNotOKState(
+                Ids::ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE);
+        } else if (!LeastForms::stopsAtUnsupportedLogicalDrive(controller, identify)) {
+            // A failed identify leaves the earlier counts: zeros are no count.
+            if (identified)
+                publishIdentifyControllerFields(controller, identify, pages, pagesAvailable);
+            publishFeaturePageSupport(controller, identify, pages, pagesAvailable);
+            publishMinimumStripSizes(controller, identify);
+            publishIdentification(controller, identify);
+            publishCacheAndParameters(controller, identify, pages, pagesAvailable, family, result);
+        }
+        LeastForms::publishOOBInterfaceInfo(controller);
+    }
+    publishText(controller, Ids::ATTR_NAME_MARKETING_NAME, lookupMarketingName(&controller));
+    LeastForms::publishRebootRequiredStatus(controller, identify);
+    return result;
+}
 
 std::string ReadArrayControllerInfo::lookupMarketingName(Core::Device *device) {
     if (controllerMarketingNames.empty())

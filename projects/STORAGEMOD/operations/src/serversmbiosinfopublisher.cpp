@@ -57,7 +57,7 @@ bool anchorAt(const uint8_t *bytes, size_t available, const char *anchor) {
     return available >= length && std::memcmp(bytes, anchor, length) == 0;
 }
 
-void publishText(Core::Device &device, const char *name, const std::string &text) {
+void publishServerText(Core::Device &device, const char *name, const std::string &text) {
     AdapterFields::publish(device, name, text);
 }
 
@@ -228,25 +228,27 @@ bool ServerSMBIOSInfoPublisher::publishServerAttributes(Schema::Server *server,
         delete server;
         return false;
     }
-    publishText(*server, SRV::ATTR_NAME_SMBIOS_VERSION,
-                std::to_string(m_major) + "." + std::to_string(m_minor));
+    publishServerText(*server, SRV::ATTR_NAME_SMBIOS_VERSION,
+                      std::to_string(m_major) + "." + std::to_string(m_minor));
     const uint8_t *cursor = nullptr;
     const uint8_t *bios = findStructure(BIOS_INFORMATION, cursor);
     if (bios != nullptr) {
-        publishText(*server, SRV::ATTR_NAME_BIOS_VENDOR, structureString(bios, 0x04));
-        publishText(*server, SRV::ATTR_NAME_BIOS_VERSION, structureString(bios, 0x05));
-        publishText(*server, SRV::ATTR_NAME_BIOS_RELEASE_DATE, structureString(bios, 0x08));
+        publishServerText(*server, SRV::ATTR_NAME_BIOS_VENDOR, structureString(bios, 0x04));
+        publishServerText(*server, SRV::ATTR_NAME_BIOS_VERSION, structureString(bios, 0x05));
+        publishServerText(*server, SRV::ATTR_NAME_BIOS_RELEASE_DATE, structureString(bios, 0x08));
     }
     cursor = nullptr;
     const uint8_t *system = findStructure(SYSTEM_INFORMATION, cursor);
     if (system != nullptr) {
         const std::string product = structureString(system, 0x05);
-        publishText(*server, SRV::ATTR_NAME_PRODUCT_MANUFACTURER, structureString(system, 0x04));
-        publishText(*server, SRV::ATTR_NAME_PRODUCT_NAME, product);
-        publishText(*server, SRV::ATTR_NAME_PRODUCT_VERSION, structureString(system, 0x06));
-        publishText(*server, SRV::ATTR_NAME_PRODUCT_SERIAL_NUMBER, structureString(system, 0x07));
-        publishText(*server, SRV::ATTR_NAME_PRODUCT_SKU, structureString(system, 0x19));
-        publishText(*server, SRV::ATTR_NAME_PRODUCT_FAMILY, structureString(system, 0x1A));
+        publishServerText(*server, SRV::ATTR_NAME_PRODUCT_MANUFACTURER,
+                          structureString(system, 0x04));
+        publishServerText(*server, SRV::ATTR_NAME_PRODUCT_NAME, product);
+        publishServerText(*server, SRV::ATTR_NAME_PRODUCT_VERSION, structureString(system, 0x06));
+        publishServerText(*server, SRV::ATTR_NAME_PRODUCT_SERIAL_NUMBER,
+                          structureString(system, 0x07));
+        publishServerText(*server, SRV::ATTR_NAME_PRODUCT_SKU, structureString(system, 0x19));
+        publishServerText(*server, SRV::ATTR_NAME_PRODUCT_FAMILY, structureString(system, 0x1A));
         server->setKey(product);
     }
     int processors = 0;

@@ -24,10 +24,17 @@ enum { BMIC_LOG = 16, SCSI_LOG = 32, CSMI_LOG = 64 };
 
 // Controller replies that are never dumped to the log because they may carry
 // secrets: the encryption senses (BMIC read, opcode 0x1E) return, among other
-// records, the stored password-recovery parameters with the password itself.
+// records, the stored password-recovery parameters with the password itself,
+// and the controller parameters (0x64) the password of the option-ROM
+// configuration utility.
 bool replyMayCarrySecrets(const uint8_t *cdb, uint32_t length) {
-    enum : uint8_t { BMIC_READ = 0x26, BMIC_ENCRYPTION_SENSE = 0x1E };
-    return cdb != nullptr && length >= 10 && cdb[0] == BMIC_READ && cdb[6] == BMIC_ENCRYPTION_SENSE;
+    enum : uint8_t {
+        BMIC_READ = 0x26,
+        BMIC_ENCRYPTION_SENSE = 0x1E,
+        BMIC_SENSE_CONTROLLER_PARAMETERS = 0x64
+    };
+    return cdb != nullptr && length >= 10 && cdb[0] == BMIC_READ &&
+           (cdb[6] == BMIC_ENCRYPTION_SENSE || cdb[6] == BMIC_SENSE_CONTROLLER_PARAMETERS);
 }
 
 // bsg requests never wait less than this, in milliseconds.

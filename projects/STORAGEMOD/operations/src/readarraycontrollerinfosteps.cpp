@@ -1,0 +1,196 @@
+// The steps of the controller information read's main step: the feature-page
+// dispatcher, the identify fields and the controller parameters.
+#include "readarraycontrollerinfo.h"
+
+#include "associationphysicaldrivephysicaldrive.h"
+#include "controllerinfocmds.h"
+#include "controllerinforeads.h"
+#include "controllerstructures.h"
+#include "discoverphysicaldrive.h"
+#include "executecommand.h"
+#include "interfaceidentifier.h"
+#include "schemasensefeature.h"
+#include "storageidentifiers.h"
+
+namespace Interface {
+namespace StorageMod {
+namespace ArrayController {
+INTERFACE_IDENTIFIER(ATTR_NAME_RAID_01_STRIPE_SIZE);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SAS_HDD_CONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SAS_HDD_UNCONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SAS_HDD_HBA);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SAS_SSD_CONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SAS_SSD_UNCONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SAS_SSD_HBA);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SATA_HDD_CONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SATA_HDD_UNCONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SATA_HDD_HBA);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SATA_SSD_CONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SATA_SSD_UNCONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_SATA_SSD_HBA);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_NVME_HDD_CONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_NVME_HDD_UNCONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_NVME_HDD_HBA);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_NVME_SSD_CONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_NVME_SSD_UNCONFIGURED);
+INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_NVME_SSD_HBA);
+INTERFACE_IDENTIFIER(ATTR_VALUE_DWC_POLICY_DWC_DEFAULT);
+INTERFACE_IDENTIFIER(ATTR_VALUE_DWC_POLICY_DWC_ENABLE);
+INTERFACE_IDENTIFIER(ATTR_VALUE_DWC_POLICY_DWC_DISABLE);
+} // namespace ArrayController
+} // namespace StorageMod
+} // namespace Interface
+
+using namespace ControllerInfoReads;
+
+namespace {
+
+namespace StepIds = Interface::StorageMod::ArrayController;
+namespace StepIdentify = ControllerStructures::IdentifyController;
+namespace LeastForms = Operations::ControllerInfoLeastForms;
+typedef Operations::ReadArrayControllerInfo Info;
+
+typedef void (*FeaturePageRoutine)(Schema::ArrayController &, const Reply &, const Reply &, bool);
+
+// The feature-page routines in the order the dispatcher calls them.
+const FeaturePageRoutine FEATURE_PAGE_ROUTINES[] = {
+    &LeastForms::publishSplitCacheSupport,
+    &LeastForms::publishSsdCachingSupport,
+    &LeastForms::publishSoftwareRaidFlag,
+    &LeastForms::publishRaidFeatureSupport,
+    &LeastForms::publishNoBatteryWriteCacheSupport,
+    &LeastForms::publishPortFeatureSupport,
+    &Info::publishIOBypassSupport,
+    &LeastForms::publishPowerModes,
+    &Info::publishSmrVirtualizationSupport,
+    &LeastForms::publishDriveFeatureSupport,
+    &Info::publishEraseAndRebuildSupport,
+    &Info::publishMiscFeatureSupport,
+    &LeastForms::publishRequerySupport,
+    &LeastForms::publishOOBSubcommandSupport,
+    &LeastForms::publishRebootReasonsSupport,
+    &Info::publishControllerParameterFeatureSupport,
+    &Info::publishOFASupport,
+    &LeastForms::publishNVMeSupport,
+    &LeastForms::publishBPDiscoveryProtocolSupport,
+    &LeastForms::publishManufacturingDataFormat,
+};
+
+// The drive write cache policies, in the order they are published.
+const char *const *const DRIVE_WRITE_CACHE_POLICIES[] = {
+    &StepIds::ATTR_NAME_DWC_POLICY_SAS_HDD_CONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SAS_HDD_UNCONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SAS_HDD_HBA,
+    &StepIds::ATTR_NAME_DWC_POLICY_SAS_SSD_CONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SAS_SSD_UNCONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SAS_SSD_HBA,
+    &StepIds::ATTR_NAME_DWC_POLICY_SATA_HDD_CONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SATA_HDD_UNCONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SATA_HDD_HBA,
+    &StepIds::ATTR_NAME_DWC_POLICY_SATA_SSD_CONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SATA_SSD_UNCONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_SATA_SSD_HBA,
+    &StepIds::ATTR_NAME_DWC_POLICY_NVME_HDD_CONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_NVME_HDD_UNCONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_NVME_HDD_HBA,
+    &StepIds::ATTR_NAME_DWC_POLICY_NVME_SSD_CONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_NVME_SSD_UNCONFIGURED,
+    &StepIds::ATTR_NAME_DWC_POLICY_NVME_SSD_HBA,
+};
+
+// IDENTIFY_CONTROLLER: the maximum stripes and the drive-present map (16
+// bytes, or the extended map at the offset held at 162).
+const size_t STEP_MAXIMUM_RAID01_STRIPE = 228;
+const size_t STEP_MAXIMUM_RAID45_STRIPE = 230;
+const size_t STEP_MAXIMUM_RAID6_STRIPE = 232;
+const uint32_t STEP_DRIVE_PRESENT_MAP = 54;
+const uint32_t STEP_EXTENDED_DRIVE_PRESENT_MAP_OFFSET = 162;
+
+// CONTROLLER_PARAMETERS.
+const size_t STEP_PARAMETERS_SIZE = 512;
+const size_t STEP_REBUILD_PRIORITY = 14;
+const size_t STEP_EXPAND_PRIORITY = 15;
+const size_t STEP_DRIVE_WRITE_CACHE_POLICY = 280;
+
+void publishStripeMaximum(Schema::ArrayController &controller, const Reply &identify,
+                          const char *name, size_t offset) {
+    uint16_t value = 0;
+    readerOf(identify).littleEndian16(offset, value);
+    publishNumber<unsigned short>(controller, name, value);
+}
+
+} // namespace
+
+namespace Operations {
+
+uint16_t ReadArrayControllerInfo::logicalDriveCount(const Reply &identify) {
+    const Common::BoundedReader data = readerOf(identify);
+    uint8_t configured = 0;
+    data.u8(StepIdentify::CONFIGURED_LOGICAL_DRIVES, configured);
+    if (configured != 0xFF)
+        return configured;
+    uint16_t extended = 0;
+    data.littleEndian16(StepIdentify::EXTENDED_LOGICAL_UNIT_COUNT, extended);
+    return extended;
+}
+
+void ReadArrayControllerInfo::publishFeaturePageSupport(Schema::ArrayController &controller,
+                                                        const Reply &identify,
+                                                        const Reply &featurePages,
+                                                        bool featurePagesAvailable) {
+    for (FeaturePageRoutine routine : FEATURE_PAGE_ROUTINES)
+        routine(controller, identify, featurePages, featurePagesAvailable);
+}
+
+void ReadArrayControllerInfo::publishIdentifyControllerFields(Schema::ArrayController &controller,
+                                                              const Reply &identify,
+                                                              const Reply &featurePages,
+                                                              bool featurePagesAvailable) {
+    publishText(controller, StepIds::ATTR_NAME_LOGICAL_DRIVE_COUNT,
+                std::to_string(unsigned(logicalDriveCount(identify))));
+    const PhysicalDriveMap present = DiscoverPhysicalDrive::readRecordMap(
+        identify.data(), identify.size(), controller.getMaxPhysicalDrives(), STEP_DRIVE_PRESENT_MAP,
+        STEP_EXTENDED_DRIVE_PRESENT_MAP_OFFSET);
+    publishText(controller, StepIds::ATTR_NAME_PHYSICAL_DRIVE_COUNT,
+                std::to_string(present.setBitCount()));
+    setFeatureFlags(controller, identify.data(), identify.size(), featurePages.data(),
+                    featurePages.size(), featurePagesAvailable);
+    publishStripeMaximum(controller, identify, StepIds::ATTR_NAME_RAID_01_STRIPE_SIZE,
+                         STEP_MAXIMUM_RAID01_STRIPE);
+    publishStripeMaximum(controller, identify, StepIds::ATTR_NAME_RAID_45_STRIPE_SIZE,
+                         STEP_MAXIMUM_RAID45_STRIPE);
+    publishStripeMaximum(controller, identify, StepIds::ATTR_NAME_RAID_6_STRIPE_SIZE,
+                         STEP_MAXIMUM_RAID6_STRIPE);
+}
+
+void ReadArrayControllerInfo::publishControllerParameters(Schema::ArrayController &controller,
+                                                          const Reply &identify,
+                                                          Core::OperationReturn &result) {
+    if (!result.isSuccess())
+        return;
+    SenseControllerCommand<SenseControllerParametersTrait> parameters;
+    if (!executeCommandAndPublishStatus(parameters, controller, result) || !result.isSuccess())
+        return;
+    const Reply reply = replyOf(parameters, STEP_PARAMETERS_SIZE);
+    const Common::BoundedReader data = readerOf(reply);
+
+    uint8_t policy[6] = {};
+    data.copyOut(STEP_DRIVE_WRITE_CACHE_POLICY, sizeof(policy), policy, sizeof(policy));
+    for (const char *const *name : DRIVE_WRITE_CACHE_POLICIES)
+        publishText(controller, *name, decodeDriveWriteCachePolicy(*name, policy));
+
+    const uint16_t logicalDrives = logicalDriveCount(identify);
+    uint8_t rebuild = 0, expand = 0;
+    data.u8(STEP_REBUILD_PRIORITY, rebuild);
+    data.u8(STEP_EXPAND_PRIORITY, expand);
+    const bool rapid =
+        controller.hasAttributeValue(StepIds::ATTR_NAME_RAPID_REBUILD_SUPPORTED,
+                                     StepIds::ATTR_VALUE_RAPID_REBUILD_SUPPORTED_TRUE);
+    publishText(controller, StepIds::ATTR_NAME_REBUILD_PRIORITY,
+                Schema::ArrayController::toRebuildPriorityValue(rapid, logicalDrives, rebuild));
+    if (hasExpansionAbilityInfo(controller))
+        publishText(controller, StepIds::ATTR_NAME_EXPAND_PRIORITY,
+                    Schema::ArrayController::toExpandPriorityValue(logicalDrives, expand));
+}
+
+} // namespace Operations
