@@ -188,7 +188,50 @@ const CatalogueRow CATALOGUE_ROWS[] = {
 
 // The member count of every structure whose layout is registered.
 const std::map<std::string, uint64_t> FILLED_MEMBER_COUNTS = {
+    {"PHYSICAL_DRIVE_ERROR_LOG_ENTRY", 12},
+    {"PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", 7},
+    {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", 7},
+    {"SENSE_MNP_STATISTICS", 44},
+    {"SENSE_MNP_THRESHOLDS", 37},
+    {"SENSE_MNP_VIOLATIONS", 6},
+    {"MNP_PARAMETER_CONTROL", 44},
+    {"MNP_DELAY", 2},
+    {"MNP_STATUS", 5},
     {"IDENTIFY_CONTROLLER", 115},
+    {"CONTROLLER_PARAMETERS", 67},
+    {"TRANSFER_DATA", 3},
+    {"CACHE_CONFIG_STATUS", 51},
+    {"LU_CACHE_SENSE", 14},
+    {"LU_CACHE_CREATE", 12},
+    {"LU_CACHE_STATS", 19},
+    {"LU_CACHE_RAM_INFO", 29},
+    {"SENSOR_INFO", 4},
+    {"DRIVE_PARAMETERS", 3},
+    {"I2C_INFO", 4},
+    {"MCTP_INFO", 5},
+    {"OOB_MESSAGE_INTERFACE", 9},
+    {"DRIVE_PARAM_TABLE", 12},
+    {"LOGICAL_DRIVE_CONFIG", 70},
+    {"IDENTIFY_LOGICAL_DRIVE", 12},
+    {"LOGICAL_DRIVE_STATUS", 50},
+    {"PHYSICAL_DRIVE_STATUS", 84},
+    {"PHYSICAL_PORT_INFO", 3},
+    {"ADDITIONAL_PHYSICAL_PORT_INFO", 7},
+    {"MANAGED_CABLE_INFO", 5},
+    {"LONG_CONNECTOR_NAME", 1},
+    {"SUBSYSTEM_PARAMETERS", 43},
+    {"BOX_INQUIRY_DATA", 10},
+    {"ALARM_STRUCTURE", 5},
+    {"PRUNDEL_BACKPLANE_INFO", 5},
+    {"UBM_BACKPLANE_INFO", 6},
+    {"SENSE_BUS_PARAMETERS", 71},
+    {"EXTERNAL_BOX_PARAMETERS", 10},
+    {"SENSE_EXPANSION_ABILITY", 8},
+    {"SCSI_STANDARD_INQUIRY_DATA", 7},
+    {"SCSI_DEVICE_INFORMATION", 6},
+    {"SCSI_VENDOR_INQUIRY_DATA", 5},
+    {"PASS_THROUGH_SPECIAL_INQUIRY", 25},
+    {"NOTIFY_ON_EVENT", 14},
     {"SENSE_FEATURE", 2},
     {"SENSE_FEATURE_STARTING_HEADER", 3},
     {"SENSE_FEATURE_PAGE_HEADER", 3},
@@ -383,6 +426,160 @@ TEST(ControllerCatalogue, ReportsTheMembersOfIdentifyAndThePages) {
     EXPECT_EQ("", identify.getMemberValue("BCONFIGUREDLOGICALDRIVES"));
 }
 
+// The members of the drive, logical-drive, controller, cache, port, bus,
+// management-interface, inquiry and monitoring layouts that readers find by
+// name or that break the rule of their prefix: odd offsets, arrays under a
+// single-element prefix, nested records, types that name nothing.
+TEST(ControllerCatalogue, ReportsTheMembersOfTheDeviceAndControllerLayouts) {
+    registerCatalogue();
+    const StructureTest::MemberInfoRow rows[] = {
+        {"PHYSICAL_DRIVE_ERROR_LOG_ENTRY", "dwReferenceTime", "DWORD", 12, 4, false},
+        {"PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", "PhysicalDriveErrorLogEntries",
+         "PHYSICAL_DRIVE_ERROR_LOG_ENTRY []", 8, 400, true},
+        {"PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", "dwReferenceTime", "DWORD", 408, 4, false},
+        {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", "wEntryCount", "WORD", 1, 2, false},
+        {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", "dwErrorsLogged", "DWORD", 4, 4, false},
+        {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", "PhysicalDriveErrorLogEntries",
+         "PHYSICAL_DRIVE_ERROR_LOG_ENTRY []", 8, 1280, true},
+        {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", "dwReferenceTime", "DWORD", 1288, 4, false},
+        {"SENSE_MNP_STATISTICS", "bSerialNumber", "char []", 0, 20, false},
+        {"SENSE_MNP_STATISTICS", "dwReferenceTime", "DWORD", 68, 4, false},
+        {"SENSE_MNP_STATISTICS", "dwReallocationSectors", "DWORD", 142, 4, false},
+        {"SENSE_MNP_STATISTICS", "wDRQTimeOuts", "WORD", 150, 2, false},
+        {"SENSE_MNP_STATISTICS", "bBackgroundFirmwareRevision", "BYTE []", 190, 8, false},
+        {"SENSE_MNP_THRESHOLDS", "qwReadErrorsECCCorrected", "QWORD", 14, 8, false},
+        {"SENSE_MNP_THRESHOLDS", "wDRQTimeouts", "WORD", 56, 2, false},
+        {"SENSE_MNP_THRESHOLDS", "dwMaxPredictiveFailureErrors", "DWORD", 106, 4, false},
+        {"SENSE_MNP_VIOLATIONS", "wOffsetToExtendedThresholdViolationFlags", "WORD", 256, 2, false},
+        {"MNP_PARAMETER_CONTROL", "wDRQTimeouts", "WORD", 42, 2, false},
+        {"MNP_PARAMETER_CONTROL", "wPredictiveFailureErrors", "WORD", 84, 2, false},
+        {"MNP_STATUS", "wMNPDelay", "WORD", 4, 2, false},
+        {"MNP_DELAY", "wDelay", "WORD", 0, 2, false},
+        {"CONTROLLER_PARAMETERS", "wParityStripes", "WORD", 3, 2, false},
+        {"CONTROLLER_PARAMETERS", "sNESKOPassword", "char []", 136, 4, false},
+        {"CONTROLLER_PARAMETERS", "sPrimaryBootLUN", "BYTE []", 156, 16, false},
+        {"CONTROLLER_PARAMETERS", "bConnectorMode", "BYTE []", 207, 16, false},
+        {"CONTROLLER_PARAMETERS", "dwRTCSecond", "DWORD", 252, 4, false},
+        {"CONTROLLER_PARAMETERS", "bDriveWriteCachePolicy", "BYTE []", 280, 6, false},
+        {"CONTROLLER_PARAMETERS", "reserved1", "RESERVED []", 292, 220, false},
+        {"TRANSFER_DATA", "address_low", "WORD", 1, 2, false},
+        {"TRANSFER_DATA", "transfer_count", "WORD", 3, 2, false},
+        {"SENSOR_INFO", "bData", "BYTE []", 12, 1504, false},
+        {"DRIVE_PARAMETERS", "bData", "BYTE []", 5, 251, false},
+        {"CACHE_CONFIG_STATUS", "wOffsetToExtendedCacheDisabledMap", "WORD", 9, 2, false},
+        {"CACHE_CONFIG_STATUS", "dwTotalStructureLength", "DWORD", 16, 4, false},
+        {"CACHE_CONFIG_STATUS", "dwCacheFailureMap", "DWORD", 211, 4, false},
+        {"CACHE_CONFIG_STATUS", "reserved2", "BYTE", 231, 1, false},
+        {"CACHE_CONFIG_STATUS", "reserved1", "RESERVED []", 265, 247, false},
+        {"LU_CACHE_SENSE", "bRequestedWritePolicy", "BYTE", 13, 1, false},
+        {"LU_CACHE_SENSE", "bWarmDepth", "BYTE", 75, 1, false},
+        {"LU_CACHE_SENSE", "reserved3", "BYTE []", 76, 436, false},
+        {"LU_CACHE_CREATE", "reserved1", "RESERVED []", 13, 51, false},
+        {"LU_CACHE_CREATE", "bWarmDepth", "BYTE", 75, 1, false},
+        {"LU_CACHE_STATS", "qwWriteCacheMissLocked", "QWORD", 100, 8, false},
+        {"LU_CACHE_RAM_INFO", "dwMemoryAvailableForLUCacheBytes", "DWORD", 7, 4, false},
+        {"LU_CACHE_RAM_INFO", "bAlgo3MaxDataVolumeSizeBits", "BYTE", 38, 1, false},
+        {"LU_CACHE_RAM_INFO", "reserved1", "BYTE []", 39, 473, false},
+        {"I2C_INFO", "wPadding", "WORD", 2, 2, false},
+        {"MCTP_INFO", "bData", "BYTE []", 4, 252, false},
+        {"OOB_MESSAGE_INTERFACE", "bPendingI2CSlaveAddr", "BYTE", 6, 1, false},
+        {"OOB_MESSAGE_INTERFACE", "bData", "BYTE []", 8, 248, false},
+        {"DRIVE_PARAM_TABLE", "bChecksum", "BYTE", 15, 1, false},
+        {"LOGICAL_DRIVE_CONFIG", "reserved1", "RESERVED []", 27, 1, false},
+        {"LOGICAL_DRIVE_CONFIG", "logicalDriveParamTable", "DRIVE_PARAM_TABLE", 30, 16, true},
+        {"LOGICAL_DRIVE_CONFIG", "dwOstraScratchPadBackupTimestamp", "DWORD", 89, 4, false},
+        {"LOGICAL_DRIVE_CONFIG", "wLUCacheOtherUnitNumber", "WORD", 271, 2, false},
+        {"LOGICAL_DRIVE_CONFIG", "dwCacheLineSizeBlocks", "DWORD", 275, 4, false},
+        {"IDENTIFY_LOGICAL_DRIVE", "logicalDriveParamTable", "DRIVE_PARAM_TABLE", 6, 16, true},
+        {"IDENTIFY_LOGICAL_DRIVE", "reserved3", "RESERVED", 23, 1, false},
+        {"IDENTIFY_LOGICAL_DRIVE", "sVolumeLabel", "char []", 30, 64, false},
+        {"LOGICAL_DRIVE_STATUS", "dwDriveFailureMap", "DWORD", 1, 4, false},
+        {"LOGICAL_DRIVE_STATUS", "reserved99", "BYTE []", 7, 126, false},
+        {"LOGICAL_DRIVE_STATUS", "wRemapCount", "WORD []", 426, 64, false},
+        {"LOGICAL_DRIVE_STATUS", "pwBigRemapCount", "WORD []", 555, 256, false},
+        {"LOGICAL_DRIVE_STATUS", "qwBigBlocksLeftToRecover", "QWORD", 988, 8, false},
+        {"LOGICAL_DRIVE_STATUS", "dwTotalStructureLength", "DWORD", 1020, 4, false},
+        {"LOGICAL_DRIVE_STATUS", "wOffsetToExtendedRedundantPathFailureMap", "WORD", 1024, 2,
+         false},
+        {"PHYSICAL_DRIVE_STATUS", "sPhysicalPort", "char []", 112, 2, false},
+        {"PHYSICAL_DRIVE_STATUS", "qwBIGTotalBlockCount", "QWORD", 122, 8, false},
+        {"PHYSICAL_DRIVE_STATUS", "wPHYToAttachedDeviceIndex", "WORD []", 708, 512, false},
+        {"PHYSICAL_DRIVE_STATUS", "bMultiPathPort", "[unknown]", 1739, 16, false},
+        {"PHYSICAL_DRIVE_STATUS", "bLongConnectorName", "[unknown]", 1951, 64, false},
+        {"PHYSICAL_DRIVE_STATUS", "dwDriveFeatureFlags", "DWORD", 2554, 4, false},
+        {"PHYSICAL_DRIVE_STATUS", "reserved", "RESERVED []", 2609, 463, false},
+        {"SUBSYSTEM_PARAMETERS", "bNodeName", "char []", 420, 8, false},
+        {"SUBSYSTEM_PARAMETERS", "internalPortInfo", "PHYSICAL_PORT_INFO []", 496, 96, true},
+        {"SUBSYSTEM_PARAMETERS", "dwTotalStructureLength", "DWORD", 704, 4, false},
+        {"SUBSYSTEM_PARAMETERS", "additionalExternalPortInfo", "ADDITIONAL_PHYSICAL_PORT_INFO []",
+         964, 256, true},
+        {"SUBSYSTEM_PARAMETERS", "sHBAModeOptionROMRev", "BYTE []", 1240, 16, false},
+        {"SUBSYSTEM_PARAMETERS", "managedCableInfo", "MANAGED_CABLE_INFO []", 1260, 320, true},
+        {"SUBSYSTEM_PARAMETERS", "longConnectorNameExternal", "LONG_CONNECTOR_NAME []", 1648, 64,
+         true},
+        {"SENSE_BUS_PARAMETERS", "boxInquiryData", "BOX_INQUIRY_DATA", 0, 36, true},
+        {"SENSE_BUS_PARAMETERS", "dwInstalledDriveMap", "DWORD", 37, 4, false},
+        {"SENSE_BUS_PARAMETERS", "alarmData", "ALARM_STRUCTURE", 107, 21, true},
+        {"SENSE_BUS_PARAMETERS", "pbBigInstalledDriveMap", "BYTE []", 216, 16, false},
+        {"SENSE_BUS_PARAMETERS", "reserved2", "RESERVED", 411, 1, false},
+        {"SENSE_BUS_PARAMETERS", "dwTotalStructureLength", "DWORD", 412, 4, false},
+        {"SENSE_BUS_PARAMETERS", "bMultiPathPort", "[unknown]", 426, 16, false},
+        {"SENSE_BUS_PARAMETERS", "pbExpanderErrorInfo", "QWORD []", 1062, 128, false},
+        {"SENSE_BUS_PARAMETERS", "prundelBackplaneInfo", "PRUNDEL_BACKPLANE_INFO", 1190, 20, true},
+        {"SENSE_BUS_PARAMETERS", "ubmBackplaneInfo", "UBM_BACKPLANE_INFO", 1276, 72, true},
+        {"ALARM_STRUCTURE", "wSpecificAlarmCounts", "WORD []", 5, 16, false},
+        {"UBM_BACKPLANE_INFO", "sPartNumber", "BYTE []", 8, 32, false},
+        {"EXTERNAL_BOX_PARAMETERS", "boxInquiryData", "BOX_INQUIRY_DATA", 44, 36, true},
+        {"SENSE_EXPANSION_ABILITY", "wOffsetToExtendedTransformationCapabilityStatus", "WORD", 40,
+         2, false},
+        {"SENSE_EXPANSION_ABILITY", "dwTotalStructureLength", "DWORD", 44, 4, false},
+        {"SCSI_STANDARD_INQUIRY_DATA", "deviceInfo", "[unknown]", 0, 8, false},
+        {"SCSI_DEVICE_INFORMATION", "sSerialNumber", "char []", 4, 64, false},
+        {"PASS_THROUGH_SPECIAL_INQUIRY", "standardInquiryResponse", "SCSI_STANDARD_INQUIRY_DATA",
+         14, 256, true},
+        {"PASS_THROUGH_SPECIAL_INQUIRY", "deviceInformationResponse", "SCSI_DEVICE_INFORMATION",
+         280, 256, true},
+        {"PASS_THROUGH_SPECIAL_INQUIRY", "vendorInquiryResponse", "SCSI_VENDOR_INQUIRY_DATA", 546,
+         256, true},
+        {"NOTIFY_ON_EVENT", "sMessage", "char []", 74, 80, false},
+        {"NOTIFY_ON_EVENT", "dwSSPFlags", "DWORD", 184, 4, false},
+    };
+    for (const StructureTest::MemberInfoRow &row : rows)
+        StructureTest::expectMemberInfo(row);
+
+    // Names are the tables' own, spelling included: a near name is no member.
+    const struct {
+        const char *structure;
+        const char *member;
+    } absent[] = {
+        {"SENSE_MNP_THRESHOLDS", "wDRQTimeOuts"},
+        {"SENSE_MNP_THRESHOLDS", "dwPredictiveFailureErrors"},
+        {"MNP_PARAMETER_CONTROL", "wOtherTimeOuts"},
+        {"LOGICAL_DRIVE_CONFIG", "reserved4"},
+        {"PHYSICAL_DRIVE_STATUS", "qwBigTotalBlockCount"},
+    };
+    for (const auto &row : absent) {
+        std::string type = "untouched";
+        uint64_t size = 7, offset = 9;
+        bool isStructure = true;
+        StructureProxy(row.structure, nullptr)
+            .getMemberInfo(row.member, type, size, offset, isStructure);
+        EXPECT_EQ("untouched", type) << row.structure << "." << row.member;
+        EXPECT_EQ(9u, offset) << row.structure << "." << row.member;
+    }
+
+    // Array members show one value per element.
+    std::vector<unsigned char> status(3584, 0);
+    status[426] = 0x34;
+    status[427] = 0x12;
+    StructureProxy logical("LOGICAL_DRIVE_STATUS", status.data());
+    const std::string remap = logical.getMemberValue("wRemapCount");
+    EXPECT_EQ(0u, remap.find("0x1234 0x0000 "));
+    EXPECT_EQ(32u, 1 + std::count(remap.begin(), remap.end(), ' '));
+    const std::string bigRemap = logical.getMemberValue("pwBigRemapCount");
+    EXPECT_EQ(128u, 1 + std::count(bigRemap.begin(), bigRemap.end(), ' '));
+}
+
 // A page structure laid over its place in a feature-page reply: pages
 // (1, 1) with one body byte and (2, 1) with eight, back to back.
 TEST(ControllerCatalogue, PageStructureOverItsPlaceInTheReply) {
@@ -444,5 +641,6 @@ TEST(ControllerCatalogue, ByteOrderLayoutsAgreeWithTheRegistry) {
             }
         }
     }
-    EXPECT_GE(compared, 13) << "IDENTIFY_CONTROLLER's converted members at least";
+    EXPECT_GE(compared, 405) << "the identify, drive, logical-drive, cache, bus and monitoring "
+                                "converters at least";
 }

@@ -623,3 +623,263 @@ TEST(ReadDeviceDiagnosticInfo, HidesMembersByTheDumpedDevicesOwnController) {
         }
     });
 }
+
+// --- the catalogue's replies ------------------------------------------------------------
+
+namespace {
+
+// Bytes written into a reply before its dump.
+struct Sentinel {
+    uint64_t offset;
+    DiagBytes bytes;
+};
+
+// What one member structure of a dump holds: its instances, the members of
+// each, and a line that begins one member line of the instance named.
+struct NestedDump {
+    const char *member;
+    size_t instances;
+    size_t membersPerInstance;
+    size_t instance;
+    const char *linePrefix;
+};
+
+// Every entry text of node and of every node under it.
+void collectTexts(const Core::AttributeCompositePtr &node, std::vector<std::string> &texts) {
+    const Core::AttributeMap *map = node->second.get<Core::AttributeMap>();
+    if (map != nullptr)
+        for (Core::AttributeMap::const_iterator it = map->begin(); it != map->end(); ++it)
+            texts.push_back(it->second.text());
+    for (const Core::AttributeCompositePtr &child : childrenOf(node))
+        collectTexts(child, texts);
+}
+
+bool hasLineStarting(const std::vector<std::string> &lines, const std::string &prefix) {
+    for (const std::string &line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Byte-exact replies of the catalogue's drive, logical-drive, controller,
+// cache, interface, subsystem, bus, inquiry and monitoring structures, with
+// sentinels at their first, last and odd-offset members: each dump holds
+// one node per shown member, nested records expanded instance by instance,
+// reserved members, the hidden groups and the password left out.
+TEST(ReadDeviceDiagnosticInfo, DumpsTheCataloguesReplies) {
+    registerControllerStructures(false);
+    registerCatalogueTypeProxies();
+    ReadDeviceDiagnosticInfo operation;
+    Core::DevicePtr root = makeRoot();
+    Core::DevicePtr hidingDrive =
+        attach(attach(root, new Schema::ArrayController("c", 32, 128, "c")),
+               new Schema::PhysicalDrive("p", 1, 0));
+    const std::string password = "PWD!";
+
+    struct Row {
+        const char *structure;
+        Core::DevicePtr device;
+        std::vector<Sentinel> sentinels;
+        size_t nodes;
+        std::vector<std::string> linePrefixes;
+        std::vector<NestedDump> nested;
+    };
+    const DiagBytes multiPath = {0x31, 0x45};
+    const std::string multiPathText =
+        "0x31 0x45 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00";
+    const Row rows[] = {
+        {"PHYSICAL_DRIVE_STATUS",
+         Core::DevicePtr(),
+         {{0, {0x11}}, {122, {8, 7, 6, 5, 4, 3, 2, 1}}, {1739, multiPath}, {2608, {0xEE}}},
+         83,
+         {"ATTR_NAME_MEMBER bSCSIBus 0 1 BYTE 0x11",
+          "ATTR_NAME_MEMBER qwBIGTotalBlockCount 122 8 QWORD 0x0102030405060708",
+          "ATTR_NAME_MEMBER bMultiPathPort 1739 16 [unknown] " + multiPathText,
+          "ATTR_NAME_MEMBER bLongConnectorName 1951 64 [unknown] 0x00 ",
+          "ATTR_NAME_MEMBER sEncryptionKeyName 1868 64 char [] ",
+          "ATTR_NAME_MEMBER bExtendedDriveDataOEMID 2608 1 BYTE 0xEE"},
+         {}},
+        {"PHYSICAL_DRIVE_STATUS",
+         hidingDrive,
+         {{0, {0x11}}, {2608, {0xEE}}},
+         76,
+         {"ATTR_NAME_MEMBER bSCSIBus 0 1 BYTE 0x11",
+          "ATTR_NAME_MEMBER bSanitizeEraseSupport 1866 1 BYTE",
+          "ATTR_NAME_MEMBER bExtendedDriveDataOEMID 2608 1 BYTE 0xEE"},
+         {}},
+        {"LOGICAL_DRIVE_CONFIG",
+         Core::DevicePtr(),
+         {{0, {0x78, 0x56, 0x34, 0x12}}, {45, {0xC5}}, {271, {0xEF, 0xBE}}, {299, {0x99}}},
+         66,
+         {"ATTR_NAME_MEMBER dwSignature 0 4 DWORD 0x12345678",
+          "ATTR_NAME_MEMBER_STRUCTURE logicalDriveParamTable 30 16 DRIVE_PARAM_TABLE",
+          "ATTR_NAME_MEMBER wLUCacheOtherUnitNumber 271 2 WORD 0xBEEF",
+          "ATTR_NAME_MEMBER bLUCacheAlgorithmDetails 288 12 BYTE [] 0x00 0x00 0x00 0x00 0x00 "
+          "0x00 0x00 0x00 0x00 0x00 0x00 0x99"},
+         {{"logicalDriveParamTable", 1, 12, 0, "ATTR_NAME_MEMBER bChecksum 15 1 BYTE 0xC5"}}},
+        {"IDENTIFY_LOGICAL_DRIVE",
+         Core::DevicePtr(),
+         {{0, {0x00, 0x02}}, {2, {0x44, 0x33, 0x22, 0x11}}, {117, {0x83}}},
+         9,
+         {"ATTR_NAME_MEMBER wBlockSize 0 2 WORD 0x0200",
+          "ATTR_NAME_MEMBER dwBlocksOnVolume 2 4 DWORD 0x11223344",
+          "ATTR_NAME_MEMBER_STRUCTURE logicalDriveParamTable 6 16 DRIVE_PARAM_TABLE",
+          "ATTR_NAME_MEMBER bPage83Identifier 102 16 BYTE [] 0x00 "},
+         {{"logicalDriveParamTable", 1, 12, 0, "ATTR_NAME_MEMBER wMaxCylinders 0 2 WORD"}}},
+        {"LOGICAL_DRIVE_STATUS",
+         Core::DevicePtr(),
+         {{0, {0x02}}, {1, {0xD4, 0xC3, 0xB2, 0xA1}}, {1052, {4, 3, 2, 1}}},
+         49,
+         {"ATTR_NAME_MEMBER bUnitStatus 0 1 BYTE 0x02",
+          "ATTR_NAME_MEMBER dwDriveFailureMap 1 4 DWORD 0xA1B2C3D4",
+          "ATTR_NAME_MEMBER reserved99 7 126 BYTE [] ",
+          "ATTR_NAME_MEMBER dwLogicalDriveStateBitField 1052 4 DWORD 0x01020304"},
+         {}},
+        {"CONTROLLER_PARAMETERS",
+         Core::DevicePtr(),
+         {{0, {0x01}},
+          {3, {0x34, 0x12}},
+          {136, DiagBytes(password.begin(), password.end())},
+          {291, {0x7F}}},
+         64,
+         {"ATTR_NAME_MEMBER bLEDFlag 0 1 BYTE 0x01",
+          "ATTR_NAME_MEMBER wParityStripes 3 2 WORD 0x1234",
+          "ATTR_NAME_MEMBER dwMaxCoalesceDelay 132 4 DWORD",
+          "ATTR_NAME_MEMBER sAccessID 140 16 char []",
+          "ATTR_NAME_MEMBER bPCIeRelaxedOrderingPending 291 1 BYTE 0x7F"},
+         {}},
+        {"CACHE_CONFIG_STATUS",
+         Core::DevicePtr(),
+         {{0, {0x0F}}, {9, {0x00, 0x01}}, {231, {0x5A}}, {261, {0x04, 0x03, 0x02, 0x01}}},
+         50,
+         {"ATTR_NAME_MEMBER dwCacheDisabledMap 0 4 DWORD 0x0000000F",
+          "ATTR_NAME_MEMBER wOffsetToExtendedCacheDisabledMap 9 2 WORD 0x0100",
+          "ATTR_NAME_MEMBER reserved2 231 1 BYTE 0x5A",
+          "ATTR_NAME_MEMBER dwCacheBackupTimeNeeded 261 4 DWORD 0x01020304"},
+         {}},
+        {"OOB_MESSAGE_INTERFACE",
+         Core::DevicePtr(),
+         {{0, {0x02}}, {3, {0xA3}}, {7, {0xA7}}, {255, {0xFF}}},
+         9,
+         {"ATTR_NAME_MEMBER bActiveInterface 0 1 BYTE 0x02",
+          "ATTR_NAME_MEMBER bActiveReserved 3 1 BYTE 0xA3",
+          "ATTR_NAME_MEMBER bPendingReserved 7 1 BYTE 0xA7",
+          "ATTR_NAME_MEMBER bData 8 248 BYTE [] 0x00 "},
+         {}},
+        {"SUBSYSTEM_PARAMETERS",
+         Core::DevicePtr(),
+         {{0, {0x03}}, {493, {0x01}}, {588, {'2', 'I'}}, {1260 + 7 * 40, {0x01}}, {1712, {'v'}}},
+         39,
+         {"ATTR_NAME_MEMBER bControllerSlotNumber 0 1 BYTE 0x03",
+          "ATTR_NAME_MEMBER bExternalPortCount 493 1 BYTE 0x01",
+          "ATTR_NAME_MEMBER sHBAModeOptionROMRev 1240 16 BYTE [] 0x00 ",
+          "ATTR_NAME_MEMBER sDriverVersion 1712 32 char [] v"},
+         {{"internalPortInfo", 8, 2, 7, "ATTR_NAME_MEMBER sPhysicalPort 8 2 char [] 2I"},
+          {"externalPortInfo", 8, 2, 0, "ATTR_NAME_MEMBER qwControllerPhyMap 0 8 QWORD"},
+          {"additionalInternalPortInfo", 8, 6, 0, "ATTR_NAME_MEMBER bSASAddress 0 8 BYTE []"},
+          {"additionalExternalPortInfo", 8, 6, 7, "ATTR_NAME_MEMBER bConnectorFlags 12 1 BYTE"},
+          {"managedCableInfo", 8, 5, 7, "ATTR_NAME_MEMBER dwCableState 0 4 DWORD 0x00000001"},
+          {"longConnectorNameInternal", 8, 1, 0, "ATTR_NAME_MEMBER bConnectorName 0 8 BYTE []"},
+          {"longConnectorNameExternal", 8, 1, 7, "ATTR_NAME_MEMBER bConnectorName 0 8 BYTE []"}}},
+        {"SENSE_BUS_PARAMETERS",
+         Core::DevicePtr(),
+         {{8, {'K', 'A', 'R', 'B', 'I', 'S', 'T', 'O'}},
+          {37, {0x0F, 0, 0, 0x80}},
+          {112, {0x34, 0x12}},
+          {426, multiPath},
+          {1276, {0x02}},
+          {1275, {0x3C}}},
+         68,
+         {"ATTR_NAME_MEMBER_STRUCTURE boxInquiryData 0 36 BOX_INQUIRY_DATA",
+          "ATTR_NAME_MEMBER dwInstalledDriveMap 37 4 DWORD 0x8000000F",
+          "ATTR_NAME_MEMBER_STRUCTURE alarmData 107 21 ALARM_STRUCTURE",
+          "ATTR_NAME_MEMBER bMultiPathPort 426 16 [unknown] " + multiPathText,
+          "ATTR_NAME_MEMBER pbExpanderErrorInfo 1062 128 QWORD [] 0x0000000000000000 ",
+          "ATTR_NAME_MEMBER_STRUCTURE prundelBackplaneInfo 1190 20 PRUNDEL_BACKPLANE_INFO",
+          "ATTR_NAME_MEMBER bConnectorMap 1275 1 BYTE 0x3C",
+          "ATTR_NAME_MEMBER_STRUCTURE ubmBackplaneInfo 1276 72 UBM_BACKPLANE_INFO"},
+         {{"boxInquiryData", 1, 9, 0, "ATTR_NAME_MEMBER sVendorID 8 8 char [] KARBISTO"},
+          {"alarmData", 1, 5, 0,
+           "ATTR_NAME_MEMBER wSpecificAlarmCounts 5 16 WORD [] 0x1234 0x0000 "},
+          {"prundelBackplaneInfo", 1, 5, 0, "ATTR_NAME_MEMBER sProductString 4 16 char []"},
+          {"ubmBackplaneInfo", 1, 6, 0, "ATTR_NAME_MEMBER bImageVersionMajor 0 1 BYTE 0x02"}}},
+        {"PASS_THROUGH_SPECIAL_INQUIRY",
+         Core::DevicePtr(),
+         {{0, {3}},
+          {14, {0x0C, 1, 2, 3, 4, 5, 6, 0xF7}},
+          {22, {'K', 'A', 'R', 'B', 'I', 'S', 'T', 'O'}},
+          {271, {0x02}},
+          {284, {'S', 'N', '0', '1'}},
+          {801, {0x5E}}},
+         25,
+         {"ATTR_NAME_MEMBER dwNumberInquiryCommands 0 4 DWORD 0x00000003",
+          "ATTR_NAME_MEMBER_STRUCTURE standardInquiryResponse 14 256 SCSI_STANDARD_INQUIRY_DATA",
+          "ATTR_NAME_MEMBER bDeviceInformationPageSCSIStatus 271 1 BYTE 0x02",
+          "ATTR_NAME_MEMBER_STRUCTURE deviceInformationResponse 280 256 SCSI_DEVICE_INFORMATION",
+          "ATTR_NAME_MEMBER_STRUCTURE vendorInquiryResponse 546 256 SCSI_VENDOR_INQUIRY_DATA"},
+         {{"standardInquiryResponse", 1, 6, 0,
+           "ATTR_NAME_MEMBER deviceInfo 0 8 [unknown] 0x0C 0x01 0x02 0x03 0x04 0x05 0x06 0xF7"},
+          {"standardInquiryResponse", 1, 6, 0, "ATTR_NAME_MEMBER sVendorID 8 8 char [] KARBISTO"},
+          {"deviceInformationResponse", 1, 4, 0,
+           "ATTR_NAME_MEMBER sSerialNumber 4 64 char [] SN01"},
+          {"vendorInquiryResponse", 1, 4, 0,
+           "ATTR_NAME_MEMBER deviceInfo 0 8 [unknown] 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00"}}},
+        {"SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG",
+         Core::DevicePtr(),
+         {{0, {20}}, {1, {64, 0}}, {8 + 63 * 20, {0x3F}}, {1288, {0x10, 0x0E, 0, 0}}},
+         6,
+         {"ATTR_NAME_MEMBER bEntrySize 0 1 BYTE 0x14",
+          "ATTR_NAME_MEMBER wEntryCount 1 2 WORD 0x0040",
+          "ATTR_NAME_MEMBER_STRUCTURE PhysicalDriveErrorLogEntries 8 1280 "
+          "PHYSICAL_DRIVE_ERROR_LOG_ENTRY []",
+          "ATTR_NAME_MEMBER dwReferenceTime 1288 4 DWORD 0x00000E10"},
+         {{"PhysicalDriveErrorLogEntries", 64, 11, 63, "ATTR_NAME_MEMBER bErrorType 0 1 BYTE 0x3F"},
+          {"PhysicalDriveErrorLogEntries", 64, 11, 0,
+           "ATTR_NAME_MEMBER bErrorType 0 1 BYTE 0x00"}}},
+        {"MNP_STATUS",
+         Core::DevicePtr(),
+         {{0, {0x05, 0x00}}, {6, {0x01, 0x80}}, {15, {0xFF}}},
+         4,
+         {"ATTR_NAME_MEMBER wCurrentDrive 0 2 WORD 0x0005",
+          "ATTR_NAME_MEMBER wMNPStatus 6 2 WORD 0x8001"},
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.structure) + (row.device.isNull() ? "" : " on a drive"));
+        DiagBytes reply(StructureProxy(row.structure, nullptr).size(), 0);
+        ASSERT_FALSE(reply.empty());
+        for (const Sentinel &sentinel : row.sentinels) {
+            ASSERT_LE(sentinel.offset + sentinel.bytes.size(), reply.size());
+            std::copy(sentinel.bytes.begin(), sentinel.bytes.end(),
+                      reply.begin() + sentinel.offset);
+        }
+        Core::AttributeCompositePtr node = newStructureNode(row.structure);
+        operation.decodeStructure(row.structure, reply.data(), reply.size(), node, row.device);
+        const std::vector<std::string> dump = dumpOf(node);
+        EXPECT_EQ(row.nodes, dump.size());
+        for (const std::string &prefix : row.linePrefixes)
+            EXPECT_TRUE(hasLineStarting(dump, prefix)) << prefix;
+        for (const std::string &line : dump)
+            EXPECT_EQ(std::string::npos, line.find(" reserved ")) << line;
+        for (const NestedDump &nested : row.nested) {
+            SCOPED_TRACE(nested.member);
+            const std::vector<Core::AttributeCompositePtr> instances =
+                childrenOf(ReadDeviceDiagnosticInfo::findMember(node, nested.member));
+            ASSERT_EQ(nested.instances, instances.size());
+            for (const Core::AttributeCompositePtr &instance : instances)
+                EXPECT_EQ(nested.membersPerInstance, childrenOf(instance).size());
+            EXPECT_TRUE(hasLineStarting(dumpOf(instances[nested.instance]), nested.linePrefix))
+                << nested.linePrefix;
+        }
+
+        // The password reaches no node, neither as a value nor as a name.
+        std::vector<std::string> texts;
+        collectTexts(node, texts);
+        for (const std::string &text : texts) {
+            EXPECT_EQ(std::string::npos, text.find(password)) << text;
+            EXPECT_NE("sNESKOPassword", text);
+        }
+    }
+}

@@ -81,7 +81,7 @@ constexpr uint32_t CURRENT_CONTROLLER_MODE = 292;    // "bCurrentControllerMode"
 constexpr uint32_t EXTENDED_PCI_SLOT = 453;          // "wExtendedPCISlot", u16
 } // namespace IdentifyController
 
-// _LOGICAL_DRIVE_STATUS (Sense Logical Drive Status reply).
+// "LOGICAL_DRIVE_STATUS": the Sense Logical Drive Status reply.
 namespace LogicalDriveStatus {
 constexpr uint32_t BIG_DRIVE_FAILURE_MAP = 539;    // "pbBigDriveFailureMap", 16 bytes
 constexpr uint32_t BIG_ACTIVE_SPARE_MAP = 827;     // "pbBigActiveSpareMap", 16 bytes
@@ -94,10 +94,10 @@ constexpr uint32_t EXTENDED_SPARE_TO_REPLACE_MAP_OFFSET =
     1012; // "wOffsetToExtendedSpareToReplaceMap", u16
 } // namespace LogicalDriveStatus
 
-// _SENSE_BUS_PARAMETERS (Sense Bus Parameters reply).
+// "SENSE_BUS_PARAMETERS": the Sense Bus Parameters reply.
 namespace SenseBusParameters {
-constexpr uint32_t BIG_DRIVE_MAP = 232;             // the box's 16-byte drive map
-constexpr uint32_t EXTENDED_DRIVE_MAP_OFFSET = 407; // u16 offset of the extended map
+constexpr uint32_t BIG_DRIVE_MAP = 232; // "pbBigBusMap", the drives on the bus, 16 bytes
+constexpr uint32_t EXTENDED_DRIVE_MAP_OFFSET = 407; // "wOffsetToExtendedBusMap", u16
 } // namespace SenseBusParameters
 
 } // namespace ControllerStructures
