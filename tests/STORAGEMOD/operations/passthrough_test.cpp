@@ -274,6 +274,62 @@ TEST_F(PassThroughTest, ScsiRequestsReachTheDrive) {
     }
 }
 
+// A command object runs unchanged, with no status byte or REQUEST SENSE of
+// the read member's own.
+TEST_F(PassThroughTest, ScsiCommandObjectsRunUnchanged) {
+    const Bytes tur(TEST_UNIT_READY, TEST_UNIT_READY + 6);
+    ctrl->addRule(tur, checkCondition(2, 0x04, 0x01));
+    Operations::WriteSCSICommand write;
+    Operations::ReadSCSICommand read;
+    for (Core::DeviceOperation *operation : std::vector<Core::DeviceOperation *>{&write, &read}) {
+        TestUnitReady command;
+        command.setTimeout(50);
+        setPointer(*operation, SM::Device::ATTR_NAME_SCSI_COMMAND,
+                   Core::AttributeValue(static_cast<ScsiCommand *>(&command)));
+        Core::OperationReturn result = perform(*operation, *driveDevice);
+        EXPECT_EQ("ATTR_VALUE_STATUS_FAILURE", statusOf(result)) << operation->name();
+        EXPECT_EQ("4", textOf(result, KM::OperationReturn::ATTR_NAME_SCSI_ASC))
+            << operation->name();
+        EXPECT_EQ(2, command.getScsiStatus()) << operation->name();
+        EXPECT_EQ(50u, ctrl->commands().back().timeoutSeconds) << operation->name();
+    }
+    EXPECT_EQ((std::vector<Bytes>{tur, tur}), driveCdbs());
+}
+
+// While the command cache is on for the controller, the write member's read
+// may be answered from it; the read member's always reaches the drive.
+TEST_F(PassThroughTest, OnlyTheReadMemberBypassesTheCommandCache) {
+    setCommandCacheEnabled(true);
+    addDeviceCacheState(BmicTest::controllerAddress());
+    setDeviceCacheEnabled(BmicTest::controllerAddress(), true);
+    const Bytes inquiry = {0x12, 0, 0, 0, 36, 0};
+    ctrl->addRule(inquiry, dataReply(BmicTest::pattern(36, 7)));
+    uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
+    uint8_t data[36] = {};
+    SCSIRequest record;
+    record.direction = Interface::SysMod::Command::DIRECTION_READ;
+    record.cdb = cdb;
+    record.cdbLength = 6;
+    record.data = data;
+    record.dataLength = sizeof(data);
+    Operations::WriteSCSICommand write;
+    Operations::ReadSCSICommand read;
+    const struct {
+        Core::DeviceOperation *operation;
+        size_t sent; // INQUIRY commands the drive has seen after two performs
+    } rows[] = {{&write, 1}, {&read, 3}};
+    for (const auto &row : rows) {
+        for (int i = 0; i < 2; ++i) {
+            setPointer(*row.operation, SM::Device::ATTR_NAME_SCSI_REQUEST,
+                       Core::AttributeValue(&record));
+            EXPECT_EQ("ATTR_VALUE_STATUS_SUCCESS", statusOf(perform(*row.operation, *driveDevice)))
+                << row.operation->name();
+        }
+        EXPECT_EQ(row.sent, driveCdbs().size()) << row.operation->name();
+        EXPECT_EQ(BmicTest::pattern(36, 7), Bytes(data, data + 36)) << row.operation->name();
+    }
+}
+
 // A caller's record whose sense buffer is missing or shorter than what the
 // status decoding reads: nothing is read outside it (the sanitizer would
 // tell), the bytes beyond it count as zero.

@@ -496,6 +496,11 @@ TEST_F(BlinkSelectionTest, EachDeviceSelectsItsDrives) {
     std::string status;
     EXPECT_TRUE(blinked(*alone, 128, status).empty());
     EXPECT_EQ("ATTR_VALUE_STATUS_FAILURE", status);
+    // So does a drive that belongs to no array controller.
+    Schema::PhysicalDrive *loose =
+        addChild(*root, new Schema::PhysicalDrive(BmicTest::driveAddress(), 3, 0));
+    EXPECT_TRUE(blinked(*loose, 128, status).empty());
+    EXPECT_EQ("ATTR_VALUE_STATUS_FAILURE", status);
     EXPECT_TRUE(ctrl->bmicCommands().empty());
 
     // The controller: its drives, and drive 0 for the families that want it.

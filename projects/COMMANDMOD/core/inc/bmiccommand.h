@@ -60,7 +60,7 @@ protected:
     virtual void complete();
     // For a send that puts a sense buffer of its own caller into the request
     // (in place of the one execute lends): its bytes are read only within
-    // length.
+    // length, the buffer's size.
     void attachSenseBuffer(uint8_t *sense, uint32_t length);
 
     Interface::SysMod::Command::BMICRequest m_request;
@@ -72,8 +72,8 @@ protected:
 private:
     void takeVerdictStatus();
     // The bytes of the request's sense buffer that may be read: none without
-    // a buffer, else its length as the request and the attached buffer both
-    // allow.
+    // a buffer, else the size of the buffer attached (whatever length the
+    // transport leaves in the request).
     uint32_t senseInReach() const;
     // The sense byte at index when in reach, else 0.
     uint8_t senseByte(uint32_t index) const;

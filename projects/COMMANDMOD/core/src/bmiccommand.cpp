@@ -38,9 +38,7 @@ void BmicCommand::attachSenseBuffer(uint8_t *sense, uint32_t length) {
 }
 
 uint32_t BmicCommand::senseInReach() const {
-    if (m_request.sense == nullptr)
-        return 0;
-    return m_request.senseLength < m_senseCapacity ? m_request.senseLength : m_senseCapacity;
+    return m_request.sense == nullptr ? 0 : m_senseCapacity;
 }
 
 uint8_t BmicCommand::senseByte(uint32_t index) const {
