@@ -16,10 +16,13 @@
 #include "plnglobals.h"
 #include "propertytree.h"
 #include "writebackgroundactivity.h"
+#include "writedeviceblink.h"
+#include "writescsicommand.h"
 #include "writetoggleactiveromimage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -522,6 +525,54 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
         ASSERT_EQ(2u, found.size());
         EXPECT_EQ("BMIC write fc", found[0]);
         EXPECT_NE(std::string::npos, found[1].find(" CSMI cc770031")) << found[1];
+    });
+}
+
+// The check would also see a caller of the library blink a drive (the
+// maintenance write) or send a drive WRITE(10) through the SCSI
+// pass-through; no run does either.
+TEST_F(WholeReport, ABlinkAndAPassedThroughWriteAreCaught) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        expectNoDestructiveCommand();
+
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const Core::DevicePtr controller = firstOfType(
+            root, Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        ASSERT_FALSE(controller.isNull());
+        EXPECT_TRUE(
+            controller->PerformOperation(Core::DeviceOperationPtr(new Operations::WriteDeviceBlink))
+                .isSuccess());
+        EXPECT_EQ(std::vector<std::string>{"BMIC write 16"},
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
+
+        const Core::DevicePtr drive =
+            firstOfType(root, Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
+        ASSERT_FALSE(drive.isNull());
+        uint8_t cdb[10] = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+        uint8_t block[512] = {};
+        Interface::SysMod::Command::SCSIRequest write;
+        write.direction = Interface::SysMod::Command::DIRECTION_WRITE;
+        write.cdb = cdb;
+        write.cdbLength = 10;
+        write.data = block;
+        write.dataLength = sizeof(block);
+        Core::DeviceOperationPtr passThrough(new Operations::WriteSCSICommand);
+        passThrough->setArgument(Core::DeviceOperation::Argument(
+            Core::DeviceOperation::ABSOLUTE_VALUE,
+            Core::AttributePair(Interface::StorageMod::Device::ATTR_NAME_SCSI_REQUEST,
+                                Core::AttributeValue(&write))));
+        drive->PerformOperation(passThrough);
+        const std::vector<std::string> found =
+            NoDestructiveCommands::destructiveCommands(server, *this).found;
+        EXPECT_EQ(2u, found.size());
+        EXPECT_NE(found.end(), std::find(found.begin(), found.end(), "BMIC write 16"));
+        EXPECT_NE(found.end(),
+                  std::find(found.begin(), found.end(), "ciss: 2a 0 0 0 0 0 0 0 1 0 "));
     });
 }
 

@@ -241,6 +241,13 @@ Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::st
     drive[2] = 0x00;
     drive[3] = 0x02; // 512-byte blocks
     c.setBmicReply(0x15, drive);
+    // The maintenance structure (nothing identifying) and its write, for a
+    // caller that blinks drives.
+    Sim::Bytes maintenance(512, 0);
+    maintenance[268] = 0x00;
+    maintenance[269] = 0x02; // 512 bytes in all
+    c.setBmicReply(0x17, maintenance);
+    c.acceptBmicWrite(0x16);
     return c;
 }
 

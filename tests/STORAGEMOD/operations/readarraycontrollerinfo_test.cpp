@@ -2,6 +2,7 @@
 
 #include "controlleridentification.h"
 #include "controllerinforeads.h"
+#include "discoverarraycontroller.h"
 #include "globalcapabilitymask.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"

@@ -109,8 +109,8 @@ TEST_F(SendATACommandTest, ArgumentErrorsSendNothing) {
     EXPECT_TRUE(ctrl->commands().empty());
 }
 
-// The request form: the whole request block, its timeout 0 included, comes
-// back into the record only after a successful send. With both arguments set
+// The request form: the record's own time-out is sent, and the whole request
+// block comes back into the record only after a successful send. With both arguments set
 // the record is used and the command is not touched. (The simulated drive
 // returns the device register 40.)
 TEST_F(SendATACommandTest, RequestRecordIsCopiedBackAfterSuccessOnly) {
@@ -149,10 +149,11 @@ TEST_F(SendATACommandTest, RequestRecordIsCopiedBackAfterSuccessOnly) {
             << row.label;
         ASSERT_EQ(1u, driveCdbs().size()) << row.label;
         EXPECT_EQ(cdbOf(model), driveCdbs().front()) << row.label;
+        EXPECT_EQ(30u, ctrl->commands().back().timeoutSeconds) << row.label;
         EXPECT_EQ("00 00 00 00 00 00 00 00 00 00 00", untouched.returnedRegistersText())
             << row.label;
         if (row.success) {
-            EXPECT_EQ(0u, record.timeout) << row.label;
+            EXPECT_EQ(30u, record.timeout) << row.label;
             EXPECT_EQ(row.status, record.outStatus) << row.label;
         } else {
             EXPECT_EQ(0, std::memcmp(&before, &record, sizeof(record))) << row.label;

@@ -46,8 +46,10 @@ public:
     // a data underrun or overrun (command status 2 or 3).
     bool execute(BMICDevice &device);
 
-    // True when a reply with these status bytes calls for another send.
-    static bool replyCallsForRetry(uint8_t scsiStatus, const uint8_t *sense);
+    // True when a reply with these status bytes calls for another send. The
+    // sense bytes are read only within length; a shorter (or absent) sense
+    // reads as zero.
+    static bool replyCallsForRetry(uint8_t scsiStatus, const uint8_t *sense, uint32_t length);
 
 protected:
     // Once per execute, before the first send.
@@ -56,6 +58,10 @@ protected:
     virtual bool send(BMICDevice &device);
     // Once per execute, after the last send.
     virtual void complete();
+    // For a send that puts a sense buffer of its own caller into the request
+    // (in place of the one execute lends): its bytes are read only within
+    // length, the buffer's size.
+    void attachSenseBuffer(uint8_t *sense, uint32_t length);
 
     Interface::SysMod::Command::BMICRequest m_request;
     bool m_skipCacheStore;
@@ -64,7 +70,15 @@ protected:
     uint8_t m_retryLimit;
 
 private:
-    void takeVerdictStatus(const uint8_t *sense);
+    void takeVerdictStatus();
+    // The bytes of the request's sense buffer that may be read: none without
+    // a buffer, else the size of the buffer attached (whatever length the
+    // transport leaves in the request).
+    uint32_t senseInReach() const;
+    // The sense byte at index when in reach, else 0.
+    uint8_t senseByte(uint32_t index) const;
+
+    uint32_t m_senseCapacity; // bytes behind the request's sense pointer during an execution
 };
 
 #endif

@@ -19,7 +19,7 @@ enum : uint8_t {
 
 BmicCommand::BmicCommand()
     : m_request(), m_skipCacheStore(false), m_skipCacheLookup(false), m_timeout(0),
-      m_retryLimit(DEFAULT_RETRY_LIMIT) {
+      m_retryLimit(DEFAULT_RETRY_LIMIT), m_senseCapacity(0) {
     std::memset(static_cast<void *>(&m_request), 0, sizeof(m_request));
 }
 
@@ -31,11 +31,25 @@ bool BmicCommand::send(BMICDevice &device) { return device.sendBMIC(*this); }
 
 void BmicCommand::complete() {}
 
-bool BmicCommand::replyCallsForRetry(uint8_t scsiStatus, const uint8_t *sense) {
+void BmicCommand::attachSenseBuffer(uint8_t *sense, uint32_t length) {
+    m_request.sense = sense;
+    m_request.senseLength = length;
+    m_senseCapacity = length;
+}
+
+uint32_t BmicCommand::senseInReach() const {
+    return m_request.sense == nullptr ? 0 : m_senseCapacity;
+}
+
+uint8_t BmicCommand::senseByte(uint32_t index) const {
+    return index < senseInReach() ? m_request.sense[index] : 0;
+}
+
+bool BmicCommand::replyCallsForRetry(uint8_t scsiStatus, const uint8_t *sense, uint32_t length) {
     if (scsiStatus != CHECK_CONDITION)
         return false;
-    uint8_t key = sense[2] & 0x0F;
-    uint8_t asc = sense[12];
+    uint8_t key = sense != nullptr && length > 2 ? sense[2] & 0x0F : 0;
+    uint8_t asc = sense != nullptr && length > 12 ? sense[12] : 0;
     return key == SENSE_UNIT_ATTENTION ||
            (asc == ASC_NOT_READY_CAUSE && (key == SENSE_NOT_READY || key == SENSE_ILLEGAL_REQUEST));
 }
@@ -49,11 +63,11 @@ bool BmicCommand::execute(BMICDevice &device) {
     m_asc = 0;
     m_ascq = 0;
 
-    // The sense buffer lives for this run only; the request keeps pointing at
-    // it until the next run replaces it, and nothing reads it after we return.
+    // The sense buffer lives for this run only; nothing reads it after we
+    // return. A send may replace it by its caller's (attachSenseBuffer), and
+    // the sense is then read from there, within that buffer's length.
     uint8_t sense[SENSE_LENGTH] = {};
-    m_request.sense = sense;
-    m_request.senseLength = SENSE_LENGTH;
+    attachSenseBuffer(sense, SENSE_LENGTH);
     m_request.timeout = m_timeout;
 
     prepare();
@@ -63,7 +77,7 @@ bool BmicCommand::execute(BMICDevice &device) {
     do {
         result = send(device);
         ++sends;
-        again = replyCallsForRetry(m_request.scsiStatus, sense);
+        again = replyCallsForRetry(m_request.scsiStatus, m_request.sense, senseInReach());
         if (again && m_retryLimit != 0) {
             Common::DebugLog::print("BMIC COMMAND RETRY");
             Common::sleepMilliseconds(RETRY_PAUSE_MILLISECONDS);
@@ -71,28 +85,29 @@ bool BmicCommand::execute(BMICDevice &device) {
     } while (again && sends < unsigned(m_retryLimit) + 1);
     complete();
 
+    bool verdict;
     if (m_request.lowLevelStatus != 0) {
         m_lowLevelStatus = m_request.lowLevelStatus;
         m_delivered = false;
-        m_request.sense = nullptr;
-        return false;
+        verdict = false;
+    } else if (m_request.commandStatus == 0 && m_request.scsiStatus == 0) {
+        verdict = result;
+    } else {
+        takeVerdictStatus();
+        verdict = m_commandStatus == COMMAND_STATUS_DATA_UNDERRUN ||
+                  m_commandStatus == COMMAND_STATUS_DATA_OVERRUN;
     }
-    if (m_request.commandStatus == 0 && m_request.scsiStatus == 0) {
-        m_request.sense = nullptr;
-        return result;
-    }
-    takeVerdictStatus(sense);
     m_request.sense = nullptr;
-    return m_commandStatus == COMMAND_STATUS_DATA_UNDERRUN ||
-           m_commandStatus == COMMAND_STATUS_DATA_OVERRUN;
+    m_senseCapacity = 0;
+    return verdict;
 }
 
-void BmicCommand::takeVerdictStatus(const uint8_t *sense) {
+void BmicCommand::takeVerdictStatus() {
     m_commandStatus = m_request.commandStatus;
     m_scsiStatus = m_request.scsiStatus;
     if (m_request.senseLength > 1) {
-        m_senseKey = sense[2] & 0x0F;
-        m_asc = sense[12];
-        m_ascq = sense[13];
+        m_senseKey = senseByte(2) & 0x0F;
+        m_asc = senseByte(12);
+        m_ascq = senseByte(13);
     }
 }

@@ -11,12 +11,19 @@
 #include "map.h"
 #include "pair.h"
 
-// Defined by the device command layer; attribute values only carry its address.
+// Defined by the device command layer; attribute values only carry their
+// addresses.
 class ATACommand;
+class ScsiCommand;
+class BmicCommand;
+class SMPCommand;
 namespace Interface {
 namespace SysMod {
 namespace Command {
 struct ATARequest;
+struct SCSIRequest;
+struct BMICRequest;
+struct SMPRequest;
 } // namespace Command
 } // namespace SysMod
 } // namespace Interface
@@ -46,12 +53,24 @@ template <> struct AnyTraits<Core::AttributePair> : AnyConvertibleTraits<Core::A
 // element in the other list.
 template <> struct AnyTraits<Core::AttributeValueList> : AnyListTraits<Core::AttributeValue> {};
 
-// Command pointer: "%llu" of the address; equal when the same pointer.
+// Command and request record pointers: "%llu" of the address; equal when
+// the same pointer.
 template <> struct AnyTraits<ATACommand *> : AnyAddressTraits<ATACommand *> {};
-// ATA request record pointer: the same.
+template <> struct AnyTraits<ScsiCommand *> : AnyAddressTraits<ScsiCommand *> {};
+template <> struct AnyTraits<BmicCommand *> : AnyAddressTraits<BmicCommand *> {};
+template <> struct AnyTraits<SMPCommand *> : AnyAddressTraits<SMPCommand *> {};
 template <>
 struct AnyTraits<Interface::SysMod::Command::ATARequest *>
     : AnyAddressTraits<Interface::SysMod::Command::ATARequest *> {};
+template <>
+struct AnyTraits<Interface::SysMod::Command::SCSIRequest *>
+    : AnyAddressTraits<Interface::SysMod::Command::SCSIRequest *> {};
+template <>
+struct AnyTraits<Interface::SysMod::Command::BMICRequest *>
+    : AnyAddressTraits<Interface::SysMod::Command::BMICRequest *> {};
+template <>
+struct AnyTraits<Interface::SysMod::Command::SMPRequest *>
+    : AnyAddressTraits<Interface::SysMod::Command::SMPRequest *> {};
 
 } // namespace Common
 

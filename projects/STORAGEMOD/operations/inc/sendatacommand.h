@@ -26,7 +26,7 @@ extern const char *ATTR_VALUE_UNAVAILABLE_REASON_NOT_AN_ATA_DEVICE;
 namespace Operations {
 
 // The ATA pass-through of a SATA drive. With ATTR_NAME_ATA_REQUEST it sends a
-// copy of the caller's 80-byte request record (timeout 0) and, after a
+// copy of the caller's 80-byte request record (its own time-out) and, after a
 // successful send, copies the whole request block back into the record; else
 // it runs the ATACommand that ATTR_NAME_ATA_COMMAND points to unchanged.
 // Publishes ATTR_NAME_STATUS and ATTR_NAME_ATA_RESULT_REGISTERS; argument

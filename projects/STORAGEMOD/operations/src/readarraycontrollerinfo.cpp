@@ -6,6 +6,7 @@
 #include "controlleridentification.h"
 #include "controllerinfocmds.h"
 #include "controllerinforeads.h"
+#include "discoverarray.h"
 #include "executecommand.h"
 #include "filter.h"
 #include "interfaceidentifier.h"

@@ -5,6 +5,7 @@
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "owningdevice.h"
+#include "passthrough.h"
 #include "requestrecords.h"
 #include "schemaphysicaldrive.h"
 #include "sharedfilters.h"
@@ -47,10 +48,7 @@ private:
 };
 
 void publishExecuted(const ATACommand &command, bool sent, Core::OperationReturn &result) {
-    result.addAttribute(Core::AttributePair(
-        KM::OperationReturn::ATTR_NAME_STATUS,
-        Core::AttributeValue(std::string(sent ? KM::OperationReturn::ATTR_VALUE_STATUS_SUCCESS
-                                              : KM::OperationReturn::ATTR_VALUE_STATUS_FAILURE))));
+    PassThrough::publishSendVerdict(sent, result);
     result.addAttribute(Core::AttributePair(KM::OperationReturn::ATTR_NAME_ATA_RESULT_REGISTERS,
                                             Core::AttributeValue(command.returnedRegistersText())));
 }
@@ -71,21 +69,11 @@ Common::shared_ptr<Core::Filter> SendATACommand::pFilterImpl() const {
     class SendATACommandFilter : public Core::Filter {
     public:
         Core::FilterReturn apply(Common::shared_ptr<Core::Device> device) override {
-            Core::FilterReturn verdict;
-            // No array controller lies below a drive: the firmware-activation
-            // guard only concerns an array controller itself.
-            if (!device.isNull() &&
-                device->hasAttributeValue(KM::Device::ATTR_NAME_TYPE,
-                                          SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER))
-                verdict = FilterOFAStatus(1).apply(device);
+            Core::FilterReturn verdict = PassThrough::transportFilter<ATADevice>(
+                device, PassThrough::GUARD_DOWN, 1,
+                SM::UnavailableOperationReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_AN_ATA_DEVICE);
             if (!verdict.available)
                 return verdict;
-            if (device.isNull() || dynamic_cast<ATADevice *>(device.get()) == nullptr) {
-                publishUnavailableReason(verdict,
-                                         SM::UnavailableOperationReason::
-                                             ATTR_VALUE_UNAVAILABLE_REASON_NOT_AN_ATA_DEVICE);
-                return verdict;
-            }
             if (!device->hasAttributeValue(KM::Device::ATTR_NAME_TYPE,
                                            SM::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE) &&
                 !device->hasAttributeValue(KM::Device::ATTR_NAME_TYPE,
@@ -115,15 +103,18 @@ Core::OperationReturn SendATACommand::visit(Core::Device &device) {
         return result;
     }
     if (hasArgument(SM::Device::ATTR_NAME_ATA_REQUEST)) {
-        const Core::AttributeValue argument = getArgument(SM::Device::ATTR_NAME_ATA_REQUEST);
-        ATARequest *const *record = argument.get<ATARequest *>();
-        if (record == nullptr || *record == nullptr) {
+        ATARequest *record =
+            PassThrough::pointerArgument<ATARequest>(*this, SM::Device::ATTR_NAME_ATA_REQUEST);
+        if (record == nullptr) {
             publishArgumentError(KM::OperationReturn::ATTR_VALUE_STATUS_ARGUMENT_INVALID,
                                  SM::Device::ATTR_NAME_ATA_REQUEST, result);
             return result;
         }
-        PrivateATACommand command(*record);
-        Common::checkedMemcpy(command.request(), sizeof(ATARequest), *record, sizeof(ATARequest));
+        PrivateATACommand command(record);
+        Common::checkedMemcpy(command.request(), sizeof(ATARequest), record, sizeof(ATARequest));
+        // The caller's time-out is the one sent (execute writes the command's
+        // own into the request block), and so the one copied back.
+        command.setTimeout(record->timeout);
         publishExecuted(command, command.execute(*transport), result);
         return result;
     }
@@ -132,14 +123,14 @@ Core::OperationReturn SendATACommand::visit(Core::Device &device) {
                              SM::Device::ATTR_NAME_ATA_COMMAND, result);
         return result;
     }
-    const Core::AttributeValue argument = getArgument(SM::Device::ATTR_NAME_ATA_COMMAND);
-    ATACommand *const *command = argument.get<ATACommand *>();
-    if (command == nullptr || *command == nullptr) {
+    ATACommand *command =
+        PassThrough::pointerArgument<ATACommand>(*this, SM::Device::ATTR_NAME_ATA_COMMAND);
+    if (command == nullptr) {
         publishArgumentError(KM::OperationReturn::ATTR_VALUE_STATUS_ARGUMENT_INVALID,
                              SM::Device::ATTR_NAME_ATA_COMMAND, result);
         return result;
     }
-    publishExecuted(**command, (*command)->execute(*transport), result);
+    publishExecuted(*command, command->execute(*transport), result);
     return result;
 }
 
