@@ -73,7 +73,8 @@ void expectGolden(const std::string &name, const std::string &actual) {
         return;
     }
     std::ifstream in(path, std::ios::binary);
-    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string golden((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     EXPECT_EQ(golden, actual) << name;
 }
 
@@ -166,8 +167,7 @@ TEST_F(DeferredUpdateTest, GoldenImagesByModeAndDriveAnswer) {
         std::vector<std::string> expected;
         std::vector<unsigned> scsiSent;
     } rows[] = {
-        {"mode7_sas_v6_a0", "7", "SAS", true, 6, 0,
-         {"sleep 10000", "reset"}, {0x12, 0x12}},
+        {"mode7_sas_v6_a0", "7", "SAS", true, 6, 0, {"sleep 10000", "reset"}, {0x12, 0x12}},
         {"mode7_sas_v6_a1", "7", "SAS", true, 6, 1, {}, {0x12, 0x12}},
         {"mode7_sas_v6_a2", "7", "SAS", true, 6, 2, {"reset"}, {0x12, 0x12}},
         {"mode7_sas_v6_a3", "7", "SAS", true, 6, 3, {"sleep 10000", "reset"}, {0x12, 0x12}},
@@ -205,8 +205,7 @@ TEST_F(DeferredUpdateTest, GoldenImagesByModeAndDriveAnswer) {
         if (std::string(row.mode) == "5")
             expected = {"03", "WB 5 @0 +100"};
         if (std::string(row.mode) == "14") {
-            expected = {"03", "WB 14 @0 +40", "WB 14 @40 +40", "WB 14 @80 +20",
-                        "WB 15 @0 +0"};
+            expected = {"03", "WB 14 @0 +40", "WB 14 @40 +40", "WB 14 @80 +20", "WB 15 @0 +0"};
         }
         expected.insert(expected.end(), row.expected.begin(), row.expected.end());
         expected.insert(expected.end(), closing.begin(), closing.end());
@@ -293,10 +292,10 @@ TEST_F(DeferredUpdateTest, DefaultsAndFailures) {
     acceptUpload();
     ctrl->queueBmicAnswer(WRITE_DEFERRED, Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
     Core::OperationReturn result = update(image);
-    EXPECT_EQ((std::vector<std::string>{
-                  "ATTR_NAME_SCSI_ASC=36", "ATTR_NAME_SCSI_ASCQ=0",
-                  "ATTR_NAME_SCSI_COMMAND_STATUS=1", "ATTR_NAME_SCSI_SENSE_KEY=5",
-                  "ATTR_NAME_SCSI_STATUS=2", "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_FAILURE"}),
+    EXPECT_EQ((std::vector<std::string>{"ATTR_NAME_SCSI_ASC=36", "ATTR_NAME_SCSI_ASCQ=0",
+                                        "ATTR_NAME_SCSI_COMMAND_STATUS=1",
+                                        "ATTR_NAME_SCSI_SENSE_KEY=5", "ATTR_NAME_SCSI_STATUS=2",
+                                        "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_FAILURE"}),
               attributesOf(result));
     EXPECT_EQ(std::vector<unsigned>{WRITE_DEFERRED}, opcodesSent());
 
@@ -305,13 +304,12 @@ TEST_F(DeferredUpdateTest, DefaultsAndFailures) {
     ctrl->acceptBmicWrite(WRITE_DEFERRED);
     ctrl->queueBmicAnswer(QUEUE_DEFERRED, Sim::SimBmicAnswer::failure(EIO));
     result = update(image);
+    EXPECT_EQ((std::vector<std::string>{"ATTR_NAME_LOW_LEVEL_STATUS=5",
+                                        "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_COMMUNICATION_ERROR"}),
+              attributesOf(result));
     EXPECT_EQ(
-        (std::vector<std::string>{"ATTR_NAME_LOW_LEVEL_STATUS=5",
-                                  "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_COMMUNICATION_ERROR"}),
-        attributesOf(result));
-    EXPECT_EQ((std::vector<unsigned>{WRITE_DEFERRED, WRITE_DEFERRED, WRITE_DEFERRED,
-                                     QUEUE_DEFERRED}),
-              opcodesSent());
+        (std::vector<unsigned>{WRITE_DEFERRED, WRITE_DEFERRED, WRITE_DEFERRED, QUEUE_DEFERRED}),
+        opcodesSent());
 }
 
 // What is refused before anything is built or sent (no INQUIRY either):
@@ -416,9 +414,10 @@ TEST_F(DeferredUpdateTest, ImageBeyondTheSegmentNumbersIsRefused) {
                                         "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_ARGUMENT_INVALID"}),
               attributesOf(result));
     EXPECT_TRUE(ctrl->bmicCommands().empty());
-    EXPECT_EQ(255u, Operations::PhysicalDriveWriteDeferredUpdate::segmentCountOf(255 * DEFERRED_SEGMENT));
-    EXPECT_EQ(256u,
-              Operations::PhysicalDriveWriteDeferredUpdate::segmentCountOf(255 * DEFERRED_SEGMENT + 1));
+    EXPECT_EQ(255u,
+              Operations::PhysicalDriveWriteDeferredUpdate::segmentCountOf(255 * DEFERRED_SEGMENT));
+    EXPECT_EQ(256u, Operations::PhysicalDriveWriteDeferredUpdate::segmentCountOf(
+                        255 * DEFERRED_SEGMENT + 1));
 }
 
 // Availability of the update and of its status read, first refusal
@@ -591,10 +590,9 @@ TEST_F(DeferredUpdateTest, StatusRead) {
     const Bytes reply = firmware(156);
     ctrl->setBmicReply(SENSE_DEFERRED, reply);
     Bytes buffer(160, 0xEE);
-    Core::OperationReturn result =
-        performOnDrive(new Operations::SenseDeferredUpdate,
-                       {{"ATTR_NAME_BUFFER_ADDRESS", addressOf(buffer.data())},
-                        {"ATTR_NAME_BUFFER_SIZE", "156"}});
+    Core::OperationReturn result = performOnDrive(
+        new Operations::SenseDeferredUpdate,
+        {{"ATTR_NAME_BUFFER_ADDRESS", addressOf(buffer.data())}, {"ATTR_NAME_BUFFER_SIZE", "156"}});
     EXPECT_EQ(std::vector<std::string>{"ATTR_NAME_STATUS=ATTR_VALUE_STATUS_SUCCESS"},
               attributesOf(result));
     EXPECT_EQ(reply, Bytes(buffer.begin(), buffer.begin() + 156));
