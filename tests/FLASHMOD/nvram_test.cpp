@@ -3,7 +3,9 @@
 
 #include "FLASHMOD/flashtestsupport.h"
 
+#include "deviceoperationregistration.h"
 #include "flashregistration.h"
+#include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -458,6 +460,44 @@ TEST_F(NvramTest, ReadToFile) {
                   perform(new Operations::ReadNVRAM, {{NvramArgs::ATTR_NAME_OUTPUT_FILE_NAME, path},
                                                       {NvramArgs::ATTR_NAME_BMIC_I2C_ID, "1"}})));
     EXPECT_TRUE(ctrl->bmicCommands().empty());
+}
+
+// A re-enumeration that runs nothing but lists the write operations, each
+// after its filter.
+struct WritesListed : Core::Device::ReenumeratePredicate {
+    bool RunAssociationOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunDiscoverOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunReadOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool Recurse(Core::DevicePtr, bool) override { return false; }
+    bool SkipWriteOperations() override { return false; }
+    bool MarkChildrenStale(Core::DevicePtr) override { return false; }
+};
+
+// The bench before the flash module registers (it registers once a process).
+class NvramListingTest : public FlashBench {};
+
+// Registered, the NVRAM write costs a re-enumeration nothing; enabled, its
+// filter asks the controller for the bus parameters of both boxes, so the
+// listing pass sends two more 0x65, and the write is listed.
+TEST_F(NvramListingTest, EnabledWriteAsksForItsIdsInAReenumeration) {
+    TestUtil::inFreshProcess([this] {
+        Interface::FlashMod::registerOperations();
+        setOnController({{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
+                         {"ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY", JOSKAR}});
+        ctrl->setBmicReply(BUS, busReply(2));
+        WritesListed listed;
+        Core::DevicePtr controller = controllerDevice;
+        controller->Reenumerate(listed);
+        const size_t before = ctrl->bmicCommandsFor(BUS).size();
+        EXPECT_FALSE(controller->HasOperation(NvramArgs::OPERATION_WRITE_FLASH_NVRAM));
+
+        ASSERT_TRUE(EnableOperation("ATTR_VALUE_TYPE_ARRAY_CONTROLLER",
+                                    NvramArgs::OPERATION_WRITE_FLASH_NVRAM));
+        controller->Reenumerate(listed);
+        EXPECT_EQ(before + 2, ctrl->bmicCommandsFor(BUS).size());
+        EXPECT_TRUE(controller->HasOperation(NvramArgs::OPERATION_WRITE_FLASH_NVRAM));
+        EXPECT_TRUE(ctrl->bmicCommandsFor(NVRAM).empty());
+    });
 }
 
 } // namespace
