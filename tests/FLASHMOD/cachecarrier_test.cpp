@@ -216,10 +216,8 @@ TEST_F(CacheAndCarrierTest, Availability) {
               verdictText(carrier.pFilterImpl()->apply(alone)));
     // Performed on it, nothing is sent and the perform fails.
     const Bytes image = moduleImage(16);
-    Core::DeviceOperationPtr flash(new Operations::WriteFlashDriveZentaCarrier);
-    for (const auto &argument : bufferOf(image))
-        setArgument(*flash, argument.first, argument.second);
-    EXPECT_FALSE(alone->PerformOperation(flash).isSuccess());
+    EXPECT_FALSE(performOn(*alone, new Operations::WriteFlashDriveZentaCarrier, bufferOf(image))
+                     .isSuccess());
     EXPECT_TRUE(ctrl->bmicCommands().empty());
 }
 

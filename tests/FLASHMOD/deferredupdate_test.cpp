@@ -5,6 +5,7 @@
 
 #include "flashregistration.h"
 #include "testutil/faketime.h"
+#include "testutil/goldenfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,21 +50,6 @@ std::string fixturePath(const std::string &name) {
     return here.substr(0, here.find_last_of('/')) + "/fixtures/" + name;
 }
 
-std::string hexLines(const Bytes &bytes, size_t count) {
-    std::string text;
-    char cell[32];
-    for (size_t at = 0; at < count; at += 16) {
-        std::snprintf(cell, sizeof(cell), "%06zX:", at);
-        text += cell;
-        for (size_t i = at; i < count && i < at + 16; ++i) {
-            std::snprintf(cell, sizeof(cell), " %02X", bytes[i]);
-            text += cell;
-        }
-        text += '\n';
-    }
-    return text;
-}
-
 // Compares with the golden file; VARDEX_WRITE_GOLDENS=1 writes it instead.
 void expectGolden(const std::string &name, const std::string &actual) {
     const std::string path = fixturePath(name);
@@ -72,10 +57,7 @@ void expectGolden(const std::string &name, const std::string &actual) {
         std::ofstream(path, std::ios::binary) << actual;
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string golden((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-    EXPECT_EQ(golden, actual) << name;
+    EXPECT_TRUE(TestUtil::matchesGoldenFile(path, actual, name + ".actual"));
 }
 
 // The instruction table of an image, one word per record: a SCSI record as
@@ -218,7 +200,8 @@ TEST_F(DeferredUpdateTest, GoldenImagesByModeAndDriveAnswer) {
         EXPECT_EQ(uint32_t(::crc32(0L, sent.data() + size - 100, 100)), le32(sent, 44));
         EXPECT_EQ(Bytes(DEFERRED_SEGMENT - size, 0), Bytes(sent.begin() + size, sent.end()))
             << "zero past the image";
-        expectGolden(std::string("deferred_") + row.name + ".hex", hexLines(sent, size));
+        expectGolden(std::string("deferred_") + row.name + ".hex",
+                     TestUtil::hexLines(sent.data(), size));
     }
 }
 

@@ -53,10 +53,7 @@ protected:
 
     Core::OperationReturn performOnDrive(Core::DeviceOperation *operation,
                                          const Arguments &arguments = {}) {
-        Core::DeviceOperationPtr held(operation);
-        for (const auto &argument : arguments)
-            setArgument(*held, argument.first, argument.second);
-        return drive->PerformOperation(held);
+        return performOn(*drive, operation, arguments);
     }
 
     // The SCSI commands the drive's LUN received, by their first CDB byte.
