@@ -6,6 +6,7 @@
 #include "operationreturn.h"
 
 #include "testutil/faketime.h"
+#include "testutil/goldenfile.h"
 
 #include <gtest/gtest.h>
 
@@ -59,20 +60,7 @@ void keepActual(const std::string &name, const std::string &text) {
 }
 
 // The hex fixture format: "#" comment lines; other lines "OFFSET: XX XX ...".
-std::string hexLines(const uint8_t *bytes, size_t count) {
-    std::string text;
-    char cell[32];
-    for (size_t at = 0; at < count; at += 16) {
-        std::snprintf(cell, sizeof(cell), "%06zX:", at);
-        text += cell;
-        for (size_t i = at; i < count && i < at + 16; ++i) {
-            std::snprintf(cell, sizeof(cell), " %02X", bytes[i]);
-            text += cell;
-        }
-        text += '\n';
-    }
-    return text;
-}
+using TestUtil::hexLines;
 
 std::string withoutComments(const std::string &text) {
     std::istringstream in(text);

@@ -162,10 +162,15 @@ protected:
     // enabled it does: arguments set, then the device's perform entry.
     Core::OperationReturn perform(Core::DeviceOperation *operation,
                                   const Arguments &arguments = {}) {
+        return performOn(*controllerDevice, operation, arguments);
+    }
+    // The same on another device.
+    static Core::OperationReturn performOn(Core::Device &device, Core::DeviceOperation *operation,
+                                           const Arguments &arguments) {
         Core::DeviceOperationPtr held(operation);
         for (const auto &argument : arguments)
             setArgument(*held, argument.first, argument.second);
-        return controllerDevice->PerformOperation(held);
+        return device.PerformOperation(held);
     }
 
     void setOnController(const std::map<std::string, std::string> &texts) {

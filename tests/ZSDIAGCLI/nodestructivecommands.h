@@ -30,7 +30,12 @@
 // - BMIC: any write (27h) but the console's command line 6Ah, event wait
 //   D0h and cancel D1h; a logical-drive deletion, a configuration write, a
 //   flash, a ROM toggle, a reset, a pause or resume of background activity
-//   and an online firmware activation request is a BMIC write.
+//   and an online firmware activation request is a BMIC write. Also the read
+//   of a drive's deferred-update status (opcode 27h), which only a flash
+//   operation sends.
+//
+// Files: filesLeftBesides lists what a run left in its folder besides the
+// outputs it was asked for (and the files the test wrote itself).
 //
 // destructiveCommands lists what it found, one line each, so that a test can
 // also show that a destructive command is caught; expectNothingDestructive
@@ -42,7 +47,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <linux/nvme_ioctl.h>
 #include <map>
 #include <scsi/sg.h>
@@ -117,7 +124,8 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
             ++out.seen;
             const bool console =
                 command.opcode == 0x6A || command.opcode == 0xD0 || command.opcode == 0xD1;
-            deny(command.opcode == 0xE4 || (command.write && !console),
+            const bool deferredStatus = !command.write && command.opcode == 0x27;
+            deny(command.opcode == 0xE4 || deferredStatus || (command.write && !console),
                  std::string(command.write ? "BMIC write " : "BMIC read ") +
                      hexText(command.opcode));
         }
@@ -161,6 +169,19 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
                 deny(nvmeIoDenied.count(opcode) != 0, call.path + " NVMe I/O " + hexText(opcode));
         }
     }
+    return out;
+}
+
+// The names in the folder that are not among the expected ones, sorted.
+inline std::vector<std::string> filesLeftBesides(const std::string &folder,
+                                                 const std::set<std::string> &expected) {
+    std::vector<std::string> out;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (expected.count(name) == 0)
+            out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "interfacestoragemod.h"
 #include "plnglobals.h"
 #include "propertytree.h"
+#include "sensePDdeferredupdatestatus.h"
 #include "writebackgroundactivity.h"
 #include "writedeviceblink.h"
 #include "writescsicommand.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -47,9 +49,14 @@ protected:
         allowUnansweredRequests("the demo server answers what a report reads, not every probe");
         allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
     }
-    // After the runs: nothing destructive reached a device.
-    void expectNoDestructiveCommand() {
+    // After the runs: nothing destructive reached a device, and the folder
+    // holds only the outputs the runs were asked for and the test's own
+    // files.
+    void expectNoDestructiveCommand(const TestUtil::TempDir &folder,
+                                    const std::set<std::string> &expected) {
         EXPECT_GT(NoDestructiveCommands::expectNothingDestructive(server, *this), 0u);
+        EXPECT_EQ(std::vector<std::string>(),
+                  NoDestructiveCommands::filesLeftBesides(folder.path(), expected));
     }
 };
 
@@ -248,7 +255,8 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
         EXPECT_EQ(2, runWith({"-val", "-f", "notzip.zip"}).exitCode) << "not a zip";
         folder.write("cut.zip", image.substr(0, image.size() / 2));
         EXPECT_EQ(2, runWith({"-val", "-f", "cut.zip"}).exitCode) << "truncated";
-        expectNoDestructiveCommand();
+        expectNoDestructiveCommand(
+            folder, {"report.zip", "KVRReport.xml", "bad.zip", "notzip.zip", "cut.zip"});
     });
 }
 
@@ -258,7 +266,7 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
 // are dumped.
 TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         const std::string sentinel = Demo::demoPasswordSentinel();
@@ -343,7 +351,8 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         const RunResult info = runWith({"-ctrlinfo"});
         EXPECT_EQ(0, info.exitCode);
         wholeExpectGolden("ctrlinfo.out", info.output);
-        expectNoDestructiveCommand();
+        expectNoDestructiveCommand(folder,
+                                   {"report.txt", "ssd.zip", "data.js", "logs.zip", "events.json"});
     });
 }
 
@@ -449,7 +458,7 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         for (const WholeValue &shown : ssdValues)
             EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(shown.value) + "\""))
                 << "JSON: " << shown.value;
-        expectNoDestructiveCommand();
+        expectNoDestructiveCommand(folder, {"report.zip", "ssd.zip"});
     });
 }
 
@@ -465,7 +474,7 @@ TEST_F(WholeReport, ListingAndOneSlotSendNothingDestructive) {
         EXPECT_NE(std::string::npos, listing.output.find("Diagnosable devices:"));
         EXPECT_EQ(0, runWith({"-kvr", "-f", "slot.zip", "-slot", "2"}).exitCode);
         EXPECT_NE(0u, TestUtil::readZipMembers(folder.file("slot.zip")).size());
-        expectNoDestructiveCommand();
+        expectNoDestructiveCommand(folder, {"slot.zip"});
     });
 }
 
@@ -473,7 +482,9 @@ TEST_F(WholeReport, ListingAndOneSlotSendNothingDestructive) {
 // enabled by hand, the ROM toggle is listed on each controller as available
 // (the controller information read publishes the controllers' status OK)
 // and listing it sends nothing; performed on a controller, its command is
-// caught, and so is a pause of background activity over CSMI.
+// caught, and so are a pause of background activity over CSMI and a read of
+// a drive's deferred-update status; a file left beside the output is found
+// too.
 TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
@@ -494,7 +505,7 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
              at = dump.find(available, at + 1))
             ++listed;
         EXPECT_EQ(4u, listed) << dump;
-        expectNoDestructiveCommand();
+        expectNoDestructiveCommand(folder, {"report.zip"});
 
         const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
         ASSERT_FALSE(root.isNull());
@@ -525,6 +536,30 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
         ASSERT_EQ(2u, found.size());
         EXPECT_EQ("BMIC write fc", found[0]);
         EXPECT_NE(std::string::npos, found[1].find(" CSMI cc770031")) << found[1];
+
+        // The read of a drive's deferred-update status is caught although it
+        // is a read, and so is a file a run left beside its output.
+        const Core::DevicePtr drive =
+            firstOfType(root, Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
+        ASSERT_FALSE(drive.isNull());
+        std::vector<unsigned char> status(156);
+        Core::DeviceOperationPtr sense(new Operations::SenseDeferredUpdate);
+        const std::pair<const char *, std::string> arguments[] = {
+            {Interface::FlashMod::PhysicalDrive::ATTR_NAME_BUFFER_ADDRESS,
+             std::to_string(reinterpret_cast<unsigned long>(status.data()))},
+            {Interface::FlashMod::PhysicalDrive::ATTR_NAME_BUFFER_SIZE, "156"}};
+        for (const auto &argument : arguments)
+            sense->setArgument(Core::DeviceOperation::Argument(
+                Core::DeviceOperation::ABSOLUTE_VALUE,
+                Core::AttributePair(argument.first, Core::AttributeValue(argument.second))));
+        drive->PerformOperation(sense);
+        const std::vector<std::string> withSense =
+            NoDestructiveCommands::destructiveCommands(server, *this).found;
+        EXPECT_EQ(3u, withSense.size());
+        EXPECT_EQ(1, std::count(withSense.begin(), withSense.end(), "BMIC read 27"));
+        folder.write("report.zip.tmp", "left over");
+        EXPECT_EQ(std::vector<std::string>{"report.zip.tmp"},
+                  NoDestructiveCommands::filesLeftBesides(folder.path(), {"report.zip"}));
     });
 }
 
@@ -533,11 +568,11 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
 // pass-through; no run does either.
 TEST_F(WholeReport, ABlinkAndAPassedThroughWriteAreCaught) {
     TestUtil::inFreshProcess([this] {
-        sleeps.onSleep(&FrontEndTest::reportEndsFirst);
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
         ASSERT_EQ(0, chdir(folder.path().c_str()));
         ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
-        expectNoDestructiveCommand();
+        expectNoDestructiveCommand(folder, {"report.zip"});
 
         const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
         ASSERT_FALSE(root.isNull());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,6 +69,23 @@ inline std::string lineDiff(const std::string &expected, const std::string &actu
     if (same > 0)
         out << "  ... " << same << " equal lines\n";
     return out.str();
+}
+
+// Bytes as golden text: lines "OFFSET: XX XX ..." of 16 bytes each, the
+// offset in six hexadecimal digits.
+inline std::string hexLines(const uint8_t *bytes, size_t count) {
+    std::string text;
+    char cell[32];
+    for (size_t at = 0; at < count; at += 16) {
+        std::snprintf(cell, sizeof(cell), "%06zX:", at);
+        text += cell;
+        for (size_t i = at; i < count && i < at + 16; ++i) {
+            std::snprintf(cell, sizeof(cell), " %02X", bytes[i]);
+            text += cell;
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 // The whole text against the file at path. On a mismatch the message is a

@@ -239,6 +239,8 @@ protected:
     void addInstruction(InstructionInterface *instruction);
     // The text of the target device's attribute, "" without it.
     std::string getHeaderValue(const std::string &attributeName) const;
+    // The target device of the build under way (null before the first).
+    const Common::shared_ptr<Core::Device> &targetDevice() const { return m_device; }
 
     // Little-endian fields of the buffer; writes outside it are dropped,
     // reads outside it give 0.

@@ -20,7 +20,9 @@
 #include "sharedptr.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace FlashFrame {
 
@@ -46,6 +48,10 @@ Common::shared_ptr<Core::Capability> argumentValue(const Core::AttributeValue &v
 // A closed list of text values, none marked.
 Common::shared_ptr<Core::Capability> closedTextArgument(const char *name, const char *const *values,
                                                         size_t count);
+
+// The description of an operation that names its image file only: the one
+// open file argument, its empty value the default.
+Common::shared_ptr<Core::Capability> firmwareFileDescription(const char *name);
 
 // --- filters -----------------------------------------------------------------------
 
@@ -76,6 +82,30 @@ void refuseArgument(const char *name, Core::OperationReturn &result);
 // digits).
 unsigned long bufferAddressArgument(const Core::DeviceOperation &operation);
 uint32_t bufferSizeArgument(const Core::DeviceOperation &operation);
+
+// The image of an operation that sends the caller's buffer in one
+// controller command: both arguments present (else
+// ATTR_VALUE_STATUS_ARGUMENT_MISSING naming the last one missing), an
+// address other than 0 and a size the command block's 16-bit transfer length
+// can carry (else ATTR_VALUE_STATUS_ARGUMENT_INVALID naming it); then a copy
+// of the size bytes at the address.
+bool singleCommandImage(const Core::DeviceOperation &operation, const char *addressName,
+                        const char *sizeName, Core::OperationReturn &result,
+                        std::vector<unsigned char> &image);
+
+// The controller's ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY is one of these.
+bool hasFamily(const Core::Device &controller, std::initializer_list<const char *> families);
+
+// A drive's number on its controller: ATTR_NAME_DEVICE_NUMBER as decimal
+// digits (blanks around them allowed) of at most 65535. False for a drive
+// without one, so that no command addresses drive 0 in its place.
+bool readDeviceNumber(const Core::Device &drive, uint16_t &number);
+
+// The array controller a drive's controller commands go to: from the
+// drive's owning controller downwards (itself included), the first array
+// controller; null when there is none.
+Common::shared_ptr<Core::Device>
+driveArrayController(const Common::shared_ptr<Core::Device> &drive);
 
 // Replaces the status, other attributes kept.
 void publishStatus(Core::OperationReturn &result, const char *status);

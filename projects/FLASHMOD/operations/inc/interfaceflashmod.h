@@ -65,7 +65,46 @@ extern const char *OPERATION_WRITE_FLASH_DRIVE_ZENTA_CARRIER;
 extern const char *OPERATION_WRITE_FLASH_PHYSICAL_DRIVE;
 extern const char *OPERATION_SENSE_DEFERRED_UPDATE_STATUS;
 extern const char *OPERATION_PHYSICAL_DRIVE_WRITE_DEFERRED_UPDATE;
+
+// The drive firmware of a deferred update, or the buffer that receives the
+// stored status, in the caller's process; the WRITE BUFFER mode and the
+// bytes per WRITE BUFFER the controller is to send.
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
+extern const char *ATTR_NAME_SCSI_WRITE_BUFFER_MODE;
+extern const char *ATTR_NAME_SCSI_WRITE_TRANSFER_SIZE;
 } // namespace PhysicalDrive
+
+// The NVRAM of a device on the controller's I2C bus.
+namespace NVRAM {
+extern const char *OPERATION_WRITE_FLASH_NVRAM;
+extern const char *OPERATION_READ_NVRAM;
+
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
+// Decimal text of the device's I2C id.
+extern const char *ATTR_NAME_BMIC_I2C_ID;
+// The file a read writes.
+extern const char *ATTR_NAME_OUTPUT_FILE_NAME;
+} // namespace NVRAM
+
+// The controller's flash-backed write-cache module.
+namespace FBWC {
+extern const char *OPERATION_WRITE_FLASH_FBWC;
+
+extern const char *ATTR_NAME_FIRMWARE_FILE_NAME;
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
+} // namespace FBWC
+
+// The carrier that holds a physical drive.
+namespace DriveZentaCarrier {
+extern const char *OPERATION_WRITE_FLASH_DRIVE_ZENTA_CARRIER;
+
+extern const char *ATTR_NAME_FIRMWARE_FILE_NAME;
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
+} // namespace DriveZentaCarrier
 
 namespace TapeDrive {
 extern const char *OPERATION_WRITE_FLASH_TAPE_DRIVE;

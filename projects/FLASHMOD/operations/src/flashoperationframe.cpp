@@ -1,8 +1,13 @@
 #include "flashoperationframe.h"
 
+#include "checked.h"
+#include "devicefinder.h"
 #include "interfaceflashmod.h"
 #include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
 #include "owningdevice.h"
+#include "schemaarraycontroller.h"
+#include "schemaphysicaldrive.h"
 #include "sharedfilters.h"
 #include "stringutils.h"
 
@@ -39,6 +44,15 @@ Common::shared_ptr<Core::Capability> closedTextArgument(const char *name, const 
     for (size_t i = 0; i < count; ++i)
         node->addCapability(argumentValue(Core::AttributeValue(values[i])));
     return node;
+}
+
+Common::shared_ptr<Core::Capability> firmwareFileDescription(const char *name) {
+    Common::shared_ptr<Core::Capability> root(new Core::Capability);
+    Common::shared_ptr<Core::Capability> file = argumentClass(
+        name, Cap::ATTR_VALUE_INSTANCE_TYPE_FILE, Cap::ATTR_VALUE_INSTANCE_RANGE_OPEN);
+    file->addCapability(argumentValue(Core::AttributeValue(std::string()), true));
+    root->addCapability(file);
+    return root;
 }
 
 bool applyWhileAvailable(Core::Filter &filter, const Common::shared_ptr<Core::Device> &device,
@@ -78,6 +92,74 @@ unsigned long bufferAddressArgument(const Core::DeviceOperation &operation) {
 uint32_t bufferSizeArgument(const Core::DeviceOperation &operation) {
     return Common::toInteger<unsigned int>(
         operation.getArgumentAsString(Controller::ATTR_NAME_BUFFER_SIZE));
+}
+
+bool singleCommandImage(const Core::DeviceOperation &operation, const char *addressName,
+                        const char *sizeName, Core::OperationReturn &result,
+                        std::vector<unsigned char> &image) {
+    requireArgument(operation, addressName, result);
+    requireArgument(operation, sizeName, result);
+    if (!result.isSuccess())
+        return false;
+    const uint32_t size = Common::toInteger<unsigned int>(operation.getArgumentAsString(sizeName));
+    const unsigned long address =
+        Common::toInteger<unsigned long>(operation.getArgumentAsString(addressName));
+    // Address 0 (or a text without digits) names no image.
+    if (address == 0) {
+        refuseArgument(addressName, result);
+        return false;
+    }
+    // A longer image would be announced with the wrong length.
+    if (size > 0xFFFF) {
+        refuseArgument(sizeName, result);
+        return false;
+    }
+    image.assign(size, 0);
+    if (size != 0)
+        Common::checkedMemcpy(image.data(), image.size(), reinterpret_cast<const void *>(address),
+                              size);
+    return true;
+}
+
+bool hasFamily(const Core::Device &controller, std::initializer_list<const char *> families) {
+    const std::string family = controller.getAttributeAsString(
+        Interface::StorageMod::ArrayController::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY);
+    for (const char *one : families)
+        if (family == one)
+            return true;
+    return false;
+}
+
+bool readDeviceNumber(const Core::Device &drive, uint16_t &number) {
+    namespace PD = Interface::StorageMod::PhysicalDrive;
+    if (!drive.hasAttribute(PD::ATTR_NAME_DEVICE_NUMBER))
+        return false;
+    const std::string text = Common::trim(drive.getAttributeAsString(PD::ATTR_NAME_DEVICE_NUMBER));
+    if (text.empty() || text.size() > 5)
+        return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + uint32_t(c - '0');
+    }
+    if (value > 0xFFFF)
+        return false;
+    number = uint16_t(value);
+    return true;
+}
+
+Common::shared_ptr<Core::Device>
+driveArrayController(const Common::shared_ptr<Core::Device> &drive) {
+    const Common::shared_ptr<Core::Device> owner = findOwningController(drive);
+    if (owner.isNull())
+        return owner;
+    Core::DeviceFinder finder(owner);
+    finder.addCriterion(
+        Interface::KORALMod::Device::ATTR_NAME_TYPE,
+        Core::AttributeValue(
+            std::string(Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)));
+    return finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
 }
 
 void publishStatus(Core::OperationReturn &result, const char *status) {
