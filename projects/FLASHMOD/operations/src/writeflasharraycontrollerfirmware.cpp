@@ -11,6 +11,7 @@
 #include "productidnormalizer.h"
 #include "readfirmwarefile.h"
 #include "schemaarraycontroller.h"
+#include "sharedfilters.h"
 #include "stringutils.h"
 #include "subcodedcmds.h"
 
