@@ -257,7 +257,8 @@ const std::map<std::string, uint64_t> FILLED_MEMBER_COUNTS = {
     {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_5_CONTROLLER_PARAMETERS", 2},
     {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_6_OFA", 4},
     {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_7_BP_DISCOVERY_PROTOCOL", 4},
-    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA", 2},    {"NO_PAYLOAD", 1},
+    {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA", 2},
+    {"NO_PAYLOAD", 1},
     {"DUMMY_PAYLOAD", 1},
     {"CHAR_PAYLOAD", 1},
     {"CLP_PASS_THROUGH_BUFFER", 2},
@@ -647,15 +648,8 @@ TEST(ControllerCatalogue, ReportsTheMembersOfTheDeviceAndControllerLayouts) {
         {"LOGICAL_DRIVE_CONFIG", "reserved4"},
         {"PHYSICAL_DRIVE_STATUS", "qwBigTotalBlockCount"},
     };
-    for (const auto &row : absent) {
-        std::string type = "untouched";
-        uint64_t size = 7, offset = 9;
-        bool isStructure = true;
-        StructureProxy(row.structure, nullptr)
-            .getMemberInfo(row.member, type, size, offset, isStructure);
-        EXPECT_EQ("untouched", type) << row.structure << "." << row.member;
-        EXPECT_EQ(9u, offset) << row.structure << "." << row.member;
-    }
+    for (const auto &row : absent)
+        StructureTest::expectNoMember(row.structure, row.member);
 
     // Array members show one value per element.
     std::vector<unsigned char> status(3584, 0);
@@ -845,15 +839,8 @@ TEST(ControllerCatalogue, ReportsTheMembersOfTheRequestAndRecordLayouts) {
         {"GRELLOW_LOCAL_NVRAM", "wChecksum"},
         {"CHAR_PAYLOAD", "sData"},
     };
-    for (const auto &row : absent) {
-        std::string type = "untouched";
-        uint64_t size = 7, offset = 9;
-        bool isStructure = true;
-        StructureProxy(row.structure, nullptr)
-            .getMemberInfo(row.member, type, size, offset, isStructure);
-        EXPECT_EQ("untouched", type) << row.structure << "." << row.member;
-        EXPECT_EQ(9u, offset) << row.structure << "." << row.member;
-    }
+    for (const auto &row : absent)
+        StructureTest::expectNoMember(row.structure, row.member);
 
     // The password structures are told apart by their whole names: each is
     // found with its own members, and no shorter or longer name matches one.

@@ -337,18 +337,12 @@ const CatalogueMember DDFF_STATUS_LAYOUT[] = {
 
 // DDFF_REQUEST (112 bytes)
 const CatalogueMember DDFF_REQUEST_LAYOUT[] = {
-    {"dwFixedSize", 0, 4, "SA_DWORD"},
-    {"dwFlags", 4, 4, "SA_DWORD"},
-    {"sComponentName", 8, 32, "char []"},
-    {"sComponentVersion", 40, 4, "char []"},
-    {"sComponentROMVersion", 44, 4, "char []"},
-    {"sMinimumEngineVersion", 48, 4, "char []"},
-    {"sDeviceVendorId", 52, 8, "char []"},
-    {"sDeviceProductId", 60, 16, "char []"},
-    {"sDeviceFWRevision", 76, 4, "char []"},
-    {"sDeviceSerialNumber", 80, 20, "char []"},
-    {"dwInstructionOff", 100, 4, "SA_DWORD"},
-    {"dwInstructionCount", 104, 4, "SA_DWORD"},
+    {"dwFixedSize", 0, 4, "SA_DWORD"},          {"dwFlags", 4, 4, "SA_DWORD"},
+    {"sComponentName", 8, 32, "char []"},       {"sComponentVersion", 40, 4, "char []"},
+    {"sComponentROMVersion", 44, 4, "char []"}, {"sMinimumEngineVersion", 48, 4, "char []"},
+    {"sDeviceVendorId", 52, 8, "char []"},      {"sDeviceProductId", 60, 16, "char []"},
+    {"sDeviceFWRevision", 76, 4, "char []"},    {"sDeviceSerialNumber", 80, 20, "char []"},
+    {"dwInstructionOff", 100, 4, "SA_DWORD"},   {"dwInstructionCount", 104, 4, "SA_DWORD"},
     {"dwInstructionSize", 108, 4, "SA_DWORD"},
 };
 
@@ -370,18 +364,12 @@ const CatalogueMember DDFF_CTRL_INST_LAYOUT[] = {
 
 // DDFF_SCSI_INST (40 bytes)
 const CatalogueMember DDFF_SCSI_INST_LAYOUT[] = {
-    {"bTag", 0, 1, "SA_BYTE"},
-    {"bTimeout", 1, 1, "SA_BYTE"},
-    {"wFlags", 2, 2, "SA_WORD"},
-    {"dwSCSIParameterFlags", 4, 4, "SA_DWORD"},
-    {"dwDataOffset", 8, 4, "SA_DWORD"},
-    {"dwDataLength", 12, 4, "SA_DWORD"},
-    {"wRepeatCount", 16, 2, "SA_WORD"},
-    {"wRepeatDelay", 18, 2, "SA_WORD"},
-    {"bKey", 20, 1, "SA_BYTE"},
-    {"bASC", 21, 1, "SA_BYTE"},
-    {"bASCQ", 22, 1, "SA_BYTE"},
-    {"bCDBLength", 23, 1, "SA_BYTE"},
+    {"bTag", 0, 1, "SA_BYTE"},          {"bTimeout", 1, 1, "SA_BYTE"},
+    {"wFlags", 2, 2, "SA_WORD"},        {"dwSCSIParameterFlags", 4, 4, "SA_DWORD"},
+    {"dwDataOffset", 8, 4, "SA_DWORD"}, {"dwDataLength", 12, 4, "SA_DWORD"},
+    {"wRepeatCount", 16, 2, "SA_WORD"}, {"wRepeatDelay", 18, 2, "SA_WORD"},
+    {"bKey", 20, 1, "SA_BYTE"},         {"bASC", 21, 1, "SA_BYTE"},
+    {"bASCQ", 22, 1, "SA_BYTE"},        {"bCDBLength", 23, 1, "SA_BYTE"},
     {"bCDB", 24, 16, "SA_BYTE []"},
 };
 
@@ -410,20 +398,13 @@ const CatalogueMember FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD_LAYOUT[] = {
 
 // INJECT_FAULT (512 bytes)
 const CatalogueMember INJECT_FAULT_LAYOUT[] = {
-    {"dwTimeToFirstFault", 0, 4, "SA_DWORD"},
-    {"dwTimeBetweenFaults", 4, 4, "SA_DWORD"},
-    {"dwFailureTypes", 8, 4, "SA_DWORD"},
-    {"dwErrorTypes", 12, 4, "SA_DWORD"},
-    {"dwBusMap", 16, 4, "SA_DWORD"},
-    {"pbDriveMap", 20, 16, "SA_BYTE []"},
-    {"reserved", 36, 2, "SA_RESERVED []"},
-    {"bCAMStatus", 38, 1, "SA_BYTE"},
-    {"bSCSIStatus", 39, 1, "SA_BYTE"},
-    {"bSenseKey", 40, 1, "SA_BYTE"},
-    {"bSenseCode", 41, 1, "SA_BYTE"},
-    {"bSenseCodeQualifier", 42, 1, "SA_BYTE"},
-    {"bSenseByte0", 43, 1, "SA_BYTE"},
-    {"dwSenseDataInfo", 44, 4, "SA_DWORD"},
+    {"dwTimeToFirstFault", 0, 4, "SA_DWORD"}, {"dwTimeBetweenFaults", 4, 4, "SA_DWORD"},
+    {"dwFailureTypes", 8, 4, "SA_DWORD"},     {"dwErrorTypes", 12, 4, "SA_DWORD"},
+    {"dwBusMap", 16, 4, "SA_DWORD"},          {"pbDriveMap", 20, 16, "SA_BYTE []"},
+    {"reserved", 36, 2, "SA_RESERVED []"},    {"bCAMStatus", 38, 1, "SA_BYTE"},
+    {"bSCSIStatus", 39, 1, "SA_BYTE"},        {"bSenseKey", 40, 1, "SA_BYTE"},
+    {"bSenseCode", 41, 1, "SA_BYTE"},         {"bSenseCodeQualifier", 42, 1, "SA_BYTE"},
+    {"bSenseByte0", 43, 1, "SA_BYTE"},        {"dwSenseDataInfo", 44, 4, "SA_DWORD"},
     {"reserved1", 48, 464, "SA_RESERVED []"},
 };
 
@@ -940,10 +921,8 @@ const CatalogueMember ENCRYPTION_SET_MODE_LAYOUT[] = {
 
 // ENCRYPTION_RETURN_TO_FACTORY (512 bytes)
 const CatalogueMember ENCRYPTION_RETURN_TO_FACTORY_LAYOUT[] = {
-    {"dwAction", 0, 4, "SA_DWORD"},
-    {"bKEK", 4, 64, "SA_BYTE []"},
-    {"bPassword", 68, 16, "SA_BYTE []"},
-    {"dwRole", 84, 4, "SA_DWORD"},
+    {"dwAction", 0, 4, "SA_DWORD"},       {"bKEK", 4, 64, "SA_BYTE []"},
+    {"bPassword", 68, 16, "SA_BYTE []"},  {"dwRole", 84, 4, "SA_DWORD"},
     {"reserved1", 88, 424, "SA_BYTE []"},
 };
 
@@ -957,10 +936,8 @@ const CatalogueMember ENCRYPTION_LOCK_FIRMWARE_LAYOUT[] = {
 
 // ENCRYPTION_PASSWORD (512 bytes)
 const CatalogueMember ENCRYPTION_PASSWORD_LAYOUT[] = {
-    {"dwMyRole", 0, 4, "SA_DWORD"},
-    {"bMyPassword", 4, 16, "SA_BYTE []"},
-    {"dwRoleToChange", 20, 4, "SA_DWORD"},
-    {"bNewPassword", 24, 16, "SA_BYTE []"},
+    {"dwMyRole", 0, 4, "SA_DWORD"},        {"bMyPassword", 4, 16, "SA_BYTE []"},
+    {"dwRoleToChange", 20, 4, "SA_DWORD"}, {"bNewPassword", 24, 16, "SA_BYTE []"},
     {"reserved1", 40, 472, "SA_BYTE []"},
 };
 
@@ -989,12 +966,9 @@ const CatalogueMember ENCRYPTION_IKEK_LAYOUT[] = {
 
 // ENCRYPTION_REKEY (512 bytes)
 const CatalogueMember ENCRYPTION_REKEY_LAYOUT[] = {
-    {"bPassword", 0, 16, "SA_BYTE []"},
-    {"dwRole", 16, 4, "SA_DWORD"},
-    {"dwKeyType", 20, 4, "SA_DWORD"},
-    {"dwIndex", 24, 4, "SA_DWORD"},
-    {"dwDriveType", 28, 4, "SA_DWORD"},
-    {"reserved1", 32, 480, "SA_BYTE []"},
+    {"bPassword", 0, 16, "SA_BYTE []"}, {"dwRole", 16, 4, "SA_DWORD"},
+    {"dwKeyType", 20, 4, "SA_DWORD"},   {"dwIndex", 24, 4, "SA_DWORD"},
+    {"dwDriveType", 28, 4, "SA_DWORD"}, {"reserved1", 32, 480, "SA_BYTE []"},
 };
 
 // ENCRYPTION_PASSWORD_RECOVERY (512 bytes)
@@ -1017,10 +991,8 @@ const CatalogueMember ENCRYPTION_GET_SERVER_LAYOUT[] = {
 
 // ENCRYPTION_PASSWORD_RECOVERY_PARAMS (512 bytes)
 const CatalogueMember ENCRYPTION_PASSWORD_RECOVERY_PARAMS_LAYOUT[] = {
-    {"bPassword", 0, 16, "SA_BYTE []"},
-    {"dwRole", 16, 4, "SA_DWORD"},
-    {"bQuestion", 20, 256, "SA_BYTE []"},
-    {"bAnswer", 276, 64, "SA_BYTE []"},
+    {"bPassword", 0, 16, "SA_BYTE []"},    {"dwRole", 16, 4, "SA_DWORD"},
+    {"bQuestion", 20, 256, "SA_BYTE []"},  {"bAnswer", 276, 64, "SA_BYTE []"},
     {"reserved1", 340, 172, "SA_BYTE []"},
 };
 
@@ -1105,33 +1077,24 @@ const CatalogueMember ENCRYPTION_IKEK_STATUS_LAYOUT[] = {
 
 // ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES (512 bytes)
 const CatalogueMember ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES_LAYOUT[] = {
-    {"dwSupportedBits", 0, 4, "SA_DWORD"},
-    {"wMinRetryAttempts", 4, 2, "SA_WORD"},
-    {"wMaxRetryAttempts", 6, 2, "SA_WORD"},
-    {"wCurrentRetryAttempts", 8, 2, "SA_WORD"},
-    {"wMinRetryInterval", 10, 2, "SA_WORD"},
-    {"wMaxRetryInterval", 12, 2, "SA_WORD"},
-    {"wCurrentRetryInterval", 14, 2, "SA_WORD"},
-    {"dwFlags", 16, 4, "SA_DWORD"},
+    {"dwSupportedBits", 0, 4, "SA_DWORD"},       {"wMinRetryAttempts", 4, 2, "SA_WORD"},
+    {"wMaxRetryAttempts", 6, 2, "SA_WORD"},      {"wCurrentRetryAttempts", 8, 2, "SA_WORD"},
+    {"wMinRetryInterval", 10, 2, "SA_WORD"},     {"wMaxRetryInterval", 12, 2, "SA_WORD"},
+    {"wCurrentRetryInterval", 14, 2, "SA_WORD"}, {"dwFlags", 16, 4, "SA_DWORD"},
     {"reserved1", 20, 492, "SA_BYTE []"},
 };
 
 // ENCRYPTION_LOCAL_KEK_CACHE (512 bytes)
 const CatalogueMember ENCRYPTION_LOCAL_KEK_CACHE_LAYOUT[] = {
-    {"bPassword", 0, 16, "SA_BYTE []"},
-    {"dwRole", 16, 4, "SA_DWORD"},
-    {"dwControl", 20, 4, "SA_DWORD"},
-    {"wRetryAttempts", 24, 2, "SA_WORD"},
-    {"wRetryInterval", 26, 2, "SA_WORD"},
-    {"reserved1", 28, 484, "SA_BYTE []"},
+    {"bPassword", 0, 16, "SA_BYTE []"},   {"dwRole", 16, 4, "SA_DWORD"},
+    {"dwControl", 20, 4, "SA_DWORD"},     {"wRetryAttempts", 24, 2, "SA_WORD"},
+    {"wRetryInterval", 26, 2, "SA_WORD"}, {"reserved1", 28, 484, "SA_BYTE []"},
 };
 
 // ENCRYPTION_ROLE_SERVICES (512 bytes)
 const CatalogueMember ENCRYPTION_ROLE_SERVICES_LAYOUT[] = {
-    {"dwRole", 0, 4, "SA_DWORD"},
-    {"bPassword", 4, 16, "SA_BYTE []"},
-    {"dwRoleToModify", 20, 4, "SA_DWORD"},
-    {"dwNewCaps", 24, 4, "SA_DWORD"},
+    {"dwRole", 0, 4, "SA_DWORD"},          {"bPassword", 4, 16, "SA_BYTE []"},
+    {"dwRoleToModify", 20, 4, "SA_DWORD"}, {"dwNewCaps", 24, 4, "SA_DWORD"},
     {"reserved1", 28, 484, "SA_BYTE []"},
 };
 
@@ -1144,12 +1107,9 @@ const CatalogueMember ENCRYPTION_ROLE_SERVICES_RESET_LAYOUT[] = {
 
 // ENCRYPTION_DRIVE_FEATURES (512 bytes)
 const CatalogueMember ENCRYPTION_DRIVE_FEATURES_LAYOUT[] = {
-    {"bPassword", 0, 16, "SA_BYTE []"},
-    {"dwRole", 16, 4, "SA_DWORD"},
-    {"wFeature", 20, 2, "SA_WORD"},
-    {"wOption", 22, 2, "SA_WORD"},
-    {"dwDriveNumber", 24, 4, "SA_DWORD"},
-    {"dwDriveType", 28, 4, "SA_DWORD"},
+    {"bPassword", 0, 16, "SA_BYTE []"},   {"dwRole", 16, 4, "SA_DWORD"},
+    {"wFeature", 20, 2, "SA_WORD"},       {"wOption", 22, 2, "SA_WORD"},
+    {"dwDriveNumber", 24, 4, "SA_DWORD"}, {"dwDriveType", 28, 4, "SA_DWORD"},
     {"reserved1", 32, 480, "SA_BYTE []"},
 };
 
@@ -1446,10 +1406,8 @@ const CatalogueMember TOTAL_BOARD_POWER_LAYOUT[] = {
 
 // GET_POWER_MODE (17 bytes)
 const CatalogueMember GET_POWER_MODE_LAYOUT[] = {
-    {"dwPowerModeOperational", 0, 4, "SA_DWORD"},
-    {"dwPowerModeConfigured", 4, 4, "SA_DWORD"},
-    {"dwWarningMap", 8, 4, "SA_DWORD"},
-    {"dwSurvivalModeThresholds", 12, 4, "SA_DWORD"},
+    {"dwPowerModeOperational", 0, 4, "SA_DWORD"}, {"dwPowerModeConfigured", 4, 4, "SA_DWORD"},
+    {"dwWarningMap", 8, 4, "SA_DWORD"},           {"dwSurvivalModeThresholds", 12, 4, "SA_DWORD"},
     {"bSelectedSurvivalMode", 16, 1, "SA_BYTE"},
 };
 
@@ -1967,10 +1925,8 @@ const CatalogueMember OFA_RESPONSE_DATA_LAYOUT[] = {
 
 // OFA_INITIATE_STATUS_DATA (16 bytes)
 const CatalogueMember OFA_INITIATE_STATUS_DATA_LAYOUT[] = {
-    {"bCurrentStatus", 0, 1, "SA_BYTE"},
-    {"bPercentComplete", 1, 1, "SA_BYTE"},
-    {"wDelayTimeSet", 2, 2, "SA_WORD"},
-    {"wDelayTimeRemaining", 4, 2, "SA_WORD"},
+    {"bCurrentStatus", 0, 1, "SA_BYTE"}, {"bPercentComplete", 1, 1, "SA_BYTE"},
+    {"wDelayTimeSet", 2, 2, "SA_WORD"},  {"wDelayTimeRemaining", 4, 2, "SA_WORD"},
     {"bReserved", 6, 10, "SA_BYTE []"},
 };
 
@@ -1989,12 +1945,9 @@ const CatalogueMember OFA_INITIATE_DATA_LAYOUT[] = {
 
 // CONNECTOR_STRUCTURE (6 bytes)
 const CatalogueMember CONNECTOR_STRUCTURE_LAYOUT[] = {
-    {"bDiscoveryProtocol", 0, 1, "SA_BYTE"},
-    {"bFoundProtocol", 1, 1, "SA_BYTE"},
-    {"bLinkWidth", 2, 1, "SA_BYTE"},
-    {"bSupportsClockRouting", 3, 1, "SA_BYTE"},
-    {"bReserved1", 4, 1, "SA_BYTE"},
-    {"bReserved2", 5, 1, "SA_BYTE"},
+    {"bDiscoveryProtocol", 0, 1, "SA_BYTE"}, {"bFoundProtocol", 1, 1, "SA_BYTE"},
+    {"bLinkWidth", 2, 1, "SA_BYTE"},         {"bSupportsClockRouting", 3, 1, "SA_BYTE"},
+    {"bReserved1", 4, 1, "SA_BYTE"},         {"bReserved2", 5, 1, "SA_BYTE"},
 };
 
 // BP_DISCOVERY_PROTOCOL_DATA (98 bytes)
@@ -2227,7 +2180,8 @@ const CatalogueStructure CATALOGUE[] = {
     /*  14 */ {"READ_WRITE_BUFFER_512", 512, CATALOGUE_MEMBERS(READ_WRITE_BUFFER_512_LAYOUT)},
     /*  15 */ {"READ_WRITE_BUFFER_4K", 4096, CATALOGUE_MEMBERS(READ_WRITE_BUFFER_4K_LAYOUT)},
     /*  16 */ {"COLLECT_BUFFER_PAYLOAD", 16384, CATALOGUE_MEMBERS(COLLECT_BUFFER_PAYLOAD_LAYOUT)},
-    /*  17 */ {"NVRAM_PASS_THROUGH_PAYLOAD", 256, CATALOGUE_MEMBERS(NVRAM_PASS_THROUGH_PAYLOAD_LAYOUT)},
+    /*  17 */
+    {"NVRAM_PASS_THROUGH_PAYLOAD", 256, CATALOGUE_MEMBERS(NVRAM_PASS_THROUGH_PAYLOAD_LAYOUT)},
     /*  18 */ {"FLASH_FBWC_PAYLOAD", 49152, CATALOGUE_MEMBERS(FLASH_FBWC_PAYLOAD_LAYOUT)},
     /*  19 */ {"CLEAR_CONTROLLER_CONFIG", 512, CATALOGUE_MEMBERS(CLEAR_CONTROLLER_CONFIG_LAYOUT)},
     /*  20 */ {"DDFF_HEADER", 48, CATALOGUE_MEMBERS(DDFF_HEADER_LAYOUT)},
@@ -2237,12 +2191,17 @@ const CatalogueStructure CATALOGUE[] = {
     /*  24 */ {"DDFF_SCSI_INST", 40, CATALOGUE_MEMBERS(DDFF_SCSI_INST_LAYOUT)},
     /*  25 */ {"MIREL_DDFF_FIXED", 204, CATALOGUE_MEMBERS(MIREL_DDFF_FIXED_LAYOUT)},
     /*  26 */ {"MIREL_DDFF_CHUNK", 32768, CATALOGUE_MEMBERS(MIREL_DDFF_CHUNK_LAYOUT)},
-    /*  27 */ {"SENSE_DEFERRED_UPDATE_STATUS", 156, CATALOGUE_MEMBERS(SENSE_DEFERRED_UPDATE_STATUS_LAYOUT)},
-    /*  28 */ {"FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD", 32768, CATALOGUE_MEMBERS(FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD_LAYOUT)},
+    /*  27 */
+    {"SENSE_DEFERRED_UPDATE_STATUS", 156, CATALOGUE_MEMBERS(SENSE_DEFERRED_UPDATE_STATUS_LAYOUT)},
+    /*  28 */
+    {"FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD", 32768,
+     CATALOGUE_MEMBERS(FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD_LAYOUT)},
     /*  29 */ {"INJECT_FAULT", 512, CATALOGUE_MEMBERS(INJECT_FAULT_LAYOUT)},
     /*  30 */ {"MARK_BAD_SECTOR", 8, CATALOGUE_MEMBERS(MARK_BAD_SECTOR_LAYOUT)},
     /*  31 */ {"MESSAGE", 256, CATALOGUE_MEMBERS(MESSAGE_LAYOUT)},
-    /*  32 */ {"REDUNDANT_CONTROLLER_PARAMETERS", 512, CATALOGUE_MEMBERS(REDUNDANT_CONTROLLER_PARAMETERS_LAYOUT)},
+    /*  32 */
+    {"REDUNDANT_CONTROLLER_PARAMETERS", 512,
+     CATALOGUE_MEMBERS(REDUNDANT_CONTROLLER_PARAMETERS_LAYOUT)},
     /*  33 */ {"MNP_DELAY", 512, CATALOGUE_MEMBERS(MNP_DELAY_LAYOUT)},
     /*  34 */ {"FLUSH_DISABLE_CACHE", 512, CATALOGUE_MEMBERS(FLUSH_DISABLE_CACHE_LAYOUT)},
     /*  35 */ {"LABEL_LOGICAL_DRIVE", 512, CATALOGUE_MEMBERS(LABEL_LOGICAL_DRIVE_LAYOUT)},
@@ -2264,35 +2223,57 @@ const CatalogueStructure CATALOGUE[] = {
     /*  51 */ {"MCTP_INFO", 256, CATALOGUE_MEMBERS(MCTP_INFO_LAYOUT)},
     /*  52 */ {"OOB_MESSAGE_INTERFACE", 256, CATALOGUE_MEMBERS(OOB_MESSAGE_INTERFACE_LAYOUT)},
     /*  53 */ {"ENCRYPTION_SET_MODE", 512, CATALOGUE_MEMBERS(ENCRYPTION_SET_MODE_LAYOUT)},
-    /*  54 */ {"ENCRYPTION_RETURN_TO_FACTORY", 512, CATALOGUE_MEMBERS(ENCRYPTION_RETURN_TO_FACTORY_LAYOUT)},
+    /*  54 */
+    {"ENCRYPTION_RETURN_TO_FACTORY", 512, CATALOGUE_MEMBERS(ENCRYPTION_RETURN_TO_FACTORY_LAYOUT)},
     /*  55 */ {"ENCRYPTION_LOCK_FIRMWARE", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCK_FIRMWARE_LAYOUT)},
     /*  56 */ {"ENCRYPTION_PASSWORD", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_LAYOUT)},
-    /*  57 */ {"ENCRYPTION_VERIFY_PASSWORD", 512, CATALOGUE_MEMBERS(ENCRYPTION_VERIFY_PASSWORD_LAYOUT)},
+    /*  57 */
+    {"ENCRYPTION_VERIFY_PASSWORD", 512, CATALOGUE_MEMBERS(ENCRYPTION_VERIFY_PASSWORD_LAYOUT)},
     /*  58 */ {"ENCRYPTION_LOCAL_KEK", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_LAYOUT)},
     /*  59 */ {"ENCRYPTION_IKEK", 512, CATALOGUE_MEMBERS(ENCRYPTION_IKEK_LAYOUT)},
     /*  60 */ {"ENCRYPTION_REKEY", 512, CATALOGUE_MEMBERS(ENCRYPTION_REKEY_LAYOUT)},
-    /*  61 */ {"ENCRYPTION_PASSWORD_RECOVERY", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_LAYOUT)},
+    /*  61 */
+    {"ENCRYPTION_PASSWORD_RECOVERY", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_LAYOUT)},
     /*  62 */ {"ENCRYPTION_GET_KEY", 512, CATALOGUE_MEMBERS(ENCRYPTION_GET_KEY_LAYOUT)},
     /*  63 */ {"ENCRYPTION_GET_SERVER", 512, CATALOGUE_MEMBERS(ENCRYPTION_GET_SERVER_LAYOUT)},
-    /*  64 */ {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_PARAMS_LAYOUT)},
-    /*  65 */ {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK_LAYOUT)},
+    /*  64 */
+    {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_PARAMS_LAYOUT)},
+    /*  65 */
+    {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK_LAYOUT)},
     /*  66 */ {"ENCRYPTION_SERVER_NAME", 512, CATALOGUE_MEMBERS(ENCRYPTION_SERVER_NAME_LAYOUT)},
     /*  67 */ {"ENCRYPTION_RESCAN_KEYS", 512, CATALOGUE_MEMBERS(ENCRYPTION_RESCAN_KEYS_LAYOUT)},
     /*  68 */ {"ENCRYPTION_BOOT_PASSWORD", 512, CATALOGUE_MEMBERS(ENCRYPTION_BOOT_PASSWORD_LAYOUT)},
-    /*  69 */ {"ENCRYPTION_UNLOCK_VOLUMES", 4096, CATALOGUE_MEMBERS(ENCRYPTION_UNLOCK_VOLUMES_LAYOUT)},
-    /*  70 */ {"ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT", 512, CATALOGUE_MEMBERS(ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT_LAYOUT)},
-    /*  71 */ {"ENCRYPTION_BOOT_PASSWORD_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_BOOT_PASSWORD_STATUS_LAYOUT)},
+    /*  69 */
+    {"ENCRYPTION_UNLOCK_VOLUMES", 4096, CATALOGUE_MEMBERS(ENCRYPTION_UNLOCK_VOLUMES_LAYOUT)},
+    /*  70 */
+    {"ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT_LAYOUT)},
+    /*  71 */
+    {"ENCRYPTION_BOOT_PASSWORD_STATUS", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_BOOT_PASSWORD_STATUS_LAYOUT)},
     /*  72 */ {"ENCRYPTION_BOOT_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_BOOT_STATUS_LAYOUT)},
-    /*  73 */ {"ENCRYPTION_PASSWORD_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_STATUS_LAYOUT)},
-    /*  74 */ {"ENCRYPTION_KEY_MANAGER_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_KEY_MANAGER_STATUS_LAYOUT)},
+    /*  73 */
+    {"ENCRYPTION_PASSWORD_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_STATUS_LAYOUT)},
+    /*  74 */
+    {"ENCRYPTION_KEY_MANAGER_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_KEY_MANAGER_STATUS_LAYOUT)},
     /*  75 */ {"ENCRYPTION_IKEK_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_IKEK_STATUS_LAYOUT)},
-    /*  76 */ {"ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES_LAYOUT)},
-    /*  77 */ {"ENCRYPTION_LOCAL_KEK_CACHE", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_CACHE_LAYOUT)},
+    /*  76 */
+    {"ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES_LAYOUT)},
+    /*  77 */
+    {"ENCRYPTION_LOCAL_KEK_CACHE", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_CACHE_LAYOUT)},
     /*  78 */ {"ENCRYPTION_ROLE_SERVICES", 512, CATALOGUE_MEMBERS(ENCRYPTION_ROLE_SERVICES_LAYOUT)},
-    /*  79 */ {"ENCRYPTION_ROLE_SERVICES_RESET", 512, CATALOGUE_MEMBERS(ENCRYPTION_ROLE_SERVICES_RESET_LAYOUT)},
-    /*  80 */ {"ENCRYPTION_DRIVE_FEATURES", 512, CATALOGUE_MEMBERS(ENCRYPTION_DRIVE_FEATURES_LAYOUT)},
-    /*  81 */ {"ENCRYPTION_ROLE_ATTRIBUTES", 512, CATALOGUE_MEMBERS(ENCRYPTION_ROLE_ATTRIBUTES_LAYOUT)},
-    /*  82 */ {"ENCRYPTION_AVAILABLE_FEATURES", 512, CATALOGUE_MEMBERS(ENCRYPTION_AVAILABLE_FEATURES_LAYOUT)},
+    /*  79 */
+    {"ENCRYPTION_ROLE_SERVICES_RESET", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_ROLE_SERVICES_RESET_LAYOUT)},
+    /*  80 */
+    {"ENCRYPTION_DRIVE_FEATURES", 512, CATALOGUE_MEMBERS(ENCRYPTION_DRIVE_FEATURES_LAYOUT)},
+    /*  81 */
+    {"ENCRYPTION_ROLE_ATTRIBUTES", 512, CATALOGUE_MEMBERS(ENCRYPTION_ROLE_ATTRIBUTES_LAYOUT)},
+    /*  82 */
+    {"ENCRYPTION_AVAILABLE_FEATURES", 512, CATALOGUE_MEMBERS(ENCRYPTION_AVAILABLE_FEATURES_LAYOUT)},
     /*  83 */ {"DRIVE_PARAM_TABLE", 16, CATALOGUE_MEMBERS(DRIVE_PARAM_TABLE_LAYOUT)},
     /*  84 */ {"LOGICAL_DRIVE_CONFIG", 1024, CATALOGUE_MEMBERS(LOGICAL_DRIVE_CONFIG_LAYOUT)},
     /*  85 */ {"IDENTIFY_LOGICAL_DRIVE", 512, CATALOGUE_MEMBERS(IDENTIFY_LOGICAL_DRIVE_LAYOUT)},
@@ -2304,8 +2285,10 @@ const CatalogueStructure CATALOGUE[] = {
     /*  91 */ {"SET_POWER_MODE", 4, CATALOGUE_MEMBERS(SET_POWER_MODE_LAYOUT)},
     /*  92 */ {"SET_SURVIVAL_MODE", 1, CATALOGUE_MEMBERS(SET_SURVIVAL_MODE_LAYOUT)},
     /*  93 */ {"MAINTENANCE_OPERATION", 512, CATALOGUE_MEMBERS(MAINTENANCE_OPERATION_LAYOUT)},
-    /*  94 */ {"FAIL_PHYSICAL_DRIVE_OPERATION", 512, CATALOGUE_MEMBERS(FAIL_PHYSICAL_DRIVE_OPERATION_LAYOUT)},
-    /*  95 */ {"RESET_SCSI_DEVICE_OPERATION", 512, CATALOGUE_MEMBERS(RESET_SCSI_DEVICE_OPERATION_LAYOUT)},
+    /*  94 */
+    {"FAIL_PHYSICAL_DRIVE_OPERATION", 512, CATALOGUE_MEMBERS(FAIL_PHYSICAL_DRIVE_OPERATION_LAYOUT)},
+    /*  95 */
+    {"RESET_SCSI_DEVICE_OPERATION", 512, CATALOGUE_MEMBERS(RESET_SCSI_DEVICE_OPERATION_LAYOUT)},
     /*  96 */ {"PHYSICAL_PORT_INFO", 12, CATALOGUE_MEMBERS(PHYSICAL_PORT_INFO_LAYOUT)},
     /*  97 */
     {"ADDITIONAL_PHYSICAL_PORT_INFO", 32, CATALOGUE_MEMBERS(ADDITIONAL_PHYSICAL_PORT_INFO_LAYOUT)},
@@ -2319,7 +2302,8 @@ const CatalogueStructure CATALOGUE[] = {
     /* 105 */ {"SENSE_BUS_PARAMETERS", 1536, CATALOGUE_MEMBERS(SENSE_BUS_PARAMETERS_LAYOUT)},
     /* 106 */ {"EXTERNAL_BOX_PARAMETERS", 512, CATALOGUE_MEMBERS(EXTERNAL_BOX_PARAMETERS_LAYOUT)},
     /* 107 */ {"VOLUME_PROFILE_DATA", 1740, CATALOGUE_MEMBERS(VOLUME_PROFILE_DATA_LAYOUT)},
-    /* 108 */ {"VOLUME_PROFILE_DATA_TOTAL", 24368, CATALOGUE_MEMBERS(VOLUME_PROFILE_DATA_TOTAL_LAYOUT)},
+    /* 108 */
+    {"VOLUME_PROFILE_DATA_TOTAL", 24368, CATALOGUE_MEMBERS(VOLUME_PROFILE_DATA_TOTAL_LAYOUT)},
     /* 109 */ {"SENSE_EXPANSION_ABILITY", 512, CATALOGUE_MEMBERS(SENSE_EXPANSION_ABILITY_LAYOUT)},
     /* 110 */
     {"SCSI_STANDARD_INQUIRY_DATA", 256, CATALOGUE_MEMBERS(SCSI_STANDARD_INQUIRY_DATA_LAYOUT)},
@@ -2338,13 +2322,16 @@ const CatalogueStructure CATALOGUE[] = {
     /* 121 */ {"PMS_PHYSICAL_DATA", 52, CATALOGUE_MEMBERS(PMS_PHYSICAL_DATA_LAYOUT)},
     /* 122 */ {"MANUFACTURING_DATA", 256, CATALOGUE_MEMBERS(MANUFACTURING_DATA_LAYOUT)},
     /* 123 */ {"EXTENDED_DRIVE_DATA", 26, CATALOGUE_MEMBERS(EXTENDED_DRIVE_DATA_LAYOUT)},
-    /* 124 */ {"PERFORM_DEVICE_MANAGEMENT_BUFFER", 8, CATALOGUE_MEMBERS(PERFORM_DEVICE_MANAGEMENT_BUFFER_LAYOUT)},
+    /* 124 */
+    {"PERFORM_DEVICE_MANAGEMENT_BUFFER", 8,
+     CATALOGUE_MEMBERS(PERFORM_DEVICE_MANAGEMENT_BUFFER_LAYOUT)},
     /* 125 */ {"OFA_RESPONSE_DATA", 16, CATALOGUE_MEMBERS(OFA_RESPONSE_DATA_LAYOUT)},
     /* 126 */ {"OFA_INITIATE_STATUS_DATA", 16, CATALOGUE_MEMBERS(OFA_INITIATE_STATUS_DATA_LAYOUT)},
     /* 127 */ {"OFA_ABORT_DATA", 16, CATALOGUE_MEMBERS(OFA_ABORT_DATA_LAYOUT)},
     /* 128 */ {"OFA_INITIATE_DATA", 16, CATALOGUE_MEMBERS(OFA_INITIATE_DATA_LAYOUT)},
     /* 129 */ {"CONNECTOR_STRUCTURE", 6, CATALOGUE_MEMBERS(CONNECTOR_STRUCTURE_LAYOUT)},
-    /* 130 */ {"BP_DISCOVERY_PROTOCOL_DATA", 98, CATALOGUE_MEMBERS(BP_DISCOVERY_PROTOCOL_DATA_LAYOUT)},
+    /* 130 */
+    {"BP_DISCOVERY_PROTOCOL_DATA", 98, CATALOGUE_MEMBERS(BP_DISCOVERY_PROTOCOL_DATA_LAYOUT)},
     /* 131 */
     {"SENSE_FEATURE_STARTING_HEADER", 4, CATALOGUE_MEMBERS(SENSE_FEATURE_STARTING_HEADER_LAYOUT)},
     /* 132 */
