@@ -625,3 +625,27 @@ TEST_F(CacheLogCommandsTest, DebugLogIsReadInPieces) {
 }
 
 } // namespace
+
+// --- local NVRAM layouts -----------------------------------------------------------------
+
+// The FARNOSK models are known by their board ids with the halves swapped;
+// none is built in, and a list set for the test is compared value by value.
+TEST(LocalNvramBoards, FarnoskModelsAreKnownByTheirSwappedBoardIds) {
+    EXPECT_EQ(0x00110A4Eu, swapBoardIdHalves(0x0A4E0011u));
+    EXPECT_EQ(0x12345678u, swapBoardIdHalves(swapBoardIdHalves(0x12345678u)));
+    EXPECT_FALSE(isFarnoskLocalNvramBoard(0x0A4E0011u)) << "none is built in";
+    EXPECT_FALSE(isFarnoskLocalNvramBoard(0u));
+
+    setFarnoskLocalNvramBoardIds({0x00110A4Eu, 0x00220B5Fu});
+    const struct {
+        uint32_t boardId;
+        bool farnosk;
+    } rows[] = {
+        {0x0A4E0011u, true},  {0x0B5F0022u, true},  {0x00110A4Eu, false},
+        {0x0A4E0012u, false}, {0x0B5E0022u, false}, {0u, false},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(row.farnosk, isFarnoskLocalNvramBoard(row.boardId)) << std::hex << row.boardId;
+    setFarnoskLocalNvramBoardIds({});
+    EXPECT_FALSE(isFarnoskLocalNvramBoard(0x0A4E0011u));
+}

@@ -186,7 +186,7 @@ const CatalogueRow CATALOGUE_ROWS[] = {
     {156, "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA", 5},
 };
 
-// The member count of every structure whose layout is registered.
+// The member count of every structure.
 const std::map<std::string, uint64_t> FILLED_MEMBER_COUNTS = {
     {"PHYSICAL_DRIVE_ERROR_LOG_ENTRY", 12},
     {"PARALLEL_SCSI_PHYSICAL_DRIVE_ERROR_LOG", 7},
@@ -258,6 +258,93 @@ const std::map<std::string, uint64_t> FILLED_MEMBER_COUNTS = {
     {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_6_OFA", 4},
     {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_7_BP_DISCOVERY_PROTOCOL", 4},
     {"SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA", 2},
+    {"NO_PAYLOAD", 1},
+    {"DUMMY_PAYLOAD", 1},
+    {"CHAR_PAYLOAD", 1},
+    {"CLP_PASS_THROUGH_BUFFER", 2},
+    {"READ_WRITE_BUFFER", 1},
+    {"READ_WRITE_BUFFER_512", 1},
+    {"READ_WRITE_BUFFER_4K", 1},
+    {"COLLECT_BUFFER_PAYLOAD", 1},
+    {"NVRAM_PASS_THROUGH_PAYLOAD", 1},
+    {"FLASH_FBWC_PAYLOAD", 1},
+    {"FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD", 1},
+    {"MESSAGE", 1},
+    {"ERASE_STATE", 9},
+    {"MIRROR_DRIVE_PAIR_INFO", 6},
+    {"SURFACE_STATUS", 35},
+    {"SURFACE_DELAY", 3},
+    {"DDFF_HEADER", 12},
+    {"DDFF_STATUS", 17},
+    {"DDFF_REQUEST", 13},
+    {"DDFF_CTRL_INST", 12},
+    {"DDFF_SCSI_INST", 13},
+    {"MIREL_DDFF_FIXED", 3},
+    {"MIREL_DDFF_CHUNK", 1},
+    {"SENSE_DEFERRED_UPDATE_STATUS", 2},
+    {"CLEAR_CONTROLLER_CONFIG", 3},
+    {"INJECT_FAULT", 15},
+    {"MARK_BAD_SECTOR", 4},
+    {"REDUNDANT_CONTROLLER_PARAMETERS", 30},
+    {"FLUSH_DISABLE_CACHE", 2},
+    {"LABEL_LOGICAL_DRIVE", 3},
+    {"REORDER_LOGICAL_DRIVES", 6},
+    {"ENCRYPTION_SET_MODE", 4},
+    {"ENCRYPTION_RETURN_TO_FACTORY", 5},
+    {"ENCRYPTION_LOCK_FIRMWARE", 4},
+    {"ENCRYPTION_PASSWORD", 5},
+    {"ENCRYPTION_VERIFY_PASSWORD", 3},
+    {"ENCRYPTION_LOCAL_KEK", 4},
+    {"ENCRYPTION_IKEK", 4},
+    {"ENCRYPTION_REKEY", 6},
+    {"ENCRYPTION_PASSWORD_RECOVERY", 2},
+    {"ENCRYPTION_GET_KEY", 2},
+    {"ENCRYPTION_GET_SERVER", 2},
+    {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS", 5},
+    {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK", 3},
+    {"ENCRYPTION_SERVER_NAME", 2},
+    {"ENCRYPTION_RESCAN_KEYS", 1},
+    {"ENCRYPTION_BOOT_PASSWORD", 4},
+    {"ENCRYPTION_UNLOCK_VOLUMES", 3},
+    {"ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT", 4},
+    {"ENCRYPTION_BOOT_PASSWORD_STATUS", 2},
+    {"ENCRYPTION_BOOT_STATUS", 3},
+    {"ENCRYPTION_PASSWORD_STATUS", 6},
+    {"ENCRYPTION_KEY_MANAGER_STATUS", 3},
+    {"ENCRYPTION_IKEK_STATUS", 4},
+    {"ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES", 9},
+    {"ENCRYPTION_LOCAL_KEK_CACHE", 6},
+    {"ENCRYPTION_ROLE_SERVICES", 5},
+    {"ENCRYPTION_ROLE_SERVICES_RESET", 3},
+    {"ENCRYPTION_DRIVE_FEATURES", 7},
+    {"ENCRYPTION_ROLE_ATTRIBUTES", 32},
+    {"ENCRYPTION_AVAILABLE_FEATURES", 4},
+    {"TOTAL_BOARD_POWER", 1},
+    {"GET_POWER_MODE", 5},
+    {"GET_DEFAULT_POWER_MODE", 1},
+    {"SET_POWER_MODE", 1},
+    {"SET_SURVIVAL_MODE", 1},
+    {"MAINTENANCE_OPERATION", 8},
+    {"FAIL_PHYSICAL_DRIVE_OPERATION", 2},
+    {"RESET_SCSI_DEVICE_OPERATION", 3},
+    {"LOCAL_NVRAM_ERROR", 5},
+    {"FARNOSK_LOCAL_NVRAM", 25},
+    {"GRELLOW_LOCAL_NVRAM", 27},
+    {"JOSKAR_LOCAL_NVRAM", 1},
+    {"VOLUME_PROFILE_DATA", 9},
+    {"VOLUME_PROFILE_DATA_TOTAL", 3},
+    {"PMS_RECORD", 29},
+    {"PMS_VOLUME_DATA", 27},
+    {"PMS_PHYSICAL_DATA", 8},
+    {"MANUFACTURING_DATA", 1},
+    {"EXTENDED_DRIVE_DATA", 2},
+    {"PERFORM_DEVICE_MANAGEMENT_BUFFER", 2},
+    {"OFA_RESPONSE_DATA", 3},
+    {"OFA_INITIATE_STATUS_DATA", 5},
+    {"OFA_ABORT_DATA", 3},
+    {"OFA_INITIATE_DATA", 2},
+    {"CONNECTOR_STRUCTURE", 6},
+    {"BP_DISCOVERY_PROTOCOL_DATA", 3},
 };
 
 // The bytes of a registered layout that no member covers: (structure, first
@@ -274,6 +361,8 @@ const CatalogueHole CATALOGUE_HOLES[] = {
     {"SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", 7, 1},
     {"SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1", 6, 1},
     {"SENSE_FEATURE_PAGE_C_MISC_SUB_PAGE_1", 6, 1},
+    {"FARNOSK_LOCAL_NVRAM", 588, 256},
+    {"GRELLOW_LOCAL_NVRAM", 588, 256},
 };
 
 void registerCatalogue() {
@@ -370,6 +459,7 @@ TEST(ControllerCatalogue, LayoutsCoverTheirStructuresExactly) {
         EXPECT_EQ(size, covered + holes);
     }
     EXPECT_EQ(sizeof(CATALOGUE_HOLES) / sizeof(CATALOGUE_HOLES[0]), holesSeen.size());
+    EXPECT_EQ(structureInstanceCount, filled.size()) << "every structure has its layout";
     for (const auto &entry : FILLED_MEMBER_COUNTS)
         EXPECT_EQ(1u, filled.count(entry.first)) << entry.first << " has no layout";
 }
@@ -558,15 +648,8 @@ TEST(ControllerCatalogue, ReportsTheMembersOfTheDeviceAndControllerLayouts) {
         {"LOGICAL_DRIVE_CONFIG", "reserved4"},
         {"PHYSICAL_DRIVE_STATUS", "qwBigTotalBlockCount"},
     };
-    for (const auto &row : absent) {
-        std::string type = "untouched";
-        uint64_t size = 7, offset = 9;
-        bool isStructure = true;
-        StructureProxy(row.structure, nullptr)
-            .getMemberInfo(row.member, type, size, offset, isStructure);
-        EXPECT_EQ("untouched", type) << row.structure << "." << row.member;
-        EXPECT_EQ(9u, offset) << row.structure << "." << row.member;
-    }
+    for (const auto &row : absent)
+        StructureTest::expectNoMember(row.structure, row.member);
 
     // Array members show one value per element.
     std::vector<unsigned char> status(3584, 0);
@@ -643,4 +726,161 @@ TEST(ControllerCatalogue, ByteOrderLayoutsAgreeWithTheRegistry) {
     }
     EXPECT_GE(compared, 405) << "the identify, drive, logical-drive, cache, bus and monitoring "
                                 "converters at least";
+}
+
+// The members of the payload, surface and erase, deferred-update, parameter,
+// encryption, power, NVRAM, performance, activation and backplane layouts
+// that readers find by name, hard-code the offsets of, or that break the
+// rule of their prefix.
+TEST(ControllerCatalogue, ReportsTheMembersOfTheRequestAndRecordLayouts) {
+    registerCatalogue();
+    const StructureTest::MemberInfoRow rows[] = {
+        {"NO_PAYLOAD", "EMPTY", "BYTE []", 0, 512, false},
+        {"CHAR_PAYLOAD", "sDatax", "char []", 0, 512, false},
+        {"CLP_PASS_THROUGH_BUFFER", "bResponse", "BYTE []", 256, 4096, false},
+        {"READ_WRITE_BUFFER_4K", "ARRAY", "BYTE []", 0, 4096, false},
+        {"MESSAGE", "pMessage", "BYTE []", 0, 256, false},
+        {"ERASE_STATE", "wOffsetToLogicalDriveEraseState", "DWORD", 4, 4, false},
+        {"ERASE_STATE", "dwTotalStructureLength", "DWORD", 12, 4, false},
+        {"MIRROR_DRIVE_PAIR_INFO", "wOffsetToExtendedPairedDrive", "WORD", 512, 2, false},
+        {"MIRROR_DRIVE_PAIR_INFO", "dwTotalStructureLength", "DWORD", 516, 4, false},
+        {"SURFACE_STATUS", "wSurfaceDelay", "WORD", 100, 2, false},
+        {"SURFACE_STATUS", "reserved2", "RESERVED", 1393, 1, false},
+        {"SURFACE_STATUS", "dwTotalStructureLength", "DWORD", 1422, 4, false},
+        {"SURFACE_STATUS", "dwFixedStructureLength", "DWORD", 1430, 4, false},
+        {"SURFACE_STATUS", "bMaxParallelScanLimit", "BYTE", 1446, 1, false},
+        {"SURFACE_STATUS", "bCurrentParallelScanLimit", "BYTE", 1447, 1, false},
+        {"SURFACE_STATUS", "reserved1", "RESERVED []", 1448, 5720, false},
+        {"SURFACE_DELAY", "bParallelScanCount", "BYTE", 2, 1, false},
+        {"DDFF_STATUS", "reserved", "RESERVED", 39, 1, false},
+        {"DDFF_CTRL_INST", "dwReserved004", "DWORD", 4, 4, false},
+        {"DDFF_CTRL_INST", "bReserved020", "BYTE []", 20, 3, false},
+        {"DDFF_SCSI_INST", "bCDB", "BYTE []", 24, 16, false},
+        {"MIREL_DDFF_FIXED", "DDFFHeader", "DDFF_HEADER", 0, 48, true},
+        {"MIREL_DDFF_FIXED", "DDFFStatus", "DDFF_STATUS", 48, 44, true},
+        {"MIREL_DDFF_FIXED", "DDFFRequest", "DDFF_REQUEST", 92, 112, true},
+        {"SENSE_DEFERRED_UPDATE_STATUS", "DDFFStatus", "DDFF_STATUS", 0, 44, true},
+        {"SENSE_DEFERRED_UPDATE_STATUS", "DDFFREquest", "DDFF_REQUEST", 44, 112, true},
+        {"INJECT_FAULT", "dwSenseDataInfo", "DWORD", 44, 4, false},
+        {"MARK_BAD_SECTOR", "dwTargetBlock", "DWORD", 4, 4, false},
+        {"REDUNDANT_CONTROLLER_PARAMETERS", "dwPreferedLunOwnership", "DWORD", 128, 4, false},
+        {"REDUNDANT_CONTROLLER_PARAMETERS", "dwTotalStructureLength", "DWORD", 140, 4, false},
+        {"REDUNDANT_CONTROLLER_PARAMETERS", "wMaximumLogicalDevicesSupported", "WORD", 144, 2,
+         false},
+        {"REDUNDANT_CONTROLLER_PARAMETERS", "dwFixedStructureLength", "DWORD", 146, 4, false},
+        {"REDUNDANT_CONTROLLER_PARAMETERS", "reserved1", "RESERVED []", 150, 362, false},
+        {"LABEL_LOGICAL_DRIVE", "pbLogicalDriveLabel", "BYTE []", 4, 64, false},
+        {"ENCRYPTION_PASSWORD_RECOVERY", "bQuestion", "BYTE []", 0, 256, false},
+        {"ENCRYPTION_UNLOCK_VOLUMES", "bBootPassword", "BYTE []", 1, 3968, false},
+        {"ENCRYPTION_UNLOCK_VOLUMES", "reserved1", "BYTE []", 3969, 127, false},
+        {"ENCRYPTION_RESCAN_KEYS", "reserved1", "BYTE []", 0, 512, false},
+        {"ENCRYPTION_PASSWORD_STATUS", "dwNumberOfRoles", "DWORD", 0, 4, false},
+        {"ENCRYPTION_KEY_MANAGER_STATUS", "bRetreivalStatus", "BYTE", 0, 1, false},
+        {"ENCRYPTION_ROLE_ATTRIBUTES", "dwNumberOfROles", "DWORD", 0, 4, false},
+        {"ENCRYPTION_ROLE_ATTRIBUTES", "bRoleType9", "BYTE []", 185, 15, false},
+        {"ENCRYPTION_ROLE_ATTRIBUTES", "dwSupportedDetailField9", "DWORD", 200, 4, false},
+        {"ENCRYPTION_ROLE_ATTRIBUTES", "reserved1", "BYTE []", 204, 308, false},
+        {"ENCRYPTION_AVAILABLE_FEATURES", "dwFeatures", "DWORD", 4, 4, false},
+        {"TOTAL_BOARD_POWER", "dwTotalBoardPower", "DWORD", 0, 4, false},
+        {"GET_POWER_MODE", "bSelectedSurvivalMode", "BYTE", 16, 1, false},
+        {"GET_DEFAULT_POWER_MODE", "bDefaultPowerMode", "BYTE", 0, 1, false},
+        {"MAINTENANCE_OPERATION", "pbMaintenanceFlags", "BYTE []", 8, 256, false},
+        {"MAINTENANCE_OPERATION", "wOffsetToExtendedMaintenanceFlags", "WORD", 264, 2, false},
+        {"MAINTENANCE_OPERATION", "dwTotalStructureLength", "DWORD", 268, 4, false},
+        {"FAIL_PHYSICAL_DRIVE_OPERATION", "wPhysicalDrive", "WORD", 0, 2, false},
+        {"LOCAL_NVRAM_ERROR", "wTrapAddressLow", "WORD", 10, 2, false},
+        {"FARNOSK_LOCAL_NVRAM", "bReserved2", "RESERVED", 0, 1, false},
+        {"FARNOSK_LOCAL_NVRAM", "dwBoardID", "DWORD", 2, 4, false},
+        {"FARNOSK_LOCAL_NVRAM", "ErrorLog", "LOCAL_NVRAM_ERROR []", 138, 192, true},
+        {"FARNOSK_LOCAL_NVRAM", "dwConfigurationSignature2", "DWORD []", 460, 128, false},
+        {"FARNOSK_LOCAL_NVRAM", "reserved1", "RESERVED []", 844, 178, false},
+        {"FARNOSK_LOCAL_NVRAM", "wChecksum", "WORD", 1022, 2, false},
+        {"GRELLOW_LOCAL_NVRAM", "dwConfigurationSignature1", "DWORD []", 10, 128, false},
+        {"GRELLOW_LOCAL_NVRAM", "wChecksum1", "WORD", 1022, 2, false},
+        {"GRELLOW_LOCAL_NVRAM", "reserved1", "RESERVED []", 1024, 7166, false},
+        {"GRELLOW_LOCAL_NVRAM", "wChecksum2", "WORD", 8190, 2, false},
+        {"JOSKAR_LOCAL_NVRAM", "bRawNVRAM", "BYTE []", 0, 4096, false},
+        {"VOLUME_PROFILE_DATA", "qwPostedWriteByPass", "QWORD []", 1156, 192, false},
+        {"VOLUME_PROFILE_DATA_TOTAL", "volumeProfileData", "VOLUME_PROFILE_DATA []", 0, 24360,
+         true},
+        {"VOLUME_PROFILE_DATA_TOTAL", "dwStartTime", "DWORD", 24364, 4, false},
+        {"PMS_RECORD", "dwStructureVersion", "DWORD", 4, 4, false},
+        {"PMS_RECORD", "dwTotalStructureLength", "DWORD", 72, 4, false},
+        {"PMS_RECORD", "dwOffsetToPhysicalData", "DWORD", 84, 4, false},
+        {"PMS_RECORD", "reserved1", "RESERVED []", 104, 5360, false},
+        {"PMS_VOLUME_DATA", "dwWriteRequestCountsByLBAZone", "DWORD []", 256, 64, false},
+        {"PMS_PHYSICAL_DATA", "dwPhysicalFlags", "DWORD", 24, 4, false},
+        {"EXTENDED_DRIVE_DATA", "pPartNumber", "BYTE []", 13, 13, false},
+        {"PERFORM_DEVICE_MANAGEMENT_BUFFER", "dwDeviceSpecifier", "DWORD", 4, 4, false},
+        {"OFA_RESPONSE_DATA", "bFailureReason", "BYTE []", 1, 8, false},
+        {"OFA_ABORT_DATA", "bFailureReason", "BYTE", 1, 1, false},
+        {"OFA_INITIATE_STATUS_DATA", "wDelayTimeRemaining", "WORD", 4, 2, false},
+        {"OFA_INITIATE_DATA", "bReserved", "BYTE []", 2, 14, false},
+        {"CONNECTOR_STRUCTURE", "bReserved2", "BYTE", 5, 1, false},
+        {"BP_DISCOVERY_PROTOCOL_DATA", "sConnectorStructure", "CONNECTOR_STRUCTURE []", 2, 96,
+         true},
+    };
+    for (const StructureTest::MemberInfoRow &row : rows)
+        StructureTest::expectMemberInfo(row);
+
+    // Odd spellings are the only ones: the look-alikes find nothing.
+    const struct {
+        const char *structure;
+        const char *member;
+    } absent[] = {
+        {"SENSE_DEFERRED_UPDATE_STATUS", "DDFFRequest"},
+        {"MIREL_DDFF_FIXED", "DDFFREquest"},
+        {"ENCRYPTION_ROLE_ATTRIBUTES", "dwNumberOfRoles"},
+        {"ENCRYPTION_PASSWORD_STATUS", "dwNumberOfROles"},
+        {"ENCRYPTION_KEY_MANAGER_STATUS", "bRetrievalStatus"},
+        {"REDUNDANT_CONTROLLER_PARAMETERS", "dwPreferredLunOwnership"},
+        {"FARNOSK_LOCAL_NVRAM", "dwConfigurationSignature1"},
+        {"GRELLOW_LOCAL_NVRAM", "dwConfigurationSignature"},
+        {"GRELLOW_LOCAL_NVRAM", "wChecksum"},
+        {"CHAR_PAYLOAD", "sData"},
+    };
+    for (const auto &row : absent)
+        StructureTest::expectNoMember(row.structure, row.member);
+
+    // The password structures are told apart by their whole names: each is
+    // found with its own members, and no shorter or longer name matches one.
+    const struct {
+        const char *structure;
+        size_t members;
+        const char *first;
+    } family[] = {
+        {"ENCRYPTION_PASSWORD", 5, "dwMyRole"},
+        {"ENCRYPTION_PASSWORD_RECOVERY", 2, "bQuestion"},
+        {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS", 5, "bPassword"},
+        {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK", 3, "bAnswer"},
+        {"ENCRYPTION_PASSWORD_STATUS", 6, "dwNumberOfRoles"},
+    };
+    for (const auto &row : family) {
+        SCOPED_TRACE(row.structure);
+        const Common::list<const char *> registered =
+            StructureProxy(row.structure, nullptr).members();
+        std::vector<std::string> members;
+        for (const char *member : registered)
+            members.push_back(member);
+        ASSERT_EQ(row.members, members.size());
+        EXPECT_EQ(row.first, members.front());
+        EXPECT_EQ("reserved1", members.back());
+    }
+    for (const char *name :
+         {"ENCRYPTION_PASS", "ENCRYPTION_PASSWOR", "ENCRYPTION_PASSWORD_", "ENCRYPTION_PASSWORDS",
+          "ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECKS", "encryption_password"})
+        EXPECT_FALSE(isRegisteredStructure(name)) << name;
+
+    // Encryption and activation fillers are bytes: their values are shown,
+    // where a reserved member shows none.
+    std::vector<unsigned char> reply(512, 0);
+    reply[511] = 0xA5;
+    EXPECT_EQ(0u, StructureProxy("ENCRYPTION_RESCAN_KEYS", reply.data())
+                      .getMemberValue("reserved1")
+                      .find("0x00 0x00 "));
+    const std::string filler =
+        StructureProxy("ENCRYPTION_SET_MODE", reply.data()).getMemberValue("reserved1");
+    EXPECT_EQ(488u, 1 + std::count(filler.begin(), filler.end(), ' '));
+    EXPECT_EQ("0xA5", filler.substr(filler.size() - 4));
+    EXPECT_EQ("", StructureProxy("SURFACE_DELAY", reply.data()).getMemberValue("reserved"));
 }

@@ -4,6 +4,8 @@
 #include "devicecomposite.h"
 #include "koralversion.h"
 #include "operationreturn.h"
+#include "structureproxy.h"
+#include "typeproxy.h"
 
 #include "testutil/faketime.h"
 #include "testutil/goldenfile.h"
@@ -654,3 +656,100 @@ TEST(MirelTest, DescribeStaysInsideTheData) {
 }
 
 } // namespace
+
+// A number member of a catalogue layout laid over the image.
+uint32_t catalogueValue(const char *structure, const uint8_t *at, const char *member) {
+    const std::string text = StructureProxy(structure, at).getMemberValue(member);
+    EXPECT_EQ(0u, text.find("0x")) << structure << "." << member << ": " << text;
+    return text.size() > 2 ? uint32_t(std::stoul(text.substr(2), nullptr, 16)) : 0;
+}
+
+uint64_t catalogueOffset(const char *structure, const char *member) {
+    std::string type;
+    uint64_t size = 0, offset = ~uint64_t(0);
+    bool isStructure = false;
+    StructureProxy(structure, nullptr).getMemberInfo(member, type, size, offset, isStructure);
+    return offset;
+}
+
+// A one-transfer image (REQUEST SENSE and one WRITE BUFFER) read through the
+// registered deferred-update layouts: every block lies where the fixed
+// front's members say, the header names those places, the two records read
+// as SCSI instructions and the four checksums match zlib over the ranges the
+// header names.
+TEST(MirelTest, ImageReadsThroughTheCatalogueLayouts) {
+    registerControllerStructures(false);
+    registerCatalogueTypeProxies();
+    const MirelBytes image = makeImage(5000);
+    TestMirel list;
+    list.revision = "AB01";
+    list.serial = "SN42";
+    ASSERT_TRUE(list.build(Common::shared_ptr<Core::Device>(), image.data(), 5000, 5, false, 512));
+    const uint8_t *b = list.getBuffer();
+    const uint64_t fixedSize = StructureProxy("MIREL_DDFF_FIXED", nullptr).size();
+    const uint64_t recordSize = StructureProxy("DDFF_SCSI_INST", nullptr).size();
+    ASSERT_EQ(204u, fixedSize);
+    ASSERT_EQ(40u, recordSize);
+    ASSERT_EQ(fixedSize + 2 * recordSize + 5000, list.getBufferSize());
+
+    const uint64_t status = catalogueOffset("MIREL_DDFF_FIXED", "DDFFStatus");
+    const uint64_t request = catalogueOffset("MIREL_DDFF_FIXED", "DDFFRequest");
+    ASSERT_EQ(0u, catalogueOffset("MIREL_DDFF_FIXED", "DDFFHeader"));
+    ASSERT_EQ(48u, status);
+    ASSERT_EQ(92u, request);
+    const struct {
+        const char *member;
+        uint64_t value;
+    } header[] = {
+        {"dwSignature", 0x436C4272},
+        {"dwHeaderSize", StructureProxy("DDFF_HEADER", nullptr).size()},
+        {"dwStatusOffset", status},
+        {"dwStatusSize", StructureProxy("DDFF_STATUS", nullptr).size()},
+        {"dwRequestOffset", request},
+        {"dwRequestSize", StructureProxy("DDFF_REQUEST", nullptr).size() + 2 * recordSize},
+        {"dwDataOffset", fixedSize + 2 * recordSize},
+        {"dwDataSize", 5000},
+    };
+    for (const auto &field : header)
+        EXPECT_EQ(field.value, catalogueValue("DDFF_HEADER", b, field.member)) << field.member;
+
+    EXPECT_EQ(44u, catalogueValue("DDFF_STATUS", b + status, "dwFixedSize"));
+    EXPECT_EQ(1u, catalogueValue("DDFF_STATUS", b + status, "dwStatus"));
+    EXPECT_EQ(112u, catalogueValue("DDFF_REQUEST", b + request, "dwFixedSize"));
+    EXPECT_EQ(112u, catalogueValue("DDFF_REQUEST", b + request, "dwInstructionOff"));
+    EXPECT_EQ(2u, catalogueValue("DDFF_REQUEST", b + request, "dwInstructionCount"));
+    EXPECT_EQ(recordSize, catalogueValue("DDFF_REQUEST", b + request, "dwInstructionSize"));
+    EXPECT_EQ(0, std::memcmp(b + request + catalogueOffset("DDFF_REQUEST", "sDeviceSerialNumber"),
+                             "SN42\0", 5));
+
+    // The records follow the request: REQUEST SENSE, then the whole image.
+    const uint8_t *records =
+        b + request + catalogueValue("DDFF_REQUEST", b + request, "dwInstructionOff");
+    const struct { uint32_t cdbLength, opcode; } expected[] = {{6, 0x03}, {10, 0x3B}};
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t *record = records + i * recordSize;
+        EXPECT_EQ(uint32_t('S'), catalogueValue("DDFF_SCSI_INST", record, "bTag"));
+        EXPECT_EQ(expected[i].cdbLength, catalogueValue("DDFF_SCSI_INST", record, "bCDBLength"));
+        EXPECT_EQ(expected[i].opcode, record[catalogueOffset("DDFF_SCSI_INST", "bCDB")]);
+    }
+    EXPECT_EQ(5000u, catalogueValue("DDFF_SCSI_INST", records + recordSize, "dwDataLength"));
+
+    // The checksums, each over the range the header gives.
+    const uint32_t dataOffset = catalogueValue("DDFF_HEADER", b, "dwDataOffset");
+    EXPECT_EQ(0, std::memcmp(b + dataOffset, image.data(), image.size()));
+    const uint64_t afterCrc = catalogueOffset("DDFF_HEADER", "dwStatusOffset");
+    const struct {
+        const char *member;
+        uint32_t crc;
+    } checksums[] = {
+        {"dwStatusCRC", crcOf(b + status, catalogueValue("DDFF_HEADER", b, "dwStatusSize"))},
+        {"dwRequestCRC", crcOf(b + request, catalogueValue("DDFF_HEADER", b, "dwRequestSize"))},
+        {"dwDataCRC", crcOf(b + dataOffset, 5000)},
+        {"dwCRC", crcOf(b + afterCrc, uint32_t(48 - afterCrc))},
+    };
+    EXPECT_EQ(12u, afterCrc);
+    for (const auto &checksum : checksums)
+        EXPECT_EQ(checksum.crc, catalogueValue("DDFF_HEADER", b, checksum.member))
+            << checksum.member;
+}

@@ -52,6 +52,20 @@ inline void expectMemberInfo(const MemberInfoRow &row) {
     EXPECT_EQ(row.isStructure, isStructure);
 }
 
+// The structure has no member of that name: getMemberInfo leaves every
+// output as it was.
+inline void expectNoMember(const char *structure, const char *member) {
+    SCOPED_TRACE(std::string(structure) + "." + member);
+    std::string type = "untouched";
+    uint64_t size = 7, offset = 9;
+    bool isStructure = true;
+    StructureProxy(structure, nullptr).getMemberInfo(member, type, size, offset, isStructure);
+    EXPECT_EQ("untouched", type);
+    EXPECT_EQ(7u, size);
+    EXPECT_EQ(9u, offset);
+    EXPECT_TRUE(isStructure);
+}
+
 } // namespace StructureTest
 
 #endif

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -664,7 +665,9 @@ bool hasLineStarting(const std::vector<std::string> &lines, const std::string &p
 } // namespace
 
 // Byte-exact replies of the catalogue's drive, logical-drive, controller,
-// cache, interface, subsystem, bus, inquiry and monitoring structures, with
+// cache, interface, subsystem, bus, inquiry and monitoring structures, and of
+// its payload, surface, deferred-update, parameter, encryption, power,
+// maintenance, local NVRAM, performance, activation and backplane records, with
 // sentinels at their first, last and odd-offset members: each dump holds
 // one node per shown member, nested records expanded instance by instance,
 // reserved members, the hidden groups and the password left out.
@@ -845,6 +848,147 @@ TEST(ReadDeviceDiagnosticInfo, DumpsTheCataloguesReplies) {
          {"ATTR_NAME_MEMBER wCurrentDrive 0 2 WORD 0x0005",
           "ATTR_NAME_MEMBER wMNPStatus 6 2 WORD 0x8001"},
          {}},
+        {"NO_PAYLOAD",
+         Core::DevicePtr(),
+         {{511, {0x5A}}},
+         1,
+         {"ATTR_NAME_MEMBER EMPTY 0 512 BYTE [] 0x00 "},
+         {}},
+        {"SURFACE_STATUS",
+         Core::DevicePtr(),
+         {{100, {0x0A, 0x00}}, {1393, {0xEE}}, {1446, {0x04, 0x02}}},
+         33,
+         {"ATTR_NAME_MEMBER wSurfaceDelay 100 2 WORD 0x000A",
+          "ATTR_NAME_MEMBER bMaxParallelScanLimit 1446 1 BYTE 0x04",
+          "ATTR_NAME_MEMBER bCurrentParallelScanLimit 1447 1 BYTE 0x02"},
+         {}},
+        {"MIREL_DDFF_FIXED",
+         Core::DevicePtr(),
+         {{0, {0x72, 0x42, 0x6C, 0x43}}, {48 + 39, {0xEE}}, {92 + 104, {2, 0, 0, 0}}},
+         3,
+         {"ATTR_NAME_MEMBER_STRUCTURE DDFFHeader 0 48 DDFF_HEADER",
+          "ATTR_NAME_MEMBER_STRUCTURE DDFFStatus 48 44 DDFF_STATUS",
+          "ATTR_NAME_MEMBER_STRUCTURE DDFFRequest 92 112 DDFF_REQUEST"},
+         {{"DDFFHeader", 1, 12, 0, "ATTR_NAME_MEMBER dwSignature 0 4 DWORD 0x436C4272"},
+          {"DDFFStatus", 1, 16, 0, "ATTR_NAME_MEMBER bCamStatus 40 1 BYTE 0x00"},
+          {"DDFFRequest", 1, 13, 0, "ATTR_NAME_MEMBER dwInstructionCount 104 4 DWORD 0x00000002"}}},
+        {"SENSE_DEFERRED_UPDATE_STATUS",
+         Core::DevicePtr(),
+         {{44 + 80, {'S', 'N'}}},
+         2,
+         {"ATTR_NAME_MEMBER_STRUCTURE DDFFREquest 44 112 DDFF_REQUEST"},
+         {{"DDFFREquest", 1, 13, 0, "ATTR_NAME_MEMBER sDeviceSerialNumber 80 20 char [] SN"}}},
+        {"DDFF_CTRL_INST",
+         Core::DevicePtr(),
+         {{4, {0x01}}, {22, {0x03}}},
+         12,
+         {"ATTR_NAME_MEMBER dwReserved004 4 4 DWORD 0x00000001",
+          "ATTR_NAME_MEMBER bReserved020 20 3 BYTE [] 0x00 0x00 0x03"},
+         {}},
+        {"REDUNDANT_CONTROLLER_PARAMETERS",
+         Core::DevicePtr(),
+         {{146, {0x96, 0, 0, 0}}},
+         29,
+         {"ATTR_NAME_MEMBER dwFixedStructureLength 146 4 DWORD 0x00000096"},
+         {}},
+        {"ENCRYPTION_ROLE_ATTRIBUTES",
+         Core::DevicePtr(),
+         {{0, {0x0A}}, {185, {0x42}}, {511, {0xA5}}},
+         32,
+         {"ATTR_NAME_MEMBER dwNumberOfROles 0 4 DWORD 0x0000000A",
+          "ATTR_NAME_MEMBER bRoleType9 185 15 BYTE [] 0x42 0x00 ",
+          "ATTR_NAME_MEMBER reserved1 204 308 BYTE [] 0x00 "},
+         {}},
+        {"ENCRYPTION_UNLOCK_VOLUMES",
+         Core::DevicePtr(),
+         {{0, {0x02}}, {3969, {0x7E}}},
+         3,
+         {"ATTR_NAME_MEMBER bCount 0 1 BYTE 0x02",
+          "ATTR_NAME_MEMBER reserved1 3969 127 BYTE [] 0x7E 0x00 "},
+         {}},
+        {"GET_POWER_MODE",
+         Core::DevicePtr(),
+         {{0, {0x02}}, {16, {0x03}}},
+         5,
+         {"ATTR_NAME_MEMBER dwPowerModeOperational 0 4 DWORD 0x00000002",
+          "ATTR_NAME_MEMBER bSelectedSurvivalMode 16 1 BYTE 0x03"},
+         {}},
+        {"MAINTENANCE_OPERATION",
+         Core::DevicePtr(),
+         {{8, {0x01, 0x06}}, {276, {0xEE}}},
+         7,
+         {"ATTR_NAME_MEMBER pbMaintenanceFlags 8 256 BYTE [] 0x01 0x06 0x00 "},
+         {}},
+        {"FAIL_PHYSICAL_DRIVE_OPERATION",
+         Core::DevicePtr(),
+         {{0, {0x05, 0x00}}},
+         1,
+         {"ATTR_NAME_MEMBER wPhysicalDrive 0 2 WORD 0x0005"},
+         {}},
+        {"RESET_SCSI_DEVICE_OPERATION",
+         Core::DevicePtr(),
+         {{1, {0x07}}},
+         2,
+         {"ATTR_NAME_MEMBER bSCSIID 1 1 BYTE 0x07"},
+         {}},
+        {"FARNOSK_LOCAL_NVRAM",
+         Core::DevicePtr(),
+         {{2, {0x11, 0x00, 0x4E, 0x0A}}, {138 + 15 * 12 + 10, {0x34, 0x12}}, {1022, {0xCD, 0xAB}}},
+         23,
+         {"ATTR_NAME_MEMBER dwBoardID 2 4 DWORD 0x0A4E0011",
+          "ATTR_NAME_MEMBER_STRUCTURE ErrorLog 138 192 LOCAL_NVRAM_ERROR []",
+          "ATTR_NAME_MEMBER wChecksum 1022 2 WORD 0xABCD"},
+         {{"ErrorLog", 16, 5, 15, "ATTR_NAME_MEMBER wTrapAddressLow 10 2 WORD 0x1234"}}},
+        {"GRELLOW_LOCAL_NVRAM",
+         Core::DevicePtr(),
+         {{1022, {0x01, 0x00}}, {8190, {0xCD, 0xAB}}},
+         24,
+         {"ATTR_NAME_MEMBER dwConfigurationSignature1 10 128 DWORD [] 0x00000000 ",
+          "ATTR_NAME_MEMBER wChecksum1 1022 2 WORD 0x0001",
+          "ATTR_NAME_MEMBER wChecksum2 8190 2 WORD 0xABCD"},
+         {{"ErrorLog", 16, 5, 0, "ATTR_NAME_MEMBER wFirmwareVersion 8 2 WORD"}}},
+        {"JOSKAR_LOCAL_NVRAM",
+         Core::DevicePtr(),
+         {{0, {0x4A}}},
+         1,
+         {"ATTR_NAME_MEMBER bRawNVRAM 0 4096 BYTE [] 0x4A 0x00 "},
+         {}},
+        {"VOLUME_PROFILE_DATA_TOTAL",
+         Core::DevicePtr(),
+         {{13 * 1740 + 4, {0x01}}, {24364, {0x59, 0x04}}},
+         3,
+         {"ATTR_NAME_MEMBER_STRUCTURE volumeProfileData 0 24360 VOLUME_PROFILE_DATA []",
+          "ATTR_NAME_MEMBER dwStartTime 24364 4 DWORD 0x00000459"},
+         {{"volumeProfileData", 14, 8, 13,
+           "ATTR_NAME_MEMBER qwReadRequest 4 192 QWORD [] 0x0000000000000001 "}}},
+        {"PMS_RECORD",
+         Core::DevicePtr(),
+         {{4, {0x6E}}, {102, {0x34, 0x00}}, {104, {0xEE}}},
+         28,
+         {"ATTR_NAME_MEMBER dwStructureVersion 4 4 DWORD 0x0000006E",
+          "ATTR_NAME_MEMBER wSizeOfStructurePhysicalData 102 2 WORD 0x0034"},
+         {}},
+        {"OFA_RESPONSE_DATA",
+         Core::DevicePtr(),
+         {{1, {0x81}}, {15, {0x0F}}},
+         3,
+         {"ATTR_NAME_MEMBER bFailureReason 1 8 BYTE [] 0x81 ",
+          "ATTR_NAME_MEMBER bReserved 9 7 BYTE [] 0x00 0x00 0x00 0x00 0x00 0x00 0x0F"},
+         {}},
+        {"OFA_INITIATE_DATA",
+         Core::DevicePtr(),
+         {{0, {0x1E, 0x00}}},
+         2,
+         {"ATTR_NAME_MEMBER wDelayTimeMinutes 0 2 WORD 0x001E"},
+         {}},
+        {"BP_DISCOVERY_PROTOCOL_DATA",
+         Core::DevicePtr(),
+         {{0, {0x04}}, {1, {0x06}}, {2 + 15 * 6, {0x02, 0x06, 0x04, 0x01, 0x00, 0xB2}}},
+         3,
+         {"ATTR_NAME_MEMBER bConnectorCount 0 1 BYTE 0x04",
+          "ATTR_NAME_MEMBER_STRUCTURE sConnectorStructure 2 96 CONNECTOR_STRUCTURE []"},
+         {{"sConnectorStructure", 16, 6, 15, "ATTR_NAME_MEMBER bReserved2 5 1 BYTE 0xB2"},
+          {"sConnectorStructure", 16, 6, 0, "ATTR_NAME_MEMBER bDiscoveryProtocol 0 1 BYTE 0x00"}}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.structure) + (row.device.isNull() ? "" : " on a drive"));
@@ -882,4 +1026,50 @@ TEST(ReadDeviceDiagnosticInfo, DumpsTheCataloguesReplies) {
             EXPECT_NE("sNESKOPassword", text);
         }
     }
+}
+
+// A local NVRAM reply under its layout: the FARNOSK and GRELLOW dumps end in
+// the raw member that the catalogue lacks, the whole reply as bytes; the
+// JOSKAR dump is its one member.
+TEST(ReadDeviceDiagnosticInfo, DumpsTheLocalNvramWithItsRawBytes) {
+    registerControllerStructures(false);
+    registerCatalogueTypeProxies();
+    ReadDeviceDiagnosticInfo operation;
+    struct Row {
+        const char *layout;
+        size_t members; // layout nodes, the raw member not counted
+        bool raw;
+    };
+    const Row rows[] = {
+        {"FARNOSK_LOCAL_NVRAM", 23, true},
+        {"GRELLOW_LOCAL_NVRAM", 24, true},
+        {"JOSKAR_LOCAL_NVRAM", 1, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.layout);
+        DiagBytes reply(StructureProxy(row.layout, nullptr).size(), 0);
+        ASSERT_FALSE(reply.empty());
+        reply.front() = 0x3C;
+        reply.back() = 0xC3;
+        Core::AttributeCompositePtr node = newStructureNode(row.layout);
+        operation.decodeLocalNvram(row.layout, reply.data(), reply.size(), node);
+        const std::vector<std::string> dump = dumpOf(node);
+        ASSERT_EQ(row.members + (row.raw ? 1 : 0), dump.size());
+        const std::string rawPrefix = "ATTR_NAME_MEMBER bNVRAMRawHexDump 0 " +
+                                      std::to_string(reply.size()) + " BYTE [] 0x3C ";
+        EXPECT_EQ(row.raw, hasLineStarting(dump, rawPrefix));
+        if (!row.raw)
+            continue;
+        const std::string raw = entryText(
+            ReadDeviceDiagnosticInfo::findMember(node, "bNVRAMRawHexDump"), Tree::ATTR_NAME_VALUE);
+        EXPECT_EQ(reply.size(), size_t(1 + std::count(raw.begin(), raw.end(), ' ')));
+        EXPECT_EQ("0xC3", raw.substr(raw.size() - 4));
+        EXPECT_EQ(dump.back().compare(0, rawPrefix.size(), rawPrefix), 0) << "the raw member last";
+    }
+
+    // Nothing to show: the layout's size alone, and an empty raw member.
+    Core::AttributeCompositePtr empty = newStructureNode("FARNOSK_LOCAL_NVRAM");
+    operation.decodeLocalNvram("FARNOSK_LOCAL_NVRAM", nullptr, 1024, empty);
+    EXPECT_EQ(std::vector<std::string>{"ATTR_NAME_MEMBER bNVRAMRawHexDump 0 0 BYTE [] "},
+              dumpOf(empty));
 }

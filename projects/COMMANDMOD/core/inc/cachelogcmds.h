@@ -38,6 +38,18 @@ struct FarnoskLocalNVRAMTrait : ControllerTrait<0x43, 1024> {};
 struct GrellowLocalNVRAMTrait : ControllerTrait<0x43, 8192> {};
 struct JoskarLocalNVRAMTrait : ControllerTrait<0x43, 4096> {};
 
+// The controller models that keep the FARNOSK local NVRAM layout, known by
+// their board id: dwBoardID of IDENTIFY_CONTROLLER with its two 16-bit
+// halves swapped. The models are the maker's to name and none is built in,
+// so until a list is set every controller takes its layout by its firmware
+// family. The list is set before any controller is read (tests set their
+// own); it is only read afterwards.
+uint32_t swapBoardIdHalves(uint32_t boardId);
+// Whether boardId, as IDENTIFY_CONTROLLER holds it, is one of the list's.
+bool isFarnoskLocalNvramBoard(uint32_t boardId);
+// Replaces the list; each entry a swapped board id.
+void setFarnoskLocalNvramBoardIds(const std::vector<uint32_t> &swappedBoardIds);
+
 enum : uint32_t {
     LU_CACHE_SUBCODE_SETTINGS = 0,
     LU_CACHE_SUBCODE_STATISTICS = 1,

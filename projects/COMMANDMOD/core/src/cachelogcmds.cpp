@@ -9,6 +9,26 @@ void convertCacheConfigStatus(unsigned char *buffer, size_t length, int directio
 
 namespace {
 
+std::vector<uint32_t> &farnoskBoardIds() {
+    static std::vector<uint32_t> ids;
+    return ids;
+}
+
+} // namespace
+
+uint32_t swapBoardIdHalves(uint32_t boardId) { return (boardId << 16) | (boardId >> 16); }
+
+bool isFarnoskLocalNvramBoard(uint32_t boardId) {
+    const std::vector<uint32_t> &ids = farnoskBoardIds();
+    return std::find(ids.begin(), ids.end(), swapBoardIdHalves(boardId)) != ids.end();
+}
+
+void setFarnoskLocalNvramBoardIds(const std::vector<uint32_t> &swappedBoardIds) {
+    farnoskBoardIds() = swappedBoardIds;
+}
+
+namespace {
+
 enum : uint32_t {
     // Drive index low byte of the LU cache commands.
     LU_CACHE_DRIVE_INDEX = 1,

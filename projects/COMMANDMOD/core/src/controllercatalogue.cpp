@@ -4,15 +4,15 @@
 
 // The controller structure catalogue: every structure the controllers send or
 // take, in registration order (a structure's index is its row), with its
-// size and, for the structures whose layouts are known here, its members.
-// Each member list is in ascending offset order with the member's name,
-// offset, size and type text as registerMember takes it ("SA_BYTE",
-// "SA_WORD []", "char []", the name of a registered structure). A row whose
-// layout comes later holds no members yet: its list is added above the
-// table and named in the row, in place, so indexes never move.
+// size and its members. Each member list is in ascending offset order with
+// the member's name, offset, size and type text as registerMember takes it
+// ("SA_BYTE", "SA_WORD []", "char []", the name of a registered structure).
+// The lists stand above the table in row order; a row names its list in
+// place, so indexes never move.
 //
 // Bytes that no member covers: IDENTIFY_CONTROLLER byte 115; the feature
-// pages (1, 2) byte 5, (2, 1) byte 7, (4, 1) byte 6 and (C, 1) byte 6.
+// pages (1, 2) byte 5, (2, 1) byte 7, (4, 1) byte 6 and (C, 1) byte 6;
+// FARNOSK_LOCAL_NVRAM and GRELLOW_LOCAL_NVRAM bytes 588 to 843.
 
 namespace {
 
@@ -31,7 +31,40 @@ struct CatalogueStructure {
 };
 
 #define CATALOGUE_MEMBERS(list) list, sizeof(list) / sizeof(list[0])
-#define CATALOGUE_NO_MEMBERS_YET nullptr, 0
+
+// NO_PAYLOAD (512 bytes)
+const CatalogueMember NO_PAYLOAD_LAYOUT[] = {
+    {"EMPTY", 0, 512, "SA_BYTE []"},
+};
+
+// DUMMY_PAYLOAD (512 bytes)
+const CatalogueMember DUMMY_PAYLOAD_LAYOUT[] = {
+    {"EMPTY", 0, 512, "SA_BYTE []"},
+};
+
+// CHAR_PAYLOAD (512 bytes)
+const CatalogueMember CHAR_PAYLOAD_LAYOUT[] = {
+    {"sDatax", 0, 512, "char []"},
+};
+
+// CLP_PASS_THROUGH_BUFFER (4352 bytes)
+const CatalogueMember CLP_PASS_THROUGH_BUFFER_LAYOUT[] = {
+    {"bCommand", 0, 256, "SA_BYTE []"},
+    {"bResponse", 256, 4096, "SA_BYTE []"},
+};
+
+// ERASE_STATE (1024 bytes)
+const CatalogueMember ERASE_STATE_LAYOUT[] = {
+    {"wOffsetToPhysicalDriveEraseState", 0, 4, "SA_DWORD"},
+    {"wOffsetToLogicalDriveEraseState", 4, 4, "SA_DWORD"},
+    {"wMaximumPhysicalDevicesSupported", 8, 2, "SA_WORD"},
+    {"wMaximumLogicalDevicesSupported", 10, 2, "SA_WORD"},
+    {"dwTotalStructureLength", 12, 4, "SA_DWORD"},
+    {"dwFixedStructureLength", 16, 4, "SA_DWORD"},
+    {"bSupportFlags", 20, 1, "SA_BYTE"},
+    {"bOptionFlags", 21, 1, "SA_BYTE"},
+    {"reserved", 22, 1002, "SA_RESERVED []"},
+};
 
 // PHYSICAL_DRIVE_ERROR_LOG_ENTRY (20 bytes)
 const CatalogueMember PHYSICAL_DRIVE_ERROR_LOG_ENTRY_LAYOUT[] = {
@@ -218,10 +251,276 @@ const CatalogueMember MNP_PARAMETER_CONTROL_LAYOUT[] = {
     {"reserved", 86, 42, "SA_RESERVED []"},
 };
 
+// MIRROR_DRIVE_PAIR_INFO (1536 bytes)
+const CatalogueMember MIRROR_DRIVE_PAIR_INFO_LAYOUT[] = {
+    {"pwPairedDrive", 0, 512, "SA_WORD []"},
+    {"wOffsetToExtendedPairedDrive", 512, 2, "SA_WORD"},
+    {"wMaximumPhysicalDrivesPerLogicalUnit", 514, 2, "SA_WORD"},
+    {"dwTotalStructureLength", 516, 4, "SA_DWORD"},
+    {"dwFixedStructureLength", 520, 4, "SA_DWORD"},
+    {"reserved", 524, 1012, "SA_RESERVED []"},
+};
+
+// READ_WRITE_BUFFER (512 bytes)
+const CatalogueMember READ_WRITE_BUFFER_LAYOUT[] = {
+    {"ARRAY", 0, 512, "SA_BYTE []"},
+};
+
+// READ_WRITE_BUFFER_512 (512 bytes)
+const CatalogueMember READ_WRITE_BUFFER_512_LAYOUT[] = {
+    {"ARRAY", 0, 512, "SA_BYTE []"},
+};
+
+// READ_WRITE_BUFFER_4K (4096 bytes)
+const CatalogueMember READ_WRITE_BUFFER_4K_LAYOUT[] = {
+    {"ARRAY", 0, 4096, "SA_BYTE []"},
+};
+
+// COLLECT_BUFFER_PAYLOAD (16384 bytes)
+const CatalogueMember COLLECT_BUFFER_PAYLOAD_LAYOUT[] = {
+    {"ARRAY", 0, 16384, "SA_BYTE []"},
+};
+
+// NVRAM_PASS_THROUGH_PAYLOAD (256 bytes)
+const CatalogueMember NVRAM_PASS_THROUGH_PAYLOAD_LAYOUT[] = {
+    {"ARRAY", 0, 256, "SA_BYTE []"},
+};
+
+// FLASH_FBWC_PAYLOAD (49152 bytes)
+const CatalogueMember FLASH_FBWC_PAYLOAD_LAYOUT[] = {
+    {"ARRAY", 0, 49152, "SA_BYTE []"},
+};
+
+// CLEAR_CONTROLLER_CONFIG (512 bytes)
+const CatalogueMember CLEAR_CONTROLLER_CONFIG_LAYOUT[] = {
+    {"dwActionBits", 0, 4, "SA_DWORD"},
+    {"dwDriveSpecifier", 4, 4, "SA_DWORD"},
+    {"reserved1", 8, 504, "SA_RESERVED []"},
+};
+
+// DDFF_HEADER (48 bytes)
+const CatalogueMember DDFF_HEADER_LAYOUT[] = {
+    {"dwSignature", 0, 4, "SA_DWORD"},
+    {"dwHeaderSize", 4, 4, "SA_DWORD"},
+    {"dwCRC", 8, 4, "SA_DWORD"},
+    {"dwStatusOffset", 12, 4, "SA_DWORD"},
+    {"dwStatusSize", 16, 4, "SA_DWORD"},
+    {"dwStatusCRC", 20, 4, "SA_DWORD"},
+    {"dwRequestOffset", 24, 4, "SA_DWORD"},
+    {"dwRequestSize", 28, 4, "SA_DWORD"},
+    {"dwRequestCRC", 32, 4, "SA_DWORD"},
+    {"dwDataOffset", 36, 4, "SA_DWORD"},
+    {"dwDataSize", 40, 4, "SA_DWORD"},
+    {"dwDataCRC", 44, 4, "SA_DWORD"},
+};
+
+// DDFF_STATUS (44 bytes)
+const CatalogueMember DDFF_STATUS_LAYOUT[] = {
+    {"dwFixedSize", 0, 4, "SA_DWORD"},
+    {"dwGlobalStatus", 4, 4, "SA_DWORD"},
+    {"dwStatus", 8, 4, "SA_DWORD"},
+    {"dwRequestDate", 12, 4, "SA_DWORD"},
+    {"dwRequestTime", 16, 4, "SA_DWORD"},
+    {"dwUpdateDate", 20, 4, "SA_DWORD"},
+    {"dwUpdateTime", 24, 4, "SA_DWORD"},
+    {"sOldRomVersion", 28, 4, "char []"},
+    {"dwInstructionOffset", 32, 4, "SA_DWORD"},
+    {"bScsiTargetId", 36, 1, "SA_BYTE"},
+    {"bScsiBus", 37, 1, "SA_BYTE"},
+    {"bScsiLun", 38, 1, "SA_BYTE"},
+    {"reserved", 39, 1, "SA_RESERVED"},
+    {"bCamStatus", 40, 1, "SA_BYTE"},
+    {"bSenseKey", 41, 1, "SA_BYTE"},
+    {"bASC", 42, 1, "SA_BYTE"},
+    {"bASCQ", 43, 1, "SA_BYTE"},
+};
+
+// DDFF_REQUEST (112 bytes)
+const CatalogueMember DDFF_REQUEST_LAYOUT[] = {
+    {"dwFixedSize", 0, 4, "SA_DWORD"},          {"dwFlags", 4, 4, "SA_DWORD"},
+    {"sComponentName", 8, 32, "char []"},       {"sComponentVersion", 40, 4, "char []"},
+    {"sComponentROMVersion", 44, 4, "char []"}, {"sMinimumEngineVersion", 48, 4, "char []"},
+    {"sDeviceVendorId", 52, 8, "char []"},      {"sDeviceProductId", 60, 16, "char []"},
+    {"sDeviceFWRevision", 76, 4, "char []"},    {"sDeviceSerialNumber", 80, 20, "char []"},
+    {"dwInstructionOff", 100, 4, "SA_DWORD"},   {"dwInstructionCount", 104, 4, "SA_DWORD"},
+    {"dwInstructionSize", 108, 4, "SA_DWORD"},
+};
+
+// DDFF_CTRL_INST (40 bytes)
+const CatalogueMember DDFF_CTRL_INST_LAYOUT[] = {
+    {"bTag", 0, 1, "SA_BYTE"},
+    {"bTimeout", 1, 1, "SA_BYTE"},
+    {"wFlags", 2, 2, "SA_WORD"},
+    {"dwReserved004", 4, 4, "SA_DWORD"},
+    {"dwDataOffset", 8, 4, "SA_DWORD"},
+    {"dwDataLength", 12, 4, "SA_DWORD"},
+    {"wRepeatCount", 16, 2, "SA_WORD"},
+    {"wRepeatDelay", 18, 2, "SA_WORD"},
+    {"bReserved020", 20, 3, "SA_BYTE []"},
+    {"bCommandLength", 23, 1, "SA_BYTE"},
+    {"bCommand", 24, 1, "SA_BYTE"},
+    {"bParameters", 25, 15, "SA_BYTE []"},
+};
+
+// DDFF_SCSI_INST (40 bytes)
+const CatalogueMember DDFF_SCSI_INST_LAYOUT[] = {
+    {"bTag", 0, 1, "SA_BYTE"},          {"bTimeout", 1, 1, "SA_BYTE"},
+    {"wFlags", 2, 2, "SA_WORD"},        {"dwSCSIParameterFlags", 4, 4, "SA_DWORD"},
+    {"dwDataOffset", 8, 4, "SA_DWORD"}, {"dwDataLength", 12, 4, "SA_DWORD"},
+    {"wRepeatCount", 16, 2, "SA_WORD"}, {"wRepeatDelay", 18, 2, "SA_WORD"},
+    {"bKey", 20, 1, "SA_BYTE"},         {"bASC", 21, 1, "SA_BYTE"},
+    {"bASCQ", 22, 1, "SA_BYTE"},        {"bCDBLength", 23, 1, "SA_BYTE"},
+    {"bCDB", 24, 16, "SA_BYTE []"},
+};
+
+// MIREL_DDFF_FIXED (204 bytes)
+const CatalogueMember MIREL_DDFF_FIXED_LAYOUT[] = {
+    {"DDFFHeader", 0, 48, "DDFF_HEADER"},
+    {"DDFFStatus", 48, 44, "DDFF_STATUS"},
+    {"DDFFRequest", 92, 112, "DDFF_REQUEST"},
+};
+
+// MIREL_DDFF_CHUNK (32768 bytes)
+const CatalogueMember MIREL_DDFF_CHUNK_LAYOUT[] = {
+    {"DDFFChunk", 0, 32768, "SA_BYTE []"},
+};
+
+// SENSE_DEFERRED_UPDATE_STATUS (156 bytes)
+const CatalogueMember SENSE_DEFERRED_UPDATE_STATUS_LAYOUT[] = {
+    {"DDFFStatus", 0, 44, "DDFF_STATUS"},
+    {"DDFFREquest", 44, 112, "DDFF_REQUEST"},
+};
+
+// FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD (32768 bytes)
+const CatalogueMember FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD_LAYOUT[] = {
+    {"ARRAY", 0, 32768, "SA_BYTE []"},
+};
+
+// INJECT_FAULT (512 bytes)
+const CatalogueMember INJECT_FAULT_LAYOUT[] = {
+    {"dwTimeToFirstFault", 0, 4, "SA_DWORD"}, {"dwTimeBetweenFaults", 4, 4, "SA_DWORD"},
+    {"dwFailureTypes", 8, 4, "SA_DWORD"},     {"dwErrorTypes", 12, 4, "SA_DWORD"},
+    {"dwBusMap", 16, 4, "SA_DWORD"},          {"pbDriveMap", 20, 16, "SA_BYTE []"},
+    {"reserved", 36, 2, "SA_RESERVED []"},    {"bCAMStatus", 38, 1, "SA_BYTE"},
+    {"bSCSIStatus", 39, 1, "SA_BYTE"},        {"bSenseKey", 40, 1, "SA_BYTE"},
+    {"bSenseCode", 41, 1, "SA_BYTE"},         {"bSenseCodeQualifier", 42, 1, "SA_BYTE"},
+    {"bSenseByte0", 43, 1, "SA_BYTE"},        {"dwSenseDataInfo", 44, 4, "SA_DWORD"},
+    {"reserved1", 48, 464, "SA_RESERVED []"},
+};
+
+// MARK_BAD_SECTOR (8 bytes)
+const CatalogueMember MARK_BAD_SECTOR_LAYOUT[] = {
+    {"bDriveNumber", 0, 1, "SA_BYTE"},
+    {"bBytesToInvert", 1, 1, "SA_BYTE"},
+    {"wStartingByteToInvert", 2, 2, "SA_WORD"},
+    {"dwTargetBlock", 4, 4, "SA_DWORD"},
+};
+
+// MESSAGE (256 bytes)
+const CatalogueMember MESSAGE_LAYOUT[] = {
+    {"pMessage", 0, 256, "SA_BYTE []"},
+};
+
+// REDUNDANT_CONTROLLER_PARAMETERS (512 bytes)
+const CatalogueMember REDUNDANT_CONTROLLER_PARAMETERS_LAYOUT[] = {
+    {"bSupportedControllerModes", 0, 1, "SA_BYTE"},
+    {"bCurrentControllerMode", 1, 1, "SA_BYTE"},
+    {"bControllerStatus", 2, 1, "SA_BYTE"},
+    {"bRedundantFailureReason", 3, 1, "SA_BYTE"},
+    {"dwRedundantWarningCodes", 4, 4, "SA_DWORD"},
+    {"bSlotControlFlags", 8, 1, "SA_BYTE"},
+    {"bLinkedIRQ", 9, 1, "SA_BYTE"},
+    {"wLinked16bitIOAddress", 10, 2, "SA_WORD"},
+    {"dwLinkedMemoryAddress", 12, 4, "SA_DWORD"},
+    {"sCurrentControllerIdentifier", 16, 32, "char []"},
+    {"sLinkedControllerIdentifier", 48, 32, "char []"},
+    {"sCommonControllerIdentifier", 80, 32, "char []"},
+    {"bCurrentControllerType", 112, 1, "SA_BYTE"},
+    {"bLinkedControllerType", 113, 1, "SA_BYTE"},
+    {"wMoreSlotControlFlags", 114, 2, "SA_WORD"},
+    {"dwLinked32bitIOAddress", 116, 4, "SA_DWORD"},
+    {"pbPhysicalSlots", 120, 2, "SA_BYTE []"},
+    {"pbControllerOrder", 122, 2, "SA_BYTE []"},
+    {"dwCurrentLunOwnership", 124, 4, "SA_DWORD"},
+    {"dwPreferedLunOwnership", 128, 4, "SA_DWORD"},
+    {"bMinimumPercentProxiedRequests", 132, 1, "SA_BYTE"},
+    {"bMinimumRequestsForImplicitPathChange", 133, 1, "SA_BYTE"},
+    {"bMinimumPathOwnershipTimeAfterBoot", 134, 1, "SA_BYTE"},
+    {"bMinimumPathOwnershipTimeAfterPathChange", 135, 1, "SA_BYTE"},
+    {"wOffsetToExtendedCurrentLunOwnership", 136, 2, "SA_WORD"},
+    {"wOffsetToExtendedPreferedLunOwnership", 138, 2, "SA_WORD"},
+    {"dwTotalStructureLength", 140, 4, "SA_DWORD"},
+    {"wMaximumLogicalDevicesSupported", 144, 2, "SA_WORD"},
+    {"dwFixedStructureLength", 146, 4, "SA_DWORD"},
+    {"reserved1", 150, 362, "SA_RESERVED []"},
+};
+
 // MNP_DELAY (512 bytes)
 const CatalogueMember MNP_DELAY_LAYOUT[] = {
     {"wDelay", 0, 2, "SA_WORD"},
     {"reserved", 2, 510, "SA_RESERVED []"},
+};
+
+// FLUSH_DISABLE_CACHE (512 bytes)
+const CatalogueMember FLUSH_DISABLE_CACHE_LAYOUT[] = {
+    {"wDisableFlag", 0, 2, "SA_WORD"},
+    {"reserved", 2, 510, "SA_RESERVED []"},
+};
+
+// LABEL_LOGICAL_DRIVE (512 bytes)
+const CatalogueMember LABEL_LOGICAL_DRIVE_LAYOUT[] = {
+    {"dwLogicalDriveIdentifier", 0, 4, "SA_DWORD"},
+    {"pbLogicalDriveLabel", 4, 64, "SA_BYTE []"},
+    {"reserved", 68, 444, "SA_RESERVED []"},
+};
+
+// REORDER_LOGICAL_DRIVES (512 bytes)
+const CatalogueMember REORDER_LOGICAL_DRIVES_LAYOUT[] = {
+    {"pbUnitNumber", 0, 32, "SA_BYTE []"},
+    {"wOffsetToExtendedUnitNumber", 32, 2, "SA_WORD"},
+    {"wMaximumLogicalDevicesSupported", 34, 2, "SA_WORD"},
+    {"dwTotalStructureLength", 36, 4, "SA_DWORD"},
+    {"dwFixedStructureLength", 40, 4, "SA_DWORD"},
+    {"reserved", 44, 468, "SA_RESERVED []"},
+};
+
+// SURFACE_STATUS (7168 bytes)
+const CatalogueMember SURFACE_STATUS_LAYOUT[] = {
+    {"wCurrentDrive", 0, 2, "SA_WORD"},
+    {"pbCurrentHead", 2, 32, "SA_BYTE []"},
+    {"pwCurrentCylinder", 34, 64, "SA_WORD []"},
+    {"wTimerRemaining", 98, 2, "SA_WORD"},
+    {"wSurfaceDelay", 100, 2, "SA_WORD"},
+    {"pdwCurrentBlock", 102, 128, "SA_DWORD []"},
+    {"pbSurfaceAnalysisStatus", 230, 8, "SA_BYTE []"},
+    {"pdwInconsistentBlock", 238, 32, "SA_DWORD []"},
+    {"pdwSurfaceAnalysisPassTime", 270, 128, "SA_DWORD []"},
+    {"pdwSurfaceAnalysisPassCount", 398, 128, "SA_DWORD []"},
+    {"pwControllerResets", 526, 64, "SA_WORD []"},
+    {"pdwBlocksReassigned", 590, 128, "SA_DWORD []"},
+    {"pdwBigCurrentBlock", 718, 512, "SA_DWORD []"},
+    {"pbBigSurfaceAnalysisStatus", 1230, 32, "SA_BYTE []"},
+    {"pdwBigInconsistentBlock", 1262, 128, "SA_DWORD []"},
+    {"wCurrentVolume", 1390, 2, "SA_WORD"},
+    {"bInitializationPercentageComplete", 1392, 1, "SA_BYTE"},
+    {"reserved2", 1393, 1, "SA_RESERVED"},
+    {"dwOffsetToExtendedSurfaceAnalysisStatus", 1394, 4, "SA_DWORD"},
+    {"dwOffsetToExtendedSurfaceAnalysisPassTime", 1398, 4, "SA_DWORD"},
+    {"dwOffsetToExtendedSurfaceAnalysisPassCount", 1402, 4, "SA_DWORD"},
+    {"dwOffsetToExtendedControllerResets", 1406, 4, "SA_DWORD"},
+    {"dwOffsetToExtendedBlocksReassigned", 1410, 4, "SA_DWORD"},
+    {"dwOffsetToExtendedInconsistentBlock", 1414, 4, "SA_DWORD"},
+    {"dwOffsetToExtendedCurrentBlock", 1418, 4, "SA_DWORD"},
+    {"dwTotalStructureLength", 1422, 4, "SA_DWORD"},
+    {"wMaximumLogicalDevicesSupported", 1426, 2, "SA_WORD"},
+    {"wMaximumPhysicalDevicesSupported", 1428, 2, "SA_WORD"},
+    {"dwFixedStructureLength", 1430, 4, "SA_DWORD"},
+    {"dwOffsetToVolumeParityInconsistenciesRepaired", 1434, 4, "SA_DWORD"},
+    {"dwOffsetToDriveParityInconsistenciesRepaired", 1438, 4, "SA_DWORD"},
+    {"dwOffsetToExtendedInitializationPercentComplete", 1442, 4, "SA_DWORD"},
+    {"bMaxParallelScanLimit", 1446, 1, "SA_BYTE"},
+    {"bCurrentParallelScanLimit", 1447, 1, "SA_BYTE"},
+    {"reserved1", 1448, 5720, "SA_RESERVED []"},
 };
 
 // MNP_STATUS (16 bytes)
@@ -229,6 +528,13 @@ const CatalogueMember MNP_STATUS_LAYOUT[] = {
     {"wCurrentDrive", 0, 2, "SA_WORD"},   {"wTimerRemaining", 2, 2, "SA_WORD"},
     {"wMNPDelay", 4, 2, "SA_WORD"},       {"wMNPStatus", 6, 2, "SA_WORD"},
     {"reserved", 8, 8, "SA_RESERVED []"},
+};
+
+// SURFACE_DELAY (512 bytes)
+const CatalogueMember SURFACE_DELAY_LAYOUT[] = {
+    {"wDelay", 0, 2, "SA_WORD"},
+    {"bParallelScanCount", 2, 1, "SA_BYTE"},
+    {"reserved", 3, 509, "SA_RESERVED []"},
 };
 
 // IDENTIFY_CONTROLLER (1024 bytes)
@@ -605,6 +911,252 @@ const CatalogueMember OOB_MESSAGE_INTERFACE_LAYOUT[] = {
     {"bData", 8, 248, "SA_BYTE []"},
 };
 
+// ENCRYPTION_SET_MODE (512 bytes)
+const CatalogueMember ENCRYPTION_SET_MODE_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},
+    {"dwRole", 16, 4, "SA_DWORD"},
+    {"dwAction", 20, 4, "SA_DWORD"},
+    {"reserved1", 24, 488, "SA_BYTE []"},
+};
+
+// ENCRYPTION_RETURN_TO_FACTORY (512 bytes)
+const CatalogueMember ENCRYPTION_RETURN_TO_FACTORY_LAYOUT[] = {
+    {"dwAction", 0, 4, "SA_DWORD"},       {"bKEK", 4, 64, "SA_BYTE []"},
+    {"bPassword", 68, 16, "SA_BYTE []"},  {"dwRole", 84, 4, "SA_DWORD"},
+    {"reserved1", 88, 424, "SA_BYTE []"},
+};
+
+// ENCRYPTION_LOCK_FIRMWARE (512 bytes)
+const CatalogueMember ENCRYPTION_LOCK_FIRMWARE_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},
+    {"dwRole", 16, 4, "SA_DWORD"},
+    {"dwAction", 20, 4, "SA_DWORD"},
+    {"reserved1", 24, 488, "SA_BYTE []"},
+};
+
+// ENCRYPTION_PASSWORD (512 bytes)
+const CatalogueMember ENCRYPTION_PASSWORD_LAYOUT[] = {
+    {"dwMyRole", 0, 4, "SA_DWORD"},        {"bMyPassword", 4, 16, "SA_BYTE []"},
+    {"dwRoleToChange", 20, 4, "SA_DWORD"}, {"bNewPassword", 24, 16, "SA_BYTE []"},
+    {"reserved1", 40, 472, "SA_BYTE []"},
+};
+
+// ENCRYPTION_VERIFY_PASSWORD (512 bytes)
+const CatalogueMember ENCRYPTION_VERIFY_PASSWORD_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},
+    {"dwRole", 16, 4, "SA_DWORD"},
+    {"reserved1", 20, 492, "SA_BYTE []"},
+};
+
+// ENCRYPTION_LOCAL_KEK (512 bytes)
+const CatalogueMember ENCRYPTION_LOCAL_KEK_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},
+    {"dwRole", 16, 4, "SA_DWORD"},
+    {"bLocalKEK", 20, 32, "SA_BYTE []"},
+    {"reserved1", 52, 460, "SA_BYTE []"},
+};
+
+// ENCRYPTION_IKEK (512 bytes)
+const CatalogueMember ENCRYPTION_IKEK_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},
+    {"dwRole", 16, 4, "SA_DWORD"},
+    {"bIKEK", 20, 64, "SA_BYTE []"},
+    {"reserved1", 84, 428, "SA_BYTE []"},
+};
+
+// ENCRYPTION_REKEY (512 bytes)
+const CatalogueMember ENCRYPTION_REKEY_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"}, {"dwRole", 16, 4, "SA_DWORD"},
+    {"dwKeyType", 20, 4, "SA_DWORD"},   {"dwIndex", 24, 4, "SA_DWORD"},
+    {"dwDriveType", 28, 4, "SA_DWORD"}, {"reserved1", 32, 480, "SA_BYTE []"},
+};
+
+// ENCRYPTION_PASSWORD_RECOVERY (512 bytes)
+const CatalogueMember ENCRYPTION_PASSWORD_RECOVERY_LAYOUT[] = {
+    {"bQuestion", 0, 256, "SA_BYTE []"},
+    {"reserved1", 256, 256, "SA_BYTE []"},
+};
+
+// ENCRYPTION_GET_KEY (512 bytes)
+const CatalogueMember ENCRYPTION_GET_KEY_LAYOUT[] = {
+    {"bKey", 0, 32, "SA_BYTE []"},
+    {"reserved1", 32, 480, "SA_BYTE []"},
+};
+
+// ENCRYPTION_GET_SERVER (512 bytes)
+const CatalogueMember ENCRYPTION_GET_SERVER_LAYOUT[] = {
+    {"bServerName", 0, 64, "SA_BYTE []"},
+    {"reserved1", 64, 448, "SA_BYTE []"},
+};
+
+// ENCRYPTION_PASSWORD_RECOVERY_PARAMS (512 bytes)
+const CatalogueMember ENCRYPTION_PASSWORD_RECOVERY_PARAMS_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},    {"dwRole", 16, 4, "SA_DWORD"},
+    {"bQuestion", 20, 256, "SA_BYTE []"},  {"bAnswer", 276, 64, "SA_BYTE []"},
+    {"reserved1", 340, 172, "SA_BYTE []"},
+};
+
+// ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK (512 bytes)
+const CatalogueMember ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK_LAYOUT[] = {
+    {"bAnswer", 0, 64, "SA_BYTE []"},
+    {"bNewPassword", 64, 16, "SA_BYTE []"},
+    {"reserved1", 80, 432, "SA_BYTE []"},
+};
+
+// ENCRYPTION_SERVER_NAME (512 bytes)
+const CatalogueMember ENCRYPTION_SERVER_NAME_LAYOUT[] = {
+    {"bServerName", 0, 64, "SA_BYTE []"},
+    {"reserved1", 64, 448, "SA_BYTE []"},
+};
+
+// ENCRYPTION_RESCAN_KEYS (512 bytes)
+const CatalogueMember ENCRYPTION_RESCAN_KEYS_LAYOUT[] = {
+    {"reserved1", 0, 512, "SA_BYTE []"},
+};
+
+// ENCRYPTION_BOOT_PASSWORD (512 bytes)
+const CatalogueMember ENCRYPTION_BOOT_PASSWORD_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},
+    {"dwRole", 16, 4, "SA_DWORD"},
+    {"bBootPassword", 20, 128, "SA_BYTE []"},
+    {"reserved1", 148, 364, "SA_BYTE []"},
+};
+
+// ENCRYPTION_UNLOCK_VOLUMES (4096 bytes)
+const CatalogueMember ENCRYPTION_UNLOCK_VOLUMES_LAYOUT[] = {
+    {"bCount", 0, 1, "SA_BYTE"},
+    {"bBootPassword", 1, 3968, "SA_BYTE []"},
+    {"reserved1", 3969, 127, "SA_BYTE []"},
+};
+
+// ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT (512 bytes)
+const CatalogueMember ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},
+    {"dwRole", 16, 4, "SA_DWORD"},
+    {"bKeyName", 20, 32, "SA_BYTE []"},
+    {"reserved1", 52, 460, "SA_BYTE []"},
+};
+
+// ENCRYPTION_BOOT_PASSWORD_STATUS (512 bytes)
+const CatalogueMember ENCRYPTION_BOOT_PASSWORD_STATUS_LAYOUT[] = {
+    {"wStatus", 0, 2, "SA_WORD"},
+    {"reserved1", 2, 510, "SA_BYTE []"},
+};
+
+// ENCRYPTION_BOOT_STATUS (512 bytes)
+const CatalogueMember ENCRYPTION_BOOT_STATUS_LAYOUT[] = {
+    {"dwCompleteStatus", 0, 4, "SA_DWORD"},
+    {"dwBootStatus", 4, 4, "SA_DWORD"},
+    {"reserved1", 8, 504, "SA_BYTE []"},
+};
+
+// ENCRYPTION_PASSWORD_STATUS (512 bytes)
+const CatalogueMember ENCRYPTION_PASSWORD_STATUS_LAYOUT[] = {
+    {"dwNumberOfRoles", 0, 4, "SA_DWORD"},
+    {"dwCryptoAttemptsRemaining", 4, 4, "SA_DWORD"},
+    {"dwCryptoLockoutSecondsRemaining", 8, 4, "SA_DWORD"},
+    {"dwUserAttemptsRemaining", 12, 4, "SA_DWORD"},
+    {"dwUserLockoutSecondsRemaining", 16, 4, "SA_DWORD"},
+    {"reserved1", 20, 492, "SA_BYTE []"},
+};
+
+// ENCRYPTION_KEY_MANAGER_STATUS (512 bytes)
+const CatalogueMember ENCRYPTION_KEY_MANAGER_STATUS_LAYOUT[] = {
+    {"bRetreivalStatus", 0, 1, "SA_BYTE"},
+    {"bConnectionStatus", 1, 1, "SA_BYTE"},
+    {"reserved1", 2, 510, "SA_BYTE []"},
+};
+
+// ENCRYPTION_IKEK_STATUS (512 bytes)
+const CatalogueMember ENCRYPTION_IKEK_STATUS_LAYOUT[] = {
+    {"bIkek", 0, 1, "SA_BYTE"},
+    {"bIkekReset", 1, 1, "SA_BYTE"},
+    {"bControllerKey", 2, 1, "SA_BYTE"},
+    {"reserved1", 3, 509, "SA_BYTE []"},
+};
+
+// ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES (512 bytes)
+const CatalogueMember ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES_LAYOUT[] = {
+    {"dwSupportedBits", 0, 4, "SA_DWORD"},       {"wMinRetryAttempts", 4, 2, "SA_WORD"},
+    {"wMaxRetryAttempts", 6, 2, "SA_WORD"},      {"wCurrentRetryAttempts", 8, 2, "SA_WORD"},
+    {"wMinRetryInterval", 10, 2, "SA_WORD"},     {"wMaxRetryInterval", 12, 2, "SA_WORD"},
+    {"wCurrentRetryInterval", 14, 2, "SA_WORD"}, {"dwFlags", 16, 4, "SA_DWORD"},
+    {"reserved1", 20, 492, "SA_BYTE []"},
+};
+
+// ENCRYPTION_LOCAL_KEK_CACHE (512 bytes)
+const CatalogueMember ENCRYPTION_LOCAL_KEK_CACHE_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},   {"dwRole", 16, 4, "SA_DWORD"},
+    {"dwControl", 20, 4, "SA_DWORD"},     {"wRetryAttempts", 24, 2, "SA_WORD"},
+    {"wRetryInterval", 26, 2, "SA_WORD"}, {"reserved1", 28, 484, "SA_BYTE []"},
+};
+
+// ENCRYPTION_ROLE_SERVICES (512 bytes)
+const CatalogueMember ENCRYPTION_ROLE_SERVICES_LAYOUT[] = {
+    {"dwRole", 0, 4, "SA_DWORD"},          {"bPassword", 4, 16, "SA_BYTE []"},
+    {"dwRoleToModify", 20, 4, "SA_DWORD"}, {"dwNewCaps", 24, 4, "SA_DWORD"},
+    {"reserved1", 28, 484, "SA_BYTE []"},
+};
+
+// ENCRYPTION_ROLE_SERVICES_RESET (512 bytes)
+const CatalogueMember ENCRYPTION_ROLE_SERVICES_RESET_LAYOUT[] = {
+    {"dwRole", 0, 4, "SA_DWORD"},
+    {"bPassword", 4, 16, "SA_BYTE []"},
+    {"reserved1", 20, 492, "SA_BYTE []"},
+};
+
+// ENCRYPTION_DRIVE_FEATURES (512 bytes)
+const CatalogueMember ENCRYPTION_DRIVE_FEATURES_LAYOUT[] = {
+    {"bPassword", 0, 16, "SA_BYTE []"},   {"dwRole", 16, 4, "SA_DWORD"},
+    {"wFeature", 20, 2, "SA_WORD"},       {"wOption", 22, 2, "SA_WORD"},
+    {"dwDriveNumber", 24, 4, "SA_DWORD"}, {"dwDriveType", 28, 4, "SA_DWORD"},
+    {"reserved1", 32, 480, "SA_BYTE []"},
+};
+
+// ENCRYPTION_ROLE_ATTRIBUTES (512 bytes)
+const CatalogueMember ENCRYPTION_ROLE_ATTRIBUTES_LAYOUT[] = {
+    {"dwNumberOfROles", 0, 4, "SA_DWORD"},
+    {"bRoleValue0", 4, 1, "SA_BYTE"},
+    {"bRoleType0", 5, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField0", 20, 4, "SA_DWORD"},
+    {"bRoleValue1", 24, 1, "SA_BYTE"},
+    {"bRoleType1", 25, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField1", 40, 4, "SA_DWORD"},
+    {"bRoleValue2", 44, 1, "SA_BYTE"},
+    {"bRoleType2", 45, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField2", 60, 4, "SA_DWORD"},
+    {"bRoleValue3", 64, 1, "SA_BYTE"},
+    {"bRoleType3", 65, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField3", 80, 4, "SA_DWORD"},
+    {"bRoleValue4", 84, 1, "SA_BYTE"},
+    {"bRoleType4", 85, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField4", 100, 4, "SA_DWORD"},
+    {"bRoleValue5", 104, 1, "SA_BYTE"},
+    {"bRoleType5", 105, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField5", 120, 4, "SA_DWORD"},
+    {"bRoleValue6", 124, 1, "SA_BYTE"},
+    {"bRoleType6", 125, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField6", 140, 4, "SA_DWORD"},
+    {"bRoleValue7", 144, 1, "SA_BYTE"},
+    {"bRoleType7", 145, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField7", 160, 4, "SA_DWORD"},
+    {"bRoleValue8", 164, 1, "SA_BYTE"},
+    {"bRoleType8", 165, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField8", 180, 4, "SA_DWORD"},
+    {"bRoleValue9", 184, 1, "SA_BYTE"},
+    {"bRoleType9", 185, 15, "SA_BYTE []"},
+    {"dwSupportedDetailField9", 200, 4, "SA_DWORD"},
+    {"reserved1", 204, 308, "SA_BYTE []"},
+};
+
+// ENCRYPTION_AVAILABLE_FEATURES (512 bytes)
+const CatalogueMember ENCRYPTION_AVAILABLE_FEATURES_LAYOUT[] = {
+    {"bNumberOfFeatures", 0, 1, "SA_BYTE"},
+    {"bReserved", 1, 3, "SA_BYTE []"},
+    {"dwFeatures", 4, 4, "SA_DWORD"},
+    {"reserved1", 8, 504, "SA_BYTE []"},
+};
+
 // DRIVE_PARAM_TABLE (16 bytes)
 const CatalogueMember DRIVE_PARAM_TABLE_LAYOUT[] = {
     {"wMaxCylinders", 0, 2, "SA_WORD"},         {"bMaxHeads", 2, 1, "SA_BYTE"},
@@ -847,6 +1399,58 @@ const CatalogueMember PHYSICAL_DRIVE_STATUS_LAYOUT[] = {
     {"reserved", 2609, 463, "SA_RESERVED []"},
 };
 
+// TOTAL_BOARD_POWER (4 bytes)
+const CatalogueMember TOTAL_BOARD_POWER_LAYOUT[] = {
+    {"dwTotalBoardPower", 0, 4, "SA_DWORD"},
+};
+
+// GET_POWER_MODE (17 bytes)
+const CatalogueMember GET_POWER_MODE_LAYOUT[] = {
+    {"dwPowerModeOperational", 0, 4, "SA_DWORD"}, {"dwPowerModeConfigured", 4, 4, "SA_DWORD"},
+    {"dwWarningMap", 8, 4, "SA_DWORD"},           {"dwSurvivalModeThresholds", 12, 4, "SA_DWORD"},
+    {"bSelectedSurvivalMode", 16, 1, "SA_BYTE"},
+};
+
+// GET_DEFAULT_POWER_MODE (1 bytes)
+const CatalogueMember GET_DEFAULT_POWER_MODE_LAYOUT[] = {
+    {"bDefaultPowerMode", 0, 1, "SA_BYTE"},
+};
+
+// SET_POWER_MODE (4 bytes)
+const CatalogueMember SET_POWER_MODE_LAYOUT[] = {
+    {"dwPowerMode", 0, 4, "SA_DWORD"},
+};
+
+// SET_SURVIVAL_MODE (1 bytes)
+const CatalogueMember SET_SURVIVAL_MODE_LAYOUT[] = {
+    {"bSurvivalMode", 0, 1, "SA_BYTE"},
+};
+
+// MAINTENANCE_OPERATION (512 bytes)
+const CatalogueMember MAINTENANCE_OPERATION_LAYOUT[] = {
+    {"dwDuration", 0, 4, "SA_DWORD"},
+    {"dwElapsed", 4, 4, "SA_DWORD"},
+    {"pbMaintenanceFlags", 8, 256, "SA_BYTE []"},
+    {"wOffsetToExtendedMaintenanceFlags", 264, 2, "SA_WORD"},
+    {"wMaximumPhysicalDevicesSupported", 266, 2, "SA_WORD"},
+    {"dwTotalStructureLength", 268, 4, "SA_DWORD"},
+    {"dwFixedStructureLength", 272, 4, "SA_DWORD"},
+    {"reserved", 276, 236, "SA_RESERVED []"},
+};
+
+// FAIL_PHYSICAL_DRIVE_OPERATION (512 bytes)
+const CatalogueMember FAIL_PHYSICAL_DRIVE_OPERATION_LAYOUT[] = {
+    {"wPhysicalDrive", 0, 2, "SA_WORD"},
+    {"reserved", 2, 510, "SA_RESERVED []"},
+};
+
+// RESET_SCSI_DEVICE_OPERATION (512 bytes)
+const CatalogueMember RESET_SCSI_DEVICE_OPERATION_LAYOUT[] = {
+    {"bSCSIBus", 0, 1, "SA_BYTE"},
+    {"bSCSIID", 1, 1, "SA_BYTE"},
+    {"reserved", 2, 510, "SA_RESERVED []"},
+};
+
 // PHYSICAL_PORT_INFO (12 bytes)
 const CatalogueMember PHYSICAL_PORT_INFO_LAYOUT[] = {
     {"qwControllerPhyMap", 0, 8, "SA_QWORD"},
@@ -1044,6 +1648,26 @@ const CatalogueMember EXTERNAL_BOX_PARAMETERS_LAYOUT[] = {
     {"reserved1", 80, 432, "SA_RESERVED []"},
 };
 
+// VOLUME_PROFILE_DATA (1740 bytes)
+const CatalogueMember VOLUME_PROFILE_DATA_LAYOUT[] = {
+    {"dwDate", 0, 4, "SA_DWORD"},
+    {"qwReadRequest", 4, 192, "SA_QWORD []"},
+    {"qwWriteRequest", 196, 192, "SA_QWORD []"},
+    {"qwBlocksRead", 388, 192, "SA_QWORD []"},
+    {"qwBlocksWritten", 580, 192, "SA_QWORD []"},
+    {"qwCacheHits", 772, 192, "SA_QWORD []"},
+    {"qwFlushRequest", 964, 192, "SA_QWORD []"},
+    {"qwPostedWriteByPass", 1156, 192, "SA_QWORD []"},
+    {"reserved", 1348, 392, "SA_RESERVED []"},
+};
+
+// VOLUME_PROFILE_DATA_TOTAL (24368 bytes)
+const CatalogueMember VOLUME_PROFILE_DATA_TOTAL_LAYOUT[] = {
+    {"volumeProfileData", 0, 24360, "VOLUME_PROFILE_DATA []"},
+    {"dwStartDate", 24360, 4, "SA_DWORD"},
+    {"dwStartTime", 24364, 4, "SA_DWORD"},
+};
+
 // SENSE_EXPANSION_ABILITY (512 bytes)
 const CatalogueMember SENSE_EXPANSION_ABILITY_LAYOUT[] = {
     {"dwSupportFlags", 0, 4, "SA_DWORD"},
@@ -1123,6 +1747,214 @@ const CatalogueMember NOTIFY_ON_EVENT_LAYOUT[] = {
     {"reserved2", 166, 18, "SA_RESERVED []"},
     {"dwSSPFlags", 184, 4, "SA_DWORD"},
     {"reserved1", 188, 324, "SA_RESERVED []"},
+};
+
+// LOCAL_NVRAM_ERROR (12 bytes)
+const CatalogueMember LOCAL_NVRAM_ERROR_LAYOUT[] = {
+    {"wTrapAddressHighOrPostResults", 0, 2, "SA_WORD"},
+    {"wLockupReasonOrPostError", 2, 2, "SA_WORD"},
+    {"dwRISUpdatesOrPostErrorDetail", 4, 4, "SA_DWORD"},
+    {"wFirmwareVersion", 8, 2, "SA_WORD"},
+    {"wTrapAddressLow", 10, 2, "SA_WORD"},
+};
+
+// FARNOSK_LOCAL_NVRAM (1024 bytes)
+const CatalogueMember FARNOSK_LOCAL_NVRAM_LAYOUT[] = {
+    {"bReserved2", 0, 1, "SA_RESERVED"},
+    {"bGPIOFlag", 1, 1, "SA_BYTE"},
+    {"dwBoardID", 2, 4, "SA_DWORD"},
+    {"dwGlobalConfigurationSignature", 6, 4, "SA_DWORD"},
+    {"dwConfigurationSignature", 10, 128, "SA_DWORD []"},
+    {"ErrorLog", 138, 192, "LOCAL_NVRAM_ERROR []"},
+    {"bMemoryState", 330, 1, "SA_BYTE"},
+    {"bBridgeRevision", 331, 1, "SA_BYTE"},
+    {"bNVRAMFlags", 332, 1, "SA_BYTE"},
+    {"sCurrentHostSerialNumber", 333, 16, "char []"},
+    {"wIncarnationNumber", 349, 2, "SA_WORD"},
+    {"sPreviousHostSerialNumber1", 351, 16, "char []"},
+    {"sPreviousHostSerialNumber2", 367, 16, "char []"},
+    {"sPreviousHostSerialNumber3", 383, 16, "char []"},
+    {"sAccessID", 399, 16, "char []"},
+    {"bLastLockup", 415, 1, "SA_BYTE"},
+    {"bPCISlot", 416, 1, "SA_BYTE"},
+    {"dwSASPhySettings", 417, 32, "SA_DWORD []"},
+    {"bPhySettingsValid", 449, 1, "SA_BYTE"},
+    {"bPhyEnable", 450, 1, "SA_BYTE"},
+    {"bCLPFlags", 451, 1, "SA_BYTE"},
+    {"bWWIDNumber", 452, 8, "SA_BYTE []"},
+    {"dwConfigurationSignature2", 460, 128, "SA_DWORD []"},
+    {"reserved1", 844, 178, "SA_RESERVED []"},
+    {"wChecksum", 1022, 2, "SA_WORD"},
+};
+
+// GRELLOW_LOCAL_NVRAM (8192 bytes)
+const CatalogueMember GRELLOW_LOCAL_NVRAM_LAYOUT[] = {
+    {"bReserved2", 0, 1, "SA_RESERVED"},
+    {"bGPIOFlag", 1, 1, "SA_BYTE"},
+    {"dwBoardID", 2, 4, "SA_DWORD"},
+    {"dwGlobalConfigurationSignature", 6, 4, "SA_DWORD"},
+    {"dwConfigurationSignature1", 10, 128, "SA_DWORD []"},
+    {"ErrorLog", 138, 192, "LOCAL_NVRAM_ERROR []"},
+    {"bMemoryState", 330, 1, "SA_BYTE"},
+    {"bBridgeRevision", 331, 1, "SA_BYTE"},
+    {"bNVRAMFlags", 332, 1, "SA_BYTE"},
+    {"sCurrentHostSerialNumber", 333, 16, "char []"},
+    {"wIncarnationNumber", 349, 2, "SA_WORD"},
+    {"sPreviousHostSerialNumber1", 351, 16, "char []"},
+    {"sPreviousHostSerialNumber2", 367, 16, "char []"},
+    {"sPreviousHostSerialNumber3", 383, 16, "char []"},
+    {"sAccessID", 399, 16, "char []"},
+    {"bLastLockup", 415, 1, "SA_BYTE"},
+    {"bPCISlot", 416, 1, "SA_BYTE"},
+    {"dwSASPhySettings", 417, 32, "SA_DWORD []"},
+    {"bPhySettingsValid", 449, 1, "SA_BYTE"},
+    {"bPhyEnable", 450, 1, "SA_BYTE"},
+    {"bCLPFlags", 451, 1, "SA_BYTE"},
+    {"bWWIDNumber", 452, 8, "SA_BYTE []"},
+    {"dwConfigurationSignature2", 460, 128, "SA_DWORD []"},
+    {"reserved2", 844, 178, "SA_RESERVED []"},
+    {"wChecksum1", 1022, 2, "SA_WORD"},
+    {"reserved1", 1024, 7166, "SA_RESERVED []"},
+    {"wChecksum2", 8190, 2, "SA_WORD"},
+};
+
+// JOSKAR_LOCAL_NVRAM (4096 bytes)
+const CatalogueMember JOSKAR_LOCAL_NVRAM_LAYOUT[] = {
+    {"bRawNVRAM", 0, 4096, "SA_BYTE []"},
+};
+
+// PMS_RECORD (5464 bytes)
+const CatalogueMember PMS_RECORD_LAYOUT[] = {
+    {"dwSampleInterval", 0, 4, "SA_DWORD"},
+    {"dwStructureVersion", 4, 4, "SA_DWORD"},
+    {"dwVolumeMask", 8, 4, "SA_DWORD"},
+    {"dwPercentBusy", 12, 4, "SA_DWORD"},
+    {"dwCommandListCount", 16, 4, "SA_DWORD"},
+    {"dwAvgCommandListLatency", 20, 4, "SA_DWORD"},
+    {"dwPercentActive", 24, 4, "SA_DWORD"},
+    {"dwLogicalRequestCount", 28, 4, "SA_DWORD"},
+    {"dwMaxOutstandingCmdLists", 32, 4, "SA_DWORD"},
+    {"dwAvgFreePhysicalRequests", 36, 4, "SA_DWORD"},
+    {"dwAvgFreeLogicalRequests", 40, 4, "SA_DWORD"},
+    {"dwAvgFreeTotalXbufSectors", 44, 4, "SA_DWORD"},
+    {"dwAvgFreeLargestXbufSectors", 48, 4, "SA_DWORD"},
+    {"dwAvgFreeProcessorRAM", 52, 4, "SA_DWORD"},
+    {"dwAvgLockedStripes", 56, 4, "SA_DWORD"},
+    {"dwAvgLockedStripesWaiting", 60, 4, "SA_DWORD"},
+    {"dwMaxDMAXferQueueDepth", 64, 4, "SA_DWORD"},
+    {"dwPercentTimeWaitingForDMA", 68, 4, "SA_DWORD"},
+    {"dwTotalStructureLength", 72, 4, "SA_DWORD"},
+    {"wMaxLogicalDrivesSupported", 76, 2, "SA_WORD"},
+    {"wMaxPhysicalDrivesSupported", 78, 2, "SA_WORD"},
+    {"dwOffsetToVolumeData", 80, 4, "SA_DWORD"},
+    {"dwOffsetToPhysicalData", 84, 4, "SA_DWORD"},
+    {"dwFixedFieldsLength", 88, 4, "SA_DWORD"},
+    {"dwAvgWriteCacheSectorsAvailable", 92, 4, "SA_DWORD"},
+    {"dwAvgDirtyCacheLines", 96, 4, "SA_DWORD"},
+    {"wSizeOfStructureVolumeData", 100, 2, "SA_WORD"},
+    {"wSizeOfStructurePhysicalData", 102, 2, "SA_WORD"},
+    {"reserved1", 104, 5360, "SA_RESERVED []"},
+};
+
+// PMS_VOLUME_DATA (320 bytes)
+const CatalogueMember PMS_VOLUME_DATA_LAYOUT[] = {
+    {"dwLogicalWrites", 0, 4, "SA_DWORD"},
+    {"dwLogicalReads", 4, 4, "SA_DWORD"},
+    {"dwAvgQueueDepth", 8, 4, "SA_DWORD"},
+    {"dwCacheHits", 12, 4, "SA_DWORD"},
+    {"dwCacheMisses", 16, 4, "SA_DWORD"},
+    {"dwReadAheadSectorCount", 20, 4, "SA_DWORD"},
+    {"dwSectorsRead", 24, 4, "SA_DWORD"},
+    {"dwSectorsWritten", 28, 4, "SA_DWORD"},
+    {"dwUnalignedReads", 32, 4, "SA_DWORD"},
+    {"dwUnalignedWrites", 36, 4, "SA_DWORD"},
+    {"dwNonSeqReads", 40, 4, "SA_DWORD"},
+    {"dwNonSeqWrites", 44, 4, "SA_DWORD"},
+    {"dwAvgReadLatency", 48, 4, "SA_DWORD"},
+    {"dwAvgWriteLatency", 52, 4, "SA_DWORD"},
+    {"dwMaxReadRequestLatency", 56, 4, "SA_DWORD"},
+    {"dwMaxWriteRequestLatency", 60, 4, "SA_DWORD"},
+    {"dwPostedWrites", 64, 4, "SA_DWORD"},
+    {"dwFlushWriteRequests", 68, 4, "SA_DWORD"},
+    {"dwSectorsFlushed", 72, 4, "SA_DWORD"},
+    {"dwVolumeFlags", 76, 4, "SA_DWORD"},
+    {"dwFlushReadRequests", 80, 4, "SA_DWORD"},
+    {"dwCoalescedRequests", 84, 4, "SA_DWORD"},
+    {"reserved1", 88, 8, "SA_RESERVED []"},
+    {"dwReadRequestCountsBySize", 96, 48, "SA_DWORD []"},
+    {"dwWriteRequestCountsBySize", 144, 48, "SA_DWORD []"},
+    {"dwReadRequestCountsByLBAZone", 192, 64, "SA_DWORD []"},
+    {"dwWriteRequestCountsByLBAZone", 256, 64, "SA_DWORD []"},
+};
+
+// PMS_PHYSICAL_DATA (52 bytes)
+const CatalogueMember PMS_PHYSICAL_DATA_LAYOUT[] = {
+    {"dwReadRequests", 0, 4, "SA_DWORD"},
+    {"dwWriteRequests", 4, 4, "SA_DWORD"},
+    {"dwMaxQueueDepth", 8, 4, "SA_DWORD"},
+    {"dwAvgRequestLatency", 12, 4, "SA_DWORD"},
+    {"dwMaxRequestLatency", 16, 4, "SA_DWORD"},
+    {"dwMaxWaitTimeBetweenCompletions", 20, 4, "SA_DWORD"},
+    {"dwPhysicalFlags", 24, 4, "SA_DWORD"},
+    {"reserved1", 28, 24, "SA_RESERVED []"},
+};
+
+// MANUFACTURING_DATA (256 bytes)
+const CatalogueMember MANUFACTURING_DATA_LAYOUT[] = {
+    {"bRawData", 0, 256, "SA_BYTE []"},
+};
+
+// EXTENDED_DRIVE_DATA (26 bytes)
+const CatalogueMember EXTENDED_DRIVE_DATA_LAYOUT[] = {
+    {"pSKU", 0, 13, "SA_BYTE []"},
+    {"pPartNumber", 13, 13, "SA_BYTE []"},
+};
+
+// PERFORM_DEVICE_MANAGEMENT_BUFFER (8 bytes)
+const CatalogueMember PERFORM_DEVICE_MANAGEMENT_BUFFER_LAYOUT[] = {
+    {"dwDetail", 0, 4, "SA_DWORD"},
+    {"dwDeviceSpecifier", 4, 4, "SA_DWORD"},
+};
+
+// OFA_RESPONSE_DATA (16 bytes)
+const CatalogueMember OFA_RESPONSE_DATA_LAYOUT[] = {
+    {"bResponseCode", 0, 1, "SA_BYTE"},
+    {"bFailureReason", 1, 8, "SA_BYTE []"},
+    {"bReserved", 9, 7, "SA_BYTE []"},
+};
+
+// OFA_INITIATE_STATUS_DATA (16 bytes)
+const CatalogueMember OFA_INITIATE_STATUS_DATA_LAYOUT[] = {
+    {"bCurrentStatus", 0, 1, "SA_BYTE"}, {"bPercentComplete", 1, 1, "SA_BYTE"},
+    {"wDelayTimeSet", 2, 2, "SA_WORD"},  {"wDelayTimeRemaining", 4, 2, "SA_WORD"},
+    {"bReserved", 6, 10, "SA_BYTE []"},
+};
+
+// OFA_ABORT_DATA (16 bytes)
+const CatalogueMember OFA_ABORT_DATA_LAYOUT[] = {
+    {"bResponseCode", 0, 1, "SA_BYTE"},
+    {"bFailureReason", 1, 1, "SA_BYTE"},
+    {"bReserved", 2, 14, "SA_BYTE []"},
+};
+
+// OFA_INITIATE_DATA (16 bytes)
+const CatalogueMember OFA_INITIATE_DATA_LAYOUT[] = {
+    {"wDelayTimeMinutes", 0, 2, "SA_WORD"},
+    {"bReserved", 2, 14, "SA_BYTE []"},
+};
+
+// CONNECTOR_STRUCTURE (6 bytes)
+const CatalogueMember CONNECTOR_STRUCTURE_LAYOUT[] = {
+    {"bDiscoveryProtocol", 0, 1, "SA_BYTE"}, {"bFoundProtocol", 1, 1, "SA_BYTE"},
+    {"bLinkWidth", 2, 1, "SA_BYTE"},         {"bSupportsClockRouting", 3, 1, "SA_BYTE"},
+    {"bReserved1", 4, 1, "SA_BYTE"},         {"bReserved2", 5, 1, "SA_BYTE"},
+};
+
+// BP_DISCOVERY_PROTOCOL_DATA (98 bytes)
+const CatalogueMember BP_DISCOVERY_PROTOCOL_DATA_LAYOUT[] = {
+    {"bConnectorCount", 0, 1, "SA_BYTE"},
+    {"bConnectorStructSize", 1, 1, "SA_BYTE"},
+    {"sConnectorStructure", 2, 96, "CONNECTOR_STRUCTURE []"},
 };
 
 // SENSE_FEATURE_STARTING_HEADER (4 bytes)
@@ -1325,11 +2157,11 @@ const CatalogueMember SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA
 };
 
 const CatalogueStructure CATALOGUE[] = {
-    /*   0 */ {"NO_PAYLOAD", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*   1 */ {"DUMMY_PAYLOAD", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*   2 */ {"CHAR_PAYLOAD", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*   3 */ {"CLP_PASS_THROUGH_BUFFER", 4352, CATALOGUE_NO_MEMBERS_YET},
-    /*   4 */ {"ERASE_STATE", 1024, CATALOGUE_NO_MEMBERS_YET},
+    /*   0 */ {"NO_PAYLOAD", 512, CATALOGUE_MEMBERS(NO_PAYLOAD_LAYOUT)},
+    /*   1 */ {"DUMMY_PAYLOAD", 512, CATALOGUE_MEMBERS(DUMMY_PAYLOAD_LAYOUT)},
+    /*   2 */ {"CHAR_PAYLOAD", 512, CATALOGUE_MEMBERS(CHAR_PAYLOAD_LAYOUT)},
+    /*   3 */ {"CLP_PASS_THROUGH_BUFFER", 4352, CATALOGUE_MEMBERS(CLP_PASS_THROUGH_BUFFER_LAYOUT)},
+    /*   4 */ {"ERASE_STATE", 1024, CATALOGUE_MEMBERS(ERASE_STATE_LAYOUT)},
     /*   5 */
     {"PHYSICAL_DRIVE_ERROR_LOG_ENTRY", 20,
      CATALOGUE_MEMBERS(PHYSICAL_DRIVE_ERROR_LOG_ENTRY_LAYOUT)},
@@ -1343,34 +2175,40 @@ const CatalogueStructure CATALOGUE[] = {
     /*   9 */ {"SENSE_MNP_THRESHOLDS", 160, CATALOGUE_MEMBERS(SENSE_MNP_THRESHOLDS_LAYOUT)},
     /*  10 */ {"SENSE_MNP_VIOLATIONS", 512, CATALOGUE_MEMBERS(SENSE_MNP_VIOLATIONS_LAYOUT)},
     /*  11 */ {"MNP_PARAMETER_CONTROL", 128, CATALOGUE_MEMBERS(MNP_PARAMETER_CONTROL_LAYOUT)},
-    /*  12 */ {"MIRROR_DRIVE_PAIR_INFO", 1536, CATALOGUE_NO_MEMBERS_YET},
-    /*  13 */ {"READ_WRITE_BUFFER", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  14 */ {"READ_WRITE_BUFFER_512", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  15 */ {"READ_WRITE_BUFFER_4K", 4096, CATALOGUE_NO_MEMBERS_YET},
-    /*  16 */ {"COLLECT_BUFFER_PAYLOAD", 16384, CATALOGUE_NO_MEMBERS_YET},
-    /*  17 */ {"NVRAM_PASS_THROUGH_PAYLOAD", 256, CATALOGUE_NO_MEMBERS_YET},
-    /*  18 */ {"FLASH_FBWC_PAYLOAD", 49152, CATALOGUE_NO_MEMBERS_YET},
-    /*  19 */ {"CLEAR_CONTROLLER_CONFIG", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  20 */ {"DDFF_HEADER", 48, CATALOGUE_NO_MEMBERS_YET},
-    /*  21 */ {"DDFF_STATUS", 44, CATALOGUE_NO_MEMBERS_YET},
-    /*  22 */ {"DDFF_REQUEST", 112, CATALOGUE_NO_MEMBERS_YET},
-    /*  23 */ {"DDFF_CTRL_INST", 40, CATALOGUE_NO_MEMBERS_YET},
-    /*  24 */ {"DDFF_SCSI_INST", 40, CATALOGUE_NO_MEMBERS_YET},
-    /*  25 */ {"MIREL_DDFF_FIXED", 204, CATALOGUE_NO_MEMBERS_YET},
-    /*  26 */ {"MIREL_DDFF_CHUNK", 32768, CATALOGUE_NO_MEMBERS_YET},
-    /*  27 */ {"SENSE_DEFERRED_UPDATE_STATUS", 156, CATALOGUE_NO_MEMBERS_YET},
-    /*  28 */ {"FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD", 32768, CATALOGUE_NO_MEMBERS_YET},
-    /*  29 */ {"INJECT_FAULT", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  30 */ {"MARK_BAD_SECTOR", 8, CATALOGUE_NO_MEMBERS_YET},
-    /*  31 */ {"MESSAGE", 256, CATALOGUE_NO_MEMBERS_YET},
-    /*  32 */ {"REDUNDANT_CONTROLLER_PARAMETERS", 512, CATALOGUE_NO_MEMBERS_YET},
+    /*  12 */ {"MIRROR_DRIVE_PAIR_INFO", 1536, CATALOGUE_MEMBERS(MIRROR_DRIVE_PAIR_INFO_LAYOUT)},
+    /*  13 */ {"READ_WRITE_BUFFER", 512, CATALOGUE_MEMBERS(READ_WRITE_BUFFER_LAYOUT)},
+    /*  14 */ {"READ_WRITE_BUFFER_512", 512, CATALOGUE_MEMBERS(READ_WRITE_BUFFER_512_LAYOUT)},
+    /*  15 */ {"READ_WRITE_BUFFER_4K", 4096, CATALOGUE_MEMBERS(READ_WRITE_BUFFER_4K_LAYOUT)},
+    /*  16 */ {"COLLECT_BUFFER_PAYLOAD", 16384, CATALOGUE_MEMBERS(COLLECT_BUFFER_PAYLOAD_LAYOUT)},
+    /*  17 */
+    {"NVRAM_PASS_THROUGH_PAYLOAD", 256, CATALOGUE_MEMBERS(NVRAM_PASS_THROUGH_PAYLOAD_LAYOUT)},
+    /*  18 */ {"FLASH_FBWC_PAYLOAD", 49152, CATALOGUE_MEMBERS(FLASH_FBWC_PAYLOAD_LAYOUT)},
+    /*  19 */ {"CLEAR_CONTROLLER_CONFIG", 512, CATALOGUE_MEMBERS(CLEAR_CONTROLLER_CONFIG_LAYOUT)},
+    /*  20 */ {"DDFF_HEADER", 48, CATALOGUE_MEMBERS(DDFF_HEADER_LAYOUT)},
+    /*  21 */ {"DDFF_STATUS", 44, CATALOGUE_MEMBERS(DDFF_STATUS_LAYOUT)},
+    /*  22 */ {"DDFF_REQUEST", 112, CATALOGUE_MEMBERS(DDFF_REQUEST_LAYOUT)},
+    /*  23 */ {"DDFF_CTRL_INST", 40, CATALOGUE_MEMBERS(DDFF_CTRL_INST_LAYOUT)},
+    /*  24 */ {"DDFF_SCSI_INST", 40, CATALOGUE_MEMBERS(DDFF_SCSI_INST_LAYOUT)},
+    /*  25 */ {"MIREL_DDFF_FIXED", 204, CATALOGUE_MEMBERS(MIREL_DDFF_FIXED_LAYOUT)},
+    /*  26 */ {"MIREL_DDFF_CHUNK", 32768, CATALOGUE_MEMBERS(MIREL_DDFF_CHUNK_LAYOUT)},
+    /*  27 */
+    {"SENSE_DEFERRED_UPDATE_STATUS", 156, CATALOGUE_MEMBERS(SENSE_DEFERRED_UPDATE_STATUS_LAYOUT)},
+    /*  28 */
+    {"FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD", 32768,
+     CATALOGUE_MEMBERS(FLASH_DRIVE_ZENTA_CARRIER_PAYLOAD_LAYOUT)},
+    /*  29 */ {"INJECT_FAULT", 512, CATALOGUE_MEMBERS(INJECT_FAULT_LAYOUT)},
+    /*  30 */ {"MARK_BAD_SECTOR", 8, CATALOGUE_MEMBERS(MARK_BAD_SECTOR_LAYOUT)},
+    /*  31 */ {"MESSAGE", 256, CATALOGUE_MEMBERS(MESSAGE_LAYOUT)},
+    /*  32 */
+    {"REDUNDANT_CONTROLLER_PARAMETERS", 512,
+     CATALOGUE_MEMBERS(REDUNDANT_CONTROLLER_PARAMETERS_LAYOUT)},
     /*  33 */ {"MNP_DELAY", 512, CATALOGUE_MEMBERS(MNP_DELAY_LAYOUT)},
-    /*  34 */ {"FLUSH_DISABLE_CACHE", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  35 */ {"LABEL_LOGICAL_DRIVE", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  36 */ {"REORDER_LOGICAL_DRIVES", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  37 */ {"SURFACE_STATUS", 7168, CATALOGUE_NO_MEMBERS_YET},
+    /*  34 */ {"FLUSH_DISABLE_CACHE", 512, CATALOGUE_MEMBERS(FLUSH_DISABLE_CACHE_LAYOUT)},
+    /*  35 */ {"LABEL_LOGICAL_DRIVE", 512, CATALOGUE_MEMBERS(LABEL_LOGICAL_DRIVE_LAYOUT)},
+    /*  36 */ {"REORDER_LOGICAL_DRIVES", 512, CATALOGUE_MEMBERS(REORDER_LOGICAL_DRIVES_LAYOUT)},
+    /*  37 */ {"SURFACE_STATUS", 7168, CATALOGUE_MEMBERS(SURFACE_STATUS_LAYOUT)},
     /*  38 */ {"MNP_STATUS", 16, CATALOGUE_MEMBERS(MNP_STATUS_LAYOUT)},
-    /*  39 */ {"SURFACE_DELAY", 512, CATALOGUE_NO_MEMBERS_YET},
+    /*  39 */ {"SURFACE_DELAY", 512, CATALOGUE_MEMBERS(SURFACE_DELAY_LAYOUT)},
     /*  40 */ {"IDENTIFY_CONTROLLER", 1024, CATALOGUE_MEMBERS(IDENTIFY_CONTROLLER_LAYOUT)},
     /*  41 */ {"CONTROLLER_PARAMETERS", 512, CATALOGUE_MEMBERS(CONTROLLER_PARAMETERS_LAYOUT)},
     /*  42 */ {"TRANSFER_DATA", 5, CATALOGUE_MEMBERS(TRANSFER_DATA_LAYOUT)},
@@ -1384,49 +2222,73 @@ const CatalogueStructure CATALOGUE[] = {
     /*  50 */ {"I2C_INFO", 256, CATALOGUE_MEMBERS(I2C_INFO_LAYOUT)},
     /*  51 */ {"MCTP_INFO", 256, CATALOGUE_MEMBERS(MCTP_INFO_LAYOUT)},
     /*  52 */ {"OOB_MESSAGE_INTERFACE", 256, CATALOGUE_MEMBERS(OOB_MESSAGE_INTERFACE_LAYOUT)},
-    /*  53 */ {"ENCRYPTION_SET_MODE", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  54 */ {"ENCRYPTION_RETURN_TO_FACTORY", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  55 */ {"ENCRYPTION_LOCK_FIRMWARE", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  56 */ {"ENCRYPTION_PASSWORD", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  57 */ {"ENCRYPTION_VERIFY_PASSWORD", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  58 */ {"ENCRYPTION_LOCAL_KEK", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  59 */ {"ENCRYPTION_IKEK", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  60 */ {"ENCRYPTION_REKEY", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  61 */ {"ENCRYPTION_PASSWORD_RECOVERY", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  62 */ {"ENCRYPTION_GET_KEY", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  63 */ {"ENCRYPTION_GET_SERVER", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  64 */ {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  65 */ {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  66 */ {"ENCRYPTION_SERVER_NAME", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  67 */ {"ENCRYPTION_RESCAN_KEYS", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  68 */ {"ENCRYPTION_BOOT_PASSWORD", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  69 */ {"ENCRYPTION_UNLOCK_VOLUMES", 4096, CATALOGUE_NO_MEMBERS_YET},
-    /*  70 */ {"ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  71 */ {"ENCRYPTION_BOOT_PASSWORD_STATUS", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  72 */ {"ENCRYPTION_BOOT_STATUS", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  73 */ {"ENCRYPTION_PASSWORD_STATUS", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  74 */ {"ENCRYPTION_KEY_MANAGER_STATUS", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  75 */ {"ENCRYPTION_IKEK_STATUS", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  76 */ {"ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  77 */ {"ENCRYPTION_LOCAL_KEK_CACHE", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  78 */ {"ENCRYPTION_ROLE_SERVICES", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  79 */ {"ENCRYPTION_ROLE_SERVICES_RESET", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  80 */ {"ENCRYPTION_DRIVE_FEATURES", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  81 */ {"ENCRYPTION_ROLE_ATTRIBUTES", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  82 */ {"ENCRYPTION_AVAILABLE_FEATURES", 512, CATALOGUE_NO_MEMBERS_YET},
+    /*  53 */ {"ENCRYPTION_SET_MODE", 512, CATALOGUE_MEMBERS(ENCRYPTION_SET_MODE_LAYOUT)},
+    /*  54 */
+    {"ENCRYPTION_RETURN_TO_FACTORY", 512, CATALOGUE_MEMBERS(ENCRYPTION_RETURN_TO_FACTORY_LAYOUT)},
+    /*  55 */ {"ENCRYPTION_LOCK_FIRMWARE", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCK_FIRMWARE_LAYOUT)},
+    /*  56 */ {"ENCRYPTION_PASSWORD", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_LAYOUT)},
+    /*  57 */
+    {"ENCRYPTION_VERIFY_PASSWORD", 512, CATALOGUE_MEMBERS(ENCRYPTION_VERIFY_PASSWORD_LAYOUT)},
+    /*  58 */ {"ENCRYPTION_LOCAL_KEK", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_LAYOUT)},
+    /*  59 */ {"ENCRYPTION_IKEK", 512, CATALOGUE_MEMBERS(ENCRYPTION_IKEK_LAYOUT)},
+    /*  60 */ {"ENCRYPTION_REKEY", 512, CATALOGUE_MEMBERS(ENCRYPTION_REKEY_LAYOUT)},
+    /*  61 */
+    {"ENCRYPTION_PASSWORD_RECOVERY", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_LAYOUT)},
+    /*  62 */ {"ENCRYPTION_GET_KEY", 512, CATALOGUE_MEMBERS(ENCRYPTION_GET_KEY_LAYOUT)},
+    /*  63 */ {"ENCRYPTION_GET_SERVER", 512, CATALOGUE_MEMBERS(ENCRYPTION_GET_SERVER_LAYOUT)},
+    /*  64 */
+    {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_PARAMS_LAYOUT)},
+    /*  65 */
+    {"ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_RECOVERY_PARAMS_CHECK_LAYOUT)},
+    /*  66 */ {"ENCRYPTION_SERVER_NAME", 512, CATALOGUE_MEMBERS(ENCRYPTION_SERVER_NAME_LAYOUT)},
+    /*  67 */ {"ENCRYPTION_RESCAN_KEYS", 512, CATALOGUE_MEMBERS(ENCRYPTION_RESCAN_KEYS_LAYOUT)},
+    /*  68 */ {"ENCRYPTION_BOOT_PASSWORD", 512, CATALOGUE_MEMBERS(ENCRYPTION_BOOT_PASSWORD_LAYOUT)},
+    /*  69 */
+    {"ENCRYPTION_UNLOCK_VOLUMES", 4096, CATALOGUE_MEMBERS(ENCRYPTION_UNLOCK_VOLUMES_LAYOUT)},
+    /*  70 */
+    {"ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_FOREIGN_LOCAL_KEY_IMPORT_LAYOUT)},
+    /*  71 */
+    {"ENCRYPTION_BOOT_PASSWORD_STATUS", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_BOOT_PASSWORD_STATUS_LAYOUT)},
+    /*  72 */ {"ENCRYPTION_BOOT_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_BOOT_STATUS_LAYOUT)},
+    /*  73 */
+    {"ENCRYPTION_PASSWORD_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_PASSWORD_STATUS_LAYOUT)},
+    /*  74 */
+    {"ENCRYPTION_KEY_MANAGER_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_KEY_MANAGER_STATUS_LAYOUT)},
+    /*  75 */ {"ENCRYPTION_IKEK_STATUS", 512, CATALOGUE_MEMBERS(ENCRYPTION_IKEK_STATUS_LAYOUT)},
+    /*  76 */
+    {"ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_CACHE_ATTRIBUTES_LAYOUT)},
+    /*  77 */
+    {"ENCRYPTION_LOCAL_KEK_CACHE", 512, CATALOGUE_MEMBERS(ENCRYPTION_LOCAL_KEK_CACHE_LAYOUT)},
+    /*  78 */ {"ENCRYPTION_ROLE_SERVICES", 512, CATALOGUE_MEMBERS(ENCRYPTION_ROLE_SERVICES_LAYOUT)},
+    /*  79 */
+    {"ENCRYPTION_ROLE_SERVICES_RESET", 512,
+     CATALOGUE_MEMBERS(ENCRYPTION_ROLE_SERVICES_RESET_LAYOUT)},
+    /*  80 */
+    {"ENCRYPTION_DRIVE_FEATURES", 512, CATALOGUE_MEMBERS(ENCRYPTION_DRIVE_FEATURES_LAYOUT)},
+    /*  81 */
+    {"ENCRYPTION_ROLE_ATTRIBUTES", 512, CATALOGUE_MEMBERS(ENCRYPTION_ROLE_ATTRIBUTES_LAYOUT)},
+    /*  82 */
+    {"ENCRYPTION_AVAILABLE_FEATURES", 512, CATALOGUE_MEMBERS(ENCRYPTION_AVAILABLE_FEATURES_LAYOUT)},
     /*  83 */ {"DRIVE_PARAM_TABLE", 16, CATALOGUE_MEMBERS(DRIVE_PARAM_TABLE_LAYOUT)},
     /*  84 */ {"LOGICAL_DRIVE_CONFIG", 1024, CATALOGUE_MEMBERS(LOGICAL_DRIVE_CONFIG_LAYOUT)},
     /*  85 */ {"IDENTIFY_LOGICAL_DRIVE", 512, CATALOGUE_MEMBERS(IDENTIFY_LOGICAL_DRIVE_LAYOUT)},
     /*  86 */ {"LOGICAL_DRIVE_STATUS", 3584, CATALOGUE_MEMBERS(LOGICAL_DRIVE_STATUS_LAYOUT)},
     /*  87 */ {"PHYSICAL_DRIVE_STATUS", 3072, CATALOGUE_MEMBERS(PHYSICAL_DRIVE_STATUS_LAYOUT)},
-    /*  88 */ {"TOTAL_BOARD_POWER", 4, CATALOGUE_NO_MEMBERS_YET},
-    /*  89 */ {"GET_POWER_MODE", 17, CATALOGUE_NO_MEMBERS_YET},
-    /*  90 */ {"GET_DEFAULT_POWER_MODE", 1, CATALOGUE_NO_MEMBERS_YET},
-    /*  91 */ {"SET_POWER_MODE", 4, CATALOGUE_NO_MEMBERS_YET},
-    /*  92 */ {"SET_SURVIVAL_MODE", 1, CATALOGUE_NO_MEMBERS_YET},
-    /*  93 */ {"MAINTENANCE_OPERATION", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  94 */ {"FAIL_PHYSICAL_DRIVE_OPERATION", 512, CATALOGUE_NO_MEMBERS_YET},
-    /*  95 */ {"RESET_SCSI_DEVICE_OPERATION", 512, CATALOGUE_NO_MEMBERS_YET},
+    /*  88 */ {"TOTAL_BOARD_POWER", 4, CATALOGUE_MEMBERS(TOTAL_BOARD_POWER_LAYOUT)},
+    /*  89 */ {"GET_POWER_MODE", 17, CATALOGUE_MEMBERS(GET_POWER_MODE_LAYOUT)},
+    /*  90 */ {"GET_DEFAULT_POWER_MODE", 1, CATALOGUE_MEMBERS(GET_DEFAULT_POWER_MODE_LAYOUT)},
+    /*  91 */ {"SET_POWER_MODE", 4, CATALOGUE_MEMBERS(SET_POWER_MODE_LAYOUT)},
+    /*  92 */ {"SET_SURVIVAL_MODE", 1, CATALOGUE_MEMBERS(SET_SURVIVAL_MODE_LAYOUT)},
+    /*  93 */ {"MAINTENANCE_OPERATION", 512, CATALOGUE_MEMBERS(MAINTENANCE_OPERATION_LAYOUT)},
+    /*  94 */
+    {"FAIL_PHYSICAL_DRIVE_OPERATION", 512, CATALOGUE_MEMBERS(FAIL_PHYSICAL_DRIVE_OPERATION_LAYOUT)},
+    /*  95 */
+    {"RESET_SCSI_DEVICE_OPERATION", 512, CATALOGUE_MEMBERS(RESET_SCSI_DEVICE_OPERATION_LAYOUT)},
     /*  96 */ {"PHYSICAL_PORT_INFO", 12, CATALOGUE_MEMBERS(PHYSICAL_PORT_INFO_LAYOUT)},
     /*  97 */
     {"ADDITIONAL_PHYSICAL_PORT_INFO", 32, CATALOGUE_MEMBERS(ADDITIONAL_PHYSICAL_PORT_INFO_LAYOUT)},
@@ -1439,8 +2301,9 @@ const CatalogueStructure CATALOGUE[] = {
     /* 104 */ {"UBM_BACKPLANE_INFO", 72, CATALOGUE_MEMBERS(UBM_BACKPLANE_INFO_LAYOUT)},
     /* 105 */ {"SENSE_BUS_PARAMETERS", 1536, CATALOGUE_MEMBERS(SENSE_BUS_PARAMETERS_LAYOUT)},
     /* 106 */ {"EXTERNAL_BOX_PARAMETERS", 512, CATALOGUE_MEMBERS(EXTERNAL_BOX_PARAMETERS_LAYOUT)},
-    /* 107 */ {"VOLUME_PROFILE_DATA", 1740, CATALOGUE_NO_MEMBERS_YET},
-    /* 108 */ {"VOLUME_PROFILE_DATA_TOTAL", 24368, CATALOGUE_NO_MEMBERS_YET},
+    /* 107 */ {"VOLUME_PROFILE_DATA", 1740, CATALOGUE_MEMBERS(VOLUME_PROFILE_DATA_LAYOUT)},
+    /* 108 */
+    {"VOLUME_PROFILE_DATA_TOTAL", 24368, CATALOGUE_MEMBERS(VOLUME_PROFILE_DATA_TOTAL_LAYOUT)},
     /* 109 */ {"SENSE_EXPANSION_ABILITY", 512, CATALOGUE_MEMBERS(SENSE_EXPANSION_ABILITY_LAYOUT)},
     /* 110 */
     {"SCSI_STANDARD_INQUIRY_DATA", 256, CATALOGUE_MEMBERS(SCSI_STANDARD_INQUIRY_DATA_LAYOUT)},
@@ -1450,22 +2313,25 @@ const CatalogueStructure CATALOGUE[] = {
     /* 113 */
     {"PASS_THROUGH_SPECIAL_INQUIRY", 802, CATALOGUE_MEMBERS(PASS_THROUGH_SPECIAL_INQUIRY_LAYOUT)},
     /* 114 */ {"NOTIFY_ON_EVENT", 512, CATALOGUE_MEMBERS(NOTIFY_ON_EVENT_LAYOUT)},
-    /* 115 */ {"LOCAL_NVRAM_ERROR", 12, CATALOGUE_NO_MEMBERS_YET},
-    /* 116 */ {"FARNOSK_LOCAL_NVRAM", 1024, CATALOGUE_NO_MEMBERS_YET},
-    /* 117 */ {"GRELLOW_LOCAL_NVRAM", 8192, CATALOGUE_NO_MEMBERS_YET},
-    /* 118 */ {"JOSKAR_LOCAL_NVRAM", 4096, CATALOGUE_NO_MEMBERS_YET},
-    /* 119 */ {"PMS_RECORD", 5464, CATALOGUE_NO_MEMBERS_YET},
-    /* 120 */ {"PMS_VOLUME_DATA", 320, CATALOGUE_NO_MEMBERS_YET},
-    /* 121 */ {"PMS_PHYSICAL_DATA", 52, CATALOGUE_NO_MEMBERS_YET},
-    /* 122 */ {"MANUFACTURING_DATA", 256, CATALOGUE_NO_MEMBERS_YET},
-    /* 123 */ {"EXTENDED_DRIVE_DATA", 26, CATALOGUE_NO_MEMBERS_YET},
-    /* 124 */ {"PERFORM_DEVICE_MANAGEMENT_BUFFER", 8, CATALOGUE_NO_MEMBERS_YET},
-    /* 125 */ {"OFA_RESPONSE_DATA", 16, CATALOGUE_NO_MEMBERS_YET},
-    /* 126 */ {"OFA_INITIATE_STATUS_DATA", 16, CATALOGUE_NO_MEMBERS_YET},
-    /* 127 */ {"OFA_ABORT_DATA", 16, CATALOGUE_NO_MEMBERS_YET},
-    /* 128 */ {"OFA_INITIATE_DATA", 16, CATALOGUE_NO_MEMBERS_YET},
-    /* 129 */ {"CONNECTOR_STRUCTURE", 6, CATALOGUE_NO_MEMBERS_YET},
-    /* 130 */ {"BP_DISCOVERY_PROTOCOL_DATA", 98, CATALOGUE_NO_MEMBERS_YET},
+    /* 115 */ {"LOCAL_NVRAM_ERROR", 12, CATALOGUE_MEMBERS(LOCAL_NVRAM_ERROR_LAYOUT)},
+    /* 116 */ {"FARNOSK_LOCAL_NVRAM", 1024, CATALOGUE_MEMBERS(FARNOSK_LOCAL_NVRAM_LAYOUT)},
+    /* 117 */ {"GRELLOW_LOCAL_NVRAM", 8192, CATALOGUE_MEMBERS(GRELLOW_LOCAL_NVRAM_LAYOUT)},
+    /* 118 */ {"JOSKAR_LOCAL_NVRAM", 4096, CATALOGUE_MEMBERS(JOSKAR_LOCAL_NVRAM_LAYOUT)},
+    /* 119 */ {"PMS_RECORD", 5464, CATALOGUE_MEMBERS(PMS_RECORD_LAYOUT)},
+    /* 120 */ {"PMS_VOLUME_DATA", 320, CATALOGUE_MEMBERS(PMS_VOLUME_DATA_LAYOUT)},
+    /* 121 */ {"PMS_PHYSICAL_DATA", 52, CATALOGUE_MEMBERS(PMS_PHYSICAL_DATA_LAYOUT)},
+    /* 122 */ {"MANUFACTURING_DATA", 256, CATALOGUE_MEMBERS(MANUFACTURING_DATA_LAYOUT)},
+    /* 123 */ {"EXTENDED_DRIVE_DATA", 26, CATALOGUE_MEMBERS(EXTENDED_DRIVE_DATA_LAYOUT)},
+    /* 124 */
+    {"PERFORM_DEVICE_MANAGEMENT_BUFFER", 8,
+     CATALOGUE_MEMBERS(PERFORM_DEVICE_MANAGEMENT_BUFFER_LAYOUT)},
+    /* 125 */ {"OFA_RESPONSE_DATA", 16, CATALOGUE_MEMBERS(OFA_RESPONSE_DATA_LAYOUT)},
+    /* 126 */ {"OFA_INITIATE_STATUS_DATA", 16, CATALOGUE_MEMBERS(OFA_INITIATE_STATUS_DATA_LAYOUT)},
+    /* 127 */ {"OFA_ABORT_DATA", 16, CATALOGUE_MEMBERS(OFA_ABORT_DATA_LAYOUT)},
+    /* 128 */ {"OFA_INITIATE_DATA", 16, CATALOGUE_MEMBERS(OFA_INITIATE_DATA_LAYOUT)},
+    /* 129 */ {"CONNECTOR_STRUCTURE", 6, CATALOGUE_MEMBERS(CONNECTOR_STRUCTURE_LAYOUT)},
+    /* 130 */
+    {"BP_DISCOVERY_PROTOCOL_DATA", 98, CATALOGUE_MEMBERS(BP_DISCOVERY_PROTOCOL_DATA_LAYOUT)},
     /* 131 */
     {"SENSE_FEATURE_STARTING_HEADER", 4, CATALOGUE_MEMBERS(SENSE_FEATURE_STARTING_HEADER_LAYOUT)},
     /* 132 */
@@ -1543,7 +2409,6 @@ const CatalogueStructure CATALOGUE[] = {
 };
 
 #undef CATALOGUE_MEMBERS
-#undef CATALOGUE_NO_MEMBERS_YET
 
 bool g_structuresRegistered = false;
 

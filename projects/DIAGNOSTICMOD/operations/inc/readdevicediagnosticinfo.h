@@ -97,6 +97,13 @@ public:
     void decodeStructure(const char *structureName, const unsigned char *data, uint64_t available,
                          Core::AttributeCompositePtr parent,
                          Common::shared_ptr<Core::Device> device);
+    // Dumps a local NVRAM reply under its layout ("FARNOSK_LOCAL_NVRAM",
+    // "GRELLOW_LOCAL_NVRAM" or "JOSKAR_LOCAL_NVRAM") into parent as
+    // decodeStructure does; the FARNOSK and GRELLOW dumps then get one
+    // member the catalogue does not register, "bNVRAMRawHexDump" (BYTE [],
+    // offset 0, the reply's size), the whole reply as byte values.
+    void decodeLocalNvram(const char *layout, const unsigned char *data, uint64_t available,
+                          Core::AttributeCompositePtr parent);
     // The first direct child of parent whose ATTR_NAME_NAME is name; else a
     // new empty node in no tree (never a null pointer).
     static Core::AttributeCompositePtr findMember(Core::AttributeCompositePtr parent,

@@ -217,6 +217,26 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
     }
 }
 
+void ReadDeviceDiagnosticInfo::decodeLocalNvram(const char *layout, const unsigned char *data,
+                                                uint64_t available,
+                                                Core::AttributeCompositePtr parent) {
+    if (data == nullptr)
+        available = 0;
+    decodeStructure(layout, data, available, parent, Common::shared_ptr<Core::Device>());
+    if (layout == nullptr || (std::strcmp(layout, "FARNOSK_LOCAL_NVRAM") != 0 &&
+                              std::strcmp(layout, "GRELLOW_LOCAL_NVRAM") != 0))
+        return;
+    Core::AttributeMap map;
+    map[Tree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string("BYTE []"));
+    map[Tree::ATTR_NAME_SIZE] = Core::AttributeValue(available);
+    map[Tree::ATTR_NAME_OFFSET] = Core::AttributeValue(uint64_t(0));
+    map[Tree::ATTR_NAME_NAME] = Core::AttributeValue(std::string("bNVRAMRawHexDump"));
+    uint64_t length = available;
+    map[Tree::ATTR_NAME_VALUE] =
+        Core::AttributeValue(numberToHexString<unsigned char>(data, length));
+    appendDiagnosticNode(parent, Tree::ATTR_NAME_MEMBER, map);
+}
+
 Core::AttributeCompositePtr ReadDeviceDiagnosticInfo::findMember(Core::AttributeCompositePtr parent,
                                                                  const char *name) {
     if (!parent.isNull() && name != nullptr)
