@@ -637,9 +637,9 @@ class ControllerSectionOnSimulatedSystem : public Sim::SimMachineTest {};
 } // namespace
 
 // On the simulated machine every top-level device offers the diagnostic
-// read: the failed controller, both array controllers and both adapters get
-// their node in the diagnostic report, the adapters none in the SSD report
-// (they hold no SSD), and the console report gets none.
+// read: the failed controller (with its status message), both array
+// controllers and both adapters get their node in the diagnostic report, the adapters none in the
+// SSD report (they hold no SSD), and the console report gets none.
 TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANode) {
     DiscoveryTest::buildMixedMachine(*this, false);
     TestUtil::inFreshProcess([] {
@@ -662,14 +662,17 @@ TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANo
                 if (outline == &whole || type != SEC_HBA) {
                     outline->push_back(node);
                     outline->push_back("  Errors");
+                    // The failed controller's one status message.
+                    if (type == SEC_FAC)
+                        outline->push_back("    Message[" + node.substr(7, node.size() - 8) + "]");
                 }
         }
         ASSERT_FALSE(failed.isNull());
         const std::string id =
             failed->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
         ASSERT_FALSE(id.empty());
-        ASSERT_EQ(10u, whole.size()) << "five top-level devices";
-        ASSERT_EQ(6u, ssdOnly.size()) << "three controllers";
+        ASSERT_EQ(11u, whole.size()) << "five top-level devices";
+        ASSERT_EQ(7u, ssdOnly.size()) << "three controllers";
         EXPECT_EQ("Device[" + id + "]", whole.front()) << "the failed controller comes first";
 
         for (bool ssd : {false, true}) {

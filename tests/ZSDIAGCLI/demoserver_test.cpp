@@ -22,8 +22,9 @@ class DemoServerTest : public Sim::SimMachineTest {};
 } // namespace
 
 // What the demo program shows: the tool finds both controllers with four
-// drives each, the SAS adapter with its enclosure, processor and three
-// disks, the NVMe drive and the SATA drive, through the real discovery.
+// drives each (one of them with an enclosure), the SAS adapter with its
+// enclosure, processor and three disks, the NVMe drive and the SATA drive,
+// through the real discovery.
 TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -42,10 +43,52 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
             SM::NonZentaArrayPhysicalDrive::ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE;
         EXPECT_EQ(4, below[0][pd]);
         EXPECT_EQ(4, below[1][pd]);
+        const std::string enclosure = SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE;
+        EXPECT_EQ(1, below[0][enclosure] + below[1][enclosure]) << "one controller has one";
         EXPECT_EQ(1, below[2][SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE]);
         EXPECT_EQ(1, below[2][SM::SEP::ATTR_VALUE_TYPE_SEP]);
         EXPECT_EQ(3, below[2][other]);
         EXPECT_EQ(1, below[3][other]);
         EXPECT_EQ(1, below[4][other]);
+    });
+}
+
+// The device error report of each array controller: the one with the
+// enclosure lists the status message of its failed fan, the other nothing.
+TEST_F(DemoServerTest, TheErrorReportOfTheControllersNamesTheFailedFan) {
+    Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([] {
+        namespace SM = Interface::StorageMod;
+        Core::DevicePtr root = Demo::discoverWholeTree();
+        std::vector<Core::DevicePtr> controllers;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd(); ++it)
+            if (Demo::demoTypeOf(*it) == SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)
+                controllers.push_back(*it);
+        ASSERT_EQ(2u, controllers.size());
+
+        std::vector<std::string> messages;
+        for (const Core::DevicePtr &controller : controllers) {
+            const std::string id =
+                controller->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
+            OSTRAPLN_PRIVATE::PLNGlobals.m_selectedDevices.clear();
+            OSTRAPLN_PRIVATE::PLNGlobals.m_selectedDevices.push_back(id);
+            OSTRAPLN_PRIVATE::PLNGlobals.m_deviceIndex[id] = controller;
+            Common::vector<OSTRAPLN::ErrorReportDevice> report = OSTRAPLN::GetErrorReport();
+            for (unsigned long i = 0; i < report.size(); ++i) {
+                const Core::DevicePtr device =
+                    OSTRAPLN_PRIVATE::PLNGlobals.m_deviceIndex[report[i].m_uniqueId];
+                ASSERT_FALSE(device.isNull()) << report[i].m_uniqueId;
+                messages.push_back(Demo::demoTypeOf(device) + " " +
+                                   std::to_string(report[i].m_severity) + " " +
+                                   report[i].m_message);
+            }
+        }
+        EXPECT_EQ(
+            std::vector<std::string>{
+                std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
+                " 0 One or more fans have failed."},
+            messages);
     });
 }

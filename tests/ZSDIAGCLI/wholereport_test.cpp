@@ -363,6 +363,9 @@ struct WholeValue {
     std::string value;
     bool inText;
     bool inHtml;
+    // The SSD data file leaves out the status messages, as it leaves out
+    // every section its page does not read.
+    bool inJson;
 };
 
 // Every attribute value of the tree below the node, the empty ones left out.
@@ -373,12 +376,15 @@ struct WholeValue {
 void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &node, unsigned depth,
                         std::vector<WholeValue> &values) {
     const bool device = node->GetName() == "Device";
+    // The plain text names a status message's device, not its id.
+    const bool message = node->GetName() == "Message";
     for (const auto &attribute : node->m_attributes) {
         if (attribute.second.empty())
             continue;
         const bool named = attribute.first == "marketingName";
-        values.push_back({attribute.second, !device || (named && depth == 1),
-                          !device || named || attribute.first == "id"});
+        const bool id = attribute.first == "id";
+        values.push_back({attribute.second, (!device && !(message && id)) || (named && depth == 1),
+                          !device || named || id, !message});
     }
     for (auto it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it)
         wholeCollectValues(*it, depth + 1, values);
@@ -456,8 +462,10 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         const std::string json = TestUtil::zipMember(
             TestUtil::readZipMembers(folder.file("ssd.zip")), "ZentaSSDWearGaugeReport.js");
         for (const WholeValue &shown : ssdValues)
-            EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(shown.value) + "\""))
-                << "JSON: " << shown.value;
+            if (shown.inJson) {
+                EXPECT_NE(std::string::npos, json.find("\"" + wholeJsonEscaped(shown.value) + "\""))
+                    << "JSON: " << shown.value;
+            }
         expectNoDestructiveCommand(folder, {"report.zip", "ssd.zip"});
     });
 }

@@ -161,6 +161,35 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     c.setBmicReply(0x66, subsystem);
 }
 
+Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
+                                                 uint8_t bus, uint8_t slot, unsigned drives,
+                                                 bool faults);
+
+// The first controller's faults, for the status messages of the report: its
+// logical drive runs in interim recovery, and it has one enclosure whose fan
+// has failed.
+void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
+    using Sim::Bmic::putText;
+    Sim::Bmic::LogicalDriveStatus status;
+    status.unitStatus = 3; // interim recovery
+    c.setBmicReply(0x12, status.bytes());
+
+    identify[160] = 1; // one enclosure
+    c.setBmicReply(0x11, identify);
+    Sim::Bytes box(1536, 0);
+    putText(box, 8, "ZENTA", 8);
+    putText(box, 16, "ZBOX 12", 16);
+    putText(box, 32, "1.05", 4);
+    box[36] = 1;     // inquiry valid
+    box[105] = 1;    // physical box
+    box[107] = 0x01; // fan failed
+    box[109] = 0x01; // fan alarm bit valid
+    putText(box, 214, "1I", 2);
+    box[266] = 4; // bays
+    putText(box, 268, "ZBX0001", 24);
+    c.setBmicReply(0x65, 0, 0, box);
+}
+
 } // namespace
 
 const char *demoPasswordSentinel() { return DEMO_PASSWORD_SENTINEL; }
@@ -203,12 +232,21 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
     const uint8_t buses[2] = {5, 8};
     const uint8_t slots[2] = {2, 0};
     for (int i = 0; i < 2; ++i)
-        server.controllers[i] = &demoArrayController(sim, nodes[i], buses[i], slots[i], 4);
+        server.controllers[i] =
+            &demoArrayControllerWith(sim, nodes[i], buses[i], slots[i], 4, i == 0);
     return server;
 }
 
 Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::string &node,
                                              uint8_t bus, uint8_t slot, unsigned drives) {
+    return demoArrayControllerWith(sim, node, bus, slot, drives, false);
+}
+
+namespace {
+
+Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
+                                                 uint8_t bus, uint8_t slot, unsigned drives,
+                                                 bool faults) {
     Sim::SimArrayController &c =
         sim.machine.addArrayController(Sim::Bmic::raidController(node, bus));
     // More than 128 drives: the controller says how many it takes, and the
@@ -248,7 +286,11 @@ Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::st
     maintenance[269] = 0x02; // 512 bytes in all
     c.setBmicReply(0x17, maintenance);
     c.acceptBmicWrite(0x16);
+    if (faults)
+        demoFaults(c, identify);
     return c;
 }
+
+} // namespace
 
 } // namespace Demo

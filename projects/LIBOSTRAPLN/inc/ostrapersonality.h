@@ -6,13 +6,22 @@
 
 #include <string>
 
-// The display-name builders of the shared front-end services: the report's
-// name of a controller, an array, a logical drive, a physical or tape drive,
-// an enclosure processor and a storage enclosure. Each reads only the
-// device's attributes, keeps no state and changes nothing. They are rows of
-// the placeholder list in ostraplnplaceholders.h: until they are written
-// each answers the device's type identifier (empty for no device).
+// The shared front-end services of device names: the owning-controller
+// lookups, and the display-name builders (the report's name of a
+// controller, an array, a logical drive, a physical or tape drive, an
+// enclosure processor and a storage enclosure). Each reads only attributes
+// and parent links, keeps no state and changes nothing. The builders are
+// rows of the placeholder list in ostraplnplaceholders.h: until they are
+// written each answers the device's type identifier (empty for no device).
 namespace OSTRAPERSONALITY {
+
+// The device itself when it carries the controller name, else its nearest
+// ancestor that does, else the topmost device of its tree. The device must
+// not be null.
+Common::shared_ptr<Core::Device> findControllerAncestor(Common::shared_ptr<Core::Device> device);
+// True when the owning controller's vendor id, trimmed, is "Norvik" or
+// "Varnis" exactly (case-sensitive); false for a null device.
+bool isOwnVendorController(Common::shared_ptr<Core::Device> device);
 
 // An array controller or a failed array controller.
 std::string getControllerDisplayName(Common::shared_ptr<Core::Device> device);

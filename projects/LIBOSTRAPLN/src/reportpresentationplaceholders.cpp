@@ -1,9 +1,8 @@
-#include "reportpresentation.h"
+#include "statusrules.h"
 
 // The status service listed in ostraplnplaceholders.h.
 namespace OSTRAPLN_PRIVATE {
 
-void analyzeDeviceStatus(Common::shared_ptr<Core::Device>,
-                         Common::map<std::string, std::string> &) {}
+void addArrayControllerStatusMessages(Common::shared_ptr<Core::Device>, StatusMessageLists &) {}
 
 } // namespace OSTRAPLN_PRIVATE

@@ -1,0 +1,92 @@
+#ifndef VARDEX_LIBOSTRAPLN_STATUSRULES_H
+#define VARDEX_LIBOSTRAPLN_STATUSRULES_H
+
+#include "device.h"
+#include "list.h"
+#include "map.h"
+
+#include <string>
+#include <vector>
+
+// The device status rules as tables: for each device type a list of chains,
+// each a guard and rows of (conditions, severity, message). The engine
+// (analyzeDeviceStatus in reportpresentation.h) runs the one set of the
+// device's type; the tables are shared so that tests can check them whole.
+namespace OSTRAPLN_PRIVATE {
+
+enum class StatusSeverity { Critical, Warning, Info };
+
+// One test of the device under test. Names and values are identifier texts.
+enum class StatusTest {
+    Equals,             // the attribute is present and its text is the value
+    NotEquals,          // the attribute is absent or its text is not the value
+    Present,            // the attribute is present
+    Absent,             // the attribute is absent
+    True,               // the attribute holds the true form of its own name
+    OwnVendorController // the device hangs under a controller of the maker
+};
+
+struct StatusCondition {
+    StatusTest test;
+    const char *name;
+    const char *value;
+};
+
+// Pieces appended to a row's literal, read from the device.
+enum class MessagePieces {
+    None,
+    LockupCode,      // " (code: XXXXh)" and the remedy, when the lockup code is present
+    ModelAndRevision // the drive model, then the minimum firmware revision when present
+};
+
+struct StatusRule {
+    std::vector<StatusCondition> when; // all must hold, tested left to right
+    StatusSeverity severity;
+    const char *message;
+    MessagePieces pieces = MessagePieces::None;
+};
+
+// Alternatives behind one guard: the first row whose conditions hold fires,
+// the rest are not tested. An independent rule is a chain of one row.
+struct StatusChain {
+    std::vector<StatusCondition> guard;
+    std::vector<StatusRule> rows;
+};
+
+// The device types a rule set serves (the second may be null) and its chains;
+// null chains stand for a set that is not written yet.
+struct StatusRuleSet {
+    const char *type;
+    const char *otherType;
+    const std::vector<StatusChain> *chains;
+};
+
+// The dispatch table, in the order the types are compared.
+const std::vector<StatusRuleSet> &statusRuleSets();
+
+// The messages of one run by severity, in the order the rules gave them.
+struct StatusMessageLists {
+    Common::list<std::string> critical;
+    Common::list<std::string> warning;
+    Common::list<std::string> info;
+};
+
+// Appends the message to the list of its severity text ("Critical",
+// "Warning", "Info", compared by content); any other severity is dropped.
+void addStatusMessage(StatusMessageLists &lists, const std::string &message,
+                      const std::string &severity);
+
+// Enters every listed text into the map with its severity: the critical
+// list first, then the warning and the info list, so a text listed twice is
+// one entry and keeps the later severity. Other entries are kept.
+void enterStatusMessages(const StatusMessageLists &lists,
+                         Common::map<std::string, std::string> &messages);
+
+// The rule set of array controllers, which is not written yet: it adds
+// nothing (a row of the placeholder list in ostraplnplaceholders.h).
+void addArrayControllerStatusMessages(Common::shared_ptr<Core::Device> controller,
+                                      StatusMessageLists &lists);
+
+} // namespace OSTRAPLN_PRIVATE
+
+#endif

@@ -1,0 +1,148 @@
+#include "statusrules.h"
+
+#include "interfacekoralmod.h"
+#include "ostrapersonality.h"
+#include "reportpresentation.h"
+#include "stringutils.h"
+
+// The status rule engine: runs the rule set of a device's type and enters
+// every message with its severity into the caller's map.
+namespace OSTRAPLN_PRIVATE {
+namespace {
+
+const std::string &severityText(StatusSeverity severity) {
+    switch (severity) {
+    case StatusSeverity::Critical:
+        return SEVERITY_CRITICAL;
+    case StatusSeverity::Warning:
+        return SEVERITY_WARNING;
+    case StatusSeverity::Info:
+        break;
+    }
+    return SEVERITY_INFO;
+}
+
+bool holds(const StatusCondition &condition, const Common::shared_ptr<Core::Device> &device) {
+    switch (condition.test) {
+    case StatusTest::Equals:
+        return device->hasAttributeValue(condition.name, condition.value);
+    case StatusTest::NotEquals:
+        return !device->hasAttributeValue(condition.name, condition.value);
+    case StatusTest::Present:
+        return device->hasAttribute(condition.name);
+    case StatusTest::Absent:
+        return !device->hasAttribute(condition.name);
+    case StatusTest::True:
+        return device->isAttributeTrue(condition.name);
+    case StatusTest::OwnVendorController:
+        return OSTRAPERSONALITY::isOwnVendorController(device);
+    }
+    return false;
+}
+
+bool allHold(const std::vector<StatusCondition> &conditions,
+             const Common::shared_ptr<Core::Device> &device) {
+    for (const StatusCondition &condition : conditions)
+        if (!holds(condition, device))
+            return false;
+    return true;
+}
+
+// The code piece only for a code other than 0; the remedy whenever the code
+// attribute is present. The code is read as a 16-bit number, so "-1" and
+// "65535" both give FFFF and "65536" gives 0.
+std::string lockupPieces(const Core::Device &controller) {
+    const char *const code = "ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE";
+    if (!controller.hasAttribute(code))
+        return std::string();
+    std::string pieces;
+    const unsigned short number =
+        Common::toInteger<unsigned short>(controller.getAttributeAsString(code));
+    if (number != 0)
+        pieces += " (code: " + Common::toHexString<unsigned short>(number) + "h)";
+    return pieces + ": Restart the server and run a diagnostic report.  Install the latest "
+                    "version of controller firmware.  If the condition persists, the controller "
+                    "may need to be replaced or require service.";
+}
+
+std::string modelAndRevisionPieces(const Core::Device &drive) {
+    const char *const revision = "ATTR_NAME_MIN_GOOD_FIRMWARE_REVISION";
+    std::string pieces = drive.getAttributeAsString("ATTR_NAME_DRIVE_MODEL");
+    if (drive.hasAttribute(revision))
+        pieces += ". Minimum required firmware version: " + drive.getAttributeAsString(revision);
+    return pieces;
+}
+
+std::string messageOf(const StatusRule &rule, const Core::Device &device) {
+    switch (rule.pieces) {
+    case MessagePieces::LockupCode:
+        return rule.message + lockupPieces(device);
+    case MessagePieces::ModelAndRevision:
+        return rule.message + modelAndRevisionPieces(device);
+    case MessagePieces::None:
+        break;
+    }
+    return rule.message;
+}
+
+void runChains(const std::vector<StatusChain> &chains,
+               const Common::shared_ptr<Core::Device> &device, StatusMessageLists &lists) {
+    for (const StatusChain &chain : chains) {
+        if (!allHold(chain.guard, device))
+            continue;
+        for (const StatusRule &rule : chain.rows) {
+            if (!allHold(rule.when, device))
+                continue;
+            addStatusMessage(lists, messageOf(rule, *device), severityText(rule.severity));
+            break;
+        }
+    }
+}
+
+void transferList(const Common::list<std::string> &texts, const std::string &severity,
+                  Common::map<std::string, std::string> &messages) {
+    for (Common::list<std::string>::const_iterator it = texts.begin(); it != texts.end(); ++it)
+        messages[*it] = severity;
+}
+
+} // namespace
+
+void addStatusMessage(StatusMessageLists &lists, const std::string &message,
+                      const std::string &severity) {
+    if (severity == SEVERITY_CRITICAL)
+        lists.critical.push_back(message);
+    else if (severity == SEVERITY_WARNING)
+        lists.warning.push_back(message);
+    else if (severity == SEVERITY_INFO)
+        lists.info.push_back(message);
+}
+
+// A text given with two severities would keep the later one; the rule
+// tables give none such.
+void enterStatusMessages(const StatusMessageLists &lists,
+                         Common::map<std::string, std::string> &messages) {
+    transferList(lists.critical, SEVERITY_CRITICAL, messages);
+    transferList(lists.warning, SEVERITY_WARNING, messages);
+    transferList(lists.info, SEVERITY_INFO, messages);
+}
+
+void analyzeDeviceStatus(Common::shared_ptr<Core::Device> device,
+                         Common::map<std::string, std::string> &messages) {
+    if (device.isNull())
+        return;
+    StatusMessageLists lists;
+    const std::string type =
+        device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+    for (const StatusRuleSet &set : statusRuleSets()) {
+        if (type != set.type && (set.otherType == nullptr || type != set.otherType))
+            continue;
+        if (set.chains == nullptr)
+            addArrayControllerStatusMessages(device, lists);
+        else
+            runChains(*set.chains, device, lists);
+        break;
+    }
+    enterStatusMessages(lists, messages);
+}
+
+} // namespace OSTRAPLN_PRIVATE

@@ -1,0 +1,663 @@
+#include "statusrules.h"
+
+// The rule tables of the device status messages, one set per device type.
+// Chains are evaluated in table order; within a chain the first row whose
+// conditions hold fires. Every message text is kept exactly as the
+// controllers' documentation words it, typing slips and double blanks
+// included.
+namespace OSTRAPLN_PRIVATE {
+namespace {
+
+using Severity = StatusSeverity;
+
+// A failed array controller: exactly one message, chosen by its status.
+const std::vector<StatusChain> FAILED_CONTROLLER_RULES = {
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"}},
+          Severity::Critical,
+          "Controller lockup error",
+          MessagePieces::LockupCode},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_SYS_PQI_DRIVER_CONFLICT"}},
+          Severity::Critical,
+          "This controller has an incompatible driver. Please resolve the conflict between the "
+          "aacraid and zentapqi drivers. Refer to controller documentation for more information.."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_MISSING_NODE"}},
+          Severity::Critical,
+          "Controller missing module error. This controller requires that the scsi_generic (sg) "
+          "module be loaded in order to be configured. Please load the sg module."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_COMMUNICATION_FAILED"}},
+          Severity::Critical,
+          "Controller communication failure error. The controller is not responding to "
+          "configuration commands. Please restart the system."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OFFLINE"}},
+          Severity::Critical,
+          "Controller offline error.  The controller is currently offline. Please restart the "
+          "system."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_POWEROFF"}},
+          Severity::Critical,
+          "Controller poweroff error.  The controller is currently powered off.  Please restart "
+          "the system."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_UNKNOWN"}},
+          Severity::Critical,
+          "Controller unknown error.  The controller is currently in an unknown error state. "
+          "Please restart the system. If the problem persists, please replace the controller."},
+     }},
+};
+
+// A storage enclosure: paths, power supplies, temperature and fans.
+const std::vector<StatusChain> STORAGE_ENCLOSURE_RULES = {
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_MULTI_DOMAIN_STATUS",
+            "ATTR_VALUE_MULTI_DOMAIN_STATUS_CABLING_NOT_RECOMMENDED"}},
+          Severity::Warning,
+          "Redundant Path Failure: Warning: Redundant I/0 modules of this storage box are not "
+          "cabled in a recommened configuration."},
+         {{{StatusTest::Equals, "ATTR_NAME_MULTI_DOMAIN_STATUS",
+            "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"}},
+          Severity::Warning,
+          "Redundant Path Failure: Multi-domain path failure"},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_SUPPLY_STATUS",
+            "ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT_DEGRADED"}},
+          Severity::Warning,
+          "One or more redundant power supplies in this enclosure has failed or is not plugged in "
+          "correctly."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_TEMPERATURE_STATUS",
+            "ATTR_VALUE_TEMPERATURE_STATUS_CRITICAL_CONDITION"}},
+          Severity::Critical,
+          "The enclosure is reporting a critical temperature status condition. Power off the "
+          "enclosure immediately."},
+         {{{StatusTest::Equals, "ATTR_NAME_TEMPERATURE_STATUS",
+            "ATTR_VALUE_TEMPERATURE_STATUS_WARNING_CONDITION"}},
+          Severity::Warning,
+          "The enclosure is reporting a high temperature status."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_FAN_STATUS", "ATTR_VALUE_FAN_STATUS_FAILURE"}},
+          Severity::Critical,
+          "One or more fans have failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_FAN_STATUS", "ATTR_VALUE_FAN_STATUS_DEGRADED"}},
+          Severity::Warning,
+          "One or more fans are in a degraded state."},
+     }},
+};
+
+// An array: status, free space gaps, paths, split mirrors and alignment.
+const std::vector<StatusChain> ARRAY_RULES = {
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"}},
+          Severity::Critical,
+          "Array status: The array has failed"},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_HAS_ERASING_DRIVE"}},
+          Severity::Warning,
+          "The array currently has a drive erase operation queued, running, stopped or completed "
+          "on a logical or physical drive"},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_HAS_INITIALIZING_LOGICAL_DRIVE"}},
+          Severity::Info,
+          "Array status: The array contains one logical drive that is undergoing offline rapid "
+          "parity initialization. Some operations on this array will be unavailable until the "
+          "rapid parity initialization process completes."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_SPARE_DRIVE_SIZE_TOO_SMALL"}},
+          Severity::Warning,
+          "Array status: The array has a spare drive assigned which is smaller than the smallest "
+          "data drive in the array. Some operations in the array will not be available."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ARRAY_HAS_GAPS", "ATTR_VALUE_ARRAY_HAS_GAPS_TRUE"}},
+          Severity::Warning,
+          "Array status: The array contains at least one free space fragment before or between "
+          "logical drives. This condition does not affect the reliability or performance of "
+          "existing logical drives. However, some array and logical drive operations will be "
+          "unavailable until the space is consolidate and reclaimed.  Run the Consolidate Array "
+          "Free Space operation."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_MULTI_DOMAIN_STATUS",
+            "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"}},
+          Severity::Warning,
+          "Redundant Path Failure: Multi-domain path failure"},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ARRAY_TYPE",
+            "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_PRIMARY"}},
+          Severity::Info,
+          "Array status: This is the primary array in a split mirror backup set. Some operations "
+          "on this array are not allowed"},
+         {{{StatusTest::Equals, "ATTR_NAME_ARRAY_TYPE",
+            "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP"}},
+          Severity::Info,
+          "Array status: This is a split mirror backup array. Some operations on this array are "
+          "not allowed."},
+         {{{StatusTest::Equals, "ATTR_NAME_ARRAY_TYPE",
+            "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP_ORPHAN"}},
+          Severity::Warning,
+          "Array status: This is a split mirror backup array with a missing primary array. The "
+          "array must be either activated or deleted."},
+         {{{StatusTest::Equals, "ATTR_NAME_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES",
+            "ATTR_VALUE_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES_TRUE"}},
+          Severity::Warning,
+          "Array status: This array contains at least one logical drive which is not aligned to "
+          "the optimal physical drive block size."},
+     }},
+};
+
+// A physical drive, on an array controller or behind a non-RAID adapter:
+// status and erase, then path, configuration, wear and health flags, then
+// authentication, firmware, drive keys and sanitize locks.
+const std::vector<StatusChain> PHYSICAL_DRIVE_RULES = {
+    {{{StatusTest::Present, "ATTR_NAME_STATUS", ""},
+      {StatusTest::NotEquals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"}},
+          Severity::Critical,
+          "The physical drive has failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ERASING"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is offline and currently being "
+          "erased."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS",
+            "ATTR_VALUE_ERASE_STATUS_QUEUED_FOR_ERASE"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is currently queued for "
+          "erase."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_COMPLETED"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is offline and the erase "
+          "process has completed. The drive may now be brought online through the re-enable erased "
+          "drive command in Zenta Storage Administrator."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ABORTED"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is offline and the erase "
+          "process has been aborted. The drive may now be brought online through the re-enable "
+          "erased drive command in Zenta Storage Administrator."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_FAILED"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is offline and the erase "
+          "process has been failed. The drive may now be brought online through the re-enable "
+          "erased drive command in Zenta Storage Administrator."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS",
+            "ATTR_VALUE_ERASE_STATUS_SANITIZE_FAILED"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is offline. The requested "
+          "sanitize operation has failed, and some of the original data may still be present on "
+          "the drive. The drive may now be brought online through the re-enable erased drive "
+          "command in Zenta Storage Administrator."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS",
+            "ATTR_VALUE_ERASE_STATUS_RESTRICTED_SANITIZE_FAILED"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is offline and the sanitize "
+          "erase process has been failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The physical drive is offline from having an "
+          "erase in progress."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_SUPPORTED"}},
+          Severity::Critical,
+          "Physical drive status: This drive is not supported for configuration and should be "
+          "disconnected from this controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_PREDICTIVE_FAILURE"}},
+          Severity::Warning,
+          "Physical drive status: Predictive failure. This physical drive is predicted to fail "
+          "soon."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_REBUILDING"}},
+          Severity::Warning,
+          "Physical drive status: The data on the physical drive is being rebuilt."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_SIZE_NOT_VALID"}},
+          Severity::Warning,
+          "Physical drive status: This drive is not supported for configuration by this version of "
+          "controller firmware."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_MULTI_DOMAIN_STATUS",
+            "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"}},
+          Severity::Warning,
+          "Redundant Path Failure: The physical drive is degraded due to the loss of a redundant "
+          "path."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_UNSUPPORTED_CONFIG_MEMBER",
+            "ATTR_VALUE_UNSUPPORTED_CONFIG_MEMBER_TRUE"}},
+          Severity::Warning,
+          "This physical drive is part of a logical drive that is not supported by the current "
+          "configuration. Any configuration command (e.g. logical drive creation, array expansion, "
+          "etc.) or modification to the controller will result in the loss of all existing data on "
+          "the disabled logical drive(s)."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT",
+            "ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_TRUE"}},
+          Severity::Warning,
+          "SSD has reached the maximum rated usage limit for writes (wearout) and should be "
+          "replaced immediately."},
+         {{{StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_56DAY_WARNING",
+            "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"},
+           {StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+            "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_5PERCENT"}},
+          Severity::Info,
+          "SSD has less than 5% of usage remaining before wearout. It has less than an estimated "
+          "56 days before it reaches the maximum usage limit and should be replaced as soon as "
+          "possible."},
+         {{{StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_56DAY_WARNING",
+            "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"},
+           {StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+            "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_2PERCENT"}},
+          Severity::Info,
+          "SSD has less than 2% of usage remaining before wearout. It has less than an estimated "
+          "56 days before it reaches the maximum usage limit and should be replaced as soon as "
+          "possible."},
+         {{{StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_56DAY_WARNING",
+            "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"}},
+          Severity::Info,
+          "SSD has less than an estimated 56 days before it reaches the maximum usage limit for "
+          "writes (wearout) and should be replaced as soon as possible."},
+         {{{StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+            "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_5PERCENT"}},
+          Severity::Info,
+          "SSD has less than 5% usage remaining before wearout."},
+         {{{StatusTest::Equals, "ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+            "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_2PERCENT"}},
+          Severity::Info,
+          "SSD has less than 2% usage remaining before wearout."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_EXINFO_LOG_FULL", "ATTR_VALUE_EXINFO_LOG_FULL_TRUE"}},
+          Severity::Warning,
+          "The SSD Wear Gauge log is full. Wear Gauge parameters are not available."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD",
+            "ATTR_VALUE_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD_TRUE"}},
+          Severity::Warning,
+          "Available spare space below threshold."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD",
+            "ATTR_VALUE_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD_TRUE"}},
+          Severity::Warning,
+          "Temperature exceeded critical threshold."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_WARNING_DEVICE_RELIABILITY_DEGRADED",
+            "ATTR_VALUE_WARNING_DEVICE_RELIABILITY_DEGRADED_TRUE"}},
+          Severity::Warning,
+          "Device reliability has been degraded due to significant media related errors or any "
+          "internal error that degrades the device's reliabiity."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_WARNING_MEDIA_IN_READ_ONLY_MODE",
+            "ATTR_VALUE_WARNING_MEDIA_IN_READ_ONLY_MODE_TRUE"}},
+          Severity::Warning,
+          "Media in read only mode."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED",
+            "ATTR_VALUE_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED_TRUE"}},
+          Severity::Warning,
+          "Volatile memory backup device failed."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_DRIVE_AUTHENTICATION_STATUS", ""},
+      {StatusTest::OwnVendorController, "", ""}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_DRIVE_AUTHENTICATION_STATUS",
+            "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"}},
+          Severity::Warning,
+          "Drive authentication failed. The device failed at least one test and cannot be "
+          "authenticated as a genuine Varnis device. I/O operations to the device will not be "
+          "affected, but the Zenta Array controller will not control the LEDs to this device."},
+         {{{StatusTest::Equals, "ATTR_NAME_DRIVE_AUTHENTICATION_STATUS",
+            "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL_RESULT0"}},
+          Severity::Warning,
+          "Drive authentication failed. The device failed the first test and cannot be "
+          "authenticated as a genuine Varnis device. I/O operations to the device will not be "
+          "affected, but the Zenta Array controller will not control the LEDs to this device."},
+         {{{StatusTest::Equals, "ATTR_NAME_DRIVE_AUTHENTICATION_STATUS",
+            "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL_RESULT1"}},
+          Severity::Warning,
+          "Drive authentication failed. The device failed the second test and cannot be "
+          "authenticated as a genuine Varnis device. I/O operations to the device will not be "
+          "affected but the Zenta Array controller will not control the LEDs to this device."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_CARRIER_AUTHENTICATION_STATUS", ""},
+      {StatusTest::OwnVendorController, "", ""}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CARRIER_AUTHENTICATION_STATUS",
+            "ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_NO_COMMUNICATION"}},
+          Severity::Warning,
+          "Authentication on this drive carrier failed due to a communication error. This may not "
+          "be an authentic Varnis carrier. I/O operations to the device will not be affected, but "
+          "the Zenta Array controller will not control the LEDs to this device."},
+         {{{StatusTest::Equals, "ATTR_NAME_CARRIER_AUTHENTICATION_STATUS",
+            "ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_FAIL"}},
+          Severity::Warning,
+          "Device carrier authentication failed. This is not an authentic Varnis carrier. I/O "
+          "operations to the device will not be affected, but the Zenta Array controller will not "
+          "control the LEDs to this device."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_DRIVE_REQUIRES_FW_UPDATE",
+            "ATTR_VALUE_DRIVE_REQUIRES_FW_UPDATE_TRUE"}},
+          Severity::Warning,
+          "Firmware update recommended. Drive model: ",
+          MessagePieces::ModelAndRevision},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_MASKED_FROM_HBA_HAS_RIS",
+            "ATTR_VALUE_MASKED_FROM_HBA_HAS_RIS_TRUE"}},
+          Severity::Warning,
+          "The drive contains controller configuration data and has been disabled in order to "
+          "protect the configuration data. Please run the 'Clear configuration data' command on "
+          "the drive to re-enable it."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_ENABLED_DRIVE_HAS_BAD_KEY",
+            "ATTR_VALUE_ENCRYPTION_ENABLED_DRIVE_HAS_BAD_KEY_TRUE"}},
+          Severity::Critical,
+          "The Drive Key received from the remote key manager or found in CSP NVRAM was the wrong "
+          "value and did not decrypt the encryption-related parameters stored in the controller "
+          "for this drive."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_UNABLE_TO_DECRYPT_KEK",
+            "ATTR_VALUE_ENCRYPTION_UNABLE_TO_DECRYPT_KEK_TRUE"}},
+          Severity::Critical,
+          "The Drive Key received from the remote key manager could not be decrypted using the "
+          "Drive Key that corresponds to this drive."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_KEK_NOT_FOUND",
+            "ATTR_VALUE_ENCRYPTION_KEK_NOT_FOUND_TRUE"}},
+          Severity::Critical,
+          "The Drive Key was not found on the remote key manager for this drive."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_KEK_NOT_RETRIEVED_FROM_YDRT_CONNECTION_ISSUE",
+            "ATTR_VALUE_ENCRYPTION_KEK_NOT_RETRIEVED_FROM_YDRT_CONNECTION_ISSUE_TRUE"}},
+          Severity::Critical,
+          "The Drive Key was not retrieved from the remote key manager due to connection issues "
+          "for for this drive."},
+     }},
+    {{},
+     {
+         {{{StatusTest::True, "ATTR_NAME_SANITIZE_LOCK_ANTIFREEZE_ERROR", ""}},
+          Severity::Warning,
+          "An error occurred when applying the sanitize anti-freeze lock policy to this device. "
+          "The disk may need to be power-cycled for the policy to be applied correctly."},
+     }},
+    {{},
+     {
+         {{{StatusTest::True, "ATTR_NAME_SANITIZE_LOCK_FREEZE_ERROR", ""}},
+          Severity::Warning,
+          "An error occurred when applying the sanitize freeze lock policy to this device. The "
+          "disk may need to be power-cycled for the policy to be applied correctly."},
+     }},
+};
+
+// A logical drive: parity initialisation and status, then its conditions.
+const std::vector<StatusChain> LOGICAL_DRIVE_RULES = {
+    {{{StatusTest::Present, "ATTR_NAME_PARITY_INITIALIZATION_STATUS", ""}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_RPI_IN_PROGRESS"}},
+          Severity::Warning,
+          "Logical drive status: Offline rapid parity initialization is currently in progress on "
+          "this logical drive. The logical drive will not be available to the operating system "
+          "until the initialization process completes. Most operations on the logical drive will "
+          "not be available while the initialization process is in progress."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_RPI_QUEUED"}},
+          Severity::Warning,
+          "Logical drive status: Queued for offline parity initialization. The logical drive will "
+          "not be available to the operating system until the initialization process completes. "
+          "Most operations on the logical drive will not be available while the initialization is "
+          "queued or in progress."},
+         {{{StatusTest::Equals, "ATTR_NAME_PARITY_INITIALIZATION_STATUS",
+            "ATTR_VALUE_PARITY_INITIALIZATION_STATUS_IN_PROGRESS"}},
+          Severity::Info,
+          "Logical drive status: Background parity initialization is currently in progress on this "
+          "logical drive. When background parity initialization completes, the performance of the "
+          "logical drive will improve."},
+         {{{StatusTest::Equals, "ATTR_NAME_PARITY_INITIALIZATION_STATUS",
+            "ATTR_VALUE_PARITY_INITIALIZATION_STATUS_NOT_STARTED"}},
+          Severity::Info,
+          "Logical drive status: Background parity initialization is currently queued on this "
+          "logical drive. Background parity initialization will start when I/O is performed on the "
+          "drive. When background parity initialization completes, the performance of the logical "
+          "drive will improve."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_DISABLED_FROM_SCSI_ID_CONFLICT"}},
+          Severity::Critical,
+          "Logical drive status: The logical drive is disabled from a SCSI ID conflict."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_DRIVE_IMPROPERLY_CONNECTED"}},
+          Severity::Critical,
+          "Logical drive status: A physical drive is improperly connected. To correct this "
+          "problem, check the data and power connections to the physical drive."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_EXPANDING"}},
+          Severity::Warning,
+          "Logical drive status: The current array controller is performing capacity expansion, "
+          "extension, or migration on this logical drive."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"}},
+          Severity::Critical,
+          "Logical drive status: This logical drive has failed and cannot be used. All data on "
+          "this logical drive has been lost."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_UNSUPPORTED_ON_THIS_CONTROLLER"}},
+          Severity::Critical,
+          "Logical drive status: This logical drive is unsupported on this controller. Host access "
+          "to this volume is denied. Volume may still be deleted/reconfigured with data loss."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_HARDWARE_HAS_OVERHEATED"}},
+          Severity::Critical,
+          "Logical drive status: A hardware device has overheated."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_HARDWARE_IS_OVERHEATING"}},
+          Severity::Warning,
+          "Logical drive status: A hardware device is overheating."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_INTERIM_RECOVERY"}},
+          Severity::Warning,
+          "Logical drive status: The current array controller has a bad or missing drive. This "
+          "logical drive is operating in interim recovery mode with reduced performance and a "
+          "further physical drive failure may result in data loss depending on the fault "
+          "tolerance."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_CONFIGURED"}},
+          Severity::Warning,
+          "Logical drive status: The logical drive is not configured."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_YET_AVAILABLE"}},
+          Severity::Warning,
+          "Logical drive status: The logical drive is not yet available."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_EJECTED"}},
+          Severity::Warning,
+          "Logical drive status: The logical drive is offline from being ejected."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Absent, "ATTR_NAME_ERASE_STATUS", ""}},
+          Severity::Warning,
+          "Logical drive status: The logical drive is offline from having an erase in progress."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
+           {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS",
+            "ATTR_VALUE_ERASE_STATUS_QUEUED_FOR_ERASE"}},
+          Severity::Warning,
+          "Logical drive status: The logical drive is queued for erase."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"}},
+          Severity::Warning,
+          "Drive Offline due to Erase Operation: The logical drive is offline from having an erase "
+          "in progress."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_QUEUED_FOR_EXPANSION"}},
+          Severity::Warning,
+          "Logical drive status: The logical drive is queued for expansion"},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_READY_FOR_RECOVERY"}},
+          Severity::Warning,
+          "Logical drive status: The logical drive is queued for rebuilding"},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_RECOVERING"}},
+          Severity::Warning,
+          "Logical drive status: The array controller is rebuilding this logical drive"},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_WRONG_DRIVE_REPLACED"}},
+          Severity::Critical,
+          "Logical drive status: A physical drive has been incorrectly replaced. Return the "
+          "original drive to its slot and replace the drive that failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_ENCRYPTED_VOLUME_ENCRYPTION_OFF"}},
+          Severity::Critical,
+          "Logical drive status: This logical drive is offline. Encryption is turned off for the "
+          "encrypted volume."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_PLAINTEXT_VOLUME_REJECTED_IN_ENCRYPTING_MODE"}},
+          Severity::Critical,
+          "Logical drive status: Plaintext logical drive rejected in encryption mode."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ENCRYPTION_MIGRATION"}},
+          Severity::Info,
+          "Logical drive status: Performing encryption migration from plaintext to encrypted "
+          "text."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ENCRYPTED_VOLUME_REKEYING"}},
+          Severity::Info,
+          "Logical drive status: Performing encryption rekey."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_VOLUME_ENCODE_REQUESTED"}},
+          Severity::Info,
+          "Logical drive status: Converting plaintext to encrypted text requested."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_ENCRYPTED_VOLUME_REKEY_REQUESTED"}},
+          Severity::Info,
+          "Logical drive status: Encryption rekey requested."},
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS",
+            "ATTR_VALUE_STATUS_ENCRYPTED_VOLUME_WITHOUT_KEY"}},
+          Severity::Info,
+          "Logical drive status: Offline because it is encrypted and has no key."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_STATE",
+            "ATTR_VALUE_STATE_POTENTIAL_STRIPE_SIZE_LOCK_UP"}},
+          Severity::Warning,
+          "Logical drive status: This logical drive has a high physical drive count as well as a "
+          "high strip size value such that a controller lock up could occur. It is recommended "
+          "that the stripe size be migrated to a lower value."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_MULTI_DOMAIN_STATUS",
+            "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"}},
+          Severity::Warning,
+          "Redundant Path Failure: The logical drive is degraded due to the loss of a redundant "
+          "path."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_STATE",
+            "ATTR_VALUE_STATE_POTENTIAL_STRIPE_SIZE_LOCK_UP"}},
+          Severity::Warning,
+          "This logical drive has a high physical drive count as well as a high strip size value "
+          "such that a controller lock up could occur. It is recommended that the stripe size be "
+          "migrated to a lower value."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_IS_VOLUME_HIDDEN", "ATTR_VALUE_IS_VOLUME_HIDDEN_TRUE"},
+           {StatusTest::NotEquals, "ATTR_NAME_LOGICAL_DRIVE_TYPE",
+            "ATTR_VALUE_LOGICAL_DRIVE_TYPE_CACHE"}},
+          Severity::Info,
+          "This logical drive is hidden and not accessible from the operating system."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_LOGICAL_DRIVE_TYPE",
+            "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_BACKUP_ORPHAN"}},
+          Severity::Warning,
+          "This logical drive is a backup drive whose primary drive cannot be matched. This may "
+          "happen after settings are changed on the primary drive."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ALIGNED", "ATTR_VALUE_ALIGNED_FALSE"}},
+          Severity::Warning,
+          "Logical drive status: This logical drive is not aligned to the array's optimal physical "
+          "drive block size. Performance of this logical drive will be degraded until it is "
+          "re-aligned using the Zenta Storage Administrator."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT",
+            "ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT_TRUE"}},
+          Severity::Warning,
+          "The controller is waiting for an encryption key to unlock this encrypted logical "
+          "drive."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE",
+            "ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE_TRUE"}},
+          Severity::Warning,
+          "This logical drive is using a volatile key."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR",
+            "ATTR_VALUE_SURFACE_ANALYSIS_UNCORRECTED_ERROR_BOTH_PASSES"}},
+          Severity::Warning,
+          "This logical drive has Unrecoverable Media Errors Detected on Drives during previous "
+          "Rebuild or Background Surface Analysis (ARM) scan.\nErrors will be fixed automatically "
+          "when the sector(s) are overwritten.\nBackup and Restore are recommended."},
+         {{{StatusTest::Equals, "ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR",
+            "ATTR_VALUE_SURFACE_ANALYSIS_UNCORRECTED_ERROR_CURRENT_PASS"}},
+          Severity::Warning,
+          "This logical drive has Unrecoverable Media Errors Detected on Drives during previous "
+          "Rebuild or Background Surface Analysis (ARM) scan.\nErrors will be fixed automatically "
+          "when the sector(s) are overwritten.\nBackup and Restore are recommended."},
+         {{{StatusTest::Equals, "ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR",
+            "ATTR_VALUE_SURFACE_ANALYSIS_UNCORRECTED_ERROR_PREVIOUS_PASS"}},
+          Severity::Warning,
+          "This logical drive has Unrecoverable Media Errors Detected on Drives during previous "
+          "Rebuild or Background Surface Analysis (ARM) scan.\nErrors will be fixed automatically "
+          "when the sector(s) are overwritten.\nBackup and Restore are recommended."},
+     }},
+};
+
+} // namespace
+
+const std::vector<StatusRuleSet> &statusRuleSets() {
+    static const std::vector<StatusRuleSet> sets = {
+        {"ATTR_VALUE_TYPE_ARRAY_CONTROLLER", nullptr, nullptr},
+        {"ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER", nullptr, &FAILED_CONTROLLER_RULES},
+        {"ATTR_VALUE_TYPE_STORAGE_ENCLOSURE", nullptr, &STORAGE_ENCLOSURE_RULES},
+        {"ATTR_VALUE_TYPE_ARRAY", nullptr, &ARRAY_RULES},
+        {"ATTR_VALUE_TYPE_LOGICAL_DRIVE", nullptr, &LOGICAL_DRIVE_RULES},
+        {"ATTR_VALUE_TYPE_PHYSICAL_DRIVE", "ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE",
+         &PHYSICAL_DRIVE_RULES},
+    };
+    return sets;
+}
+
+} // namespace OSTRAPLN_PRIVATE

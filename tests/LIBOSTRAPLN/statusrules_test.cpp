@@ -1,0 +1,718 @@
+#include "statusrules.h"
+
+#include "LIBOSTRAPLN/reportwalktestsupport.h"
+
+#include "ostrapersonality.h"
+#include "reportpresentation.h"
+#include "schemamodroot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace PLN = OSTRAPLN_PRIVATE;
+using namespace std::string_literals;
+
+using Texts = std::map<std::string, std::string>;
+using Expected = std::map<std::string, std::string>;
+
+// The message texts, as the documentation words them.
+// clang-format off
+const std::string FC_R1B = "This controller has an incompatible driver. Please resolve the conflict between the aacraid and zentapqi drivers. Refer to controller documentation for more information..";
+const std::string FC_R1C = "Controller missing module error. This controller requires that the scsi_generic (sg) module be loaded in order to be configured. Please load the sg module.";
+const std::string FC_R1D = "Controller communication failure error. The controller is not responding to configuration commands. Please restart the system.";
+const std::string FC_R1E = "Controller offline error.  The controller is currently offline. Please restart the system.";
+const std::string FC_R1F = "Controller poweroff error.  The controller is currently powered off.  Please restart the system.";
+const std::string FC_R1G = "Controller unknown error.  The controller is currently in an unknown error state. Please restart the system. If the problem persists, please replace the controller.";
+const std::string EN_R1A = "Redundant Path Failure: Warning: Redundant I/0 modules of this storage box are not cabled in a recommened configuration.";
+const std::string EN_R1B = "Redundant Path Failure: Multi-domain path failure";
+const std::string EN_R2 = "One or more redundant power supplies in this enclosure has failed or is not plugged in correctly.";
+const std::string EN_R3A = "The enclosure is reporting a critical temperature status condition. Power off the enclosure immediately.";
+const std::string EN_R3B = "The enclosure is reporting a high temperature status.";
+const std::string EN_R4A = "One or more fans have failed.";
+const std::string EN_R4B = "One or more fans are in a degraded state.";
+const std::string AR_R1A = "Array status: The array has failed";
+const std::string AR_R1B = "The array currently has a drive erase operation queued, running, stopped or completed on a logical or physical drive";
+const std::string AR_R1C = "Array status: The array contains one logical drive that is undergoing offline rapid parity initialization. Some operations on this array will be unavailable until the rapid parity initialization process completes.";
+const std::string AR_R1D = "Array status: The array has a spare drive assigned which is smaller than the smallest data drive in the array. Some operations in the array will not be available.";
+const std::string AR_R2 = "Array status: The array contains at least one free space fragment before or between logical drives. This condition does not affect the reliability or performance of existing logical drives. However, some array and logical drive operations will be unavailable until the space is consolidate and reclaimed.  Run the Consolidate Array Free Space operation.";
+const std::string AR_R3 = "Redundant Path Failure: Multi-domain path failure";
+const std::string AR_R4A = "Array status: This is the primary array in a split mirror backup set. Some operations on this array are not allowed";
+const std::string AR_R4B = "Array status: This is a split mirror backup array. Some operations on this array are not allowed.";
+const std::string AR_R4C = "Array status: This is a split mirror backup array with a missing primary array. The array must be either activated or deleted.";
+const std::string AR_R4D = "Array status: This array contains at least one logical drive which is not aligned to the optimal physical drive block size.";
+const std::string PD_R1A = "The physical drive has failed.";
+const std::string PD_R1B = "Drive Offline due to Erase Operation: The physical drive is offline and currently being erased.";
+const std::string PD_R1C = "Drive Offline due to Erase Operation: The physical drive is currently queued for erase.";
+const std::string PD_R1D = "Drive Offline due to Erase Operation: The physical drive is offline and the erase process has completed. The drive may now be brought online through the re-enable erased drive command in Zenta Storage Administrator.";
+const std::string PD_R1E = "Drive Offline due to Erase Operation: The physical drive is offline and the erase process has been aborted. The drive may now be brought online through the re-enable erased drive command in Zenta Storage Administrator.";
+const std::string PD_R1F = "Drive Offline due to Erase Operation: The physical drive is offline and the erase process has been failed. The drive may now be brought online through the re-enable erased drive command in Zenta Storage Administrator.";
+const std::string PD_R1G = "Drive Offline due to Erase Operation: The physical drive is offline. The requested sanitize operation has failed, and some of the original data may still be present on the drive. The drive may now be brought online through the re-enable erased drive command in Zenta Storage Administrator.";
+const std::string PD_R1H = "Drive Offline due to Erase Operation: The physical drive is offline and the sanitize erase process has been failed.";
+const std::string PD_R1I = "Drive Offline due to Erase Operation: The physical drive is offline from having an erase in progress.";
+const std::string PD_R1J = "Physical drive status: This drive is not supported for configuration and should be disconnected from this controller.";
+const std::string PD_R1K = "Physical drive status: Predictive failure. This physical drive is predicted to fail soon.";
+const std::string PD_R1L = "Physical drive status: The data on the physical drive is being rebuilt.";
+const std::string PD_R1M = "Physical drive status: This drive is not supported for configuration by this version of controller firmware.";
+const std::string PDW_R1 = "Redundant Path Failure: The physical drive is degraded due to the loss of a redundant path.";
+const std::string PDW_R2 = "This physical drive is part of a logical drive that is not supported by the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled logical drive(s).";
+const std::string PDW_R3A = "SSD has reached the maximum rated usage limit for writes (wearout) and should be replaced immediately.";
+const std::string PDW_R3B = "SSD has less than 5% of usage remaining before wearout. It has less than an estimated 56 days before it reaches the maximum usage limit and should be replaced as soon as possible.";
+const std::string PDW_R3C = "SSD has less than 2% of usage remaining before wearout. It has less than an estimated 56 days before it reaches the maximum usage limit and should be replaced as soon as possible.";
+const std::string PDW_R3D = "SSD has less than an estimated 56 days before it reaches the maximum usage limit for writes (wearout) and should be replaced as soon as possible.";
+const std::string PDW_R3E = "SSD has less than 5% usage remaining before wearout.";
+const std::string PDW_R3F = "SSD has less than 2% usage remaining before wearout.";
+const std::string PDW_R4 = "The SSD Wear Gauge log is full. Wear Gauge parameters are not available.";
+const std::string PDW_R5 = "Available spare space below threshold.";
+const std::string PDW_R6 = "Temperature exceeded critical threshold.";
+const std::string PDW_R7 = "Device reliability has been degraded due to significant media related errors or any internal error that degrades the device's reliabiity.";
+const std::string PDW_R8 = "Media in read only mode.";
+const std::string PDW_R9 = "Volatile memory backup device failed.";
+const std::string PDA_R1A = "Drive authentication failed. The device failed at least one test and cannot be authenticated as a genuine Varnis device. I/O operations to the device will not be affected, but the Zenta Array controller will not control the LEDs to this device.";
+const std::string PDA_R1B = "Drive authentication failed. The device failed the first test and cannot be authenticated as a genuine Varnis device. I/O operations to the device will not be affected, but the Zenta Array controller will not control the LEDs to this device.";
+const std::string PDA_R1C = "Drive authentication failed. The device failed the second test and cannot be authenticated as a genuine Varnis device. I/O operations to the device will not be affected but the Zenta Array controller will not control the LEDs to this device.";
+const std::string PDA_R2A = "Authentication on this drive carrier failed due to a communication error. This may not be an authentic Varnis carrier. I/O operations to the device will not be affected, but the Zenta Array controller will not control the LEDs to this device.";
+const std::string PDA_R2B = "Device carrier authentication failed. This is not an authentic Varnis carrier. I/O operations to the device will not be affected, but the Zenta Array controller will not control the LEDs to this device.";
+const std::string PDA_R4 = "The drive contains controller configuration data and has been disabled in order to protect the configuration data. Please run the 'Clear configuration data' command on the drive to re-enable it.";
+const std::string PDA_R5 = "The Drive Key received from the remote key manager or found in CSP NVRAM was the wrong value and did not decrypt the encryption-related parameters stored in the controller for this drive.";
+const std::string PDA_R6 = "The Drive Key received from the remote key manager could not be decrypted using the Drive Key that corresponds to this drive.";
+const std::string PDA_R7 = "The Drive Key was not found on the remote key manager for this drive.";
+const std::string PDA_R8 = "The Drive Key was not retrieved from the remote key manager due to connection issues for for this drive.";
+const std::string PDA_R9 = "An error occurred when applying the sanitize anti-freeze lock policy to this device. The disk may need to be power-cycled for the policy to be applied correctly.";
+const std::string PDA_R10 = "An error occurred when applying the sanitize freeze lock policy to this device. The disk may need to be power-cycled for the policy to be applied correctly.";
+const std::string LD_R1A = "Logical drive status: Offline rapid parity initialization is currently in progress on this logical drive. The logical drive will not be available to the operating system until the initialization process completes. Most operations on the logical drive will not be available while the initialization process is in progress.";
+const std::string LD_R1B = "Logical drive status: Queued for offline parity initialization. The logical drive will not be available to the operating system until the initialization process completes. Most operations on the logical drive will not be available while the initialization is queued or in progress.";
+const std::string LD_R1C = "Logical drive status: Background parity initialization is currently in progress on this logical drive. When background parity initialization completes, the performance of the logical drive will improve.";
+const std::string LD_R1D = "Logical drive status: Background parity initialization is currently queued on this logical drive. Background parity initialization will start when I/O is performed on the drive. When background parity initialization completes, the performance of the logical drive will improve.";
+const std::string LD_R2A = "Logical drive status: The logical drive is disabled from a SCSI ID conflict.";
+const std::string LD_R2B = "Logical drive status: A physical drive is improperly connected. To correct this problem, check the data and power connections to the physical drive.";
+const std::string LD_R2C = "Logical drive status: The current array controller is performing capacity expansion, extension, or migration on this logical drive.";
+const std::string LD_R2D = "Logical drive status: This logical drive has failed and cannot be used. All data on this logical drive has been lost.";
+const std::string LD_R2E = "Logical drive status: This logical drive is unsupported on this controller. Host access to this volume is denied. Volume may still be deleted/reconfigured with data loss.";
+const std::string LD_R2F = "Logical drive status: A hardware device has overheated.";
+const std::string LD_R2G = "Logical drive status: A hardware device is overheating.";
+const std::string LD_R2H = "Logical drive status: The current array controller has a bad or missing drive. This logical drive is operating in interim recovery mode with reduced performance and a further physical drive failure may result in data loss depending on the fault tolerance.";
+const std::string LD_R2I = "Logical drive status: The logical drive is not configured.";
+const std::string LD_R2J = "Logical drive status: The logical drive is not yet available.";
+const std::string LD_R2K = "Logical drive status: The logical drive is offline from being ejected.";
+const std::string LD_R2L = "Logical drive status: The logical drive is offline from having an erase in progress.";
+const std::string LD_R2M = "Logical drive status: The logical drive is queued for erase.";
+const std::string LD_R2N = "Drive Offline due to Erase Operation: The logical drive is offline from having an erase in progress.";
+const std::string LD_R2O = "Logical drive status: The logical drive is queued for expansion";
+const std::string LD_R2P = "Logical drive status: The logical drive is queued for rebuilding";
+const std::string LD_R2Q = "Logical drive status: The array controller is rebuilding this logical drive";
+const std::string LD_R2R = "Logical drive status: A physical drive has been incorrectly replaced. Return the original drive to its slot and replace the drive that failed.";
+const std::string LD_R2S = "Logical drive status: This logical drive is offline. Encryption is turned off for the encrypted volume.";
+const std::string LD_R2T = "Logical drive status: Plaintext logical drive rejected in encryption mode.";
+const std::string LD_R2U = "Logical drive status: Performing encryption migration from plaintext to encrypted text.";
+const std::string LD_R2V = "Logical drive status: Performing encryption rekey.";
+const std::string LD_R2W = "Logical drive status: Converting plaintext to encrypted text requested.";
+const std::string LD_R2X = "Logical drive status: Encryption rekey requested.";
+const std::string LD_R2Y = "Logical drive status: Offline because it is encrypted and has no key.";
+const std::string LD_R3 = "Logical drive status: This logical drive has a high physical drive count as well as a high strip size value such that a controller lock up could occur. It is recommended that the stripe size be migrated to a lower value.";
+const std::string LD_R4 = "Redundant Path Failure: The logical drive is degraded due to the loss of a redundant path.";
+const std::string LD_R5 = "This logical drive has a high physical drive count as well as a high strip size value such that a controller lock up could occur. It is recommended that the stripe size be migrated to a lower value.";
+const std::string LD_R6 = "This logical drive is hidden and not accessible from the operating system.";
+const std::string LD_R7 = "This logical drive is a backup drive whose primary drive cannot be matched. This may happen after settings are changed on the primary drive.";
+const std::string LD_R8 = "Logical drive status: This logical drive is not aligned to the array's optimal physical drive block size. Performance of this logical drive will be degraded until it is re-aligned using the Zenta Storage Administrator.";
+const std::string LD_R9 = "The controller is waiting for an encryption key to unlock this encrypted logical drive.";
+const std::string LD_R10 = "This logical drive is using a volatile key.";
+const std::string LD_R11 = "This logical drive has Unrecoverable Media Errors Detected on Drives during previous Rebuild or Background Surface Analysis (ARM) scan.\nErrors will be fixed automatically when the sector(s) are overwritten.\nBackup and Restore are recommended.";
+// clang-format on
+
+const std::string LOCKUP = "Controller lockup error";
+const std::string REMEDY =
+    ": Restart the server and run a diagnostic report.  Install the latest version of controller "
+    "firmware.  If the condition persists, the controller may need to be replaced or require "
+    "service.";
+
+const char *const FAILED_CONTROLLER = "ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER";
+const char *const ENCLOSURE = "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE";
+const char *const ARRAY = "ATTR_VALUE_TYPE_ARRAY";
+const char *const PHYSICAL = "ATTR_VALUE_TYPE_PHYSICAL_DRIVE";
+const char *const NON_RAID = "ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE";
+const char *const LOGICAL = "ATTR_VALUE_TYPE_LOGICAL_DRIVE";
+
+struct Case {
+    const char *name;
+    Texts attributes;
+    Expected messages;
+};
+
+WalkTest::WalkDevicePtr deviceWith(const std::string &type, const Texts &attributes) {
+    WalkTest::WalkDevicePtr device = WalkTest::walkDevice(type, "D:1");
+    for (const auto &each : attributes)
+        device->set(each.first, each.second);
+    return device;
+}
+
+Expected statusOf(const Core::DevicePtr &device) {
+    Common::map<std::string, std::string> messages;
+    PLN::analyzeDeviceStatus(device, messages);
+    Expected all;
+    for (Common::map<std::string, std::string>::iterator it = messages.begin();
+         it != messages.end(); ++it)
+        all[it->first] = it->second;
+    return all;
+}
+
+void expectCases(const std::string &type, const std::vector<Case> &cases) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.messages, statusOf(deviceWith(type, c.attributes)));
+    }
+}
+
+} // namespace
+
+// Devices without a rule set, or without a type, add nothing, and entries
+// the caller had stay as they were; a produced text replaces the value of
+// an equal key.
+TEST(StatusRules, OtherTypesAddNothingAndEarlierEntriesStay) {
+    for (const char *type :
+         {"", "ATTR_VALUE_TYPE_PORT", "ATTR_VALUE_TYPE_HBA", "attr_value_type_array"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(Expected(),
+                  statusOf(deviceWith(type, {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"}})));
+    }
+    EXPECT_EQ(Expected(), statusOf(Core::DevicePtr()));
+
+    Common::map<std::string, std::string> messages;
+    messages["Earlier"] = "Info";
+    messages[AR_R1A] = "Info";
+    PLN::analyzeDeviceStatus(deviceWith(ARRAY, {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"}}),
+                             messages);
+    EXPECT_EQ(2u, messages.size());
+    EXPECT_EQ("Info", messages["Earlier"]);
+    EXPECT_EQ("Critical", messages[AR_R1A]);
+}
+
+// The lists enter the map Critical, then Warning, then Info: repeated texts
+// are one entry, a text with two severities keeps the later, the walk is in
+// byte order of the texts, and unknown severities are dropped.
+TEST(StatusRules, ListsMergeIntoTheMap) {
+    PLN::StatusMessageLists lists;
+    PLN::addStatusMessage(lists, "b", "Critical");
+    PLN::addStatusMessage(lists, "a", "Warning");
+    PLN::addStatusMessage(lists, "a", "Warning");
+    PLN::addStatusMessage(lists, "c", "Critical");
+    PLN::addStatusMessage(lists, "c", "Warning");
+    PLN::addStatusMessage(lists, "B", "Info");
+    PLN::addStatusMessage(lists, "b", "Info");
+    PLN::addStatusMessage(lists, "d", "critical");
+    PLN::addStatusMessage(lists, "e", "");
+    Common::map<std::string, std::string> messages;
+    messages["Z"] = "Warning";
+    PLN::enterStatusMessages(lists, messages);
+    std::vector<std::pair<std::string, std::string>> walked;
+    for (Common::map<std::string, std::string>::iterator it = messages.begin();
+         it != messages.end(); ++it)
+        walked.push_back({it->first, it->second});
+    EXPECT_EQ(
+        (std::vector<std::pair<std::string, std::string>>{
+            {"B", "Info"}, {"Z", "Warning"}, {"a", "Warning"}, {"b", "Info"}, {"c", "Warning"}}),
+        walked);
+}
+
+// No rule table gives one text two severities, so no Critical can be shown
+// as a lesser one by the merge; texts shared between sets share a severity.
+TEST(StatusRules, NoTextHasTwoSeverities) {
+    std::map<std::string, PLN::StatusSeverity> seen;
+    std::size_t rows = 0;
+    for (const PLN::StatusRuleSet &set : PLN::statusRuleSets()) {
+        if (set.chains == nullptr)
+            continue;
+        for (const PLN::StatusChain &chain : *set.chains)
+            for (const PLN::StatusRule &rule : chain.rows) {
+                ++rows;
+                auto found = seen.emplace(rule.message, rule.severity);
+                EXPECT_TRUE(found.first->second == rule.severity) << rule.message;
+            }
+    }
+    EXPECT_EQ(104u, rows) << "every row of the tables is counted";
+}
+
+// Exactly one message per failed controller; the lockup text in its three
+// forms, the code read as a 16-bit number with sign and wrap.
+TEST(StatusRules, FailedController) {
+    expectCases(FAILED_CONTROLLER,
+                {
+                    {"no code",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"}},
+                     {{LOCKUP, "Critical"}}},
+                    {"code 0",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", "0"}},
+                     {{LOCKUP + REMEDY, "Critical"}}},
+                    {"code without digits",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", "none"}},
+                     {{LOCKUP + REMEDY, "Critical"}}},
+                    {"code 4660",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", "4660"}},
+                     {{LOCKUP + " (code: 1234h)" + REMEDY, "Critical"}}},
+                    {"code 255",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", " 255"}},
+                     {{LOCKUP + " (code: 00FFh)" + REMEDY, "Critical"}}},
+                    {"code 65535",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", "65535"}},
+                     {{LOCKUP + " (code: FFFFh)" + REMEDY, "Critical"}}},
+                    {"code -1",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", "-1"}},
+                     {{LOCKUP + " (code: FFFFh)" + REMEDY, "Critical"}}},
+                    {"code 65536 wraps to 0",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_LOCKED_UP"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", "65536"}},
+                     {{LOCKUP + REMEDY, "Critical"}}},
+                    {"driver conflict",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_SYS_PQI_DRIVER_CONFLICT"}},
+                     {{FC_R1B, "Critical"}}},
+                    {"missing node",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_MISSING_NODE"}},
+                     {{FC_R1C, "Critical"}}},
+                    {"communication",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_COMMUNICATION_FAILED"}},
+                     {{FC_R1D, "Critical"}}},
+                    {"offline",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OFFLINE"}},
+                     {{FC_R1E, "Critical"}}},
+                    {"power off",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_POWEROFF"}},
+                     {{FC_R1F, "Critical"}}},
+                    {"unknown, code ignored",
+                     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_UNKNOWN"},
+                      {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE", "7"}},
+                     {{FC_R1G, "Critical"}}},
+                    {"no status", {}, {}},
+                });
+}
+
+TEST(StatusRules, StorageEnclosure) {
+    expectCases(
+        ENCLOSURE,
+        {
+            {"cabling",
+             {{"ATTR_NAME_MULTI_DOMAIN_STATUS",
+               "ATTR_VALUE_MULTI_DOMAIN_STATUS_CABLING_NOT_RECOMMENDED"}},
+             {{EN_R1A, "Warning"}}},
+            {"path",
+             {{"ATTR_NAME_MULTI_DOMAIN_STATUS", "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"}},
+             {{EN_R1B, "Warning"}}},
+            {"power supply",
+             {{"ATTR_NAME_POWER_SUPPLY_STATUS",
+               "ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT_DEGRADED"}},
+             {{EN_R2, "Warning"}}},
+            {"hot",
+             {{"ATTR_NAME_TEMPERATURE_STATUS", "ATTR_VALUE_TEMPERATURE_STATUS_WARNING_CONDITION"}},
+             {{EN_R3B, "Warning"}}},
+            {"fan failed",
+             {{"ATTR_NAME_FAN_STATUS", "ATTR_VALUE_FAN_STATUS_FAILURE"}},
+             {{EN_R4A, "Critical"}}},
+            {"critical temperature and degraded fan",
+             {{"ATTR_NAME_TEMPERATURE_STATUS", "ATTR_VALUE_TEMPERATURE_STATUS_CRITICAL_CONDITION"},
+              {"ATTR_NAME_FAN_STATUS", "ATTR_VALUE_FAN_STATUS_DEGRADED"}},
+             {{EN_R3A, "Critical"}, {EN_R4B, "Warning"}}},
+            {"all four",
+             {{"ATTR_NAME_MULTI_DOMAIN_STATUS", "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"},
+              {"ATTR_NAME_POWER_SUPPLY_STATUS",
+               "ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT_DEGRADED"},
+              {"ATTR_NAME_TEMPERATURE_STATUS", "ATTR_VALUE_TEMPERATURE_STATUS_WARNING_CONDITION"},
+              {"ATTR_NAME_FAN_STATUS", "ATTR_VALUE_FAN_STATUS_DEGRADED"}},
+             {{EN_R1B, "Warning"}, {EN_R2, "Warning"}, {EN_R3B, "Warning"}, {EN_R4B, "Warning"}}},
+            {"healthy",
+             {{"ATTR_NAME_MULTI_DOMAIN_STATUS", "ATTR_VALUE_MULTI_DOMAIN_STATUS_OK"},
+              {"ATTR_NAME_FAN_STATUS", "ATTR_VALUE_FAN_STATUS_OK"},
+              {"ATTR_NAME_TEMPERATURE_STATUS", "ATTR_VALUE_TEMPERATURE_STATUS_OK"}},
+             {}},
+        });
+}
+
+TEST(StatusRules, Array) {
+    expectCases(
+        ARRAY,
+        {
+            {"failed with gaps and path failure",
+             {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"},
+              {"ATTR_NAME_ARRAY_HAS_GAPS", "ATTR_VALUE_ARRAY_HAS_GAPS_TRUE"},
+              {"ATTR_NAME_MULTI_DOMAIN_STATUS", "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"}},
+             {{AR_R1A, "Critical"}, {AR_R2, "Warning"}, {AR_R3, "Warning"}}},
+            {"erasing",
+             {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_HAS_ERASING_DRIVE"}},
+             {{AR_R1B, "Warning"}}},
+            {"initialising",
+             {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_HAS_INITIALIZING_LOGICAL_DRIVE"}},
+             {{AR_R1C, "Info"}}},
+            {"small spare",
+             {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_SPARE_DRIVE_SIZE_TOO_SMALL"}},
+             {{AR_R1D, "Warning"}}},
+            {"primary, unaligned suppressed",
+             {{"ATTR_NAME_ARRAY_TYPE", "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_PRIMARY"},
+              {"ATTR_NAME_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES",
+               "ATTR_VALUE_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES_TRUE"}},
+             {{AR_R4A, "Info"}}},
+            {"backup, unaligned suppressed",
+             {{"ATTR_NAME_ARRAY_TYPE", "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP"},
+              {"ATTR_NAME_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES",
+               "ATTR_VALUE_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES_TRUE"}},
+             {{AR_R4B, "Info"}}},
+            {"orphan, unaligned suppressed",
+             {{"ATTR_NAME_ARRAY_TYPE", "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP_ORPHAN"},
+              {"ATTR_NAME_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES",
+               "ATTR_VALUE_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES_TRUE"}},
+             {{AR_R4C, "Warning"}}},
+            {"unaligned",
+             {{"ATTR_NAME_ARRAY_TYPE", "ATTR_VALUE_ARRAY_TYPE_DATA"},
+              {"ATTR_NAME_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES",
+               "ATTR_VALUE_ARRAY_HAS_UNALIGNED_LOGICAL_DRIVES_TRUE"}},
+             {{AR_R4D, "Warning"}}},
+            {"ok", {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"}}, {}},
+        });
+}
+
+// One case table for both drive types: a drive on an array controller and
+// one behind a non-RAID adapter give the same messages.
+TEST(StatusRules, PhysicalDriveStatusWearAndHealth) {
+    const std::string E = "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS";
+    const std::vector<Case> cases = {
+        {"ok", {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"}}, {}},
+        {"failed, erase not read",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"},
+          {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ERASING"}},
+         {{PD_R1A, "Critical"}}},
+        {"erasing",
+         {{"ATTR_NAME_STATUS", E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ERASING"}},
+         {{PD_R1B, "Warning"}}},
+        {"queued",
+         {{"ATTR_NAME_STATUS", E},
+          {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_QUEUED_FOR_ERASE"}},
+         {{PD_R1C, "Warning"}}},
+        {"completed",
+         {{"ATTR_NAME_STATUS", E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_COMPLETED"}},
+         {{PD_R1D, "Warning"}}},
+        {"aborted",
+         {{"ATTR_NAME_STATUS", E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ABORTED"}},
+         {{PD_R1E, "Warning"}}},
+        {"erase failed",
+         {{"ATTR_NAME_STATUS", E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_FAILED"}},
+         {{PD_R1F, "Warning"}}},
+        {"sanitize failed",
+         {{"ATTR_NAME_STATUS", E},
+          {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_SANITIZE_FAILED"}},
+         {{PD_R1G, "Warning"}}},
+        {"restricted sanitize failed",
+         {{"ATTR_NAME_STATUS", E},
+          {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_RESTRICTED_SANITIZE_FAILED"}},
+         {{PD_R1H, "Warning"}}},
+        {"erase status absent", {{"ATTR_NAME_STATUS", E}}, {{PD_R1I, "Warning"}}},
+        {"erase status other",
+         {{"ATTR_NAME_STATUS", E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_NONE"}},
+         {{PD_R1I, "Warning"}}},
+        {"not supported",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_SUPPORTED"}},
+         {{PD_R1J, "Critical"}}},
+        {"predictive",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_PREDICTIVE_FAILURE"}},
+         {{PD_R1K, "Warning"}}},
+        {"rebuilding",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_REBUILDING"}},
+         {{PD_R1L, "Warning"}}},
+        {"size not valid",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_SIZE_NOT_VALID"}},
+         {{PD_R1M, "Warning"}}},
+        {"wearout wins",
+         {{"ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT",
+           "ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_TRUE"},
+          {"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"},
+          {"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+           "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_5PERCENT"}},
+         {{PDW_R3A, "Warning"}}},
+        {"56 days and 5 %",
+         {{"ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT",
+           "ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_FALSE"},
+          {"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"},
+          {"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+           "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_5PERCENT"}},
+         {{PDW_R3B, "Info"}}},
+        {"56 days and 2 %",
+         {{"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"},
+          {"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+           "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_2PERCENT"}},
+         {{PDW_R3C, "Info"}}},
+        {"56 days alone",
+         {{"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"},
+          {"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+           "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_NONE"}},
+         {{PDW_R3D, "Info"}}},
+        {"5 % alone",
+         {{"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_FALSE"},
+          {"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+           "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_5PERCENT"}},
+         {{PDW_R3E, "Info"}}},
+        {"2 % alone",
+         {{"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+           "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_2PERCENT"}},
+         {{PDW_R3F, "Info"}}},
+        {"every independent flag",
+         {{"ATTR_NAME_MULTI_DOMAIN_STATUS", "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"},
+          {"ATTR_NAME_UNSUPPORTED_CONFIG_MEMBER", "ATTR_VALUE_UNSUPPORTED_CONFIG_MEMBER_TRUE"},
+          {"ATTR_NAME_EXINFO_LOG_FULL", "ATTR_VALUE_EXINFO_LOG_FULL_TRUE"},
+          {"ATTR_NAME_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD",
+           "ATTR_VALUE_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD_TRUE"},
+          {"ATTR_NAME_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD",
+           "ATTR_VALUE_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD_TRUE"},
+          {"ATTR_NAME_WARNING_DEVICE_RELIABILITY_DEGRADED",
+           "ATTR_VALUE_WARNING_DEVICE_RELIABILITY_DEGRADED_TRUE"},
+          {"ATTR_NAME_WARNING_MEDIA_IN_READ_ONLY_MODE",
+           "ATTR_VALUE_WARNING_MEDIA_IN_READ_ONLY_MODE_TRUE"},
+          {"ATTR_NAME_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED",
+           "ATTR_VALUE_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED_TRUE"}},
+         {{PDW_R1, "Warning"},
+          {PDW_R2, "Warning"},
+          {PDW_R4, "Warning"},
+          {PDW_R5, "Warning"},
+          {PDW_R6, "Warning"},
+          {PDW_R7, "Warning"},
+          {PDW_R8, "Warning"},
+          {PDW_R9, "Warning"}}},
+        {"path ok", {{"ATTR_NAME_MULTI_DOMAIN_STATUS", "ATTR_VALUE_MULTI_DOMAIN_STATUS_OK"}}, {}},
+        {"firmware with revision",
+         {{"ATTR_NAME_DRIVE_REQUIRES_FW_UPDATE", "ATTR_VALUE_DRIVE_REQUIRES_FW_UPDATE_TRUE"},
+          {"ATTR_NAME_DRIVE_MODEL", "KR 1200"},
+          {"ATTR_NAME_MIN_GOOD_FIRMWARE_REVISION", "HPD4"}},
+         {{"Firmware update recommended. Drive model: KR 1200. Minimum required firmware version: "
+           "HPD4",
+           "Warning"}}},
+        {"firmware without revision",
+         {{"ATTR_NAME_DRIVE_REQUIRES_FW_UPDATE", "ATTR_VALUE_DRIVE_REQUIRES_FW_UPDATE_TRUE"},
+          {"ATTR_NAME_DRIVE_MODEL", "KR 1200"}},
+         {{"Firmware update recommended. Drive model: KR 1200", "Warning"}}},
+        {"firmware without model",
+         {{"ATTR_NAME_DRIVE_REQUIRES_FW_UPDATE", "ATTR_VALUE_DRIVE_REQUIRES_FW_UPDATE_TRUE"}},
+         {{"Firmware update recommended. Drive model: ", "Warning"}}},
+        {"firmware not needed",
+         {{"ATTR_NAME_DRIVE_REQUIRES_FW_UPDATE", "ATTR_VALUE_DRIVE_REQUIRES_FW_UPDATE_FALSE"},
+          {"ATTR_NAME_DRIVE_MODEL", "KR 1200"}},
+         {}},
+        {"masked and drive keys",
+         {{"ATTR_NAME_MASKED_FROM_HBA_HAS_RIS", "ATTR_VALUE_MASKED_FROM_HBA_HAS_RIS_TRUE"},
+          {"ATTR_NAME_ENCRYPTION_ENABLED_DRIVE_HAS_BAD_KEY",
+           "ATTR_VALUE_ENCRYPTION_ENABLED_DRIVE_HAS_BAD_KEY_TRUE"},
+          {"ATTR_NAME_ENCRYPTION_UNABLE_TO_DECRYPT_KEK",
+           "ATTR_VALUE_ENCRYPTION_UNABLE_TO_DECRYPT_KEK_TRUE"},
+          {"ATTR_NAME_ENCRYPTION_KEK_NOT_FOUND", "ATTR_VALUE_ENCRYPTION_KEK_NOT_FOUND_TRUE"},
+          {"ATTR_NAME_ENCRYPTION_KEK_NOT_RETRIEVED_FROM_YDRT_CONNECTION_ISSUE",
+           "ATTR_VALUE_ENCRYPTION_KEK_NOT_RETRIEVED_FROM_YDRT_CONNECTION_ISSUE_TRUE"}},
+         {{PDA_R4, "Warning"},
+          {PDA_R5, "Critical"},
+          {PDA_R6, "Critical"},
+          {PDA_R7, "Critical"},
+          {PDA_R8, "Critical"}}},
+        {"sanitize locks",
+         {{"ATTR_NAME_SANITIZE_LOCK_ANTIFREEZE_ERROR",
+           "ATTR_VALUE_SANITIZE_LOCK_ANTIFREEZE_ERROR_TRUE"},
+          {"ATTR_NAME_SANITIZE_LOCK_FREEZE_ERROR", "ATTR_VALUE_SANITIZE_LOCK_FREEZE_ERROR_TRUE"}},
+         {{PDA_R9, "Warning"}, {PDA_R10, "Warning"}}},
+        {"sanitize lock false",
+         {{"ATTR_NAME_SANITIZE_LOCK_FREEZE_ERROR", "ATTR_VALUE_SANITIZE_LOCK_FREEZE_ERROR_FALSE"}},
+         {}},
+        {"authentication without a maker controller",
+         {{"ATTR_NAME_DRIVE_AUTHENTICATION_STATUS", "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"},
+          {"ATTR_NAME_CARRIER_AUTHENTICATION_STATUS",
+           "ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_FAIL"}},
+         {}},
+    };
+    expectCases(PHYSICAL, cases);
+    expectCases(NON_RAID, cases);
+}
+
+// Authentication failures count only under a controller whose vendor id is
+// the maker's, in its exact form.
+TEST(StatusRules, PhysicalDriveAuthenticationUnderTheMakersController) {
+    const std::string D = "ATTR_NAME_DRIVE_AUTHENTICATION_STATUS";
+    const std::string C = "ATTR_NAME_CARRIER_AUTHENTICATION_STATUS";
+    struct Row {
+        const char *vendor; // null: the controller has none
+        Texts drive;
+        Expected messages;
+    };
+    const std::vector<Row> rows = {
+        {"Varnis  ", {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"}}, {{PDA_R1A, "Warning"}}},
+        {"Norvik",
+         {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL_RESULT0"}},
+         {{PDA_R1B, "Warning"}}},
+        {"Varnis",
+         {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL_RESULT1"}},
+         {{PDA_R1C, "Warning"}}},
+        {"Varnis",
+         {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_OK"},
+          {C, "ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_NOT_APPLICABLE_OK"}},
+         {}},
+        {"Varnis",
+         {{C, "ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_NO_COMMUNICATION"}},
+         {{PDA_R2A, "Warning"}}},
+        {"Varnis",
+         {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"},
+          {C, "ATTR_VALUE_CARRIER_AUTHENTICATION_STATUS_FAIL"}},
+         {{PDA_R1A, "Warning"}, {PDA_R2B, "Warning"}}},
+        {"VARNIS", {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"}}, {}},
+        {"norvik", {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"}}, {}},
+        {"Norvik Array", {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"}}, {}},
+        {nullptr, {{D, "ATTR_VALUE_DRIVE_AUTHENTICATION_STATUS_FAIL"}}, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.vendor == nullptr ? "no vendor id" : row.vendor);
+        Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+        WalkTest::WalkDevicePtr controller =
+            WalkTest::under(root, WalkTest::walkDevice("ATTR_VALUE_TYPE_ARRAY_CONTROLLER", "AC:1"));
+        controller->set("ATTR_NAME_CONTROLLER_NAME", "ATTR_VALUE_CONTROLLER_NAME_KR8");
+        if (row.vendor != nullptr)
+            controller->set("ATTR_NAME_CONTROLLER_VENDOR_ID", row.vendor);
+        WalkTest::WalkDevicePtr port =
+            WalkTest::under(controller, WalkTest::walkDevice("ATTR_VALUE_TYPE_PORT", "P:1"));
+        EXPECT_EQ(row.messages, statusOf(WalkTest::under(port, deviceWith(PHYSICAL, row.drive))));
+    }
+}
+
+// The owning controller: the device itself, its nearest ancestor with the
+// controller name, or the top of the tree; the vendor test reads that one.
+TEST(StatusRules, OwningControllerAndVendor) {
+    namespace PS = OSTRAPERSONALITY;
+    Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+    root->addAttribute(Core::AttributePair("ATTR_NAME_CONTROLLER_VENDOR_ID",
+                                           Core::AttributeValue(std::string("Varnis"))));
+    WalkTest::WalkDevicePtr controller =
+        WalkTest::under(root, WalkTest::walkDevice("ATTR_VALUE_TYPE_ARRAY_CONTROLLER", "AC:1"));
+    controller->set("ATTR_NAME_CONTROLLER_NAME", "ATTR_VALUE_CONTROLLER_NAME_KR8");
+    controller->set("ATTR_NAME_CONTROLLER_VENDOR_ID", "\tNorvik \0"s);
+    WalkTest::WalkDevicePtr drive =
+        WalkTest::under(controller, WalkTest::walkDevice(PHYSICAL, "PD:1"));
+    WalkTest::WalkDevicePtr adapter =
+        WalkTest::under(root, WalkTest::walkDevice("ATTR_VALUE_TYPE_HBA", "H:1"));
+    WalkTest::WalkDevicePtr loose =
+        WalkTest::under(adapter, WalkTest::walkDevice(NON_RAID, "PD:2"));
+
+    EXPECT_EQ(controller.get(), PS::findControllerAncestor(drive).get());
+    EXPECT_EQ(controller.get(), PS::findControllerAncestor(controller).get());
+    EXPECT_EQ(root.get(), PS::findControllerAncestor(loose).get());
+    EXPECT_EQ(root.get(), PS::findControllerAncestor(root).get());
+    EXPECT_TRUE(PS::isOwnVendorController(drive));
+    EXPECT_TRUE(PS::isOwnVendorController(controller));
+    EXPECT_TRUE(PS::isOwnVendorController(loose)) << "the root's own vendor id decides";
+    EXPECT_FALSE(PS::isOwnVendorController(Core::DevicePtr()));
+    WalkTest::WalkDevicePtr alone = WalkTest::walkDevice(PHYSICAL, "PD:3");
+    alone->set("ATTR_NAME_CONTROLLER_NAME", "ATTR_VALUE_CONTROLLER_NAME_KR8");
+    EXPECT_EQ(alone.get(), PS::findControllerAncestor(alone).get());
+    EXPECT_FALSE(PS::isOwnVendorController(alone));
+
+    // A parent that is no shared device (a child of a loose device) ends
+    // the walk where it is.
+    WalkTest::WalkDevicePtr top = WalkTest::walkDevice("ATTR_VALUE_TYPE_HBA", "H:2");
+    WalkTest::WalkDevicePtr below = WalkTest::under(top, WalkTest::walkDevice(PHYSICAL, "PD:4"));
+    EXPECT_EQ(below.get(), PS::findControllerAncestor(below).get());
+    EXPECT_FALSE(PS::isOwnVendorController(below));
+}
+
+TEST(StatusRules, LogicalDrive) {
+    const std::string P = "ATTR_NAME_PARITY_INITIALIZATION_STATUS";
+    const std::string S = "ATTR_NAME_STATUS";
+    const std::string E = "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS";
+    const std::string LOCKUP_STATE = "ATTR_VALUE_STATE_POTENTIAL_STRIPE_SIZE_LOCK_UP";
+    expectCases(
+        LOGICAL,
+        {
+            {"rpi without parity status", {{S, "ATTR_VALUE_STATUS_RPI_IN_PROGRESS"}}, {}},
+            {"rpi in progress",
+             {{S, "ATTR_VALUE_STATUS_RPI_IN_PROGRESS"},
+              {P, "ATTR_VALUE_PARITY_INITIALIZATION_STATUS_COMPLETED"}},
+             {{LD_R1A, "Warning"}}},
+            {"rpi queued, parity in progress",
+             {{S, "ATTR_VALUE_STATUS_RPI_QUEUED"},
+              {P, "ATTR_VALUE_PARITY_INITIALIZATION_STATUS_IN_PROGRESS"}},
+             {{LD_R1B, "Warning"}}},
+            {"parity in progress",
+             {{S, "ATTR_VALUE_STATUS_OK"},
+              {P, "ATTR_VALUE_PARITY_INITIALIZATION_STATUS_IN_PROGRESS"}},
+             {{LD_R1C, "Info"}}},
+            {"failed, parity not started",
+             {{S, "ATTR_VALUE_STATUS_FAILED"},
+              {P, "ATTR_VALUE_PARITY_INITIALIZATION_STATUS_NOT_STARTED"}},
+             {{LD_R1D, "Info"}, {LD_R2D, "Critical"}}},
+            {"scsi id",
+             {{S, "ATTR_VALUE_STATUS_DISABLED_FROM_SCSI_ID_CONFLICT"}},
+             {{LD_R2A, "Critical"}}},
+            {"interim recovery",
+             {{S, "ATTR_VALUE_STATUS_INTERIM_RECOVERY"}},
+             {{LD_R2H, "Warning"}}},
+            {"erase, no erase status", {{S, E}}, {{LD_R2L, "Warning"}}},
+            {"erase queued",
+             {{S, E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_QUEUED_FOR_ERASE"}},
+             {{LD_R2M, "Warning"}}},
+            {"erasing",
+             {{S, E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ERASING"}},
+             {{LD_R2N, "Warning"}}},
+            {"rebuilding", {{S, "ATTR_VALUE_STATUS_RECOVERING"}}, {{LD_R2Q, "Warning"}}},
+            {"encryption off",
+             {{S, "ATTR_VALUE_STATUS_ENCRYPTED_VOLUME_ENCRYPTION_OFF"}},
+             {{LD_R2S, "Critical"}}},
+            {"without key",
+             {{S, "ATTR_VALUE_STATUS_ENCRYPTED_VOLUME_WITHOUT_KEY"}},
+             {{LD_R2Y, "Info"}}},
+            {"ok, unknown, case differs", {{S, "attr_value_status_failed"}}, {}},
+            {"stripe lock-up: two texts",
+             {{"ATTR_NAME_STATE", LOCKUP_STATE}},
+             {{LD_R3, "Warning"}, {LD_R5, "Warning"}}},
+            {"hidden cache drive",
+             {{"ATTR_NAME_IS_VOLUME_HIDDEN", "ATTR_VALUE_IS_VOLUME_HIDDEN_TRUE"},
+              {"ATTR_NAME_LOGICAL_DRIVE_TYPE", "ATTR_VALUE_LOGICAL_DRIVE_TYPE_CACHE"}},
+             {}},
+            {"hidden, no type",
+             {{"ATTR_NAME_IS_VOLUME_HIDDEN", "ATTR_VALUE_IS_VOLUME_HIDDEN_TRUE"}},
+             {{LD_R6, "Info"}}},
+            {"hidden orphan",
+             {{"ATTR_NAME_IS_VOLUME_HIDDEN", "ATTR_VALUE_IS_VOLUME_HIDDEN_TRUE"},
+              {"ATTR_NAME_LOGICAL_DRIVE_TYPE",
+               "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_BACKUP_ORPHAN"}},
+             {{LD_R6, "Info"}, {LD_R7, "Warning"}}},
+            {"backup with primary",
+             {{"ATTR_NAME_LOGICAL_DRIVE_TYPE",
+               "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_BACKUP"}},
+             {}},
+            {"unaligned, keys",
+             {{"ATTR_NAME_ALIGNED", "ATTR_VALUE_ALIGNED_FALSE"},
+              {"ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT",
+               "ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT_TRUE"},
+              {"ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE",
+               "ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE_TRUE"}},
+             {{LD_R8, "Warning"}, {LD_R9, "Warning"}, {LD_R10, "Warning"}}},
+            {"volatile backup key",
+             {{"ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE",
+               "ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE_BACKUP_TRUE"},
+              {"ATTR_NAME_ALIGNED", "ATTR_VALUE_ALIGNED_TRUE"}},
+             {}},
+            {"failed with path failure and media errors",
+             {{S, "ATTR_VALUE_STATUS_FAILED"},
+              {"ATTR_NAME_MULTI_DOMAIN_STATUS", "ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE"},
+              {"ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR",
+               "ATTR_VALUE_SURFACE_ANALYSIS_UNCORRECTED_ERROR_PREVIOUS_PASS"}},
+             {{LD_R2D, "Critical"}, {LD_R4, "Warning"}, {LD_R11, "Warning"}}},
+            {"media errors both passes",
+             {{"ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR",
+               "ATTR_VALUE_SURFACE_ANALYSIS_UNCORRECTED_ERROR_BOTH_PASSES"}},
+             {{LD_R11, "Warning"}}},
+            {"no media errors",
+             {{"ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR",
+               "ATTR_VALUE_SURFACE_ANALYSIS_UNCORRECTED_ERROR_NONE"}},
+             {}},
+        });
+    // The media error text has three lines.
+    EXPECT_EQ(2, std::count(LD_R11.begin(), LD_R11.end(), '\n'));
+}
