@@ -160,7 +160,7 @@ uint32_t cacheMemory(const Reply &cacheStatus, size_t offset) {
            << (cacheByte(cacheStatus, CACHE_SHIFT_FACTOR) & 31u);
 }
 
-unsigned setBits(uint32_t value) {
+unsigned cacheSetBits(uint32_t value) {
     unsigned count = 0;
     for (; value != 0; value &= value - 1)
         ++count;
@@ -175,14 +175,14 @@ std::string ratioText(unsigned read, unsigned write) {
     return text;
 }
 
-std::string decimal(uint32_t value) {
+std::string cacheDecimal(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%u", value);
     return text;
 }
 
 void publishDecimal(Core::Device &device, const char *name, uint32_t value) {
-    publishText(device, name, decimal(value));
+    publishText(device, name, cacheDecimal(value));
 }
 
 // Operations supported, and a controller that is no software RAID or has a
@@ -236,12 +236,13 @@ void publishBatteries(Schema::ArrayController &controller, const Reply &cacheSta
         battery = code == 1 || code == 12 ? "ATTR_VALUE_BATTERY_STATUS_NOT_FULLY_CHARGED"
                                           : "ATTR_VALUE_BATTERY_STATUS_OK";
     } else {
-        const unsigned required = cacheDword(cacheStatus, CACHE_FIXED_STRUCTURE_LENGTH) <=
-                                          CACHE_INSTALLED_BATTERIES_LENGTH
-                                      ? count
-                                      : setBits(cacheWord(cacheStatus, CACHE_INSTALLED_BATTERIES));
-        battery = setBits(good) < required ? "ATTR_VALUE_BATTERY_STATUS_NOT_FULLY_CHARGED"
-                                           : "ATTR_VALUE_BATTERY_STATUS_OK";
+        const unsigned required =
+            cacheDword(cacheStatus, CACHE_FIXED_STRUCTURE_LENGTH) <=
+                    CACHE_INSTALLED_BATTERIES_LENGTH
+                ? count
+                : cacheSetBits(cacheWord(cacheStatus, CACHE_INSTALLED_BATTERIES));
+        battery = cacheSetBits(good) < required ? "ATTR_VALUE_BATTERY_STATUS_NOT_FULLY_CHARGED"
+                                                : "ATTR_VALUE_BATTERY_STATUS_OK";
     }
     publishText(controller, CacheIds::ATTR_NAME_BATTERY_STATUS, battery);
 }
