@@ -93,6 +93,52 @@ void demoNvmeDrive(Sim::SimMachine &sim) {
 // password: no report member or log line may show it.
 const char *const DEMO_PASSWORD_SENTINEL = "Q7#Z";
 
+// The cache status and the out-of-band management of a controller: the one
+// in slot 2 has a battery-backed cache of 4 MiB (one battery, a 25/75 split)
+// and an unchanged MCTP interface; the other a cache without battery backing
+// and a PBSI interface pending in place of MCTP, so it needs a reboot.
+void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
+    using Sim::Bmic::putLe;
+    const bool backed = slot == 2;
+    Sim::Bytes cache(512, 0);
+    putLe(cache, 16, 512, 4);
+    putLe(cache, 24, 228, 4);
+    putLe(cache, 32, 0x1, 4); // configured and enabled
+    cache[210] = 1;
+    if (backed) {
+        putLe(cache, 4, 1024, 2);
+        putLe(cache, 6, 3072, 2);
+        putLe(cache, 38, 4096, 2);
+        putLe(cache, 40, 1, 2);
+        putLe(cache, 42, 0x1, 2);
+        cache[224] = 25;
+        cache[225] = 75;
+        cache[226] = 10;
+        cache[227] = 90;
+    } else {
+        putLe(cache, 38, 2048, 2);
+        putLe(cache, 218, 2048, 2);
+        cache[224] = 100;
+    }
+    c.setBmicReply(0xC1, cache);
+
+    Sim::Bytes message(256, 0);
+    const uint8_t halves[8] = {
+        0x02, 0x06, 0x20, 0x00, uint8_t(backed ? 0x02 : 0x01), uint8_t(backed ? 0x06 : 0x0B),
+        0x20, 0x00};
+    for (size_t i = 0; i < sizeof(halves); ++i)
+        message[i] = halves[i];
+    c.setBmicReply(0x80, 0x60000, 0, message);
+    Sim::Bytes i2c(256, 0);
+    i2c[0] = 0x50;
+    i2c[1] = 0x0A; // 100 kHz, clock stretching
+    c.setBmicReply(0x80, 0x10000, 0, i2c);
+    Sim::Bytes mctp(256, 0);
+    mctp[0] = 0x08;
+    mctp[1] = 0x05;
+    c.setBmicReply(0x80, 0x20000, 0, mctp);
+}
+
 // What the controller information read asks of a controller: the identify
 // fields (firmware revisions 7.42, pending 7.52-1 past a fixed length of
 // 1000, vendor, product and family ids, the maximum stripes, ZentaArray mode
@@ -101,8 +147,8 @@ const char *const DEMO_PASSWORD_SENTINEL = "Q7#Z";
 // initialisation and rapid rebuild, drive erase on RAID and sanitize on
 // RAID, IO bypass, VOD and the family id, driver event notification), the
 // controller parameters with the password sentinel, the MNP status, the
-// cache status, the expansion ability and the subsystem information (no
-// ports).
+// cache status and out-of-band management (demoCacheAndManagement), the
+// expansion ability and the subsystem information (no ports).
 void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify, uint8_t slot) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
@@ -133,6 +179,8 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
                              {0x8, 0x1, {0x02}},
                              {0xB, 0x1, {0x00}},
                              {0xC, 0x1, {0x00, 0x01, 0x00, 0x02}},
+                             {0xE, 0x3, {0x80, 0x1F, 0x03, 0x00, 0x00}},
+                             {0xE, 0x4, {0x02, 0x00, 0x00, 0x00}},
                              {0xE, 0x5, {0x02}},
                              {0xE, 0x6, {0x00, 0x00, 0x00}},
                          }));
@@ -149,10 +197,7 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     Sim::Bytes mnp(16, 0);
     putLe(mnp, 4, 30, 2);
     c.setBmicReply(0x72, mnp);
-    Sim::Bytes cache(512, 0);
-    putLe(cache, 16, 512, 4);
-    cache[210] = 1;
-    c.setBmicReply(0xC1, cache);
+    demoCacheAndManagement(c, slot);
     Sim::Bytes expansion(512, 0);
     putLe(expansion, 4, 0x2000, 4);
     c.setBmicReply(0x59, expansion);

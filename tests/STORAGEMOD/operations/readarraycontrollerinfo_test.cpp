@@ -898,6 +898,8 @@ protected:
         ctrl->setBmicReply(0x72, mnp);
         ctrl->setBmicReply(0x59, Bytes(512, 0));
         ctrl->setBmicReply(0x66, Bytes(2048, 0));
+        // The model's I2C information (out-of-band sub-command 0x10000).
+        ctrl->setBmicReply(0x80, 0x10000, 0, Bytes(256, 0));
     }
 
     size_t sent(uint8_t opcode) const { return ctrl->bmicCommandsFor(opcode).size(); }
@@ -1022,12 +1024,17 @@ TEST_F(ControllerInfoRead, FamilyUnknownOnlyVersionsAndName) {
         {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
         {"ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN"},
         {"ATTR_NAME_MARKETING_NAME", "Zenta Array"},
+        // A one-item list has the empty text.
+        {"ATTR_NAME_CONTROLLER_REBOOT_STATUS", ""},
+        {"ATTR_NAME_CONTROLLER_COLD_REBOOT_REQUIRED",
+         "ATTR_VALUE_CONTROLLER_COLD_REBOOT_REQUIRED_FALSE"},
     };
     EXPECT_EQ(expected, added);
     EXPECT_EQ((std::vector<int>{0x11, 0x61}), opcodes());
 }
 
-// The bottom-up pass publishes the versions again and nothing else.
+// The bottom-up pass publishes the versions and the reboot status again and
+// nothing else.
 TEST_F(ControllerInfoRead, BottomUpPassOnlyVersions) {
     const std::map<std::string, std::string> before = attributesOf(*device);
     EXPECT_TRUE(read(Core::OperationContext::MODE_BOTTOM_UP).isSuccess());
@@ -1037,6 +1044,9 @@ TEST_F(ControllerInfoRead, BottomUpPassOnlyVersions) {
     const std::map<std::string, std::string> expected = {
         {"ATTR_NAME_FIRMWARE_VERSION", "7.42"},
         {"ATTR_NAME_FIRMWARE_VERSION_PENDING", "7.52-1"},
+        {"ATTR_NAME_CONTROLLER_REBOOT_STATUS", ""},
+        {"ATTR_NAME_CONTROLLER_COLD_REBOOT_REQUIRED",
+         "ATTR_VALUE_CONTROLLER_COLD_REBOOT_REQUIRED_FALSE"},
     };
     EXPECT_EQ(expected, added);
     EXPECT_EQ((std::vector<int>{0x11, 0x61}), opcodes());

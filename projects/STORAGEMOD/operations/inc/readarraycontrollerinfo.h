@@ -132,6 +132,84 @@ extern const char *ATTR_NAME_DWC_POLICY_NVME_SSD_HBA;
 extern const char *ATTR_VALUE_DWC_POLICY_DWC_DEFAULT;
 extern const char *ATTR_VALUE_DWC_POLICY_DWC_ENABLE;
 extern const char *ATTR_VALUE_DWC_POLICY_DWC_DISABLE;
+
+// The cache step's and the out-of-band and reboot steps' attributes, one list
+// each (defined in readarraycontrollerinfocache.cpp and
+// readarraycontrollerinfooob.cpp). Sizes are decimal texts: the plain form in
+// 512-byte sectors, the _KB form in KiB; the out-of-band addresses, endpoint,
+// bus, device and function and the cache auto revision are unsigned bytes;
+// the cache module's width and transfer rate unsigned 16-bit numbers;
+// ATTR_NAME_BATTERY_FAILED_LIST and ATTR_NAME_CONTROLLER_REBOOT_STATUS lists.
+// clang-format off
+#define VARDEX_CACHE_IDENTIFIERS(X) \
+    X(ATTR_NAME_CACHE_STATUS); \
+    X(ATTR_NAME_CACHE_STATE); \
+    X(ATTR_NAME_WAIT_FOR_CACHE_ROOM); \
+    X(ATTR_NAME_CACHE_AUTO_REVISION); \
+    X(ATTR_NAME_CACHE_BOARD_PRESENT); \
+    X(ATTR_NAME_CACHE_DISABLED); \
+    X(ATTR_NAME_FLASH_MEMORY_DETACHED); \
+    X(ATTR_NAME_FIRMWARE_CAN_WAIT_FOR_CACHE_ROOM); \
+    X(ATTR_NAME_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE); \
+    X(ATTR_NAME_DORVASTEN_SUPPORTED); \
+    X(ATTR_NAME_DORVASTEN_INSTALLED); \
+    X(ATTR_NAME_BATTERY_PACK_COUNT); \
+    X(ATTR_NAME_BATTERY_GOOD_COUNT); \
+    X(ATTR_NAME_BATTERY_STATUS); \
+    X(ATTR_NAME_BATTERY_FAILED_LIST); \
+    X(ATTR_NAME_CACHE_MODULE_MEMORY_DATA_WIDTH); \
+    X(ATTR_NAME_CACHE_MODULE_MEMORY_TRANSFER_RATE); \
+    X(ATTR_NAME_TRANSFORMATION_CACHE_SIZE); \
+    X(ATTR_NAME_TRANSFORMATION_CACHE_SIZE_KB); \
+    X(ATTR_NAME_POWERLESS_TRANSFORMATION_SUPPORT); \
+    X(ATTR_NAME_CACHE_PARITY_READ_ERRORS); \
+    X(ATTR_NAME_CACHE_PARITY_WRITE_ERRORS); \
+    X(ATTR_NAME_CACHE_SIZE_READ); \
+    X(ATTR_NAME_CACHE_SIZE_READ_KB); \
+    X(ATTR_NAME_CACHE_SIZE_WRITE); \
+    X(ATTR_NAME_CACHE_SIZE_WRITE_KB); \
+    X(ATTR_NAME_CACHE_SIZE_TOTAL_KB); \
+    X(ATTR_NAME_CACHE_SIZE_TOTAL_BBBWC); \
+    X(ATTR_NAME_CACHE_SIZE_TOTAL_BBBWC_KB); \
+    X(ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC_KB); \
+    X(ATTR_NAME_CACHE_MEMORY_NOT_FULLY_BATTERY_BACKED); \
+    X(ATTR_NAME_SURFACE_ANALYSIS_REQUIRES_FW_UPDATE); \
+    X(ATTR_NAME_CACHE_HAS_BBWC); \
+    X(ATTR_NAME_DEFAULT_CACHE_RATIO); \
+    X(ATTR_NAME_CACHE_RATIO); \
+    X(ATTR_NAME_CACHE_RATIO_MAX_WRITE_PERCENT); \
+    X(ATTR_NAME_HAS_SPLITCACHE); \
+    /* end */
+#define VARDEX_OOB_IDENTIFIERS(X) \
+    X(ATTR_NAME_CONTROLLER_I2C_SET_SUPPORTED); \
+    X(ATTR_NAME_CONTROLLER_I2C_GET_SUPPORTED); \
+    X(ATTR_NAME_CONTROLLER_MCTP_GET_SUPPORTED); \
+    X(ATTR_NAME_CONTROLLER_MCTP_SET_SUPPORTED); \
+    X(ATTR_NAME_CONTROLLER_I2C_ENABLED); \
+    X(ATTR_NAME_CONTROLLER_MCTP_ENABLED); \
+    X(ATTR_NAME_OOB_MESSAGING_INTERFACE_SUPPORTED); \
+    X(ATTR_NAME_OOB_ACTIVE_MESSAGING_INTERFACE); \
+    X(ATTR_NAME_OOB_PENDING_MESSAGING_INTERFACE); \
+    X(ATTR_NAME_OOB_I2C_ACTIVE_SLAVE_ADDRESS); \
+    X(ATTR_NAME_OOB_I2C_PENDING_SLAVE_ADDRESS); \
+    X(ATTR_NAME_CONTROLLER_I2C_CLOCK_SPEED); \
+    X(ATTR_NAME_CONTROLLER_I2C_ADDRESS); \
+    X(ATTR_NAME_CONTROLLER_I2C_CLOCK_STRETCHING); \
+    X(ATTR_NAME_CONTROLLER_MCTP_EID); \
+    X(ATTR_NAME_CONTROLLER_MCTP_BUS); \
+    X(ATTR_NAME_CONTROLLER_MCTP_DEVICE); \
+    X(ATTR_NAME_CONTROLLER_MCTP_FUNCTION); \
+    X(ATTR_NAME_CONTROLLER_SUPPORTS_REBOOT_REASONS); \
+    X(ATTR_NAME_CONTROLLER_REBOOT_STATUS); \
+    X(ATTR_NAME_CONTROLLER_COLD_REBOOT_REQUIRED); \
+    X(ATTR_NAME_REBOOT_REQUIRED_FOR_BACKPLANE_DISCOVERY_PROTOCOL); \
+    X(ATTR_NAME_POWER_MODE_WARNING_REBOOT); \
+    /* end */
+// clang-format on
+#define VARDEX_DECLARE_CONTROLLER_IDENTIFIER(name) extern const char *name
+VARDEX_CACHE_IDENTIFIERS(VARDEX_DECLARE_CONTROLLER_IDENTIFIER)
+VARDEX_OOB_IDENTIFIERS(VARDEX_DECLARE_CONTROLLER_IDENTIFIER)
+#undef VARDEX_DECLARE_CONTROLLER_IDENTIFIER
 } // namespace ArrayController
 } // namespace StorageMod
 } // namespace Interface
@@ -339,6 +417,50 @@ public:
     static void publishFeaturePageSupport(Schema::ArrayController &controller,
                                           const Reply &identify, const Reply &featurePages,
                                           bool featurePagesAvailable);
+
+    // --- cache --------------------------------------------------------------
+
+    // The cache board, status and state (the controller is marked not OK for
+    // a cache problem or an incompatible module), disable code, batteries,
+    // flash-backed unit, wait-for-cache-room, cache module memory and, by
+    // publishCacheSizes, the sizes. Sends nothing.
+    static void publishCacheStatus(Schema::ArrayController &controller, const Reply &cacheStatus,
+                                   const Reply &identify, const Reply &subsystemParameters,
+                                   const Reply &featurePages, bool featurePagesAvailable);
+    // Parity errors, read, write and total sizes, battery-backed shares,
+    // transformation cache, surface analysis and the cache ratio; nothing
+    // unless in RAID mode or with expansion memory and powerless
+    // transformation. Non-backed memory above the total backs nothing.
+    static void publishCacheSizes(Schema::ArrayController &controller, const Reply &cacheStatus,
+                                  const Reply &identify, const Reply &featurePages,
+                                  bool featurePagesAvailable, bool split);
+    // ATTR_NAME_DEFAULT_CACHE_RATIO and ATTR_NAME_CACHE_RATIO (the default one
+    // without logical drives, and when no split can be computed).
+    static void publishCacheRatio(Schema::ArrayController &controller, const Reply &identify,
+                                  const Reply &cacheStatus);
+    // The split in use (read, write percent); false when the sizes have no
+    // total memory to divide by.
+    static bool computeCacheRatio(const Reply &cacheStatus, uint8_t &read, uint8_t &write);
+
+    // --- out-of-band interface and reboot status ----------------------------
+
+    // Feature-page routine: the seven out-of-band support flags (page E/3;
+    // the special models probe the I2C information without I2C get).
+    static void publishOOBSubcommandSupport(Schema::ArrayController &controller,
+                                            const Reply &identify, const Reply &featurePages,
+                                            bool featurePagesAvailable);
+    // Up to three senses (message interface, I2C, MCTP) on one result, so
+    // none is sent after a failure; each group published on success.
+    static void publishOOBInterfaceInfo(Schema::ArrayController &controller);
+    // Feature-page routine: the identify reply's reboot reasons count (page
+    // E/4 bit 1).
+    static void publishRebootReasonsSupport(Schema::ArrayController &controller,
+                                            const Reply &identify, const Reply &featurePages,
+                                            bool featurePagesAvailable);
+    // ATTR_NAME_CONTROLLER_REBOOT_STATUS (the list of reasons, or UNKNOWN for
+    // a cold reboot alone, else NOT_REQUIRED) and the cold flag.
+    static void publishRebootRequiredStatus(Schema::ArrayController &controller,
+                                            const Reply &identify);
 
     // --- steps of the main step ---------------------------------------------
 

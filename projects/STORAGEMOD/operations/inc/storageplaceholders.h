@@ -64,17 +64,12 @@
     X(publishPowerModes, FEATURE_PAGES) \
     X(publishDriveFeatureSupport, FEATURE_PAGES) \
     X(publishRequerySupport, FEATURE_PAGES) \
-    X(publishOOBSubcommandSupport, FEATURE_PAGES) \
-    X(publishRebootReasonsSupport, FEATURE_PAGES) \
     X(publishNVMeSupport, FEATURE_PAGES) \
     X(publishBPDiscoveryProtocolSupport, FEATURE_PAGES) \
     X(publishManufacturingDataFormat, FEATURE_PAGES) \
     X(publishConfigurationSummary, IDENTIFY) \
     X(stopsAtUnsupportedLogicalDrive, STOP) \
-    X(publishCacheStatus, CACHE) \
     X(publishBackupPowerStatus, IDENTIFY) \
-    X(publishOOBInterfaceInfo, CONTROLLER) \
-    X(publishRebootRequiredStatus, IDENTIFY) \
     X(publishOFAStatus, OFA_STATUS) \
     /* end of the controller information read's least forms */
 // clang-format on

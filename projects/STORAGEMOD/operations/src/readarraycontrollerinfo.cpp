@@ -218,8 +218,8 @@ void publishCacheAndParameters(Schema::ArrayController &controller, const Reply 
         SenseControllerCommand<SenseSubsystemInformationTrait> subsystem;
         const Reply subsystemParameters =
             optionalReply(subsystem, controller, INFO_SUBSYSTEM_PARAMETERS_SIZE);
-        LeastForms::publishCacheStatus(controller, cacheStatus, identify, subsystemParameters,
-                                       featurePages, featurePagesAvailable);
+        Info::publishCacheStatus(controller, cacheStatus, identify, subsystemParameters,
+                                 featurePages, featurePagesAvailable);
         LeastForms::publishBackupPowerStatus(controller, identify);
     }
 
@@ -275,7 +275,7 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
     if (!context.isNull() && context->isBottomUp()) {
         if (controller.isRaidMode())
             LeastForms::publishConfigurationSummary(controller, identify);
-        LeastForms::publishRebootRequiredStatus(controller, identify);
+        publishRebootRequiredStatus(controller, identify);
         return result;
     }
 
@@ -299,10 +299,10 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
             publishIdentification(controller, identify);
             publishCacheAndParameters(controller, identify, pages, pagesAvailable, family, result);
         }
-        LeastForms::publishOOBInterfaceInfo(controller);
+        publishOOBInterfaceInfo(controller);
     }
     publishText(controller, Ids::ATTR_NAME_MARKETING_NAME, lookupMarketingName(&controller));
-    LeastForms::publishRebootRequiredStatus(controller, identify);
+    publishRebootRequiredStatus(controller, identify);
     return result;
 }
 
