@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -125,12 +126,71 @@ const std::string LD_R10 = "This logical drive is using a volatile key.";
 const std::string LD_R11 = "This logical drive has Unrecoverable Media Errors Detected on Drives during previous Rebuild or Background Surface Analysis (ARM) scan.\nErrors will be fixed automatically when the sector(s) are overwritten.\nBackup and Restore are recommended.";
 // clang-format on
 
+// The controller states and cache-disable reasons with their messages.
+// clang-format off
+const std::vector<std::tuple<const char *, const char *, const char *>> CONTROLLER_STATES = {
+    {"ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_ZMR_MODE", "Critical", "The controller is disabled because the cache module is not attached. Please re-attach the cache module to re-enable the controller."},
+    {"ATTR_VALUE_CONTROLLER_STATE_NEED_UPDATED_STORAGEMOD_VERSION", "Critical", "Controller State: A logical drive was configured with a newer version of the Array Configuration tools than is currently running. Please obtain a newer version of the Array Configuration tools to configure or diagnose this controller."},
+    {"ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR", "Critical", "The controller did not respond correctly to configuration commands. A hardware failure may have occurred."},
+    {"ATTR_VALUE_CONTROLLER_STATE_HBA_HAS_NO_ACCESS_ID", "Critical", "Controller State: The HBA does not have an access ID. External SCSI array controllers that support SSP require HBAs to have an access ID."},
+    {"ATTR_VALUE_CONTROLLER_STATE_WENDIRAX_204_FIRMWARE_NEEDS_UPGRADE", "Critical", "The controller cannot be configured. FIRMWARE UPGRADE REQUIRED: The firmware running on this controller has a known potential for data loss that can occur while executing a surface analysis scan. This controller cannot be configured until the firmware is upgraded to version 2.08 or later."},
+    {"ATTR_VALUE_CONTROLLER_STATE_INCOMPATIBLE_CACHE_MODULE_ATTACHED", "Critical", "Incompatible Cache Module attached to this controller. Access to all storage connected to this controller has been disabled. Replace the Cache Module to re-enable all storage."},
+    {"ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE", "Critical", "The controller cannot be configured. The controller is operating in an unsupported mode."},
+    {"ATTR_VALUE_CONTROLLER_STATE_DIRTY_CACHE_NEEDS_FIRMWARE_DOWNGRADE", "Critical", "FIRMWARE DOWNGRADE REQUIRED: Write Back Cache data cannot be flushed - Access to all storage has been disabled."},
+};
+const std::vector<std::tuple<const char *, const char *, const char *>> CACHE_REASONS = {
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_QZV_ENABLER_MISSING", "Warning", "The current array controller has one or more logical drives using a fault tolerance of RAID 6, and the RAID 6 Enabler Module is either missing or not functioning properly. Without the RAID 6 Enabler Module, caching will be temporarily disabled, and the controller will operate at reduced performance. If array expansion, logical drive migration, or logical drive extension was in progress when this condition occurred, they will be allowed to complete. However, future array expansions, and logical drive extensions will not be allowed until this problem is resolved. Possible solutions for this problem include: - Upgrade the controller firmware to the latest version. - Replace the RAID 6  Enabler Module on the controller. - Migrate all RAID 6 logical drives on this controller to another RAID level."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_BATTERY_WAS_HOT_REMOVED", "Warning", "Caching: The backup power source(s) were hot-removed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_CACHE_SIZE_MISMATCH", "Warning", "Caching: This controller has been set up to be a part of a redundant pair of controllers but the caching sizes are different on the two controllers. Make certain that both controllers are using cache modules with the same amount of cache memory installed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_EXPAND_IN_PROGRESS", "Warning", "The cache for this controller is temporarily disabled since array expansion, logical drive migration, logical drive extension or any encryption-related transformation is currently in progress. Once this process completes, the cache will be re-enabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DIRTY_QUORIN_CACHE", "Critical", "The write cache is currently disabled. Please restart the system and follow the boot-time prompts to re-enable the write cache on this controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES", "Warning", "Caching: The cache is disabled because the backup power source(s) are low."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES_ON_REDUNDANT_CONTROLLER", "Warning", "Caching: The cache is disabled because the backup power source(s) are low on the redundant controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_LOW_RESOURCES", "Warning", "This controller does not currently have sufficient resources to perform caching operations. Caching operations are temporarily suspended."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_READ_ERROR", "Warning", "The cache for this controller is disabled. There was an error reading data from the cache. Caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_REQUIRES_REBOOT", "Warning", "The cache for this controller is temporarily disabled. The controller requires a reboot to enable the cache. Until the reboot happens, caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_RUN_KVR", "Warning", "The cache is disabled for an unknown reason."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_SNAPSHOT_IN_PROGRESS", "Warning", "Caching: The cache for this controller is temporarily disabled since a snapshot is in progress. The controller requires a reboot to enable the cache. Until the reboot occurs, caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_WRITE_ERROR", "Warning", "The cache for this controller is disabled. There was an error writing to the cache. Caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_WRONG_BOARD", "Warning", "The cache on this controller contains data that does not correspond to this controller. Use of caching on this controller will result in data loss. To preserve this information, remove the cache module from this controller and reinstall it on the correct controller. To continue with data loss, perform one of the following: - For PCI and EISA controllers, reboot the system and follow the controller initialization instructions. - For RAID Array controllers, verify the caching settings and save the configuration. At least one logical drive must exist on the controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_IS_LOW", "Warning", "The cache is disabled because the charge on the backup power source is too low."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_NOT_ATTACHED", "Warning", "The cache is disabled because there are no backup power source(s) attached to the cache module."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_BACKUP_OPERATION_FAILED", "Warning", "The cache is disabled because the backup operation to flash memory failed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_RESTORE_OPERATION_FAILED", "Warning", "The cache is disabled because the restore operation from flash memory failed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_HARDWARE_FAILURE", "Warning", "The cache is disabled because a flash memory or backup power source hardware failure has been detected."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_FAILED", "Warning", "The cache is disabled because the backup power source has failed to charge to an acceptable level."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_INCOMPATIBLE_CACHE_MODULE", "Warning", "The cache is disabled because an incompatible cache module is being used."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_CHARGER_FAILED", "Warning", "The cache is disabled because the charger circuit on the flash-backed write cache module has failed."},
+    {"ATTR_VALUE_CACHE_STATE_ERROR_POSSIBLE_DATA_LOSS_FROM_LOW_BATT", "Warning", "The cache detected a possible data loss from backup power source with low charge."},
+    {"ATTR_VALUE_CACHE_STATE_ERROR_DETECTED_RUN_KVR", "Warning", "An unknown cache error was detected."},
+    {"ATTR_VALUE_CACHE_STATE_VALID_DATA_FOUND_IN_CACHE", "Warning", "This controller had valid data stored in its power-backed write cache the last time it was reset or was powered up.  This indicates that the system may not have been shut down gracefully.  The array controller has automatically written, or has attempted to write, this data to the drives.  This message will continue to be displayed until the next reset or power-cycle of the array controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_MODULE_NOT_SUPPORTED_BY_FIRMWARE", "Warning", "This controller's firmware is not backward compatible with the cache module revision."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS", "Warning", "The cache has been disabled due to a large number of ECC errors detected."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS_AT_POST", "Warning", "The cache has been disabled due to a large number of ECC errors detected while testing the cache during POST."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_ACCEL_BOARD_NOT_ATTACHED", "Warning", "The cache is disabled because the cache module is not attached."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_UNSUPPORTED_BATTERIES", "Warning", "The cache is disabled because one or more attached backup power sources are not supported by the currently running firmware."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_NOT_ENOUGH_BATTERIES", "Warning", "The cache is disabled because there are not enough backup power sources attached to the controller to ensure write-cache will be held without power for the required time period."},
+    {"ATTR_VALUE_CACHE_STATE_DEGRADED_MODULE_RUNNING_AT_FAILSAFE_SPEED", "Warning", "The cache module is degraded and operating at failsafe speed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_CABLE_ERROR", "Warning", "The cache module is disabled due to a cable error from the Zenta Storage backup power source."},
+};
+// clang-format on
+
+const std::string CACHE_NOT_ENABLED =
+    "The cache for this controller is not enabled for any eligible logical drive.";
+const std::string CACHE_TEMPORARILY = "The cache is temporarily disabled.";
+const std::string CACHE_CLEARED =
+    "The cache is temporarily disabled. The cache backup failure has been cleared, but the "
+    "controller requires a reboot to complete the recovery process.";
+const std::string RECOVER_CACHE = "A cache backup failure has occurred. Please run the "
+                                  "'Re-enable Cache Module' operation to enable the cache.";
+
 const std::string LOCKUP = "Controller lockup error";
 const std::string REMEDY =
     ": Restart the server and run a diagnostic report.  Install the latest version of controller "
     "firmware.  If the condition persists, the controller may need to be replaced or require "
     "service.";
 
+const char *const CONTROLLER = "ATTR_VALUE_TYPE_ARRAY_CONTROLLER";
 const char *const FAILED_CONTROLLER = "ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER";
 const char *const ENCLOSURE = "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE";
 const char *const ARRAY = "ATTR_VALUE_TYPE_ARRAY";
@@ -234,7 +294,7 @@ TEST(StatusRules, NoTextHasTwoSeverities) {
                 EXPECT_TRUE(found.first->second == rule.severity) << rule.message;
             }
     }
-    EXPECT_EQ(104u, rows) << "every row of the tables is counted";
+    EXPECT_EQ(150u, rows) << "every row of the tables is counted";
 }
 
 // Exactly one message per failed controller; the lockup text in its three
@@ -715,4 +775,207 @@ TEST(StatusRules, LogicalDrive) {
         });
     // The media error text has three lines.
     EXPECT_EQ(2, std::count(LD_R11.begin(), LD_R11.end(), '\n'));
+}
+
+// A not-OK controller gets the one Critical message of its state, or for a
+// cache problem the message of its cache state (R1e the one Critical); no
+// other status, no state of the table, or a near miss gives nothing.
+TEST(StatusRules, ControllerStateAndCacheProblem) {
+    const std::string notOk = "ATTR_VALUE_STATUS_NOT_OK";
+    const std::string problem = "ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM";
+    std::vector<Case> cases;
+    for (const auto &row : CONTROLLER_STATES)
+        cases.push_back({std::get<0>(row),
+                         {{"ATTR_NAME_STATUS", notOk},
+                          {"ATTR_NAME_CONTROLLER_STATE", std::get<0>(row)},
+                          {"ATTR_NAME_CACHE_STATE", "ATTR_VALUE_CACHE_STATE_DISABLED_RUN_KVR"}},
+                         {{std::get<2>(row), std::get<1>(row)}}});
+    std::size_t critical = 0;
+    for (const auto &row : CACHE_REASONS) {
+        critical += std::string("Critical") == std::get<1>(row);
+        cases.push_back({std::get<0>(row),
+                         {{"ATTR_NAME_STATUS", notOk},
+                          {"ATTR_NAME_CONTROLLER_STATE", problem},
+                          {"ATTR_NAME_CACHE_STATE", std::get<0>(row)}},
+                         {{std::get<2>(row), std::get<1>(row)}}});
+    }
+    EXPECT_EQ(8u, CONTROLLER_STATES.size());
+    EXPECT_EQ(33u, CACHE_REASONS.size());
+    EXPECT_EQ(1u, critical);
+    const std::string reason = "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES";
+    const std::string state = "ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE";
+    const std::vector<Case> none = {
+        {"status absent", {{"ATTR_NAME_CONTROLLER_STATE", state}}, {}},
+        {"status OK",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE", reason}},
+         {}},
+        {"unknown bit set",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_UNKNOWN_BIT_SET"},
+          {"ATTR_NAME_CONTROLLER_STATE", state}},
+         {}},
+        {"state without a row",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", "ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_RECOGNIZED"}},
+         {}},
+        {"no state", {{"ATTR_NAME_STATUS", notOk}}, {}},
+        {"state with a trailing blank",
+         {{"ATTR_NAME_STATUS", notOk}, {"ATTR_NAME_CONTROLLER_STATE", state + " "}},
+         {}},
+        {"cache problem without a cache state",
+         {{"ATTR_NAME_STATUS", notOk}, {"ATTR_NAME_CONTROLLER_STATE", problem}},
+         {}},
+        {"cache state without a row",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE",
+           "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_FLASH_MEMORY_ERASING"}},
+         {}},
+        {"disable code in the cache state",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE",
+           "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_FAILURE_CLEARED_REQUIRES_REBOOT"}},
+         {}},
+        {"cache state in another letter case",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE", "attr_value_cache_state_disabled_low_batteries"}},
+         {}},
+        {"cache state behind another state",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", "ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_RECOGNIZED"},
+          {"ATTR_NAME_CACHE_STATE", reason}},
+         {}},
+    };
+    cases.insert(cases.end(), none.begin(), none.end());
+    expectCases(CONTROLLER, cases);
+}
+
+// The cache status chain and the stages after the state: a not-OK
+// controller still gets its cache status message.
+TEST(StatusRules, ControllerCacheStatus) {
+    const std::string status = "ATTR_NAME_CACHE_STATUS";
+    const std::string temporarily = "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED";
+    const std::string code = "ATTR_NAME_CACHE_STATE_DISABLE_CODE";
+    expectCases(
+        CONTROLLER,
+        {
+            {"absent", {}, {}},
+            {"OK", {{status, "ATTR_VALUE_CACHE_STATUS_OK"}}, {}},
+            {"other text", {{status, "ATTR_VALUE_CACHE_STATUS_UNKNOWN"}}, {}},
+            {"permanently disabled",
+             {{status, "ATTR_VALUE_CACHE_STATUS_PERMANENTLY_DISABLED"}},
+             {{"The cache is permanently disabled.", "Critical"}}},
+            {"temporarily, backup failure cleared",
+             {{status, temporarily},
+              {code, "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_FAILURE_CLEARED_REQUIRES_REBOOT"}},
+             {{CACHE_CLEARED, "Warning"}}},
+            {"temporarily, other code",
+             {{status, temporarily}, {code, "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_OTHER"}},
+             {{CACHE_TEMPORARILY, "Warning"}}},
+            {"temporarily, no code", {{status, temporarily}}, {{CACHE_TEMPORARILY, "Warning"}}},
+            {"not OK controller, state message and cache status",
+             {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_OK"},
+              {"ATTR_NAME_CONTROLLER_STATE", "ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM"},
+              {"ATTR_NAME_CACHE_STATE", "ATTR_VALUE_CACHE_STATE_DISABLED_DIRTY_QUORIN_CACHE"},
+              {status, temporarily}},
+             {{std::get<2>(CACHE_REASONS[4]), "Critical"}, {CACHE_TEMPORARILY, "Warning"}}},
+        });
+}
+
+namespace {
+
+// A device the tree holds but that was taken out of it: lookups skip it and
+// all below it.
+class StaleDevice : public WalkTest::WalkDevice {
+public:
+    StaleDevice() : WalkTest::WalkDevice("ATTR_VALUE_TYPE_LOGICAL_DRIVE", "stale") {}
+    bool IsValid() override { return false; }
+};
+
+const char *const DATA = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_DATA";
+const char *const PRIMARY = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_PRIMARY";
+const char *const BYPASS = "ATTR_VALUE_LOGICAL_DRIVE_ACCELERATOR_IO_BYPASS";
+const char *const CACHED = "ATTR_VALUE_LOGICAL_DRIVE_ACCELERATOR_CONTROLLER_CACHE";
+
+struct Drive {
+    const char *type;
+    const char *accelerator;
+};
+
+// A controller whose cache is not configured, with the attributes given,
+// three ports, and the logical drives given below its first port (found in
+// depth), and a stale subtree whose bypassing drives must not count.
+Core::DevicePtr cacheController(const Texts &attributes, const std::vector<Drive> &drives) {
+    WalkTest::WalkDevicePtr controller = deviceWith(CONTROLLER, attributes);
+    controller->set("ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_NOT_CONFIGURED");
+    std::vector<WalkTest::WalkDevicePtr> ports;
+    for (const char *id : {"P:1", "P:2", "P:3"})
+        ports.push_back(
+            WalkTest::under(controller, WalkTest::walkDevice("ATTR_VALUE_TYPE_PORT", id)));
+    int number = 0;
+    for (const Drive &drive : drives) {
+        WalkTest::WalkDevicePtr ld = WalkTest::under(
+            ports[0], WalkTest::walkDevice(LOGICAL, "L:" + std::to_string(++number)));
+        ld->set("ATTR_NAME_LOGICAL_DRIVE_TYPE", drive.type);
+        ld->set("ATTR_NAME_LOGICAL_DRIVE_ACCELERATOR", drive.accelerator);
+    }
+    WalkTest::WalkDevicePtr stale(new StaleDevice);
+    stale->set("ATTR_NAME_LOGICAL_DRIVE_TYPE", PRIMARY);
+    stale->set("ATTR_NAME_LOGICAL_DRIVE_ACCELERATOR", BYPASS);
+    WalkTest::under(ports[2], stale);
+    WalkTest::WalkDevicePtr below =
+        WalkTest::under(stale, WalkTest::walkDevice(LOGICAL, "L:below"));
+    below->set("ATTR_NAME_LOGICAL_DRIVE_TYPE", DATA);
+    below->set("ATTR_NAME_LOGICAL_DRIVE_ACCELERATOR", BYPASS);
+    return controller;
+}
+
+} // namespace
+
+// The eligible-drive test behind "not enabled for any eligible logical
+// drive": HBA mode, the exact "0" drive count, the data count and the
+// split-mirror primaries against the drives that bypass the cache.
+TEST(StatusRules, ControllerCacheEligibleDrives) {
+    struct EligibleCase {
+        const char *name;
+        Texts attributes;
+        std::vector<Drive> drives;
+        bool message;
+    };
+    const std::string mode = "ATTR_NAME_CONTROLLER_MODE";
+    const std::string hba = "ATTR_NAME_HBA_MODE_ENABLED";
+    const std::string count = "ATTR_NAME_DATA_LOGICAL_DRIVE_COUNT";
+    const std::string drives = "ATTR_NAME_PHYSICAL_DRIVE_COUNT";
+    const std::vector<EligibleCase> cases = {
+        {"no counts at all", {}, {}, true},
+        {"no data count, drives \"0\"", {{drives, "0"}}, {}, false},
+        {"no data count, drives \"00\"", {{drives, "00"}}, {}, true},
+        {"no data count, drives \" 0\"", {{drives, " 0"}}, {}, true},
+        {"HBA mode", {{mode, "ATTR_VALUE_CONTROLLER_MODE_HBA"}, {count, "2"}}, {}, false},
+        {"no mode, HBA mode enabled", {{hba, "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}}, {}, false},
+        {"mixed mode, HBA mode enabled not asked",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_MIXED"}, {hba, "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}},
+         {},
+         true},
+        {"data count 0, no primary", {{count, "0"}}, {{DATA, BYPASS}}, false},
+        {"data count without digits", {{count, "none"}}, {}, false},
+        {"data count 0, one cached primary", {{count, "0"}}, {{PRIMARY, CACHED}}, true},
+        {"two data drives, both bypass", {{count, "2"}}, {{DATA, BYPASS}, {DATA, BYPASS}}, false},
+        {"two data drives, one cached", {{count, "2"}}, {{DATA, BYPASS}, {DATA, CACHED}}, true},
+        {"one data drive and a primary, both bypass",
+         {{count, "1"}},
+         {{DATA, BYPASS}, {PRIMARY, BYPASS}},
+         false},
+        {"more bypassing than eligible", {{count, "1"}}, {{DATA, BYPASS}, {DATA, BYPASS}}, true},
+        {"data count 3, drives \"0\"", {{count, "3"}, {drives, "0"}}, {}, false},
+        {"data count 3, drives 4", {{count, "3"}, {drives, "4"}}, {}, true},
+    };
+    for (const EligibleCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Expected expected = c.message ? Expected{{CACHE_NOT_ENABLED, "Warning"}} : Expected();
+        EXPECT_EQ(expected, statusOf(cacheController(c.attributes, c.drives)));
+    }
 }

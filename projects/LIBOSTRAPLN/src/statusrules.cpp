@@ -1,5 +1,6 @@
 #include "statusrules.h"
 
+#include "devicefinder.h"
 #include "interfacekoralmod.h"
 #include "ostrapersonality.h"
 #include "reportpresentation.h"
@@ -36,6 +37,10 @@ bool holds(const StatusCondition &condition, const Common::shared_ptr<Core::Devi
         return device->isAttributeTrue(condition.name);
     case StatusTest::OwnVendorController:
         return OSTRAPERSONALITY::isOwnVendorController(device);
+    case StatusTest::OffersOperation:
+        return device->HasOperation(condition.name);
+    case StatusTest::EligibleCacheDrives:
+        return hasEligibleCacheDrives(device);
     }
     return false;
 }
@@ -99,6 +104,26 @@ void runChains(const std::vector<StatusChain> &chains,
     }
 }
 
+// The number of logical drives below (and at) the start that match the
+// criteria, appended to count.
+void countLogicalDrives(const Common::shared_ptr<Core::Device> &start,
+                        const std::vector<std::pair<const char *, const char *>> &criteria,
+                        Core::DeviceList &found) {
+    Core::DeviceFinder finder(start);
+    finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                        Core::AttributeValue("ATTR_VALUE_TYPE_LOGICAL_DRIVE"));
+    for (const std::pair<const char *, const char *> &criterion : criteria)
+        finder.addCriterion(criterion.first, Core::AttributeValue(criterion.second));
+    finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
+}
+
+unsigned long lengthOf(const Core::DeviceList &devices) {
+    unsigned long length = 0;
+    for (Core::DeviceList::const_iterator it = devices.begin(); it != devices.end(); ++it)
+        ++length;
+    return length;
+}
+
 void transferList(const Common::list<std::string> &texts, const std::string &severity,
                   Common::map<std::string, std::string> &messages) {
     for (Common::list<std::string>::const_iterator it = texts.begin(); it != texts.end(); ++it)
@@ -106,6 +131,39 @@ void transferList(const Common::list<std::string> &texts, const std::string &sev
 }
 
 } // namespace
+
+bool hasEligibleCacheDrives(const Common::shared_ptr<Core::Device> &controller) {
+    const char *const mode = "ATTR_NAME_CONTROLLER_MODE";
+    const char *const dataCount = "ATTR_NAME_DATA_LOGICAL_DRIVE_COUNT";
+    const char *const type = "ATTR_NAME_LOGICAL_DRIVE_TYPE";
+    const char *const accelerator = "ATTR_NAME_LOGICAL_DRIVE_ACCELERATOR";
+    const char *const primary = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_PRIMARY";
+    const char *const bypass = "ATTR_VALUE_LOGICAL_DRIVE_ACCELERATOR_IO_BYPASS";
+    const bool drivesPresent =
+        !controller->hasAttributeValue("ATTR_NAME_PHYSICAL_DRIVE_COUNT", "0");
+    bool hbaMode = controller->hasAttributeValue(mode, "ATTR_VALUE_CONTROLLER_MODE_HBA");
+    if (!hbaMode && !controller->hasAttribute(mode))
+        hbaMode = controller->hasAttributeValue("ATTR_NAME_HBA_MODE_ENABLED",
+                                                "ATTR_VALUE_HBA_MODE_ENABLED_TRUE");
+    if (hbaMode)
+        return false;
+    if (!controller->hasAttribute(dataCount))
+        return drivesPresent;
+    Core::DeviceList primaries;
+    countLogicalDrives(controller, {{type, primary}}, primaries);
+    // Wraps at 64 bits, as the count is an unsigned 64-bit number.
+    const unsigned long eligible =
+        Common::toInteger<unsigned long>(controller->getAttributeAsString(dataCount)) +
+        lengthOf(primaries);
+    if (eligible == 0)
+        return false;
+    Core::DeviceList bypassing;
+    countLogicalDrives(controller,
+                       {{type, "ATTR_VALUE_LOGICAL_DRIVE_TYPE_DATA"}, {accelerator, bypass}},
+                       bypassing);
+    countLogicalDrives(controller, {{type, primary}, {accelerator, bypass}}, bypassing);
+    return lengthOf(bypassing) != eligible && drivesPresent;
+}
 
 void addStatusMessage(StatusMessageLists &lists, const std::string &message,
                       const std::string &severity) {
@@ -136,10 +194,7 @@ void analyzeDeviceStatus(Common::shared_ptr<Core::Device> device,
     for (const StatusRuleSet &set : statusRuleSets()) {
         if (type != set.type && (set.otherType == nullptr || type != set.otherType))
             continue;
-        if (set.chains == nullptr)
-            addArrayControllerStatusMessages(device, lists);
-        else
-            runChains(*set.chains, device, lists);
+        runChains(*set.chains, device, lists);
         break;
     }
     enterStatusMessages(lists, messages);

@@ -10,6 +10,267 @@ namespace {
 
 using Severity = StatusSeverity;
 
+// An array controller, stage by stage in this order, each whatever the
+// others found: its state (a cache problem explained by the cache state),
+// then its cache status.
+const std::vector<StatusChain> ARRAY_CONTROLLER_RULES = {
+    {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_OK"},
+      {StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+       "ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM"}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_QZV_ENABLER_MISSING"}},
+          Severity::Warning,
+          "The current array controller has one or more logical drives using a fault tolerance of "
+          "RAID 6, and the RAID 6 Enabler Module is either missing or not functioning properly. "
+          "Without the RAID 6 Enabler Module, caching will be temporarily disabled, and the "
+          "controller will operate at reduced performance. If array expansion, logical drive "
+          "migration, or logical drive extension was in progress when this condition occurred, "
+          "they will be allowed to complete. However, future array expansions, and logical drive "
+          "extensions will not be allowed until this problem is resolved. Possible solutions for "
+          "this problem include: - Upgrade the controller firmware to the latest version. - "
+          "Replace the RAID 6  Enabler Module on the controller. - Migrate all RAID 6 logical "
+          "drives on this controller to another RAID level."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_BATTERY_WAS_HOT_REMOVED"}},
+          Severity::Warning,
+          "Caching: The backup power source(s) were hot-removed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_CACHE_SIZE_MISMATCH"}},
+          Severity::Warning,
+          "Caching: This controller has been set up to be a part of a redundant pair of "
+          "controllers but the caching sizes are different on the two controllers. Make certain "
+          "that both controllers are using cache modules with the same amount of cache memory "
+          "installed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_EXPAND_IN_PROGRESS"}},
+          Severity::Warning,
+          "The cache for this controller is temporarily disabled since array expansion, logical "
+          "drive migration, logical drive extension or any encryption-related transformation is "
+          "currently in progress. Once this process completes, the cache will be re-enabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DIRTY_QUORIN_CACHE"}},
+          Severity::Critical,
+          "The write cache is currently disabled. Please restart the system and follow the "
+          "boot-time prompts to re-enable the write cache on this controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES"}},
+          Severity::Warning,
+          "Caching: The cache is disabled because the backup power source(s) are low."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES_ON_REDUNDANT_CONTROLLER"}},
+          Severity::Warning,
+          "Caching: The cache is disabled because the backup power source(s) are low on the "
+          "redundant controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_RESOURCES"}},
+          Severity::Warning,
+          "This controller does not currently have sufficient resources to perform caching "
+          "operations. Caching operations are temporarily suspended."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_READ_ERROR"}},
+          Severity::Warning,
+          "The cache for this controller is disabled. There was an error reading data from the "
+          "cache. Caching operations such as Expansion, Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_REQUIRES_REBOOT"}},
+          Severity::Warning,
+          "The cache for this controller is temporarily disabled. The controller requires a reboot "
+          "to enable the cache. Until the reboot happens, caching operations such as Expansion, "
+          "Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_RUN_KVR"}},
+          Severity::Warning,
+          "The cache is disabled for an unknown reason."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_SNAPSHOT_IN_PROGRESS"}},
+          Severity::Warning,
+          "Caching: The cache for this controller is temporarily disabled since a snapshot is in "
+          "progress. The controller requires a reboot to enable the cache. Until the reboot "
+          "occurs, caching operations such as Expansion, Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_WRITE_ERROR"}},
+          Severity::Warning,
+          "The cache for this controller is disabled. There was an error writing to the cache. "
+          "Caching operations such as Expansion, Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_WRONG_BOARD"}},
+          Severity::Warning,
+          "The cache on this controller contains data that does not correspond to this controller. "
+          "Use of caching on this controller will result in data loss. To preserve this "
+          "information, remove the cache module from this controller and reinstall it on the "
+          "correct controller. To continue with data loss, perform one of the following: - For PCI "
+          "and EISA controllers, reboot the system and follow the controller initialization "
+          "instructions. - For RAID Array controllers, verify the caching settings and save the "
+          "configuration. At least one logical drive must exist on the controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_IS_LOW"}},
+          Severity::Warning,
+          "The cache is disabled because the charge on the backup power source is too low."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_NOT_ATTACHED"}},
+          Severity::Warning,
+          "The cache is disabled because there are no backup power source(s) attached to the cache "
+          "module."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_BACKUP_OPERATION_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the backup operation to flash memory failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_RESTORE_OPERATION_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the restore operation from flash memory failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_HARDWARE_FAILURE"}},
+          Severity::Warning,
+          "The cache is disabled because a flash memory or backup power source hardware failure "
+          "has been detected."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the backup power source has failed to charge to an "
+          "acceptable level."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_INCOMPATIBLE_CACHE_MODULE"}},
+          Severity::Warning,
+          "The cache is disabled because an incompatible cache module is being used."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_CHARGER_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the charger circuit on the flash-backed write cache "
+          "module has failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_ERROR_POSSIBLE_DATA_LOSS_FROM_LOW_BATT"}},
+          Severity::Warning,
+          "The cache detected a possible data loss from backup power source with low charge."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_ERROR_DETECTED_RUN_KVR"}},
+          Severity::Warning,
+          "An unknown cache error was detected."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_VALID_DATA_FOUND_IN_CACHE"}},
+          Severity::Warning,
+          "This controller had valid data stored in its power-backed write cache the last time it "
+          "was reset or was powered up.  This indicates that the system may not have been shut "
+          "down gracefully.  The array controller has automatically written, or has attempted to "
+          "write, this data to the drives.  This message will continue to be displayed until the "
+          "next reset or power-cycle of the array controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_MODULE_NOT_SUPPORTED_BY_FIRMWARE"}},
+          Severity::Warning,
+          "This controller's firmware is not backward compatible with the cache module revision."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS"}},
+          Severity::Warning,
+          "The cache has been disabled due to a large number of ECC errors detected."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS_AT_POST"}},
+          Severity::Warning,
+          "The cache has been disabled due to a large number of ECC errors detected while testing "
+          "the cache during POST."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_ACCEL_BOARD_NOT_ATTACHED"}},
+          Severity::Warning,
+          "The cache is disabled because the cache module is not attached."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_UNSUPPORTED_BATTERIES"}},
+          Severity::Warning,
+          "The cache is disabled because one or more attached backup power sources are not "
+          "supported by the currently running firmware."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_NOT_ENOUGH_BATTERIES"}},
+          Severity::Warning,
+          "The cache is disabled because there are not enough backup power sources attached to the "
+          "controller to ensure write-cache will be held without power for the required time "
+          "period."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DEGRADED_MODULE_RUNNING_AT_FAILSAFE_SPEED"}},
+          Severity::Warning,
+          "The cache module is degraded and operating at failsafe speed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_CABLE_ERROR"}},
+          Severity::Warning,
+          "The cache module is disabled due to a cable error from the Zenta Storage backup power "
+          "source."},
+     }},
+    {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_OK"}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_ZMR_MODE"}},
+          Severity::Critical,
+          "The controller is disabled because the cache module is not attached. Please re-attach "
+          "the cache module to re-enable the controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_NEED_UPDATED_STORAGEMOD_VERSION"}},
+          Severity::Critical,
+          "Controller State: A logical drive was configured with a newer version of the Array "
+          "Configuration tools than is currently running. Please obtain a newer version of the "
+          "Array Configuration tools to configure or diagnose this controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR"}},
+          Severity::Critical,
+          "The controller did not respond correctly to configuration commands. A hardware failure "
+          "may have occurred."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_HBA_HAS_NO_ACCESS_ID"}},
+          Severity::Critical,
+          "Controller State: The HBA does not have an access ID. External SCSI array controllers "
+          "that support SSP require HBAs to have an access ID."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_WENDIRAX_204_FIRMWARE_NEEDS_UPGRADE"}},
+          Severity::Critical,
+          "The controller cannot be configured. FIRMWARE UPGRADE REQUIRED: The firmware running on "
+          "this controller has a known potential for data loss that can occur while executing a "
+          "surface analysis scan. This controller cannot be configured until the firmware is "
+          "upgraded to version 2.08 or later."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_INCOMPATIBLE_CACHE_MODULE_ATTACHED"}},
+          Severity::Critical,
+          "Incompatible Cache Module attached to this controller. Access to all storage connected "
+          "to this controller has been disabled. Replace the Cache Module to re-enable all "
+          "storage."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE"}},
+          Severity::Critical,
+          "The controller cannot be configured. The controller is operating in an unsupported "
+          "mode."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_DIRTY_CACHE_NEEDS_FIRMWARE_DOWNGRADE"}},
+          Severity::Critical,
+          "FIRMWARE DOWNGRADE REQUIRED: Write Back Cache data cannot be flushed - Access to all "
+          "storage has been disabled."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_CACHE_STATUS", nullptr}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_NOT_CONFIGURED"},
+           {StatusTest::EligibleCacheDrives, nullptr, nullptr}},
+          Severity::Warning,
+          "The cache for this controller is not enabled for any eligible logical drive."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS",
+            "ATTR_VALUE_CACHE_STATUS_PERMANENTLY_DISABLED"}},
+          Severity::Critical,
+          "The cache is permanently disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS",
+            "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED"},
+           {StatusTest::Equals, "ATTR_NAME_CACHE_STATE_DISABLE_CODE",
+            "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_FAILURE_CLEARED_REQUIRES_REBOOT"}},
+          Severity::Warning,
+          "The cache is temporarily disabled. The cache backup failure has been cleared, but the "
+          "controller requires a reboot to complete the recovery process."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS",
+            "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED"}},
+          Severity::Warning,
+          "The cache is temporarily disabled."},
+     }},
+    {{},
+     {
+         {{{StatusTest::OffersOperation, "OPERATION_WRITE_RECOVER_CACHE_MODULE", nullptr}},
+          Severity::Warning,
+          "A cache backup failure has occurred. Please run the 'Re-enable Cache Module' operation "
+          "to enable the cache."},
+     }},
+};
+
 // A failed array controller: exactly one message, chosen by its status.
 const std::vector<StatusChain> FAILED_CONTROLLER_RULES = {
     {{},
@@ -649,7 +910,7 @@ const std::vector<StatusChain> LOGICAL_DRIVE_RULES = {
 
 const std::vector<StatusRuleSet> &statusRuleSets() {
     static const std::vector<StatusRuleSet> sets = {
-        {"ATTR_VALUE_TYPE_ARRAY_CONTROLLER", nullptr, nullptr},
+        {"ATTR_VALUE_TYPE_ARRAY_CONTROLLER", nullptr, &ARRAY_CONTROLLER_RULES},
         {"ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER", nullptr, &FAILED_CONTROLLER_RULES},
         {"ATTR_VALUE_TYPE_STORAGE_ENCLOSURE", nullptr, &STORAGE_ENCLOSURE_RULES},
         {"ATTR_VALUE_TYPE_ARRAY", nullptr, &ARRAY_RULES},
