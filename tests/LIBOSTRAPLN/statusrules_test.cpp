@@ -1,6 +1,13 @@
 #include "statusrules.h"
 
+#include "COMMANDMOD/bmictestsupport.h"
 #include "LIBOSTRAPLN/reportwalktestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
+#include "testutil/freshprocess.h"
+
+#include "deviceoperationregistry.h"
+#include "interfacediagnosticmod.h"
+#include "sharedfilters.h"
 
 #include "ostrapersonality.h"
 #include "reportpresentation.h"
@@ -978,4 +985,86 @@ TEST(StatusRules, ControllerCacheEligibleDrives) {
         const Expected expected = c.message ? Expected{{CACHE_NOT_ENABLED, "Warning"}} : Expected();
         EXPECT_EQ(expected, statusOf(cacheController(c.attributes, c.drives)));
     }
+}
+
+namespace {
+
+// The cache module recovery as the controller registers it: offered unless
+// an online firmware activation runs, and then only where the firmware
+// allows the recovery.
+class RecoverCacheModule : public Core::DeviceOperation {
+public:
+    RecoverCacheModule() : Core::DeviceOperation(0) {}
+    std::string name() override {
+        return Interface::DiagnosticMod::ArrayController::OPERATION_WRITE_RECOVER_CACHE_MODULE;
+    }
+    int type() override { return TYPE_WRITE; }
+    Common::shared_ptr<Core::Filter> pFilterImpl() const override {
+        class RecoverFilter : public Core::Filter {
+        public:
+            Core::FilterReturn apply(Common::shared_ptr<Core::Device> device) override {
+                Core::FilterReturn verdict = FilterOFAStatus(1).apply(device);
+                if (verdict.available &&
+                    !device->hasAttributeValue(
+                        "ATTR_NAME_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE",
+                        "ATTR_VALUE_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE_TRUE"))
+                    verdict.available = false;
+                return verdict;
+            }
+        };
+        return Common::shared_ptr<Core::Filter>(new RecoverFilter);
+    }
+};
+
+// A re-enumeration that runs nothing and leaves the write operations pending.
+struct WritesPending : Core::Device::ReenumeratePredicate {
+    bool RunAssociationOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunDiscoverOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunReadOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool Recurse(Core::DevicePtr, bool) override { return false; }
+    bool SkipWriteOperations() override { return true; }
+    bool MarkChildrenStale(Core::DevicePtr) override { return false; }
+};
+
+class ControllerRecoverCache : public BmicTest::ControllerTest {};
+
+} // namespace
+
+// The recovery pointer follows whether the controller offers the operation:
+// its pending filter is evaluated by the rules, which send no command.
+TEST_F(ControllerRecoverCache, PointerFollowsTheOperationsFilter) {
+    TestUtil::inFreshProcess([this] {
+        DeviceOperationRegistry<Schema::ArrayController>::sm_operations.push_back(
+            Core::DeviceOperationPtr(new RecoverCacheModule));
+        const std::string allows = "ATTR_NAME_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE";
+        const std::string yes = "ATTR_VALUE_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE_TRUE";
+        const std::vector<Case> cases = {
+            {"allowed, no activation", {{allows, yes}}, {{RECOVER_CACHE, "Warning"}}},
+            {"allowed, activation idle",
+             {{allows, yes}, {"ATTR_NAME_OFA_STATUS", "ATTR_VALUE_OFA_STATUS_NOT_RUNNING"}},
+             {{RECOVER_CACHE, "Warning"}}},
+            {"allowed, with a cache message",
+             {{allows, yes},
+              {"ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED"}},
+             {{RECOVER_CACHE, "Warning"}, {CACHE_TEMPORARILY, "Warning"}}},
+            {"firmware does not allow it", {}, {}},
+            {"activation running",
+             {{allows, yes}, {"ATTR_NAME_OFA_STATUS", "ATTR_VALUE_OFA_STATUS_UNKNOWN"}},
+             {}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+            Common::shared_ptr<Schema::ArrayController> controller =
+                SchemaTest::newArrayController("1", BmicTest::controllerAddress());
+            root->AddDevice(controller);
+            for (const auto &each : c.attributes)
+                SchemaTest::setText(*controller, each.first, each.second);
+            WritesPending pending;
+            controller->Reenumerate(pending);
+            const std::size_t sent = ctrl->bmicCommands().size();
+            EXPECT_EQ(c.messages, statusOf(controller));
+            EXPECT_EQ(sent, ctrl->bmicCommands().size());
+        }
+    });
 }
