@@ -301,7 +301,7 @@ TEST(StatusRules, NoTextHasTwoSeverities) {
                 EXPECT_TRUE(found.first->second == rule.severity) << rule.message;
             }
     }
-    EXPECT_EQ(150u, rows) << "every row of the tables is counted";
+    EXPECT_EQ(200u, rows) << "every row of the tables is counted";
 }
 
 // Exactly one message per failed controller; the lockup text in its three

@@ -6,6 +6,7 @@
 #include "map.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The device status rules as tables: for each device type a list of chains,
@@ -25,7 +26,9 @@ enum class StatusTest {
     True,                // the attribute holds the true form of its own name
     OwnVendorController, // the device hangs under a controller of the maker
     OffersOperation,     // the device offers the operation named by name
-    EligibleCacheDrives  // a controller has a logical drive that could use its cache
+    EligibleCacheDrives, // a controller has a logical drive that could use its cache
+    SomePortEquals,      // a port at or below the device holds name = value
+    OfaActive            // an online firmware activation runs on the controller
 };
 
 struct StatusCondition {
@@ -37,8 +40,11 @@ struct StatusCondition {
 // Pieces appended to a row's literal, read from the device.
 enum class MessagePieces {
     None,
-    LockupCode,      // " (code: XXXXh)" and the remedy, when the lockup code is present
-    ModelAndRevision // the drive model, then the minimum firmware revision when present
+    LockupCode,       // " (code: XXXXh)" and the remedy, when the lockup code is present
+    ModelAndRevision, // the drive model, then the minimum firmware revision when present
+    OfaProgress,      // the activation's percentage, then "%"
+    OfaPending,       // the remaining minutes, then " minute(s) remaining)"
+    EachRebootReason  // one message per pending reboot reason, the literal a prefix
 };
 
 struct StatusRule {
@@ -61,6 +67,10 @@ struct StatusRuleSet {
     const char *otherType;
     const std::vector<StatusChain> *chains;
 };
+
+// The pending reboot reasons a controller lists: (element text, reason text),
+// in the order they are compared.
+const std::vector<std::pair<const char *, const char *>> &rebootReasons();
 
 // The dispatch table, in the order the types are compared.
 const std::vector<StatusRuleSet> &statusRuleSets();

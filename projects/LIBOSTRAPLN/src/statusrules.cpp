@@ -4,6 +4,7 @@
 #include "interfacekoralmod.h"
 #include "ostrapersonality.h"
 #include "reportpresentation.h"
+#include "schemaarraycontroller.h"
 #include "stringutils.h"
 
 // The status rule engine: runs the rule set of a device's type and enters
@@ -21,6 +22,21 @@ const std::string &severityText(StatusSeverity severity) {
         break;
     }
     return SEVERITY_INFO;
+}
+
+// Whether a port at or below the device holds the attribute text; the walk
+// stops at the first such port.
+bool somePortHolds(const Common::shared_ptr<Core::Device> &device, const char *name,
+                   const char *value) {
+    Core::DeviceFinder finder(device);
+    finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                        Core::AttributeValue("ATTR_VALUE_TYPE_PORT"));
+    Core::DeviceList ports;
+    finder.find(ports, Core::DeviceFinder::DIRECTION_DOWN);
+    for (Core::DeviceList::const_iterator it = ports.begin(); it != ports.end(); ++it)
+        if ((*it)->hasAttributeValue(name, value))
+            return true;
+    return false;
 }
 
 bool holds(const StatusCondition &condition, const Common::shared_ptr<Core::Device> &device) {
@@ -41,6 +57,10 @@ bool holds(const StatusCondition &condition, const Common::shared_ptr<Core::Devi
         return device->HasOperation(condition.name);
     case StatusTest::EligibleCacheDrives:
         return hasEligibleCacheDrives(device);
+    case StatusTest::SomePortEquals:
+        return somePortHolds(device, condition.name, condition.value);
+    case StatusTest::OfaActive:
+        return Schema::ArrayController::isOFAActive(device);
     }
     return false;
 }
@@ -84,10 +104,42 @@ std::string messageOf(const StatusRule &rule, const Core::Device &device) {
         return rule.message + lockupPieces(device);
     case MessagePieces::ModelAndRevision:
         return rule.message + modelAndRevisionPieces(device);
+    case MessagePieces::OfaProgress:
+        return rule.message + device.getAttributeAsString("ATTR_NAME_OFA_STATUS_PERCENT_COMPLETE") +
+               "%";
+    case MessagePieces::OfaPending:
+        return rule.message + device.getAttributeAsString("ATTR_NAME_OFA_DELAY_TIME_REMAINING") +
+               " minute(s) remaining)";
+    case MessagePieces::EachRebootReason:
     case MessagePieces::None:
         break;
     }
     return rule.message;
+}
+
+// One message per element of the list-valued reboot status that names a
+// reason: the cold boot prefix when the controller asks for one, else the
+// rule's own. A status that is no list names no reason.
+void addRebootMessages(const StatusRule &rule, const Core::Device &controller,
+                       const std::string &severity, StatusMessageLists &lists) {
+    const std::string prefix =
+        controller.isAttributeTrue("ATTR_NAME_CONTROLLER_COLD_REBOOT_REQUIRED")
+            ? std::string("Cold Boot Required for ")
+            : std::string(rule.message);
+    const Core::AttributeValue status =
+        controller.getAttribute("ATTR_NAME_CONTROLLER_REBOOT_STATUS");
+    const Core::AttributeValueList *elements = status.get<Core::AttributeValueList>();
+    if (elements == nullptr)
+        return;
+    for (Core::AttributeValueList::const_iterator it = elements->begin(); it != elements->end();
+         ++it) {
+        const std::string element = it->text();
+        for (const std::pair<const char *, const char *> &reason : rebootReasons())
+            if (element == reason.first) {
+                addStatusMessage(lists, prefix + reason.second, severity);
+                break;
+            }
+    }
 }
 
 void runChains(const std::vector<StatusChain> &chains,
@@ -98,7 +150,10 @@ void runChains(const std::vector<StatusChain> &chains,
         for (const StatusRule &rule : chain.rows) {
             if (!allHold(rule.when, device))
                 continue;
-            addStatusMessage(lists, messageOf(rule, *device), severityText(rule.severity));
+            if (rule.pieces == MessagePieces::EachRebootReason)
+                addRebootMessages(rule, *device, severityText(rule.severity), lists);
+            else
+                addStatusMessage(lists, messageOf(rule, *device), severityText(rule.severity));
             break;
         }
     }
