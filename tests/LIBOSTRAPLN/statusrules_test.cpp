@@ -182,6 +182,64 @@ const std::vector<std::tuple<const char *, const char *, const char *>> CACHE_RE
 };
 // clang-format on
 
+// The single-literal rows of the later controller stages: (conditions, severity, message).
+// clang-format off
+const std::vector<std::tuple<Texts, const char *, std::string>> POWER_MODE_ROWS = {
+    {{{"ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE", "ATTR_VALUE_POWER_MODE_WARNING_TEMPERATURE_TRUE"}}, "Warning", "The controller has crossed a critical temperature threshold and performance has been reduced to prevent damaging components."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_CHANGED_MODE", "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_MODE_TRUE"}}, "Info", "A new power mode was configured."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_CHANGED_DRIVE", "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_DRIVE_TRUE"}}, "Info", "Drive configuration has changed while using configuration based power settings."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_NO_REASON"}}, "Info", "The controller's configured power mode requires a reboot."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_POWER_SAVINGS"}}, "Info", "A reboot will enable additional power savings."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_PERFORMANCE"}}, "Info", "A reboot will enhance the controller's performance."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_NO_REASON"}}, "Info", "The controller's configured power mode requires a cold boot."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_POWER_SAVINGS"}}, "Info", "A cold boot will enable additional power savings."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_PERFORMANCE"}}, "Info", "A cold boot will enhance the controller's performance."},
+    {{{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"}, {"ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}}, "Warning", "The controller is in HBA Mode. Rebooting will enable RAID Mode."},
+    {{{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_ZENTAARRAY"}, {"ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}}, "Warning", "The controller is in RAID Mode. Rebooting will enable HBA Mode."},
+};
+const std::vector<std::tuple<Texts, const char *, std::string>> CONFIGURATION_ROWS = {
+    {{{"ATTR_NAME_FLASH_MEMORY_DETACHED", "ATTR_VALUE_FLASH_MEMORY_DETACHED_TRUE"}}, "Warning", "Cache Module flash memory is not installed. Unsupported Configuration: Cache Module functionality is limited. Action: Install the flash memory to remove these limitations."},
+    {{{"ATTR_NAME_NVRAM_CHECKSUM_STATUS", "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_NO_BOARD_ID"}}, "Warning", "NVRAM Error: Board ID could not be read (Read-Only Table failed checksum test). Unrecoverable error."},
+    {{{"ATTR_NAME_NVRAM_CHECKSUM_STATUS", "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_USING_BACKUP"}}, "Warning", "NVRAM Error: Bootstrap NVRAM image failed checksum test, but a backup image was found and successfully restored. A system restart is needed."},
+    {{{"ATTR_NAME_NVRAM_CHECKSUM_STATUS", "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_FAILED"}}, "Critical", "NVRAM Error: Bootstrap NVRAM image failed checksum test and could not be restored. This error may or may not be recoverable. A firmware update might be able to correct the error."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_CONFIG"}}, "Warning", "The array controller has an unsupported configuration. You may reconfigure the controller, but the existing configuration and data will be overwritten and potentially lost."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_VOLUMES_REACHED"}}, "Warning", "The array controller contains more logical drives than are supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_PDRIVES_REACHED"}}, "Warning", "The array controller has a configuration that requires more physical drives than are currently supported. You may reconfigure the controller, but the existing configuration and data will be overwritten and potentially lost."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_NOT_BACKWARDS_COMPATIBLE"}}, "Warning", "The array controller contains a volume that was created with a different version of controller firmware and is not backward-compatible with the current version of firmware. You may reconfigure the controller, but the existing configuration and data will be overwritten and potentially lost."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_PARITY_RAID"}}, "Warning", "The array controller contains one or more logical drives with a RAID level that is not supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_EXPANDER_FOUND_ON_ZMR"}}, "Warning", "The array controller is connected to a SAS expander which is not supported due to a missing cache module, out of date firmware, or unsupported configuration. Access to the storage may be disabled. If access to the storage is available, making any configuration change will lead to potential data loss on those logical drives."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_EXCEEDED_ZMR_MAX_VOLUMES"}}, "Warning", "The array controller is operating without a cache module and contains more logical drives than are supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_BAD_VOLUME_POS_ON_ZMR"}}, "Warning", "The array controller is operating without a cache module and has a bad volume position. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_ZMR_RAID"}}, "Warning", "The array controller is operating without a cache module and contains one or more logical drives with a RAID level that is not supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_BAD_DRIVE_INDEX_ON_ZMR"}}, "Warning", "The array controller is operating without a cache module and has an invalid physical drive connection. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_REDUNDANT_PATHS_NOT_SUPPORTED"}}, "Warning", "The array controller contains redundant connections to one or more physical drives that are not supported in the current configuration."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_SOMETHING_NEW"}}, "Warning", "The array controller has an unknown disabled configuration status message. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_QUORIN_CACHE_SUPPORTED", "ATTR_VALUE_QUORIN_CACHE_SUPPORTED_TRUE"}, {"ATTR_NAME_QUORIN_CACHE_INSTALLED", "ATTR_VALUE_QUORIN_CACHE_INSTALLED_FALSE"}}, "Warning", "This controller supports optional write cache but none was detected. Adding write cache will improve performance and enable the creation of RAID 5 volumes."},
+    {{{"ATTR_NAME_CONTROLLER_HAS_R5_WITHOUT_CACHE", "ATTR_VALUE_CONTROLLER_HAS_R5_WITHOUT_CACHE_TRUE"}}, "Warning", "RAID 5 Logical Volume detected without a cache module. Performance will be degraded."},
+    {{{"ATTR_NAME_SPLITCACHE_READ_ALLOCATION_ERROR", "ATTR_VALUE_SPLITCACHE_READ_ALLOCATION_ERROR_TRUE"}}, "Warning", "Array Controller read cache was configured for this controller, but the system was unable to allocate the requested system memory. The read cache memory is set to 0MB."},
+    {{{"ATTR_NAME_SSD_CACHING_NOBATTERY_WARNING", "ATTR_VALUE_SSD_CACHING_NOBATTERY_WARNING_TRUE"}}, "Warning", "Missing or failed backup power source. A ZentaCache with write-back cache write policy has been detected with No Battery Write Cache enabled. To prevent data loss caused by a power outage, connect a backup power source as soon as possible."},
+};
+const std::vector<std::tuple<Texts, const char *, std::string>> ENCRYPTION_ROWS = {
+    {{{"ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET", "ATTR_VALUE_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET_TRUE"}, {"ATTR_NAME_ENCRYPTION_ENABLED", "ATTR_VALUE_ENCRYPTION_ENABLED_FALSE"}}, "Warning", "Encryption is disabled for the array controller."},
+    {{{"ATTR_NAME_ENCRYPTION_SELFTEST_STATUS", "ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED"}}, "Critical", "The array controller failed ASIC encryption self tests."},
+    {{{"ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS", "ATTR_VALUE_ENCRYPTION_CSP_NVRAM_STATUS_FAILED"}}, "Critical", "The array controller failed to detect CSP NVRAM"},
+    {{{"ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS", "ATTR_VALUE_ENCRYPTION_RTC_SRAM_STATUS_FAILED"}}, "Critical", "The array controller failed to detect RTC SRAM."},
+    {{{"ATTR_NAME_ENCRYPTION_REASON_RTF", "ATTR_VALUE_ENCRYPTION_REASON_RTF_CORRUPT_CSP_NVRAM"}}, "Critical", "The array controller has corrupted CSP NVRAM."},
+    {{{"ATTR_NAME_ENCRYPTION_LDRIVES_DISABLED_BAD_BOOT_PASSWORD", "ATTR_VALUE_ENCRYPTION_LDRIVES_DISABLED_BAD_BOOT_PASSWORD_TRUE"}}, "Critical", "Encrypted logical drives are disabled because the controller password did not match."},
+    {{{"ATTR_NAME_ENCRYPTION_LDRIVES_DISABLED_IKEK_MISMATCH", "ATTR_VALUE_ENCRYPTION_LDRIVES_DISABLED_IKEK_MISMATCH_TRUE"}}, "Critical", "Encrypted logical drives are disabled due to master key mismatch."},
+    {{{"ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY", "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_NOT_FOUND"}}, "Critical", "The remote key manager indicated that the key manager was not found."},
+    {{{"ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY", "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_CONNECTION_ERROR"}}, "Critical", "The key was not obtained from the remotes key manager because of a connection error."},
+    {{{"ATTR_NAME_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD", "ATTR_VALUE_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD_TRUE"}}, "Warning", "The controller password is suspended."},
+    {{{"ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED", "ATTR_VALUE_ENCRYPTION_CONTROLLER_LOCKED_TRUE"}}, "Warning", "The controller is locked because a valid password has not been entered."},
+    {{{"ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY", "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_NEEDED_BUT_NOT_REQUESTED"}}, "Warning", "The key is needed but has not been requested from the remote key manager."},
+};
+// clang-format on
+
+const std::string PORT_MODE_PENDING = "There are pending changes to the controller mode or port "
+                                      "mode. A reboot is required for the changes to take effect.";
+const std::string OFA_RUNNING = "Online Firmware Activation is in progress. Most of the "
+                                "operations are not available during this time.";
+
 const std::string CACHE_NOT_ENABLED =
     "The cache for this controller is not enabled for any eligible logical drive.";
 const std::string CACHE_TEMPORARILY = "The cache is temporarily disabled.";
@@ -1067,4 +1125,333 @@ TEST_F(ControllerRecoverCache, PointerFollowsTheOperationsFilter) {
             EXPECT_EQ(sent, ctrl->bmicCommands().size());
         }
     });
+}
+
+// Every single-literal row of the power mode, configuration and encryption
+// stages alone on a controller gives exactly its message; the near misses
+// give none.
+TEST(StatusRules, ControllerLiteralRows) {
+    std::vector<Case> cases;
+    for (const auto *rows : {&POWER_MODE_ROWS, &CONFIGURATION_ROWS, &ENCRYPTION_ROWS})
+        for (const auto &row : *rows)
+            cases.push_back({std::get<2>(row).c_str(),
+                             std::get<0>(row),
+                             {{std::get<2>(row), std::get<1>(row)}}});
+    EXPECT_EQ(43u, cases.size());
+    const std::string reboot = "ATTR_NAME_POWER_MODE_WARNING_REBOOT";
+    const std::string mode = "ATTR_NAME_CONTROLLER_MODE";
+    const std::string hba = "ATTR_NAME_HBA_MODE_ENABLED";
+    const std::string nvram = "ATTR_NAME_NVRAM_CHECKSUM_STATUS";
+    const std::string disabled = "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS";
+    const std::string key = "ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY";
+    const std::vector<Case> none = {
+        {"reboot not required",
+         {{reboot, "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_NOT_REQUIRED"}},
+         {}},
+        {"HBA mode, HBA enabled",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_HBA"}, {hba, "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}},
+         {}},
+        {"RAID mode, HBA disabled",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_ZENTAARRAY"},
+          {hba, "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}},
+         {}},
+        {"mixed mode",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_MIXED"}, {hba, "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}},
+         {}},
+        {"HBA mode without the enabled flag", {{mode, "ATTR_VALUE_CONTROLLER_MODE_HBA"}}, {}},
+        {"temperature flag false",
+         {{"ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE",
+           "ATTR_VALUE_POWER_MODE_WARNING_TEMPERATURE_FALSE"}},
+         {}},
+        {"NVRAM OK", {{nvram, "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_OK"}}, {}},
+        {"disabled configuration OK",
+         {{disabled, "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_OK"}},
+         {}},
+        {"write cache supported, installed absent",
+         {{"ATTR_NAME_QUORIN_CACHE_SUPPORTED", "ATTR_VALUE_QUORIN_CACHE_SUPPORTED_TRUE"}},
+         {}},
+        {"write cache not installed, not supported",
+         {{"ATTR_NAME_QUORIN_CACHE_SUPPORTED", "ATTR_VALUE_QUORIN_CACHE_SUPPORTED_FALSE"},
+          {"ATTR_NAME_QUORIN_CACHE_INSTALLED", "ATTR_VALUE_QUORIN_CACHE_INSTALLED_FALSE"}},
+         {}},
+        {"encryption disabled without a crypto officer",
+         {{"ATTR_NAME_ENCRYPTION_ENABLED", "ATTR_VALUE_ENCRYPTION_ENABLED_FALSE"}},
+         {}},
+        {"crypto officer, encryption state absent",
+         {{"ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET",
+           "ATTR_VALUE_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET_TRUE"}},
+         {}},
+        {"key obtained", {{key, "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_OBTAINED"}}, {}},
+        {"other ready-to-fail reason",
+         {{"ATTR_NAME_ENCRYPTION_REASON_RTF", "ATTR_VALUE_ENCRYPTION_REASON_RTF_SRAM_POWER_LOST"}},
+         {}},
+        {"self test value with a trailing blank",
+         {{"ATTR_NAME_ENCRYPTION_SELFTEST_STATUS",
+           "ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED "}},
+         {}},
+    };
+    cases.insert(cases.end(), none.begin(), none.end());
+    expectCases(CONTROLLER, cases);
+}
+
+// The composed disabled-configuration text, an empty status text taking the
+// unknown suffix, and many rules of the stages firing together.
+TEST(StatusRules, ControllerStagesTogether) {
+    const std::string disabled = "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS";
+    const Expected maxDrives = statusOf(deviceWith(
+        CONTROLLER,
+        {{disabled, "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_PDRIVES_REACHED"}}));
+    ASSERT_EQ(1u, maxDrives.size());
+    EXPECT_EQ(223u, maxDrives.begin()->first.size());
+    EXPECT_EQ("The array controller has a configuration that requires more physical drives than "
+              "are currently supported. You may reconfigure the controller, but the existing "
+              "configuration and data will be overwritten and potentially lost.",
+              maxDrives.begin()->first);
+    EXPECT_EQ("Warning", maxDrives.begin()->second);
+    EXPECT_EQ((Expected{{std::get<2>(CONFIGURATION_ROWS[15]), "Warning"}}),
+              statusOf(deviceWith(CONTROLLER, {{disabled, ""}})));
+
+    Texts seven;
+    for (std::size_t i : {0u, 3u, 16u, 17u, 18u, 19u})
+        for (const auto &each : std::get<0>(CONFIGURATION_ROWS[i]))
+            seven.insert(each);
+    seven[disabled] = "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_CONFIG";
+    const Expected configuration = statusOf(deviceWith(CONTROLLER, seven));
+    EXPECT_EQ(7u, configuration.size());
+    EXPECT_EQ(1u, std::count_if(configuration.begin(), configuration.end(),
+                                [](const std::pair<const std::string, std::string> &entry) {
+                                    return entry.second == "Critical";
+                                }));
+
+    EXPECT_EQ(
+        (Expected{{std::get<2>(ENCRYPTION_ROWS[1]), "Critical"},
+                  {std::get<2>(ENCRYPTION_ROWS[2]), "Critical"},
+                  {std::get<2>(ENCRYPTION_ROWS[9]), "Warning"},
+                  {std::get<2>(ENCRYPTION_ROWS[10]), "Warning"}}),
+        statusOf(deviceWith(CONTROLLER, {{"ATTR_NAME_ENCRYPTION_SELFTEST_STATUS",
+                                          "ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED"},
+                                         {"ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS",
+                                          "ATTR_VALUE_ENCRYPTION_CSP_NVRAM_STATUS_FAILED"},
+                                         {"ATTR_NAME_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD",
+                                          "ATTR_VALUE_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD_TRUE"},
+                                         {"ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED",
+                                          "ATTR_VALUE_ENCRYPTION_CONTROLLER_LOCKED_TRUE"}})));
+}
+
+namespace {
+
+// A controller with three ports, those flagged holding a changed port mode,
+// and a stale port below the last one that the lookup must skip.
+Core::DevicePtr controllerWithPorts(const Texts &attributes, const std::vector<bool> &changed,
+                                    bool staleChanged) {
+    WalkTest::WalkDevicePtr controller = deviceWith(CONTROLLER, attributes);
+    WalkTest::WalkDevicePtr last;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        last = WalkTest::under(
+            controller, WalkTest::walkDevice("ATTR_VALUE_TYPE_PORT", "P:" + std::to_string(i)));
+        if (changed[i])
+            last->set("ATTR_NAME_PORT_MODE_CHANGED", "ATTR_VALUE_PORT_MODE_CHANGED_TRUE");
+    }
+    class StalePort : public WalkTest::WalkDevice {
+    public:
+        StalePort() : WalkTest::WalkDevice("ATTR_VALUE_TYPE_PORT", "P:stale") {}
+        bool IsValid() override { return false; }
+    };
+    WalkTest::WalkDevicePtr stale(new StalePort);
+    if (staleChanged)
+        stale->set("ATTR_NAME_PORT_MODE_CHANGED", "ATTR_VALUE_PORT_MODE_CHANGED_TRUE");
+    WalkTest::under(last.isNull() ? Core::DevicePtr(controller) : Core::DevicePtr(last), stale);
+    return controller;
+}
+
+} // namespace
+
+// One pending port mode message for any number of changed ports; the six
+// power and mode messages together.
+TEST(StatusRules, ControllerChangedPorts) {
+    struct PortCase {
+        const char *name;
+        std::vector<bool> changed;
+        bool staleChanged;
+        bool message;
+    };
+    for (const PortCase &c : std::vector<PortCase>{
+             {"no port", {}, false, false},
+             {"three unchanged ports", {false, false, false}, false, false},
+             {"second and third changed", {false, true, true}, false, true},
+             {"only a stale port changed", {false, false, false}, true, false},
+             {"first changed", {true, false, false}, false, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Expected expected = c.message ? Expected{{PORT_MODE_PENDING, "Warning"}} : Expected();
+        EXPECT_EQ(expected, statusOf(controllerWithPorts({}, c.changed, c.staleChanged)));
+    }
+    const Texts all = {{"ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE",
+                        "ATTR_VALUE_POWER_MODE_WARNING_TEMPERATURE_TRUE"},
+                       {"ATTR_NAME_POWER_MODE_WARNING_CHANGED_MODE",
+                        "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_MODE_TRUE"},
+                       {"ATTR_NAME_POWER_MODE_WARNING_CHANGED_DRIVE",
+                        "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_DRIVE_TRUE"},
+                       {"ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+                        "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_PERFORMANCE"},
+                       {"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"},
+                       {"ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}};
+    EXPECT_EQ((Expected{{std::get<2>(POWER_MODE_ROWS[0]), "Warning"},
+                        {std::get<2>(POWER_MODE_ROWS[1]), "Info"},
+                        {std::get<2>(POWER_MODE_ROWS[2]), "Info"},
+                        {std::get<2>(POWER_MODE_ROWS[8]), "Info"},
+                        {std::get<2>(POWER_MODE_ROWS[9]), "Warning"},
+                        {PORT_MODE_PENDING, "Warning"}}),
+              statusOf(controllerWithPorts(all, {false, true, false}, false)));
+}
+
+namespace {
+
+Core::AttributeValue listOf(const std::vector<std::string> &texts) {
+    Core::AttributeValueList elements;
+    for (const std::string &text : texts)
+        elements.push_back(Core::AttributeValue(text));
+    return Core::AttributeValue(elements);
+}
+
+} // namespace
+
+// The port mode flags, and one reboot message per listed reason with the
+// prefix chosen once; a plain text status names no reason.
+TEST(StatusRules, ControllerPortModesAndReboots) {
+    const std::string changedAlone =
+        "The port modes on this controller were automatically modified to resolve ports with "
+        "conflicting modes.";
+    const std::string conflict =
+        "The port modes on this controller are in a conflicted state. Please use the Configure "
+        "Controller Port Modes action to resolve this conflict.";
+    EXPECT_EQ((Expected{{changedAlone, "Info"}, {conflict, "Critical"}}),
+              statusOf(deviceWith(CONTROLLER,
+                                  {{"ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT",
+                                    "ATTR_VALUE_PORT_MODE_CHANGED_WITHOUT_USER_INPUT_TRUE"},
+                                   {"ATTR_NAME_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED",
+                                    "ATTR_VALUE_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED_TRUE"}})));
+    EXPECT_EQ(Expected(),
+              statusOf(deviceWith(CONTROLLER,
+                                  {{"ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT",
+                                    "ATTR_VALUE_PORT_MODE_CHANGED_WITHOUT_USER_INPUT_FALSE"}})));
+
+    const std::string cold = "ATTR_NAME_CONTROLLER_COLD_REBOOT_REQUIRED";
+    const std::string yes = "ATTR_VALUE_CONTROLLER_COLD_REBOOT_REQUIRED_TRUE";
+    const std::string prefix = "ATTR_VALUE_CONTROLLER_REBOOT_STATUS_";
+    struct RebootCase {
+        const char *name;
+        std::vector<std::string> elements;
+        const char *coldFlag; // null: absent
+        Expected messages;
+    };
+    const std::vector<RebootCase> cases = {
+        {"not required, cold", {prefix + "NOT_REQUIRED"}, yes.c_str(), {}},
+        {"two reasons, cold",
+         {prefix + "REQUIRED_PORT_MODE_CHANGE", prefix + "REQUIRED_CPLD_UPDATE"},
+         yes.c_str(),
+         {{"Cold Boot Required for Port mode change", "Warning"},
+          {"Cold Boot Required for CPLD Update", "Warning"}}},
+        {"two reasons, cold flag false",
+         {prefix + "REQUIRED_PORT_MODE_CHANGE", prefix + "REQUIRED_CPLD_UPDATE"},
+         "ATTR_VALUE_CONTROLLER_COLD_REBOOT_REQUIRED_FALSE",
+         {{"Reboot Required for Port mode change", "Warning"},
+          {"Reboot Required for CPLD Update", "Warning"}}},
+        {"not required beside a reason, twice",
+         {prefix + "NOT_REQUIRED", prefix + "REQUIRED_FW_UPDATE", prefix + "REQUIRED_FW_UPDATE"},
+         nullptr,
+         {{"Reboot Required for FW Update", "Warning"}}},
+        {"unknown and no identifier",
+         {prefix + "REQUIRED_UNKNOWN", "Power mode", ""},
+         nullptr,
+         {{"Reboot Required for Unknown reason", "Warning"}}},
+        {"empty list", {}, yes.c_str(), {}},
+    };
+    for (const RebootCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkTest::WalkDevicePtr controller = deviceWith(CONTROLLER, {});
+        controller->addAttribute(
+            Core::AttributePair("ATTR_NAME_CONTROLLER_REBOOT_STATUS", listOf(c.elements)));
+        if (c.coldFlag != nullptr)
+            controller->set(cold, c.coldFlag);
+        EXPECT_EQ(c.messages, statusOf(controller));
+    }
+
+    // Every reason of the table, each element alone.
+    std::vector<std::string> all;
+    Expected every;
+    for (const auto &reason : PLN::rebootReasons()) {
+        all.push_back(reason.first);
+        every["Reboot Required for "s + reason.second] = "Warning";
+    }
+    WalkTest::WalkDevicePtr listing = deviceWith(CONTROLLER, {});
+    listing->addAttribute(Core::AttributePair("ATTR_NAME_CONTROLLER_REBOOT_STATUS", listOf(all)));
+    EXPECT_EQ(11u, every.size());
+    EXPECT_EQ(every, statusOf(listing));
+    EXPECT_EQ(1u, every.count("Reboot Required for PCIe relaxed ordering change"));
+    EXPECT_EQ(1u, every.count("Reboot Required for Out of band messaging change"));
+
+    EXPECT_EQ(Expected(), statusOf(deviceWith(CONTROLLER, {{"ATTR_NAME_CONTROLLER_REBOOT_STATUS",
+                                                            prefix + "REQUIRED_POWER_MODE"},
+                                                           {cold, yes}})));
+    EXPECT_EQ(Expected(), statusOf(deviceWith(CONTROLLER, {{cold, yes}})));
+}
+
+// The activation messages only when supported and running; isOFAActive is
+// not asked without support, so a running status alone gives nothing.
+TEST(StatusRules, ControllerOnlineFirmwareActivation) {
+    const std::string supported = "ATTR_NAME_CONTROLLER_OFA_SUPPORTED";
+    const std::string yes = "ATTR_VALUE_CONTROLLER_OFA_SUPPORTED_TRUE";
+    const std::string status = "ATTR_NAME_OFA_STATUS";
+    const std::string percent = "ATTR_NAME_OFA_STATUS_PERCENT_COMPLETE";
+    const std::string delaySet = "ATTR_NAME_OFA_DELAY_TIME_SET";
+    const std::string remaining = "ATTR_NAME_OFA_DELAY_TIME_REMAINING";
+    const std::string pending12 = "Online Firmware Activation pending (12 minute(s) remaining)";
+    std::vector<Case> cases = {
+        {"not supported", {{status, "ATTR_VALUE_OFA_STATUS_FLUSHING"}, {percent, "45"}}, {}},
+        {"supported false",
+         {{supported, "ATTR_VALUE_CONTROLLER_OFA_SUPPORTED_FALSE"},
+          {status, "ATTR_VALUE_OFA_STATUS_FLUSHING"}},
+         {}},
+        {"supported, no status", {{supported, yes}, {percent, "45"}}, {}},
+        {"flushing at 45",
+         {{supported, yes}, {status, "ATTR_VALUE_OFA_STATUS_FLUSHING"}, {percent, "45"}},
+         {{OFA_RUNNING, "Info"}, {"Online Firmware Activation Progress: 45%", "Info"}}},
+        {"initiate pending, 12 minutes",
+         {{supported, yes},
+          {status, "ATTR_VALUE_OFA_STATUS_INITIATE_PENDING"},
+          {delaySet, "1"},
+          {remaining, "12"}},
+         {{OFA_RUNNING, "Info"}, {pending12, "Info"}}},
+        {"one minute",
+         {{supported, yes},
+          {status, "ATTR_VALUE_OFA_STATUS_RESETTING"},
+          {delaySet, "1"},
+          {remaining, "1"}},
+         {{OFA_RUNNING, "Info"},
+          {"Online Firmware Activation pending (1 minute(s) remaining)", "Info"}}},
+        {"delay set, remaining absent",
+         {{supported, yes}, {status, "ATTR_VALUE_OFA_STATUS_UNKNOWN"}, {delaySet, ""}},
+         {{OFA_RUNNING, "Info"},
+          {"Online Firmware Activation pending ( minute(s) remaining)", "Info"}}},
+        {"all three",
+         {{supported, yes},
+          {status, "some new phase"},
+          {percent, "7"},
+          {delaySet, "x"},
+          {remaining, "3"}},
+         {{OFA_RUNNING, "Info"},
+          {"Online Firmware Activation Progress: 7%", "Info"},
+          {"Online Firmware Activation pending (3 minute(s) remaining)", "Info"}}},
+    };
+    for (const char *idle :
+         {"ATTR_VALUE_OFA_STATUS_NOT_RUNNING",
+          "ATTR_VALUE_OFA_STATUS_NOT_RUNNING_LAST_ATTEMPT_FAILED",
+          "ATTR_VALUE_OFA_STATUS_NOT_RUNNING_LAST_ATTEMPT_ABORTED",
+          "ATTR_VALUE_OFA_STATUS_NOT_ENABLED", "ATTR_VALUE_OFA_STATUS_INITIATE_DELAYING"})
+        cases.push_back(
+            {idle,
+             {{supported, yes}, {status, idle}, {percent, "5"}, {delaySet, "1"}, {remaining, "2"}},
+             {}});
+    expectCases(CONTROLLER, cases);
 }
