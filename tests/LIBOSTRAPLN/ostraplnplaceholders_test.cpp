@@ -142,21 +142,6 @@ const std::map<std::string, std::function<void()>> &placeholderAnswers() {
         {"getSEPDisplayName", [] { expectTypeIdentifier(&PS::getSEPDisplayName); }},
         {"getStorageEnclosureDisplayName",
          [] { expectTypeIdentifier(&PS::getStorageEnclosureDisplayName); }},
-        {"addArrayControllerStatusMessages",
-         [] {
-             // A controller that would raise messages once its rules exist.
-             Core::DevicePtr controller = placeholderChild(
-                 placeholderRoot(),
-                 Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
-             SchemaTest::setText(*controller, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED");
-             Common::map<std::string, std::string> messages;
-             messages["earlier"] = "Info";
-             PLN::analyzeDeviceStatus(controller, messages);
-             EXPECT_EQ(1u, messages.size());
-             PLN::StatusMessageLists lists;
-             PLN::addArrayControllerStatusMessages(controller, lists);
-             EXPECT_TRUE(lists.critical.empty() && lists.warning.empty() && lists.info.empty());
-         }},
     };
     return answers;
 }

@@ -1,6 +1,13 @@
 #include "statusrules.h"
 
+#include "COMMANDMOD/bmictestsupport.h"
 #include "LIBOSTRAPLN/reportwalktestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
+#include "testutil/freshprocess.h"
+
+#include "deviceoperationregistry.h"
+#include "interfacediagnosticmod.h"
+#include "sharedfilters.h"
 
 #include "ostrapersonality.h"
 #include "reportpresentation.h"
@@ -11,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -125,12 +133,129 @@ const std::string LD_R10 = "This logical drive is using a volatile key.";
 const std::string LD_R11 = "This logical drive has Unrecoverable Media Errors Detected on Drives during previous Rebuild or Background Surface Analysis (ARM) scan.\nErrors will be fixed automatically when the sector(s) are overwritten.\nBackup and Restore are recommended.";
 // clang-format on
 
+// The controller states and cache-disable reasons with their messages.
+// clang-format off
+const std::vector<std::tuple<const char *, const char *, const char *>> CONTROLLER_STATES = {
+    {"ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_ZMR_MODE", "Critical", "The controller is disabled because the cache module is not attached. Please re-attach the cache module to re-enable the controller."},
+    {"ATTR_VALUE_CONTROLLER_STATE_NEED_UPDATED_STORAGEMOD_VERSION", "Critical", "Controller State: A logical drive was configured with a newer version of the Array Configuration tools than is currently running. Please obtain a newer version of the Array Configuration tools to configure or diagnose this controller."},
+    {"ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR", "Critical", "The controller did not respond correctly to configuration commands. A hardware failure may have occurred."},
+    {"ATTR_VALUE_CONTROLLER_STATE_HBA_HAS_NO_ACCESS_ID", "Critical", "Controller State: The HBA does not have an access ID. External SCSI array controllers that support SSP require HBAs to have an access ID."},
+    {"ATTR_VALUE_CONTROLLER_STATE_WENDIRAX_204_FIRMWARE_NEEDS_UPGRADE", "Critical", "The controller cannot be configured. FIRMWARE UPGRADE REQUIRED: The firmware running on this controller has a known potential for data loss that can occur while executing a surface analysis scan. This controller cannot be configured until the firmware is upgraded to version 2.08 or later."},
+    {"ATTR_VALUE_CONTROLLER_STATE_INCOMPATIBLE_CACHE_MODULE_ATTACHED", "Critical", "Incompatible Cache Module attached to this controller. Access to all storage connected to this controller has been disabled. Replace the Cache Module to re-enable all storage."},
+    {"ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE", "Critical", "The controller cannot be configured. The controller is operating in an unsupported mode."},
+    {"ATTR_VALUE_CONTROLLER_STATE_DIRTY_CACHE_NEEDS_FIRMWARE_DOWNGRADE", "Critical", "FIRMWARE DOWNGRADE REQUIRED: Write Back Cache data cannot be flushed - Access to all storage has been disabled."},
+};
+const std::vector<std::tuple<const char *, const char *, const char *>> CACHE_REASONS = {
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_QZV_ENABLER_MISSING", "Warning", "The current array controller has one or more logical drives using a fault tolerance of RAID 6, and the RAID 6 Enabler Module is either missing or not functioning properly. Without the RAID 6 Enabler Module, caching will be temporarily disabled, and the controller will operate at reduced performance. If array expansion, logical drive migration, or logical drive extension was in progress when this condition occurred, they will be allowed to complete. However, future array expansions, and logical drive extensions will not be allowed until this problem is resolved. Possible solutions for this problem include: - Upgrade the controller firmware to the latest version. - Replace the RAID 6  Enabler Module on the controller. - Migrate all RAID 6 logical drives on this controller to another RAID level."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_BATTERY_WAS_HOT_REMOVED", "Warning", "Caching: The backup power source(s) were hot-removed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_CACHE_SIZE_MISMATCH", "Warning", "Caching: This controller has been set up to be a part of a redundant pair of controllers but the caching sizes are different on the two controllers. Make certain that both controllers are using cache modules with the same amount of cache memory installed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_EXPAND_IN_PROGRESS", "Warning", "The cache for this controller is temporarily disabled since array expansion, logical drive migration, logical drive extension or any encryption-related transformation is currently in progress. Once this process completes, the cache will be re-enabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DIRTY_QUORIN_CACHE", "Critical", "The write cache is currently disabled. Please restart the system and follow the boot-time prompts to re-enable the write cache on this controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES", "Warning", "Caching: The cache is disabled because the backup power source(s) are low."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES_ON_REDUNDANT_CONTROLLER", "Warning", "Caching: The cache is disabled because the backup power source(s) are low on the redundant controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_LOW_RESOURCES", "Warning", "This controller does not currently have sufficient resources to perform caching operations. Caching operations are temporarily suspended."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_READ_ERROR", "Warning", "The cache for this controller is disabled. There was an error reading data from the cache. Caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_REQUIRES_REBOOT", "Warning", "The cache for this controller is temporarily disabled. The controller requires a reboot to enable the cache. Until the reboot happens, caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_RUN_KVR", "Warning", "The cache is disabled for an unknown reason."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_SNAPSHOT_IN_PROGRESS", "Warning", "Caching: The cache for this controller is temporarily disabled since a snapshot is in progress. The controller requires a reboot to enable the cache. Until the reboot occurs, caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_WRITE_ERROR", "Warning", "The cache for this controller is disabled. There was an error writing to the cache. Caching operations such as Expansion, Extension, and Migration are disabled."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_WRONG_BOARD", "Warning", "The cache on this controller contains data that does not correspond to this controller. Use of caching on this controller will result in data loss. To preserve this information, remove the cache module from this controller and reinstall it on the correct controller. To continue with data loss, perform one of the following: - For PCI and EISA controllers, reboot the system and follow the controller initialization instructions. - For RAID Array controllers, verify the caching settings and save the configuration. At least one logical drive must exist on the controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_IS_LOW", "Warning", "The cache is disabled because the charge on the backup power source is too low."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_NOT_ATTACHED", "Warning", "The cache is disabled because there are no backup power source(s) attached to the cache module."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_BACKUP_OPERATION_FAILED", "Warning", "The cache is disabled because the backup operation to flash memory failed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_RESTORE_OPERATION_FAILED", "Warning", "The cache is disabled because the restore operation from flash memory failed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_HARDWARE_FAILURE", "Warning", "The cache is disabled because a flash memory or backup power source hardware failure has been detected."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_FAILED", "Warning", "The cache is disabled because the backup power source has failed to charge to an acceptable level."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_INCOMPATIBLE_CACHE_MODULE", "Warning", "The cache is disabled because an incompatible cache module is being used."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_CHARGER_FAILED", "Warning", "The cache is disabled because the charger circuit on the flash-backed write cache module has failed."},
+    {"ATTR_VALUE_CACHE_STATE_ERROR_POSSIBLE_DATA_LOSS_FROM_LOW_BATT", "Warning", "The cache detected a possible data loss from backup power source with low charge."},
+    {"ATTR_VALUE_CACHE_STATE_ERROR_DETECTED_RUN_KVR", "Warning", "An unknown cache error was detected."},
+    {"ATTR_VALUE_CACHE_STATE_VALID_DATA_FOUND_IN_CACHE", "Warning", "This controller had valid data stored in its power-backed write cache the last time it was reset or was powered up.  This indicates that the system may not have been shut down gracefully.  The array controller has automatically written, or has attempted to write, this data to the drives.  This message will continue to be displayed until the next reset or power-cycle of the array controller."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_MODULE_NOT_SUPPORTED_BY_FIRMWARE", "Warning", "This controller's firmware is not backward compatible with the cache module revision."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS", "Warning", "The cache has been disabled due to a large number of ECC errors detected."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS_AT_POST", "Warning", "The cache has been disabled due to a large number of ECC errors detected while testing the cache during POST."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_ACCEL_BOARD_NOT_ATTACHED", "Warning", "The cache is disabled because the cache module is not attached."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_UNSUPPORTED_BATTERIES", "Warning", "The cache is disabled because one or more attached backup power sources are not supported by the currently running firmware."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_NOT_ENOUGH_BATTERIES", "Warning", "The cache is disabled because there are not enough backup power sources attached to the controller to ensure write-cache will be held without power for the required time period."},
+    {"ATTR_VALUE_CACHE_STATE_DEGRADED_MODULE_RUNNING_AT_FAILSAFE_SPEED", "Warning", "The cache module is degraded and operating at failsafe speed."},
+    {"ATTR_VALUE_CACHE_STATE_DISABLED_CABLE_ERROR", "Warning", "The cache module is disabled due to a cable error from the Zenta Storage backup power source."},
+};
+// clang-format on
+
+// The single-literal rows of the later controller stages: (conditions, severity, message).
+// clang-format off
+const std::vector<std::tuple<Texts, const char *, std::string>> POWER_MODE_ROWS = {
+    {{{"ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE", "ATTR_VALUE_POWER_MODE_WARNING_TEMPERATURE_TRUE"}}, "Warning", "The controller has crossed a critical temperature threshold and performance has been reduced to prevent damaging components."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_CHANGED_MODE", "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_MODE_TRUE"}}, "Info", "A new power mode was configured."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_CHANGED_DRIVE", "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_DRIVE_TRUE"}}, "Info", "Drive configuration has changed while using configuration based power settings."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_NO_REASON"}}, "Info", "The controller's configured power mode requires a reboot."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_POWER_SAVINGS"}}, "Info", "A reboot will enable additional power savings."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_PERFORMANCE"}}, "Info", "A reboot will enhance the controller's performance."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_NO_REASON"}}, "Info", "The controller's configured power mode requires a cold boot."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_POWER_SAVINGS"}}, "Info", "A cold boot will enable additional power savings."},
+    {{{"ATTR_NAME_POWER_MODE_WARNING_REBOOT", "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_PERFORMANCE"}}, "Info", "A cold boot will enhance the controller's performance."},
+    {{{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"}, {"ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}}, "Warning", "The controller is in HBA Mode. Rebooting will enable RAID Mode."},
+    {{{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_ZENTAARRAY"}, {"ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}}, "Warning", "The controller is in RAID Mode. Rebooting will enable HBA Mode."},
+};
+const std::vector<std::tuple<Texts, const char *, std::string>> CONFIGURATION_ROWS = {
+    {{{"ATTR_NAME_FLASH_MEMORY_DETACHED", "ATTR_VALUE_FLASH_MEMORY_DETACHED_TRUE"}}, "Warning", "Cache Module flash memory is not installed. Unsupported Configuration: Cache Module functionality is limited. Action: Install the flash memory to remove these limitations."},
+    {{{"ATTR_NAME_NVRAM_CHECKSUM_STATUS", "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_NO_BOARD_ID"}}, "Warning", "NVRAM Error: Board ID could not be read (Read-Only Table failed checksum test). Unrecoverable error."},
+    {{{"ATTR_NAME_NVRAM_CHECKSUM_STATUS", "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_USING_BACKUP"}}, "Warning", "NVRAM Error: Bootstrap NVRAM image failed checksum test, but a backup image was found and successfully restored. A system restart is needed."},
+    {{{"ATTR_NAME_NVRAM_CHECKSUM_STATUS", "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_FAILED"}}, "Critical", "NVRAM Error: Bootstrap NVRAM image failed checksum test and could not be restored. This error may or may not be recoverable. A firmware update might be able to correct the error."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_CONFIG"}}, "Warning", "The array controller has an unsupported configuration. You may reconfigure the controller, but the existing configuration and data will be overwritten and potentially lost."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_VOLUMES_REACHED"}}, "Warning", "The array controller contains more logical drives than are supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_PDRIVES_REACHED"}}, "Warning", "The array controller has a configuration that requires more physical drives than are currently supported. You may reconfigure the controller, but the existing configuration and data will be overwritten and potentially lost."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_NOT_BACKWARDS_COMPATIBLE"}}, "Warning", "The array controller contains a volume that was created with a different version of controller firmware and is not backward-compatible with the current version of firmware. You may reconfigure the controller, but the existing configuration and data will be overwritten and potentially lost."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_PARITY_RAID"}}, "Warning", "The array controller contains one or more logical drives with a RAID level that is not supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_EXPANDER_FOUND_ON_ZMR"}}, "Warning", "The array controller is connected to a SAS expander which is not supported due to a missing cache module, out of date firmware, or unsupported configuration. Access to the storage may be disabled. If access to the storage is available, making any configuration change will lead to potential data loss on those logical drives."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_EXCEEDED_ZMR_MAX_VOLUMES"}}, "Warning", "The array controller is operating without a cache module and contains more logical drives than are supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_BAD_VOLUME_POS_ON_ZMR"}}, "Warning", "The array controller is operating without a cache module and has a bad volume position. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_ZMR_RAID"}}, "Warning", "The array controller is operating without a cache module and contains one or more logical drives with a RAID level that is not supported in the current configuration. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_BAD_DRIVE_INDEX_ON_ZMR"}}, "Warning", "The array controller is operating without a cache module and has an invalid physical drive connection. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_REDUNDANT_PATHS_NOT_SUPPORTED"}}, "Warning", "The array controller contains redundant connections to one or more physical drives that are not supported in the current configuration."},
+    {{{"ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_SOMETHING_NEW"}}, "Warning", "The array controller has an unknown disabled configuration status message. Any configuration command (e.g. logical drive creation, array expansion, etc.) or modification to the controller will result in the loss of all existing data on the disabled volume(s)."},
+    {{{"ATTR_NAME_QUORIN_CACHE_SUPPORTED", "ATTR_VALUE_QUORIN_CACHE_SUPPORTED_TRUE"}, {"ATTR_NAME_QUORIN_CACHE_INSTALLED", "ATTR_VALUE_QUORIN_CACHE_INSTALLED_FALSE"}}, "Warning", "This controller supports optional write cache but none was detected. Adding write cache will improve performance and enable the creation of RAID 5 volumes."},
+    {{{"ATTR_NAME_CONTROLLER_HAS_R5_WITHOUT_CACHE", "ATTR_VALUE_CONTROLLER_HAS_R5_WITHOUT_CACHE_TRUE"}}, "Warning", "RAID 5 Logical Volume detected without a cache module. Performance will be degraded."},
+    {{{"ATTR_NAME_SPLITCACHE_READ_ALLOCATION_ERROR", "ATTR_VALUE_SPLITCACHE_READ_ALLOCATION_ERROR_TRUE"}}, "Warning", "Array Controller read cache was configured for this controller, but the system was unable to allocate the requested system memory. The read cache memory is set to 0MB."},
+    {{{"ATTR_NAME_SSD_CACHING_NOBATTERY_WARNING", "ATTR_VALUE_SSD_CACHING_NOBATTERY_WARNING_TRUE"}}, "Warning", "Missing or failed backup power source. A ZentaCache with write-back cache write policy has been detected with No Battery Write Cache enabled. To prevent data loss caused by a power outage, connect a backup power source as soon as possible."},
+};
+const std::vector<std::tuple<Texts, const char *, std::string>> ENCRYPTION_ROWS = {
+    {{{"ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET", "ATTR_VALUE_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET_TRUE"}, {"ATTR_NAME_ENCRYPTION_ENABLED", "ATTR_VALUE_ENCRYPTION_ENABLED_FALSE"}}, "Warning", "Encryption is disabled for the array controller."},
+    {{{"ATTR_NAME_ENCRYPTION_SELFTEST_STATUS", "ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED"}}, "Critical", "The array controller failed ASIC encryption self tests."},
+    {{{"ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS", "ATTR_VALUE_ENCRYPTION_CSP_NVRAM_STATUS_FAILED"}}, "Critical", "The array controller failed to detect CSP NVRAM"},
+    {{{"ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS", "ATTR_VALUE_ENCRYPTION_RTC_SRAM_STATUS_FAILED"}}, "Critical", "The array controller failed to detect RTC SRAM."},
+    {{{"ATTR_NAME_ENCRYPTION_REASON_RTF", "ATTR_VALUE_ENCRYPTION_REASON_RTF_CORRUPT_CSP_NVRAM"}}, "Critical", "The array controller has corrupted CSP NVRAM."},
+    {{{"ATTR_NAME_ENCRYPTION_LDRIVES_DISABLED_BAD_BOOT_PASSWORD", "ATTR_VALUE_ENCRYPTION_LDRIVES_DISABLED_BAD_BOOT_PASSWORD_TRUE"}}, "Critical", "Encrypted logical drives are disabled because the controller password did not match."},
+    {{{"ATTR_NAME_ENCRYPTION_LDRIVES_DISABLED_IKEK_MISMATCH", "ATTR_VALUE_ENCRYPTION_LDRIVES_DISABLED_IKEK_MISMATCH_TRUE"}}, "Critical", "Encrypted logical drives are disabled due to master key mismatch."},
+    {{{"ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY", "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_NOT_FOUND"}}, "Critical", "The remote key manager indicated that the key manager was not found."},
+    {{{"ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY", "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_CONNECTION_ERROR"}}, "Critical", "The key was not obtained from the remotes key manager because of a connection error."},
+    {{{"ATTR_NAME_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD", "ATTR_VALUE_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD_TRUE"}}, "Warning", "The controller password is suspended."},
+    {{{"ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED", "ATTR_VALUE_ENCRYPTION_CONTROLLER_LOCKED_TRUE"}}, "Warning", "The controller is locked because a valid password has not been entered."},
+    {{{"ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY", "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_NEEDED_BUT_NOT_REQUESTED"}}, "Warning", "The key is needed but has not been requested from the remote key manager."},
+};
+// clang-format on
+
+const std::string PORT_MODE_PENDING = "There are pending changes to the controller mode or port "
+                                      "mode. A reboot is required for the changes to take effect.";
+const std::string OFA_RUNNING = "Online Firmware Activation is in progress. Most of the "
+                                "operations are not available during this time.";
+
+const std::string CACHE_NOT_ENABLED =
+    "The cache for this controller is not enabled for any eligible logical drive.";
+const std::string CACHE_TEMPORARILY = "The cache is temporarily disabled.";
+const std::string CACHE_CLEARED =
+    "The cache is temporarily disabled. The cache backup failure has been cleared, but the "
+    "controller requires a reboot to complete the recovery process.";
+const std::string RECOVER_CACHE = "A cache backup failure has occurred. Please run the "
+                                  "'Re-enable Cache Module' operation to enable the cache.";
+
 const std::string LOCKUP = "Controller lockup error";
 const std::string REMEDY =
     ": Restart the server and run a diagnostic report.  Install the latest version of controller "
     "firmware.  If the condition persists, the controller may need to be replaced or require "
     "service.";
 
+const char *const CONTROLLER = "ATTR_VALUE_TYPE_ARRAY_CONTROLLER";
 const char *const FAILED_CONTROLLER = "ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER";
 const char *const ENCLOSURE = "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE";
 const char *const ARRAY = "ATTR_VALUE_TYPE_ARRAY";
@@ -234,7 +359,7 @@ TEST(StatusRules, NoTextHasTwoSeverities) {
                 EXPECT_TRUE(found.first->second == rule.severity) << rule.message;
             }
     }
-    EXPECT_EQ(104u, rows) << "every row of the tables is counted";
+    EXPECT_EQ(200u, rows) << "every row of the tables is counted";
 }
 
 // Exactly one message per failed controller; the lockup text in its three
@@ -715,4 +840,618 @@ TEST(StatusRules, LogicalDrive) {
         });
     // The media error text has three lines.
     EXPECT_EQ(2, std::count(LD_R11.begin(), LD_R11.end(), '\n'));
+}
+
+// A not-OK controller gets the one Critical message of its state, or for a
+// cache problem the message of its cache state (R1e the one Critical); no
+// other status, no state of the table, or a near miss gives nothing.
+TEST(StatusRules, ControllerStateAndCacheProblem) {
+    const std::string notOk = "ATTR_VALUE_STATUS_NOT_OK";
+    const std::string problem = "ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM";
+    std::vector<Case> cases;
+    for (const auto &row : CONTROLLER_STATES)
+        cases.push_back({std::get<0>(row),
+                         {{"ATTR_NAME_STATUS", notOk},
+                          {"ATTR_NAME_CONTROLLER_STATE", std::get<0>(row)},
+                          {"ATTR_NAME_CACHE_STATE", "ATTR_VALUE_CACHE_STATE_DISABLED_RUN_KVR"}},
+                         {{std::get<2>(row), std::get<1>(row)}}});
+    std::size_t critical = 0;
+    for (const auto &row : CACHE_REASONS) {
+        critical += std::string("Critical") == std::get<1>(row);
+        cases.push_back({std::get<0>(row),
+                         {{"ATTR_NAME_STATUS", notOk},
+                          {"ATTR_NAME_CONTROLLER_STATE", problem},
+                          {"ATTR_NAME_CACHE_STATE", std::get<0>(row)}},
+                         {{std::get<2>(row), std::get<1>(row)}}});
+    }
+    EXPECT_EQ(8u, CONTROLLER_STATES.size());
+    EXPECT_EQ(33u, CACHE_REASONS.size());
+    EXPECT_EQ(1u, critical);
+    const std::string reason = "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES";
+    const std::string state = "ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE";
+    const std::vector<Case> none = {
+        {"status absent", {{"ATTR_NAME_CONTROLLER_STATE", state}}, {}},
+        {"status OK",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE", reason}},
+         {}},
+        {"unknown bit set",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_UNKNOWN_BIT_SET"},
+          {"ATTR_NAME_CONTROLLER_STATE", state}},
+         {}},
+        {"state without a row",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", "ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_RECOGNIZED"}},
+         {}},
+        {"no state", {{"ATTR_NAME_STATUS", notOk}}, {}},
+        {"state with a trailing blank",
+         {{"ATTR_NAME_STATUS", notOk}, {"ATTR_NAME_CONTROLLER_STATE", state + " "}},
+         {}},
+        {"cache problem without a cache state",
+         {{"ATTR_NAME_STATUS", notOk}, {"ATTR_NAME_CONTROLLER_STATE", problem}},
+         {}},
+        {"cache state without a row",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE",
+           "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_FLASH_MEMORY_ERASING"}},
+         {}},
+        {"disable code in the cache state",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE",
+           "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_FAILURE_CLEARED_REQUIRES_REBOOT"}},
+         {}},
+        {"cache state in another letter case",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", problem},
+          {"ATTR_NAME_CACHE_STATE", "attr_value_cache_state_disabled_low_batteries"}},
+         {}},
+        {"cache state behind another state",
+         {{"ATTR_NAME_STATUS", notOk},
+          {"ATTR_NAME_CONTROLLER_STATE", "ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_NOT_RECOGNIZED"},
+          {"ATTR_NAME_CACHE_STATE", reason}},
+         {}},
+    };
+    cases.insert(cases.end(), none.begin(), none.end());
+    expectCases(CONTROLLER, cases);
+}
+
+// The cache status chain and the stages after the state: a not-OK
+// controller still gets its cache status message.
+TEST(StatusRules, ControllerCacheStatus) {
+    const std::string status = "ATTR_NAME_CACHE_STATUS";
+    const std::string temporarily = "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED";
+    const std::string code = "ATTR_NAME_CACHE_STATE_DISABLE_CODE";
+    expectCases(
+        CONTROLLER,
+        {
+            {"absent", {}, {}},
+            {"OK", {{status, "ATTR_VALUE_CACHE_STATUS_OK"}}, {}},
+            {"other text", {{status, "ATTR_VALUE_CACHE_STATUS_UNKNOWN"}}, {}},
+            {"permanently disabled",
+             {{status, "ATTR_VALUE_CACHE_STATUS_PERMANENTLY_DISABLED"}},
+             {{"The cache is permanently disabled.", "Critical"}}},
+            {"temporarily, backup failure cleared",
+             {{status, temporarily},
+              {code, "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_FAILURE_CLEARED_REQUIRES_REBOOT"}},
+             {{CACHE_CLEARED, "Warning"}}},
+            {"temporarily, other code",
+             {{status, temporarily}, {code, "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_OTHER"}},
+             {{CACHE_TEMPORARILY, "Warning"}}},
+            {"temporarily, no code", {{status, temporarily}}, {{CACHE_TEMPORARILY, "Warning"}}},
+            {"not OK controller, state message and cache status",
+             {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_OK"},
+              {"ATTR_NAME_CONTROLLER_STATE", "ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM"},
+              {"ATTR_NAME_CACHE_STATE", "ATTR_VALUE_CACHE_STATE_DISABLED_DIRTY_QUORIN_CACHE"},
+              {status, temporarily}},
+             {{std::get<2>(CACHE_REASONS[4]), "Critical"}, {CACHE_TEMPORARILY, "Warning"}}},
+        });
+}
+
+namespace {
+
+// A device the tree holds but that was taken out of it: lookups skip it and
+// all below it.
+class StaleDevice : public WalkTest::WalkDevice {
+public:
+    StaleDevice() : WalkTest::WalkDevice("ATTR_VALUE_TYPE_LOGICAL_DRIVE", "stale") {}
+    bool IsValid() override { return false; }
+};
+
+const char *const DATA = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_DATA";
+const char *const PRIMARY = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_PRIMARY";
+const char *const BYPASS = "ATTR_VALUE_LOGICAL_DRIVE_ACCELERATOR_IO_BYPASS";
+const char *const CACHED = "ATTR_VALUE_LOGICAL_DRIVE_ACCELERATOR_CONTROLLER_CACHE";
+
+struct Drive {
+    const char *type;
+    const char *accelerator;
+};
+
+// A controller whose cache is not configured, with the attributes given,
+// three ports, and the logical drives given below its first port (found in
+// depth), and a stale subtree whose bypassing drives must not count.
+Core::DevicePtr cacheController(const Texts &attributes, const std::vector<Drive> &drives) {
+    WalkTest::WalkDevicePtr controller = deviceWith(CONTROLLER, attributes);
+    controller->set("ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_NOT_CONFIGURED");
+    std::vector<WalkTest::WalkDevicePtr> ports;
+    for (const char *id : {"P:1", "P:2", "P:3"})
+        ports.push_back(
+            WalkTest::under(controller, WalkTest::walkDevice("ATTR_VALUE_TYPE_PORT", id)));
+    int number = 0;
+    for (const Drive &drive : drives) {
+        WalkTest::WalkDevicePtr ld = WalkTest::under(
+            ports[0], WalkTest::walkDevice(LOGICAL, "L:" + std::to_string(++number)));
+        ld->set("ATTR_NAME_LOGICAL_DRIVE_TYPE", drive.type);
+        ld->set("ATTR_NAME_LOGICAL_DRIVE_ACCELERATOR", drive.accelerator);
+    }
+    WalkTest::WalkDevicePtr stale(new StaleDevice);
+    stale->set("ATTR_NAME_LOGICAL_DRIVE_TYPE", PRIMARY);
+    stale->set("ATTR_NAME_LOGICAL_DRIVE_ACCELERATOR", BYPASS);
+    WalkTest::under(ports[2], stale);
+    WalkTest::WalkDevicePtr below =
+        WalkTest::under(stale, WalkTest::walkDevice(LOGICAL, "L:below"));
+    below->set("ATTR_NAME_LOGICAL_DRIVE_TYPE", DATA);
+    below->set("ATTR_NAME_LOGICAL_DRIVE_ACCELERATOR", BYPASS);
+    return controller;
+}
+
+} // namespace
+
+// The eligible-drive test behind "not enabled for any eligible logical
+// drive": HBA mode, the exact "0" drive count, the data count and the
+// split-mirror primaries against the drives that bypass the cache.
+TEST(StatusRules, ControllerCacheEligibleDrives) {
+    struct EligibleCase {
+        const char *name;
+        Texts attributes;
+        std::vector<Drive> drives;
+        bool message;
+    };
+    const std::string mode = "ATTR_NAME_CONTROLLER_MODE";
+    const std::string hba = "ATTR_NAME_HBA_MODE_ENABLED";
+    const std::string count = "ATTR_NAME_DATA_LOGICAL_DRIVE_COUNT";
+    const std::string drives = "ATTR_NAME_PHYSICAL_DRIVE_COUNT";
+    const std::vector<EligibleCase> cases = {
+        {"no counts at all", {}, {}, true},
+        {"no data count, drives \"0\"", {{drives, "0"}}, {}, false},
+        {"no data count, drives \"00\"", {{drives, "00"}}, {}, true},
+        {"no data count, drives \" 0\"", {{drives, " 0"}}, {}, true},
+        {"HBA mode", {{mode, "ATTR_VALUE_CONTROLLER_MODE_HBA"}, {count, "2"}}, {}, false},
+        {"no mode, HBA mode enabled", {{hba, "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}}, {}, false},
+        {"mixed mode, HBA mode enabled not asked",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_MIXED"}, {hba, "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}},
+         {},
+         true},
+        {"data count 0, no primary", {{count, "0"}}, {{DATA, BYPASS}}, false},
+        {"data count without digits", {{count, "none"}}, {}, false},
+        {"data count 0, one cached primary", {{count, "0"}}, {{PRIMARY, CACHED}}, true},
+        {"two data drives, both bypass", {{count, "2"}}, {{DATA, BYPASS}, {DATA, BYPASS}}, false},
+        {"two data drives, one cached", {{count, "2"}}, {{DATA, BYPASS}, {DATA, CACHED}}, true},
+        {"one data drive and a primary, both bypass",
+         {{count, "1"}},
+         {{DATA, BYPASS}, {PRIMARY, BYPASS}},
+         false},
+        {"more bypassing than eligible", {{count, "1"}}, {{DATA, BYPASS}, {DATA, BYPASS}}, true},
+        {"data count 3, drives \"0\"", {{count, "3"}, {drives, "0"}}, {}, false},
+        {"data count 3, drives 4", {{count, "3"}, {drives, "4"}}, {}, true},
+    };
+    for (const EligibleCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Expected expected = c.message ? Expected{{CACHE_NOT_ENABLED, "Warning"}} : Expected();
+        EXPECT_EQ(expected, statusOf(cacheController(c.attributes, c.drives)));
+    }
+}
+
+namespace {
+
+// The cache module recovery as the controller registers it: offered unless
+// an online firmware activation runs, and then only where the firmware
+// allows the recovery.
+class RecoverCacheModule : public Core::DeviceOperation {
+public:
+    RecoverCacheModule() : Core::DeviceOperation(0) {}
+    std::string name() override {
+        return Interface::DiagnosticMod::ArrayController::OPERATION_WRITE_RECOVER_CACHE_MODULE;
+    }
+    int type() override { return TYPE_WRITE; }
+    Common::shared_ptr<Core::Filter> pFilterImpl() const override {
+        class RecoverFilter : public Core::Filter {
+        public:
+            Core::FilterReturn apply(Common::shared_ptr<Core::Device> device) override {
+                Core::FilterReturn verdict = FilterOFAStatus(1).apply(device);
+                if (verdict.available &&
+                    !device->hasAttributeValue(
+                        "ATTR_NAME_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE",
+                        "ATTR_VALUE_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE_TRUE"))
+                    verdict.available = false;
+                return verdict;
+            }
+        };
+        return Common::shared_ptr<Core::Filter>(new RecoverFilter);
+    }
+};
+
+// A re-enumeration that runs nothing and leaves the write operations pending.
+struct WritesPending : Core::Device::ReenumeratePredicate {
+    bool RunAssociationOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunDiscoverOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool RunReadOperation(Core::DevicePtr, const std::string &) override { return false; }
+    bool Recurse(Core::DevicePtr, bool) override { return false; }
+    bool SkipWriteOperations() override { return true; }
+    bool MarkChildrenStale(Core::DevicePtr) override { return false; }
+};
+
+class ControllerRecoverCache : public BmicTest::ControllerTest {};
+
+} // namespace
+
+// The recovery pointer follows whether the controller offers the operation:
+// its pending filter is evaluated by the rules, which send no command.
+TEST_F(ControllerRecoverCache, PointerFollowsTheOperationsFilter) {
+    TestUtil::inFreshProcess([this] {
+        DeviceOperationRegistry<Schema::ArrayController>::sm_operations.push_back(
+            Core::DeviceOperationPtr(new RecoverCacheModule));
+        const std::string allows = "ATTR_NAME_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE";
+        const std::string yes = "ATTR_VALUE_FIRMWARE_ALLOWS_RECOVER_CACHE_MODULE_TRUE";
+        const std::vector<Case> cases = {
+            {"allowed, no activation", {{allows, yes}}, {{RECOVER_CACHE, "Warning"}}},
+            {"allowed, activation idle",
+             {{allows, yes}, {"ATTR_NAME_OFA_STATUS", "ATTR_VALUE_OFA_STATUS_NOT_RUNNING"}},
+             {{RECOVER_CACHE, "Warning"}}},
+            {"allowed, with a cache message",
+             {{allows, yes},
+              {"ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED"}},
+             {{RECOVER_CACHE, "Warning"}, {CACHE_TEMPORARILY, "Warning"}}},
+            {"firmware does not allow it", {}, {}},
+            {"activation running",
+             {{allows, yes}, {"ATTR_NAME_OFA_STATUS", "ATTR_VALUE_OFA_STATUS_UNKNOWN"}},
+             {}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+            Common::shared_ptr<Schema::ArrayController> controller =
+                SchemaTest::newArrayController("1", BmicTest::controllerAddress());
+            root->AddDevice(controller);
+            for (const auto &each : c.attributes)
+                SchemaTest::setText(*controller, each.first, each.second);
+            WritesPending pending;
+            controller->Reenumerate(pending);
+            const std::size_t sent = ctrl->bmicCommands().size();
+            EXPECT_EQ(c.messages, statusOf(controller));
+            EXPECT_EQ(sent, ctrl->bmicCommands().size());
+        }
+    });
+}
+
+// Every single-literal row of the power mode, configuration and encryption
+// stages alone on a controller gives exactly its message; the near misses
+// give none.
+TEST(StatusRules, ControllerLiteralRows) {
+    std::vector<Case> cases;
+    for (const auto *rows : {&POWER_MODE_ROWS, &CONFIGURATION_ROWS, &ENCRYPTION_ROWS})
+        for (const auto &row : *rows)
+            cases.push_back({std::get<2>(row).c_str(),
+                             std::get<0>(row),
+                             {{std::get<2>(row), std::get<1>(row)}}});
+    EXPECT_EQ(43u, cases.size());
+    const std::string reboot = "ATTR_NAME_POWER_MODE_WARNING_REBOOT";
+    const std::string mode = "ATTR_NAME_CONTROLLER_MODE";
+    const std::string hba = "ATTR_NAME_HBA_MODE_ENABLED";
+    const std::string nvram = "ATTR_NAME_NVRAM_CHECKSUM_STATUS";
+    const std::string disabled = "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS";
+    const std::string key = "ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY";
+    const std::vector<Case> none = {
+        {"reboot not required",
+         {{reboot, "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_NOT_REQUIRED"}},
+         {}},
+        {"HBA mode, HBA enabled",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_HBA"}, {hba, "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}},
+         {}},
+        {"RAID mode, HBA disabled",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_ZENTAARRAY"},
+          {hba, "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}},
+         {}},
+        {"mixed mode",
+         {{mode, "ATTR_VALUE_CONTROLLER_MODE_MIXED"}, {hba, "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}},
+         {}},
+        {"HBA mode without the enabled flag", {{mode, "ATTR_VALUE_CONTROLLER_MODE_HBA"}}, {}},
+        {"temperature flag false",
+         {{"ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE",
+           "ATTR_VALUE_POWER_MODE_WARNING_TEMPERATURE_FALSE"}},
+         {}},
+        {"NVRAM OK", {{nvram, "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_OK"}}, {}},
+        {"disabled configuration OK",
+         {{disabled, "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_OK"}},
+         {}},
+        {"write cache supported, installed absent",
+         {{"ATTR_NAME_QUORIN_CACHE_SUPPORTED", "ATTR_VALUE_QUORIN_CACHE_SUPPORTED_TRUE"}},
+         {}},
+        {"write cache not installed, not supported",
+         {{"ATTR_NAME_QUORIN_CACHE_SUPPORTED", "ATTR_VALUE_QUORIN_CACHE_SUPPORTED_FALSE"},
+          {"ATTR_NAME_QUORIN_CACHE_INSTALLED", "ATTR_VALUE_QUORIN_CACHE_INSTALLED_FALSE"}},
+         {}},
+        {"encryption disabled without a crypto officer",
+         {{"ATTR_NAME_ENCRYPTION_ENABLED", "ATTR_VALUE_ENCRYPTION_ENABLED_FALSE"}},
+         {}},
+        {"crypto officer, encryption state absent",
+         {{"ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET",
+           "ATTR_VALUE_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET_TRUE"}},
+         {}},
+        {"key obtained", {{key, "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_OBTAINED"}}, {}},
+        {"other ready-to-fail reason",
+         {{"ATTR_NAME_ENCRYPTION_REASON_RTF", "ATTR_VALUE_ENCRYPTION_REASON_RTF_SRAM_POWER_LOST"}},
+         {}},
+        {"self test value with a trailing blank",
+         {{"ATTR_NAME_ENCRYPTION_SELFTEST_STATUS",
+           "ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED "}},
+         {}},
+    };
+    cases.insert(cases.end(), none.begin(), none.end());
+    expectCases(CONTROLLER, cases);
+}
+
+// The composed disabled-configuration text, an empty status text taking the
+// unknown suffix, and many rules of the stages firing together.
+TEST(StatusRules, ControllerStagesTogether) {
+    const std::string disabled = "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS";
+    const Expected maxDrives = statusOf(deviceWith(
+        CONTROLLER,
+        {{disabled, "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_PDRIVES_REACHED"}}));
+    ASSERT_EQ(1u, maxDrives.size());
+    EXPECT_EQ(223u, maxDrives.begin()->first.size());
+    EXPECT_EQ("The array controller has a configuration that requires more physical drives than "
+              "are currently supported. You may reconfigure the controller, but the existing "
+              "configuration and data will be overwritten and potentially lost.",
+              maxDrives.begin()->first);
+    EXPECT_EQ("Warning", maxDrives.begin()->second);
+    EXPECT_EQ((Expected{{std::get<2>(CONFIGURATION_ROWS[15]), "Warning"}}),
+              statusOf(deviceWith(CONTROLLER, {{disabled, ""}})));
+
+    Texts seven;
+    for (std::size_t i : {0u, 3u, 16u, 17u, 18u, 19u})
+        for (const auto &each : std::get<0>(CONFIGURATION_ROWS[i]))
+            seven.insert(each);
+    seven[disabled] = "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_CONFIG";
+    const Expected configuration = statusOf(deviceWith(CONTROLLER, seven));
+    EXPECT_EQ(7u, configuration.size());
+    EXPECT_EQ(1u, std::count_if(configuration.begin(), configuration.end(),
+                                [](const std::pair<const std::string, std::string> &entry) {
+                                    return entry.second == "Critical";
+                                }));
+
+    EXPECT_EQ(
+        (Expected{{std::get<2>(ENCRYPTION_ROWS[1]), "Critical"},
+                  {std::get<2>(ENCRYPTION_ROWS[2]), "Critical"},
+                  {std::get<2>(ENCRYPTION_ROWS[9]), "Warning"},
+                  {std::get<2>(ENCRYPTION_ROWS[10]), "Warning"}}),
+        statusOf(deviceWith(CONTROLLER, {{"ATTR_NAME_ENCRYPTION_SELFTEST_STATUS",
+                                          "ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED"},
+                                         {"ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS",
+                                          "ATTR_VALUE_ENCRYPTION_CSP_NVRAM_STATUS_FAILED"},
+                                         {"ATTR_NAME_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD",
+                                          "ATTR_VALUE_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD_TRUE"},
+                                         {"ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED",
+                                          "ATTR_VALUE_ENCRYPTION_CONTROLLER_LOCKED_TRUE"}})));
+}
+
+namespace {
+
+// A controller with three ports, those flagged holding a changed port mode,
+// and a stale port below the last one that the lookup must skip.
+Core::DevicePtr controllerWithPorts(const Texts &attributes, const std::vector<bool> &changed,
+                                    bool staleChanged) {
+    WalkTest::WalkDevicePtr controller = deviceWith(CONTROLLER, attributes);
+    WalkTest::WalkDevicePtr last;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        last = WalkTest::under(
+            controller, WalkTest::walkDevice("ATTR_VALUE_TYPE_PORT", "P:" + std::to_string(i)));
+        if (changed[i])
+            last->set("ATTR_NAME_PORT_MODE_CHANGED", "ATTR_VALUE_PORT_MODE_CHANGED_TRUE");
+    }
+    class StalePort : public WalkTest::WalkDevice {
+    public:
+        StalePort() : WalkTest::WalkDevice("ATTR_VALUE_TYPE_PORT", "P:stale") {}
+        bool IsValid() override { return false; }
+    };
+    WalkTest::WalkDevicePtr stale(new StalePort);
+    if (staleChanged)
+        stale->set("ATTR_NAME_PORT_MODE_CHANGED", "ATTR_VALUE_PORT_MODE_CHANGED_TRUE");
+    WalkTest::under(last.isNull() ? Core::DevicePtr(controller) : Core::DevicePtr(last), stale);
+    return controller;
+}
+
+} // namespace
+
+// One pending port mode message for any number of changed ports; the six
+// power and mode messages together.
+TEST(StatusRules, ControllerChangedPorts) {
+    struct PortCase {
+        const char *name;
+        std::vector<bool> changed;
+        bool staleChanged;
+        bool message;
+    };
+    for (const PortCase &c : std::vector<PortCase>{
+             {"no port", {}, false, false},
+             {"three unchanged ports", {false, false, false}, false, false},
+             {"second and third changed", {false, true, true}, false, true},
+             {"only a stale port changed", {false, false, false}, true, false},
+             {"first changed", {true, false, false}, false, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Expected expected = c.message ? Expected{{PORT_MODE_PENDING, "Warning"}} : Expected();
+        EXPECT_EQ(expected, statusOf(controllerWithPorts({}, c.changed, c.staleChanged)));
+    }
+    const Texts all = {{"ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE",
+                        "ATTR_VALUE_POWER_MODE_WARNING_TEMPERATURE_TRUE"},
+                       {"ATTR_NAME_POWER_MODE_WARNING_CHANGED_MODE",
+                        "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_MODE_TRUE"},
+                       {"ATTR_NAME_POWER_MODE_WARNING_CHANGED_DRIVE",
+                        "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_DRIVE_TRUE"},
+                       {"ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+                        "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_PERFORMANCE"},
+                       {"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"},
+                       {"ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}};
+    EXPECT_EQ((Expected{{std::get<2>(POWER_MODE_ROWS[0]), "Warning"},
+                        {std::get<2>(POWER_MODE_ROWS[1]), "Info"},
+                        {std::get<2>(POWER_MODE_ROWS[2]), "Info"},
+                        {std::get<2>(POWER_MODE_ROWS[8]), "Info"},
+                        {std::get<2>(POWER_MODE_ROWS[9]), "Warning"},
+                        {PORT_MODE_PENDING, "Warning"}}),
+              statusOf(controllerWithPorts(all, {false, true, false}, false)));
+}
+
+namespace {
+
+Core::AttributeValue listOf(const std::vector<std::string> &texts) {
+    Core::AttributeValueList elements;
+    for (const std::string &text : texts)
+        elements.push_back(Core::AttributeValue(text));
+    return Core::AttributeValue(elements);
+}
+
+} // namespace
+
+// The port mode flags, and one reboot message per listed reason with the
+// prefix chosen once; a plain text status names no reason.
+TEST(StatusRules, ControllerPortModesAndReboots) {
+    const std::string changedAlone =
+        "The port modes on this controller were automatically modified to resolve ports with "
+        "conflicting modes.";
+    const std::string conflict =
+        "The port modes on this controller are in a conflicted state. Please use the Configure "
+        "Controller Port Modes action to resolve this conflict.";
+    EXPECT_EQ((Expected{{changedAlone, "Info"}, {conflict, "Critical"}}),
+              statusOf(deviceWith(CONTROLLER,
+                                  {{"ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT",
+                                    "ATTR_VALUE_PORT_MODE_CHANGED_WITHOUT_USER_INPUT_TRUE"},
+                                   {"ATTR_NAME_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED",
+                                    "ATTR_VALUE_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED_TRUE"}})));
+    EXPECT_EQ(Expected(),
+              statusOf(deviceWith(CONTROLLER,
+                                  {{"ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT",
+                                    "ATTR_VALUE_PORT_MODE_CHANGED_WITHOUT_USER_INPUT_FALSE"}})));
+
+    const std::string cold = "ATTR_NAME_CONTROLLER_COLD_REBOOT_REQUIRED";
+    const std::string yes = "ATTR_VALUE_CONTROLLER_COLD_REBOOT_REQUIRED_TRUE";
+    const std::string prefix = "ATTR_VALUE_CONTROLLER_REBOOT_STATUS_";
+    struct RebootCase {
+        const char *name;
+        std::vector<std::string> elements;
+        const char *coldFlag; // null: absent
+        Expected messages;
+    };
+    const std::vector<RebootCase> cases = {
+        {"not required, cold", {prefix + "NOT_REQUIRED"}, yes.c_str(), {}},
+        {"two reasons, cold",
+         {prefix + "REQUIRED_PORT_MODE_CHANGE", prefix + "REQUIRED_CPLD_UPDATE"},
+         yes.c_str(),
+         {{"Cold Boot Required for Port mode change", "Warning"},
+          {"Cold Boot Required for CPLD Update", "Warning"}}},
+        {"two reasons, cold flag false",
+         {prefix + "REQUIRED_PORT_MODE_CHANGE", prefix + "REQUIRED_CPLD_UPDATE"},
+         "ATTR_VALUE_CONTROLLER_COLD_REBOOT_REQUIRED_FALSE",
+         {{"Reboot Required for Port mode change", "Warning"},
+          {"Reboot Required for CPLD Update", "Warning"}}},
+        {"not required beside a reason, twice",
+         {prefix + "NOT_REQUIRED", prefix + "REQUIRED_FW_UPDATE", prefix + "REQUIRED_FW_UPDATE"},
+         nullptr,
+         {{"Reboot Required for FW Update", "Warning"}}},
+        {"unknown and no identifier",
+         {prefix + "REQUIRED_UNKNOWN", "Power mode", ""},
+         nullptr,
+         {{"Reboot Required for Unknown reason", "Warning"}}},
+        {"empty list", {}, yes.c_str(), {}},
+    };
+    for (const RebootCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkTest::WalkDevicePtr controller = deviceWith(CONTROLLER, {});
+        controller->addAttribute(
+            Core::AttributePair("ATTR_NAME_CONTROLLER_REBOOT_STATUS", listOf(c.elements)));
+        if (c.coldFlag != nullptr)
+            controller->set(cold, c.coldFlag);
+        EXPECT_EQ(c.messages, statusOf(controller));
+    }
+
+    // Every reason of the table, each element alone.
+    std::vector<std::string> all;
+    Expected every;
+    for (const auto &reason : PLN::rebootReasons()) {
+        all.push_back(reason.first);
+        every["Reboot Required for "s + reason.second] = "Warning";
+    }
+    WalkTest::WalkDevicePtr listing = deviceWith(CONTROLLER, {});
+    listing->addAttribute(Core::AttributePair("ATTR_NAME_CONTROLLER_REBOOT_STATUS", listOf(all)));
+    EXPECT_EQ(11u, every.size());
+    EXPECT_EQ(every, statusOf(listing));
+    EXPECT_EQ(1u, every.count("Reboot Required for PCIe relaxed ordering change"));
+    EXPECT_EQ(1u, every.count("Reboot Required for Out of band messaging change"));
+
+    EXPECT_EQ(Expected(), statusOf(deviceWith(CONTROLLER, {{"ATTR_NAME_CONTROLLER_REBOOT_STATUS",
+                                                            prefix + "REQUIRED_POWER_MODE"},
+                                                           {cold, yes}})));
+    EXPECT_EQ(Expected(), statusOf(deviceWith(CONTROLLER, {{cold, yes}})));
+}
+
+// The activation messages only when supported and running; isOFAActive is
+// not asked without support, so a running status alone gives nothing.
+TEST(StatusRules, ControllerOnlineFirmwareActivation) {
+    const std::string supported = "ATTR_NAME_CONTROLLER_OFA_SUPPORTED";
+    const std::string yes = "ATTR_VALUE_CONTROLLER_OFA_SUPPORTED_TRUE";
+    const std::string status = "ATTR_NAME_OFA_STATUS";
+    const std::string percent = "ATTR_NAME_OFA_STATUS_PERCENT_COMPLETE";
+    const std::string delaySet = "ATTR_NAME_OFA_DELAY_TIME_SET";
+    const std::string remaining = "ATTR_NAME_OFA_DELAY_TIME_REMAINING";
+    const std::string pending12 = "Online Firmware Activation pending (12 minute(s) remaining)";
+    std::vector<Case> cases = {
+        {"not supported", {{status, "ATTR_VALUE_OFA_STATUS_FLUSHING"}, {percent, "45"}}, {}},
+        {"supported false",
+         {{supported, "ATTR_VALUE_CONTROLLER_OFA_SUPPORTED_FALSE"},
+          {status, "ATTR_VALUE_OFA_STATUS_FLUSHING"}},
+         {}},
+        {"supported, no status", {{supported, yes}, {percent, "45"}}, {}},
+        {"flushing at 45",
+         {{supported, yes}, {status, "ATTR_VALUE_OFA_STATUS_FLUSHING"}, {percent, "45"}},
+         {{OFA_RUNNING, "Info"}, {"Online Firmware Activation Progress: 45%", "Info"}}},
+        {"initiate pending, 12 minutes",
+         {{supported, yes},
+          {status, "ATTR_VALUE_OFA_STATUS_INITIATE_PENDING"},
+          {delaySet, "1"},
+          {remaining, "12"}},
+         {{OFA_RUNNING, "Info"}, {pending12, "Info"}}},
+        {"one minute",
+         {{supported, yes},
+          {status, "ATTR_VALUE_OFA_STATUS_RESETTING"},
+          {delaySet, "1"},
+          {remaining, "1"}},
+         {{OFA_RUNNING, "Info"},
+          {"Online Firmware Activation pending (1 minute(s) remaining)", "Info"}}},
+        {"delay set, remaining absent",
+         {{supported, yes}, {status, "ATTR_VALUE_OFA_STATUS_UNKNOWN"}, {delaySet, ""}},
+         {{OFA_RUNNING, "Info"},
+          {"Online Firmware Activation pending ( minute(s) remaining)", "Info"}}},
+        {"all three",
+         {{supported, yes},
+          {status, "some new phase"},
+          {percent, "7"},
+          {delaySet, "x"},
+          {remaining, "3"}},
+         {{OFA_RUNNING, "Info"},
+          {"Online Firmware Activation Progress: 7%", "Info"},
+          {"Online Firmware Activation pending (3 minute(s) remaining)", "Info"}}},
+    };
+    for (const char *idle :
+         {"ATTR_VALUE_OFA_STATUS_NOT_RUNNING",
+          "ATTR_VALUE_OFA_STATUS_NOT_RUNNING_LAST_ATTEMPT_FAILED",
+          "ATTR_VALUE_OFA_STATUS_NOT_RUNNING_LAST_ATTEMPT_ABORTED",
+          "ATTR_VALUE_OFA_STATUS_NOT_ENABLED", "ATTR_VALUE_OFA_STATUS_INITIATE_DELAYING"})
+        cases.push_back(
+            {idle,
+             {{supported, yes}, {status, idle}, {percent, "5"}, {delaySet, "1"}, {remaining, "2"}},
+             {}});
+    expectCases(CONTROLLER, cases);
 }

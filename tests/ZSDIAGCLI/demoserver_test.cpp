@@ -54,8 +54,9 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
 }
 
 // The device error report of each array controller: the one with the
-// enclosure lists the status message of its failed fan, the other nothing.
-TEST_F(DemoServerTest, TheErrorReportOfTheControllersNamesTheFailedFan) {
+// enclosure lists the status message of its failed fan, the other its own
+// Warnings of a temporarily disabled cache and a pending reboot.
+TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnings) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
@@ -85,10 +86,12 @@ TEST_F(DemoServerTest, TheErrorReportOfTheControllersNamesTheFailedFan) {
                                    report[i].m_message);
             }
         }
-        EXPECT_EQ(
-            std::vector<std::string>{
-                std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
-                " 0 One or more fans have failed."},
-            messages);
+        const std::string controller = SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
+        EXPECT_EQ((std::vector<std::string>{
+                      controller + " 1 Reboot Required for Out of band messaging change",
+                      controller + " 1 The cache is temporarily disabled.",
+                      std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
+                          " 0 One or more fans have failed."}),
+                  messages);
     });
 }

@@ -95,15 +95,21 @@ const char *const DEMO_PASSWORD_SENTINEL = "Q7#Z";
 
 // The cache status and the out-of-band management of a controller: the one
 // in slot 2 has a battery-backed cache of 4 MiB (one battery, a 25/75 split)
-// and an unchanged MCTP interface; the other a cache without battery backing
-// and a PBSI interface pending in place of MCTP, so it needs a reboot.
+// and an unchanged MCTP interface; the other a cache without battery backing,
+// temporarily disabled for low backup power (a cache problem that leaves the
+// controller usable, so its arrays are still discovered), and a PBSI
+// interface pending in place of MCTP, so it needs a reboot.
 void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
     using Sim::Bmic::putLe;
     const bool backed = slot == 2;
     Sim::Bytes cache(512, 0);
     putLe(cache, 16, 512, 4);
     putLe(cache, 24, 228, 4);
-    putLe(cache, 32, 0x1, 4); // configured and enabled
+    // Configured and enabled; the other not configured, temporarily disabled
+    // with disable code 1 (low backup power).
+    putLe(cache, 32, backed ? 0x1 : 0x2, 4);
+    if (!backed)
+        putLe(cache, 36, 1, 2);
     cache[210] = 1;
     if (backed) {
         putLe(cache, 4, 1024, 2);

@@ -4,8 +4,7 @@
 // The services the report library calls whose work is not written yet, one
 // row each, X(service): the shared front-end services (ostracommonservices.h
 // and the display-name builders of ostrapersonality.h, bodies in
-// ostraplnplaceholders.cpp) and the array controller status rules
-// (statusrules.h, body in reportpresentationplaceholders.cpp).
+// ostraplnplaceholders.cpp).
 // Beside each row, what it answers today.
 //
 // A row that answers nothing answers it the one way: an action does
@@ -33,7 +32,6 @@
     X(getPhysicalDriveDisplayName)              /* the device's type identifier; empty for no device */ \
     X(getSEPDisplayName)                        /* the device's type identifier; empty for no device */ \
     X(getStorageEnclosureDisplayName)           /* the device's type identifier; empty for no device */ \
-    X(addArrayControllerStatusMessages)         /* nothing: no array controller status message */ \
     /* end of the placeholder list */
 // clang-format on
 

@@ -6,6 +6,7 @@
 #include "map.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The device status rules as tables: for each device type a list of chains,
@@ -18,12 +19,16 @@ enum class StatusSeverity { Critical, Warning, Info };
 
 // One test of the device under test. Names and values are identifier texts.
 enum class StatusTest {
-    Equals,             // the attribute is present and its text is the value
-    NotEquals,          // the attribute is absent or its text is not the value
-    Present,            // the attribute is present
-    Absent,             // the attribute is absent
-    True,               // the attribute holds the true form of its own name
-    OwnVendorController // the device hangs under a controller of the maker
+    Equals,              // the attribute is present and its text is the value
+    NotEquals,           // the attribute is absent or its text is not the value
+    Present,             // the attribute is present
+    Absent,              // the attribute is absent
+    True,                // the attribute holds the true form of its own name
+    OwnVendorController, // the device hangs under a controller of the maker
+    OffersOperation,     // the device offers the operation named by name
+    EligibleCacheDrives, // a controller has a logical drive that could use its cache
+    SomePortEquals,      // a port at or below the device holds name = value
+    OfaActive            // an online firmware activation runs on the controller
 };
 
 struct StatusCondition {
@@ -35,8 +40,11 @@ struct StatusCondition {
 // Pieces appended to a row's literal, read from the device.
 enum class MessagePieces {
     None,
-    LockupCode,      // " (code: XXXXh)" and the remedy, when the lockup code is present
-    ModelAndRevision // the drive model, then the minimum firmware revision when present
+    LockupCode,       // " (code: XXXXh)" and the remedy, when the lockup code is present
+    ModelAndRevision, // the drive model, then the minimum firmware revision when present
+    OfaProgress,      // the activation's percentage, then "%"
+    OfaPending,       // the remaining minutes, then " minute(s) remaining)"
+    EachRebootReason  // one message per pending reboot reason, the literal a prefix
 };
 
 struct StatusRule {
@@ -53,13 +61,16 @@ struct StatusChain {
     std::vector<StatusRule> rows;
 };
 
-// The device types a rule set serves (the second may be null) and its chains;
-// null chains stand for a set that is not written yet.
+// The device types a rule set serves (the second may be null) and its chains.
 struct StatusRuleSet {
     const char *type;
     const char *otherType;
     const std::vector<StatusChain> *chains;
 };
+
+// The pending reboot reasons a controller lists: (element text, reason text),
+// in the order they are compared.
+const std::vector<std::pair<const char *, const char *>> &rebootReasons();
 
 // The dispatch table, in the order the types are compared.
 const std::vector<StatusRuleSet> &statusRuleSets();
@@ -82,10 +93,12 @@ void addStatusMessage(StatusMessageLists &lists, const std::string &message,
 void enterStatusMessages(const StatusMessageLists &lists,
                          Common::map<std::string, std::string> &messages);
 
-// The rule set of array controllers, which is not written yet: it adds
-// nothing (a row of the placeholder list in ostraplnplaceholders.h).
-void addArrayControllerStatusMessages(Common::shared_ptr<Core::Device> controller,
-                                      StatusMessageLists &lists);
+// Whether a controller whose cache is not configured has a logical drive
+// that could use the cache: not in HBA mode, not exactly "0" physical drives,
+// and either no data logical drive count or eligible drives (the count plus
+// the split-mirror primaries below it) other in number than the drives below
+// it that bypass the cache.
+bool hasEligibleCacheDrives(const Common::shared_ptr<Core::Device> &controller);
 
 } // namespace OSTRAPLN_PRIVATE
 

@@ -10,6 +10,614 @@ namespace {
 
 using Severity = StatusSeverity;
 
+// An array controller, stage by stage in this order, each whatever the
+// others found: its state (a cache problem explained by the cache state),
+// its cache status, power mode and mode changes, configuration and cache
+// hardware, encryption and passwords, port modes and pending reboots, and a
+// running online firmware activation.
+const std::vector<StatusChain> ARRAY_CONTROLLER_RULES = {
+    {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_OK"},
+      {StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+       "ATTR_VALUE_CONTROLLER_STATE_CACHE_PROBLEM"}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_QZV_ENABLER_MISSING"}},
+          Severity::Warning,
+          "The current array controller has one or more logical drives using a fault tolerance of "
+          "RAID 6, and the RAID 6 Enabler Module is either missing or not functioning properly. "
+          "Without the RAID 6 Enabler Module, caching will be temporarily disabled, and the "
+          "controller will operate at reduced performance. If array expansion, logical drive "
+          "migration, or logical drive extension was in progress when this condition occurred, "
+          "they will be allowed to complete. However, future array expansions, and logical drive "
+          "extensions will not be allowed until this problem is resolved. Possible solutions for "
+          "this problem include: - Upgrade the controller firmware to the latest version. - "
+          "Replace the RAID 6  Enabler Module on the controller. - Migrate all RAID 6 logical "
+          "drives on this controller to another RAID level."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_BATTERY_WAS_HOT_REMOVED"}},
+          Severity::Warning,
+          "Caching: The backup power source(s) were hot-removed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_CACHE_SIZE_MISMATCH"}},
+          Severity::Warning,
+          "Caching: This controller has been set up to be a part of a redundant pair of "
+          "controllers but the caching sizes are different on the two controllers. Make certain "
+          "that both controllers are using cache modules with the same amount of cache memory "
+          "installed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_EXPAND_IN_PROGRESS"}},
+          Severity::Warning,
+          "The cache for this controller is temporarily disabled since array expansion, logical "
+          "drive migration, logical drive extension or any encryption-related transformation is "
+          "currently in progress. Once this process completes, the cache will be re-enabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DIRTY_QUORIN_CACHE"}},
+          Severity::Critical,
+          "The write cache is currently disabled. Please restart the system and follow the "
+          "boot-time prompts to re-enable the write cache on this controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES"}},
+          Severity::Warning,
+          "Caching: The cache is disabled because the backup power source(s) are low."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_BATTERIES_ON_REDUNDANT_CONTROLLER"}},
+          Severity::Warning,
+          "Caching: The cache is disabled because the backup power source(s) are low on the "
+          "redundant controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_LOW_RESOURCES"}},
+          Severity::Warning,
+          "This controller does not currently have sufficient resources to perform caching "
+          "operations. Caching operations are temporarily suspended."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_READ_ERROR"}},
+          Severity::Warning,
+          "The cache for this controller is disabled. There was an error reading data from the "
+          "cache. Caching operations such as Expansion, Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_REQUIRES_REBOOT"}},
+          Severity::Warning,
+          "The cache for this controller is temporarily disabled. The controller requires a reboot "
+          "to enable the cache. Until the reboot happens, caching operations such as Expansion, "
+          "Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_RUN_KVR"}},
+          Severity::Warning,
+          "The cache is disabled for an unknown reason."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_SNAPSHOT_IN_PROGRESS"}},
+          Severity::Warning,
+          "Caching: The cache for this controller is temporarily disabled since a snapshot is in "
+          "progress. The controller requires a reboot to enable the cache. Until the reboot "
+          "occurs, caching operations such as Expansion, Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_WRITE_ERROR"}},
+          Severity::Warning,
+          "The cache for this controller is disabled. There was an error writing to the cache. "
+          "Caching operations such as Expansion, Extension, and Migration are disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_WRONG_BOARD"}},
+          Severity::Warning,
+          "The cache on this controller contains data that does not correspond to this controller. "
+          "Use of caching on this controller will result in data loss. To preserve this "
+          "information, remove the cache module from this controller and reinstall it on the "
+          "correct controller. To continue with data loss, perform one of the following: - For PCI "
+          "and EISA controllers, reboot the system and follow the controller initialization "
+          "instructions. - For RAID Array controllers, verify the caching settings and save the "
+          "configuration. At least one logical drive must exist on the controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_IS_LOW"}},
+          Severity::Warning,
+          "The cache is disabled because the charge on the backup power source is too low."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_NOT_ATTACHED"}},
+          Severity::Warning,
+          "The cache is disabled because there are no backup power source(s) attached to the cache "
+          "module."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_BACKUP_OPERATION_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the backup operation to flash memory failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_RESTORE_OPERATION_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the restore operation from flash memory failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_HARDWARE_FAILURE"}},
+          Severity::Warning,
+          "The cache is disabled because a flash memory or backup power source hardware failure "
+          "has been detected."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_DORVASTEN_CAPACITOR_CHARGE_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the backup power source has failed to charge to an "
+          "acceptable level."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_INCOMPATIBLE_CACHE_MODULE"}},
+          Severity::Warning,
+          "The cache is disabled because an incompatible cache module is being used."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_CHARGER_FAILED"}},
+          Severity::Warning,
+          "The cache is disabled because the charger circuit on the flash-backed write cache "
+          "module has failed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_ERROR_POSSIBLE_DATA_LOSS_FROM_LOW_BATT"}},
+          Severity::Warning,
+          "The cache detected a possible data loss from backup power source with low charge."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_ERROR_DETECTED_RUN_KVR"}},
+          Severity::Warning,
+          "An unknown cache error was detected."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_VALID_DATA_FOUND_IN_CACHE"}},
+          Severity::Warning,
+          "This controller had valid data stored in its power-backed write cache the last time it "
+          "was reset or was powered up.  This indicates that the system may not have been shut "
+          "down gracefully.  The array controller has automatically written, or has attempted to "
+          "write, this data to the drives.  This message will continue to be displayed until the "
+          "next reset or power-cycle of the array controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_MODULE_NOT_SUPPORTED_BY_FIRMWARE"}},
+          Severity::Warning,
+          "This controller's firmware is not backward compatible with the cache module revision."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS"}},
+          Severity::Warning,
+          "The cache has been disabled due to a large number of ECC errors detected."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_EXCESSIVE_ECC_ERRORS_AT_POST"}},
+          Severity::Warning,
+          "The cache has been disabled due to a large number of ECC errors detected while testing "
+          "the cache during POST."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_ACCEL_BOARD_NOT_ATTACHED"}},
+          Severity::Warning,
+          "The cache is disabled because the cache module is not attached."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_UNSUPPORTED_BATTERIES"}},
+          Severity::Warning,
+          "The cache is disabled because one or more attached backup power sources are not "
+          "supported by the currently running firmware."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_NOT_ENOUGH_BATTERIES"}},
+          Severity::Warning,
+          "The cache is disabled because there are not enough backup power sources attached to the "
+          "controller to ensure write-cache will be held without power for the required time "
+          "period."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DEGRADED_MODULE_RUNNING_AT_FAILSAFE_SPEED"}},
+          Severity::Warning,
+          "The cache module is degraded and operating at failsafe speed."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATE",
+            "ATTR_VALUE_CACHE_STATE_DISABLED_CABLE_ERROR"}},
+          Severity::Warning,
+          "The cache module is disabled due to a cable error from the Zenta Storage backup power "
+          "source."},
+     }},
+    {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_OK"}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_ZMR_MODE"}},
+          Severity::Critical,
+          "The controller is disabled because the cache module is not attached. Please re-attach "
+          "the cache module to re-enable the controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_NEED_UPDATED_STORAGEMOD_VERSION"}},
+          Severity::Critical,
+          "Controller State: A logical drive was configured with a newer version of the Array "
+          "Configuration tools than is currently running. Please obtain a newer version of the "
+          "Array Configuration tools to configure or diagnose this controller."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_CONTROLLER_COMMUNICATION_ERROR"}},
+          Severity::Critical,
+          "The controller did not respond correctly to configuration commands. A hardware failure "
+          "may have occurred."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_HBA_HAS_NO_ACCESS_ID"}},
+          Severity::Critical,
+          "Controller State: The HBA does not have an access ID. External SCSI array controllers "
+          "that support SSP require HBAs to have an access ID."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_WENDIRAX_204_FIRMWARE_NEEDS_UPGRADE"}},
+          Severity::Critical,
+          "The controller cannot be configured. FIRMWARE UPGRADE REQUIRED: The firmware running on "
+          "this controller has a known potential for data loss that can occur while executing a "
+          "surface analysis scan. This controller cannot be configured until the firmware is "
+          "upgraded to version 2.08 or later."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_INCOMPATIBLE_CACHE_MODULE_ATTACHED"}},
+          Severity::Critical,
+          "Incompatible Cache Module attached to this controller. Access to all storage connected "
+          "to this controller has been disabled. Replace the Cache Module to re-enable all "
+          "storage."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE"}},
+          Severity::Critical,
+          "The controller cannot be configured. The controller is operating in an unsupported "
+          "mode."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_STATE",
+            "ATTR_VALUE_CONTROLLER_STATE_DIRTY_CACHE_NEEDS_FIRMWARE_DOWNGRADE"}},
+          Severity::Critical,
+          "FIRMWARE DOWNGRADE REQUIRED: Write Back Cache data cannot be flushed - Access to all "
+          "storage has been disabled."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_CACHE_STATUS", nullptr}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS", "ATTR_VALUE_CACHE_STATUS_NOT_CONFIGURED"},
+           {StatusTest::EligibleCacheDrives, nullptr, nullptr}},
+          Severity::Warning,
+          "The cache for this controller is not enabled for any eligible logical drive."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS",
+            "ATTR_VALUE_CACHE_STATUS_PERMANENTLY_DISABLED"}},
+          Severity::Critical,
+          "The cache is permanently disabled."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS",
+            "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED"},
+           {StatusTest::Equals, "ATTR_NAME_CACHE_STATE_DISABLE_CODE",
+            "ATTR_VALUE_CACHE_STATE_DISABLE_CODE_FAILURE_CLEARED_REQUIRES_REBOOT"}},
+          Severity::Warning,
+          "The cache is temporarily disabled. The cache backup failure has been cleared, but the "
+          "controller requires a reboot to complete the recovery process."},
+         {{{StatusTest::Equals, "ATTR_NAME_CACHE_STATUS",
+            "ATTR_VALUE_CACHE_STATUS_TEMPORARILY_DISABLED"}},
+          Severity::Warning,
+          "The cache is temporarily disabled."},
+     }},
+    {{},
+     {
+         {{{StatusTest::OffersOperation, "OPERATION_WRITE_RECOVER_CACHE_MODULE", nullptr}},
+          Severity::Warning,
+          "A cache backup failure has occurred. Please run the 'Re-enable Cache Module' operation "
+          "to enable the cache."},
+     }},
+    // Power mode and mode changes.
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE",
+            "ATTR_VALUE_POWER_MODE_WARNING_TEMPERATURE_TRUE"}},
+          Severity::Warning,
+          "The controller has crossed a critical temperature threshold and performance has been "
+          "reduced to prevent damaging components."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_CHANGED_MODE",
+            "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_MODE_TRUE"}},
+          Severity::Info,
+          "A new power mode was configured."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_CHANGED_DRIVE",
+            "ATTR_VALUE_POWER_MODE_WARNING_CHANGED_DRIVE_TRUE"}},
+          Severity::Info,
+          "Drive configuration has changed while using configuration based power settings."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_POWER_MODE_WARNING_REBOOT", nullptr}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+            "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_NO_REASON"}},
+          Severity::Info,
+          "The controller's configured power mode requires a reboot."},
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+            "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_POWER_SAVINGS"}},
+          Severity::Info,
+          "A reboot will enable additional power savings."},
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+            "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_PERFORMANCE"}},
+          Severity::Info,
+          "A reboot will enhance the controller's performance."},
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+            "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_NO_REASON"}},
+          Severity::Info,
+          "The controller's configured power mode requires a cold boot."},
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+            "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_POWER_SAVINGS"}},
+          Severity::Info,
+          "A cold boot will enable additional power savings."},
+         {{{StatusTest::Equals, "ATTR_NAME_POWER_MODE_WARNING_REBOOT",
+            "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_PERFORMANCE"}},
+          Severity::Info,
+          "A cold boot will enhance the controller's performance."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_CONTROLLER_MODE", nullptr}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"},
+           {StatusTest::Equals, "ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_FALSE"}},
+          Severity::Warning,
+          "The controller is in HBA Mode. Rebooting will enable RAID Mode."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_MODE",
+            "ATTR_VALUE_CONTROLLER_MODE_ZENTAARRAY"},
+           {StatusTest::Equals, "ATTR_NAME_HBA_MODE_ENABLED", "ATTR_VALUE_HBA_MODE_ENABLED_TRUE"}},
+          Severity::Warning,
+          "The controller is in RAID Mode. Rebooting will enable HBA Mode."},
+     }},
+    {{},
+     {
+         {{{StatusTest::SomePortEquals, "ATTR_NAME_PORT_MODE_CHANGED",
+            "ATTR_VALUE_PORT_MODE_CHANGED_TRUE"}},
+          Severity::Warning,
+          "There are pending changes to the controller mode or port mode. A reboot is required for "
+          "the changes to take effect."},
+     }},
+    // Configuration and cache hardware.
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_FLASH_MEMORY_DETACHED",
+            "ATTR_VALUE_FLASH_MEMORY_DETACHED_TRUE"}},
+          Severity::Warning,
+          "Cache Module flash memory is not installed. Unsupported Configuration: Cache Module "
+          "functionality is limited. Action: Install the flash memory to remove these "
+          "limitations."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_NVRAM_CHECKSUM_STATUS", nullptr}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_NVRAM_CHECKSUM_STATUS",
+            "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_NO_BOARD_ID"}},
+          Severity::Warning,
+          "NVRAM Error: Board ID could not be read (Read-Only Table failed checksum test). "
+          "Unrecoverable error."},
+         {{{StatusTest::Equals, "ATTR_NAME_NVRAM_CHECKSUM_STATUS",
+            "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_USING_BACKUP"}},
+          Severity::Warning,
+          "NVRAM Error: Bootstrap NVRAM image failed checksum test, but a backup image was found "
+          "and successfully restored. A system restart is needed."},
+         {{{StatusTest::Equals, "ATTR_NAME_NVRAM_CHECKSUM_STATUS",
+            "ATTR_VALUE_NVRAM_CHECKSUM_STATUS_FAILED"}},
+          Severity::Critical,
+          "NVRAM Error: Bootstrap NVRAM image failed checksum test and could not be restored. This "
+          "error may or may not be recoverable. A firmware update might be able to correct the "
+          "error."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS", nullptr},
+      {StatusTest::NotEquals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+       "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_OK"}},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_CONFIG"}},
+          Severity::Warning,
+          "The array controller has an unsupported configuration. You may reconfigure the "
+          "controller, but the existing configuration and data will be overwritten and potentially "
+          "lost."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_VOLUMES_REACHED"}},
+          Severity::Warning,
+          "The array controller contains more logical drives than are supported in the current "
+          "configuration. Any configuration command (e.g. logical drive creation, array expansion, "
+          "etc.) or modification to the controller will result in the loss of all existing data on "
+          "the disabled volume(s)."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_MAX_PDRIVES_REACHED"}},
+          Severity::Warning,
+          "The array controller has a configuration that requires more physical drives than are "
+          "currently supported. You may reconfigure the controller, but the existing configuration "
+          "and data will be overwritten and potentially lost."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_NOT_BACKWARDS_COMPATIBLE"}},
+          Severity::Warning,
+          "The array controller contains a volume that was created with a different version of "
+          "controller firmware and is not backward-compatible with the current version of "
+          "firmware. You may reconfigure the controller, but the existing configuration and data "
+          "will be overwritten and potentially lost."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_PARITY_RAID"}},
+          Severity::Warning,
+          "The array controller contains one or more logical drives with a RAID level that is not "
+          "supported in the current configuration. Any configuration command (e.g. logical drive "
+          "creation, array expansion, etc.) or modification to the controller will result in the "
+          "loss of all existing data on the disabled volume(s)."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_EXPANDER_FOUND_ON_ZMR"}},
+          Severity::Warning,
+          "The array controller is connected to a SAS expander which is not supported due to a "
+          "missing cache module, out of date firmware, or unsupported configuration. Access to the "
+          "storage may be disabled. If access to the storage is available, making any "
+          "configuration change will lead to potential data loss on those logical drives."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_EXCEEDED_ZMR_MAX_VOLUMES"}},
+          Severity::Warning,
+          "The array controller is operating without a cache module and contains more logical "
+          "drives than are supported in the current configuration. Any configuration command (e.g. "
+          "logical drive creation, array expansion, etc.) or modification to the controller will "
+          "result in the loss of all existing data on the disabled volume(s)."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_BAD_VOLUME_POS_ON_ZMR"}},
+          Severity::Warning,
+          "The array controller is operating without a cache module and has a bad volume position. "
+          "Any configuration command (e.g. logical drive creation, array expansion, etc.) or "
+          "modification to the controller will result in the loss of all existing data on the "
+          "disabled volume(s)."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_HAS_UNSUPPORTED_ZMR_RAID"}},
+          Severity::Warning,
+          "The array controller is operating without a cache module and contains one or more "
+          "logical drives with a RAID level that is not supported in the current configuration. "
+          "Any configuration command (e.g. logical drive creation, array expansion, etc.) or "
+          "modification to the controller will result in the loss of all existing data on the "
+          "disabled volume(s)."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_BAD_DRIVE_INDEX_ON_ZMR"}},
+          Severity::Warning,
+          "The array controller is operating without a cache module and has an invalid physical "
+          "drive connection. Any configuration command (e.g. logical drive creation, array "
+          "expansion, etc.) or modification to the controller will result in the loss of all "
+          "existing data on the disabled volume(s)."},
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_DISABLED_CONFIG_STATUS",
+            "ATTR_VALUE_CONTROLLER_DISABLED_CONFIG_STATUS_REDUNDANT_PATHS_NOT_SUPPORTED"}},
+          Severity::Warning,
+          "The array controller contains redundant connections to one or more physical drives that "
+          "are not supported in the current configuration."},
+         {{},
+          Severity::Warning,
+          "The array controller has an unknown disabled configuration status message. Any "
+          "configuration command (e.g. logical drive creation, array expansion, etc.) or "
+          "modification to the controller will result in the loss of all existing data on the "
+          "disabled volume(s)."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_QUORIN_CACHE_SUPPORTED",
+            "ATTR_VALUE_QUORIN_CACHE_SUPPORTED_TRUE"},
+           {StatusTest::Equals, "ATTR_NAME_QUORIN_CACHE_INSTALLED",
+            "ATTR_VALUE_QUORIN_CACHE_INSTALLED_FALSE"}},
+          Severity::Warning,
+          "This controller supports optional write cache but none was detected. Adding write cache "
+          "will improve performance and enable the creation of RAID 5 volumes."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_CONTROLLER_HAS_R5_WITHOUT_CACHE",
+            "ATTR_VALUE_CONTROLLER_HAS_R5_WITHOUT_CACHE_TRUE"}},
+          Severity::Warning,
+          "RAID 5 Logical Volume detected without a cache module. Performance will be degraded."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_SPLITCACHE_READ_ALLOCATION_ERROR",
+            "ATTR_VALUE_SPLITCACHE_READ_ALLOCATION_ERROR_TRUE"}},
+          Severity::Warning,
+          "Array Controller read cache was configured for this controller, but the system was "
+          "unable to allocate the requested system memory. The read cache memory is set to 0MB."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_SSD_CACHING_NOBATTERY_WARNING",
+            "ATTR_VALUE_SSD_CACHING_NOBATTERY_WARNING_TRUE"}},
+          Severity::Warning,
+          "Missing or failed backup power source. A ZentaCache with write-back cache write policy "
+          "has been detected with No Battery Write Cache enabled. To prevent data loss caused by a "
+          "power outage, connect a backup power source as soon as possible."},
+     }},
+    // Encryption and passwords.
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET",
+            "ATTR_VALUE_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET_TRUE"},
+           {StatusTest::Equals, "ATTR_NAME_ENCRYPTION_ENABLED",
+            "ATTR_VALUE_ENCRYPTION_ENABLED_FALSE"}},
+          Severity::Warning,
+          "Encryption is disabled for the array controller."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_SELFTEST_STATUS",
+            "ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED"}},
+          Severity::Critical,
+          "The array controller failed ASIC encryption self tests."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS",
+            "ATTR_VALUE_ENCRYPTION_CSP_NVRAM_STATUS_FAILED"}},
+          Severity::Critical,
+          "The array controller failed to detect CSP NVRAM"},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS",
+            "ATTR_VALUE_ENCRYPTION_RTC_SRAM_STATUS_FAILED"}},
+          Severity::Critical,
+          "The array controller failed to detect RTC SRAM."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_REASON_RTF",
+            "ATTR_VALUE_ENCRYPTION_REASON_RTF_CORRUPT_CSP_NVRAM"}},
+          Severity::Critical,
+          "The array controller has corrupted CSP NVRAM."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_LDRIVES_DISABLED_BAD_BOOT_PASSWORD",
+            "ATTR_VALUE_ENCRYPTION_LDRIVES_DISABLED_BAD_BOOT_PASSWORD_TRUE"}},
+          Severity::Critical,
+          "Encrypted logical drives are disabled because the controller password did not match."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_LDRIVES_DISABLED_IKEK_MISMATCH",
+            "ATTR_VALUE_ENCRYPTION_LDRIVES_DISABLED_IKEK_MISMATCH_TRUE"}},
+          Severity::Critical,
+          "Encrypted logical drives are disabled due to master key mismatch."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY",
+            "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_NOT_FOUND"}},
+          Severity::Critical,
+          "The remote key manager indicated that the key manager was not found."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY",
+            "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_CONNECTION_ERROR"}},
+          Severity::Critical,
+          "The key was not obtained from the remotes key manager because of a connection error."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD",
+            "ATTR_VALUE_ENCRYPTION_HAS_SUSPENDED_BOOT_PASSWORD_TRUE"}},
+          Severity::Warning,
+          "The controller password is suspended."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED",
+            "ATTR_VALUE_ENCRYPTION_CONTROLLER_LOCKED_TRUE"}},
+          Severity::Warning,
+          "The controller is locked because a valid password has not been entered."},
+     }},
+    {{},
+     {
+         {{{StatusTest::Equals, "ATTR_NAME_ENCRYPTION_INITIAL_STATUS_IKEK_CONTROLLER_KEY",
+            "ATTR_VALUE_ENCRYPTION_INITIAL_STATUS_NEEDED_BUT_NOT_REQUESTED"}},
+          Severity::Warning,
+          "The key is needed but has not been requested from the remote key manager."},
+     }},
+    // Port modes and pending reboots.
+    {{},
+     {
+         {{{StatusTest::True, "ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT", nullptr}},
+          Severity::Info,
+          "The port modes on this controller were automatically modified to resolve ports with "
+          "conflicting modes."},
+     }},
+    {{},
+     {
+         {{{StatusTest::True, "ATTR_NAME_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED", nullptr}},
+          Severity::Critical,
+          "The port modes on this controller are in a conflicted state. Please use the Configure "
+          "Controller Port Modes action to resolve this conflict."},
+     }},
+    {{{StatusTest::Present, "ATTR_NAME_CONTROLLER_REBOOT_STATUS", nullptr}},
+     {
+         {{}, Severity::Warning, "Reboot Required for ", MessagePieces::EachRebootReason},
+     }},
+    // A running online firmware activation.
+    {{{StatusTest::True, "ATTR_NAME_CONTROLLER_OFA_SUPPORTED", nullptr},
+      {StatusTest::OfaActive, nullptr, nullptr}},
+     {
+         {{},
+          Severity::Info,
+          "Online Firmware Activation is in progress. Most of the operations are not available "
+          "during this time."},
+     }},
+    {{{StatusTest::True, "ATTR_NAME_CONTROLLER_OFA_SUPPORTED", nullptr},
+      {StatusTest::OfaActive, nullptr, nullptr},
+      {StatusTest::Present, "ATTR_NAME_OFA_STATUS_PERCENT_COMPLETE", nullptr}},
+     {
+         {{}, Severity::Info, "Online Firmware Activation Progress: ", MessagePieces::OfaProgress},
+     }},
+    {{{StatusTest::True, "ATTR_NAME_CONTROLLER_OFA_SUPPORTED", nullptr},
+      {StatusTest::OfaActive, nullptr, nullptr},
+      {StatusTest::Present, "ATTR_NAME_OFA_DELAY_TIME_SET", nullptr}},
+     {
+         {{}, Severity::Info, "Online Firmware Activation pending (", MessagePieces::OfaPending},
+     }},
+};
+
 // A failed array controller: exactly one message, chosen by its status.
 const std::vector<StatusChain> FAILED_CONTROLLER_RULES = {
     {{},
@@ -647,9 +1255,31 @@ const std::vector<StatusChain> LOGICAL_DRIVE_RULES = {
 
 } // namespace
 
+const std::vector<std::pair<const char *, const char *>> &rebootReasons() {
+    static const std::vector<std::pair<const char *, const char *>> reasons = {
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_BACKPLANE_DISCOVERY_PROTOCOL",
+         "Backplane discovery protocol"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_PORT_MODE_CHANGE", "Port mode change"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_POWER_MODE", "Power mode"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_OOB_MESSAGING_CHANGE",
+         "Out of band messaging change"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_FW_UPDATE", "FW Update"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_CPLD_UPDATE", "CPLD Update"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_UNLOCKED_SED_WITH_RIS",
+         "Unlocked SED with RIS"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_POWER_MODE_SAVINGS", "Power mode savings"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_POWER_MODE_PERFORMANCE",
+         "Power mode performance"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_PCIE_RELAXED_ORDERING",
+         "PCIe relaxed ordering change"},
+        {"ATTR_VALUE_CONTROLLER_REBOOT_STATUS_REQUIRED_UNKNOWN", "Unknown reason"},
+    };
+    return reasons;
+}
+
 const std::vector<StatusRuleSet> &statusRuleSets() {
     static const std::vector<StatusRuleSet> sets = {
-        {"ATTR_VALUE_TYPE_ARRAY_CONTROLLER", nullptr, nullptr},
+        {"ATTR_VALUE_TYPE_ARRAY_CONTROLLER", nullptr, &ARRAY_CONTROLLER_RULES},
         {"ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER", nullptr, &FAILED_CONTROLLER_RULES},
         {"ATTR_VALUE_TYPE_STORAGE_ENCLOSURE", nullptr, &STORAGE_ENCLOSURE_RULES},
         {"ATTR_VALUE_TYPE_ARRAY", nullptr, &ARRAY_RULES},
