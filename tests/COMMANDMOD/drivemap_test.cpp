@@ -239,4 +239,205 @@ TEST(DriveMapTest, ReadingFromAStructureStaysInsideItsBuffer) {
     EXPECT_EQ(Bytes(4, 0), bytesOf(map));
 }
 
+// --- Structure maps -----------------------------------------------------------------
+
+// What a map's constructor chose.
+struct Shape {
+    unsigned long long offset, length;
+    bool scalar;
+    unsigned width;
+    unsigned long long count;
+    bool operator==(const Shape &o) const {
+        return offset == o.offset && length == o.length && scalar == o.scalar && width == o.width &&
+               count == o.count;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const Shape &s) {
+    return out << "{offset " << s.offset << ", length " << s.length << ", scalar " << s.scalar
+               << ", width " << s.width << ", count " << s.count << "}";
+}
+
+Shape shapeOf(const DriveMap &map) {
+    return {map.offset(), map.length(), map.isScalar(), map.offsetWidth(), map.count()};
+}
+
+void putLittle(Bytes &bytes, size_t at, uint64_t value, size_t width) {
+    for (size_t i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+template <typename Map> const typename Map::Structure *as(const Bytes &bytes) {
+    return reinterpret_cast<const typename Map::Structure *>(bytes.data());
+}
+template <typename Map> typename Map::Structure *as(Bytes &bytes) {
+    return reinterpret_cast<typename Map::Structure *>(bytes.data());
+}
+
+// The two shapes of a map sized from the controller: at 128 physical and 32
+// logical drives, and one drive more.
+template <typename Map> std::vector<Shape> atControllerLimits() {
+    ConcreteBMICDevice fixed("", 32, 128), extended("", 33, 129);
+    return {shapeOf(Map(fixed)), shapeOf(Map(extended))};
+}
+
+// The two shapes of a map sized from its structure: a fixed length equal to
+// the offset member's offset, and one more; 200 physical and 40 logical
+// drives.
+template <typename Map> std::vector<Shape> atStructureLimits(size_t member) {
+    typedef DriveMapCountMembers<typename Map::Structure> Members;
+    std::vector<Shape> shapes;
+    for (uint32_t fixedLength : {uint32_t(member), uint32_t(member + 1)}) {
+        Bytes structure(2048, 0);
+        putLittle(structure, Members::fixedLength, fixedLength, 4);
+        if (Members::maxPhysical != NO_MEMBER)
+            putLittle(structure, Members::maxPhysical, 200, 2);
+        putLittle(structure, Members::maxLogical, 40, 2);
+        shapes.push_back(shapeOf(Map(as<Map>(structure), structure.size())));
+    }
+    return shapes;
+}
+
+TEST(StructureDriveMapTest, EachMapChoosesItsFormAtTheDriveLimits) {
+    using namespace StructureMaps;
+    const Shape none = {0, 0, true, 0, 0};
+    struct Row {
+        const char *name;
+        std::vector<Shape> actual;
+        Shape fixed, extended;
+    } rows[] = {
+        {"drive present",
+         atControllerLimits<DrivePresent>(),
+         {54, 16, false, 0, 128},
+         {162, 17, false, 2, 136}},
+        {"external drives",
+         atControllerLimits<ExternalDrives>(),
+         {70, 16, false, 0, 128},
+         {164, 17, false, 2, 136}},
+        {"non-disk",
+         atControllerLimits<NonDisk>(),
+         {86, 16, false, 0, 128},
+         {166, 17, false, 2, 136}},
+        {"zoned in", atControllerLimits<ZonedIn>(), none, {238, 17, false, 2, 136}},
+        {"installed drives",
+         atControllerLimits<InstalledDrives>(),
+         {216, 16, false, 0, 128},
+         {405, 17, false, 2, 136}},
+        {"bus drives",
+         atControllerLimits<BusDrives>(),
+         {232, 16, false, 0, 128},
+         {407, 17, false, 2, 136}},
+        {"drive assignment",
+         atControllerLimits<DriveAssignment>(),
+         {98, 16, false, 0, 128},
+         {250, 17, false, 2, 136}},
+        {"spare assignment",
+         atControllerLimits<SpareAssignment>(),
+         {114, 16, false, 0, 128},
+         {252, 17, false, 2, 136}},
+        {"drive failure",
+         atControllerLimits<DriveFailure>(),
+         {539, 16, false, 0, 128},
+         {1004, 17, false, 2, 136}},
+        {"remap count",
+         atControllerLimits<RemapCount>(),
+         {555, 256, false, 0, 128},
+         {1014, 258, false, 2, 129}},
+        {"replacement drives",
+         atControllerLimits<ReplacementDrives>(),
+         {811, 16, false, 0, 128},
+         {1006, 17, false, 2, 136}},
+        {"active spares",
+         atControllerLimits<ActiveSpares>(),
+         {827, 16, false, 0, 128},
+         {1008, 17, false, 2, 136}},
+        {"spare to replace",
+         atControllerLimits<SpareToReplace>(),
+         {843, 128, false, 0, 128},
+         {1012, 258, false, 2, 129}},
+        {"replaced marked OK",
+         atControllerLimits<ReplacedMarkedOK>(),
+         {971, 16, false, 0, 128},
+         {1010, 17, false, 2, 136}},
+        {"rebuild percentage",
+         atControllerLimits<DriveRebuildPercentage>(),
+         none,
+         {1016, 129, false, 2, 129}},
+        {"redundant path failure",
+         atControllerLimits<RedundantPathFailure>(),
+         {1028, 16, false, 0, 128},
+         {1024, 17, false, 2, 136}},
+        {"paired drive",
+         atControllerLimits<PairedDrive>(),
+         {0, 512, false, 0, 256},
+         {512, 258, false, 2, 129}},
+        {"maintenance flags",
+         atControllerLimits<MaintenanceFlags>(),
+         {8, 128, false, 0, 128},
+         {264, 129, false, 2, 129}},
+        {"transformation capability",
+         atControllerLimits<TransformationCapabilityStatus>(),
+         {8, 32, false, 0, 32},
+         {40, 33, false, 2, 33}},
+        {"cache disabled",
+         atStructureLimits<CacheDisabled>(9),
+         {0, 4, true, 0, 32},
+         {9, 5, false, 2, 40}},
+        {"physical erase state",
+         atStructureLimits<PhysicalDriveEraseState>(0),
+         none,
+         {0, 400, false, 4, 200}},
+        {"logical erase state",
+         atStructureLimits<LogicalDriveEraseState>(4),
+         none,
+         {4, 80, false, 4, 40}},
+        {"current block",
+         atControllerLimits<CurrentBlock>(),
+         {718, 512, false, 0, 128},
+         {1418, 1032, false, 4, 129}},
+        {"pass time",
+         atStructureLimits<SurfaceAnalysisPassTime>(1398),
+         {270, 128, false, 0, 32},
+         {1398, 160, false, 4, 40}},
+        {"pass count",
+         atStructureLimits<SurfaceAnalysisPassCount>(1402),
+         {398, 128, false, 0, 32},
+         {1402, 160, false, 4, 40}},
+        {"controller resets",
+         atStructureLimits<ControllerResets>(1406),
+         {526, 64, false, 0, 32},
+         {1406, 80, false, 4, 40}},
+        {"blocks reassigned",
+         atStructureLimits<BlocksReassigned>(1410),
+         {590, 128, false, 0, 32},
+         {1410, 160, false, 4, 40}},
+        {"surface analysis status",
+         atStructureLimits<SurfaceAnalysisStatus>(1394),
+         {1230, 32, false, 0, 32},
+         {1394, 80, false, 4, 40}},
+        {"inconsistent block",
+         atStructureLimits<InconsistentBlock>(1414),
+         {1262, 128, false, 0, 32},
+         {1414, 320, false, 4, 40}},
+        {"volume parity repaired",
+         atStructureLimits<VolumeParityInconsistenciesRepaired>(1434),
+         none,
+         {1434, 160, false, 4, 40}},
+        {"drive parity repaired",
+         atStructureLimits<DriveParityInconsistenciesRepaired>(1438),
+         none,
+         {1438, 800, false, 4, 200}},
+        {"initialisation percent",
+         atControllerLimits<InitializationPercentComplete>(),
+         {1442, 32, false, 4, 32},
+         {1442, 33, false, 4, 33}},
+    };
+    EXPECT_EQ(32u, sizeof(rows) / sizeof(rows[0]));
+    for (const Row &row : rows) {
+        ASSERT_EQ(2u, row.actual.size()) << row.name;
+        EXPECT_EQ(row.fixed, row.actual[0]) << row.name << ": at the limits";
+        EXPECT_EQ(row.extended, row.actual[1]) << row.name << ": past the limits";
+    }
+}
+
 } // namespace
