@@ -267,6 +267,11 @@ template <typename Owner, const DriveMapFamily::Rule &R, unsigned long SmallOffs
 class StructureDriveMap : public DriveMapTemplateBase<Owner> {
 public:
     typedef typename DriveMapTemplateBase<Owner>::Structure Structure;
+    // Constructed from the controller (else from the structure).
+    static constexpr bool sizedFromController = R.fromController;
+    // Where the structure holds the extended map's offset, and how wide.
+    static constexpr unsigned long long offsetMember = MemberOffset;
+    static constexpr uint8_t offsetMemberWidth = uint8_t(MemberWidth);
 
     explicit StructureDriveMap(BMICDevice &controller) {
         static_assert(R.fromController, "this map is sized from its structure");
