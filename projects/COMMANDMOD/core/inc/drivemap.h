@@ -116,6 +116,12 @@ public:
     // drives, (maximum + 7) / 8 bytes above that; all zero.
     explicit PhysicalDriveMap(BMICDevice &controller);
     explicit PhysicalDriveMap(unsigned long long length) : DriveMap(length) {}
+    // Placed in a structure as its three-form bitmaps are: the 16-byte big
+    // field at bigField up to 128 physical drives, above that the extended
+    // map of (maximum + 7) / 8 bytes at the offset held in the 16-bit
+    // member at offsetMember; all zero until read.
+    PhysicalDriveMap(uint16_t maxPhysicalDrives, unsigned long long bigField,
+                     unsigned long long offsetMember);
     PhysicalDriveMap(const unsigned char *bytes, unsigned long long length)
         : DriveMap(bytes, length) {}
     // Bytes and form fields of any map.

@@ -212,6 +212,14 @@ bool DriveMap::readFrom(const BoundedReader &structure) {
 PhysicalDriveMap::PhysicalDriveMap(BMICDevice &controller)
     : DriveMap(lengthFor(controller.getMaxPhysicalDrives())) {}
 
+PhysicalDriveMap::PhysicalDriveMap(uint16_t maxPhysicalDrives, unsigned long long bigField,
+                                   unsigned long long offsetMember) {
+    if (maxPhysicalDrives > 128)
+        setForm(offsetMember, lengthFor(maxPhysicalDrives), false, 2);
+    else
+        setForm(bigField, lengthFor(maxPhysicalDrives), false, 0);
+}
+
 PhysicalDriveMap::~PhysicalDriveMap() {}
 
 unsigned long long PhysicalDriveMap::lengthFor(uint16_t maxPhysicalDrives) {
