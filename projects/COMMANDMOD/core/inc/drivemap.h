@@ -422,6 +422,17 @@ VARDEX_DRIVEMAP_FAMILY3(PhysicalDriveDWordDWordQWordArrayTemplate3, PHYSICAL_DWO
 #undef VARDEX_DRIVEMAP_FAMILY2
 #undef VARDEX_DRIVEMAP_FAMILY1
 
+// The structure map Map of the controller, read out of the size bytes a
+// command filled, as a plain map of the drives (all zero when its form does
+// not lie inside them).
+template <typename Map>
+PhysicalDriveMap readPhysicalDriveMap(BMICDevice &controller, const unsigned char *structure,
+                                      size_t size) {
+    Map map(controller);
+    map.readFrom(reinterpret_cast<const typename Map::Structure *>(structure), size);
+    return PhysicalDriveMap(map);
+}
+
 // The structure maps.
 namespace StructureMaps {
 using Common::copy_ptr;
