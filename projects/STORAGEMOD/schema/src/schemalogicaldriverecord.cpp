@@ -27,10 +27,5 @@ PhysicalDriveMap readDriveMap(const BoundedReader &record, uint16_t maxPhysicalD
     return map;
 }
 
-unsigned long long driveMapCount(const BoundedReader &record, uint16_t maxPhysicalDrives,
-                                 size_t fixedMap, size_t extendedMapOffset) {
-    return readDriveMap(record, maxPhysicalDrives, fixedMap, extendedMapOffset).setBitCount();
-}
-
 } // namespace LogicalDriveRecord
 } // namespace Schema
