@@ -212,6 +212,14 @@ bool DriveMap::readFrom(const BoundedReader &structure) {
 PhysicalDriveMap::PhysicalDriveMap(BMICDevice &controller)
     : DriveMap(lengthFor(controller.getMaxPhysicalDrives())) {}
 
+PhysicalDriveMap::PhysicalDriveMap(uint16_t maxPhysicalDrives, unsigned long long bigField,
+                                   unsigned long long offsetMember) {
+    if (maxPhysicalDrives > 128)
+        setForm(offsetMember, lengthFor(maxPhysicalDrives), false, 2);
+    else
+        setForm(bigField, lengthFor(maxPhysicalDrives), false, 0);
+}
+
 PhysicalDriveMap::~PhysicalDriveMap() {}
 
 unsigned long long PhysicalDriveMap::lengthFor(uint16_t maxPhysicalDrives) {
@@ -227,3 +235,141 @@ LogicalDriveMap::~LogicalDriveMap() {}
 unsigned long long LogicalDriveMap::lengthFor(uint16_t maxLogicalDrives) {
     return maxLogicalDrives > 32 ? (static_cast<unsigned long long>(maxLogicalDrives) + 7) / 8 : 4;
 }
+
+// --- Structure maps -----------------------------------------------------------------
+
+namespace {
+
+// value as a little-endian integer of width bytes.
+void putLittle(unsigned char *at, uint64_t value, unsigned long long width) {
+    for (unsigned long long i = 0; i < width; ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Whether length bytes at offset lie wholly inside size bytes.
+bool inside(size_t size, unsigned long long offset, unsigned long long length) {
+    return offset <= size && length <= size - offset;
+}
+
+} // namespace
+
+uint64_t DriveMap::elementAt(unsigned long long n) const {
+    const unsigned long long elements = count();
+    if (elements == 0 || n >= elements || m_map.get() == nullptr)
+        return 0;
+    const unsigned long long width = m_length / elements;
+    if (!isIntegerWidth(width))
+        return 0;
+    // The bytes are the structure's little-endian elements, or one integer in
+    // host order (a scalar map is a bitmap and has no elements).
+    uint64_t value = 0;
+    for (unsigned long long i = 0; i < width; ++i)
+        value |= uint64_t(m_map.get()[n * width + i]) << (8 * i);
+    return value;
+}
+
+unsigned long long DriveMap::storedOffset(const unsigned char *structure, size_t size,
+                                          unsigned long long memberOffset, uint8_t width) {
+    uint64_t value = 0;
+    if (structure == nullptr ||
+        !readLittle(BoundedReader(structure, size), memberOffset, width, value))
+        return 0;
+    return value;
+}
+
+bool DriveMap::zeroField(unsigned char *structure, size_t size, unsigned long long offset,
+                         unsigned long long length) {
+    if (structure == nullptr || !inside(size, offset, length))
+        return false;
+    std::memset(structure + offset, 0, static_cast<size_t>(length));
+    return true;
+}
+
+bool DriveMap::writeInto(unsigned char *structure, size_t size, unsigned long long memberOffset,
+                         uint8_t memberWidth) const {
+    if (structure == nullptr)
+        return false;
+    const bool fixed = m_offsetWidth == 0;
+    auto writeAt = [&](unsigned long long at) {
+        if (m_scalar) {
+            if (!isIntegerWidth(m_length))
+                return true;
+            if (!inside(size, at, m_length))
+                return false;
+            uint64_t value = 0;
+            switch (m_length) {
+            case 1:
+                value = m_map.get()[0];
+                break;
+            case 2: {
+                uint16_t v = 0;
+                std::memcpy(&v, m_map.get(), 2);
+                value = v;
+                break;
+            }
+            case 4: {
+                uint32_t v = 0;
+                std::memcpy(&v, m_map.get(), 4);
+                value = v;
+                break;
+            }
+            default:
+                std::memcpy(&value, m_map.get(), 8);
+                break;
+            }
+            putLittle(structure + at, value, m_length);
+            return true;
+        }
+        if (!inside(size, at, m_length))
+            return false;
+        if (m_length != 0)
+            std::memcpy(structure + at, m_map.get(), static_cast<size_t>(m_length));
+        return true;
+    };
+    const unsigned long long extended = storedOffset(structure, size, memberOffset, memberWidth);
+    bool whole = true;
+    if (extended != 0)
+        whole = writeAt(extended);
+    else if (!fixed)
+        return false; // the structure holds no extended map
+    if (fixed)
+        whole = writeAt(m_offset) && whole;
+    return whole;
+}
+
+namespace DriveMapFamily {
+
+bool controllerChoosesExtended(const Rule &rule, BMICDevice &controller) {
+    if (rule.alwaysExtended)
+        return true;
+    return rule.physical ? controller.getMaxPhysicalDrives() > 128
+                         : controller.getMaxLogicalDrives() > 32;
+}
+
+unsigned long long controllerDrives(const Rule &rule, BMICDevice &controller) {
+    return rule.physical ? controller.getMaxPhysicalDrives() : controller.getMaxLogicalDrives();
+}
+
+bool structureChoosesExtended(const unsigned char *structure, size_t size,
+                              unsigned long long fixedLengthMember,
+                              unsigned long long memberOffset) {
+    uint64_t fixedLength = 0;
+    if (structure == nullptr ||
+        !readLittle(BoundedReader(structure, size), fixedLengthMember, 4, fixedLength))
+        return false;
+    return fixedLength > memberOffset;
+}
+
+uint16_t structureCount(const unsigned char *structure, size_t size, unsigned long long offset) {
+    uint64_t value = 0;
+    if (structure == nullptr || offset == NO_MEMBER ||
+        !readLittle(BoundedReader(structure, size), offset, 2, value))
+        return 0;
+    return static_cast<uint16_t>(value);
+}
+
+unsigned long long extendedLength(const Rule &rule, unsigned long long drives) {
+    return rule.extendedWidth == 0 ? (drives + 7) / 8 : drives * rule.extendedWidth;
+}
+
+} // namespace DriveMapFamily

@@ -1,4 +1,5 @@
 #include "discoverarray.h"
+#include "drivemap.h"
 
 #include "controllerstructures.h"
 
@@ -71,15 +72,6 @@ const uint8_t ROAMING_SPARES = 0x01;   // bMoreUnitFlags
 const uint8_t IO_BYPASS_IN_USE = 0x08; // bMoreUnitFlags
 const uint8_t HAS_ORIGINAL_CONFIG = 0x02;
 
-// Logical drive status members.
-const size_t BIG_FAILURE_MAP = ControllerStructures::LogicalDriveStatus::BIG_DRIVE_FAILURE_MAP;
-const size_t ARRAY_ACTIVE_SPARE_MAP =
-    ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
-const size_t EXTENDED_FAILURE_OFFSET =
-    ControllerStructures::LogicalDriveStatus::EXTENDED_DRIVE_FAILURE_MAP_OFFSET;
-const size_t EXTENDED_ACTIVE_SPARE_OFFSET =
-    ControllerStructures::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET;
-
 template <class Command> BoundedReader arrayReplyOf(const Command &command) {
     return BoundedReader(command.buffer(), command.bufferSize());
 }
@@ -119,17 +111,16 @@ void absorb(DiscoverArray::ArrayInfo &into, const DiscoverArray::ArrayInfo &from
 bool readLogicalDrive(Schema::ArrayController &controller, uint16_t number,
                       const BoundedReader &config, const BoundedReader &status,
                       DiscoverArray::ArrayInfo &info, Core::OperationReturn &result) {
-    const uint16_t maxPhysical = controller.getMaxPhysicalDrives();
     info.logicalDriveMap = LogicalDriveMap(controller);
     info.logicalDriveMap.set(number);
-    info.dataDriveMap = Record::readDriveMap(config, maxPhysical, Record::BIG_DRIVE_MAP,
-                                             Record::EXTENDED_DRIVE_MAP_OFFSET);
-    info.spareDriveMap = Record::readDriveMap(config, maxPhysical, Record::BIG_SPARE_MAP,
-                                              Record::EXTENDED_SPARE_MAP_OFFSET);
+    info.dataDriveMap = readPhysicalDriveMap<StructureMaps::DriveAssignment>(
+        controller, config.data(), config.size());
+    info.spareDriveMap = readPhysicalDriveMap<StructureMaps::SpareAssignment>(
+        controller, config.data(), config.size());
     info.failedDriveMap =
-        Record::readDriveMap(status, maxPhysical, BIG_FAILURE_MAP, EXTENDED_FAILURE_OFFSET);
-    info.activeSpareDriveMap = Record::readDriveMap(status, maxPhysical, ARRAY_ACTIVE_SPARE_MAP,
-                                                    EXTENDED_ACTIVE_SPARE_OFFSET);
+        readPhysicalDriveMap<StructureMaps::DriveFailure>(controller, status.data(), status.size());
+    info.activeSpareDriveMap =
+        readPhysicalDriveMap<StructureMaps::ActiveSpares>(controller, status.data(), status.size());
     info.transientDataDriveMap = PhysicalDriveMap(controller);
 
     uint8_t configurationFlags = 0, unitFlags = 0;
@@ -139,9 +130,9 @@ bool readLogicalDrive(Schema::ArrayController &controller, uint16_t number,
         SenseLogicalDriveCommand<SenseOriginalLogicalDriveConfigurationTrait> original(number);
         if (!executeCommandAndPublishStatus(original, controller, result))
             return false;
-        info.transientDataDriveMap =
-            Record::readDriveMap(arrayReplyOf(original), maxPhysical, Record::BIG_DRIVE_MAP,
-                                 Record::EXTENDED_DRIVE_MAP_OFFSET);
+        const BoundedReader originalConfig = arrayReplyOf(original);
+        info.transientDataDriveMap = readPhysicalDriveMap<StructureMaps::DriveAssignment>(
+            controller, originalConfig.data(), originalConfig.size());
         clearDrives(info.transientDataDriveMap, info.dataDriveMap);
     }
     info.spareRebuildMode = (info.spareDriveMap.setBitCount() != 0 && (unitFlags & ROAMING_SPARES))

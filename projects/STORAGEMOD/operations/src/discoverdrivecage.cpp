@@ -1,4 +1,5 @@
 #include "discoverdrivecage.h"
+#include "drivemap.h"
 
 #include "controllerinfocmds.h"
 #include "controllerstructures.h"
@@ -92,10 +93,8 @@ Core::OperationReturn DiscoverDriveCage::visit(Schema::StorageEnclosure &enclosu
         if (!command.execute(transport))
             continue;
         const Common::BoundedReader reply(command.buffer(), command.bufferSize());
-        const PhysicalDriveMap map = DiscoverPhysicalDrive::readRecordMap(
-            command.buffer(), command.bufferSize(), transport.getMaxPhysicalDrives(),
-            ControllerStructures::SenseBusParameters::BIG_DRIVE_MAP,
-            ControllerStructures::SenseBusParameters::EXTENDED_DRIVE_MAP_OFFSET);
+        const PhysicalDriveMap map = readPhysicalDriveMap<StructureMaps::BusDrives>(
+            transport, command.buffer(), command.bufferSize());
         Core::DevicePtr cage(
             new Schema::DriveCage(box, selector, driveCagePortName(enclosure, reply), map));
         publishUnlessEmpty(*cage, DC::ATTR_NAME_PRODUCT_ID,

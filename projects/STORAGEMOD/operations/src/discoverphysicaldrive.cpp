@@ -51,23 +51,16 @@ namespace Identify {
 // u8; 0xFF: use the extended count
 const uint32_t CONFIGURED_LOGICAL_DRIVES =
     ControllerStructures::IdentifyController::CONFIGURED_LOGICAL_DRIVES;
-const uint32_t DRIVE_PRESENT_MAP = 54;
-const uint32_t NON_DISK_MAP = 86;
 const uint32_t EXTENDED_LOGICAL_UNIT_COUNT =
     ControllerStructures::IdentifyController::EXTENDED_LOGICAL_UNIT_COUNT;
 const uint32_t ENCLOSURE_COUNT = 160; // u8
-const uint32_t EXTENDED_DRIVE_PRESENT_MAP_OFFSET = 162;
-const uint32_t EXTENDED_NON_DISK_MAP_OFFSET = 166;
 const uint8_t EXTENDED_COUNT_FOLLOWS = 0xFF;
 } // namespace Identify
 
 namespace BusParameters {
-const uint32_t INQUIRY_VALID = 36; // u8
-const uint32_t BUS_MAP = ControllerStructures::SenseBusParameters::BIG_DRIVE_MAP;
+const uint32_t INQUIRY_VALID = 36;   // u8
 const uint32_t BAY_COUNT = 266;      // u8
 const uint32_t EXPANDER_COUNT = 267; // u8
-const uint32_t EXTENDED_BUS_MAP_OFFSET =
-    ControllerStructures::SenseBusParameters::EXTENDED_DRIVE_MAP_OFFSET;
 const uint32_t MAX_BOXES = 16;
 } // namespace BusParameters
 
@@ -77,17 +70,7 @@ const uint32_t ASSIGNED_DRIVES =
                                                  // number
 const uint32_t CONFIGURATION_FLAGS = Schema::LogicalDriveRecord::CONFIGURATION_FLAGS; // u8
 const uint8_t ORIGINAL_CONFIGURATION = 0x02;
-const uint32_t DATA_MAP = Schema::LogicalDriveRecord::BIG_DRIVE_MAP;
-const uint32_t SPARE_MAP = Schema::LogicalDriveRecord::BIG_SPARE_MAP;
-const uint32_t EXTENDED_DATA_MAP_OFFSET = Schema::LogicalDriveRecord::EXTENDED_DRIVE_MAP_OFFSET;
-const uint32_t EXTENDED_SPARE_MAP_OFFSET = Schema::LogicalDriveRecord::EXTENDED_SPARE_MAP_OFFSET;
 } // namespace Configuration
-
-namespace StatusMaps {
-const uint32_t ACTIVE_SPARE_MAP = ControllerStructures::LogicalDriveStatus::BIG_ACTIVE_SPARE_MAP;
-const uint32_t EXTENDED_ACTIVE_SPARE_MAP_OFFSET =
-    ControllerStructures::LogicalDriveStatus::EXTENDED_ACTIVE_SPARE_MAP_OFFSET;
-} // namespace StatusMaps
 
 namespace SpecialInquiry {
 const uint32_t DEVICE_INFORMATION = 280; // first byte: the peripheral byte
@@ -131,11 +114,10 @@ bool takes(Placement placement, const PhysicalDriveMap &boxDriveMap, unsigned lo
     return false;
 }
 
-template <class Command>
-PhysicalDriveMap mapOf(const Command &command, uint16_t maxPhysical, uint32_t fixedOffset,
-                       uint32_t offsetField) {
-    return DiscoverPhysicalDrive::readRecordMap(command.buffer(), command.bufferSize(), maxPhysical,
-                                                fixedOffset, offsetField);
+// The structure map Map out of a command's reply.
+template <class Map, class Command>
+PhysicalDriveMap mapOf(const Command &command, BMICDevice &transport) {
+    return readPhysicalDriveMap<Map>(transport, command.buffer(), command.bufferSize());
 }
 
 template <class Command> Common::BoundedReader readerOf(const Command &command) {
@@ -193,7 +175,6 @@ void collectEmptyArrayMaps(const Core::DevicePtr &controller, WorkingMaps &maps)
 // and ends the walk.
 void collectLogicalDriveMaps(BMICDevice &transport, const Common::BoundedReader &identify,
                              WorkingMaps &maps, Core::OperationReturn &result) {
-    const uint16_t maxPhysical = transport.getMaxPhysicalDrives();
     uint8_t shortCount = 0;
     uint16_t configured = 0;
     identify.u8(Identify::CONFIGURED_LOGICAL_DRIVES, shortCount);
@@ -218,12 +199,9 @@ void collectLogicalDriveMaps(BMICDevice &transport, const Common::BoundedReader 
         configReply.littleEndian16(Configuration::ASSIGNED_DRIVES, assigned);
         if (assigned == 0)
             continue;
-        maps.configuredData |= mapOf(config, maxPhysical, Configuration::DATA_MAP,
-                                     Configuration::EXTENDED_DATA_MAP_OFFSET);
-        maps.configuredSpare |= mapOf(config, maxPhysical, Configuration::SPARE_MAP,
-                                      Configuration::EXTENDED_SPARE_MAP_OFFSET);
-        maps.activeSpare |= mapOf(status, maxPhysical, StatusMaps::ACTIVE_SPARE_MAP,
-                                  StatusMaps::EXTENDED_ACTIVE_SPARE_MAP_OFFSET);
+        maps.configuredData |= mapOf<StructureMaps::DriveAssignment>(config, transport);
+        maps.configuredSpare |= mapOf<StructureMaps::SpareAssignment>(config, transport);
+        maps.activeSpare |= mapOf<StructureMaps::ActiveSpares>(status, transport);
 
         uint8_t flags = 0;
         configReply.u8(Configuration::CONFIGURATION_FLAGS, flags);
@@ -233,8 +211,8 @@ void collectLogicalDriveMaps(BMICDevice &transport, const Common::BoundedReader 
                 uint16_t originalAssigned = 0;
                 readerOf(original).littleEndian16(Configuration::ASSIGNED_DRIVES, originalAssigned);
                 if (originalAssigned != 0)
-                    maps.transientData |= mapOf(original, maxPhysical, Configuration::DATA_MAP,
-                                                Configuration::EXTENDED_DATA_MAP_OFFSET);
+                    maps.transientData |=
+                        mapOf<StructureMaps::DriveAssignment>(original, transport);
             }
         }
         ++found;
@@ -338,8 +316,7 @@ PhysicalDriveMap DiscoverPhysicalDrive::enclosureBusDrives(BMICDevice &transport
         reply.u8(BusParameters::EXPANDER_COUNT, expanders);
         if (inquiryValid == 0 && bays == 0 && expanders == 0)
             continue;
-        drives |=
-            mapOf(bus, maxPhysical, BusParameters::BUS_MAP, BusParameters::EXTENDED_BUS_MAP_OFFSET);
+        drives |= mapOf<StructureMaps::BusDrives>(bus, transport);
         ++found;
     }
     return drives;
@@ -380,10 +357,8 @@ Core::OperationReturn DiscoverPhysicalDrive::discoverPhysicalDrives(Core::Device
     if (!result.isSuccess())
         return result;
 
-    maps.presentDisks = mapOf(identifyCommand, maxPhysical, Identify::DRIVE_PRESENT_MAP,
-                              Identify::EXTENDED_DRIVE_PRESENT_MAP_OFFSET);
-    clearAll(maps.presentDisks, mapOf(identifyCommand, maxPhysical, Identify::NON_DISK_MAP,
-                                      Identify::EXTENDED_NON_DISK_MAP_OFFSET));
+    maps.presentDisks = mapOf<StructureMaps::DrivePresent>(identifyCommand, transport);
+    clearAll(maps.presentDisks, mapOf<StructureMaps::NonDisk>(identifyCommand, transport));
     const PhysicalDriveMap *roles[] = {&maps.configuredData, &maps.emptyArrayData,
                                        &maps.configuredSpare, &maps.emptyArraySpare};
     for (const PhysicalDriveMap *role : roles) {

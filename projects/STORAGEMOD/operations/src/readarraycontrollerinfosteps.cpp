@@ -1,5 +1,6 @@
 // The steps of the controller information read's main step: the feature-page
 // dispatcher, the identify fields and the controller parameters.
+#include "drivemap.h"
 #include "readarraycontrollerinfo.h"
 
 #include "associationphysicaldrivephysicaldrive.h"
@@ -103,8 +104,6 @@ const char *const *const DRIVE_WRITE_CACHE_POLICIES[] = {
 const size_t STEP_MAXIMUM_RAID01_STRIPE = 228;
 const size_t STEP_MAXIMUM_RAID45_STRIPE = 230;
 const size_t STEP_MAXIMUM_RAID6_STRIPE = 232;
-const uint32_t STEP_DRIVE_PRESENT_MAP = 54;
-const uint32_t STEP_EXTENDED_DRIVE_PRESENT_MAP_OFFSET = 162;
 
 // CONTROLLER_PARAMETERS.
 const size_t STEP_PARAMETERS_SIZE = 512;
@@ -148,9 +147,8 @@ void ReadArrayControllerInfo::publishIdentifyControllerFields(Schema::ArrayContr
                                                               bool featurePagesAvailable) {
     publishText(controller, StepIds::ATTR_NAME_LOGICAL_DRIVE_COUNT,
                 std::to_string(unsigned(logicalDriveCount(identify))));
-    const PhysicalDriveMap present = DiscoverPhysicalDrive::readRecordMap(
-        identify.data(), identify.size(), controller.getMaxPhysicalDrives(), STEP_DRIVE_PRESENT_MAP,
-        STEP_EXTENDED_DRIVE_PRESENT_MAP_OFFSET);
+    const PhysicalDriveMap present = readPhysicalDriveMap<StructureMaps::DrivePresent>(
+        controller, identify.data(), identify.size());
     publishText(controller, StepIds::ATTR_NAME_PHYSICAL_DRIVE_COUNT,
                 std::to_string(present.setBitCount()));
     setFeatureFlags(controller, identify.data(), identify.size(), featurePages.data(),

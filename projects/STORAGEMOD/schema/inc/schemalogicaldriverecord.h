@@ -73,14 +73,6 @@ uint64_t hostValue(const Common::BoundedReader &record, size_t offset, size_t wi
 PhysicalDriveMap readDriveMap(const Common::BoundedReader &record, uint16_t maxPhysicalDrives,
                               size_t fixedMap, size_t extendedMapOffset);
 
-// The number of drives in one of the record's drive maps: the fixed map at
-// fixedMap up to 128 physical drives, above that the extended map at the
-// offset held in extendedMapOffset (a little-endian member the sense command
-// does not convert). An extended map that does not lie inside the record, or
-// an offset of 0 (no extended map), counts as empty.
-unsigned long long driveMapCount(const Common::BoundedReader &record, uint16_t maxPhysicalDrives,
-                                 size_t fixedMap, size_t extendedMapOffset);
-
 } // namespace LogicalDriveRecord
 } // namespace Schema
 

@@ -1,3 +1,4 @@
+#include "drivemap.h"
 #include "schemalogicaldrive.h"
 
 #include "boundedreader.h"
@@ -269,9 +270,9 @@ void LogicalDrive::stampConfigurationRevision(Common::shared_ptr<Core::Device> c
     bytes[Record::CONFIG_MOD_MAJOR_VERSION] = 4;
 
     const BoundedReader record = Record::view(config);
-    const unsigned long long spares =
-        Record::driveMapCount(record, transport.getMaxPhysicalDrives(), Record::BIG_SPARE_MAP,
-                              Record::EXTENDED_SPARE_MAP_OFFSET);
+    const unsigned long long spares = readPhysicalDriveMap<StructureMaps::SpareAssignment>(
+                                          transport, record.data(), record.size())
+                                          .setBitCount();
     const uint64_t blocks = Record::hostValue(record, Record::BIG_BLOCKS, 8);
     const uint8_t moreUnitFlags = bytes[Record::MORE_UNIT_FLAGS];
     const uint8_t property = bytes[Record::LOGICAL_DRIVE_PROPERTY];

@@ -255,9 +255,9 @@ bool LogicalDrive::needsExtendedAddressing(BMICDevice &transport,
     auto member = [&record](size_t offset, size_t width) {
         return Record::hostValue(record, offset, width);
     };
-    const uint16_t n =
-        uint16_t(Record::driveMapCount(record, transport.getMaxPhysicalDrives(),
-                                       Record::BIG_DRIVE_MAP, Record::EXTENDED_DRIVE_MAP_OFFSET));
+    const uint16_t n = uint16_t(readPhysicalDriveMap<StructureMaps::DriveAssignment>(
+                                    transport, record.data(), record.size())
+                                    .setBitCount());
     const std::string raid = toRaidValue(uint8_t(member(Record::FAULT_TOLERANCE_MODE, 2) & 0xFF),
                                          uint8_t(member(Record::DATA_DISTRIBUTION_MODE, 1)),
                                          uint16_t(member(Record::DRIVES_CONSUMED, 2)));

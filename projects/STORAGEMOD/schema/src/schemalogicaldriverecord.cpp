@@ -22,23 +22,9 @@ uint64_t hostValue(const BoundedReader &record, size_t offset, size_t width) {
 
 PhysicalDriveMap readDriveMap(const BoundedReader &record, uint16_t maxPhysicalDrives,
                               size_t fixedMap, size_t extendedMapOffset) {
-    const unsigned long long length = PhysicalDriveMap::lengthFor(maxPhysicalDrives);
-    BoundedReader map;
-    if (maxPhysicalDrives > BIG_MAP_DRIVES) {
-        uint16_t offset = 0;
-        if (!record.littleEndian16(extendedMapOffset, offset) || offset == 0)
-            return PhysicalDriveMap(length);
-        if (!record.sub(offset, size_t(length), map))
-            return PhysicalDriveMap(length);
-    } else if (!record.sub(fixedMap, BIG_MAP_LENGTH, map)) {
-        return PhysicalDriveMap(length);
-    }
-    return PhysicalDriveMap(map.data(), map.size());
-}
-
-unsigned long long driveMapCount(const BoundedReader &record, uint16_t maxPhysicalDrives,
-                                 size_t fixedMap, size_t extendedMapOffset) {
-    return readDriveMap(record, maxPhysicalDrives, fixedMap, extendedMapOffset).setBitCount();
+    PhysicalDriveMap map(maxPhysicalDrives, fixedMap, extendedMapOffset);
+    map.readFrom(record);
+    return map;
 }
 
 } // namespace LogicalDriveRecord
