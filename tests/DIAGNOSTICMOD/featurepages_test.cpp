@@ -940,6 +940,11 @@ TEST(FeaturePageDecoders, AnAbsentPageLeavesTheOthersInTheirOrder) {
     // whose valid length holds no entry.
     EXPECT_TRUE(nodeNamesAfterAllDecoders(FeatureReply().page(0x2, 1, {0xFF}).bytes()).empty());
     EXPECT_TRUE(nodeNamesAfterAllDecoders(everyPageBut(0, 0).totalLength(4).bytes()).empty());
+    // Nor from no reply at all, nor from one too short for its header.
+    EXPECT_TRUE(nodeNamesAfterAllDecoders(PageBytes()).empty());
+    PageBytes cut = everyPageBut(0, 0).bytes();
+    cut.resize(3);
+    EXPECT_TRUE(nodeNamesAfterAllDecoders(cut).empty());
 }
 
 // Two entries of one page: only the first is decoded, once.
