@@ -6,8 +6,12 @@
 #include "plnglobals.h"
 #include "testutil/freshprocess.h"
 
+#include "controllerinfocmds.h"
+#include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
+#include "readdevicediagnosticinfo.h"
+#include "schemaarraycontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -93,5 +97,83 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
                       std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
                           " 0 One or more fans have failed."}),
                   messages);
+    });
+}
+
+// Each array controller's feature pages reply holds every page the
+// diagnostic decoders of pages 7 to E read: run in the dispatcher's order on
+// the reply the controller sends, they append one node per page in that
+// order.
+TEST_F(DemoServerTest, TheControllersFeaturePagesHoldEveryDecodedPage) {
+    Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([] {
+        typedef Operations::ReadDeviceDiagnosticInfo Info;
+        typedef void (Info::*Decoder)(const unsigned char *, size_t, Core::AttributeCompositePtr);
+        const Decoder decoders[] = {&Info::decodeFeaturePage71Encryption,
+                                    &Info::decodeFeaturePage8IO,
+                                    &Info::decodeFeaturePage91PowerManagement,
+                                    &Info::decodeFeaturePageA1SoftwareRAID,
+                                    &Info::decodeFeaturePageB1SmrVirtualization,
+                                    &Info::decodeFeaturePageC1Misc,
+                                    &Info::decodeFeaturePageD1NVMe,
+                                    &Info::decodeFeaturePageE2PerformDeviceMgmt,
+                                    &Info::decodeFeaturePageE3OOBCommand,
+                                    &Info::decodeFeaturePageE4IdController,
+                                    &Info::decodeFeaturePageE5ControllerParameters,
+                                    &Info::decodeFeaturePageE6OFA,
+                                    &Info::decodeFeaturePageE7BPDiscoveryProtocol,
+                                    &Info::decodeFeaturePageE8ManufacturingData};
+        const std::vector<std::string> expected = {
+            "SENSE_FEATURE_PAGE_7_ENCRYPTION_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_2",
+            "SENSE_FEATURE_PAGE_9_POWER_MANAGEMENT_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_A_SOFTWARE_RAID_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_B_BALMERIN_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_C_MISC_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_D_NVME_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_2_PERFORM_DEVICE_MGMT",
+            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_3_OOB_COMMAND",
+            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_4_ID_CONTROLLER",
+            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_5_CONTROLLER_PARAMETERS",
+            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_6_OFA",
+            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_7_BP_DISCOVERY_PROTOCOL",
+            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA_COMMAND"};
+        namespace Tree = Interface::DiagnosticMod::AttributeComposite;
+        Core::DevicePtr root = Demo::discoverWholeTree();
+        unsigned controllers = 0;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
+             ++it) {
+            Schema::ArrayController *controller =
+                dynamic_cast<Schema::ArrayController *>(it->get());
+            if (controller == nullptr)
+                continue;
+            ++controllers;
+            GetSenseFeaturePages pages;
+            ASSERT_TRUE(pages.execute(*controller));
+            ASSERT_EQ(512u, pages.bufferSize());
+            Info operation;
+            Core::AttributeCompositePtr node(new Core::AttributeComposite());
+            for (Decoder decoder : decoders)
+                (operation.*decoder)(pages.buffer(), pages.bufferSize(), node);
+            std::vector<std::string> names;
+            size_t entries = 0;
+            for (Core::AttributeCompositeList::iterator page = node->childrenBegin();
+                 page != node->childrenEnd(); ++page) {
+                const Core::AttributeMap *map = (*page)->second.get<Core::AttributeMap>();
+                ASSERT_NE(nullptr, map);
+                names.push_back(map->find(Tree::ATTR_NAME_NAME)->second.text());
+                for (Core::AttributeCompositeList::iterator member = (*page)->childrenBegin();
+                     member != (*page)->childrenEnd(); ++member)
+                    for (Core::AttributeCompositeList::iterator bit = (*member)->childrenBegin();
+                         bit != (*member)->childrenEnd(); ++bit)
+                        entries += (*bit)->first == Tree::ATTR_NAME_BIT_POSITION;
+            }
+            EXPECT_EQ(expected, names);
+            EXPECT_LT(100u, entries) << "every page holds its flag bytes";
+        }
+        EXPECT_EQ(2u, controllers);
     });
 }

@@ -151,7 +151,10 @@ void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
 // with HBA and ZentaHBA mode supported, feature pages), the feature pages
 // (cache operations and the bypass threshold, RAID 5, rapid parity
 // initialisation and rapid rebuild, drive erase on RAID and sanitize on
-// RAID, IO bypass, VOD and the family id, driver event notification), the
+// RAID, IO bypass, VOD and the family id, driver event notification; and
+// for the diagnostic data every page from 7 to E: encryption, AIO on RAID 0
+// to 6, all three power modes and survival mode, NVMe, no re-query, the
+// backplane protocols of two connectors, the default OEM id), the
 // controller parameters with the password sentinel, the MNP status, the
 // cache status and out-of-band management (demoCacheAndManagement), the
 // expansion ability and the subsystem information (no ports).
@@ -177,18 +180,29 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
 
     Sim::Bytes raid(8, 0);
     putLe(raid, 4, 1u << 3, 4); // RAID 5
+    Sim::Bytes protocols(18, 0);
+    protocols[0] = 0x07; // autodetect, UBM and SGPIO on the first connector
+    protocols[1] = 0x01; // autodetect on the second
     c.setBmicReply(0x61, Sim::Bmic::featurePagesReply({
                              {0x1, 0x1, {0x0C}},
                              {0x2, 0x1, raid},
                              {0x4, 0x1, {0x22, 0x00}},
                              {0x4, 0x2, {0x01, 0x01, 0x00}},
+                             {0x7, 0x1, {0x01}},
                              {0x8, 0x1, {0x02}},
+                             {0x8, 0x2, {0x0F, 0x0F, 0x07, 0x07, 0, 1, 0, 1, 0, 1}},
+                             {0x9, 0x1, {0x07, 0x01, 0x08}},
+                             {0xA, 0x1, {0x00}},
                              {0xB, 0x1, {0x00}},
                              {0xC, 0x1, {0x00, 0x01, 0x00, 0x02}},
+                             {0xD, 0x1, {0x01, 0x00, 0x00, 0x01}},
+                             {0xE, 0x2, {0x9A, 0x00, 0x00, 0x00, 0x00}},
                              {0xE, 0x3, {0x80, 0x1F, 0x03, 0x00, 0x00}},
                              {0xE, 0x4, {0x02, 0x00, 0x00, 0x00}},
                              {0xE, 0x5, {0x02}},
                              {0xE, 0x6, {0x00, 0x00, 0x00}},
+                             {0xE, 0x7, protocols},
+                             {0xE, 0x8, {0x00}},
                          }));
 
     Sim::Bytes parameters(512, 0);

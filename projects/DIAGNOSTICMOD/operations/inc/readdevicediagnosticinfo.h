@@ -11,6 +11,7 @@
 #include "sharedptr.h"
 #include "vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -118,6 +119,40 @@ public:
                               Common::shared_ptr<Core::Device> device);
     // Empties the list so that the next member test builds it anew.
     void resetMemberBlacklist();
+
+    // The decoders of the controller's sense feature pages (featurepagedecoding.h
+    // says what each adds): each takes the feature pages reply (size bytes,
+    // read only) and the controller's diagnostic node, and appends the node of
+    // its page when the reply holds the page; nothing otherwise. They keep no
+    // state and report nothing. Page 8 decodes subpage 2 only after subpage 1.
+    void decodeFeaturePage71Encryption(const unsigned char *reply, size_t size,
+                                       Core::AttributeCompositePtr parent);
+    void decodeFeaturePage8IO(const unsigned char *reply, size_t size,
+                              Core::AttributeCompositePtr parent);
+    void decodeFeaturePage91PowerManagement(const unsigned char *reply, size_t size,
+                                            Core::AttributeCompositePtr parent);
+    void decodeFeaturePageA1SoftwareRAID(const unsigned char *reply, size_t size,
+                                         Core::AttributeCompositePtr parent);
+    void decodeFeaturePageB1SmrVirtualization(const unsigned char *reply, size_t size,
+                                              Core::AttributeCompositePtr parent);
+    void decodeFeaturePageC1Misc(const unsigned char *reply, size_t size,
+                                 Core::AttributeCompositePtr parent);
+    void decodeFeaturePageD1NVMe(const unsigned char *reply, size_t size,
+                                 Core::AttributeCompositePtr parent);
+    void decodeFeaturePageE2PerformDeviceMgmt(const unsigned char *reply, size_t size,
+                                              Core::AttributeCompositePtr parent);
+    void decodeFeaturePageE3OOBCommand(const unsigned char *reply, size_t size,
+                                       Core::AttributeCompositePtr parent);
+    void decodeFeaturePageE4IdController(const unsigned char *reply, size_t size,
+                                         Core::AttributeCompositePtr parent);
+    void decodeFeaturePageE5ControllerParameters(const unsigned char *reply, size_t size,
+                                                 Core::AttributeCompositePtr parent);
+    void decodeFeaturePageE6OFA(const unsigned char *reply, size_t size,
+                                Core::AttributeCompositePtr parent);
+    void decodeFeaturePageE7BPDiscoveryProtocol(const unsigned char *reply, size_t size,
+                                                Core::AttributeCompositePtr parent);
+    void decodeFeaturePageE8ManufacturingData(const unsigned char *reply, size_t size,
+                                              Core::AttributeCompositePtr parent);
 
 private:
     void decodeStructureAt(const char *structureName, const unsigned char *data, uint64_t available,
