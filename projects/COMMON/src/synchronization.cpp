@@ -2,6 +2,7 @@
 
 #include "checked.h"
 #include "safec.h"
+#include "semaphoreseam.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,7 +87,7 @@ void closeQuietly(sem_t *semaphore) {
     if (semaphore == SEM_FAILED)
         return;
     int saved = errno;
-    sem_close(semaphore);
+    semaphoreClose(semaphore);
     errno = saved;
 }
 
@@ -99,7 +100,7 @@ bool createSemaphoreExclusive(const char *name, int *createError) {
             *createError = EINVAL;
         return true;
     }
-    sem_t *semaphore = sem_open(semaphoreName(name).c_str(), O_CREAT | O_EXCL, 0644, 0);
+    sem_t *semaphore = semaphoreOpen(semaphoreName(name).c_str(), O_CREAT | O_EXCL, 0644, 0);
     if (semaphore == SEM_FAILED) {
         if (createError != nullptr)
             *createError = errno;
@@ -117,7 +118,7 @@ sem_t *openSemaphore(const char *name) {
         errno = EINVAL;
         return SEM_FAILED;
     }
-    return sem_open(semaphoreName(name).c_str(), O_CREAT, 0644, 0);
+    return semaphoreOpen(semaphoreName(name).c_str(), O_CREAT, 0644, 0);
 }
 
 sem_t *openOrCreateSemaphore(const char *name, bool &existed, int *createError) {
@@ -135,7 +136,7 @@ void closeAndUnlinkSemaphore(const char *name) {
     if (name == nullptr)
         return;
     closeQuietly(openSemaphore(name));
-    sem_unlink(semaphoreName(name).c_str());
+    semaphoreUnlink(semaphoreName(name).c_str());
 }
 
 int removeSemaphore(const char *name) {
@@ -149,7 +150,7 @@ int postSemaphore(const char *name) {
     sem_t *semaphore = openSemaphore(name);
     if (semaphore == SEM_FAILED)
         return -1;
-    int result = sem_post(semaphore);
+    int result = semaphorePost(semaphore);
     closeQuietly(semaphore);
     return result;
 }
@@ -158,7 +159,7 @@ int waitSemaphore(const char *name) {
     sem_t *semaphore = openSemaphore(name);
     if (semaphore == SEM_FAILED)
         return -1;
-    int result = sem_wait(semaphore);
+    int result = semaphoreWait(semaphore);
     closeQuietly(semaphore);
     return result;
 }
@@ -168,9 +169,9 @@ int drainAndWaitSemaphore(const char *name) {
     if (semaphore == SEM_FAILED)
         return -1;
     int value = 0;
-    while (sem_getvalue(semaphore, &value) == 0 && value > 0)
-        sem_wait(semaphore);
-    int result = sem_wait(semaphore);
+    while (semaphoreGetValue(semaphore, &value) == 0 && value > 0)
+        semaphoreWait(semaphore);
+    int result = semaphoreWait(semaphore);
     closeQuietly(semaphore);
     return result;
 }
@@ -196,7 +197,7 @@ key_t lockFileKey(const char *name) {
     return ftok(path, 0);
 }
 
-int semWait(sem_t *semaphore) { return sem_wait(semaphore); }
+int semWait(sem_t *semaphore) { return semaphoreWait(semaphore); }
 
 key_t makeKey(const char *path) { return ftok(path, 0); }
 

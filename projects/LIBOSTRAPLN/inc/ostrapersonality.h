@@ -32,6 +32,36 @@ std::string getPhysicalDriveDisplayName(Common::shared_ptr<Core::Device> device)
 std::string getSEPDisplayName(Common::shared_ptr<Core::Device> device);
 std::string getStorageEnclosureDisplayName(Common::shared_ptr<Core::Device> device);
 
+// --- language settings ------------------------------------------------------
+//
+// A language choice in three forms: a two-letter code ("en"), an index (1)
+// and the key of the language's display text ("STR_LANGUAGE_ENGLISH"). The
+// rows: 0 sy (the system's own language), 1 en, 2 de, 3 es, 4 fr, 5 it, 6 ja,
+// 7 zh, 8 pt, 9 ru. Comparisons are exact and case-sensitive. No state is
+// kept; any thread may call.
+
+// The index of the code; 0 for "sy" and for an unknown code.
+int getLanguageIndex(std::string code);
+// The code of the index; "en" for any index outside 0 to 9.
+std::string getLanguageCode(int index);
+// The key of the code; empty for an unknown code.
+std::string getLanguageStringId(std::string code);
+// The code of the key; empty for an unknown key.
+std::string getLanguageCodeFromStringId(std::string stringId);
+// The first two characters of LANG when they are a code other than "sy",
+// else "en" (also for an unset or empty LANG).
+std::string getSystemLanguage();
+
+// The process's language settings: made before main, destroyed at exit,
+// otherwise neither read nor changed by this tool.
+struct LanguageSettingsRecord {
+    bool flag = false;
+    std::string firstText;
+    std::string secondText;
+    std::string thirdText;
+};
+extern LanguageSettingsRecord LangSettings;
+
 } // namespace OSTRAPERSONALITY
 
 #endif

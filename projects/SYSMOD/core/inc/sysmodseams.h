@@ -36,6 +36,11 @@
 // 4. Device-node creation. The adapter node that GetAACNodeName makes when it
 //    is missing is created through the installed mknod function, called with
 //    the path below the file-system root.
+//
+// 5. Named semaphores: Common::setSemaphoreSystem of the foundation library
+//    (semaphoreseam.h). Every POSIX named-semaphore call (the
+//    foundation's named mutexes and signalling, the report library's
+//    controller locks) goes through it.
 namespace Interface {
 namespace SysMod {
 
