@@ -64,3 +64,106 @@ TEST_F(SingleSEPFlashTest, ModeEFFromABufferWithResetAndWait) {
         EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
     EXPECT_TRUE(sink.csmi().empty());
 }
+
+// What one SEP's flash sends on each path. Once the controller was paused
+// it is resumed whatever failed; only a success or a flash error the
+// product accepts goes on to the reset; the reset argument FALSE skips it.
+TEST_F(SingleSEPFlashTest, WhatIsSentOnEachPath) {
+    TestUtil::TempDir folder;
+    const Sim::Bytes img = image(4096);
+    folder.write("image.bin", std::string(5000, 'x'));
+    const std::string FLASH_ERROR = "ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR";
+    const std::vector<unsigned> pausedAndResumed = {SINGLE_PAUSE, SINGLE_RESUME};
+    const std::vector<unsigned> identifiedOnce = {SINGLE_PAUSE, SINGLE_IDENTIFY, SINGLE_RESUME};
+    std::vector<Answer> elevenAttentions(11, Answer::unitAttention());
+    std::vector<std::string> smallPieces;
+    for (unsigned offset = 0; offset < 4096; offset += 256)
+        smallPieces.push_back("mode E at " + std::to_string(offset) + " len 256");
+    const struct {
+        const char *name;
+        const char *product;
+        std::vector<Answer> script;
+        Arguments arguments;
+        std::string status;
+        std::vector<std::string> pieces;
+        std::vector<unsigned> bmic;
+        std::vector<int> sleeps;
+    } rows[] = {
+        {"mode 7 from a file",
+         MODE_7,
+         {},
+         {{Sep::ATTR_NAME_FIRMWARE_FILE_NAME, folder.file("image.bin")}},
+         "ATTR_VALUE_STATUS_SUCCESS",
+         {"mode 7 at 0 len 4096", "mode 7 at 4096 len 904"},
+         pausedAndResumed,
+         {50}},
+        {"mode 0x0E of transfer size 256",
+         MODE_E,
+         {},
+         with(bufferArguments(img), {}),
+         "ATTR_VALUE_STATUS_SUCCESS",
+         smallPieces,
+         pausedAndResumed,
+         std::vector<int>(16, 50)},
+        {"an address without a size and no file",
+         EF_BINARY,
+         {},
+         {{Sep::ATTR_NAME_BUFFER_ADDRESS, "1234"}},
+         "ATTR_VALUE_STATUS_ARGUMENT_MISSING",
+         {},
+         {},
+         {}},
+        {"a file that cannot be read",
+         EF_BINARY,
+         {},
+         {{Sep::ATTR_NAME_FIRMWARE_FILE_NAME, folder.file("missing.bin")}},
+         "ATTR_VALUE_STATUS_FAILURE",
+         {},
+         pausedAndResumed,
+         {}},
+        {"the reset argument FALSE",
+         EF_BINARY,
+         {},
+         with(bufferArguments(img), {{Sep::ATTR_NAME_RESET_SEP, "ATTR_VALUE_RESET_SEP_FALSE"}}),
+         "ATTR_VALUE_STATUS_SUCCESS",
+         {"mode E at 0 len 4096"},
+         identifiedOnce,
+         {50}},
+        {"a download that fails",
+         EF_BINARY,
+         elevenAttentions,
+         bufferArguments(img),
+         "ATTR_VALUE_STATUS_FAILURE",
+         std::vector<std::string>(11, "mode E at 0 len 4096"),
+         identifiedOnce,
+         {50}},
+        {"a flash error the product does not accept",
+         EF_BINARY,
+         {Answer::flashError(0x1234)},
+         bufferArguments(img),
+         FLASH_ERROR,
+         {"mode E at 0 len 4096"},
+         identifiedOnce,
+         {50}},
+        {"a flash error the product accepts",
+         EF_ACCEPT,
+         {Answer::flashError(0x1234)},
+         bufferArguments(img),
+         FLASH_ERROR,
+         {"mode E at 0 len 4096", "mode F at 0 len 0"},
+         {SINGLE_PAUSE, SINGLE_IDENTIFY, SINGLE_IDENTIFY, SINGLE_RESUME},
+         {50, 15000, 15000}},
+    };
+    for (const auto &row : rows) {
+        renew(row.name);
+        addSEP(row.name, 3, row.product, "1.00");
+        identifyAs(3, identity(row.product));
+        reportSEPs({3});
+        sink.script(row.name, row.script);
+        const Core::OperationReturn result = flashSEP(row.name, row.arguments);
+        EXPECT_EQ(row.status, result.getAttributeAsString(Result::ATTR_NAME_STATUS)) << row.name;
+        EXPECT_EQ(row.pieces, sink.piecesOf(row.name)) << row.name;
+        EXPECT_EQ(row.bmic, bmicOpcodes()) << row.name;
+        EXPECT_EQ(row.sleeps, sleeps.all()) << row.name;
+    }
+}

@@ -131,6 +131,14 @@ public:
             m_scripts[sep].push_back(a);
     }
     void setProbe(bool on) { m_probe = on; }
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_scripts.clear();
+        m_pieces.clear();
+        m_opcodes.clear();
+        m_csmi.clear();
+        m_most = 0;
+    }
 
     bool answer(const std::string &sep, ScsiCommand &command) {
         Interface::SysMod::Command::SCSIRequest &r = *command.request();
@@ -306,6 +314,17 @@ protected:
         m_switch = Interface::StorageMod::GlobalCapabilityMaskClass::m_EnableAnySEPFlash;
         Interface::StorageMod::GlobalCapabilityMaskClass::m_EnableAnySEPFlash = true;
         log.reset(new TestUtil::LogCapture(0x2));
+        readyController();
+    }
+    // A new simulated controller and controller device (the run so far
+    // checked under label), ready as at the start, and an empty sink.
+    void renew(const std::string &label) {
+        freshController(label, 128);
+        readyController();
+        sink.clear();
+        seps.clear();
+    }
+    void readyController() {
         ctrl->acceptBmicWrite(0x98);
         ctrl->acceptBmicWrite(0x99);
         setOnController({{AC::ATTR_NAME_STATUS, "ATTR_VALUE_STATUS_OK"},
