@@ -354,7 +354,6 @@ protected:
         if (!revision.empty())
             SchemaTest::setText(*sep, SepIds::ATTR_NAME_FIRMWARE_REVISION, revision);
         SchemaTest::setText(*sep, SepIds::ATTR_NAME_DEVICE_NUMBER, std::to_string(number));
-        SchemaTest::setText(*sep, KoralDevice::ATTR_NAME_UNIQUE_ID, "SEP-" + label);
         (parent != nullptr ? *parent : static_cast<Core::Device &>(*controllerDevice))
             .AddDevice(held);
         seps[label] = held;
