@@ -52,13 +52,13 @@ Data makeBuiltIn() {
     Data d;
     d.products = {
         row(PRODUCT_ID_INTERNAL_EXPANDER, {0x0E, 4096, 0, 0, 255}, 0.02f, DEVICE_NUMBER_ORDERED),
-        row(PRODUCT_ID_EXTERNAL_EXPANDER, {0x0E, 256, 0, 0, 255}, 0.02f, 0),
+        row(PRODUCT_ID_EXTERNAL_EXPANDER, {0x07, 0, 0, 0, 1}, 1.0f, 0),
         row(PRODUCT_ID_FAMILY_A, {0xEF, 0, 135000, 0, 255}, 0.02f, RESET_CAPABLE | BINARY_IMAGE),
         row(PRODUCT_ID_FAMILY_B, {0xEF, 0, 135000, 1, 1}, 0.02f, PRODUCT_MATCHED),
         row(PRODUCT_ID_FAMILY_C, {0xEF, 0, 135000, 0, 255}, 1.2f, SHIFTED_ADDRESS),
         row(Interface::StorageMod::SEP::ATTR_VALUE_PRODUCT_ID_FAMILY_D,
             {0xEF, 0, 135000, 1, 255}, 0.02f, PRODUCT_MATCHED | BINARY_IMAGE),
-        row(PRODUCT_ID_FAMILY_E, {0x07, 0, 0, 0, 1}, 1.0f, 0),
+        row(PRODUCT_ID_FAMILY_E, {0xEF, 0, 135000, 0, 255}, 0.02f, DEVICE_NUMBER_ORDERED),
         {PRODUCT_ID_GENERIC_SEP, {0xEF, 0, 135000, 0, 255}, false, 0.0f, BINARY_IMAGE},
     };
     d.flashGate = {model(MODEL_A, 1.72f),      family(WENDIRAX, 1.94f), family(GRELLOW, 1.54f),
