@@ -35,10 +35,8 @@ protected:
         return describe(operation.pCapabilityImpl(device));
     }
     Common::shared_ptr<Core::Device> adapter(const char *type) {
-        Common::shared_ptr<Core::Device> held(new Schema::HostBusAdapter(
-            BmicTest::addressOn("/dev/mpt2ctl", 0, "CSMI:0:0", "HBA")));
+        const Common::shared_ptr<Core::Device> held = csmiAdapter();
         SchemaTest::setText(*held, HBA::ATTR_NAME_ADAPTER_TYPE, type);
-        root->AddDevice(held);
         return held;
     }
     Common::shared_ptr<Core::Device> controller() { return controllerDevice->GetSharedThis(); }
@@ -84,11 +82,13 @@ TEST_F(SEPFlashAvailabilityTest, FilterOnControllerAdapterAndSEP) {
               flashVerdict(seps["OK"]));
 
     // Behind an adapter: only a CSMI adapter, and no controller gate.
-    const Common::shared_ptr<Core::Device> generic = adapter(HBA::ATTR_VALUE_ADAPTER_TYPE_GENERIC_HBA);
+    const Common::shared_ptr<Core::Device> generic =
+        adapter(HBA::ATTR_VALUE_ADAPTER_TYPE_GENERIC_HBA);
     addSEP("G", 6, EF_BINARY, "0.01", generic.get());
     EXPECT_EQ(NOT_APPLICABLE, flashVerdict(seps["G"]));
     EXPECT_EQ(NOT_APPLICABLE, flashVerdict(generic));
-    SchemaTest::setText(*generic, HBA::ATTR_NAME_ADAPTER_TYPE, HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA);
+    SchemaTest::setText(*generic, HBA::ATTR_NAME_ADAPTER_TYPE,
+                        HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA);
     EXPECT_EQ(BELOW_MINIMUM, flashVerdict(seps["G"]));
     SchemaTest::setText(*seps["G"], SepIds::ATTR_NAME_FIRMWARE_REVISION, "0.02");
     EXPECT_EQ("available", flashVerdict(seps["G"]));
@@ -182,12 +182,13 @@ TEST_F(SEPFlashAvailabilityTest, SEPReset) {
     EXPECT_EQ("available", resetVerdict(seps["EF"]));
     EXPECT_EQ(CANNOT_RESET, resetVerdict(seps["LOW"]));
     EXPECT_EQ(CANNOT_RESET, resetVerdict(seps["SEVEN"]));
-    EXPECT_EQ("available", resetVerdict(controller())); // not a SEP: nothing more to test
+    EXPECT_EQ("available", resetVerdict(controller()));        // not a SEP: nothing more to test
     setOnController({{"ATTR_NAME_FIRMWARE_VERSION", "0.01"}}); // KARBISTO needs 0.02
     EXPECT_EQ(UPGRADE, resetVerdict(seps["EF"]));
     setOnController({{AC::ATTR_NAME_STATUS, "ATTR_VALUE_STATUS_FAILED"}});
-    EXPECT_NE(std::string::npos,
-              resetVerdict(seps["EF"]).find("ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK"));
+    EXPECT_NE(
+        std::string::npos,
+        resetVerdict(seps["EF"]).find("ATTR_VALUE_UNAVAILABLE_REASON_CONTROLLER_STATUS_NOT_OK"));
 
     const Common::shared_ptr<Core::Device> csmi = adapter(HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA);
     addSEP("H", 6, EF_BINARY, "1.00", csmi.get());

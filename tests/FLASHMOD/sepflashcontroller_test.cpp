@@ -45,7 +45,8 @@ protected:
     }
     std::vector<std::string> listedStatuses(const Core::OperationReturn &result) {
         std::vector<std::string> out;
-        const Core::AttributeValue value = result.getAttribute(Result::ATTR_NAME_OPERATION_RETURN_LIST);
+        const Core::AttributeValue value =
+            result.getAttribute(Result::ATTR_NAME_OPERATION_RETURN_LIST);
         const Core::OperationReturnList *list = value.get<Core::OperationReturnList>();
         if (list == nullptr)
             return {"(no list)"};
@@ -71,20 +72,24 @@ TEST_F(ControllerSEPFlashTest, ArgumentsAreCheckedFirst) {
         Arguments arguments;
         std::vector<std::string> result;
     } rows[] = {
-        {"no buffer", {{PRODUCT, EF_BINARY}},
+        {"no buffer",
+         {{PRODUCT, EF_BINARY}},
          {"ATTR_NAME_ARGUMENT_NAME=ATTR_NAME_BUFFER_SIZE",
           "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_ARGUMENT_MISSING"}},
-        {"no selection", img4k(),
+        {"no selection",
+         img4k(),
          {"ATTR_NAME_ARGUMENT_NAME=ATTR_NAME_UNIQUE_ID",
           "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_ARGUMENT_MISSING"}},
-        {"UNKNOWN alone", [&] {
+        {"UNKNOWN alone",
+         [&] {
              Arguments a = img4k();
              a.push_back({PRODUCT, "UNKNOWN"});
              return a;
          }(),
          {"ATTR_NAME_ARGUMENT_NAME=ATTR_NAME_UNIQUE_ID",
           "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_ARGUMENT_MISSING"}},
-        {"product and unique id", [&] {
+        {"product and unique id",
+         [&] {
              Arguments a = img4k();
              a.push_back({PRODUCT, EF_BINARY});
              a.push_back({WIDE_UNIQUE_ID, "AC:7,S:3"});
@@ -93,15 +98,18 @@ TEST_F(ControllerSEPFlashTest, ArgumentsAreCheckedFirst) {
          {"ATTR_NAME_OPERATION_FAILURE_REASON="
           "ATTR_VALUE_OPERATION_FAILURE_REASON_INVALID_ARGUMENT_COMBINATION",
           "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_FAILURE"}},
-        {"a unique id of no SEP here", [&] {
+        {"a unique id of no SEP here",
+         [&] {
              Arguments a = img4k();
              a.push_back({WIDE_UNIQUE_ID, "AC:7,S:99"});
              return a;
          }(),
          {"ATTR_NAME_ARGUMENT_NAME=ATTR_NAME_UNIQUE_ID",
           "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_ARGUMENT_INVALID"}},
-        {"address 0", {{Sep::ATTR_NAME_BUFFER_ADDRESS, "0"}, {Sep::ATTR_NAME_BUFFER_SIZE, "10"},
-                       {PRODUCT, EF_BINARY}},
+        {"address 0",
+         {{Sep::ATTR_NAME_BUFFER_ADDRESS, "0"},
+          {Sep::ATTR_NAME_BUFFER_SIZE, "10"},
+          {PRODUCT, EF_BINARY}},
          {"ATTR_NAME_ARGUMENT_NAME=ATTR_NAME_BUFFER_ADDRESS",
           "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_ARGUMENT_INVALID"}},
     };
@@ -230,17 +238,13 @@ TEST_F(ControllerSEPFlashTest, UniqueIdsOfOneProductOnly) {
 // Behind a host bus adapter: no controller pause or resume, no rescan and no
 // ping; the resets still run, with each object's CSMI pause and resume.
 TEST_F(ControllerSEPFlashTest, HostBusAdapterSEPs) {
-    namespace HBA = Interface::StorageMod::HostBusAdapter;
-    Common::shared_ptr<Schema::HostBusAdapter> adapter(
-        new Schema::HostBusAdapter(BmicTest::addressOn("/dev/mpt2ctl", 0, "CSMI:0:0", "HBA")));
-    SchemaTest::setText(*adapter, HBA::ATTR_NAME_ADAPTER_TYPE, HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA);
-    root->AddDevice(adapter);
+    const Common::shared_ptr<Core::Device> adapter = csmiAdapter();
     addSEP("H1", 1, EF_ACCEPT, "1.00", adapter.get());
     addSEP("H2", 2, EF_ACCEPT, "1.00", adapter.get());
     Arguments arguments = img4k();
     arguments.push_back({"ATTR_NAME_PRODUCT_ID", EF_ACCEPT});
-    const Core::OperationReturn result = performOn(*adapter, new Operations::WriteFlashSEPFirmware,
-                                                   arguments);
+    const Core::OperationReturn result =
+        performOn(*adapter, new Operations::WriteFlashSEPFirmware, arguments);
     EXPECT_TRUE(result.isSuccess());
     EXPECT_TRUE(bmicOpcodes().empty());
     EXPECT_TRUE(ctrl->commandsFor(0x02).empty());

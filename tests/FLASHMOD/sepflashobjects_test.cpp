@@ -15,21 +15,10 @@ namespace {
 
 class SEPFlashObjectTest : public SEPFlashBench {
 protected:
-    std::unique_ptr<ModeEFSEPFlashThreadable> efObject(const std::string &label,
-                                                       const std::string &product,
-                                                       Sim::Bytes &img) {
+    std::unique_ptr<ModeEFSEPFlashThreadable>
+    efObject(const std::string &label, const std::string &product, Sim::Bytes &img) {
         return std::unique_ptr<ModeEFSEPFlashThreadable>(new ModeEFSEPFlashThreadable(
             seps[label], product, img.data(), uint32_t(img.size()), true));
-    }
-    // The HBA with a CSMI adapter type, below the module root.
-    Common::shared_ptr<Core::Device> csmiAdapter() {
-        namespace HBA = Interface::StorageMod::HostBusAdapter;
-        Common::shared_ptr<Core::Device> adapter(new Schema::HostBusAdapter(
-            BmicTest::addressOn("/dev/mpt2ctl", 0, "CSMI:0:0", "HBA")));
-        SchemaTest::setText(*adapter, HBA::ATTR_NAME_ADAPTER_TYPE,
-                            HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA);
-        root->AddDevice(adapter);
-        return adapter;
     }
 };
 
@@ -111,35 +100,59 @@ TEST_F(SEPFlashObjectTest, PingFindsTheSEPByItsIdentity) {
         std::vector<Candidate> candidates;
         bool found;
     } rows[] = {
-        {"same WWID, new number", EF_BINARY, with(EF_BINARY, OLD, "1E", 1),
-         {{12, true, with(EF_BINARY, OLD, "5E", 3)}}, true},
-        {"other WWID and place", EF_BINARY, with(EF_BINARY, OLD, "1E", 1),
-         {{12, true, with(EF_BINARY, OTHER, "5E", 3)}}, false},
-        {"same place", EF_BINARY, with(EF_BINARY, OLD, "1E", 1),
-         {{12, true, with(EF_BINARY, OTHER, "1E", 1)}}, true},
-        {"same place, other product", EF_BINARY, with(EF_BINARY, OLD, "1E", 1),
-         {{12, true, with(EF_TEXT, OTHER, "1E", 1)}}, false},
-        {"product-matched", EF_MATCHED, with(EF_MATCHED, OLD, "1E", 1),
-         {{12, true, with(EF_MATCHED, OTHER, "5E", 3)}}, true},
-        {"shifted by 8 at revision 1.30", EF_SHIFTED,
+        {"same WWID, new number",
+         EF_BINARY,
+         with(EF_BINARY, OLD, "1E", 1),
+         {{12, true, with(EF_BINARY, OLD, "5E", 3)}},
+         true},
+        {"other WWID and place",
+         EF_BINARY,
+         with(EF_BINARY, OLD, "1E", 1),
+         {{12, true, with(EF_BINARY, OTHER, "5E", 3)}},
+         false},
+        {"same place",
+         EF_BINARY,
+         with(EF_BINARY, OLD, "1E", 1),
+         {{12, true, with(EF_BINARY, OTHER, "1E", 1)}},
+         true},
+        {"same place, other product",
+         EF_BINARY,
+         with(EF_BINARY, OLD, "1E", 1),
+         {{12, true, with(EF_TEXT, OTHER, "1E", 1)}},
+         false},
+        {"product-matched",
+         EF_MATCHED,
+         with(EF_MATCHED, OLD, "1E", 1),
+         {{12, true, with(EF_MATCHED, OTHER, "5E", 3)}},
+         true},
+        {"shifted by 8 at revision 1.30",
+         EF_SHIFTED,
          [&] {
              SEPIdentity id = with(EF_SHIFTED, OLD, "1E", 1);
              id.revision = "1.30";
              return id;
          }(),
-         {{12, true, with(EF_SHIFTED, PLUS8, "5E", 3)}}, true},
-        {"shifted back at revision 1.50", EF_SHIFTED,
+         {{12, true, with(EF_SHIFTED, PLUS8, "5E", 3)}},
+         true},
+        {"shifted back at revision 1.50",
+         EF_SHIFTED,
          [&] {
              SEPIdentity id = with(EF_SHIFTED, PLUS8, "1E", 1);
              id.revision = "1.50";
              return id;
          }(),
-         {{12, true, with(EF_SHIFTED, OLD, "5E", 3)}}, true},
-        {"a candidate that cannot be identified ends the scan", EF_BINARY,
+         {{12, true, with(EF_SHIFTED, OLD, "5E", 3)}},
+         true},
+        {"a candidate that cannot be identified ends the scan",
+         EF_BINARY,
          with(EF_BINARY, OLD, "1E", 1),
-         {{12, false, SEPIdentity()}, {13, true, with(EF_BINARY, OLD, "1E", 1)}}, false},
-        {"zero WWIDs are nobody", EF_BINARY, with(EF_BINARY, ZERO, "", 0),
-         {{12, true, with(EF_BINARY, ZERO, "", 0)}}, false},
+         {{12, false, SEPIdentity()}, {13, true, with(EF_BINARY, OLD, "1E", 1)}},
+         false},
+        {"zero WWIDs are nobody",
+         EF_BINARY,
+         with(EF_BINARY, ZERO, "", 0),
+         {{12, true, with(EF_BINARY, ZERO, "", 0)}},
+         false},
         {"no SEP reported", EF_BINARY, with(EF_BINARY, OLD, "1E", 1), {}, false},
     };
     for (const auto &row : rows) {
@@ -212,8 +225,8 @@ TEST_F(SEPFlashObjectTest, ImagesModesAndTheCSMIBracket) {
     addSEP("H", 0, MODE_7, "1.00", adapter.get());
     Sim::Bytes img = image(9000);
     Mode7SEPFlashThreadable seven(seps["H"], MODE_7, img.data(), uint32_t(img.size()), false);
-    sink.script("H", {Answer::good(), Answer::taskSetFull(), Answer::good(),
-                      Answer::flashError(5)});
+    sink.script("H",
+                {Answer::good(), Answer::taskSetFull(), Answer::good(), Answer::flashError(5)});
     seven.flash();
     EXPECT_EQ(OBJECT_FLASH_ERROR, seven.m_result.getAttributeAsString(Result::ATTR_NAME_STATUS));
     EXPECT_EQ((std::vector<std::string>{"mode 7 at 0 len 4096", "mode 7 at 4096 len 4096",

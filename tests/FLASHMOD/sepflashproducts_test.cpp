@@ -82,12 +82,10 @@ TEST_F(SEPFlashProductsTest, MinimumRevisionsInSinglePrecision) {
         const char *revision;
         bool atMinimum;
     } rows[] = {
-        {EF_BINARY, "0.02", true},       {EF_BINARY, "0.019", false},
-        {EF_BINARY, "", false},          {EF_BINARY, "abc", false},
-        {EF_BINARY, "nan", true},        {EF_TEXT, "1.2", true},
-        {EF_TEXT, "1.19", false},        {EF_TEXT, "1.20 beta", true},
-        {EF_ANY_REVISION, "", true},     {EF_ANY_REVISION, "0", true},
-        {MODE_7, "0.99", false},         {MODE_7, "1.0", true},
+        {EF_BINARY, "0.02", true},      {EF_BINARY, "0.019", false},  {EF_BINARY, "", false},
+        {EF_BINARY, "abc", false},      {EF_BINARY, "nan", true},     {EF_TEXT, "1.2", true},
+        {EF_TEXT, "1.19", false},       {EF_TEXT, "1.20 beta", true}, {EF_ANY_REVISION, "", true},
+        {EF_ANY_REVISION, "0", true},   {MODE_7, "0.99", false},      {MODE_7, "1.0", true},
         {"NOT IN TABLE    ", "", true}, // the generic row
     };
     for (const auto &row : rows)
@@ -137,7 +135,8 @@ TEST_F(SEPFlashProductsTest, ResetAcceptedAfterSuccessOrAcceptedFlashError) {
         {"empty list", accepts, withList({}), true},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(row.accepted, SEPFlashProducts::isResetAccepted(row.info, row.result)) << row.name;
+        EXPECT_EQ(row.accepted, SEPFlashProducts::isResetAccepted(row.info, row.result))
+            << row.name;
 }
 
 // The controller gates: a matching name or family passes at or above its
@@ -200,8 +199,8 @@ TEST(SEPFlashBuiltInProducts, CoverTheNormalisersFamiliesAndTheGenericRow) {
     }
     EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), std::string("GENERIC SEP     ")));
     for (size_t i = 0; i < productIdRowCount(); ++i)
-        EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(),
-                                       std::string(*productIdRows()[i].canonical)))
+        EXPECT_NE(ids.end(),
+                  std::find(ids.begin(), ids.end(), std::string(*productIdRows()[i].canonical)))
             << productIdRows()[i].raw;
     EXPECT_EQ(11u, data.flashGate.size());
     EXPECT_FALSE(data.resetGate.empty());

@@ -50,8 +50,9 @@ TEST_F(SingleSEPFlashTest, ModeEFFromABufferWithResetAndWait) {
     EXPECT_EQ((std::vector<std::string>{"mode E at 0 len 4096", "mode E at 4096 len 904",
                                         "mode F at 0 len 0"}),
               sink.piecesOf("S1"));
-    EXPECT_EQ((std::vector<unsigned>{SINGLE_PAUSE, SINGLE_IDENTIFY, SINGLE_IDENTIFY, SINGLE_RESUME}),
-              bmicOpcodes());
+    EXPECT_EQ(
+        (std::vector<unsigned>{SINGLE_PAUSE, SINGLE_IDENTIFY, SINGLE_IDENTIFY, SINGLE_RESUME}),
+        bmicOpcodes());
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(SINGLE_PAUSE).at(0).parameter);
     EXPECT_EQ((std::vector<int>{50, 15000, 15000}), sleeps.all());
     const std::vector<std::string> lines = logLines();
@@ -166,4 +167,47 @@ TEST_F(SingleSEPFlashTest, WhatIsSentOnEachPath) {
         EXPECT_EQ(row.bmic, bmicOpcodes()) << row.name;
         EXPECT_EQ(row.sleeps, sleeps.all()) << row.name;
     }
+}
+
+// The controller's device map changes between the scans after the reset:
+// the SEP is missing from the first two and back in the third, so the visit
+// pings three times; a SEP that never comes back is pinged 25 times and a
+// warning logged, and the result still holds the flash's own outcome.
+TEST_F(SingleSEPFlashTest, PingsUntilTheSEPIsBackOrGivesUp) {
+    addSEP("S1", 3, EF_BINARY);
+    identifyAs(3, identity(EF_BINARY));
+    reportSEPs({});
+    // Each scan reads the report once: empty twice, then with the SEP.
+    ctrl->physicalAfterReport.push_back({});
+    ctrl->physicalAfterReport.push_back({Sim::SimPhysicalLun::of(6, 3)});
+    const Sim::Bytes img = image(4096);
+    EXPECT_TRUE(flashSEP("S1", bufferArguments(img)).isSuccess());
+    EXPECT_EQ((std::vector<int>{50, 15000, 15000, 15000, 15000}), sleeps.all());
+    EXPECT_FALSE(log->contains("WARNING: Device did not answer ping after 375 seconds!"));
+
+    renew("never back");
+    addSEP("S2", 3, EF_BINARY);
+    identifyAs(3, identity(EF_BINARY));
+    reportSEPs({});
+    EXPECT_TRUE(flashSEP("S2", bufferArguments(img)).isSuccess());
+    std::vector<int> waits = {50};
+    waits.insert(waits.end(), 26, 15000);
+    EXPECT_EQ(waits, sleeps.all());
+    EXPECT_TRUE(log->contains("WARNING: Device did not answer ping after 375 seconds!"));
+    EXPECT_EQ(SINGLE_RESUME, bmicOpcodes().back());
+}
+
+// Behind a CSMI adapter: no controller commands; the flash object's CSMI
+// pause and resume bracket the download and the reset, and a successful
+// reset is not waited for.
+TEST_F(SingleSEPFlashTest, BehindAnAdapterNoWait) {
+    const Common::shared_ptr<Core::Device> adapter = csmiAdapter();
+    addSEP("H", 2, EF_BINARY, "1.00", adapter.get());
+    const Sim::Bytes img = image(4096);
+    EXPECT_TRUE(flashSEP("H", bufferArguments(img)).isSuccess());
+    EXPECT_EQ((std::vector<std::string>{"mode E at 0 len 4096", "mode F at 0 len 0"}),
+              sink.piecesOf("H"));
+    EXPECT_EQ((std::vector<std::string>{"H pause", "H resume"}), sink.csmi());
+    EXPECT_TRUE(bmicOpcodes().empty());
+    EXPECT_EQ((std::vector<int>{50}), sleeps.all());
 }

@@ -22,6 +22,8 @@
 #include "FLASHMOD/flashtestsupport.h"
 
 #include "deviceaddress.h"
+#include "discoverhostbusadapter.h"
+#include "discoversep.h"
 #include "flashregistration.h"
 #include "globalcapabilitymask.h"
 #include "interfaceflashmod.h"
@@ -31,8 +33,6 @@
 #include "sepflashproducts.h"
 #include "sim/sim_sgio.h"
 #include "storageidentifiers.h"
-#include "discoversep.h"
-#include "discoverhostbusadapter.h"
 #include "testutil/logcapture.h"
 
 #include <atomic>
@@ -154,7 +154,8 @@ public:
             Piece piece;
             piece.sep = sep;
             piece.mode = r.cdbLength > 1 ? r.cdb[1] : 0;
-            piece.offset = r.cdbLength > 5 ? uint32_t(r.cdb[3] << 16 | r.cdb[4] << 8 | r.cdb[5]) : 0;
+            piece.offset =
+                r.cdbLength > 5 ? uint32_t(r.cdb[3] << 16 | r.cdb[4] << 8 | r.cdb[5]) : 0;
             piece.length = r.dataLength;
             m_opcodes.push_back(r.cdbLength > 0 ? r.cdb[0] : 0);
             m_pieces.push_back(piece);
@@ -237,8 +238,8 @@ private:
     }
     static std::string text(const Piece &p, bool named) {
         char buffer[96];
-        std::snprintf(buffer, sizeof(buffer), "%s%smode %X at %u len %u", named ? p.sep.c_str() : "",
-                      named ? " " : "", p.mode, p.offset, p.length);
+        std::snprintf(buffer, sizeof(buffer), "%s%smode %X at %u len %u",
+                      named ? p.sep.c_str() : "", named ? " " : "", p.mode, p.offset, p.length);
         return buffer;
     }
 
@@ -381,6 +382,17 @@ protected:
         return {{Sep::ATTR_NAME_BUFFER_ADDRESS,
                  std::to_string(reinterpret_cast<unsigned long>(image.data()))},
                 {Sep::ATTR_NAME_BUFFER_SIZE, std::to_string(image.size())}};
+    }
+
+    // A CSMI host bus adapter below the module root.
+    Common::shared_ptr<Core::Device> csmiAdapter() {
+        namespace HBA = Interface::StorageMod::HostBusAdapter;
+        Common::shared_ptr<Core::Device> adapter(
+            new Schema::HostBusAdapter(BmicTest::addressOn("/dev/mpt2ctl", 0, "CSMI:0:0", "HBA")));
+        SchemaTest::setText(*adapter, HBA::ATTR_NAME_ADAPTER_TYPE,
+                            HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA);
+        root->AddDevice(adapter);
+        return adapter;
     }
 
     // The lines of the flash log, and the BMIC opcodes the controller got.

@@ -248,13 +248,10 @@ TEST_F(ParallelSEPFlashTest, AFailedStartAndTheResumeWithoutAReset) {
     watch.failStart = -1;
     watch.started = watch.finished = 0;
     watch.batch = 2;
-    namespace HBA = Interface::StorageMod::HostBusAdapter;
-    Common::shared_ptr<Schema::HostBusAdapter> adapter(
-        new Schema::HostBusAdapter(BmicTest::addressOn("/dev/mpt2ctl", 0, "CSMI:0:0", "HBA")));
-    SchemaTest::setText(*adapter, HBA::ATTR_NAME_ADAPTER_TYPE, HBA::ATTR_VALUE_ADAPTER_TYPE_CSMI_HBA);
-    root->AddDevice(adapter);
+    const Common::shared_ptr<Core::Device> adapter = csmiAdapter();
     addSEPs(2, EF_BINARY, adapter.get());
-    EXPECT_TRUE(flashInParallel(EF_BINARY, {{Sep::ATTR_NAME_RESET_SEP, "ATTR_VALUE_RESET_SEP_FALSE"}},
+    EXPECT_TRUE(flashInParallel(EF_BINARY,
+                                {{Sep::ATTR_NAME_RESET_SEP, "ATTR_VALUE_RESET_SEP_FALSE"}},
                                 adapter.get())
                     .isSuccess());
     std::vector<std::string> csmi = sink.csmi();

@@ -529,8 +529,11 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
 
         // A pause of the adapter's enclosure processor goes to the kernel as
         // a CSMI request, which the check catches too.
+        const Core::DevicePtr adapter =
+            firstOfType(root, Interface::StorageMod::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
+        ASSERT_FALSE(adapter.isNull());
         const Core::DevicePtr sep =
-            firstOfType(root, Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP);
+            firstOfType(adapter, Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP);
         ASSERT_FALSE(sep.isNull());
         Core::DeviceOperationPtr pause(new Operations::WriteBackgroundActivity);
         pause->setArgument(Core::DeviceOperation::Argument(
@@ -597,8 +600,8 @@ TEST_F(WholeReport, NoProcessorFlashIsListedAndAnEnabledResetIsCaught) {
             ++devices;
             EXPECT_FALSE(device->HasOperation(flash)) << device->UniqueId();
             EXPECT_FALSE(device->HasOperation(reset)) << device->UniqueId();
-            for (Core::DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd();
-                 ++it)
+            for (Core::DeviceList::iterator it = device->ChildrenBegin();
+                 it != device->ChildrenEnd(); ++it)
                 pending.push_back(*it);
         }
         EXPECT_LT(10u, devices);

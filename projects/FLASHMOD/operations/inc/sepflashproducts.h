@@ -13,6 +13,7 @@
 // product families the normaliser knows; tests install data of their own.
 
 #include "device.h"
+#include "filter.h"
 #include "operationreturn.h"
 #include "sharedptr.h"
 
@@ -116,6 +117,13 @@ bool inProductSet(const std::string &productId, ProductSet set);
 // absent; then the name is not read) meets the row's minimum.
 bool passesControllerGate(const std::vector<ControllerGateRow> &gate,
                           const Core::Device &arrayController);
+// Makes the verdict unavailable with
+// ATTR_VALUE_UNAVAILABLE_REASON_REQUIRE_CONTROLLER_FIRMWARE_UPGRADE unless
+// the array controller passes the gate; without one (null, for instance
+// behind a failed controller) its firmware cannot be shown recent enough.
+void applyControllerGate(const std::vector<ControllerGateRow> &gate,
+                         const Common::shared_ptr<Core::Device> &arrayController,
+                         Core::FilterReturn &verdict);
 
 } // namespace SEPFlashProducts
 

@@ -109,8 +109,8 @@ private:
 class ModeEFSEPFlashThreadable : public SEPFlashThreadable {
 public:
     ModeEFSEPFlashThreadable(const Common::shared_ptr<Core::Device> &sep,
-                             const std::string &productId, unsigned char *image,
-                             uint32_t imageSize, bool arrayControllerAttached);
+                             const std::string &productId, unsigned char *image, uint32_t imageSize,
+                             bool arrayControllerAttached);
 
     // pauseActivity, then flash; no resume inside the thread.
     void operator()() override;

@@ -1,12 +1,14 @@
 #include "sepflashproducts.h"
 
 #include "discoverarraycontroller.h"
+#include "flashcontrollerattributes.h"
 #include "globalcapabilitymask.h"
-#include "interfacekoralmod.h"
 #include "interfaceflashmod.h"
+#include "interfacekoralmod.h"
 #include "productidnormalizer.h"
 #include "schemaarraycontroller.h"
 #include "schemasep.h"
+#include "sharedfilters.h"
 #include "stringtofloat.h"
 
 #include <cmath>
@@ -56,19 +58,19 @@ Data makeBuiltIn() {
         row(PRODUCT_ID_FAMILY_A, {0xEF, 0, 135000, 0, 255}, 0.02f, RESET_CAPABLE | BINARY_IMAGE),
         row(PRODUCT_ID_FAMILY_B, {0xEF, 0, 135000, 1, 1}, 0.02f, PRODUCT_MATCHED),
         row(PRODUCT_ID_FAMILY_C, {0xEF, 0, 135000, 0, 255}, 1.2f, SHIFTED_ADDRESS),
-        row(Interface::StorageMod::SEP::ATTR_VALUE_PRODUCT_ID_FAMILY_D,
-            {0xEF, 0, 135000, 1, 255}, 0.02f, PRODUCT_MATCHED | BINARY_IMAGE),
+        row(Interface::StorageMod::SEP::ATTR_VALUE_PRODUCT_ID_FAMILY_D, {0xEF, 0, 135000, 1, 255},
+            0.02f, PRODUCT_MATCHED | BINARY_IMAGE),
         row(PRODUCT_ID_FAMILY_E, {0xEF, 0, 135000, 0, 255}, 0.02f, DEVICE_NUMBER_ORDERED),
         {PRODUCT_ID_GENERIC_SEP, {0xEF, 0, 135000, 0, 255}, false, 0.0f, BINARY_IMAGE},
     };
-    d.flashGate = {model(MODEL_A, 1.72f),      family(WENDIRAX, 1.94f), family(GRELLOW, 1.54f),
-                   model(MODEL_B, 2.49f),      family(VTX_BRISKEL, 1.54f),
-                   family(KARBISTO, 0.02f),    family(PASKIVO, 0.01f),  anyVersion(TULVANE),
-                   anyVersion(JOSKAR),         anyVersion(OEM1),        anyVersion(SEVRANTH)};
-    d.resetGate = {model(MODEL_C, 1.94f),   model(MODEL_A, 1.72f),      model(MODEL_D, 1.94f),
-                   model(MODEL_E, 1.94f),   model(MODEL_B, 2.49f),      family(VTX_BRISKEL, 1.54f),
-                   family(KARBISTO, 0.02f), family(PASKIVO, 0.01f),     anyVersion(TULVANE),
-                   anyVersion(JOSKAR),      anyVersion(OEM1),           anyVersion(SEVRANTH)};
+    d.flashGate = {model(MODEL_A, 1.72f),  family(WENDIRAX, 1.94f),    family(GRELLOW, 1.54f),
+                   model(MODEL_B, 2.49f),  family(VTX_BRISKEL, 1.54f), family(KARBISTO, 0.02f),
+                   family(PASKIVO, 0.01f), anyVersion(TULVANE),        anyVersion(JOSKAR),
+                   anyVersion(OEM1),       anyVersion(SEVRANTH)};
+    d.resetGate = {model(MODEL_C, 1.94f),   model(MODEL_A, 1.72f),  model(MODEL_D, 1.94f),
+                   model(MODEL_E, 1.94f),   model(MODEL_B, 2.49f),  family(VTX_BRISKEL, 1.54f),
+                   family(KARBISTO, 0.02f), family(PASKIVO, 0.01f), anyVersion(TULVANE),
+                   anyVersion(JOSKAR),      anyVersion(OEM1),       anyVersion(SEVRANTH)};
     return d;
 }
 
@@ -119,9 +121,10 @@ bool isFirmwareAtMinimum(const Common::shared_ptr<Core::Device> &sep) {
     if (found == nullptr || !found->hasMinimum)
         return true;
     namespace SEP = Interface::StorageMod::SEP;
-    const float current = sep->hasAttribute(SEP::ATTR_NAME_FIRMWARE_REVISION)
-                              ? stringToFloat(sep->getAttributeAsString(SEP::ATTR_NAME_FIRMWARE_REVISION))
-                              : 0.0f;
+    const float current =
+        sep->hasAttribute(SEP::ATTR_NAME_FIRMWARE_REVISION)
+            ? stringToFloat(sep->getAttributeAsString(SEP::ATTR_NAME_FIRMWARE_REVISION))
+            : 0.0f;
     const float minimum = found->minimumRevision;
     if (minimum == 0.0f || std::isnan(current))
         return true;
@@ -173,7 +176,8 @@ bool passesControllerGate(const std::vector<ControllerGateRow> &gate,
     float version = 0.0f;
     std::string name;
     if (arrayController.hasAttribute(AC::ATTR_NAME_FIRMWARE_VERSION)) {
-        version = stringToFloat(arrayController.getAttributeAsString(AC::ATTR_NAME_FIRMWARE_VERSION));
+        version =
+            stringToFloat(arrayController.getAttributeAsString(AC::ATTR_NAME_FIRMWARE_VERSION));
         name = arrayController.getAttributeAsString(AC::ATTR_NAME_CONTROLLER_NAME);
     }
     const std::string familyText =
@@ -186,6 +190,15 @@ bool passesControllerGate(const std::vector<ControllerGateRow> &gate,
             return true;
     }
     return false;
+}
+
+void applyControllerGate(const std::vector<ControllerGateRow> &gate,
+                         const Common::shared_ptr<Core::Device> &arrayController,
+                         Core::FilterReturn &verdict) {
+    if (arrayController.isNull() || !passesControllerGate(gate, *arrayController))
+        publishUnavailableReason(
+            verdict, FlashControllerAttributes::
+                         ATTR_VALUE_UNAVAILABLE_REASON_REQUIRE_CONTROLLER_FIRMWARE_UPGRADE);
 }
 
 } // namespace SEPFlashProducts

@@ -169,8 +169,8 @@ void downloadInPieces(SEPFlashThreadable &object, Schema::SEP *sep, int mode, un
     Common::DebugLog::printMasked(SEP_OBJECT_LOG, "Flash started");
     executeCommandAndPublishStatus(command, *sep, result);
     object.resumeActivity();
-    Common::DebugLog::printMasked(SEP_OBJECT_LOG, result.isSuccess() ? "Flash succeeded"
-                                                                : "Flash failed");
+    Common::DebugLog::printMasked(SEP_OBJECT_LOG,
+                                  result.isSuccess() ? "Flash succeeded" : "Flash failed");
 }
 
 } // namespace
@@ -185,9 +185,8 @@ void Mode7SEPFlashThreadable::flash() {
 }
 
 ModeESEPFlashThreadable::ModeESEPFlashThreadable(const Common::shared_ptr<Core::Device> &sep,
-                                                 const std::string &productId,
-                                                 unsigned char *image, uint32_t imageSize,
-                                                 bool arrayControllerAttached,
+                                                 const std::string &productId, unsigned char *image,
+                                                 uint32_t imageSize, bool arrayControllerAttached,
                                                  uint32_t transferSize)
     : SEPFlashThreadable(sep, productId, image, imageSize, arrayControllerAttached),
       m_transferSize(transferSize) {}
@@ -279,8 +278,8 @@ void ModeEFSEPFlashThreadable::flash() {
         return;
     }
     const bool binary = SEPFlashProducts::inProductSet(m_productId, SEPFlashProducts::BINARY_IMAGE);
-    FlashSESFirmware command(binary ? SEP_MODE_E : SEP_MODE_E_SRECORDS, m_image, m_imageSize, SEP_PIECE_SIZE,
-                             0);
+    FlashSESFirmware command(binary ? SEP_MODE_E : SEP_MODE_E_SRECORDS, m_image, m_imageSize,
+                             SEP_PIECE_SIZE, 0);
     const std::string where = location();
     const unsigned number = m_deviceNumber;
     Common::DebugLog::printMasked(SEP_OBJECT_LOG, "Flash started (Mode E) : SEP at %s (%u)",
@@ -357,8 +356,7 @@ bool ModeEFSEPFlashThreadable::isCandidateTheSEP(const unsigned char *reply) con
 
     const std::string port = connectorAt(reply, PORT_AT);
     const uint8_t box = reply[BOX_AT];
-    if (!sameProduct || m_port.empty() || m_box == 0 || !isValidBox(box) ||
-        !isValidConnector(port))
+    if (!sameProduct || m_port.empty() || m_box == 0 || !isValidBox(box) || !isValidConnector(port))
         return false;
     if (!m_alternatePort.empty() && m_alternateBox != 0) {
         const unsigned path = reply[ACTIVE_PATH_AT];

@@ -117,9 +117,8 @@ void pauseBackground(BMICDevice &transport, bool holdHotplug) {
 }
 
 void resumeBackground(BMICDevice &transport) {
-    sendBackgroundCommand<ResumeBackgroundActivityTrait>(transport, 0,
-                                                         "Issuing resume background activity",
-                                                         "Resume background activity completed");
+    sendBackgroundCommand<ResumeBackgroundActivityTrait>(
+        transport, 0, "Issuing resume background activity", "Resume background activity completed");
 }
 
 // The caller's image: ATTR_VALUE_STATUS_ARGUMENT_INVALID for address 0 (or
@@ -133,7 +132,8 @@ bool bufferImage(const Core::DeviceOperation &operation, unsigned char *&image, 
         return false;
     }
     image = reinterpret_cast<unsigned char *>(address);
-    size = Common::toInteger<unsigned int>(operation.getArgumentAsString(Sep::ATTR_NAME_BUFFER_SIZE));
+    size =
+        Common::toInteger<unsigned int>(operation.getArgumentAsString(Sep::ATTR_NAME_BUFFER_SIZE));
     return true;
 }
 
@@ -172,8 +172,8 @@ void publishFailures(Core::OperationReturn &result, const FlashObjects &objects,
     if (failed.empty())
         return;
     FlashFrame::publishStatus(result, Result::ATTR_VALUE_STATUS_OPERATION_RETURN_LIST);
-    result.addAttribute(Core::AttributePair(Result::ATTR_NAME_OPERATION_RETURN_LIST,
-                                            Core::AttributeValue(failed)));
+    result.addAttribute(
+        Core::AttributePair(Result::ATTR_NAME_OPERATION_RETURN_LIST, Core::AttributeValue(failed)));
 }
 
 // Bubble passes over a shrinking range; a pair stays only when strictly in
@@ -231,7 +231,8 @@ Core::OperationReturn refusedSEP(const Common::shared_ptr<Core::Device> &sep) {
     Core::OperationReturn refused(Result::ATTR_VALUE_STATUS_FAILURE);
     FlashFrame::publishText(refused, Result::ATTR_NAME_OPERATION_FAILURE_REASON,
                             INVALID_ARGUMENT_COMBINATION);
-    const std::string id = sep->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
+    const std::string id =
+        sep->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
     if (!id.empty())
         FlashFrame::publishText(refused, Result::ATTR_NAME_UNIQUE_ID, id);
     return refused;
@@ -243,10 +244,11 @@ void addResetOptions(Core::Capability &parent, const std::string &productId,
                      bool arrayControllerOwner) {
     if (!Products::inProductSet(productId, Products::RESET_CAPABLE))
         return;
-    Common::shared_ptr<Core::Capability> reset = FlashFrame::argumentClass(
-        Sep::ATTR_NAME_RESET_SEP, Cap::ATTR_VALUE_INSTANCE_TYPE_STRING,
-        Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED);
-    reset->addCapability(FlashFrame::argumentValue(Core::AttributeValue(Sep::ATTR_VALUE_RESET_SEP_TRUE)));
+    Common::shared_ptr<Core::Capability> reset =
+        FlashFrame::argumentClass(Sep::ATTR_NAME_RESET_SEP, Cap::ATTR_VALUE_INSTANCE_TYPE_STRING,
+                                  Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED);
+    reset->addCapability(
+        FlashFrame::argumentValue(Core::AttributeValue(Sep::ATTR_VALUE_RESET_SEP_TRUE)));
     reset->addCapability(
         FlashFrame::argumentValue(Core::AttributeValue(Sep::ATTR_VALUE_RESET_SEP_FALSE), true));
     parent.addCapability(reset);
@@ -257,8 +259,8 @@ void addResetOptions(Core::Capability &parent, const std::string &productId,
         Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED);
     hotplug->addCapability(FlashFrame::argumentValue(
         Core::AttributeValue(Sep::ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE), true));
-    hotplug->addCapability(
-        FlashFrame::argumentValue(Core::AttributeValue(Sep::ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE)));
+    hotplug->addCapability(FlashFrame::argumentValue(
+        Core::AttributeValue(Sep::ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE)));
     parent.addCapability(hotplug);
 }
 
@@ -273,12 +275,12 @@ Common::shared_ptr<Core::Capability> classOf(const char *name, const char *type,
 
 void describeController(Core::Capability &root, const Common::shared_ptr<Core::Device> &device,
                         const Common::shared_ptr<Core::Capability> &file, bool arrayOwner) {
-    Common::shared_ptr<Core::Capability> products = classOf(
-        SepIds::ATTR_NAME_PRODUCT_ID, Cap::ATTR_VALUE_INSTANCE_TYPE_STRING,
-        Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED);
+    Common::shared_ptr<Core::Capability> products =
+        classOf(SepIds::ATTR_NAME_PRODUCT_ID, Cap::ATTR_VALUE_INSTANCE_TYPE_STRING,
+                Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED);
     Common::shared_ptr<Core::Capability> uniqueIds =
-        classOf(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID, Cap::ATTR_VALUE_INSTANCE_TYPE_DEVICE,
-                Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED, true);
+        classOf(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID,
+                Cap::ATTR_VALUE_INSTANCE_TYPE_DEVICE, Cap::ATTR_VALUE_INSTANCE_RANGE_CLOSED, true);
     Common::shared_ptr<Core::Capability> maximum =
         classOf(Sep::ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE, Cap::ATTR_VALUE_INSTANCE_TYPE_NUMERIC,
                 Cap::ATTR_VALUE_INSTANCE_RANGE_OPEN);
@@ -323,14 +325,15 @@ void describeController(Core::Capability &root, const Common::shared_ptr<Core::D
     if (!anyProduct && !anyUniqueId)
         return;
     root.addCapability(file);
-    maximum->addCapability(FlashFrame::argumentValue(Core::AttributeValue((unsigned short)0), true));
+    maximum->addCapability(
+        FlashFrame::argumentValue(Core::AttributeValue((unsigned short)0), true));
     char text[16];
     std::snprintf(text, sizeof(text), "%u", total);
     FlashFrame::publishText(*maximum, Cap::ATTR_NAME_MAXIMUM_VALUE, text);
     FlashFrame::publishText(*maximum, Cap::ATTR_NAME_MINIMUM_VALUE, "0");
     root.addCapability(maximum);
-    flashType->addCapability(
-        FlashFrame::argumentValue(Core::AttributeValue(Sep::ATTR_VALUE_FLASH_TYPE_SERIAL), true, true));
+    flashType->addCapability(FlashFrame::argumentValue(
+        Core::AttributeValue(Sep::ATTR_VALUE_FLASH_TYPE_SERIAL), true, true));
     flashType->addCapability(
         FlashFrame::argumentValue(Core::AttributeValue(Sep::ATTR_VALUE_FLASH_TYPE_PARALLEL)));
     root.addCapability(flashType);
@@ -346,7 +349,8 @@ std::string WriteFlashSEPFirmware::name() { return Sep::OPERATION_WRITE_FLASH_SE
 
 int WriteFlashSEPFirmware::type() { return TYPE_WRITE; }
 
-WriteFlashSEPFirmware::ThreadStarter WriteFlashSEPFirmware::setThreadStarter(ThreadStarter starter) {
+WriteFlashSEPFirmware::ThreadStarter
+WriteFlashSEPFirmware::setThreadStarter(ThreadStarter starter) {
     ThreadStarter before = g_threadStarter;
     g_threadStarter = starter != nullptr ? starter : &Common::Synchronization::createThread;
     return before;
@@ -382,8 +386,8 @@ Core::OperationReturn WriteFlashSEPFirmware::visit(Schema::SEP &sep) {
 
     const Common::shared_ptr<Core::Device> self = sep.GetSharedThis();
     const bool isHba = isHbaDevice(findOwningController(self));
-    const bool resetSep = trueUnlessOtherwise(*this, Sep::ATTR_NAME_RESET_SEP,
-                                              Sep::ATTR_VALUE_RESET_SEP_TRUE);
+    const bool resetSep =
+        trueUnlessOtherwise(*this, Sep::ATTR_NAME_RESET_SEP, Sep::ATTR_VALUE_RESET_SEP_TRUE);
     const bool holdHotplug = trueUnlessOtherwise(*this, Sep::ATTR_NAME_DISABLE_HOTPLUG_EVENTS,
                                                  Sep::ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE);
     BMICDevice &controllerTransport = sep;
@@ -421,8 +425,9 @@ Core::OperationReturn WriteFlashSEPFirmware::visit(Schema::SEP &sep) {
                 if (resetSep && Products::isResetAccepted(info, result)) {
                     object->resetDevice();
                     mergeInto(result, object->m_result);
-                    const bool flashError = result.hasAttributeValue(
-                        Result::ATTR_NAME_STATUS, FlashResult::ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
+                    const bool flashError =
+                        result.hasAttributeValue(Result::ATTR_NAME_STATUS,
+                                                 FlashResult::ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
                     if ((result.isSuccess() && !isHba) || flashError) {
                         logLine("Waiting for the SEP to come back online after reset");
                         Common::sleepMilliseconds(int(PING_WAIT_MS));
@@ -485,11 +490,12 @@ Core::OperationReturn WriteFlashSEPFirmware::flashControllerSEPs(Core::Device &c
         FlashFrame::publishText(result, Result::ATTR_NAME_OPERATION_FAILURE_REASON,
                                 INVALID_ARGUMENT_COMBINATION);
     }
-    const bool resetSep = trueUnlessOtherwise(*this, Sep::ATTR_NAME_RESET_SEP,
-                                              Sep::ATTR_VALUE_RESET_SEP_TRUE);
+    const bool resetSep =
+        trueUnlessOtherwise(*this, Sep::ATTR_NAME_RESET_SEP, Sep::ATTR_VALUE_RESET_SEP_TRUE);
     const bool holdHotplug = trueUnlessOtherwise(*this, Sep::ATTR_NAME_DISABLE_HOTPLUG_EVENTS,
                                                  Sep::ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE);
-    const bool serial = !hasArgumentValue(Sep::ATTR_NAME_FLASH_TYPE, Sep::ATTR_VALUE_FLASH_TYPE_PARALLEL);
+    const bool serial =
+        !hasArgumentValue(Sep::ATTR_NAME_FLASH_TYPE, Sep::ATTR_VALUE_FLASH_TYPE_PARALLEL);
 
     const Common::shared_ptr<Core::Device> self = controller.GetSharedThis();
     const bool isHba = isHbaDevice(findOwningController(self));
@@ -504,8 +510,8 @@ Core::OperationReturn WriteFlashSEPFirmware::flashControllerSEPs(Core::Device &c
                     Products::flashProductId(sep) == productArgument)
                     selection.push_back(sep);
         } else {
-            for (ArgumentList::iterator it = argumentsBegin(); it != argumentsEnd() && result.isSuccess();
-                 ++it) {
+            for (ArgumentList::iterator it = argumentsBegin();
+                 it != argumentsEnd() && result.isSuccess(); ++it) {
                 if (it->first != ABSOLUTE_VALUE || it->second.first != UNIQUE_ID)
                     continue;
                 const std::string wanted = it->second.second.text();
@@ -545,9 +551,9 @@ Core::OperationReturn WriteFlashSEPFirmware::flashControllerSEPs(Core::Device &c
         Products::getFlashProductInfo(selection.front(), info);
         if (known) {
             if (hasArgument(Sep::ATTR_NAME_RESCAN_DELAY))
-                info.m_resetWaitMs =
-                    Common::toInteger<unsigned int>(getArgumentAsString(Sep::ATTR_NAME_RESCAN_DELAY)) *
-                    1000u;
+                info.m_resetWaitMs = Common::toInteger<unsigned int>(
+                                         getArgumentAsString(Sep::ATTR_NAME_RESCAN_DELAY)) *
+                                     1000u;
             if (info.m_orderSeps > 1)
                 orderSelection(selection, productId);
         }
@@ -568,7 +574,8 @@ Core::OperationReturn WriteFlashSEPFirmware::flashControllerSEPs(Core::Device &c
         }
         const bool skipRescan = skipsRescan(controller, isHba);
         const bool resetCapable = Products::inProductSet(productId, Products::RESET_CAPABLE);
-        const int resetWait = int(info.m_resetWaitMs > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.m_resetWaitMs);
+        const int resetWait =
+            int(info.m_resetWaitMs > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.m_resetWaitMs);
 
         if (serial) {
             logLine("Serial flash started");
@@ -700,8 +707,9 @@ Common::shared_ptr<Core::Filter> WriteFlashSEPFirmware::pFilterImpl() const {
                     return verdict;
                 }
             } else if (!Products::isFlashableProduct(device)) {
-                publishUnavailableReason(verdict, Interface::FlashMod::UnavailableOperationReason::
-                                                      ATTR_VALUE_UNAVAILABLE_REASON_SEP_NOT_FLASHABLE);
+                publishUnavailableReason(verdict,
+                                         Interface::FlashMod::UnavailableOperationReason::
+                                             ATTR_VALUE_UNAVAILABLE_REASON_SEP_NOT_FLASHABLE);
                 return verdict;
             } else if (!Products::isFirmwareAtMinimum(device)) {
                 publishUnavailableReason(verdict, BELOW_MINIMUM_REVISION);
@@ -709,14 +717,11 @@ Common::shared_ptr<Core::Filter> WriteFlashSEPFirmware::pFilterImpl() const {
             }
             if (hba)
                 return verdict;
-            // Without an array controller to read (no owner, or a failed
-            // one) the controller firmware cannot be shown recent enough.
             const Devices arrays =
                 devicesOfType(owner, Storage::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
-            if (arrays.empty() ||
-                !Products::passesControllerGate(Products::data().flashGate, *arrays.front()))
-                publishUnavailableReason(verdict, FlashControllerAttributes::
-                                                      ATTR_VALUE_UNAVAILABLE_REASON_REQUIRE_CONTROLLER_FIRMWARE_UPGRADE);
+            Products::applyControllerGate(
+                Products::data().flashGate,
+                arrays.empty() ? Common::shared_ptr<Core::Device>() : arrays.front(), verdict);
             return verdict;
         }
     };

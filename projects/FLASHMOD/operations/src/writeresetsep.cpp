@@ -2,7 +2,6 @@
 
 #include "executecommand.h"
 #include "firmwarecmds.h"
-#include "flashcontrollerattributes.h"
 #include "flashoperationframe.h"
 #include "interfaceflashmod.h"
 #include "interfacekoralmod.h"
@@ -52,8 +51,8 @@ Common::shared_ptr<Core::Filter> WriteResetSEP::pFilterImpl() const {
                                                       ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE);
                 return verdict;
             }
-            const bool hba =
-                controller->hasAttributeValue(ATTR_NAME_TYPE, Storage::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
+            const bool hba = controller->hasAttributeValue(
+                ATTR_NAME_TYPE, Storage::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
             FilterOFAStatus activation(1);
             FilterControllerStatus status;
             if (!FlashFrame::applyWhileAvailable(activation, controller, verdict))
@@ -63,20 +62,18 @@ Common::shared_ptr<Core::Filter> WriteResetSEP::pFilterImpl() const {
             if (!device->hasAttributeValue(ATTR_NAME_TYPE, Storage::SEP::ATTR_VALUE_TYPE_SEP))
                 return verdict;
             if (!SEPFlashProducts::isModeEFSep(device)) {
-                publishUnavailableReason(verdict, Interface::FlashMod::UnavailableOperationReason::
-                                                      ATTR_VALUE_UNAVAILABLE_REASON_SEP_CANNOT_BE_RESET);
+                publishUnavailableReason(verdict,
+                                         Interface::FlashMod::UnavailableOperationReason::
+                                             ATTR_VALUE_UNAVAILABLE_REASON_SEP_CANNOT_BE_RESET);
                 return verdict;
             }
             if (hba)
                 return verdict;
-            // A failed controller (no array controller to read) cannot show
-            // recent enough firmware.
             const bool array = controller->hasAttributeValue(
                 ATTR_NAME_TYPE, Storage::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
-            if (!array ||
-                !SEPFlashProducts::passesControllerGate(SEPFlashProducts::data().resetGate, *controller))
-                publishUnavailableReason(verdict, FlashControllerAttributes::
-                                                      ATTR_VALUE_UNAVAILABLE_REASON_REQUIRE_CONTROLLER_FIRMWARE_UPGRADE);
+            SEPFlashProducts::applyControllerGate(
+                SEPFlashProducts::data().resetGate,
+                array ? controller : Common::shared_ptr<Core::Device>(), verdict);
             return verdict;
         }
     };
