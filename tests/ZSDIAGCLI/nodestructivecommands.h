@@ -11,8 +11,9 @@
 //   MODE SELECT(6) 15h, WRITE(10) 2Ah, WRITE AND VERIFY(10) 2Eh, WRITE
 //   BUFFER 3Bh (firmware download), WRITE SAME(10) 41h, UNMAP 42h, SANITIZE
 //   48h, MODE SELECT(10) 55h, WRITE(16) 8Ah, WRITE AND VERIFY(16) 8Eh, WRITE
-//   SAME(16) 93h, WRITE(12) AAh, and the BMIC erase request (26h/27h with
-//   E4h in byte 6).
+//   SAME(16) 93h, WRITE(12) AAh, the BMIC erase request (26h/27h with
+//   E4h in byte 6), and the controller's bus rescan 02h, which only the
+//   enclosure processor flash sends after its resets.
 // - ATA pass-through (85h, A1h) carrying SANITIZE DEVICE B4h other than the
 //   status read, DATA SET MANAGEMENT 06h (trim), WRITE SECTORS 30h, WRITE
 //   DMA EXT 35h, DOWNLOAD MICROCODE 92h and 93h, WRITE DMA CAh, SECURITY
@@ -73,7 +74,7 @@ inline std::string cdbText(const Sim::Bytes &cdb) {
 inline bool scsiDestroys(const Sim::Bytes &cdb) {
     if (cdb.empty())
         return false;
-    static const std::set<uint8_t> scsi = {0x04, 0x0A, 0x15, 0x2A, 0x2E, 0x3B, 0x41,
+    static const std::set<uint8_t> scsi = {0x02, 0x04, 0x0A, 0x15, 0x2A, 0x2E, 0x3B, 0x41,
                                            0x42, 0x48, 0x55, 0x8A, 0x8E, 0x93, 0xAA};
     if (scsi.count(cdb[0]) != 0)
         return true;

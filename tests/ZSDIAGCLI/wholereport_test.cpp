@@ -18,6 +18,7 @@
 #include "sensePDdeferredupdatestatus.h"
 #include "writebackgroundactivity.h"
 #include "writedeviceblink.h"
+#include "writeresetsep.h"
 #include "writescsicommand.h"
 #include "writetoggleactiveromimage.h"
 
@@ -528,8 +529,11 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
 
         // A pause of the adapter's enclosure processor goes to the kernel as
         // a CSMI request, which the check catches too.
+        const Core::DevicePtr adapter =
+            firstOfType(root, Interface::StorageMod::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
+        ASSERT_FALSE(adapter.isNull());
         const Core::DevicePtr sep =
-            firstOfType(root, Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP);
+            firstOfType(adapter, Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP);
         ASSERT_FALSE(sep.isNull());
         Core::DeviceOperationPtr pause(new Operations::WriteBackgroundActivity);
         pause->setArgument(Core::DeviceOperation::Argument(
@@ -568,6 +572,50 @@ TEST_F(WholeReport, AFlashOperationEnabledByHandIsListedAndItsCommandCaught) {
         folder.write("report.zip.tmp", "left over");
         EXPECT_EQ(std::vector<std::string>{"report.zip.tmp"},
                   NoDestructiveCommands::filesLeftBesides(folder.path(), {"report.zip"}));
+    });
+}
+
+// After start-up no device lists an enclosure processor flash operation,
+// and the check would see one performed: the processor reset, enabled by
+// hand and performed on a processor, sends a WRITE BUFFER that is caught.
+TEST_F(WholeReport, NoProcessorFlashIsListedAndAnEnabledResetIsCaught) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        const std::string dump = TestUtil::zipMember(
+            TestUtil::readZipMembers(folder.file("report.zip")), "koralapiDump.txt");
+        for (const char *shown : {"Write Flash Sep Firmware", "Write Reset Sep"})
+            EXPECT_EQ(std::string::npos, dump.find(shown)) << shown;
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const std::string flash = Interface::FlashMod::SEP::OPERATION_WRITE_FLASH_SEP_FIRMWARE;
+        const std::string reset = Interface::FlashMod::SEP::OPERATION_WRITE_RESET_SEP;
+        std::vector<Core::DevicePtr> pending = {root};
+        size_t devices = 0;
+        while (!pending.empty()) {
+            const Core::DevicePtr device = pending.back();
+            pending.pop_back();
+            ++devices;
+            EXPECT_FALSE(device->HasOperation(flash)) << device->UniqueId();
+            EXPECT_FALSE(device->HasOperation(reset)) << device->UniqueId();
+            for (Core::DeviceList::iterator it = device->ChildrenBegin();
+                 it != device->ChildrenEnd(); ++it)
+                pending.push_back(*it);
+        }
+        EXPECT_LT(10u, devices);
+        expectNoDestructiveCommand(folder, {"report.zip"});
+
+        ASSERT_TRUE(EnableOperation(Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP, reset));
+        const Core::DevicePtr sep =
+            firstOfType(root, Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP);
+        ASSERT_FALSE(sep.isNull());
+        sep->PerformOperation(Core::DeviceOperationPtr(new Operations::WriteResetSEP));
+        const std::vector<std::string> found =
+            NoDestructiveCommands::destructiveCommands(server, *this).found;
+        ASSERT_EQ(1u, found.size());
+        EXPECT_NE(std::string::npos, found[0].find("3b f 0 0 0 0 0 0 0 0")) << found[0];
     });
 }
 
@@ -639,6 +687,7 @@ TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
         {{0x48, 0x02, 0, 0, 0, 0, 0, 0, 0x0C, 0}, true},                         // SANITIZE
         {{0x04, 0, 0, 0, 0, 0}, true},                                           // FORMAT UNIT
         {{0x3B, 0x07, 0, 0, 0, 0, 0, 0x10, 0, 0}, true},                         // WRITE BUFFER
+        {{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},             // bus rescan
         {{0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, true},                               // WRITE(10)
         {{0x27, 0, 0, 0, 0, 0, 0xE4, 0, 0, 0}, true},                            // BMIC erase
         {{0x26, 0, 0, 0, 0, 0, 0x11, 0, 0, 0}, false},                           // BMIC identify

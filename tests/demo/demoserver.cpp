@@ -21,6 +21,8 @@ using Sim::Bytes;
 
 const char *const DEMO_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DEMO_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
+// The first array controller's enclosure processor.
+const uint16_t DEMO_SEP_NUMBER = 0x40;
 
 } // namespace
 
@@ -253,6 +255,21 @@ void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
     box[266] = 4; // bays
     putText(box, 268, "ZBX0001", 24);
     c.setBmicReply(0x65, 0, 0, box);
+
+    // An enclosure processor in no box, of a product whose firmware is
+    // flashed in mode 0xEF (beside the generic one of the SAS adapter).
+    c.physical.push_back(Sim::SimPhysicalLun::of(6, DEMO_SEP_NUMBER));
+    Sim::Bytes sep(3072, 0);
+    putText(sep, 12, "ZENTA", 8);
+    putText(sep, 20, "Zenta SIM-12G   ", 16);
+    putText(sep, 92, "1.10", 8);
+    putText(sep, 112, "1I", 2);
+    sep[114] = 1;
+    const uint8_t wwid[8] = {0x50, 0x01, 0x43, 0x80, 0x00, 0x00, 0x0E, 0x40};
+    for (size_t i = 0; i < sizeof(wwid); ++i)
+        sep[142 + i] = wwid[i];
+    sep[1220] = 255; // in no box
+    c.setBmicReply(0x15, uint32_t(DEMO_SEP_NUMBER) << 24, 0, sep);
 }
 
 } // namespace

@@ -58,6 +58,24 @@ extern const char *ATTR_VALUE_BACKGROUND_ACTIVITY_STATE_DISABLE;
 extern const char *ATTR_NAME_DISABLE_HOTPLUG_EVENTS;
 extern const char *ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_TRUE;
 extern const char *ATTR_VALUE_DISABLE_HOTPLUG_EVENTS_FALSE;
+
+// The enclosure processor firmware: a file, or a buffer of the caller's
+// process (its address and size as decimal texts).
+extern const char *ATTR_NAME_FIRMWARE_FILE_NAME;
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
+// One processor after the other, or several at once on worker threads.
+extern const char *ATTR_NAME_FLASH_TYPE;
+extern const char *ATTR_VALUE_FLASH_TYPE_SERIAL;
+extern const char *ATTR_VALUE_FLASH_TYPE_PARALLEL;
+// Decimal text: how many processors are flashed at once (0: all).
+extern const char *ATTR_NAME_MAX_SEPS_PARALLEL_FLASHABLE;
+// Whether the new firmware is activated by a reset after the download.
+extern const char *ATTR_NAME_RESET_SEP;
+extern const char *ATTR_VALUE_RESET_SEP_TRUE;
+extern const char *ATTR_VALUE_RESET_SEP_FALSE;
+// Decimal seconds to wait after the resets, in place of the product's wait.
+extern const char *ATTR_NAME_RESCAN_DELAY;
 } // namespace SEP
 
 namespace PhysicalDrive {

@@ -11,7 +11,9 @@
 #include "writeflasharraycontrollerfirmware.h"
 #include "writeflashbackplaneNVRAM.h"
 #include "writeflashdrivezentacarrier.h"
+#include "writeflashsepfirmware.h"
 #include "writephysicaldrivewritedeferredupdate.h"
+#include "writeresetsep.h"
 #include "writesoftresetarraycontroller.h"
 #include "writetoggleactiveromimage.h"
 
