@@ -35,6 +35,7 @@
 #include "discovertasks.h"
 #include "readarraycontrollerinfo.h"
 #include "readbmiccommand.h"
+#include "readextendedinfo.h"
 #include "readphysicaldriveinfo.h"
 #include "readscsicommand.h"
 #include "requeryphysicaldevice.h"
