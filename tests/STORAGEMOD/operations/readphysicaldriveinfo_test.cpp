@@ -1,4 +1,4 @@
-#include "STORAGEMOD/operations/drivesanitizetestsupport.h"
+#include "STORAGEMOD/operations/readphysicaldrivetestsupport.h"
 
 #include "discoverarray.h"
 #include "interfacekoralmod.h"
@@ -23,47 +23,12 @@ const uint8_t PD_INFO_IDENTIFY = 0x15;
 const uint8_t PD_INFO_EXTENDED_DATA = 0x84;
 const uint8_t PD_INFO_MNP = 0xA0;
 
-void putLittle(Bytes &bytes, size_t offset, uint64_t value, unsigned width) {
-    for (unsigned i = 0; i < width; ++i)
-        bytes[offset + i] = uint8_t(value >> (8 * i));
-}
+using PhysicalDriveTest::DriveRecord;
+using PhysicalDriveTest::putLittle;
+using PhysicalDriveTest::stamped;
 
-// An identify record with the members the routines here read; unstamped
-// drives get no statistics command.
-struct DriveRecord {
-    uint8_t stamped = 0;
-    uint32_t miscFlags = 0;
-    uint8_t connectorMode = 0;
-    uint8_t oemId = 0;
-
-    Bytes bytes() const {
-        Bytes record(3072, 0);
-        record[101] = stamped;
-        putLittle(record, 1932, miscFlags, 4);
-        record[1946] = connectorMode;
-        record[2608] = oemId;
-        return record;
-    }
-};
-
-DriveRecord stamped() {
-    DriveRecord record;
-    record.stamped = 1;
-    return record;
-}
-
-class ReadPhysicalDriveInfoTest : public SanitizeTest::SanitizeBench {
+class ReadPhysicalDriveInfoTest : public PhysicalDriveTest::ReadBench {
 protected:
-    Core::OperationReturn read(const DriveRecord &record) {
-        ctrl->setBmicReply(PD_INFO_IDENTIFY, record.bytes());
-        Operations::ReadPhysicalDriveInfo operation;
-        return operation.visit(*driveDevice);
-    }
-    std::string text(const char *name) const { return driveDevice->getAttributeAsString(name); }
-    void setController(const char *name, const char *value) {
-        SchemaTest::setText(*controllerDevice, name, value);
-    }
-
     Operations::ReadPhysicalDriveInfo operation;
 };
 
@@ -328,7 +293,7 @@ TEST_F(ReadPhysicalDriveInfoTest, MnpZerosServiceHoursAndRequest) {
 
 TEST_F(ReadPhysicalDriveInfoTest, UnstampedDriveOrFailedCommandKeepsEarlierCounters) {
     SchemaTest::setText(*driveDevice, PD::ATTR_NAME_MNP_SEEK_COUNT, "earlier");
-    read(DriveRecord());
+    read(PhysicalDriveTest::healthyDrive());
     EXPECT_TRUE(ctrl->bmicCommandsFor(PD_INFO_MNP).empty());
     ctrl->queueBmicAnswer(PD_INFO_MNP, Sim::SimBmicAnswer::checkCondition(5, 0x24, 0));
     read(stamped());

@@ -1,12 +1,16 @@
 #include "readphysicaldriveinfo.h"
 
 #include "boundedreader.h"
+#include "devicefinder.h"
 #include "discoverarray.h"
 #include "drivecmds.h"
+#include "drivesanitize.h"
 #include "executecommand.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
+#include "interfacestoragemod.h"
 #include "owningdevice.h"
+#include "physicaldriveattributes.h"
 #include "replyfieldtext.h"
 #include "schemaarraycontroller.h"
 #include "scsicmds.h"
@@ -216,29 +220,111 @@ std::string ReadPhysicalDriveInfo::name() { return PD::OPERATION_READ_PHYSICAL_D
 
 int ReadPhysicalDriveInfo::type() { return TYPE_READ; }
 
+PhysicalDriveReadFrame::PhysicalDriveReadFrame(Schema::PhysicalDrive &target,
+                                               const Common::copy_ptr<unsigned char> &bytes)
+    : drive(target), record(bytes), reader(record.get(), size_t(record.size())), identified(false),
+      largeDrives(false) {}
+
+uint8_t PhysicalDriveReadFrame::u8(size_t offset) const {
+    return physicalDriveRecordValue<uint8_t>(reader, offset);
+}
+uint16_t PhysicalDriveReadFrame::u16(size_t offset) const {
+    return physicalDriveRecordValue<uint16_t>(reader, offset);
+}
+uint32_t PhysicalDriveReadFrame::u32(size_t offset) const {
+    return physicalDriveRecordValue<uint32_t>(reader, offset);
+}
+uint64_t PhysicalDriveReadFrame::u64(size_t offset) const {
+    return physicalDriveRecordValue<uint64_t>(reader, offset);
+}
+
+std::string PhysicalDriveReadFrame::text(size_t offset, size_t width) const {
+    return replyFieldText(reader, offset, width);
+}
+
+bool PhysicalDriveReadFrame::controllerTrue(const char *name) const {
+    return physicalDriveControllerTrue(arrayController, name);
+}
+
+bool PhysicalDriveReadFrame::controllerHas(const char *name, const char *value) const {
+    return physicalDriveControllerHas(arrayController, name, value);
+}
+
+void PhysicalDriveReadFrame::publish(const char *name, const std::string &value) const {
+    publishPhysicalDriveText(drive, name, value);
+}
+
+void PhysicalDriveReadFrame::publish(const char *name, const Core::AttributeValue &value) const {
+    Core::AttributePublisher::publishAttribute(drive, Core::AttributePair(name, value), false);
+}
+
+void PhysicalDriveReadFrame::publishFlag(const char *name, bool set, const char *trueValue,
+                                         const char *falseValue) const {
+    publishPhysicalDriveText(drive, name, set ? trueValue : falseValue);
+}
+
+void PhysicalDriveReadFrame::store(const char *name, const Core::AttributeValue &value) const {
+    drive.addAttribute(Core::AttributePair(name, value));
+}
+
 Core::OperationReturn ReadPhysicalDriveInfo::visit(Schema::PhysicalDrive &drive) {
     for (const char *const *name : CONDITIONAL_DRIVE_ATTRIBUTES)
         drive.removeAttribute(*name);
 
-    const Common::shared_ptr<Core::Device> parent = drive.GetParent();
-    const Common::shared_ptr<Core::Device> controller = findOwningController(parent);
-    const Common::shared_ptr<Core::Device> arrayController = findOwningArrayController(parent);
-
     std::vector<unsigned char> zeros(IDENTIFY_RECORD_SIZE, 0);
     Common::copy_ptr<unsigned char> record(zeros.data(), zeros.size(), Common::CopyByteBlock());
+    const Common::shared_ptr<Core::Device> parent = drive.GetParent();
+    const Common::shared_ptr<Core::Device> arrayController = findOwningArrayController(parent);
     const bool identified = Schema::PhysicalDrive::identifyPhysicalDrive(
                                 arrayController, drive, drive.getDeviceNumber(), record)
                                 .isSuccess();
 
+    PhysicalDriveReadFrame frame(drive, record);
+    frame.controller = findOwningController(parent);
+    frame.arrayController = arrayController;
+    frame.identified = identified;
+    frame.largeDrives =
+        frame.controllerHas(AC::ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED,
+                            AC::ATTR_VALUE_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED_TRUE);
+
     publishExtendedDriveData(drive, record, arrayController);
+    publishMediaAndRecording(frame);
+    publishAuthentication(frame);
+    publishWearGauge(frame);
+    publishEncryption(frame);
+    publishWriteBufferModes(frame);
     publishHbaMaskState(record, arrayController, drive);
 
-    if (identified) {
-        // The counters come just before the drive's status, the unit serial
-        // number with the identity strings.
-        publishMnpStatistics(controller, drive, record);
-        readVpdSerialNumber(drive.GetSharedThis());
+    publishUniqueIds(frame);
+    publishConnectorBlock(frame);
+    Sanitize sanitize(drive);
+    publishSanitizeCapabilities(frame, sanitize);
+    publishPortBoxBay(frame);
+    if (!frame.controller.isNull()) {
+        Core::DeviceFinder finder(frame.controller);
+        finder.addCriterion(KM::Device::ATTR_NAME_TYPE,
+                            Core::AttributeValue(AC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
+        frame.foundArrayController = finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
     }
+    publishMultiPaths(frame);
+
+    if (identified) {
+        publishDriveStatus(frame, publishEraseRunning(frame, sanitize));
+        publishVtxDriveType(frame);
+        publishSizes(frame);
+        publishIdentityStrings(frame);
+        publishFirmwareRequirement(frame);
+        publishFurtherIdentifiers(frame);
+        publishHealthDetails(frame);
+        publishTemperatures(frame);
+        publishCreatingController(frame);
+        publishDriveTypeRestrictions(frame);
+    } else {
+        publishFailedIdentifyStatus(frame);
+    }
+    publishBootTarget(frame);
+    publishSedState(frame);
+    publishUnsupportedReasons(frame);
     return Core::OperationReturn(KM::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
 }
 
