@@ -73,11 +73,13 @@ struct DriveRecord {
     }
 };
 
-// A present, sized drive that no rule fails: its status is OK.
+// A present, sized SAS disk that no rule fails: its status is OK.
 inline DriveRecord healthyDrive() {
     DriveRecord record;
     record.deviceFlags = 1;
     record.totalBlocks = 1000;
+    record.set(120, 2, 1);     // device type SAS
+    record.set(116, 10000, 4); // rotation rate
     return record;
 }
 
