@@ -27,7 +27,7 @@ const uint8_t DEVICE_FLAG_PRESENT = 0x01;
 const uint8_t DEVICE_FLAG_SECOND = 0x02;
 const uint16_t EXTRA_ERASE_STATE = 0x10;
 const uint16_t EXTRA_PREDICTIVE = 0x600;
-const uint16_t BLOCK_SIZE_4K = 4096;
+const uint16_t STATUS_BLOCK_SIZE_4K = 4096;
 const uint16_t CRYPTO_TIME_UNKNOWN = 0xFFFF;
 
 void statusFlag(const PhysicalDriveReadFrame &frame, const char *name, bool set,
@@ -213,7 +213,7 @@ void ReadPhysicalDriveInfo::publishDriveTypeRestrictions(const PhysicalDriveRead
     const bool shingled =
         frame.recordingText != PD::ATTR_VALUE_SHINGLED_MAGNETIC_RECORDING_SUPPORT_NONE;
     const bool unsupported4K = !frame.controllerTrue(AC::ATTR_NAME_4K_RAID_SUPPORTED) &&
-                               frame.u16(RECORD_LOGICAL_BLOCK_SIZE) == BLOCK_SIZE_4K;
+                               frame.u16(RECORD_LOGICAL_BLOCK_SIZE) == STATUS_BLOCK_SIZE_4K;
     const bool unsupportedNvme =
         isNvmeInterface(frame.interfaceText) &&
         !frame.controllerTrue(AC::ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION);
