@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -206,17 +207,22 @@ public:
     std::vector<struct nvme_passthru_cmd> requests;
 };
 
-class FailingScsi : public SCSIDevice {
+// A SCSI transport whose every service but sendSCSI refuses.
+class ScsiOnlyTransport : public SCSIDevice {
 public:
-    bool sendSCSI(ScsiCommand &) override {
-        ++sent;
-        return false;
-    }
     bool reservedQuery() override { return false; }
     bool rescan() override { return false; }
     bool isSMPCapableExpander() override { return false; }
     bool sendSMP(SMPCommand &) override { return false; }
     bool adapterControl(int32_t) override { return false; }
+};
+
+class FailingScsi : public ScsiOnlyTransport {
+public:
+    bool sendSCSI(ScsiCommand &) override {
+        ++sent;
+        return false;
+    }
     int sent = 0;
 };
 
@@ -309,6 +315,102 @@ TEST(ReadExtendedInfoNvme, FailedLogFallsBackAndPublishesNoWear) {
     EXPECT_FALSE(drive.hasAttribute(PD::ATTR_NAME_EXINFO_POWER_ON_HOURS));
     EXPECT_FALSE(drive.hasAttribute(PD::ATTR_NAME_EXINFO_SSD_UTILIZATION));
     EXPECT_FALSE(drive.hasAttribute(PD::ATTR_NAME_EXINFO_SUPPORTED_LOG_PAGE_LIST));
+}
+
+// A SAS drive answering LOG SENSE by page code; a page it does not hold,
+// and every other command, fails. Every command block is kept.
+class FakeScsiLogPages : public ScsiOnlyTransport {
+public:
+    bool sendSCSI(ScsiCommand &command) override {
+        Interface::SysMod::Command::SCSIRequest &request = *command.request();
+        sent.push_back(WearBytes(request.cdb, request.cdb + request.cdbLength));
+        if (request.cdb[0] != 0x4D)
+            return false;
+        auto found = pages.find(uint8_t(request.cdb[2] & 0x3F));
+        if (found == pages.end())
+            return false;
+        const size_t length = std::min<size_t>(request.dataLength, found->second.size());
+        std::memcpy(request.data, found->second.data(), length);
+        request.scsiStatus = 0;
+        return true;
+    }
+    std::map<uint8_t, WearBytes> pages;
+    std::vector<WearBytes> sent;
+};
+
+WearBytes supportedLogPages(const std::vector<uint8_t> &codes) {
+    WearBytes page(4 + codes.size(), 0);
+    page[3] = uint8_t(codes.size());
+    std::copy(codes.begin(), codes.end(), page.begin() + 4);
+    return page;
+}
+
+TEST(ReadExtendedInfoScsi, MediaAndBackgroundScanPagesWithFailingCommands) {
+    struct Row {
+        const char *label;
+        bool listAnswers, mediaAnswers, scanAnswers;
+        bool trip;
+        const char *supported;   // "" when absent
+        const char *utilization; // "" when absent
+        const char *hours;       // "" when absent
+        bool estimate;
+    };
+    const Row rows[] = {
+        {"both pages, hours past 16 bits", true, true, true, false,
+         PD::ATTR_VALUE_EXINFO_SUPPORTED_TRUE, "10.000000", "65536", true},
+        {"wear-out trip: no estimate", true, true, true, true, PD::ATTR_VALUE_EXINFO_SUPPORTED_TRUE,
+         "10.000000", "65536", false},
+        {"media page fails", true, false, true, false, PD::ATTR_VALUE_EXINFO_SUPPORTED_FALSE, "",
+         "65536", false},
+        {"scan page fails", true, true, false, false, PD::ATTR_VALUE_EXINFO_SUPPORTED_TRUE,
+         "10.000000", "", false},
+        {"no page list", false, true, true, false, "", "", "", false},
+    };
+    for (const Row &row : rows) {
+        FakeScsiLogPages scsi;
+        if (row.listAnswers)
+            scsi.pages[0x00] = supportedLogPages({0x00, 0x11, 0x15, 0x2F});
+        if (row.mediaAnswers) {
+            scsi.pages[0x11] = WearBytes(12, 0);
+            scsi.pages[0x11][11] = 10;
+        }
+        if (row.scanAnswers) {
+            WearBytes scan(20, 0);
+            const uint32_t minutes = 65536u * 60u; // big-endian on the wire
+            for (int i = 0; i < 4; ++i)
+                scan[8 + i] = uint8_t(minutes >> (24 - 8 * i));
+            scsi.pages[0x15] = scan;
+        }
+        WearBytes exceptions(16, 0);
+        if (row.trip) {
+            exceptions[8] = 0x5D;
+            exceptions[9] = 0x73;
+        }
+        scsi.pages[0x2F] = exceptions;
+        Schema::ModRoot drive;
+        Operations::ReadExtendedInfo::readScsiWearInfo(drive, scsi);
+        EXPECT_EQ(row.supported, drive.getAttributeAsString(PD::ATTR_NAME_EXINFO_SUPPORTED))
+            << row.label;
+        EXPECT_EQ(row.utilization, drive.getAttributeAsString(PD::ATTR_NAME_EXINFO_SSD_UTILIZATION))
+            << row.label;
+        EXPECT_EQ(row.hours, drive.getAttributeAsString(PD::ATTR_NAME_EXINFO_POWER_ON_HOURS))
+            << row.label;
+        EXPECT_EQ(row.estimate,
+                  drive.hasAttribute(PD::ATTR_NAME_EXINFO_SSD_REMAINING_DAYS_UNTIL_WEAROUT))
+            << row.label;
+        if (!row.listAnswers) {
+            EXPECT_EQ(1u, scsi.sent.size()) << row.label;
+            continue;
+        }
+        EXPECT_EQ(row.trip ? PD::ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_TRUE
+                           : PD::ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_FALSE,
+                  drive.getAttributeAsString(PD::ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT))
+            << row.label;
+        const WearBytes media = {0x4D, 0x00, 0x51, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+        const WearBytes scan = {0x4D, 0x00, 0x55, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00};
+        EXPECT_EQ(1, std::count(scsi.sent.begin(), scsi.sent.end(), media)) << row.label;
+        EXPECT_EQ(1, std::count(scsi.sent.begin(), scsi.sent.end(), scan)) << row.label;
+    }
 }
 
 TEST(ReadExtendedInfoFilter, AvailableOnSolidStateAndNvmeInterfacesOnly) {
