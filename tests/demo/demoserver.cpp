@@ -87,6 +87,15 @@ void demoNvmeDrive(Sim::SimMachine &sim) {
     sim.fs.writeFile("/dev/nvme0", "");
     answers.controller = nvmeController("ZN0042A", "Zenta NV3", "1.2.0", 0x02);
     answers.ns = nvmeNamespace(1000, 0, 9);
+    // 37 degrees Celsius, 3 percent used after a year of power-on hours.
+    answers.healthLog = Bytes(512, 0);
+    answers.healthLog[1] = uint8_t(310 & 0xFF);
+    answers.healthLog[2] = uint8_t(310 >> 8);
+    answers.healthLog[3] = 100;
+    answers.healthLog[4] = 10;
+    answers.healthLog[5] = 3;
+    answers.healthLog[128] = uint8_t(8760 & 0xFF);
+    answers.healthLog[129] = uint8_t(8760 >> 8);
     sim.kernel.addDevice("/dev/nvme0")
         .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, answers.handler());
 }
@@ -326,6 +335,59 @@ Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::st
 
 namespace {
 
+// The identify record of drive n of the controller in the slot: a 300 GB
+// SAS disk in box 1, bay n + 1, or a SAS solid-state drive.
+Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
+    using Sim::Bmic::putLe;
+    using Sim::Bmic::putText;
+    Sim::Bytes record(3072, 0);
+    putLe(record, 2, 512, 2);
+    putLe(record, 4, solidState ? 937703088u : 585937500u, 4);
+    putLe(record, 8, 32768, 4);
+    putText(record, 12, solidState ? "ZENTA   ZS480 SAS SSD" : "ZENTA   ZX600 SAS", 40);
+    putText(record, 52, "ZA" + std::to_string(slot) + "0" + std::to_string(n) + "X9K", 40);
+    putText(record, 92, "ZD04", 8);
+    record[101] = 1;    // stamped
+    record[103] = 0x01; // present
+    putText(record, 112, "1I", 2);
+    record[114] = 1;
+    record[115] = uint8_t(n + 1);
+    putLe(record, 116, solidState ? 1 : 10000, 4);
+    record[120] = 2; // SAS
+    for (size_t i = 0; i < 8; ++i)
+        record[142 + i] = uint8_t(0x50 + (i == 7 ? slot * 16 + n : i));
+    putLe(record, 194, 2, 2);
+    putLe(record, 1222, solidState ? 0x20 : 0x00, 2);
+    putLe(record, 1736, 0x01, 1);
+    putText(record, 1739, "1I", 2);
+    record[1755] = 1;
+    record[1792] = uint8_t(30 + n);
+    record[1793] = 60;
+    record[1794] = uint8_t(40 + n);
+    for (size_t i = 0; i < 16; ++i)
+        record[2015 + i] = uint8_t(0x60 + (i == 15 ? slot * 16 + n : i));
+    return record;
+}
+
+// The SAS solid-state drive's endurance used and accumulated power-on
+// minutes, asked by LOG SENSE when the controller keeps no wear gauge.
+void demoSolidStateLogPages(Sim::SimArrayController &c) {
+    Sim::CissReply media;
+    media.data = Bytes(12, 0);
+    media.data[0] = 0x11;
+    media.data[11] = 7; // percent used
+    c.addRule(Bytes{0x4D, 0x00, 0x51}, media);
+    Sim::CissReply scan;
+    scan.data = Bytes(20, 0);
+    scan.data[0] = 0x15;
+    const uint32_t minutes = 21900u * 60u;
+    scan.data[8] = uint8_t(minutes >> 24);
+    scan.data[9] = uint8_t(minutes >> 16);
+    scan.data[10] = uint8_t(minutes >> 8);
+    scan.data[11] = uint8_t(minutes);
+    c.addRule(Bytes{0x4D, 0x00, 0x55}, scan);
+}
+
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults) {
@@ -357,10 +419,18 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     Sim::Bmic::LogicalDriveStatus status;
     status.maxPhysical = maxPhysical;
     c.setBmicReply(0x12, status.bytes());
-    Sim::Bytes drive(3072, 0);
-    drive[2] = 0x00;
-    drive[3] = 0x02; // 512-byte blocks
-    c.setBmicReply(0x15, drive);
+    // Every drive is a healthy disk; the first 256 have records of their own
+    // (bays, identifiers), the last of the controller in slot 2 is an SSD.
+    c.setBmicReply(0x15, demoDriveRecord(slot, 0, false));
+    for (unsigned n = 0; n < drives && n < 256; ++n)
+        c.setBmicReply(0x15, uint32_t(n) << 24, 0,
+                       demoDriveRecord(slot, uint8_t(n), slot == 2 && n == drives - 1));
+    Sim::Bytes counters(512, 0);
+    Sim::Bmic::putLe(counters, 68, 61234u * 60u, 4); // service minutes
+    Sim::Bmic::putLe(counters, 72, 91827364, 8);     // sectors read
+    Sim::Bmic::putLe(counters, 96, 19283746, 8);     // sectors written
+    c.setBmicReply(0xA0, counters);
+    demoSolidStateLogPages(c);
     // The maintenance structure (nothing identifying) and its write, for a
     // caller that blinks drives.
     Sim::Bytes maintenance(512, 0);

@@ -246,11 +246,13 @@ struct ScsiDrive {
 
 // --- the simulated NVMe controller ----------------------------------------------------
 
-// Answers IDENTIFY of the controller and of namespace 1 from its replies; an
-// empty reply completes with an error status. Every command is logged.
+// Answers IDENTIFY of the controller and of namespace 1, and GET LOG PAGE of
+// the health information log (02h), from its replies; an empty reply
+// completes with an error status. Every command is logged.
 struct NvmeDrive {
     Bytes controller;
     Bytes ns;
+    Bytes healthLog;
     std::shared_ptr<std::vector<nvme_passthru_cmd>> log =
         std::make_shared<std::vector<nvme_passthru_cmd>>();
 
@@ -264,6 +266,8 @@ struct NvmeDrive {
                 data = &self.controller;
             else if (command.opcode == 0x06 && command.cdw10 == 0 && command.nsid == 1)
                 data = &self.ns;
+            else if (command.opcode == 0x02 && (command.cdw10 & 0xFF) == 0x02)
+                data = &self.healthLog;
             if (data == nullptr || data->empty())
                 reply.status = 0x0002; // invalid field
             else

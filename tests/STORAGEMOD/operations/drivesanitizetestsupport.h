@@ -115,6 +115,20 @@ inline Sim::CissReply checkCondition(uint8_t key, uint8_t asc, uint8_t ascq) {
     return reply;
 }
 
+// An erase progress reply whose drive array (at byte 64, count words)
+// holds word for the bench's drive and 0x0FFF for every other drive.
+inline Bytes progressReply(uint16_t word, uint16_t count = 16, uint32_t fixedLength = 24,
+                           uint32_t arrayOffset = 64) {
+    Bytes reply(1024, 0);
+    BmicTest::putLe(reply, 0, arrayOffset, 4);
+    BmicTest::putLe(reply, 8, count, 2);
+    BmicTest::putLe(reply, 12, 1024, 4);
+    BmicTest::putLe(reply, 16, fixedLength, 4);
+    for (uint16_t n = 0; n < count; ++n)
+        BmicTest::putLe(reply, arrayOffset + 2 * size_t(n), n == DRIVE_NUMBER ? word : 0x0FFF, 2);
+    return reply;
+}
+
 // The vendor sanitize page: length byte, method flags, the three times and
 // the three unrestricted-exit bits (overwrite, block erase, crypto scramble).
 struct VendorPage {

@@ -28,20 +28,6 @@ std::string outputs(const char *status, const char *eraseStatus, const char *pat
     return std::string(status) + " " + eraseStatus + " " + pattern + " " + std::to_string(percent);
 }
 
-// An erase progress reply whose drive array (at byte 64, count words)
-// holds word for the bench's drive and 0x0FFF for every other drive.
-Bytes progressReply(uint16_t word, uint16_t count = 16, uint32_t fixedLength = 24,
-                    uint32_t arrayOffset = 64) {
-    Bytes reply(1024, 0);
-    BmicTest::putLe(reply, 0, arrayOffset, 4);
-    BmicTest::putLe(reply, 8, count, 2);
-    BmicTest::putLe(reply, 12, 1024, 4);
-    BmicTest::putLe(reply, 16, fixedLength, 4);
-    for (uint16_t n = 0; n < count; ++n)
-        BmicTest::putLe(reply, arrayOffset + 2 * size_t(n), n == DRIVE_NUMBER ? word : 0x0FFF, 2);
-    return reply;
-}
-
 // The command blocks of the commands that change a drive's sanitize state.
 bool changesSanitizeState(const Bytes &cdb) {
     if (!cdb.empty() && cdb[0] == 0x48)

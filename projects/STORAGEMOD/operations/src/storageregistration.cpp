@@ -35,6 +35,8 @@
 #include "discovertasks.h"
 #include "readarraycontrollerinfo.h"
 #include "readbmiccommand.h"
+#include "readextendedinfo.h"
+#include "readphysicaldriveinfo.h"
 #include "readscsicommand.h"
 #include "requeryphysicaldevice.h"
 #include "sendatacommand.h"
