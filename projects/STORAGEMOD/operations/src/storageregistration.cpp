@@ -35,6 +35,7 @@
 #include "discovertasks.h"
 #include "readarraycontrollerinfo.h"
 #include "readbmiccommand.h"
+#include "readlogicaldriveinfo.h"
 #include "readscsicommand.h"
 #include "requeryphysicaldevice.h"
 #include "sendatacommand.h"
