@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace LdInfoIds = Interface::StorageMod::LogicalDrive;
@@ -59,6 +60,18 @@ inline std::string ldiPercentText(double value) {
     char text[400];
     std::snprintf(text, sizeof(text), "%f", value);
     return text;
+}
+
+// Removes the named attributes from the device, in the order given.
+inline void ldiRemoveAttributes(Core::Device &device, std::initializer_list<const char *> names) {
+    for (const char *name : names)
+        device.removeAttribute(name);
+}
+
+// The attribute text of a device that may be missing (a controller not
+// found); empty then.
+inline std::string ldiTextOf(const Common::shared_ptr<Core::Device> &device, const char *name) {
+    return !device.isNull() ? device->getAttributeAsString(name) : std::string();
 }
 
 // The nearest array at or above the drive; null without one.

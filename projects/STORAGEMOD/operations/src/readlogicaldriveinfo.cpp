@@ -82,12 +82,6 @@ const struct {
     {0x20, &LdInfoIds::ATTR_NAME_VOLUME_SPARE_STATUS_AVAILABLE_FOR_ACTIVATION},
 };
 
-// The owning controller's attribute text; empty without a controller.
-std::string ldiControllerText(const Common::shared_ptr<Core::Device> &controller,
-                              const char *name) {
-    return !controller.isNull() ? controller->getAttributeAsString(name) : std::string();
-}
-
 // Element n of a per-drive array read out of the reply; false when the reply
 // does not hold the array or the array has no element n.
 template <class Map>
@@ -129,12 +123,10 @@ Core::OperationReturn ReadLogicalDriveInfo::visit(Schema::LogicalDrive &drive) {
         return result;
     }
 
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_STATE);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_ERASE_STATUS);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_ERASE_PATTERN);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_ERASE_PERCENT_COMPLETE);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_BACKUP_TIMESTAMP);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_BOOT_TARGET);
+    ldiRemoveAttributes(
+        drive, {LdInfoIds::ATTR_NAME_STATE, LdInfoIds::ATTR_NAME_ERASE_STATUS,
+                LdInfoIds::ATTR_NAME_ERASE_PATTERN, LdInfoIds::ATTR_NAME_ERASE_PERCENT_COMPLETE,
+                LdInfoIds::ATTR_NAME_BACKUP_TIMESTAMP, LdInfoIds::ATTR_NAME_BOOT_TARGET});
 
     const uint16_t number = drive.getDriveNumber();
     SenseLogicalDriveCommand<SenseLogicalDriveConfigurationTrait> config(number);
@@ -190,12 +182,12 @@ void ReadLogicalDriveInfo::publishEraseProgress(Schema::LogicalDrive &drive,
 
 void ReadLogicalDriveInfo::publishSurfaceAndParityStatus(Schema::LogicalDrive &drive,
                                                          const LdiReply &surface) {
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_PARITY_INITIALIZATION_STATUS);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_PASS_TIME);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_PASS_COUNT);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_BLOCKS_REASSIGNED);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE);
+    ldiRemoveAttributes(drive, {LdInfoIds::ATTR_NAME_PARITY_INITIALIZATION_STATUS,
+                                LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_PASS_TIME,
+                                LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_PASS_COUNT,
+                                LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_BLOCKS_REASSIGNED,
+                                LdInfoIds::ATTR_NAME_SURFACE_ANALYSIS_UNCORRECTED_ERROR,
+                                LdInfoIds::ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE});
 
     const uint16_t n = drive.getDriveNumber();
     if (drive.hasAttributeValue(LdInfoIds::ATTR_NAME_RAID, LdInfoIds::ATTR_VALUE_RAID_0) ||
@@ -255,9 +247,9 @@ void ReadLogicalDriveInfo::publishSurfaceAndParityStatus(Schema::LogicalDrive &d
 
 void ReadLogicalDriveInfo::publishStripeSizeInfo(Schema::LogicalDrive &drive,
                                                  const LdiReply &config) {
-    drive.removeAttribute(LdInfoControllerIds::ATTR_NAME_STRIPE_SIZE_FULL_VOLUME);
-    drive.removeAttribute(LdInfoControllerIds::ATTR_NAME_STRIPE_SIZE_FULL_VOLUME_KB);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_STRIPE_SIZE_TOO_LARGE_FOR_TRANSFORM);
+    ldiRemoveAttributes(drive, {LdInfoControllerIds::ATTR_NAME_STRIPE_SIZE_FULL_VOLUME,
+                                LdInfoControllerIds::ATTR_NAME_STRIPE_SIZE_FULL_VOLUME_KB,
+                                LdInfoIds::ATTR_NAME_STRIPE_SIZE_TOO_LARGE_FOR_TRANSFORM});
 
     const Common::shared_ptr<Core::Device> controller =
         findOwningArrayController(drive.GetSharedThis());
@@ -276,7 +268,7 @@ void ReadLogicalDriveInfo::publishStripeSizeInfo(Schema::LogicalDrive &drive,
     if ((ldiMember(config, LDI_CONFIG_DRIVE_PROPERTY, 1) & LDI_CACHE_DRIVE_BIT) != 0)
         return;
     const uint64_t transformKB = Common::toInteger<unsigned long>(
-        ldiControllerText(controller, LdInfoControllerIds::ATTR_NAME_TRANSFORMATION_CACHE_SIZE_KB));
+        ldiTextOf(controller, LdInfoControllerIds::ATTR_NAME_TRANSFORMATION_CACHE_SIZE_KB));
     if (transformKB == 0)
         return;
     const uint64_t needed =
@@ -291,7 +283,7 @@ void ReadLogicalDriveInfo::publishSpareStatus(Schema::LogicalDrive &drive, const
     if (Interface::StorageMod::GlobalCapabilityMaskClass::m_EnableExperimental)
         for (const auto &row : LDI_SPARE_BITS)
             publishFlag(drive, *row.name, (bits & row.bit) != 0);
-    if (ldiControllerText(controller, LdInfoControllerIds::ATTR_NAME_PREDICTIVE_SPARE_REBUILD) ==
+    if (ldiTextOf(controller, LdInfoControllerIds::ATTR_NAME_PREDICTIVE_SPARE_REBUILD) ==
         LdInfoControllerIds::ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED) {
         publishFlag(drive, LdInfoIds::ATTR_NAME_VOLUME_SPARE_STATUS_PREDICTIVE_REBUILD_ACTIVE,
                     (bits & 0x40u) != 0);

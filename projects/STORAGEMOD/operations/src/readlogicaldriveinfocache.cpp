@@ -72,17 +72,12 @@ const LdiCodeText LDK_REQUESTED_POLICIES[] = {
     {3, &LdInfoIds::ATTR_VALUE_CACHE_WRITE_POLICY_REQUESTED_WRITEBACK},
 };
 
-std::string ldkControllerText(const Common::shared_ptr<Core::Device> &controller,
-                              const char *name) {
-    return !controller.isNull() ? controller->getAttributeAsString(name) : std::string();
-}
-
 // The array accelerator serves the drive: the cache configuration status
 // reads, the cache is neither permanently nor wholly disabled, and the
 // drive's bit of the disabled map is clear (a drive past the map is not in it).
 bool ldkArrayAcceleratorEnabled(Schema::LogicalDrive &drive,
                                 const Common::shared_ptr<Core::Device> &controller) {
-    if (ldkControllerText(controller, LdInfoControllerIds::ATTR_NAME_CACHE_STATUS) ==
+    if (ldiTextOf(controller, LdInfoControllerIds::ATTR_NAME_CACHE_STATUS) ==
         LdInfoControllerIds::ATTR_VALUE_CACHE_STATUS_PERMANENTLY_DISABLED)
         return false;
     SenseControllerCommand<SenseControllerCacheConfigStatusTrait> status;
@@ -167,7 +162,7 @@ void ldkPublishCacheSettings(Schema::LogicalDrive &drive,
     SenseControllerCacheConfigSettings settings(target);
     BMICDevice &transport = drive;
     if (!settings.execute(transport) ||
-        ldkControllerText(controller, LdInfoControllerIds::ATTR_NAME_SSD_CACHING_VERSION) == "-1")
+        ldiTextOf(controller, LdInfoControllerIds::ATTR_NAME_SSD_CACHING_VERSION) == "-1")
         return;
     const LdiReply reply = ldiReplyOf(settings);
     publishText(drive, LdInfoIds::ATTR_NAME_CACHE_WRITE_POLICY_STATUS,
@@ -225,16 +220,14 @@ void ReadLogicalDriveInfo::publishCacheState(Schema::LogicalDrive &drive, const 
             LdInfoControllerIds::ATTR_NAME_SSD_CACHING_SUPPORTED,
             flagValue(LdInfoControllerIds::ATTR_NAME_SSD_CACHING_SUPPORTED, true));
 
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_CACHING_ASSOCIATION);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_PRIMARY_LUN);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_CACHE_LUN);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_LU_CACHE_STATE);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_CACHE_ALGORITHM);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_CACHE_WRITE_POLICY);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_SSD_CACHING_CACHE_LINE_SIZE_KB);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_DIRTY_CACHE_LINES);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_STARTING_DIRTY_CACHE_LINES);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_CACHE_FLUSH_PROGRESS_PERCENT);
+    ldiRemoveAttributes(
+        drive,
+        {LdInfoIds::ATTR_NAME_CACHING_ASSOCIATION, LdInfoIds::ATTR_NAME_PRIMARY_LUN,
+         LdInfoIds::ATTR_NAME_CACHE_LUN, LdInfoIds::ATTR_NAME_LU_CACHE_STATE,
+         LdInfoIds::ATTR_NAME_CACHE_ALGORITHM, LdInfoIds::ATTR_NAME_CACHE_WRITE_POLICY,
+         LdInfoIds::ATTR_NAME_SSD_CACHING_CACHE_LINE_SIZE_KB,
+         LdInfoIds::ATTR_NAME_DIRTY_CACHE_LINES, LdInfoIds::ATTR_NAME_STARTING_DIRTY_CACHE_LINES,
+         LdInfoIds::ATTR_NAME_CACHE_FLUSH_PROGRESS_PERCENT});
 
     bool ssdCache = false;
     if (ssdCaching) {

@@ -67,11 +67,6 @@ const LdiCodeText LDS_VOLATILE_KEY_STATES[] = {
      &LdInfoIds::ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE_STATUS_DELETE_IN_PROGRESS},
 };
 
-bool ldsControllerHas(const Common::shared_ptr<Core::Device> &controller, const char *name,
-                      const std::string &value) {
-    return !controller.isNull() && controller->hasAttributeValue(name, value);
-}
-
 // The encryption state of a drive on an encrypting controller.
 void ldsPublishEncryption(Schema::LogicalDrive &drive, const LdiReply &status) {
     const unsigned flags = unsigned(ldiMember(status, LDS_ENCRYPTION_FLAGS, 1));
@@ -176,22 +171,22 @@ void ReadLogicalDriveInfo::publishStatusDetails(Schema::LogicalDrive &drive,
     publishText(drive, LdInfoIds::ATTR_NAME_STATUS, Schema::LogicalDrive::toStatusValue(status));
     const Common::shared_ptr<Core::Device> controller =
         findOwningArrayController(drive.GetParent());
-    if (ldsControllerHas(controller, LdInfoControllerIds::ATTR_NAME_ENCRYPTION_ENABLED,
-                         LdInfoControllerIds::ATTR_VALUE_ENCRYPTION_ENABLED_TRUE))
+    if (ldiTextOf(controller, LdInfoControllerIds::ATTR_NAME_ENCRYPTION_ENABLED) ==
+        LdInfoControllerIds::ATTR_VALUE_ENCRYPTION_ENABLED_TRUE)
         ldsPublishEncryption(drive, status);
-    if (ldsControllerHas(controller, LdInfoControllerIds::ATTR_NAME_MULTI_PATH_SUPPORTED,
-                         LdInfoControllerIds::ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE))
+    if (ldiTextOf(controller, LdInfoControllerIds::ATTR_NAME_MULTI_PATH_SUPPORTED) ==
+        LdInfoControllerIds::ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE)
         publishText(drive, LdInfoIds::ATTR_NAME_MULTI_DOMAIN_STATUS,
                     (ldiMember(status, LDS_CABLING_FLAGS, 1) & 0x02u) != 0
                         ? LdInfoIds::ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE
                         : LdInfoIds::ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
 
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_BLOCKS_LEFT_TO_REBUILD);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_BLOCKS_LEFT_TO_EXPAND);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_REBUILD_PERCENT_COMPLETE);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_REBUILD_FAULT_TOLERANCE_PERCENT_COMPLETE);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_EXPAND_PERCENT_COMPLETE);
-    drive.removeAttribute(LdInfoIds::ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE_EXTENDED);
+    ldiRemoveAttributes(drive, {LdInfoIds::ATTR_NAME_BLOCKS_LEFT_TO_REBUILD,
+                                LdInfoIds::ATTR_NAME_BLOCKS_LEFT_TO_EXPAND,
+                                LdInfoIds::ATTR_NAME_REBUILD_PERCENT_COMPLETE,
+                                LdInfoIds::ATTR_NAME_REBUILD_FAULT_TOLERANCE_PERCENT_COMPLETE,
+                                LdInfoIds::ATTR_NAME_EXPAND_PERCENT_COMPLETE,
+                                LdInfoIds::ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE_EXTENDED});
 
     uint64_t left = ldiMember(status, LDS_BLOCKS_LEFT, 4);
     if (left == 0xFFFFFFFFull && ldiMember(status, LDS_BIG_BLOCKS_LEFT, 8) != 0)
@@ -229,8 +224,8 @@ void ReadLogicalDriveInfo::publishStatusDetails(Schema::LogicalDrive &drive,
     // An absent caching association counts as none: such a drive keeps its
     // status.
     const bool ssdCaching =
-        ldsControllerHas(controller, LdInfoControllerIds::ATTR_NAME_SSD_CACHING_SUPPORTED,
-                         flagValue(LdInfoControllerIds::ATTR_NAME_SSD_CACHING_SUPPORTED, true));
+        ldiTextOf(controller, LdInfoControllerIds::ATTR_NAME_SSD_CACHING_SUPPORTED) ==
+        flagValue(LdInfoControllerIds::ATTR_NAME_SSD_CACHING_SUPPORTED, true);
     if (!ssdCaching && drive.hasAttribute(LdInfoIds::ATTR_NAME_CACHING_ASSOCIATION) &&
         !drive.hasAttributeValue(LdInfoIds::ATTR_NAME_CACHING_ASSOCIATION,
                                  LdInfoIds::ATTR_VALUE_CACHING_ASSOCIATION_NONE))
