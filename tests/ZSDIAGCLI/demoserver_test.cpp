@@ -95,7 +95,12 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
                       controller + " 1 Reboot Required for Out of band messaging change",
                       controller + " 1 The cache is temporarily disabled.",
                       std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
-                          " 0 One or more fans have failed."}),
+                          " 0 One or more fans have failed.",
+                      std::string(SM::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE) +
+                          " 1 Logical drive status: The current array controller has a bad or "
+                          "missing drive. This logical drive is operating in interim recovery "
+                          "mode with reduced performance and a further physical drive failure "
+                          "may result in data loss depending on the fault tolerance."}),
                   messages);
     });
 }

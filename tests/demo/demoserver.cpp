@@ -26,6 +26,67 @@ const uint16_t DEMO_SEP_NUMBER = 0x40;
 
 } // namespace
 
+namespace {
+
+// The controller's logical drive 0: a RAID 1 volume over drives 0 and 1
+// (585871964 blocks of 512 bytes each, a 256 KiB stripe), its name and
+// volume identifier, no erase under way, a surface analysis pass with
+// parity initialised, and drives 0 and 1 as the mirror pair.
+void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical) {
+    using Sim::Bmic::putLe;
+    Sim::Bmic::LogicalDriveConfig layout;
+    layout.data = {0, 1};
+    layout.assigned = 2;
+    layout.maxPhysical = maxPhysical;
+    Bytes config = layout.bytes();
+    putLe(config, 0, 0x5A3C0001u, 4); // dwSignature
+    putLe(config, 12, 2, 2);          // wFaultToleranceMode: mirroring
+    putLe(config, 14, 1, 2);          // wDrivesConsumedForFaultTolerance
+    putLe(config, 24, 512, 2);        // wBlockSize
+    putLe(config, 30, 65535, 2);      // wMaxCylinders
+    config[32] = 255;                 // bMaxHeads
+    config[44] = 32;                  // bSectorsPerTrack
+    putLe(config, 50, 512, 2);        // wDistributionBlocks
+    putLe(config, 66, 0, 4);          // dwDataOffset
+    putLe(config, 74, 585871964u, 4); // dwBlocksOnVolume
+    putLe(config, 78, 585871964u, 4); // dwBlocksPerDrive
+    putLe(config, 264, 268, 4);       // dwFixedStructureLength: no SSD caching fields
+    c.setBmicReply(0x50, config);
+
+    Sim::Bmic::LogicalDriveStatus status;
+    status.maxPhysical = maxPhysical;
+    c.setBmicReply(0x12, status.bytes());
+
+    Bytes identify(512, 0);
+    Sim::Bmic::putText(identify, 30, "ZENTA MIRROR 1", 64);
+    const uint8_t identifier[16] = {0x60, 0x0A, 0x0B, 0x4C, 0x51, 0x37, 0x00, 0x10,
+                                    0x5A, 0x3C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01};
+    for (size_t i = 0; i < sizeof(identifier); ++i)
+        identify[102 + i] = identifier[i];
+    c.setBmicReply(0x10, identify);
+
+    Bytes erase(1024, 0);
+    putLe(erase, 4, 64, 4);  // the per-logical-drive erase words
+    putLe(erase, 10, 32, 2); // wMaximumLogicalDevicesSupported
+    putLe(erase, 16, 16, 4); // dwFixedStructureLength
+    c.setBmicReply(0xE5, erase);
+
+    Bytes surface(7168, 0);
+    putLe(surface, 1430, 1394, 4); // the legacy arrays
+    surface[1230] = 0x09;          // parity initialised
+    putLe(surface, 270, 36, 4);    // pass time
+    putLe(surface, 398, 3, 4);     // pass count
+    c.setBmicReply(0x70, surface);
+
+    // The mirror pair: each data drive names the other.
+    Bytes pairs(1536, 0);
+    putLe(pairs, 0, 1, 2);
+    putLe(pairs, 2, 0, 2);
+    c.setBmicReply(0x5D, pairs);
+}
+
+} // namespace
+
 void demoSasCabling(Sim::SimCsmiHba &hba) {
     hba.ownSasAddress = Sim::sasAddress(0x01, 0xAA);
     hba.phys = {Sim::SimHbaPhy::expander(0, Sim::sasAddress(0x10)),
@@ -412,13 +473,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     }
     demoControllerInformation(c, identify, slot);
     c.setBmicReply(0x11, identify);
-    Sim::Bmic::LogicalDriveConfig config;
-    config.data = {0, 1};
-    config.maxPhysical = maxPhysical;
-    c.setBmicReply(0x50, config.bytes());
-    Sim::Bmic::LogicalDriveStatus status;
-    status.maxPhysical = maxPhysical;
-    c.setBmicReply(0x12, status.bytes());
+    demoLogicalDrive(c, maxPhysical);
     // Every drive is a healthy disk; the first 256 have records of their own
     // (bays, identifiers), the last of the controller in slot 2 is an SSD.
     c.setBmicReply(0x15, demoDriveRecord(slot, 0, false));

@@ -36,6 +36,7 @@
 #include "readarraycontrollerinfo.h"
 #include "readbmiccommand.h"
 #include "readextendedinfo.h"
+#include "readlogicaldriveinfo.h"
 #include "readphysicaldriveinfo.h"
 #include "readscsicommand.h"
 #include "requeryphysicaldevice.h"
