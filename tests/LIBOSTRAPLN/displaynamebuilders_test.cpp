@@ -15,9 +15,9 @@ using WalkTest::under;
 using WalkTest::walkDevice;
 using WalkTest::WalkDevicePtr;
 
-typedef std::vector<std::pair<const char *, std::string>> Texts;
+typedef std::vector<std::pair<const char *, std::string>> NameTexts;
 
-WalkDevicePtr with(WalkDevicePtr device, const Texts &texts) {
+WalkDevicePtr with(WalkDevicePtr device, const NameTexts &texts) {
     for (const auto &text : texts)
         device->set(text.first, text.second);
     return device;
@@ -25,13 +25,13 @@ WalkDevicePtr with(WalkDevicePtr device, const Texts &texts) {
 
 struct NameCase {
     const char *label;
-    Texts texts;
+    NameTexts texts;
     std::string name;
 };
 
 // Each case on a fresh device of the type under a fresh controller (with
 // the controller's own texts).
-void expectNames(const char *type, const Texts &controllerTexts,
+void expectNames(const char *type, const NameTexts &controllerTexts,
                  std::string (*build)(Common::shared_ptr<Core::Device>),
                  const std::vector<NameCase> &cases) {
     for (const NameCase &c : cases) {
@@ -46,13 +46,13 @@ void expectNames(const char *type, const Texts &controllerTexts,
 
 const char *const MARKETING = "ATTR_NAME_MARKETING_NAME";
 const char *const SLOT = "ATTR_NAME_SLOT";
-const Texts LOCATION = {{"ATTR_NAME_CABINET", "1"},
-                        {"ATTR_NAME_CELL", "0"},
-                        {"ATTR_NAME_IO_CABINET", "1"},
-                        {"ATTR_NAME_IO_BAY", "3"},
-                        {"ATTR_NAME_IO_CHASSIS", "2"}};
+const NameTexts LOCATION = {{"ATTR_NAME_CABINET", "1"},
+                            {"ATTR_NAME_CELL", "0"},
+                            {"ATTR_NAME_IO_CABINET", "1"},
+                            {"ATTR_NAME_IO_BAY", "3"},
+                            {"ATTR_NAME_IO_CHASSIS", "2"}};
 
-Texts plus(Texts texts, const Texts &more) {
+NameTexts plus(NameTexts texts, const NameTexts &more) {
     texts.insert(texts.end(), more.begin(), more.end());
     return texts;
 }
@@ -60,9 +60,9 @@ Texts plus(Texts texts, const Texts &more) {
 } // namespace
 
 TEST(DisplayNameBuilders, Controllers) {
-    const Texts hbaMode = {{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"},
-                           {"ATTR_NAME_CONTROLLER_NAME", "x"}};
-    const Texts switchable = {
+    const NameTexts hbaMode = {{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"},
+                               {"ATTR_NAME_CONTROLLER_NAME", "x"}};
+    const NameTexts switchable = {
         {"ATTR_NAME_CONTROLLER_NAME", "x"},
         {"ATTR_NAME_HBA_MODE_SUPPORTED", "ATTR_VALUE_HBA_MODE_SUPPORTED_TRUE"},
         {"ATTR_NAME_ADAPTER_TYPE", "ATTR_VALUE_ADAPTER_TYPE_ZENTA_HBA"}};
@@ -77,7 +77,7 @@ TEST(DisplayNameBuilders, Controllers) {
         {"five-part location", plus({{MARKETING, "M"}, {SLOT, "2"}}, LOCATION),
          "M in slot 2 (1,0,1,3,2)"},
         {"four parts: no location",
-         plus({{MARKETING, "M"}, {SLOT, "2"}}, Texts(LOCATION.begin(), LOCATION.end() - 1)),
+         plus({{MARKETING, "M"}, {SLOT, "2"}}, NameTexts(LOCATION.begin(), LOCATION.end() - 1)),
          "M in slot 2"},
         {"location without a slot", plus({{MARKETING, "M"}}, LOCATION), "M"},
         {"generic kind",
@@ -126,8 +126,8 @@ TEST(DisplayNameBuilders, Controllers) {
 
 // The HBA mode shows only while every port below is in HBA port mode.
 TEST(DisplayNameBuilders, ControllerModeFollowsThePorts) {
-    const Texts hbaMode = {{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"},
-                           {"ATTR_NAME_CONTROLLER_NAME", "x"}};
+    const NameTexts hbaMode = {{"ATTR_NAME_CONTROLLER_MODE", "ATTR_VALUE_CONTROLLER_MODE_HBA"},
+                               {"ATTR_NAME_CONTROLLER_NAME", "x"}};
     const struct {
         const char *label;
         std::vector<const char *> portModes; // null: no port mode
@@ -144,8 +144,10 @@ TEST(DisplayNameBuilders, ControllerModeFollowsThePorts) {
         WalkDevicePtr controller =
             under(root, with(walkDevice("ATTR_VALUE_TYPE_ARRAY_CONTROLLER", "C"), hbaMode));
         WalkDevicePtr cage = under(controller, walkDevice("ATTR_VALUE_TYPE_DRIVE_CAGE", "G"));
+        int ports = 0;
         for (const char *mode : row.portModes) {
-            WalkDevicePtr port = under(cage, walkDevice("ATTR_VALUE_TYPE_PORT", "P"));
+            const std::string id = "P" + std::to_string(++ports);
+            WalkDevicePtr port = under(cage, walkDevice("ATTR_VALUE_TYPE_PORT", id));
             if (mode != nullptr)
                 port->set("ATTR_NAME_PORT_MODE", mode);
         }
@@ -155,10 +157,10 @@ TEST(DisplayNameBuilders, ControllerModeFollowsThePorts) {
 }
 
 TEST(DisplayNameBuilders, ArraysAndLogicalDrives) {
-    const Texts own = {{"ATTR_NAME_CONTROLLER_NAME", "x"},
-                       {"ATTR_NAME_CONTROLLER_VENDOR_ID", "Varnis  "}};
-    const Texts cache = {{"ATTR_NAME_ARRAY_TYPE", "ATTR_VALUE_ARRAY_TYPE_CACHE"},
-                         {"ATTR_NAME_ARRAY_LABEL", "B"}};
+    const NameTexts own = {{"ATTR_NAME_CONTROLLER_NAME", "x"},
+                           {"ATTR_NAME_CONTROLLER_VENDOR_ID", "Varnis  "}};
+    const NameTexts cache = {{"ATTR_NAME_ARRAY_TYPE", "ATTR_VALUE_ARRAY_TYPE_CACHE"},
+                             {"ATTR_NAME_ARRAY_LABEL", "B"}};
     expectNames(
         "ATTR_VALUE_TYPE_ARRAY", own, &PS::getArrayDisplayName,
         {{"SAS",
@@ -179,7 +181,7 @@ TEST(DisplayNameBuilders, ArraysAndLogicalDrives) {
                 &PS::getArrayDisplayName,
                 {{"chip vendor's cache array", cache, "Unknown Vorncache 4.0 Array B"}});
 
-    const Texts cacheDrive = {
+    const NameTexts cacheDrive = {
         {"ATTR_NAME_LOGICAL_DRIVE_TYPE", "ATTR_VALUE_LOGICAL_DRIVE_TYPE_CACHE"},
         {"ATTR_NAME_DRIVE_NUMBER", "2"},
         {"ATTR_NAME_PRIMARY_LUN", "0"}};
@@ -204,7 +206,8 @@ TEST(DisplayNameBuilders, PhysicalAndTapeDrives) {
     const char *const KB = "ATTR_NAME_TOTAL_KB";
     const char *const BS = "ATTR_NAME_BLOCK_SIZE";
     const char *const NBS = "ATTR_NAME_NATIVE_BLOCK_SIZE";
-    const Texts box = {{"ATTR_NAME_PORT", "1I"}, {"ATTR_NAME_BOX", "1"}, {"ATTR_NAME_BAY", "3"}};
+    const NameTexts box = {
+        {"ATTR_NAME_PORT", "1I"}, {"ATTR_NAME_BOX", "1"}, {"ATTR_NAME_BAY", "3"}};
     expectNames("ATTR_VALUE_TYPE_PHYSICAL_DRIVE", {}, &PS::getPhysicalDriveDisplayName,
                 {{"nothing known", {}, "Physical Drive (0 GB) "},
                  {"the 72 GB rule", {{KB, "71687369"}}, "Physical Drive (72 GB) "},
@@ -278,7 +281,7 @@ TEST(DisplayNameBuilders, PhysicalAndTapeDrives) {
 }
 
 TEST(DisplayNameBuilders, EnclosureProcessors) {
-    const Texts ids = {{"ATTR_NAME_VENDOR_ID", " V  "}, {"ATTR_NAME_PRODUCT_ID", " P "}};
+    const NameTexts ids = {{"ATTR_NAME_VENDOR_ID", " V  "}, {"ATTR_NAME_PRODUCT_ID", " P "}};
     const std::vector<NameCase> cases = {
         {"marketing name", plus({{MARKETING, "Bay Board"}}, ids), "Bay Board"},
         {"marketing name SEP", plus({{MARKETING, "SEP"}}, ids), "Enclosure SEP (V P)"},
@@ -306,7 +309,7 @@ TEST(DisplayNameBuilders, EnclosureProcessors) {
 }
 
 TEST(DisplayNameBuilders, StorageEnclosuresAndVolumes) {
-    const Texts internal = {{"ATTR_NAME_LOCATION", "ATTR_VALUE_LOCATION_INTERNAL"}};
+    const NameTexts internal = {{"ATTR_NAME_LOCATION", "ATTR_VALUE_LOCATION_INTERNAL"}};
     expectNames(
         "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE", {}, &PS::getStorageEnclosureDisplayName,
         {{"nothing known", {}, "Storage Enclosure"},
