@@ -335,6 +335,10 @@ struct SectionStopCase {
 // count reset by each top-level controller, the report's count running on,
 // and a final call per top-level controller.
 TEST(ControllerSection, ProgressCountsDevicesPerControllerAndReport) {
+    // A controller and a failed controller without a marketing name share
+    // the kind label; the drive is named by its location.
+    const std::string SEC_AC_NAME = "Zenta RAID Controller";
+    const std::string SEC_P1_NAME = "Physical Drive (0 GB) 1I:1:1";
     SectionProgressSystem system;
     WalkTest::ScopedLibraryRoot libraryRoot(system.root);
     OSTRAPLN_PRIVATE::CReportGenerator generator;
@@ -347,17 +351,17 @@ TEST(ControllerSection, ProgressCountsDevicesPerControllerAndReport) {
     generator.ReportControllerSection(system.root, report, false, false);
 
     EXPECT_EQ((std::vector<ProgressCall>{
-                  {2, 0, 4, SEC_AC, 0, 9, "before"},
-                  {2, 0, 4, SEC_AC, 1, 9, SEC_AC},
-                  {2, 1, 4, SEC_AC, 1, 9, SEC_AC},
-                  {2, 1, 4, SEC_AC, 2, 9, SEC_ARRAY},
-                  {2, 2, 4, SEC_AC, 2, 9, SEC_ARRAY},
-                  {2, 2, 4, SEC_AC, 3, 9, SEC_ARRAY},
-                  {2, 2, 4, SEC_AC, 4, 9, SEC_PD},
-                  {2, 3, 4, SEC_AC, 4, 9, SEC_PD},
-                  {2, 0, 1, SEC_FAC, 4, 9, SEC_PD},
-                  {2, 0, 1, SEC_FAC, 5, 9, SEC_FAC},
-                  {2, 1, 1, SEC_FAC, 5, 9, SEC_FAC},
+                  {2, 0, 4, SEC_AC_NAME, 0, 9, "before"},
+                  {2, 0, 4, SEC_AC_NAME, 1, 9, SEC_AC_NAME},
+                  {2, 1, 4, SEC_AC_NAME, 1, 9, SEC_AC_NAME},
+                  {2, 1, 4, SEC_AC_NAME, 2, 9, "Unknown Array "},
+                  {2, 2, 4, SEC_AC_NAME, 2, 9, "Unknown Array "},
+                  {2, 2, 4, SEC_AC_NAME, 3, 9, "Unknown Array "},
+                  {2, 2, 4, SEC_AC_NAME, 4, 9, SEC_P1_NAME},
+                  {2, 3, 4, SEC_AC_NAME, 4, 9, SEC_P1_NAME},
+                  {2, 0, 1, SEC_AC_NAME, 4, 9, SEC_P1_NAME},
+                  {2, 0, 1, SEC_AC_NAME, 5, 9, SEC_AC_NAME},
+                  {2, 1, 1, SEC_AC_NAME, 5, 9, SEC_AC_NAME},
               }),
               reporter.calls);
     EXPECT_EQ(2u, generator.m_controllersSeen);
@@ -376,7 +380,7 @@ TEST(ControllerSection, ProgressCountsDevicesPerControllerAndReport) {
     EXPECT_EQ(0u, quiet.m_controllerDeviceCount);
     EXPECT_EQ("", quiet.m_controllerText);
     EXPECT_EQ(4u, quiet.m_controllerDeviceIndex);
-    EXPECT_EQ(SEC_FAC, quiet.m_deviceText);
+    EXPECT_EQ(SEC_AC_NAME, quiet.m_deviceText);
     EXPECT_EQ(sectionOutline(*report), sectionOutline(*again));
 }
 
@@ -464,6 +468,7 @@ namespace {
 struct SectionEmbeddedCase {
     const char *slot; // null: no slot attribute
     bool embedded;
+    const char *name;
 };
 
 Core::AttributeCompositePtr sectionEmptyTree() {
@@ -485,9 +490,14 @@ Common::shared_ptr<PropertyComposite> sectionConvertedNode() {
 // the first child. (The conversion itself is another unit's; these tests
 // hand the node in.)
 TEST(DeviceReportNode, FullNodeIdentityAndEmbeddedFlag) {
-    const std::vector<SectionEmbeddedCase> cases = {{"0", true},     {"0b", true},  {"3", false},
-                                                    {"00", false},   {"0B", false}, {"", false},
-                                                    {nullptr, false}};
+    const std::vector<SectionEmbeddedCase> cases = {
+        {"0", true, "Zenta RAID Controller in Embedded Slot"},
+        {"0b", true, "Zenta RAID Controller in slot 0b"},
+        {"3", false, "Zenta RAID Controller in slot 3"},
+        {"00", false, "Zenta RAID Controller in slot 00"},
+        {"0B", false, "Zenta RAID Controller in slot 0B"},
+        {"", false, "Zenta RAID Controller in slot "},
+        {nullptr, false, "Zenta RAID Controller"}};
     for (const SectionEmbeddedCase &c : cases) {
         OSTRAPLN_PRIVATE::CReportGenerator generator;
         WalkDevicePtr controller = walkDevice(SEC_AC, "AC:7");
@@ -500,7 +510,7 @@ TEST(DeviceReportNode, FullNodeIdentityAndEmbeddedFlag) {
         WalkAttributes expected = {{"deviceType", "from the tree"}, {"id", "AC:7"}};
         if (c.embedded)
             expected.push_back({"isEmbedded", "True"});
-        expected.push_back({"marketingName", SEC_AC});
+        expected.push_back({"marketingName", c.name});
         const std::string label = c.slot ? c.slot : "(none)";
         EXPECT_EQ(expected, WalkTest::attributesOf(*node)) << label;
         EXPECT_EQ((std::vector<std::string>{"Errors"}), WalkTest::outlineOf(*node)) << label;
@@ -554,7 +564,7 @@ TEST(DeviceReportNode, ConfigurationDataAreReadAfterTheirProgressCall) {
         bool continueWalk = true;
         OSTRAPLN_PRIVATE::completeFullDeviceNode(generator, controller, node, sectionEmptyTree(),
                                                  continueWalk, false);
-        const std::string text = SEC_AC + " (Getting Configuration Metadata)";
+        const std::string text = "Zenta RAID Controller in slot 3 (Getting Configuration Metadata)";
         EXPECT_EQ((std::vector<ProgressCall>{{0, 3, 0, "", 0, 0, text}}), reporter.calls);
         EXPECT_EQ(text, generator.m_deviceText);
         EXPECT_EQ(answer, continueWalk);

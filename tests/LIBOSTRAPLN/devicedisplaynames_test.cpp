@@ -92,8 +92,7 @@ Core::AttributeMap namesCriteria(const std::string &name, const Core::AttributeV
 
 } // namespace
 
-// Every device type: the builders' types through their builders, the rest
-// named here.
+// Every device type, the builders' types with the texts of their builders.
 TEST(DeviceDisplayNames, EveryType) {
     NamesTree tree;
     const WalkDevicePtr loneExpander = walkDevice("ATTR_VALUE_TYPE_EXPANDER", "X");
@@ -103,14 +102,14 @@ TEST(DeviceDisplayNames, EveryType) {
         std::string name;
     };
     const Case cases[] = {
-        {"array controller", tree.controller, PS::getControllerDisplayName(tree.controller)},
-        {"failed controller", tree.failed, PS::getControllerDisplayName(tree.failed)},
-        {"physical drive", tree.drive, PS::getPhysicalDriveDisplayName(tree.drive)},
-        {"tape drive", tree.tape, PS::getPhysicalDriveDisplayName(tree.tape)},
-        {"enclosure", tree.enclosure, PS::getStorageEnclosureDisplayName(tree.enclosure)},
-        {"logical drive", tree.logicalDrive, PS::getLogicalDriveDisplayName(tree.logicalDrive)},
-        {"array", tree.array, PS::getArrayDisplayName(tree.array)},
-        {"SEP", tree.sep, PS::getSEPDisplayName(tree.sep)},
+        {"array controller", tree.controller, "Zenta RAID Controller"},
+        {"failed controller", tree.failed, "Zenta RAID Controller"},
+        {"physical drive", tree.drive, "Physical Drive (0 GB) "},
+        {"tape drive", tree.tape, "Tape Drive "},
+        {"enclosure", tree.enclosure, "Storage Enclosure"},
+        {"logical drive", tree.logicalDrive, "Logical Drive 1"},
+        {"array", tree.array, "Unknown Array "},
+        {"SEP", tree.sep, "Enclosure SEP ()"},
         {"adapter", tree.adapter, "Tessel 8i"},
         {"NVMe adapter", tree.nvmeAdapter, "Standard NVM Express Controller"},
         {"adapter with an empty marketing name", tree.unnamedAdapter, "Host Bus Adapter"},

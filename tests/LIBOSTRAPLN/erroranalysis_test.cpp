@@ -38,7 +38,7 @@ TEST(ConsolidatedErrors, EntriesCarryTheDeviceAndTheMessage) {
     ASSERT_FALSE(second.isNull());
     EXPECT_EQ("Message", first->GetName());
     EXPECT_EQ((WalkAttributes{{"id", "AC:1,PD:4"},
-                              {"marketingName", "ATTR_VALUE_TYPE_PHYSICAL_DRIVE"},
+                              {"marketingName", "Physical Drive (0 GB) "},
                               {"message", "Drive failed"},
                               {"severity", "Critical"}}),
               WalkTest::attributesOf(*first));

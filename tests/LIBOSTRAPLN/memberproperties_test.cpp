@@ -30,8 +30,8 @@ typedef std::vector<std::string> MemberLines;
 const char *const MEMBER_TYPE = Interface::KORALMod::Device::ATTR_NAME_TYPE;
 const char *const MEMBER_ROOT_TYPE = Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
 const std::string MEMBER_DEFAULT_STATUS = row("Status", "Informational", "13");
-// The name of a physical drive by its builder's answer today.
-const std::string MEMBER_DRIVE_NAME = "ATTR_VALUE_TYPE_PHYSICAL_DRIVE";
+// The name of a physical drive that reports no description and no box.
+const std::string MEMBER_DRIVE_NAME = "Physical Drive (0 GB) ";
 
 // A device with the attributes the test gives it; its unique id is its key.
 class MemberTestDevice
@@ -180,7 +180,7 @@ TEST_F(MemberPropertiesTest, AssociationsNameTheDeviceBelowTheReportedController
     finder.addCriterion("ATTR_NAME_BAY", Core::AttributeValue("2"));
     const std::string tape = OSTRAPERSONALITY::getPhysicalDriveDisplayName(
         finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN));
-    ASSERT_EQ("ATTR_VALUE_TYPE_TAPE_DRIVE", tape) << "the builder's answer today";
+    ASSERT_EQ("Tape Drive 7:2", tape);
     const Core::AttributeValue toTape = criteria({{"ATTR_NAME_BAY", "2"}, {"ATTR_NAME_BOX", "7"}});
     generator.m_currentDevice = (*controller->ChildrenBegin());
 

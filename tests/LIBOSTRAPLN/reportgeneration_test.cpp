@@ -254,7 +254,7 @@ TEST(ReportGeneration, CallbacksRecountAndReportProgress) {
     OSTRAPLN_PRIVATE::CReportGenerator::ReportTopLevelController(tree.a1, &generator, "A1");
     EXPECT_EQ(1u, generator.m_controllersSeen);
     EXPECT_EQ(8u, generator.m_devicesTotal);
-    EXPECT_EQ(TYPE_AC, generator.m_controllerText) << "the display name's placeholder: the type";
+    EXPECT_EQ("Zenta RAID Controller", generator.m_controllerText) << "the controller's kind label";
     OSTRAPLN_PRIVATE::CReportGenerator::DiscoverTopLevelController(tree.h1, &generator, "");
     OSTRAPLN_PRIVATE::CReportGenerator::ReportDevice(tree.cage, &generator, "A10");
     ASSERT_EQ(3u, reporter.calls.size());
@@ -263,7 +263,7 @@ TEST(ReportGeneration, CallbacksRecountAndReportProgress) {
         EXPECT_EQ(1u, reporter.calls[i].controllersSeen) << i;
         EXPECT_EQ(totals[i], reporter.calls[i].devicesTotal) << i;
         EXPECT_EQ(0u, reporter.calls[i].devicesReported) << i;
-        EXPECT_EQ(TYPE_AC, reporter.calls[i].controllerText) << i;
+        EXPECT_EQ("Zenta RAID Controller", reporter.calls[i].controllerText) << i;
         EXPECT_EQ("drive", reporter.calls[i].deviceText) << i;
     }
 

@@ -503,8 +503,15 @@ public:
     }
     ~FaultRuns() { m_kernel.setSendObserver(nullptr); }
 
-    // The clean run: its commands and what its report shows.
+    // The clean run: its commands and what its report shows. The first
+    // report of the process also carries the library's start-up, which runs
+    // once (its first look at the adapters goes out before the command cache
+    // is on); every faulted run is a later one, so the clean run it is
+    // compared with is the second.
     bool runClean() {
+        if (runWith({"-kvr", "-f", "start.zip"}).exitCode != 0)
+            return false;
+        std::remove(m_folder.file("start.zip").c_str());
         m_sent.clear();
         if (runWith({"-kvr", "-f", "clean.zip"}).exitCode != 0)
             return false;

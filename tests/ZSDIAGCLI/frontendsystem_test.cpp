@@ -58,14 +58,14 @@ TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
         // in it only when every controller is selected.
         const std::string reportStart = BANNER + "\n\n\rKVR Version ";
         const std::string failedInSummary =
-            "Device Summary:\r\n   ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER\r\n";
+            "Device Summary:\r\n   Zenta Karbisto E110 in slot UNKNOWN\r\n";
         const std::string badSlot =
             BANNER + "Error: The slot number entered does not identify a valid controller.\n";
         for (const char *slot : {"2", "10"}) {
             const RunResult run = runWith({"-kvr", "-txt", "-slot", slot});
             EXPECT_EQ(0, run.exitCode) << slot;
             EXPECT_EQ(reportStart, run.output.substr(0, reportStart.size())) << slot;
-            EXPECT_EQ(std::string::npos, run.output.find("FAILED_ARRAY_CONTROLLER")) << slot;
+            EXPECT_EQ(std::string::npos, run.output.find("in slot UNKNOWN")) << slot;
             const std::map<std::string, std::string> properties =
                 OSTRAPLN::GetSelectedDeviceProperties();
             ASSERT_EQ(1u, properties.count("SLOT")) << slot;
@@ -79,7 +79,7 @@ TEST_F(FrontEndOnSimulatedSystem, SlotSelectsTheControllerInThatSlot) {
         const RunResult all = runWith({"-kvr", "-txt"});
         EXPECT_EQ(0, all.exitCode);
         EXPECT_EQ(reportStart, all.output.substr(0, reportStart.size()));
-        EXPECT_NE(std::string::npos, all.output.find(failedInSummary));
+        EXPECT_NE(std::string::npos, all.output.find(failedInSummary)) << all.output;
         EXPECT_TRUE(OSTRAPLN::GetSelectedDeviceProperties().empty()) << "five selected";
     });
 }

@@ -101,10 +101,13 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
         for (const char *bus : {"7", "6"})
             EXPECT_EQ("HBA:", byBus[bus]->UniqueId().substr(0, 4)) << bus;
 
-        // No placeholder ran: on the module root and on the identified
-        // controllers every one of them is unavailable as not implemented.
+        // No placeholder ran: on the identified controllers every one of
+        // them is unavailable as not implemented, and the module root offers
+        // none (it has no placeholder left).
         const std::set<std::string> placeholders = StartUpTest::placeholderNames();
-        for (const Core::DevicePtr &device : {root, byBus["5"], byBus["8"]}) {
+        for (const std::string &name : placeholders)
+            EXPECT_FALSE(root->HasOperation(name)) << name;
+        for (const Core::DevicePtr &device : {byBus["5"], byBus["8"]}) {
             int checked = 0;
             for (const std::string &name : placeholders) {
                 if (!device->HasUnavailableOperation(name))

@@ -9,10 +9,10 @@
 // The shared front-end services of device names: the owning-controller
 // lookups, and the display-name builders (the report's name of a
 // controller, an array, a logical drive, a physical or tape drive, an
-// enclosure processor and a storage enclosure). Each reads only attributes
-// and parent links, keeps no state and changes nothing. The builders are
-// rows of the placeholder list in ostraplnplaceholders.h: until they are
-// written each answers the device's type identifier (empty for no device).
+// enclosure processor, a storage enclosure and a storage volume). Each
+// reads only attributes and parent links, keeps no state and changes
+// nothing; texts are compared exactly, and an absent attribute falls back to
+// a fixed text. Every builder names no device with the empty text.
 namespace OSTRAPERSONALITY {
 
 // The device itself when it carries the controller name, else its nearest
@@ -23,14 +23,34 @@ Common::shared_ptr<Core::Device> findControllerAncestor(Common::shared_ptr<Core:
 // "Varnis" exactly (case-sensitive); false for a null device.
 bool isOwnVendorController(Common::shared_ptr<Core::Device> device);
 
-// An array controller or a failed array controller.
+// True unless a port at or below the device is not in HBA port mode (also
+// true when there is no port).
+bool allPortsInHBAMode(Common::shared_ptr<Core::Device> device);
+// "HBA Mode", "RAID Mode", "Unsupported Mode" or empty: the mode of a
+// controller that can switch between RAID and HBA operation, empty for one
+// that supports mixed operation.
+std::string getControllerModeText(Common::shared_ptr<Core::Device> device);
+
+// An array controller or a failed array controller: marketing name or kind
+// label, " (mode)", the slot (" in Embedded Slot" for slot "0") and, when
+// all five parts are known, the cabinet location. A host bus adapter: its
+// marketing name, "Host Bus Adapter", or the NVMe adapter name.
 std::string getControllerDisplayName(Common::shared_ptr<Core::Device> device);
+// Interface text, kind (" Array ", or a cache brand for a cache array) and
+// label.
 std::string getArrayDisplayName(Common::shared_ptr<Core::Device> device);
+// "Logical Drive " and the drive number plus one; a cache logical drive adds
+// the brand and its primary logical drive.
 std::string getLogicalDriveDisplayName(Common::shared_ptr<Core::Device> device);
-// A physical drive or a tape drive of an array controller.
+// A physical drive or a tape drive of an array controller: its description
+// in parentheses (physical drives only) and port:box:bay.
 std::string getPhysicalDriveDisplayName(Common::shared_ptr<Core::Device> device);
+// The marketing name, else "SEP" or "Enclosure SEP" with "(vendor product)".
 std::string getSEPDisplayName(Common::shared_ptr<Core::Device> device);
+// Marketing name, product id or "Internal Drive Cage", with port and box.
 std::string getStorageEnclosureDisplayName(Common::shared_ptr<Core::Device> device);
+// The volume's unique identifier, a blank and its access name.
+std::string getStorageVolumeDisplayName(Common::shared_ptr<Core::Device> device);
 
 // --- language settings ------------------------------------------------------
 //
