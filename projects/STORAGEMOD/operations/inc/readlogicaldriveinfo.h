@@ -5,6 +5,7 @@
 #include "deviceoperation.h"
 #include "drivemap.h"
 #include "operationreturn.h"
+#include "physicaldriveattributes.h"
 #include "schemalogicaldrive.h"
 #include "schemavisitors.h"
 #include "sharedptr.h"
@@ -164,8 +165,6 @@
     X(ATTR_NAME_STRIPE_SIZE_FULL_VOLUME_KB); \
     X(ATTR_NAME_PREDICTIVE_SPARE_REBUILD); \
     X(ATTR_VALUE_PREDICTIVE_SPARE_REBUILD_ENABLED); \
-    X(ATTR_NAME_BOOT_VOLUME_PRIMARY); \
-    X(ATTR_NAME_BOOT_VOLUME_SECONDARY); \
     X(ATTR_VALUE_CACHE_STATUS_PERMANENTLY_DISABLED); \
     X(ATTR_NAME_SSD_CACHING_SUPPORTED); \
     X(ATTR_NAME_ENCRYPTION_VOSKANE_MIXING_WARNING); \
