@@ -91,29 +91,33 @@ Core::AttributeCompositePtr publishedNode(Core::OperationReturn &result) {
 // --- devices of every visited class -----------------------------------------------------
 
 template <class X> X *newVisited();
-template <> Schema::ArrayController *newVisited() {
+template <> inline Schema::ArrayController *newVisited() {
     return new Schema::ArrayController("address-1", 32, 128, "1");
 }
-template <> Schema::ExternalArrayController *newVisited() {
+template <> inline Schema::ExternalArrayController *newVisited() {
     return new Schema::ExternalArrayController("external");
 }
-template <> Schema::DriveCage *newVisited() {
+template <> inline Schema::DriveCage *newVisited() {
     return new Schema::DriveCage(2, 0, "1I", SchemaTest::physicalMap({}));
 }
-template <> Schema::Expander *newVisited() { return new Schema::Expander("expander"); }
-template <> Schema::HostBusAdapter *newVisited() { return new Schema::HostBusAdapter("hba"); }
-template <> Schema::LogicalDrive *newVisited() { return new Schema::LogicalDrive(3, "logical"); }
-template <> Schema::PhysicalDrive *newVisited() {
+template <> inline Schema::Expander *newVisited() { return new Schema::Expander("expander"); }
+template <> inline Schema::HostBusAdapter *newVisited() {
+    return new Schema::HostBusAdapter("hba");
+}
+template <> inline Schema::LogicalDrive *newVisited() {
+    return new Schema::LogicalDrive(3, "logical");
+}
+template <> inline Schema::PhysicalDrive *newVisited() {
     return new Schema::PhysicalDrive("physical", 5, 0);
 }
-template <> Schema::NonZentaArrayPhysicalDrive *newVisited() {
+template <> inline Schema::NonZentaArrayPhysicalDrive *newVisited() {
     return new Schema::NonZentaArrayPhysicalDrive("disk", "");
 }
-template <> Schema::SEP *newVisited() { return new Schema::SEP("sep", 1, "500000E0"); }
-template <> Schema::StorageEnclosure *newVisited() {
+template <> inline Schema::SEP *newVisited() { return new Schema::SEP("sep", 1, "500000E0"); }
+template <> inline Schema::StorageEnclosure *newVisited() {
     return new Schema::StorageEnclosure(2, "SN", "ENC01");
 }
-template <> Schema::TapeDrive *newVisited() { return new Schema::TapeDrive("tape", 4); }
+template <> inline Schema::TapeDrive *newVisited() { return new Schema::TapeDrive("tape", 4); }
 
 struct VisitRow {
     const char *className;
