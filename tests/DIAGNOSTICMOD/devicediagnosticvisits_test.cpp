@@ -19,6 +19,7 @@
 #include "schematapedrive.h"
 #include "structureproxy.h"
 
+#include "DIAGNOSTICMOD/diagnostictreetestsupport.h"
 #include "STORAGEMOD/operations/devicediscoverytestsupport.h"
 #include "sim/sim_sgio.h"
 
@@ -45,33 +46,20 @@ const uint8_t MNP_STATISTICS = 0xA0;
 const uint8_t ERROR_LOG = 0xA6;
 const uint8_t EXTENDED_DATA = 0x84;
 
-std::string mapText(const Core::AttributeCompositePtr &node, const char *key) {
-    const Core::AttributeMap *map = node->second.get<Core::AttributeMap>();
-    if (map == nullptr)
-        return "<no map>";
-    Core::AttributeMap::const_iterator it = map->find(key);
-    return it == map->end() ? "<absent>" : it->second.text();
-}
-
-std::vector<Core::AttributeCompositePtr> kidsOf(const Core::AttributeCompositePtr &node) {
-    std::vector<Core::AttributeCompositePtr> children;
-    for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
-         it != node->childrenEnd(); ++it)
-        children.push_back(*it);
-    return children;
-}
+using DiagnosticTreeTest::childrenOf;
+using DiagnosticTreeTest::entryText;
 
 // Each structure child as "NAME", "NAME/VARIATION", with " error" for a
 // command-error record and " dump" for decoded members.
 std::vector<std::string> structuresOf(const Core::AttributeCompositePtr &node) {
     std::vector<std::string> out;
-    for (const Core::AttributeCompositePtr &child : kidsOf(node)) {
+    for (const Core::AttributeCompositePtr &child : childrenOf(node)) {
         std::string label = child->first == Tree::ATTR_NAME_STRUCTURE ? "" : child->first + ":";
-        label += mapText(child, Tree::ATTR_NAME_NAME);
-        const std::string variation = mapText(child, Tree::ATTR_NAME_VARIATION);
+        label += entryText(child, Tree::ATTR_NAME_NAME);
+        const std::string variation = entryText(child, Tree::ATTR_NAME_VARIATION);
         if (variation != "<absent>")
             label += "/" + variation.substr(std::string("ATTR_VALUE_VARIATION_").size());
-        std::vector<Core::AttributeCompositePtr> members = kidsOf(child);
+        std::vector<Core::AttributeCompositePtr> members = childrenOf(child);
         if (!members.empty())
             label += members[0]->first == Tree::ATTR_NAME_ERROR ? " error" : " dump";
         out.push_back(label);
@@ -82,11 +70,11 @@ std::vector<std::string> structuresOf(const Core::AttributeCompositePtr &node) {
 // The error nodes of a record as "name type value".
 std::vector<std::string> errorsOf(const Core::AttributeCompositePtr &record) {
     std::vector<std::string> out;
-    for (const Core::AttributeCompositePtr &child : kidsOf(record)) {
+    for (const Core::AttributeCompositePtr &child : childrenOf(record)) {
         const Core::AttributeMap *map = child->second.get<Core::AttributeMap>();
-        out.push_back(child->first + " " + mapText(child, Tree::ATTR_NAME_NAME) + " " +
-                      mapText(child, Tree::ATTR_NAME_TYPE) + " " +
-                      mapText(child, Tree::ATTR_NAME_VALUE) + " (" +
+        out.push_back(child->first + " " + entryText(child, Tree::ATTR_NAME_NAME) + " " +
+                      entryText(child, Tree::ATTR_NAME_TYPE) + " " +
+                      entryText(child, Tree::ATTR_NAME_VALUE) + " (" +
                       std::to_string(map != nullptr ? map->size() : 0) + ")");
     }
     return out;
@@ -95,13 +83,13 @@ std::vector<std::string> errorsOf(const Core::AttributeCompositePtr &record) {
 // Attribute-built members as "name=value (size)".
 std::vector<std::string> textMembersOf(const Core::AttributeCompositePtr &structure) {
     std::vector<std::string> out;
-    for (const Core::AttributeCompositePtr &child : kidsOf(structure)) {
+    for (const Core::AttributeCompositePtr &child : childrenOf(structure)) {
         EXPECT_EQ(Tree::ATTR_NAME_MEMBER, child->first);
-        EXPECT_EQ("char []", mapText(child, Tree::ATTR_NAME_TYPE));
-        EXPECT_EQ("<absent>", mapText(child, Tree::ATTR_NAME_OFFSET));
-        out.push_back(mapText(child, Tree::ATTR_NAME_NAME) + "=" +
-                      mapText(child, Tree::ATTR_NAME_VALUE) + " (" +
-                      mapText(child, Tree::ATTR_NAME_SIZE) + ")");
+        EXPECT_EQ("char []", entryText(child, Tree::ATTR_NAME_TYPE));
+        EXPECT_EQ("<absent>", entryText(child, Tree::ATTR_NAME_OFFSET));
+        out.push_back(entryText(child, Tree::ATTR_NAME_NAME) + "=" +
+                      entryText(child, Tree::ATTR_NAME_VALUE) + " (" +
+                      entryText(child, Tree::ATTR_NAME_SIZE) + ")");
     }
     return out;
 }
@@ -223,14 +211,14 @@ TEST_F(DeviceDiagnosticVisitTest, CommandErrorRecordsShowTheFailedStatus) {
         ReadDeviceDiagnosticInfo::appendStructureNode(parent, "EARLIER", nullptr);
         ReadDeviceDiagnosticInfo::publishCommandError(command, "SENSE_BUS_PARAMETERS", parent,
                                                       row.variation);
-        std::vector<Core::AttributeCompositePtr> children = kidsOf(parent);
+        std::vector<Core::AttributeCompositePtr> children = childrenOf(parent);
         ASSERT_EQ(2u, children.size());
-        EXPECT_EQ("EARLIER", mapText(children[0], Tree::ATTR_NAME_NAME));
+        EXPECT_EQ("EARLIER", entryText(children[0], Tree::ATTR_NAME_NAME));
         const Core::AttributeCompositePtr &record = children[1];
         EXPECT_EQ(Tree::ATTR_NAME_STRUCTURE, record->first);
-        EXPECT_EQ("SENSE_BUS_PARAMETERS", mapText(record, Tree::ATTR_NAME_NAME));
+        EXPECT_EQ("SENSE_BUS_PARAMETERS", entryText(record, Tree::ATTR_NAME_NAME));
         EXPECT_EQ(row.variation != nullptr ? row.variation : "<absent>",
-                  mapText(record, Tree::ATTR_NAME_VARIATION));
+                  entryText(record, Tree::ATTR_NAME_VARIATION));
         EXPECT_EQ(row.variation != nullptr ? 2u : 1u,
                   record->second.get<Core::AttributeMap>()->size());
         EXPECT_EQ(row.errors, errorsOf(record));
@@ -359,7 +347,7 @@ TEST_F(DeviceDiagnosticVisitTest, PhysicalDriveReadsStatisticsAndErrorLog) {
         Core::AttributeCompositePtr node = perform(*drive);
         EXPECT_EQ(row.expected, structuresOf(node));
         EXPECT_EQ(Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
-                  mapText(node, Tree::ATTR_NAME_TYPE));
+                  entryText(node, Tree::ATTR_NAME_TYPE));
         EXPECT_EQ((std::vector<uint32_t>{driveParameter(37)}),
                   parametersOf(ctrl->bmicCommandsFor(DRIVE_STATUS)));
         EXPECT_EQ((std::vector<uint32_t>{driveParameter(37)}),
@@ -381,13 +369,13 @@ TEST_F(DeviceDiagnosticVisitTest, CachedRepliesAreDumpedFromTheirBytes) {
     log[0] = 0x5A;
     ctrl->queueBmicAnswer(ERROR_LOG, failedWithReply(5, 0x3A, 0, log));
     Core::AttributeCompositePtr node = perform(*drive);
-    std::vector<Core::AttributeCompositePtr> children = kidsOf(node);
+    std::vector<Core::AttributeCompositePtr> children = childrenOf(node);
     ASSERT_EQ(4u, children.size());
-    std::vector<Core::AttributeCompositePtr> members = kidsOf(children[3]);
+    std::vector<Core::AttributeCompositePtr> members = childrenOf(children[3]);
     ASSERT_FALSE(members.empty());
-    EXPECT_EQ("1536", mapText(children[3], Tree::ATTR_NAME_SIZE));
-    EXPECT_EQ("0", mapText(members[0], Tree::ATTR_NAME_OFFSET));
-    EXPECT_EQ("0x5A", mapText(members[0], Tree::ATTR_NAME_VALUE).substr(0, 4));
+    EXPECT_EQ("1536", entryText(children[3], Tree::ATTR_NAME_SIZE));
+    EXPECT_EQ("0", entryText(members[0], Tree::ATTR_NAME_OFFSET));
+    EXPECT_EQ("0x5A", entryText(members[0], Tree::ATTR_NAME_VALUE).substr(0, 4));
 }
 
 TEST_F(DeviceDiagnosticVisitTest, SsdInterfacesAndTheBriskelFamily) {
@@ -505,11 +493,11 @@ TEST_F(DeviceDiagnosticVisitTest, TapeDriveReadsStatusAndSpecialInquiry) {
             ctrl->queueBmicAnswer(SPECIAL_INQUIRY, answer);
         Core::AttributeCompositePtr node = perform(*tape);
         EXPECT_EQ(row.expected, structuresOf(node));
-        EXPECT_EQ("ATTR_VALUE_TYPE_TAPE_DRIVE", mapText(node, Tree::ATTR_NAME_TYPE));
+        EXPECT_EQ("ATTR_VALUE_TYPE_TAPE_DRIVE", entryText(node, Tree::ATTR_NAME_TYPE));
         EXPECT_EQ((std::vector<uint32_t>{driveParameter(12)}),
                   parametersOf(ctrl->bmicCommandsFor(SPECIAL_INQUIRY)));
-        for (const Core::AttributeCompositePtr &child : kidsOf(node))
-            EXPECT_EQ("<absent>", mapText(child, Tree::ATTR_NAME_VARIATION));
+        for (const Core::AttributeCompositePtr &child : childrenOf(node))
+            EXPECT_EQ("<absent>", entryText(child, Tree::ATTR_NAME_VARIATION));
     }
 }
 
@@ -536,7 +524,7 @@ TEST_F(DeviceDiagnosticVisitTest, ExpanderCageAndEnclosureReadTheirStructures) {
     Core::AttributeCompositePtr node = perform(*enclosure);
     EXPECT_EQ((std::vector<std::string>{"SENSE_BUS_PARAMETERS dump", "SENSE_BUS_PARAMETERS error"}),
               structuresOf(node));
-    EXPECT_EQ("ATTR_VALUE_TYPE_STORAGE_ENCLOSURE", mapText(node, Tree::ATTR_NAME_TYPE));
+    EXPECT_EQ("ATTR_VALUE_TYPE_STORAGE_ENCLOSURE", entryText(node, Tree::ATTR_NAME_TYPE));
     EXPECT_EQ((std::vector<std::string>{"SENSE_BUS_PARAMETERS dump"}),
               structuresOf(perform(*cage)));
     EXPECT_EQ((std::vector<uint32_t>{0x0103, 0x0200, 0x0103}),
@@ -594,7 +582,7 @@ TEST_F(DeviceDiagnosticVisitTest, EnclosureProcessorReadsItsDriveStatus) {
     ctrl->queueBmicAnswer(DRIVE_STATUS, SimBmicAnswer::checkCondition(5, 0x24, 0));
     Core::AttributeCompositePtr node = perform(*sep);
     EXPECT_EQ((std::vector<std::string>{"PHYSICAL_DRIVE_STATUS error"}), structuresOf(node));
-    EXPECT_EQ("ATTR_VALUE_TYPE_SEP", mapText(node, Tree::ATTR_NAME_TYPE));
+    EXPECT_EQ("ATTR_VALUE_TYPE_SEP", entryText(node, Tree::ATTR_NAME_TYPE));
     EXPECT_EQ((std::vector<uint32_t>{driveParameter(6)}),
               parametersOf(ctrl->bmicCommandsFor(DRIVE_STATUS)));
     EXPECT_FALSE(sep->HasOperation(Interface::DiagnosticMod::SEP::OPERATION_READ_SEP_INFO));
@@ -640,10 +628,10 @@ TEST_F(DeviceDiagnosticVisitTest, AdapterInformationFromItsAttributes) {
         SchemaTest::setTexts(*adapter, row.attributes);
         Core::AttributeCompositePtr node = perform(*adapter);
         EXPECT_EQ((std::vector<std::string>{"HOST_BUS_ADAPTER_INFO dump"}), structuresOf(node));
-        EXPECT_EQ("ATTR_VALUE_TYPE_HBA", mapText(node, Tree::ATTR_NAME_TYPE));
-        ASSERT_EQ(1u, kidsOf(node).size());
-        EXPECT_EQ(1u, kidsOf(node)[0]->second.get<Core::AttributeMap>()->size());
-        EXPECT_EQ(row.members, textMembersOf(kidsOf(node)[0]));
+        EXPECT_EQ("ATTR_VALUE_TYPE_HBA", entryText(node, Tree::ATTR_NAME_TYPE));
+        ASSERT_EQ(1u, childrenOf(node).size());
+        EXPECT_EQ(1u, childrenOf(node)[0]->second.get<Core::AttributeMap>()->size());
+        EXPECT_EQ(row.members, textMembersOf(childrenOf(node)[0]));
     }
     EXPECT_TRUE(ctrl->bmicCommands().empty());
 }
@@ -656,7 +644,7 @@ TEST_F(DeviceDiagnosticVisitTest, ExternalControllerStatusThenDeviceInfo) {
     Core::AttributeCompositePtr node = perform(*bare);
     EXPECT_EQ((std::vector<std::string>{"PHYSICAL_DRIVE_STATUS error", "DEVICE_INFO"}),
               structuresOf(node));
-    EXPECT_EQ("ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER", mapText(node, Tree::ATTR_NAME_TYPE));
+    EXPECT_EQ("ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER", entryText(node, Tree::ATTR_NAME_TYPE));
 
     EXPECT_EQ((std::vector<uint32_t>{driveParameter(20)}),
               parametersOf(ctrl->bmicCommandsFor(DRIVE_STATUS)));
@@ -681,7 +669,7 @@ TEST_F(DeviceDiagnosticVisitTest, ExternalControllerStatusThenDeviceInfo) {
                                         "FirmwareRevision=1.0 (3)", "ControllerPort= (0)",
                                         "WWID=5000 (4)", "ActivePort=A (1)", "TBMAddress=T1 (2)",
                                         "EnclosureAddress=E1 (2)"}),
-              textMembersOf(kidsOf(node)[1]));
+              textMembersOf(childrenOf(node)[1]));
     EXPECT_EQ((std::vector<uint32_t>{driveParameter(21)}),
               parametersOf(ctrl->bmicCommandsFor(DRIVE_STATUS)));
 }
@@ -729,8 +717,8 @@ TEST_F(DeviceDiagnosticVisitTest, NonRaidDriveInformationFromItsAttributes) {
         Core::AttributeCompositePtr node = perform(*drive);
         EXPECT_EQ((std::vector<std::string>{"PHYSICAL_DRIVE_INFO dump"}), structuresOf(node));
         EXPECT_EQ("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE",
-                  mapText(node, Tree::ATTR_NAME_TYPE));
-        EXPECT_EQ(row.members, textMembersOf(kidsOf(node)[0]));
+                  entryText(node, Tree::ATTR_NAME_TYPE));
+        EXPECT_EQ(row.members, textMembersOf(childrenOf(node)[0]));
     }
 }
 
@@ -803,7 +791,7 @@ TEST_F(DeviceDiagnosticVisitTest, EveryDeviceClassOfATree) {
         }
         Core::AttributeCompositePtr second = perform(*row.device);
         EXPECT_NE(first.get(), second.get());
-        EXPECT_EQ(row.type, mapText(first, Tree::ATTR_NAME_TYPE));
+        EXPECT_EQ(row.type, entryText(first, Tree::ATTR_NAME_TYPE));
         EXPECT_EQ(row.device->UniqueId(), first->second.get<Core::AttributeMap>()
                                               ->find(Tree::ATTR_NAME_ASSOCIATION)
                                               ->second.get<Core::AttributeMap>()
@@ -811,8 +799,8 @@ TEST_F(DeviceDiagnosticVisitTest, EveryDeviceClassOfATree) {
                                               ->second.text());
         EXPECT_EQ(row.structures, structuresOf(first));
         EXPECT_EQ(row.structures, structuresOf(second));
-        if (!kidsOf(second).empty()) {
-            EXPECT_NE(kidsOf(first)[0].get(), kidsOf(second)[0].get());
+        if (!childrenOf(second).empty()) {
+            EXPECT_NE(childrenOf(first)[0].get(), childrenOf(second)[0].get());
         }
         kept.push_back(first);
     }

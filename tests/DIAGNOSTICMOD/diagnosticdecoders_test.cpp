@@ -53,7 +53,7 @@ protected:
 };
 
 // The names of the structures a node holds, in order.
-std::vector<std::string> namesOf(const Core::AttributeCompositePtr &node) {
+std::vector<std::string> structureNamesOf(const Core::AttributeCompositePtr &node) {
     std::vector<std::string> out;
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
@@ -145,11 +145,13 @@ TEST_F(LeastFormDecoderTest, EveryRowDoesWhatItsLeastFormSays) {
         for (const Sim::SimBmicCommand &command : receivedSince(before))
             sent.push_back(command.opcode);
         if (row.form == NOTHING) {
-            EXPECT_TRUE(namesOf(node).empty());
+            EXPECT_TRUE(structureNamesOf(node).empty());
             EXPECT_TRUE(sent.empty());
         } else {
-            EXPECT_EQ(call->second.dumped, namesOf(node));
+            EXPECT_EQ(call->second.dumped, structureNamesOf(node));
             EXPECT_EQ(call->second.opcodes, sent);
         }
     }
 }
+
+#undef VARDEX_DIAGNOSTIC_DECODER_TEST_ROW

@@ -21,6 +21,7 @@
 #include "typeproxy.h"
 
 #include "COMMANDMOD/structuretestsupport.h"
+#include "DIAGNOSTICMOD/diagnostictreetestsupport.h"
 #include "STORAGEMOD/schema/schematestsupport.h"
 #include "testutil/freshprocess.h"
 
@@ -42,22 +43,8 @@ using StructureTest::registerTestStructure;
 
 typedef std::vector<unsigned char> DiagBytes;
 
-// The text of one entry of a node's map; "<absent>" when it has none.
-std::string entryText(const Core::AttributeCompositePtr &node, const char *key) {
-    const Core::AttributeMap *map = node->second.get<Core::AttributeMap>();
-    if (map == nullptr)
-        return "<no map>";
-    Core::AttributeMap::const_iterator it = map->find(key);
-    return it == map->end() ? "<absent>" : it->second.text();
-}
-
-std::vector<Core::AttributeCompositePtr> childrenOf(const Core::AttributeCompositePtr &node) {
-    std::vector<Core::AttributeCompositePtr> children;
-    for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
-         it != node->childrenEnd(); ++it)
-        children.push_back(*it);
-    return children;
-}
+using DiagnosticTreeTest::childrenOf;
+using DiagnosticTreeTest::entryText;
 
 // Each child as "kind name offset size type value" (value only for members).
 std::vector<std::string> dumpOf(const Core::AttributeCompositePtr &node) {

@@ -132,6 +132,22 @@ public:
                              const char *variation, const unsigned char *data, uint64_t size,
                              const Common::shared_ptr<Core::Device> &device);
 
+    // Executes the command through transport and dumps its reply as
+    // structureName (no variation), or appends its command-error record;
+    // true when it succeeded.
+    template <class Command>
+    bool readStructure(Command &command, BMICDevice &transport, const char *structureName,
+                       const Core::AttributeCompositePtr &node,
+                       const Common::shared_ptr<Core::Device> &device) {
+        if (command.execute(transport)) {
+            appendStructureDump(node, structureName, nullptr, command.buffer(),
+                                command.bufferSize(), device);
+            return true;
+        }
+        publishCommandError(command, structureName, node, nullptr);
+        return false;
+    }
+
     // The command-error record of a failed command, appended as parent's last
     // child: ATTR_NAME_STRUCTURE {ATTR_NAME_NAME: structureName, and
     // ATTR_NAME_VARIATION: variation unless null} whose children are

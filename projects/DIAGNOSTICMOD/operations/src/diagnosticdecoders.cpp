@@ -39,22 +39,15 @@ void ReadDeviceDiagnosticInfo::decodePhysicalDriveStatus(
     const Common::shared_ptr<Core::Device> &device) {
     resetMemberBlacklist();
     SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true> command(deviceNumber);
-    if (command.execute(transport))
-        appendStructureDump(node, "PHYSICAL_DRIVE_STATUS", nullptr, command.buffer(),
-                            command.bufferSize(), device);
-    else
-        publishCommandError(command, "PHYSICAL_DRIVE_STATUS", node, nullptr);
+    readStructure(command, transport, "PHYSICAL_DRIVE_STATUS", node, device);
 }
 
 void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
                                                         Core::AttributeCompositePtr node,
                                                         uint8_t box, uint8_t port) {
     SenseControllerCommand<SenseBusParametersTrait> command((uint32_t(box) << 8) | port);
-    if (command.execute(transport))
-        appendStructureDump(node, "SENSE_BUS_PARAMETERS", nullptr, command.buffer(),
-                            command.bufferSize(), Common::shared_ptr<Core::Device>());
-    else
-        publishCommandError(command, "SENSE_BUS_PARAMETERS", node, nullptr);
+    readStructure(command, transport, "SENSE_BUS_PARAMETERS", node,
+                  Common::shared_ptr<Core::Device>());
 }
 
 void ReadDeviceDiagnosticInfo::decodeExtendedDriveData(Core::Device &drive, BMICDevice &transport,
@@ -70,11 +63,7 @@ void ReadDeviceDiagnosticInfo::decodeExtendedDriveData(Core::Device &drive, BMIC
         status.buffer()[DECODER_EXTENDED_DATA_FLAG_OFFSET] != 1)
         return;
     GetExtendedDriveData command(deviceNumber);
-    if (command.execute(transport))
-        appendStructureDump(node, "EXTENDED_DRIVE_DATA", nullptr, command.buffer(),
-                            command.bufferSize(), drive.GetSharedThis());
-    else
-        publishCommandError(command, "EXTENDED_DRIVE_DATA", node, nullptr);
+    readStructure(command, transport, "EXTENDED_DRIVE_DATA", node, drive.GetSharedThis());
 }
 
 void ReadDeviceDiagnosticInfo::decodeSsdWearGauge(Core::Device &, Core::AttributeCompositePtr) {}

@@ -173,11 +173,7 @@ Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::TapeDrive &device)
 
     decodePhysicalDriveStatus(device, node, number, self);
     SensePhysicalDriveCommand<PassThroughSpecialInquiryTrait, false> inquiry(number);
-    if (inquiry.execute(device))
-        appendStructureDump(node, "PASS_THROUGH_SPECIAL_INQUIRY", nullptr, inquiry.buffer(),
-                            inquiry.bufferSize(), self);
-    else
-        publishCommandError(inquiry, "PASS_THROUGH_SPECIAL_INQUIRY", node, nullptr);
+    readStructure(inquiry, device, "PASS_THROUGH_SPECIAL_INQUIRY", node, self);
     if (!isVtxBriskelFamily(controller)) {
         decodeVpdPage80(device, node);
         decodeVpdPage83(device, node);
