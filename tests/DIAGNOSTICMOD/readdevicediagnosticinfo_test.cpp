@@ -21,6 +21,7 @@
 #include "typeproxy.h"
 
 #include "COMMANDMOD/structuretestsupport.h"
+#include "DIAGNOSTICMOD/diagnostictreetestsupport.h"
 #include "STORAGEMOD/schema/schematestsupport.h"
 #include "testutil/freshprocess.h"
 
@@ -42,22 +43,8 @@ using StructureTest::registerTestStructure;
 
 typedef std::vector<unsigned char> DiagBytes;
 
-// The text of one entry of a node's map; "<absent>" when it has none.
-std::string entryText(const Core::AttributeCompositePtr &node, const char *key) {
-    const Core::AttributeMap *map = node->second.get<Core::AttributeMap>();
-    if (map == nullptr)
-        return "<no map>";
-    Core::AttributeMap::const_iterator it = map->find(key);
-    return it == map->end() ? "<absent>" : it->second.text();
-}
-
-std::vector<Core::AttributeCompositePtr> childrenOf(const Core::AttributeCompositePtr &node) {
-    std::vector<Core::AttributeCompositePtr> children;
-    for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
-         it != node->childrenEnd(); ++it)
-        children.push_back(*it);
-    return children;
-}
+using DiagnosticTreeTest::childrenOf;
+using DiagnosticTreeTest::entryText;
 
 // Each child as "kind name offset size type value" (value only for members).
 std::vector<std::string> dumpOf(const Core::AttributeCompositePtr &node) {
@@ -91,29 +78,33 @@ Core::AttributeCompositePtr publishedNode(Core::OperationReturn &result) {
 // --- devices of every visited class -----------------------------------------------------
 
 template <class X> X *newVisited();
-template <> Schema::ArrayController *newVisited() {
+template <> inline Schema::ArrayController *newVisited() {
     return new Schema::ArrayController("address-1", 32, 128, "1");
 }
-template <> Schema::ExternalArrayController *newVisited() {
+template <> inline Schema::ExternalArrayController *newVisited() {
     return new Schema::ExternalArrayController("external");
 }
-template <> Schema::DriveCage *newVisited() {
+template <> inline Schema::DriveCage *newVisited() {
     return new Schema::DriveCage(2, 0, "1I", SchemaTest::physicalMap({}));
 }
-template <> Schema::Expander *newVisited() { return new Schema::Expander("expander"); }
-template <> Schema::HostBusAdapter *newVisited() { return new Schema::HostBusAdapter("hba"); }
-template <> Schema::LogicalDrive *newVisited() { return new Schema::LogicalDrive(3, "logical"); }
-template <> Schema::PhysicalDrive *newVisited() {
+template <> inline Schema::Expander *newVisited() { return new Schema::Expander("expander"); }
+template <> inline Schema::HostBusAdapter *newVisited() {
+    return new Schema::HostBusAdapter("hba");
+}
+template <> inline Schema::LogicalDrive *newVisited() {
+    return new Schema::LogicalDrive(3, "logical");
+}
+template <> inline Schema::PhysicalDrive *newVisited() {
     return new Schema::PhysicalDrive("physical", 5, 0);
 }
-template <> Schema::NonZentaArrayPhysicalDrive *newVisited() {
+template <> inline Schema::NonZentaArrayPhysicalDrive *newVisited() {
     return new Schema::NonZentaArrayPhysicalDrive("disk", "");
 }
-template <> Schema::SEP *newVisited() { return new Schema::SEP("sep", 1, "500000E0"); }
-template <> Schema::StorageEnclosure *newVisited() {
+template <> inline Schema::SEP *newVisited() { return new Schema::SEP("sep", 1, "500000E0"); }
+template <> inline Schema::StorageEnclosure *newVisited() {
     return new Schema::StorageEnclosure(2, "SN", "ENC01");
 }
-template <> Schema::TapeDrive *newVisited() { return new Schema::TapeDrive("tape", 4); }
+template <> inline Schema::TapeDrive *newVisited() { return new Schema::TapeDrive("tape", 4); }
 
 struct VisitRow {
     const char *className;

@@ -59,6 +59,25 @@ const std::string SEC_CAGE = ST::DriveCage::ATTR_VALUE_TYPE_DRIVE_CAGE;
 
 const char *const SEC_FAILURE = Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_FAILURE;
 
+// The properties of an adapter's information in the report, each with the
+// attribute it shows (null: always shown).
+struct SectionAdapterRow {
+    const char *label;
+    const char *attribute;
+};
+const SectionAdapterRow SECTION_ADAPTER_INFO[] = {
+    {"Marketing Name", "ATTR_NAME_MARKETING_NAME"},
+    {"Adapter Type", nullptr},
+    {"Serial Number", "ATTR_NAME_SERIAL_NUMBER"},
+    {"Firmware Version", "ATTR_NAME_FIRMWARE_VERSION"},
+    {"Option ROM Version", "ATTR_NAME_OPTION_ROM_VERSION"},
+    {"PCI Bus", "ATTR_NAME_PCI_BUS"},
+    {"PCI Device", "ATTR_NAME_PCI_DEVICE"},
+    {"PCI Function", "ATTR_NAME_PCI_FUNCTION"},
+    {"PCI Subsystem ID", "ATTR_NAME_SUBSYSTEM_ID"},
+    {"IDE Channel", "ATTR_NAME_DEVICE_IDE_CHANNEL"},
+};
+
 std::string sectionRan(const std::string &operation, const std::string &id) {
     return operation + "@" + id;
 }
@@ -675,13 +694,22 @@ TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANo
                     // The failed controller's one status message.
                     if (type == SEC_FAC)
                         outline->push_back("    Message[" + node.substr(7, node.size() - 8) + "]");
+                    // An adapter's information, one property per attribute
+                    // it publishes (its kind always).
+                    if (outline == &whole && type == SEC_HBA) {
+                        outline->push_back("  MetaStructure[Host Bus Adapter Info]");
+                        for (const SectionAdapterRow &row : SECTION_ADAPTER_INFO)
+                            if (row.attribute == nullptr || (*it)->hasAttribute(row.attribute))
+                                outline->push_back(std::string("    MetaProperty[") + row.label +
+                                                   "]");
+                    }
                 }
         }
         ASSERT_FALSE(failed.isNull());
         const std::string id =
             failed->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
         ASSERT_FALSE(id.empty());
-        ASSERT_EQ(11u, whole.size()) << "five top-level devices";
+        ASSERT_LT(11u, whole.size()) << "five top-level devices, the adapters' information";
         ASSERT_EQ(7u, ssdOnly.size()) << "three controllers";
         EXPECT_EQ("Device[" + id + "]", whole.front()) << "the failed controller comes first";
 

@@ -374,21 +374,42 @@ struct WholeValue {
 // attributes are all in the XML; the HTML shows its id and marketing name
 // (deviceType and isEmbedded only choose an icon), and the plain text only a
 // top-level controller's marketing name ("Report for ...").
+// A dumped structure and its members show their label and value; their
+// byte sizes, offsets and member types are in the XML only. The SSD data
+// file holds the members of the sections its page reads, under a key of
+// their own in place of the section's name.
+const char *const WHOLE_JSON_SECTIONS[] = {"SSD Wear Gauge", "Physical Drive Status",
+                                           "Physical Drive Info", "Identify Controller"};
+
+bool wholeJsonSection(const std::string &id) {
+    for (const char *section : WHOLE_JSON_SECTIONS)
+        if (id == section)
+            return true;
+    return false;
+}
+
 void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &node, unsigned depth,
-                        std::vector<WholeValue> &values) {
+                        std::vector<WholeValue> &values, bool inJsonSection = true) {
     const bool device = node->GetName() == "Device";
     // The plain text names a status message's device, not its id.
     const bool message = node->GetName() == "Message";
+    const bool structure = node->GetName() == "MetaStructure";
+    const bool dumped = structure || node->GetName().compare(0, 12, "MetaProperty") == 0;
     for (const auto &attribute : node->m_attributes) {
         if (attribute.second.empty())
             continue;
         const bool named = attribute.first == "marketingName";
         const bool id = attribute.first == "id";
-        values.push_back({attribute.second, (!device && !(message && id)) || (named && depth == 1),
-                          !device || named || id, !message});
+        const bool layout = dumped && (attribute.first == "size" || attribute.first == "type" ||
+                                       attribute.first == "offset");
+        values.push_back(
+            {attribute.second, !layout && ((!device && !(message && id)) || (named && depth == 1)),
+             !layout && (!device || named || id), !message && !structure && inJsonSection});
     }
+    const bool childrenInJson =
+        inJsonSection && (!structure || wholeJsonSection(node->GetAttribute("id")));
     for (auto it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it)
-        wholeCollectValues(*it, depth + 1, values);
+        wholeCollectValues(*it, depth + 1, values, childrenInJson);
 }
 
 std::string wholeEscaped(const std::string &value, const std::string &quote) {

@@ -302,6 +302,34 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults);
 
+// The statistics every drive keeps, since the factory (period 0) and since
+// the last reset (period 1), and its serial error log with no entry yet;
+// each read is answered for the drive's own number.
+void demoDriveStatistics(Sim::SimArrayController &c, unsigned drives) {
+    using Sim::Bmic::putLe;
+    using Sim::Bmic::putText;
+    for (unsigned n = 0; n < drives; ++n) {
+        const uint32_t parameter = uint32_t(n & 0xFF) << 24;
+        const uint16_t driveIndex = uint16_t((n >> 8) << 8);
+        for (uint32_t period = 0; period < 2; ++period) {
+            Sim::Bytes statistics(512, 0);
+            putText(statistics, 0, "ZD" + std::to_string(1000 + n), 20);
+            putText(statistics, 20, "1.20", 8);
+            // A text field as drives fill it: control bytes, then NULs.
+            putText(statistics, 28, std::string("R1\x01\x1b\x7f"), 40);
+            putLe(statistics, 68, period == 0 ? 43800 : 720, 4);      // hours counted
+            putLe(statistics, 72, period == 0 ? 9000000 : 150000, 8); // sectors read
+            putLe(statistics, 96, period == 0 ? 4000000 : 60000, 8);  // sectors written
+            putLe(statistics, 128, period == 0 ? 212 : 3, 4);         // spin cycles
+            c.setBmicReply(0xA0, parameter | (period << 16) | (2u << 8), driveIndex, statistics);
+        }
+        Sim::Bytes log(1536, 0);
+        log[0] = 40;                // bytes per entry
+        putLe(log, 1288, 43800, 4); // reference time
+        c.setBmicReply(0xA6, parameter, driveIndex, log);
+    }
+}
+
 // The first controller's faults, for the status messages of the report: its
 // logical drive runs in interim recovery, and it has one enclosure whose fan
 // has failed.
@@ -486,6 +514,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     Sim::Bmic::putLe(counters, 96, 19283746, 8);     // sectors written
     c.setBmicReply(0xA0, counters);
     demoSolidStateLogPages(c);
+    demoDriveStatistics(c, drives);
     // The maintenance structure (nothing identifying) and its write, for a
     // caller that blinks drives.
     Sim::Bytes maintenance(512, 0);

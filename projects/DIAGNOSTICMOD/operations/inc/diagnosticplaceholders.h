@@ -43,17 +43,30 @@
 // clang-format off
 #define VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(X) \
     X(ArrayController, ATTR_VALUE_TYPE_ARRAY_CONTROLLER) \
-    X(ExternalArrayController, ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER) \
-    X(DriveCage, ATTR_VALUE_TYPE_DRIVE_CAGE) \
-    X(Expander, ATTR_VALUE_TYPE_EXPANDER) \
-    X(HostBusAdapter, ATTR_VALUE_TYPE_HBA) \
     X(LogicalDrive, ATTR_VALUE_TYPE_LOGICAL_DRIVE) \
-    X(PhysicalDrive, ATTR_VALUE_TYPE_PHYSICAL_DRIVE) \
-    X(NonZentaArrayPhysicalDrive, ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE) \
-    X(SEP, ATTR_VALUE_TYPE_SEP) \
-    X(StorageEnclosure, ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) \
-    X(TapeDrive, ATTR_VALUE_TYPE_TAPE_DRIVE) \
     /* end of the least-form visit list */
+// clang-format on
+
+// The decoders of the device-diagnostic read whose full forms are not
+// written yet: one row each, X(decoder, what its least form does), the
+// decoder a member of Operations::ReadDeviceDiagnosticInfo. DUMP: it sends
+// its command and appends the plain member dump of the reply, or the
+// command's error record, with no bit or value explained; NOTHING: it
+// sends nothing and appends nothing. When a decoder is written in full its
+// row is deleted here; rows end as those above, and the tests walk the list
+// (tests/DIAGNOSTICMOD/diagnosticdecoders_test.cpp).
+// clang-format off
+#define VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS(X) \
+    X(decodePhysicalDriveStatus, DUMP) \
+    X(decodeSenseBusParameters, DUMP) \
+    X(decodeExtendedDriveData, DUMP) \
+    X(decodeSsdWearGauge, NOTHING) \
+    X(decodeModeSense10, NOTHING) \
+    X(decodeVpdPage80, NOTHING) \
+    X(decodeVpdPage83, NOTHING) \
+    X(decodeSubcomponentVersions, NOTHING) \
+    X(decodeSubcomponentVersions2, NOTHING) \
+    /* end of the least-form decoder list */
 // clang-format on
 
 namespace Operations {

@@ -3,12 +3,14 @@
 
 #include "attributecomposite.h"
 #include "attributevalue.h"
+#include "commandstatus.h"
 #include "device.h"
 #include "deviceoperation.h"
 #include "filter.h"
 #include "operationreturn.h"
 #include "schemavisitors.h"
 #include "sharedptr.h"
+#include "transport.h"
 #include "vector.h"
 
 #include <cstddef>
@@ -153,6 +155,109 @@ public:
                                                 Core::AttributeCompositePtr parent);
     void decodeFeaturePageE8ManufacturingData(const unsigned char *reply, size_t size,
                                               Core::AttributeCompositePtr parent);
+
+    // A new ATTR_NAME_STRUCTURE node {ATTR_NAME_NAME: structureName, and
+    // ATTR_NAME_VARIATION: variation unless null}, appended to parent.
+    static Core::AttributeCompositePtr
+    appendStructureNode(const Core::AttributeCompositePtr &parent, const char *structureName,
+                        const char *variation);
+    // appendStructureNode, then decodeStructure of the size bytes at data
+    // into the new node.
+    void appendStructureDump(const Core::AttributeCompositePtr &parent, const char *structureName,
+                             const char *variation, const unsigned char *data, uint64_t size,
+                             const Common::shared_ptr<Core::Device> &device);
+
+    // Executes the command through transport and dumps its reply as
+    // structureName (no variation), or appends its command-error record;
+    // true when it succeeded.
+    template <class Command>
+    bool readStructure(Command &command, BMICDevice &transport, const char *structureName,
+                       const Core::AttributeCompositePtr &node,
+                       const Common::shared_ptr<Core::Device> &device) {
+        if (command.execute(transport)) {
+            appendStructureDump(node, structureName, nullptr, command.buffer(),
+                                command.bufferSize(), device);
+            return true;
+        }
+        publishCommandError(command, structureName, node, nullptr);
+        return false;
+    }
+
+    // The command-error record of a failed command, appended as parent's last
+    // child: ATTR_NAME_STRUCTURE {ATTR_NAME_NAME: structureName, and
+    // ATTR_NAME_VARIATION: variation unless null} whose children are
+    // ATTR_NAME_ERROR nodes {NAME, TYPE, VALUE}: "i32LowLevelStatus" (INT32)
+    // alone when the low-level status is not 0, else "wCommandStatus" (WORD),
+    // "bScsiStatus", "bSenseKey", "bASC" and "bASCQ" (BYTE), zeros included.
+    // Only the command's status is read. Callers write a record only for a
+    // command that was sent and failed, never for one left unsent.
+    template <class Command>
+    static void publishCommandError(Command &command, const char *structureName,
+                                    Core::AttributeCompositePtr parent, const char *variation) {
+        appendCommandErrorRecord(static_cast<const SCSIStatus &>(command), structureName, parent,
+                                 variation);
+    }
+    static void appendCommandErrorRecord(const SCSIStatus &status, const char *structureName,
+                                         const Core::AttributeCompositePtr &parent,
+                                         const char *variation);
+
+    // Association maps of nodes that stand for a device.
+    // {ATTR_NAME_DEVICE_NUMBER: number} (unsigned 16-bit).
+    static Core::AttributeMap makeDeviceNumberAssociation(const uint16_t &deviceNumber);
+    // {ATTR_NAME_DEVICE_NUMBER: mapDriveIndexByDrivesPerPort(index, device)}.
+    static Core::AttributeMap
+    makePhysicalDriveIndexAssociation(const uint16_t &index,
+                                      Common::shared_ptr<Core::Device> device);
+    // {ATTR_NAME_TYPE: "ATTR_VALUE_TYPE_LOGICAL_DRIVE", ATTR_NAME_DRIVE_NUMBER:
+    // number}.
+    static Core::AttributeMap makeLogicalDriveAssociation(const uint16_t &driveNumber);
+    // An index counted at 7 drives per port, recounted at the drives per port
+    // (D) of the first array controller at or below the device's owning
+    // controller: (index / 7) * D + index % 7, cut to 16 bits. Unchanged
+    // without such a controller or without its ATTR_NAME_DRIVES_PER_PORT.
+    static uint16_t mapDriveIndexByDrivesPerPort(const uint16_t &index,
+                                                 Common::shared_ptr<Core::Device> device);
+
+    // Attribute-built structures: one ATTR_NAME_MEMBER {TYPE "char []", SIZE
+    // (the text's bytes), NAME, VALUE} appended to the structure node; the
+    // second appends it only when the device has the attribute, read as text.
+    static void addTextMember(const Core::AttributeCompositePtr &structure, const char *memberName,
+                              const std::string &text);
+    static void addAttributeMember(const Core::AttributeCompositePtr &structure,
+                                   Core::Device &device, const char *attributeName,
+                                   const char *memberName);
+
+    // Whether the drive's ATTR_NAME_INTERFACE is one of the six SSD values
+    // (SAS, SATA or NVMe SSD, each also with 4K blocks).
+    static bool hasSsdInterface(const Core::Device &drive);
+    // Whether the controller is of the VTX_BRISKEL firmware family; a
+    // missing controller or family is of none.
+    static bool isVtxBriskelFamily(const Common::shared_ptr<Core::Device> &controller);
+
+    // The decoders the visits call (least forms: see
+    // VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS in diagnosticplaceholders.h).
+    // The drive status (0x15) of the device number through transport, dumped
+    // as "PHYSICAL_DRIVE_STATUS" under the member blacklist of device, or
+    // its command-error record; the blacklist is started anew first.
+    void decodePhysicalDriveStatus(BMICDevice &transport, Core::AttributeCompositePtr node,
+                                   uint16_t deviceNumber,
+                                   const Common::shared_ptr<Core::Device> &device);
+    // The bus parameters (0x65, parameter (box << 8) | port) dumped as
+    // "SENSE_BUS_PARAMETERS", or its command-error record.
+    void decodeSenseBusParameters(BMICDevice &transport, Core::AttributeCompositePtr node,
+                                  uint8_t box, uint8_t port);
+    // Only below an owning array controller with
+    // ATTR_NAME_EXTENDED_DRIVE_DATA_SUPPORTED true: the drive status (0x15)
+    // and, when it succeeded with byte 2608 set to 1, the extended drive
+    // data (0x84) dumped as "EXTENDED_DRIVE_DATA", or that command's record.
+    void decodeExtendedDriveData(Core::Device &drive, BMICDevice &transport,
+                                 Core::AttributeCompositePtr node, uint16_t deviceNumber);
+    static void decodeSsdWearGauge(Core::Device &drive, Core::AttributeCompositePtr node);
+    static void decodeModeSense10(SCSIDevice &transport, Core::AttributeCompositePtr node);
+    static void decodeVpdPage80(SCSIDevice &transport, Core::AttributeCompositePtr node);
+    static void decodeVpdPage83(SCSIDevice &transport, Core::AttributeCompositePtr node);
+    void decodeSubcomponentVersions(SCSIDevice *transport, Core::AttributeCompositePtr node);
+    void decodeSubcomponentVersions2(SCSIDevice *transport, Core::AttributeCompositePtr node);
 
 private:
     void decodeStructureAt(const char *structureName, const unsigned char *data, uint64_t available,

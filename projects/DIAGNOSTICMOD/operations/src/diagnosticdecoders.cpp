@@ -1,0 +1,83 @@
+#include "readdevicediagnosticinfo.h"
+
+#include "controllerinfocmds.h"
+#include "drivecmds.h"
+#include "enclosureversionmodels.h"
+#include "owningdevice.h"
+
+namespace {
+
+// Whether the controller offers extended drive data: no identifier of the
+// storage model names it yet, so its text is spelt here.
+const char *const DECODER_EXTENDED_DRIVE_DATA_SUPPORTED = "ATTR_NAME_EXTENDED_DRIVE_DATA_SUPPORTED";
+// The drive-status byte that tells the drive keeps extended data.
+const uint32_t DECODER_EXTENDED_DATA_FLAG_OFFSET = 2608;
+
+} // namespace
+
+namespace Operations {
+
+EnclosureVersionModels &enclosureVersionModels() {
+    static EnclosureVersionModels models;
+    return models;
+}
+
+EnclosureVersionReader enclosureVersionReaderFor(const std::string &productId) {
+    if (productId.empty())
+        return ENCLOSURE_VERSIONS_NONE;
+    const EnclosureVersionModels &models = enclosureVersionModels();
+    for (const std::string &model : models.readBufferModels)
+        if (model == productId)
+            return ENCLOSURE_VERSIONS_READ_BUFFER;
+    if (models.diagnosticPageModel == productId)
+        return ENCLOSURE_VERSIONS_DIAGNOSTIC_PAGES;
+    return ENCLOSURE_VERSIONS_NONE;
+}
+
+void ReadDeviceDiagnosticInfo::decodePhysicalDriveStatus(
+    BMICDevice &transport, Core::AttributeCompositePtr node, uint16_t deviceNumber,
+    const Common::shared_ptr<Core::Device> &device) {
+    resetMemberBlacklist();
+    SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true> command(deviceNumber);
+    readStructure(command, transport, "PHYSICAL_DRIVE_STATUS", node, device);
+}
+
+void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
+                                                        Core::AttributeCompositePtr node,
+                                                        uint8_t box, uint8_t port) {
+    SenseControllerCommand<SenseBusParametersTrait> command((uint32_t(box) << 8) | port);
+    readStructure(command, transport, "SENSE_BUS_PARAMETERS", node,
+                  Common::shared_ptr<Core::Device>());
+}
+
+void ReadDeviceDiagnosticInfo::decodeExtendedDriveData(Core::Device &drive, BMICDevice &transport,
+                                                       Core::AttributeCompositePtr node,
+                                                       uint16_t deviceNumber) {
+    Common::shared_ptr<Core::Device> controller = findOwningArrayController(drive.GetSharedThis());
+    if (controller.isNull() || !controller->isAttributeTrue(DECODER_EXTENDED_DRIVE_DATA_SUPPORTED))
+        return;
+    SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true> status(deviceNumber);
+    // Without the drive status the data is never asked for, so no record
+    // stands for it either.
+    if (!status.execute(transport) || status.bufferSize() <= DECODER_EXTENDED_DATA_FLAG_OFFSET ||
+        status.buffer()[DECODER_EXTENDED_DATA_FLAG_OFFSET] != 1)
+        return;
+    GetExtendedDriveData command(deviceNumber);
+    readStructure(command, transport, "EXTENDED_DRIVE_DATA", node, drive.GetSharedThis());
+}
+
+void ReadDeviceDiagnosticInfo::decodeSsdWearGauge(Core::Device &, Core::AttributeCompositePtr) {}
+
+void ReadDeviceDiagnosticInfo::decodeModeSense10(SCSIDevice &, Core::AttributeCompositePtr) {}
+
+void ReadDeviceDiagnosticInfo::decodeVpdPage80(SCSIDevice &, Core::AttributeCompositePtr) {}
+
+void ReadDeviceDiagnosticInfo::decodeVpdPage83(SCSIDevice &, Core::AttributeCompositePtr) {}
+
+void ReadDeviceDiagnosticInfo::decodeSubcomponentVersions(SCSIDevice *,
+                                                          Core::AttributeCompositePtr) {}
+
+void ReadDeviceDiagnosticInfo::decodeSubcomponentVersions2(SCSIDevice *,
+                                                           Core::AttributeCompositePtr) {}
+
+} // namespace Operations
