@@ -828,13 +828,13 @@ TEST(FeaturePageDecoders, Page8DecodesSubpageTwoOnlyAfterSubpageOne) {
 
 namespace {
 
-struct DecoderRow {
+struct FeaturePageDecoderRow {
     const char *nodeName;
     PageDecoder decoder;
 };
 
 // The decoders in the order the dispatcher calls them.
-const DecoderRow DECODERS_IN_ORDER[] = {
+const FeaturePageDecoderRow DECODERS_IN_ORDER[] = {
     {"SENSE_FEATURE_PAGE_7_ENCRYPTION_SUB_PAGE_1",
      &ReadDeviceDiagnosticInfo::decodeFeaturePage71Encryption},
     {"SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1", &ReadDeviceDiagnosticInfo::decodeFeaturePage8IO},
@@ -894,7 +894,7 @@ FeatureReply everyPageBut(uint8_t leaveOutPage, uint8_t leaveOutSubPage) {
 std::vector<std::string> nodeNamesAfterAllDecoders(const PageBytes &reply) {
     ReadDeviceDiagnosticInfo operation;
     Core::AttributeCompositePtr parent(new Core::AttributeComposite());
-    for (const DecoderRow &row : DECODERS_IN_ORDER)
+    for (const FeaturePageDecoderRow &row : DECODERS_IN_ORDER)
         (operation.*row.decoder)(reply.data(), reply.size(), parent);
     std::vector<std::string> names;
     for (const Core::AttributeCompositePtr &node : nodesUnder(parent))
@@ -910,7 +910,7 @@ std::vector<std::string> nodeNamesAfterAllDecoders(const PageBytes &reply) {
 TEST(FeaturePageDecoders, AnAbsentPageLeavesTheOthersInTheirOrder) {
     registerControllerStructures(false);
     std::vector<std::string> all;
-    for (const DecoderRow &row : DECODERS_IN_ORDER) {
+    for (const FeaturePageDecoderRow &row : DECODERS_IN_ORDER) {
         all.push_back(row.nodeName);
         if (std::string(row.nodeName) == "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1")
             all.push_back("SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_2");
@@ -1080,7 +1080,7 @@ TEST(FeaturePageDecoders, ReadNothingOutsideTheReply) {
         std::copy(row.reply.begin(), row.reply.end(), held.get());
         ReadDeviceDiagnosticInfo operation;
         Core::AttributeCompositePtr parent(new Core::AttributeComposite());
-        for (const DecoderRow &decoder : DECODERS_IN_ORDER)
+        for (const FeaturePageDecoderRow &decoder : DECODERS_IN_ORDER)
             (operation.*decoder.decoder)(held.get(), 512, parent);
         const std::vector<Core::AttributeCompositePtr> nodes = nodesUnder(parent);
         ASSERT_EQ(row.nodes, nodes.size());
