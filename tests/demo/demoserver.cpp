@@ -318,9 +318,9 @@ void demoDriveStatistics(Sim::SimArrayController &c, unsigned drives) {
             // A text field as drives fill it: control bytes, then NULs.
             putText(statistics, 28, std::string("R1\x01\x1b\x7f"), 40);
             putLe(statistics, 68, (period == 0 ? 43800u : 720u) * 60u, 4); // service minutes
-            putLe(statistics, 72, period == 0 ? 9000000 : 150000, 8); // sectors read
-            putLe(statistics, 96, period == 0 ? 4000000 : 60000, 8);  // sectors written
-            putLe(statistics, 128, period == 0 ? 212 : 3, 4);         // spin cycles
+            putLe(statistics, 72, period == 0 ? 9000000 : 150000, 8);      // sectors read
+            putLe(statistics, 96, period == 0 ? 4000000 : 60000, 8);       // sectors written
+            putLe(statistics, 128, period == 0 ? 212 : 3, 4);              // spin cycles
             c.setBmicReply(0xA0, parameter | (period << 16) | (2u << 8), driveIndex, statistics);
         }
         Sim::Bytes log(1536, 0);
