@@ -601,3 +601,66 @@ TEST(LowFeaturePageDecoders, AnEntryAtTheReplyEndIsReadInsideIt) {
         }
     }
 }
+
+// The 32-bit level bitmap keeps its bit numbers as u8, known and unknown
+// alike; bit values are int, meanings pairs holding std::string, the
+// unknown-bit status and the renamed node's name C strings.
+TEST(LowFeaturePageDecoders, RaidLevelEntriesHoldTheirValuesInTheirOwnTypes) {
+    registerControllerStructures(false);
+    const PageBytes reply = FeatureReply()
+                                .page(0x2, 1, {0, 0, 0, 0, 0x01, 0x00, 0x00, 0x80})
+                                .page(0x1, 1, {0x00})
+                                .bytes();
+    ReadDeviceDiagnosticInfo operation;
+    Core::AttributeCompositePtr parent(new Core::AttributeComposite());
+    operation.decodeFeaturePage11Cache(reply.data(), reply.size(), parent);
+    operation.decodeFeaturePage21RAID(reply.data(), reply.size(), parent);
+    const std::vector<Core::AttributeCompositePtr> nodes = nodesUnder(parent);
+    ASSERT_EQ(2u, nodes.size());
+    const Core::AttributeValue *name = valueOf(nodes[0], PageTreeKeys::ATTR_NAME_NAME);
+    ASSERT_NE(nullptr, name);
+    ASSERT_NE(nullptr, name->get<const char *>());
+    EXPECT_STREQ("SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_1", *name->get<const char *>());
+
+    const std::vector<Core::AttributeCompositePtr> bits =
+        nodesUnder(ReadDeviceDiagnosticInfo::findMember(nodes[1], "dwRAIDLevelSupportBitmap"));
+    ASSERT_EQ(12u, bits.size());
+    struct Row {
+        size_t index;
+        unsigned char number;
+        int bitValue;
+        const char *meaning;
+        const char *status;
+    };
+    const Row rows[] = {
+        {0, 0, 1, "ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_0_SUPPORTED", nullptr},
+        {9, 9, 0, "ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_10_NOT_SUPPORTED", nullptr},
+        {11, 31, 1, "ATTR_VALUE_FLAG_UNKNOWN", "ATTR_VALUE_STATUS_UNKNOWN_BIT_SET"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.index);
+        const Core::AttributeCompositePtr &bit = bits[row.index];
+        const Core::AttributeValue *number = valueOf(bit, PageTreeKeys::ATTR_NAME_VALUE);
+        ASSERT_NE(nullptr, number);
+        ASSERT_NE(nullptr, number->get<unsigned char>());
+        EXPECT_EQ(row.number, *number->get<unsigned char>());
+        const Core::AttributeValue *bitValue = valueOf(bit, PageTreeKeys::ATTR_NAME_BIT_VALUE);
+        ASSERT_NE(nullptr, bitValue);
+        ASSERT_NE(nullptr, bitValue->get<int>());
+        EXPECT_EQ(row.bitValue, *bitValue->get<int>());
+        const Core::AttributeValue *meta = valueOf(bit, PageTreeKeys::ATTR_NAME_META_VALUE);
+        ASSERT_NE(nullptr, meta);
+        const Core::AttributePair *pair = meta->get<Core::AttributePair>();
+        ASSERT_NE(nullptr, pair);
+        ASSERT_NE(nullptr, pair->second.get<std::string>());
+        EXPECT_EQ(row.meaning, *pair->second.get<std::string>());
+        const Core::AttributeValue *status = valueOf(bit, PageTreeKeys::ATTR_NAME_STATUS);
+        if (row.status == nullptr) {
+            EXPECT_EQ(nullptr, status);
+        } else {
+            ASSERT_NE(nullptr, status);
+            ASSERT_NE(nullptr, status->get<const char *>());
+            EXPECT_STREQ(row.status, *status->get<const char *>());
+        }
+    }
+}
