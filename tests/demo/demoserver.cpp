@@ -280,14 +280,24 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
 
     Sim::Bytes raid(8, 0);
     putLe(raid, 4, 1u << 3, 4); // RAID 5
+    Sim::Bytes luCache(20, 0);
+    luCache[0] = 0x23;  // SSD caching of RAID 0 and 1/10
+    luCache[19] = 0x02; // 128 KB cache lines
     Sim::Bytes protocols(18, 0);
     protocols[0] = 0x07; // autodetect, UBM and SGPIO on the first connector
     protocols[1] = 0x01; // autodetect on the second
     c.setBmicReply(0x61, Sim::Bmic::featurePagesReply({
                              {0x1, 0x1, {0x0C}},
+                             {0x1, 0x2, luCache},
                              {0x2, 0x1, raid},
+                             {0x3, 0x1, {0x01}},
                              {0x4, 0x1, {0x22, 0x00}},
                              {0x4, 0x2, {0x01, 0x01, 0x00}},
+                             // dual domain, zoning, SAS features; PHY rate
+                             // change; 6 and 12 Gb/s
+                             {0x5, 0x1, {0x23, 0x02, 0x0C, 0x0C}},
+                             // queuing, wear gauge, big drives; extended data
+                             {0x6, 0x1, {0x0B, 0x80, 0x00}},
                              {0x7, 0x1, {0x01}},
                              {0x8, 0x1, {0x02}},
                              {0x8, 0x2, {0x0F, 0x0F, 0x07, 0x07, 0, 1, 0, 1, 0, 1}},
