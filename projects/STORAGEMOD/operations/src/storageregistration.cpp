@@ -34,6 +34,7 @@
 #include "discovertapedrive.h"
 #include "discovertasks.h"
 #include "readarraycontrollerinfo.h"
+#include "readarrayinfo.h"
 #include "readbmiccommand.h"
 #include "readextendedinfo.h"
 #include "readlogicaldriveinfo.h"
