@@ -405,3 +405,152 @@ TEST_F(ReadArrayInfoTest, AFailedLogicalDriveCommandIsTheResultAndKeepsTheStatus
     EXPECT_EQ("ATTR_VALUE_ARRAY_ON_BOOT_CONNECTOR_FALSE",
               ariText(array, "ATTR_NAME_ARRAY_ON_BOOT_CONNECTOR"));
 }
+
+// --- the array type (bottom-up) ----------------------------------------------------
+
+namespace {
+
+const char *const ARI_DATA = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_DATA";
+const char *const ARI_CACHE = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_CACHE";
+const char *const ARI_PRIMARY = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_PRIMARY";
+const char *const ARI_BACKUP = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_BACKUP";
+const char *const ARI_ORPHAN = "ATTR_VALUE_LOGICAL_DRIVE_TYPE_SPLIT_MIRROR_SET_BACKUP_ORPHAN";
+
+class ReadArrayTypeTest : public ReadArrayInfoTest {
+protected:
+    // The array's logical drives with the types given (empty: no type).
+    void addTypedDrives(const std::vector<std::string> &types) {
+        uint16_t number = 0;
+        for (const std::string &type : types) {
+            Core::DevicePtr drive(new Schema::LogicalDrive(number++, "/dev/sdzz"));
+            arrayDevice->AddDevice(drive);
+            if (!type.empty())
+                SchemaTest::setText(*drive, "ATTR_NAME_LOGICAL_DRIVE_TYPE", type);
+            drives.push_back(drive);
+        }
+    }
+
+    // A second array of the controller with count logical drives, the first
+    // of which is the split mirror partner of the first drive of the array.
+    void addPartnerArray(unsigned count) {
+        SchemaTest::setText(*drives.front(), "ATTR_NAME_SIGNATURE", "11111111");
+        SchemaTest::setText(*drives.front(), "ATTR_NAME_SIGNATURE_OTHER", "22222222");
+        SchemaTest::ArrayFields fields;
+        fields.number = 1;
+        fields.data = SchemaTest::physicalMap({7});
+        const Common::shared_ptr<Schema::Array> other = SchemaTest::makeArray(fields);
+        controllerDevice->AddDevice(other);
+        for (unsigned i = 0; i < count; ++i) {
+            Core::DevicePtr drive(new Schema::LogicalDrive(uint16_t(10 + i), "/dev/sdzz"));
+            other->AddDevice(drive);
+            if (i == 0)
+                SchemaTest::setText(*drive, "ATTR_NAME_SIGNATURE", "22222222");
+        }
+    }
+
+    std::vector<Core::DevicePtr> drives;
+};
+
+} // namespace
+
+TEST_F(ReadArrayTypeTest, TheTypeFollowsTheLogicalDrivesAndABrokenSplitMirrorIsRelabelled) {
+    const struct {
+        const char *name;
+        std::vector<std::string> types;
+        const char *preset; // the array's type before, null: none
+        int partnerDrives;  // logical drives of the partner's array; -1: no partner
+        const char *expected;
+        const char *relabelled; // every logical drive's type after; null: as before
+    } rows[] = {
+        {"data", {ARI_DATA}, nullptr, -1, "ATTR_VALUE_ARRAY_TYPE_DATA", nullptr},
+        {"cache", {ARI_CACHE}, nullptr, -1, "ATTR_VALUE_ARRAY_TYPE_CACHE", nullptr},
+        {"primary without partner",
+         {ARI_PRIMARY},
+         nullptr,
+         -1,
+         "ATTR_VALUE_ARRAY_TYPE_DATA",
+         ARI_DATA},
+        {"backup without partner",
+         {ARI_BACKUP},
+         nullptr,
+         -1,
+         "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP_ORPHAN",
+         ARI_ORPHAN},
+        {"data then primary",
+         {ARI_DATA, ARI_PRIMARY},
+         nullptr,
+         -1,
+         "ATTR_VALUE_ARRAY_TYPE_DATA",
+         ARI_DATA},
+        {"primary then data, partner matches",
+         {ARI_PRIMARY, ARI_DATA},
+         nullptr,
+         2,
+         "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_PRIMARY",
+         nullptr},
+        {"three primaries, partner of three",
+         {ARI_PRIMARY, ARI_PRIMARY, ARI_PRIMARY},
+         nullptr,
+         3,
+         "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_PRIMARY",
+         nullptr},
+        {"three primaries, partner of two",
+         {ARI_PRIMARY, ARI_PRIMARY, ARI_PRIMARY},
+         nullptr,
+         2,
+         "ATTR_VALUE_ARRAY_TYPE_DATA",
+         ARI_DATA},
+        {"backup then primary, partner matches",
+         {ARI_BACKUP, ARI_PRIMARY},
+         nullptr,
+         2,
+         "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP",
+         nullptr},
+        {"backup then orphan",
+         {ARI_BACKUP, ARI_ORPHAN},
+         nullptr,
+         -1,
+         "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP_ORPHAN",
+         nullptr},
+        {"untyped drive ends the walk",
+         {"", ARI_PRIMARY},
+         nullptr,
+         -1,
+         "ATTR_VALUE_ARRAY_TYPE_DATA",
+         nullptr},
+        {"cache array stays",
+         {ARI_PRIMARY},
+         "ATTR_VALUE_ARRAY_TYPE_CACHE",
+         -1,
+         "ATTR_VALUE_ARRAY_TYPE_CACHE",
+         nullptr},
+        {"an earlier type is replaced",
+         {ARI_DATA},
+         "ATTR_VALUE_ARRAY_TYPE_SPLIT_MIRROR_SET_BACKUP",
+         -1,
+         "ATTR_VALUE_ARRAY_TYPE_DATA",
+         nullptr},
+    };
+    for (const auto &row : rows) {
+        Schema::Array &array = newArray({0, 1}, {0});
+        drives.clear();
+        addTypedDrives(row.types);
+        if (row.partnerDrives >= 0)
+            addPartnerArray(unsigned(row.partnerDrives));
+        if (row.preset != nullptr)
+            SchemaTest::setText(array, "ATTR_NAME_ARRAY_TYPE", row.preset);
+
+        operation.setContext(Core::OperationContextPtr(
+            new Core::OperationContext(Core::OperationContext::MODE_BOTTOM_UP)));
+        EXPECT_TRUE(operation.visit(array).isSuccess()) << row.name;
+
+        EXPECT_EQ(row.expected, ariText(array, "ATTR_NAME_ARRAY_TYPE")) << row.name;
+        for (size_t i = 0; i < drives.size(); ++i)
+            EXPECT_EQ(row.relabelled != nullptr ? std::string(row.relabelled) : row.types[i],
+                      ariText(*drives[i], "ATTR_NAME_LOGICAL_DRIVE_TYPE"))
+                << row.name << ": drive " << i;
+        // The bottom-up pass sends nothing and leaves the sizes alone.
+        EXPECT_TRUE(ctrl->bmicCommands().empty()) << row.name;
+        EXPECT_FALSE(array.hasAttribute("ATTR_NAME_TOTAL_BLOCKS_PER_PHYSICAL_DRIVE")) << row.name;
+    }
+}
