@@ -36,6 +36,7 @@
 #include "readarraycontrollerinfo.h"
 #include "readarrayinfo.h"
 #include "readbmiccommand.h"
+#include "readexpandrebuildinfo.h"
 #include "readextendedinfo.h"
 #include "readlogicaldriveinfo.h"
 #include "readphysicaldriveinfo.h"
