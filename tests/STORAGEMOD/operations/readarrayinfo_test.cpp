@@ -17,8 +17,6 @@
 
 namespace {
 
-using Sim::Bytes;
-using Sim::Bmic::putLe;
 typedef Operations::ReadArrayInfo ArrayRead;
 
 const uint8_t ARI_IDENTIFY_DRIVE = 0x15;
@@ -35,14 +33,14 @@ struct AriDrive {
     uint8_t failureReason = 0;
     bool erasing = false;
 
-    Bytes bytes() const {
-        Bytes reply(3072, 0);
-        putLe(reply, 2, blockSize, 2);
-        putLe(reply, 4, totalBlocks, 4);
-        putLe(reply, 8, reservedBlocks, 4);
+    Sim::Bytes bytes() const {
+        Sim::Bytes reply(3072, 0);
+        Sim::Bmic::putLe(reply, 2, blockSize, 2);
+        Sim::Bmic::putLe(reply, 4, totalBlocks, 4);
+        Sim::Bmic::putLe(reply, 8, reservedBlocks, 4);
         reply[102] = failureReason;
         reply[103] = good ? 0x01 : 0x00;
-        putLe(reply, 1222, erasing ? 0x10 : 0, 2);
+        Sim::Bmic::putLe(reply, 1222, erasing ? 0x10 : 0, 2);
         reply[1795] = exponent;
         return reply;
     }
@@ -59,7 +57,7 @@ struct AriVolume {
 
 // Identify Physical Drive carries the drive number's low byte in the
 // parameter's top byte and its high byte in the second index byte.
-void ariAnswerIdentify(Sim::SimArrayController &ctrl, uint16_t number, const Bytes &reply) {
+void ariAnswerIdentify(Sim::SimArrayController &ctrl, uint16_t number, const Sim::Bytes &reply) {
     ctrl.setBmicReply(ARI_IDENTIFY_DRIVE, uint32_t(number & 0xFF) << 24, uint16_t(number & 0xFF00),
                       reply);
 }
@@ -93,9 +91,9 @@ protected:
         status.unitStatus = volume.unitStatus;
         ctrl->setBmicReply(ARI_SENSE_STATUS, 0, volume.number, status.bytes());
         Sim::Bmic::LogicalDriveConfig config;
-        Bytes reply = config.bytes();
-        putLe(reply, 66, volume.start, 4);
-        putLe(reply, 78, volume.blocks, 4);
+        Sim::Bytes reply = config.bytes();
+        Sim::Bmic::putLe(reply, 66, volume.start, 4);
+        Sim::Bmic::putLe(reply, 78, volume.blocks, 4);
         reply[88] = volume.exponent;
         ctrl->setBmicReply(ARI_SENSE_CONFIG, 0, volume.number, reply);
     }

@@ -14,9 +14,6 @@
 
 namespace {
 
-using LogicalDriveInfoTest::Bytes;
-using LogicalDriveInfoTest::putLe;
-
 const char *const ERT_PROGRESS[] = {
     "ATTR_NAME_BLOCKS_LEFT_TO_EXPAND",
     "ATTR_NAME_BLOCKS_LEFT_TO_REBUILD",
@@ -36,10 +33,10 @@ struct ErtStatus {
     uint16_t maxPhysical = 128;
     uint16_t extendedAt = 2000;
 
-    Bytes bytes() const {
-        Bytes reply = LogicalDriveInfoTest::statusReply(unitStatus);
-        putLe(reply, 421, left, 4);
-        putLe(reply, 988, bigLeft, 8);
+    Sim::Bytes bytes() const {
+        Sim::Bytes reply = LogicalDriveInfoTest::statusReply(unitStatus);
+        Sim::Bmic::putLe(reply, 421, left, 4);
+        Sim::Bmic::putLe(reply, 988, bigLeft, 8);
         Sim::Bmic::placeMap(reply, {811, 1006}, replacements, maxPhysical, extendedAt);
         return reply;
     }
