@@ -2,6 +2,7 @@
 #include "interfacediagnosticmod.h"
 #include "readdevicediagnosticinfo.h"
 
+#include "DIAGNOSTICMOD/featurepagenodes.h"
 #include "DIAGNOSTICMOD/featurepagetestsupport.h"
 #include "STORAGEMOD/operations/physicaldrivetestsupport.h"
 
@@ -492,38 +493,19 @@ FeatureReply everyLowAndHighPage() {
     return reply;
 }
 
-const std::vector<std::string> EVERY_PAGE_NODE = {
-    "EARLIER",
-    "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_1",
-    "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_2_LU_CACHE",
-    "SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_2_ERASE",
-    "SENSE_FEATURE_PAGE_5_CONNECTIVITY_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_6_DRIVE_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_7_ENCRYPTION_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_2",
-    "SENSE_FEATURE_PAGE_9_POWER_MANAGEMENT_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_A_SOFTWARE_RAID_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_B_BALMERIN_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_C_MISC_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_D_NVME_SUB_PAGE_1",
-    "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_2_PERFORM_DEVICE_MGMT",
-    "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_3_OOB_COMMAND",
-    "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_4_ID_CONTROLLER",
-    "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_5_CONTROLLER_PARAMETERS",
-    "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_6_OFA",
-    "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_7_BP_DISCOVERY_PROTOCOL",
-    "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA_COMMAND",
-};
+// The node the test appends first, then every page's node.
+std::vector<std::string> earlierThenEveryPage() {
+    std::vector<std::string> nodes = {"EARLIER"};
+    const std::vector<std::string> &pages = FeaturePageTestSupport::everyFeaturePageNode();
+    nodes.insert(nodes.end(), pages.begin(), pages.end());
+    return nodes;
+}
 
 } // namespace
 
 // The nodes stand in the decoders' order whatever the reply's order.
 TEST_F(SenseFeaturePageReadTest, PagesStandInTheDecodersOrder) {
-    EXPECT_EQ(EVERY_PAGE_NODE, readPages(everyLowAndHighPage().bytes()));
+    EXPECT_EQ(earlierThenEveryPage(), readPages(everyLowAndHighPage().bytes()));
     // 00 00 0E 00 | 03 01 01 00 81 | 01 01 01 00 1F: 1/1 before 3/1.
     PageBytes two = {0x00, 0x00, 0x0E, 0x00, 0x03, 0x01, 0x01,
                      0x00, 0x81, 0x01, 0x01, 0x01, 0x00, 0x1F};

@@ -1,3 +1,4 @@
+#include "DIAGNOSTICMOD/featurepagenodes.h"
 #include "demo/demoserver.h"
 #include "demo/demotreesupport.h"
 #include "simtest/simmachinetest.h"
@@ -114,30 +115,8 @@ TEST_F(DemoServerTest, TheControllersFeaturePagesHoldEveryDecodedPage) {
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
     TestUtil::inFreshProcess([] {
         typedef Operations::ReadDeviceDiagnosticInfo Info;
-        const std::vector<std::string> expected = {
-            "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_1",
-            "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_2_LU_CACHE",
-            "SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_2_ERASE",
-            "SENSE_FEATURE_PAGE_5_CONNECTIVITY_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_6_DRIVE_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_7_ENCRYPTION_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_2",
-            "SENSE_FEATURE_PAGE_9_POWER_MANAGEMENT_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_A_SOFTWARE_RAID_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_B_BALMERIN_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_C_MISC_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_D_NVME_SUB_PAGE_1",
-            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_2_PERFORM_DEVICE_MGMT",
-            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_3_OOB_COMMAND",
-            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_4_ID_CONTROLLER",
-            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_5_CONTROLLER_PARAMETERS",
-            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_6_OFA",
-            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_7_BP_DISCOVERY_PROTOCOL",
-            "SENSE_FEATURE_PAGE_E_COMMAND_SUB_PAGE_8_MANUFACTURING_DATA_COMMAND"};
+        const std::vector<std::string> &expected =
+            FeaturePageTestSupport::everyFeaturePageNode();
         namespace Tree = Interface::DiagnosticMod::AttributeComposite;
         Core::DevicePtr root = Demo::discoverWholeTree();
         unsigned controllers = 0;
