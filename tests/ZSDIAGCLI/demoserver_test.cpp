@@ -115,8 +115,7 @@ TEST_F(DemoServerTest, TheControllersFeaturePagesHoldEveryDecodedPage) {
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
     TestUtil::inFreshProcess([] {
         typedef Operations::ReadDeviceDiagnosticInfo Info;
-        const std::vector<std::string> &expected =
-            FeaturePageTestSupport::everyFeaturePageNode();
+        const std::vector<std::string> &expected = FeaturePageTestSupport::everyFeaturePageNode();
         namespace Tree = Interface::DiagnosticMod::AttributeComposite;
         Core::DevicePtr root = Demo::discoverWholeTree();
         unsigned controllers = 0;
