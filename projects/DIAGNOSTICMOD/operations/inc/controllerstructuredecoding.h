@@ -17,6 +17,7 @@
 #include "attributevalue.h"
 #include "boundedreader.h"
 #include "device.h"
+#include "readdevicediagnosticinfo.h"
 #include "stringlist.h"
 #include "transport.h"
 
@@ -42,6 +43,26 @@ private:
 // The handle of the device whose facet the transport is; empty when it is
 // no device's or the device has no parent.
 Common::shared_ptr<Core::Device> deviceOfTransport(BMICDevice &transport);
+
+// Executes the sense command through the transport. On success appends to
+// parent the structure node {ATTR_NAME_NAME: name}, dumps the reply into it
+// under the transport's device and answers the node; on failure appends the
+// command's error record and answers an empty handle.
+template <class Command>
+Core::AttributeCompositePtr dumpControllerReply(Operations::ReadDeviceDiagnosticInfo &operation,
+                                                Command &command, BMICDevice &transport,
+                                                const char *name,
+                                                const Core::AttributeCompositePtr &parent) {
+    if (!command.execute(transport)) {
+        Operations::ReadDeviceDiagnosticInfo::publishCommandError(command, name, parent, nullptr);
+        return Core::AttributeCompositePtr();
+    }
+    Core::AttributeCompositePtr structure =
+        Operations::ReadDeviceDiagnosticInfo::appendStructureNode(parent, name, nullptr);
+    operation.decodeStructure(name, command.buffer(), command.bufferSize(), structure,
+                              deviceOfTransport(transport));
+    return structure;
+}
 
 // An ATTR_NAME_INDEX node {ATTR_NAME_VALUE: index (u16),
 // ATTR_NAME_ASSOCIATION: association} appended to member.

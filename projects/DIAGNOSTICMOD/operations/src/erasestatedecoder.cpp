@@ -34,13 +34,10 @@ namespace Operations {
 void ReadDeviceDiagnosticInfo::decodeEraseState(BMICDevice &transport,
                                                 Core::AttributeCompositePtr parent) {
     SenseControllerCommand<SenseDriveEraseProgressTrait> command;
-    if (!command.execute(transport)) {
-        publishCommandError(command, ERASE_STRUCTURE, parent, nullptr);
+    Core::AttributeCompositePtr structure = ControllerStructureDecoding::dumpControllerReply(
+        *this, command, transport, ERASE_STRUCTURE, parent);
+    if (structure.isNull())
         return;
-    }
-    Core::AttributeCompositePtr structure = appendStructureNode(parent, ERASE_STRUCTURE, nullptr);
-    decodeStructure(ERASE_STRUCTURE, command.buffer(), command.bufferSize(), structure,
-                    ControllerStructureDecoding::deviceOfTransport(transport));
     const Common::BoundedReader reply(command.buffer(), command.bufferSize());
     uint32_t fixedLength = 0;
     reply.littleEndian32(ERASE_FIXED_LENGTH, fixedLength);

@@ -73,14 +73,10 @@ void ReadDeviceDiagnosticInfo::decodeSenseExpansionAbility(
     BMICDevice &transport, Core::AttributeCompositePtr parent,
     const Common::StringList &logicalDrives) {
     SenseControllerCommand<SenseExpansionAbilityTrait> command;
-    if (!command.execute(transport)) {
-        publishCommandError(command, EXPANSION_STRUCTURE, parent, nullptr);
+    Core::AttributeCompositePtr structure = ControllerStructureDecoding::dumpControllerReply(
+        *this, command, transport, EXPANSION_STRUCTURE, parent);
+    if (structure.isNull())
         return;
-    }
-    Core::AttributeCompositePtr structure =
-        appendStructureNode(parent, EXPANSION_STRUCTURE, nullptr);
-    decodeStructure(EXPANSION_STRUCTURE, command.buffer(), command.bufferSize(), structure,
-                    ControllerStructureDecoding::deviceOfTransport(transport));
     const Common::BoundedReader reply(command.buffer(), command.bufferSize());
 
     uint32_t flags = 0;

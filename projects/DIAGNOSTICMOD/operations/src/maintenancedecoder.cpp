@@ -51,14 +51,10 @@ namespace Operations {
 void ReadDeviceDiagnosticInfo::decodeMaintenanceOperation(BMICDevice &transport,
                                                           Core::AttributeCompositePtr parent) {
     SenseControllerCommand<SenseMaintenanceTrait> command;
-    if (!command.execute(transport)) {
-        publishCommandError(command, MAINTENANCE_STRUCTURE, parent, nullptr);
+    Core::AttributeCompositePtr structure = ControllerStructureDecoding::dumpControllerReply(
+        *this, command, transport, MAINTENANCE_STRUCTURE, parent);
+    if (structure.isNull())
         return;
-    }
-    Core::AttributeCompositePtr structure =
-        appendStructureNode(parent, MAINTENANCE_STRUCTURE, nullptr);
-    decodeStructure(MAINTENANCE_STRUCTURE, command.buffer(), command.bufferSize(), structure,
-                    ControllerStructureDecoding::deviceOfTransport(transport));
     const Common::BoundedReader reply(command.buffer(), command.bufferSize());
 
     Common::BoundedReader fixed;

@@ -49,13 +49,10 @@ void ReadDeviceDiagnosticInfo::decodeSubsystemParameters(BMICDevice &transport,
                                                          Core::AttributeCompositePtr parent) {
     const char *const name = "SUBSYSTEM_PARAMETERS";
     SenseControllerCommand<SenseSubsystemInformationTrait> command;
-    if (!command.execute(transport)) {
-        publishCommandError(command, name, parent, nullptr);
+    Core::AttributeCompositePtr structure =
+        ControllerStructureDecoding::dumpControllerReply(*this, command, transport, name, parent);
+    if (structure.isNull())
         return;
-    }
-    Core::AttributeCompositePtr structure = appendStructureNode(parent, name, nullptr);
-    decodeStructure(name, command.buffer(), command.bufferSize(), structure,
-                    ControllerStructureDecoding::deviceOfTransport(transport));
     const Common::BoundedReader reply(command.buffer(), command.bufferSize());
     for (const SubsystemRevisionMember &revision : SUBSYSTEM_REVISION_MEMBERS) {
         Core::AttributeCompositePtr member = findMember(structure, revision.member);

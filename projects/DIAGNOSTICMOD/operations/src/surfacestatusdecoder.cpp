@@ -146,13 +146,10 @@ void ReadDeviceDiagnosticInfo::decodeSurfaceStatus(BMICDevice &transport,
             Interface::StorageMod::PhysicalDrive::ATTR_NAME_DEVICE_NUMBER))};
 
     SenseControllerCommand<SenseSurfaceStatusTrait> command;
-    if (!command.execute(transport)) {
-        publishCommandError(command, SURFACE_STRUCTURE, parent, nullptr);
+    Core::AttributeCompositePtr structure = ControllerStructureDecoding::dumpControllerReply(
+        *this, command, transport, SURFACE_STRUCTURE, parent);
+    if (structure.isNull())
         return;
-    }
-    Core::AttributeCompositePtr structure = appendStructureNode(parent, SURFACE_STRUCTURE, nullptr);
-    decodeStructure(SURFACE_STRUCTURE, command.buffer(), command.bufferSize(), structure,
-                    controller);
     const Common::BoundedReader reply(command.buffer(), command.bufferSize());
 
     for (const SurfaceLegacyPass &pass : SURFACE_LEGACY_PASSES) {
