@@ -551,6 +551,24 @@ TEST_F(ControllerStructureTest, SurfaceFixedLengthOpensTheExtendedArrays) {
     }
 }
 
+// A transport that belongs to no device: the dump and the extended arrays
+// stand, with no drive to tie them to and no current-volume tie.
+TEST_F(ControllerStructureTest, SurfaceStatusOfATransportWithoutDevice) {
+    controllerOf(48, 256);
+    addDrives();
+    supportExtendedDriveMaps();
+    ctrl->setBmicReply(SURFACE, surfaceReply(1448));
+    diagnostic.decodeSurfaceStatus(controller, parent);
+    Core::AttributeCompositePtr structure = onlyStructure("SURFACE_STATUS");
+    EXPECT_EQ(43u, memberNamesOf(structure).size());
+    EXPECT_EQ(0u, indexNodesBelow(structure));
+    EXPECT_EQ("<absent>",
+              entryText(memberOf(structure, "wCurrentVolume"), Tree::ATTR_NAME_ASSOCIATION));
+    EXPECT_EQ("32", entryText(memberOf(structure, "dwExtendedInitializationPercentComplete"),
+                              Tree::ATTR_NAME_SIZE))
+        << "the bare transport's default of 32 logical drives";
+}
+
 // Offsets and counts from the reply reach nothing outside it: an array that
 // would pass the end is left out, one that ends at the end is shown, and a
 // count of 0 shows an empty array.
