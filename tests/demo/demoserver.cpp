@@ -515,6 +515,21 @@ void demoSolidStateLogPages(Sim::SimArrayController &c) {
     c.addRule(Bytes{0x4D, 0x00, 0x55}, scan);
 }
 
+// The sensor information the diagnostic read dumps whole (the plain read,
+// drive index 0; the temperature table asked by the sensor discovery stays
+// unanswered): two sensor records.
+void demoSensorInformation(Sim::SimArrayController &c) {
+    Sim::Bytes info(1516, 0);
+    Sim::Bmic::putLe(info, 0, 2, 4);    // dwNumberOfSensors
+    Sim::Bmic::putLe(info, 4, 1, 4);    // dwVersion
+    Sim::Bmic::putLe(info, 8, 1516, 4); // dwSizeOfSensorInfoStructure
+    info[12] = 0x01;                    // the controller's own sensor
+    info[13] = 41;
+    info[44] = 0x02; // the inlet
+    info[45] = 27;
+    c.setBmicReply(0x78, 0, 0, info);
+}
+
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults) {
@@ -560,6 +575,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     maintenance[269] = 0x02; // 512 bytes in all
     c.setBmicReply(0x17, maintenance);
     c.acceptBmicWrite(0x16);
+    demoSensorInformation(c);
     if (faults)
         demoFaults(c, identify);
     return c;

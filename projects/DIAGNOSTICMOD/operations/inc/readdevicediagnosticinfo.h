@@ -10,6 +10,7 @@
 #include "operationreturn.h"
 #include "schemavisitors.h"
 #include "sharedptr.h"
+#include "stringlist.h"
 #include "transport.h"
 #include "vector.h"
 
@@ -281,6 +282,49 @@ public:
     static void decodeVpdPage83(SCSIDevice &transport, Core::AttributeCompositePtr node);
     void decodeSubcomponentVersions(SCSIDevice *transport, Core::AttributeCompositePtr node);
     void decodeSubcomponentVersions2(SCSIDevice *transport, Core::AttributeCompositePtr node);
+
+    // The decoders of the controller's own structures. Each takes the
+    // controller's BMIC transport (a facet of the controller device, whose
+    // handle the dump gets) and the controller's diagnostic node, sends one
+    // sense command and appends the structure node with the catalogue dump
+    // and what it decodes, or the command-error record of a failed command
+    // and nothing else. Arrays located by offsets and counts from a reply
+    // are read only inside the reply received; one that would pass its end
+    // is left out, never shortened.
+    // "SUBSYSTEM_PARAMETERS" (0x66); the members sHBAFirmwareRev and
+    // sHBAModeOptionROMRev gain their text (up to the first NUL, at most 16
+    // bytes) as ATTR_NAME_META_VALUE.
+    void decodeSubsystemParameters(BMICDevice &transport, Core::AttributeCompositePtr parent);
+    // "MNP_STATUS" (0x72).
+    void decodeMnpStatus(BMICDevice &transport, Core::AttributeCompositePtr parent);
+    // "SENSOR_INFO" (0x78); nothing without a transport of a device.
+    void decodeSensorInfo(BMICDevice *transport, Core::AttributeCompositePtr parent);
+    // "SURFACE_STATUS" (0x70): index nodes tie the elements of the fixed
+    // per-drive arrays to the drives at or below the owning controller, the
+    // extended arrays the fixed length opens are shown after the catalogue
+    // members with theirs, and wCurrentVolume names its logical drive on a
+    // controller with extended drive maps.
+    void decodeSurfaceStatus(BMICDevice &transport, Core::AttributeCompositePtr parent);
+    // "MAINTENANCE_OPERATION" (0x17): one index node per device whose flag
+    // byte is not 0, with a bit node per maintenance flag set; above 128
+    // physical drives the extended map "bExtendedMaintenanceFlags" too, when
+    // the reply locates one (a non-zero offset).
+    void decodeMaintenanceOperation(BMICDevice &transport, Core::AttributeCompositePtr parent);
+    // "SENSE_EXPANSION_ABILITY" (0x59): five support flag bits, set or
+    // clear, and the transformation capability of every listed logical
+    // drive (decimal texts), from the fixed map and, above 32 logical
+    // drives, the extended map "bExtendedTransformationCapabilityStatus".
+    void decodeSenseExpansionAbility(BMICDevice &transport, Core::AttributeCompositePtr parent,
+                                     const Common::StringList &logicalDrives);
+    // "ERASE_STATE" (0xE5): the members "wPhysicalDriveEraseState" and
+    // "wLogicalDriveEraseState", each word array whole, with an index node
+    // per drive whose erase word is not 0.
+    void decodeEraseState(BMICDevice &transport, Core::AttributeCompositePtr parent);
+    // The texts of numberAttribute of the devices whose ATTR_NAME_TYPE is
+    // type, from start down (start first, depth first), repeats kept; a
+    // device without the attribute gives "". Empty without a start.
+    static Common::StringList listDriveNumbers(const Common::shared_ptr<Core::Device> &start,
+                                               const char *type, const char *numberAttribute);
 
 private:
     void decodeStructureAt(const char *structureName, const unsigned char *data, uint64_t available,

@@ -1,0 +1,138 @@
+#include "controllerstructuredecoding.h"
+
+#include "interfacediagnosticmod.h"
+#include "typeproxy.h"
+
+#include <cstdio>
+
+namespace {
+
+namespace StructureTree = Interface::DiagnosticMod::AttributeComposite;
+
+Core::AttributeCompositePtr appendStructureChild(const Core::AttributeCompositePtr &parent,
+                                                 const char *kind, const Core::AttributeMap &map) {
+    Core::AttributeCompositePtr node(new Core::AttributeComposite(kind, Core::AttributeValue(map)));
+    parent->addComposite(node);
+    return node;
+}
+
+Core::AttributeMap structureIndexMap(uint16_t index, const Core::AttributeMap &association) {
+    Core::AttributeMap map;
+    map[StructureTree::ATTR_NAME_VALUE] = Core::AttributeValue(uint16_t(index));
+    map[StructureTree::ATTR_NAME_ASSOCIATION] = Core::AttributeValue(association);
+    return map;
+}
+
+Core::AttributeValue structureMetaValue(const char *label, const std::string &value) {
+    return Core::AttributeValue(
+        Core::AttributePair(std::string(label), Core::AttributeValue(value)));
+}
+
+} // namespace
+
+namespace ControllerStructureDecoding {
+
+Common::shared_ptr<Core::Device> deviceOfTransport(BMICDevice &transport) {
+    Core::Device *device = dynamic_cast<Core::Device *>(&transport);
+    return device != nullptr ? device->GetSharedThis() : Common::shared_ptr<Core::Device>();
+}
+
+DriveNumberLookup::DriveNumberLookup(const Common::StringList &numbers) : m_numbers() {
+    for (Common::StringList::const_iterator it = numbers.begin(); it != numbers.end(); ++it)
+        m_numbers.insert(*it);
+}
+
+bool DriveNumberLookup::holds(unsigned long number) const {
+    if (m_numbers.empty())
+        return false;
+    char text[24];
+    std::snprintf(text, sizeof(text), "%lu", number);
+    return m_numbers.count(text) != 0;
+}
+
+Core::AttributeCompositePtr appendIndexNode(const Core::AttributeCompositePtr &member,
+                                            uint16_t index, const Core::AttributeMap &association) {
+    return appendStructureChild(member, StructureTree::ATTR_NAME_INDEX,
+                                structureIndexMap(index, association));
+}
+
+Core::AttributeCompositePtr appendCodedIndexNode(const Core::AttributeCompositePtr &member,
+                                                 uint16_t index,
+                                                 const Core::AttributeMap &association,
+                                                 const char *label, const std::string &value,
+                                                 const char *status) {
+    Core::AttributeMap map = structureIndexMap(index, association);
+    map[StructureTree::ATTR_NAME_META_VALUE] = structureMetaValue(label, value);
+    if (status != nullptr)
+        map[StructureTree::ATTR_NAME_STATUS] = Core::AttributeValue(std::string(status));
+    return appendStructureChild(member, StructureTree::ATTR_NAME_INDEX, map);
+}
+
+void appendBitNode(const Core::AttributeCompositePtr &parent, uint8_t bit, const char *label,
+                   const std::string &value, const char *status) {
+    Core::AttributeMap map;
+    map[StructureTree::ATTR_NAME_VALUE] = Core::AttributeValue(uint8_t(bit));
+    map[StructureTree::ATTR_NAME_META_VALUE] = structureMetaValue(label, value);
+    if (status != nullptr)
+        map[StructureTree::ATTR_NAME_STATUS] = Core::AttributeValue(std::string(status));
+    appendStructureChild(parent, StructureTree::ATTR_NAME_BIT_POSITION, map);
+}
+
+void appendExtraMember(const Core::AttributeCompositePtr &structure, const char *type,
+                       uint64_t size, const Core::AttributeValue &offset, const char *name,
+                       const std::string &value) {
+    Core::AttributeMap map;
+    map[StructureTree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string(type));
+    map[StructureTree::ATTR_NAME_SIZE] = Core::AttributeValue(uint64_t(size));
+    map[StructureTree::ATTR_NAME_OFFSET] = offset;
+    map[StructureTree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(name));
+    map[StructureTree::ATTR_NAME_VALUE] = Core::AttributeValue(value);
+    appendStructureChild(structure, StructureTree::ATTR_NAME_MEMBER, map);
+}
+
+void setNodeEntry(const Core::AttributeCompositePtr &node, const char *key,
+                  const Core::AttributeValue &value) {
+    const Core::AttributeMap *held = node->second.get<Core::AttributeMap>();
+    Core::AttributeMap map = held != nullptr ? *held : Core::AttributeMap();
+    map[key] = value;
+    node->second = Core::AttributeValue(map);
+}
+
+bool replyArray(const Common::BoundedReader &reply, uint64_t offset, uint64_t count,
+                unsigned elementSize, Common::BoundedReader &array) {
+    array = Common::BoundedReader();
+    if (count == 0)
+        return true; // nothing to read, wherever it would lie
+    if (elementSize == 0 || count > reply.size() / elementSize || offset > reply.size())
+        return false;
+    return reply.sub(size_t(offset), size_t(count * elementSize), array);
+}
+
+std::string elementsHexText(const Common::BoundedReader &array, unsigned elementSize) {
+    uint64_t length = array.size() - array.size() % (elementSize != 0 ? elementSize : 1);
+    if (length == 0)
+        return std::string();
+    switch (elementSize) {
+    case 1:
+        return numberToHexString<unsigned char>(array.data(), length);
+    case 2:
+        return numberToHexString<unsigned short>(array.data(), length);
+    case 4:
+        return numberToHexString<unsigned int>(array.data(), length);
+    case 8:
+        return numberToHexString<unsigned long long>(array.data(), length);
+    default:
+        return std::string();
+    }
+}
+
+uint64_t elementAt(const Common::BoundedReader &array, uint64_t i, unsigned elementSize) {
+    uint64_t value = 0;
+    if (elementSize == 0 || elementSize > 8 || i >= array.size() / elementSize)
+        return 0;
+    for (unsigned b = 0; b < elementSize; ++b)
+        value |= uint64_t(array.data()[size_t(i * elementSize) + b]) << (8 * b);
+    return value;
+}
+
+} // namespace ControllerStructureDecoding
