@@ -4,6 +4,7 @@
 #include "boundedreader.h"
 #include "interfacediagnosticmod.h"
 #include "interfacestoragemod.h"
+#include "schemaphysicaldrive.h"
 #include "structureproxy.h"
 
 #include "DIAGNOSTICMOD/diagnostictreetestsupport.h"

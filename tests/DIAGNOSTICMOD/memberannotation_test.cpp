@@ -2,6 +2,7 @@
 
 #include "interfacediagnosticmod.h"
 #include "interfacestoragemod.h"
+#include "schemaphysicaldrive.h"
 
 #include "DIAGNOSTICMOD/diagnostictreetestsupport.h"
 
