@@ -548,20 +548,20 @@ TEST_F(LogicalDriveDecodingTest, StatusFlagsAndDriveLists) {
 // only; an offset of 0 or a block past the reply leaves its row out (and
 // without the active spare map, no spare is replaced).
 TEST_F(LogicalDriveDecodingTest, ExtendedStatusMaps) {
-    const uint16_t offsets[] = {1100, 1140, 1180, 1220, 1300, 1900, 2500};
+    const uint16_t offsets[] = {1140, 1180, 1100, 1220, 1300, 1900, 2500};
     const size_t fields[] = {1004, 1006, 1008, 1010, 1012, 1014, 1024};
     LdBytes reply(3584, 0);
     for (size_t i = 0; i < 7; ++i)
         putLdLe(reply, fields[i], offsets[i], 2);
-    reply[1180 + 16] = 0x04;              // active spare 130
+    reply[1116] = 0x04;                   // active spare 130 (bit 2 of map byte 16)
     putLdLe(reply, 1300 + 2 * 130, 7, 2); // replaces device 7
     putLdLe(reply, 1900 + 2 * 3, 2, 2);   // drive 3 remapped
     putLdLe(reply, 1900 + 2 * 200, 9, 2); // drive 200: never examined
-    putLdBits(reply, 1100, {255});
+    putLdBits(reply, 1140, {255});
     Core::AttributeCompositePtr node = status(reply, 256, membersOf({3, 4}));
-    EXPECT_EQ((std::vector<std::string>{"bExtendedDriveFailureMap BYTE [] 32 1100",
-                                        "bExtendedReplacementDriveMap BYTE [] 32 1140",
-                                        "bExtendedActiveSpareMap BYTE [] 32 1180",
+    EXPECT_EQ((std::vector<std::string>{"bExtendedDriveFailureMap BYTE [] 32 1140",
+                                        "bExtendedReplacementDriveMap BYTE [] 32 1180",
+                                        "bExtendedActiveSpareMap BYTE [] 32 1100",
                                         "bExtendedReplacedMarkedOKMap BYTE [] 32 1220",
                                         "wExtendedSpareToReplaceMap WORD [] 256 1300",
                                         "wExtendedRemapCount WORD [] 256 1900",
@@ -585,8 +585,8 @@ TEST_F(LogicalDriveDecodingTest, ExtendedStatusMaps) {
     putLdLe(reply, 1008, 0, 2);
     putLdLe(reply, 1014, 3073, 2);
     node = status(reply, 256, membersOf({3}));
-    EXPECT_EQ((std::vector<std::string>{"bExtendedDriveFailureMap BYTE [] 32 1100",
-                                        "bExtendedReplacementDriveMap BYTE [] 32 1140",
+    EXPECT_EQ((std::vector<std::string>{"bExtendedDriveFailureMap BYTE [] 32 1140",
+                                        "bExtendedReplacementDriveMap BYTE [] 32 1180",
                                         "bExtendedReplacedMarkedOKMap BYTE [] 32 1220",
                                         "wExtendedSpareToReplaceMap WORD [] 256 1300",
                                         "bExtendedRedundantPathFailureMap BYTE [] 32 2500"}),
@@ -597,7 +597,7 @@ TEST_F(LogicalDriveDecodingTest, ExtendedStatusMaps) {
     EXPECT_TRUE(synthesizedOf(status(reply, 128)).empty());
     // At 129: maps of 17 bytes, arrays of 129 words.
     node = status(reply, 129);
-    EXPECT_EQ("bExtendedDriveFailureMap BYTE [] 17 1100", synthesizedOf(node).front());
+    EXPECT_EQ("bExtendedDriveFailureMap BYTE [] 17 1140", synthesizedOf(node).front());
     EXPECT_EQ(17u * 5 - 1,
               entryText(member(node, "bExtendedDriveFailureMap"), Tree::ATTR_NAME_VALUE).size());
     EXPECT_EQ("wExtendedSpareToReplaceMap WORD [] 129 1300", synthesizedOf(node)[3]);

@@ -47,7 +47,7 @@ const Core::AttributeValue &entryOf(const Core::AttributeCompositePtr &node, con
     return map->find(key)->second;
 }
 
-std::string metaText(const Core::AttributeCompositePtr &node) {
+std::string annotationMetaText(const Core::AttributeCompositePtr &node) {
     const Core::AttributePair *pair =
         entryOf(node, Tree::ATTR_NAME_META_VALUE).get<Core::AttributePair>();
     return pair == nullptr ? "<none>" : pair->first + "=" + pair->second.text();
@@ -89,7 +89,7 @@ TEST(MemberAnnotation, BitNodesCarryNumberMetaAndOptionalSeverity) {
         const uint8_t *bit = entryOf(bits[i], Tree::ATTR_NAME_VALUE).get<uint8_t>();
         ASSERT_NE(nullptr, bit);
         EXPECT_EQ(expected[i].bit, *bit);
-        EXPECT_EQ(expected[i].meta, metaText(bits[i]));
+        EXPECT_EQ(expected[i].meta, annotationMetaText(bits[i]));
         const Core::AttributePair *pair =
             entryOf(bits[i], Tree::ATTR_NAME_META_VALUE).get<Core::AttributePair>();
         EXPECT_NE(nullptr, pair->second.get<std::string>());
@@ -110,19 +110,19 @@ TEST(MemberAnnotation, ValueAnnotationKeepsTheDumpKeys) {
     EXPECT_EQ(7u, map->size());
     EXPECT_EQ("0x5A", entryText(member, Tree::ATTR_NAME_VALUE));
     EXPECT_EQ("7", entryText(member, Tree::ATTR_NAME_OFFSET));
-    EXPECT_EQ("ATTR_NAME_CODE=ATTR_VALUE_CODE_ONE", metaText(member));
+    EXPECT_EQ("ATTR_NAME_CODE=ATTR_VALUE_CODE_ONE", annotationMetaText(member));
     EXPECT_EQ("ATTR_VALUE_STATUS_CRITICAL", entryText(member, Tree::ATTR_NAME_STATUS));
     EXPECT_TRUE(childrenOf(member).empty());
 
     ReadDeviceDiagnosticInfo::annotateMemberValue(member, "ATTR_NAME_CODE",
                                                   Core::AttributeValue(uint8_t(9)), nullptr);
-    EXPECT_EQ("ATTR_NAME_CODE=9", metaText(member));
+    EXPECT_EQ("ATTR_NAME_CODE=9", annotationMetaText(member));
     EXPECT_EQ(7u, member->second.get<Core::AttributeMap>()->size());
 
     Core::AttributeCompositePtr bare(new Core::AttributeComposite());
     ReadDeviceDiagnosticInfo::annotateMemberValue(bare, "ATTR_NAME_CODE", Core::AttributeValue("V"),
                                                   nullptr);
-    EXPECT_EQ("ATTR_NAME_CODE=V", metaText(bare));
+    EXPECT_EQ("ATTR_NAME_CODE=V", annotationMetaText(bare));
     EXPECT_EQ(1u, bare->second.get<Core::AttributeMap>()->size());
 }
 
@@ -230,8 +230,8 @@ TEST(MemberAnnotation, DriveIndexEntriesFindTheirMember) {
     EXPECT_EQ(3, *entryOf(entries[0], Tree::ATTR_NAME_VALUE).get<uint16_t>());
     EXPECT_EQ(12, deviceNumberOf(entries[0]));
     EXPECT_EQ("ATTR_VALUE_STATUS_WARNING", entryText(entries[0], Tree::ATTR_NAME_STATUS));
-    EXPECT_EQ("<none>", metaText(entries[0]));
+    EXPECT_EQ("<none>", annotationMetaText(entries[0]));
     EXPECT_EQ(4, deviceNumberOf(entries[1]));
-    EXPECT_EQ("ATTR_NAME_PARITY_GROUP=2", metaText(entries[1]));
+    EXPECT_EQ("ATTR_NAME_PARITY_GROUP=2", annotationMetaText(entries[1]));
     EXPECT_EQ("<absent>", entryText(entries[1], Tree::ATTR_NAME_STATUS));
 }
