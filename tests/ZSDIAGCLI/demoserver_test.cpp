@@ -8,11 +8,14 @@
 #include "testutil/freshprocess.h"
 
 #include "controllerinfocmds.h"
+#include "devicefinder.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "readdevicediagnosticinfo.h"
 #include "schemaarraycontroller.h"
+#include "schemalogicaldrive.h"
+#include "scsicmds.h"
 
 #include <gtest/gtest.h>
 
@@ -149,5 +152,60 @@ TEST_F(DemoServerTest, TheControllersFeaturePagesHoldEveryDecodedPage) {
             EXPECT_LT(100u, entries) << "every page holds its flag bytes";
         }
         EXPECT_EQ(2u, controllers);
+    });
+}
+
+// Each array controller's logical drive answers the commands of its
+// diagnostic visit: identify, configuration, status and (RAID 1) mirror
+// pairs succeed, and its LUN answers the two VPD pages the visit ends with.
+TEST_F(DemoServerTest, TheLogicalDrivesAnswerTheirDiagnosticCommands) {
+    Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([] {
+        namespace Tree = Interface::DiagnosticMod::AttributeComposite;
+        Core::DevicePtr root = Demo::discoverWholeTree();
+        Core::DeviceFinder finder(root);
+        finder.addCriterion(
+            Interface::KORALMod::Device::ATTR_NAME_TYPE,
+            Core::AttributeValue(
+                Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
+        Core::DeviceList drives;
+        finder.find(drives, Core::DeviceFinder::DIRECTION_DOWN);
+        ASSERT_EQ(2u, drives.size());
+        for (Core::DeviceList::iterator it = drives.begin(); it != drives.end(); ++it) {
+            Schema::LogicalDrive *drive = dynamic_cast<Schema::LogicalDrive *>(it->get());
+            ASSERT_NE(nullptr, drive);
+            EXPECT_EQ(
+                Interface::StorageMod::LogicalDrive::ATTR_VALUE_RAID_1,
+                drive->getAttributeAsString(Interface::StorageMod::LogicalDrive::ATTR_NAME_RAID));
+            Operations::ReadDeviceDiagnosticInfo operation;
+            Core::OperationReturn result = drive->Perform(&operation);
+            const Core::AttributeValue data = result.getAttribute(Tree::ATTR_NAME_DIAGNOSTIC_DATA);
+            const Core::AttributeCompositePtr *node = data.get<Core::AttributeCompositePtr>();
+            ASSERT_NE(nullptr, node);
+            std::vector<std::string> names;
+            for (Core::AttributeCompositeList::iterator child = (*node)->childrenBegin();
+                 child != (*node)->childrenEnd(); ++child) {
+                const Core::AttributeMap *map = (*child)->second.get<Core::AttributeMap>();
+                ASSERT_NE(nullptr, map);
+                const bool failed = (*child)->childrenBegin() != (*child)->childrenEnd() &&
+                                    (*(*child)->childrenBegin())->first == Tree::ATTR_NAME_ERROR;
+                names.push_back(map->find(Tree::ATTR_NAME_NAME)->second.text() +
+                                (failed ? " error" : ""));
+            }
+            names.resize(4);
+            EXPECT_EQ((std::vector<std::string>{"IDENTIFY_LOGICAL_DRIVE", "LOGICAL_DRIVE_CONFIG",
+                                                "LOGICAL_DRIVE_STATUS", "MIRROR_DRIVE_PAIR_INFO"}),
+                      names);
+            for (uint8_t page : {uint8_t(0x80), uint8_t(0x83)}) {
+                SCOPED_TRACE(int(page));
+                uint8_t reply[255] = {};
+                SCSIReadVPDPage inquiry(reply, sizeof(reply), page);
+                EXPECT_TRUE(inquiry.execute(*drive));
+                EXPECT_EQ(page, reply[1]);
+                EXPECT_LT(0, reply[3]);
+            }
+        }
     });
 }

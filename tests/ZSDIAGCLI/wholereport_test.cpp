@@ -388,8 +388,22 @@ bool wholeJsonSection(const std::string &id) {
     return false;
 }
 
+// A nested table's header in the HTML is its first row's cell labels, so a
+// label that only a later row's cell has is shown in the plain text alone.
+std::vector<std::string>
+wholeNestedHeader(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &node) {
+    std::vector<std::string> header;
+    if (node->ChildrenBegin() == node->ChildrenEnd())
+        return header;
+    const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> first = *node->ChildrenBegin();
+    for (auto cell = first->ChildrenBegin(); cell != first->ChildrenEnd(); ++cell)
+        header.push_back((*cell)->GetAttribute("id"));
+    return header;
+}
+
 void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &node, unsigned depth,
-                        std::vector<WholeValue> &values, bool inJsonSection = true) {
+                        std::vector<WholeValue> &values, bool inJsonSection = true,
+                        const std::vector<std::string> *htmlLabels = nullptr) {
     const bool device = node->GetName() == "Device";
     // The plain text names a status message's device, not its id.
     const bool message = node->GetName() == "Message";
@@ -402,14 +416,22 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
         const bool id = attribute.first == "id";
         const bool layout = dumped && (attribute.first == "size" || attribute.first == "type" ||
                                        attribute.first == "offset");
-        values.push_back(
-            {attribute.second, !layout && ((!device && !(message && id)) || (named && depth == 1)),
-             !layout && (!device || named || id), !message && !structure && inJsonSection});
+        const bool labelShown = !id || htmlLabels == nullptr ||
+                                std::find(htmlLabels->begin(), htmlLabels->end(),
+                                          attribute.second) != htmlLabels->end();
+        values.push_back({attribute.second,
+                          !layout && ((!device && !(message && id)) || (named && depth == 1)),
+                          !layout && (!device || named || id) && labelShown,
+                          !message && !structure && inJsonSection});
     }
     const bool childrenInJson =
         inJsonSection && (!structure || wholeJsonSection(node->GetAttribute("id")));
+    const bool table = node->GetName() == "MetaPropertyStructure";
+    const std::vector<std::string> header =
+        table ? wholeNestedHeader(node) : std::vector<std::string>();
     for (auto it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it)
-        wholeCollectValues(*it, depth + 1, values, childrenInJson);
+        wholeCollectValues(*it, depth + 1, values, childrenInJson,
+                           table && it != node->ChildrenBegin() ? &header : htmlLabels);
 }
 
 std::string wholeEscaped(const std::string &value, const std::string &quote) {
@@ -425,6 +447,42 @@ std::string wholeEscaped(const std::string &value, const std::string &quote) {
             out += quote;
         else
             out += c;
+    }
+    return out;
+}
+
+// The HTML writer escapes more characters than the XML one ("/" as
+// "&#x2F;", and "'", "%", "|"): a value is found in either form.
+std::string wholeHtmlEscaped(const std::string &value) {
+    std::string out;
+    for (char c : wholeEscaped(value, "&quot;")) {
+        if (c == '\'')
+            out += "&#x27;";
+        else if (c == '/')
+            out += "&#x2F;";
+        else if (c == '%')
+            out += "&#x25;";
+        else if (c == '|')
+            out += "&#x7C;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The plain text folds a long value at a blank onto lines indented to its
+// column: each line break and the blanks after it read as one blank.
+std::string wholeUnfolded(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() &&
+               (text[i + 1] == '\r' || text[i + 1] == '\n' || text[i + 1] == ' '))
+            ++i;
+        out += ' ';
     }
     return out;
 }
@@ -465,13 +523,17 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         const std::string text = TestUtil::zipMember(members, "KVRReport.txt");
         const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
         const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
+        const std::string unfolded = wholeUnfolded(text);
         for (const WholeValue &shown : values) {
             const std::string &value = shown.value;
             if (shown.inText) {
-                EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
+                EXPECT_TRUE(text.find(value) != std::string::npos ||
+                            unfolded.find(value) != std::string::npos)
+                    << "text: " << value;
             }
             if (shown.inHtml) {
-                EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
+                EXPECT_TRUE(html.find(wholeEscaped(value, "&quot;")) != std::string::npos ||
+                            html.find(wholeHtmlEscaped(value)) != std::string::npos)
                     << "HTML: " << value;
             }
             EXPECT_NE(std::string::npos, xml.find(wholeEscaped(value, "&quot;")))

@@ -85,6 +85,23 @@ void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical) {
     c.setBmicReply(0x5D, pairs);
 }
 
+// The logical drive's LUN in the controller's logical report (logical
+// addressing in byte 3) and the volume's two VPD pages: its unit serial
+// number and a device identification page naming it by the NAA
+// identifier its identify data carries.
+void demoVolumePages(Sim::SimArrayController &c, uint8_t slot) {
+    const uint8_t identifier[16] = {0x60, 0x0A, 0x0B, 0x4C, 0x51, 0x37, 0x00, 0x10,
+                                    0x5A, 0x3C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01};
+    Sim::SimLogicalLun volume =
+        Sim::SimLogicalLun::local(0, Bytes(identifier, identifier + sizeof(identifier)));
+    volume.lun[3] = 0x40;
+    c.logical.push_back(volume);
+    c.setVpdPage(volume.lun, 0x80, unitSerialPage("ZVOL" + std::to_string(slot) + "000A"));
+    Bytes identification = {0x00, 0x83, 0x00, 20, 0x01, 0x03, 0x00, 16};
+    identification.insert(identification.end(), identifier, identifier + sizeof(identifier));
+    c.setVpdPage(volume.lun, 0x83, identification);
+}
+
 } // namespace
 
 void demoSasCabling(Sim::SimCsmiHba &hba) {
@@ -555,6 +572,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     demoControllerInformation(c, identify, slot);
     c.setBmicReply(0x11, identify);
     demoLogicalDrive(c, maxPhysical);
+    demoVolumePages(c, slot);
     // Every drive is a healthy disk; the first 256 have records of their own
     // (bays, identifiers), the last of the controller in slot 2 is an SSD.
     c.setBmicReply(0x15, demoDriveRecord(slot, 0, false));

@@ -43,7 +43,6 @@
 // clang-format off
 #define VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(X) \
     X(ArrayController, ATTR_VALUE_TYPE_ARRAY_CONTROLLER) \
-    X(LogicalDrive, ATTR_VALUE_TYPE_LOGICAL_DRIVE) \
     /* end of the least-form visit list */
 // clang-format on
 

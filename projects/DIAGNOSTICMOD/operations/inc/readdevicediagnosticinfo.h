@@ -112,6 +112,57 @@ public:
     // new empty node in no tree (never a null pointer).
     static Core::AttributeCompositePtr findMember(Core::AttributeCompositePtr parent,
                                                   const char *name);
+
+    // --- member annotation (memberannotation.cpp) -----------------------------------
+    // What a decoder adds to the member nodes of a dump; a null member adds
+    // nothing. Texts named "pointer" are kept as the pointer: give static
+    // texts (identifiers, literals).
+    //
+    // Appends ATTR_NAME_BIT_POSITION {ATTR_NAME_VALUE: bit (u8),
+    // ATTR_NAME_META_VALUE: (attribute, value as an owned text),
+    // ATTR_NAME_STATUS: severity (pointer), only when not null}.
+    static void annotateMemberBit(const Core::AttributeCompositePtr &member, uint8_t bit,
+                                  const char *attribute, const char *value, const char *severity);
+    // Stores in member's own map (a copy of it, or a new map when its value
+    // is none; the keys there stay) ATTR_NAME_META_VALUE (attribute, value)
+    // and, when not null, ATTR_NAME_STATUS = severity (pointer). A text value
+    // is held as an owned text.
+    static void annotateMemberValue(const Core::AttributeCompositePtr &member,
+                                    const char *attribute, const Core::AttributeValue &value,
+                                    const char *severity);
+    // Stores one key in member's own map as annotateMemberValue does.
+    static void annotateMemberKey(const Core::AttributeCompositePtr &member, const char *key,
+                                  const Core::AttributeValue &value);
+    // One ATTR_NAME_BIT_POSITION {ATTR_NAME_VALUE: i (u16), ATTR_NAME_ASSOCIATION:
+    // makeDeviceNumberAssociation(i)} per set bit i of the count map bytes,
+    // ascending, for i below bound and below 8 x count: drive i is bit i % 8
+    // of byte i / 8. The index is 32-bit, so a bound of 65536 ends.
+    static void annotateDriveMapMember(const Core::AttributeCompositePtr &member,
+                                       const unsigned char *map, size_t count, uint32_t bound);
+    // Appends to structure ATTR_NAME_MEMBER {ATTR_NAME_TYPE: "BYTE []",
+    // ATTR_NAME_SIZE: size (u64, in the caller's unit), ATTR_NAME_OFFSET:
+    // offset (as given: u8 or u16), ATTR_NAME_NAME: name (pointer),
+    // ATTR_NAME_VALUE: the count bytes as "0xHH" groups} and answers it.
+    static Core::AttributeCompositePtr addRawMember(const Core::AttributeCompositePtr &structure,
+                                                    uint64_t size,
+                                                    const Core::AttributeValue &offset,
+                                                    const char *name, const unsigned char *bytes,
+                                                    size_t count);
+    // The same for an array of 16-bit little-endian words: TYPE "WORD []",
+    // the count words (2 x count bytes) as "0xHHHH" groups.
+    static Core::AttributeCompositePtr
+    addRawWordMember(const Core::AttributeCompositePtr &structure, uint64_t size,
+                     const Core::AttributeValue &offset, const char *name,
+                     const unsigned char *bytes, size_t count);
+    // The drive index entry of a per-drive table: ATTR_NAME_INDEX
+    // {ATTR_NAME_VALUE: index (u16), ATTR_NAME_STATUS: severity unless null,
+    // ATTR_NAME_ASSOCIATION: makeDeviceNumberAssociation(deviceNumber), and
+    // ATTR_NAME_META_VALUE: *meta unless null}, appended to the member named
+    // memberName, found in structure anew for every entry.
+    static void annotateDriveIndexEntry(const Core::AttributeCompositePtr &structure,
+                                        const char *memberName, uint16_t index,
+                                        uint16_t deviceNumber, const char *severity,
+                                        const Core::AttributeValue *meta = nullptr);
     // Whether the dump of device hides the member: PHYSICAL_DRIVE_STATUS's
     // three encryption members unless the device's owning array controller
     // has ATTR_NAME_ENCRYPTION_SUPPORTED true, its four authentication members
