@@ -414,10 +414,13 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
         wholeCollectValues(*it, depth + 1, values, childrenInJson);
 }
 
-std::string wholeEscaped(const std::string &value, const std::string &quote) {
+std::string wholeEscaped(const std::string &value, const std::string &quote,
+                         const std::string &apostrophe = "'") {
     std::string out;
     for (char c : value) {
-        if (c == '&')
+        if (c == '\'')
+            out += apostrophe;
+        else if (c == '&')
             out += "&amp;";
         else if (c == '<')
             out += "&lt;";
@@ -473,7 +476,7 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
                 EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
             }
             if (shown.inHtml) {
-                EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
+                EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;", "&#x27;")))
                     << "HTML: " << value;
             }
             EXPECT_NE(std::string::npos, xml.find(wholeEscaped(value, "&quot;")))
