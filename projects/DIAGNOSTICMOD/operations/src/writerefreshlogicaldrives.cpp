@@ -1,5 +1,6 @@
 #include "writerefreshlogicaldrives.h"
 
+#include "deviceassociation.h"
 #include "devicefinder.h"
 #include "diagnosticoperationsupport.h"
 #include "drivecmds.h"
