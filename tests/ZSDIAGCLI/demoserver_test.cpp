@@ -63,7 +63,8 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
 
 // The device error report of each array controller: the one with the
 // enclosure lists the status message of its failed fan, the other its own
-// Warnings of a temporarily disabled cache and a pending reboot.
+// Warnings of a cache backup failure (its cache module recovery is offered),
+// a temporarily disabled cache and a pending reboot.
 TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnings) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -96,6 +97,8 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
         }
         const std::string controller = SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
         EXPECT_EQ((std::vector<std::string>{
+                      controller + " 1 A cache backup failure has occurred. Please run the "
+                                   "'Re-enable Cache Module' operation to enable the cache.",
                       controller + " 1 Reboot Required for Out of band messaging change",
                       controller + " 1 The cache is temporarily disabled.",
                       std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +

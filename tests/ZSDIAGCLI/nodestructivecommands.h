@@ -34,6 +34,8 @@
 //   and an online firmware activation request is a BMIC write. Also the read
 //   of a drive's deferred-update status (opcode 27h), which only a flash
 //   operation sends.
+// - BMIC: a performance sample (A8h) that resets the controller's counters
+//   (bit 8 of its parameter).
 //
 // Files: filesLeftBesides lists what a run left in its folder besides the
 // outputs it was asked for (and the files the test wrote itself).
@@ -97,6 +99,12 @@ inline bool scsiDestroys(const Sim::Bytes &cdb) {
     return ataDenied.count(ata) != 0;
 }
 
+// True for a performance sample that asks the controller to reset its
+// counters: it reads, but it changes what the controller keeps.
+inline bool resetsPerformanceCounters(const Sim::SimBmicCommand &command) {
+    return !command.write && command.opcode == 0xA8 && (command.parameter & 0x100u) != 0;
+}
+
 // What the server's devices and the kernel saw.
 struct Findings {
     size_t seen = 0;                // commands looked at
@@ -129,6 +137,7 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
             deny(command.opcode == 0xE4 || deferredStatus || (command.write && !console),
                  std::string(command.write ? "BMIC write " : "BMIC read ") +
                      hexText(command.opcode));
+            deny(resetsPerformanceCounters(command), "BMIC counter reset a8");
         }
     }
     static const std::set<uint32_t> csmiReads = {0xCC770001u, 0xCC770002u, 0xCC770003u,

@@ -10,11 +10,13 @@
 
 #include "compressionzip.h"
 #include "deviceoperationregistration.h"
+#include "interfacediagnosticmod.h"
 #include "interfaceflashmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "plnglobals.h"
 #include "propertytree.h"
+#include "readpmsdata.h"
 #include "sensePDdeferredupdatestatus.h"
 #include "writebackgroundactivity.h"
 #include "writedeviceblink.h"
@@ -747,6 +749,52 @@ TEST_F(WholeReport, ABlinkAndAPassedThroughWriteAreCaught) {
         EXPECT_NE(found.end(), std::find(found.begin(), found.end(), "BMIC write 16"));
         EXPECT_NE(found.end(),
                   std::find(found.begin(), found.end(), "ciss: 2a 0 0 0 0 0 0 0 1 0 "));
+    });
+}
+
+// Every physical drive offers the drive failing and every configured
+// controller the performance sample, but no run performs either: a caller
+// that fails a drive sends a BMIC write, and one that reads a sample with
+// the counter reset asks the controller to forget its counters; the check
+// catches both, and a plain sample passes.
+TEST_F(WholeReport, AFailedDriveAndACounterResetAreCaught) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        expectNoDestructiveCommand(folder, {"report.zip"});
+
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const Core::DevicePtr drive =
+            firstOfType(root, Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
+        ASSERT_FALSE(drive.isNull());
+        const std::string fail =
+            Interface::DiagnosticMod::PhysicalDrive::OPERATION_WRITE_FAIL_PHYSICAL_DRIVE;
+        ASSERT_TRUE(drive->HasOperation(fail));
+        drive->PerformOperation(drive->GetOperation(fail));
+        EXPECT_EQ(std::vector<std::string>{"BMIC write f1"},
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
+
+        const Core::DevicePtr controller = firstOfType(
+            root, Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        ASSERT_FALSE(controller.isNull());
+        for (const char *reset :
+             {"ATTR_VALUE_RESET_PMS_COUNTERS_FALSE", "ATTR_VALUE_RESET_PMS_COUNTERS_TRUE"}) {
+            Core::DeviceOperationPtr sample(new Operations::ReadPMSData);
+            const std::pair<const char *, const char *> arguments[] = {
+                {"ATTR_NAME_RESET_PMS_COUNTERS", reset},
+                {"ATTR_NAME_PMS_DATA_TYPE", "ATTR_VALUE_PMS_DATA_TYPE_AVERAGES"}};
+            for (const auto &argument : arguments)
+                sample->setArgument(Core::DeviceOperation::Argument(
+                    Core::DeviceOperation::ABSOLUTE_VALUE,
+                    Core::AttributePair(argument.first,
+                                        Core::AttributeValue(std::string(argument.second)))));
+            controller->PerformOperation(sample);
+        }
+        EXPECT_EQ((std::vector<std::string>{"BMIC write f1", "BMIC counter reset a8"}),
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
     });
 }
 

@@ -210,6 +210,14 @@ void demoNvmeDrive(Sim::SimMachine &sim) {
 // password: no report member or log line may show it.
 const char *const DEMO_PASSWORD_SENTINEL = "Q7#Z";
 
+// The controller without battery backing has lost its cache backup: its
+// firmware allows the cache module's recovery (support flags bit 5 of the
+// cache status), so the recovery is offered and the error report says so.
+void demoRecoverableCacheModule(Sim::Bytes &cache, bool backed) {
+    if (!backed)
+        cache[230] |= 0x20;
+}
+
 // The cache status and the out-of-band management of a controller: the one
 // in slot 2 has a battery-backed cache of 4 MiB (one battery, a 25/75 split)
 // and an unchanged MCTP interface; the other a cache without battery backing,
@@ -243,6 +251,7 @@ void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
         putLe(cache, 218, 2048, 2);
         cache[224] = 100;
     }
+    demoRecoverableCacheModule(cache, backed);
     c.setBmicReply(0xC1, cache);
 
     Sim::Bytes message(256, 0);

@@ -2,7 +2,15 @@
 
 #include "diagnosticplaceholders.h"
 #include "readdevicediagnosticinfo.h"
+#include "readlinkerrors.h"
+#include "readpmsdata.h"
+#include "readssdcachestats.h"
 #include "storagedevicetypes.h"
+#include "writefailphysicaldrive.h"
+#include "writerecovercachemodule.h"
+#include "writerefreshlogicaldrives.h"
+#include "writerescanphysicaldrives.h"
+#include "writesetpmsstate.h"
 
 namespace Interface {
 namespace DiagnosticMod {
