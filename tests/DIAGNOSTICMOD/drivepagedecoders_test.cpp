@@ -1,13 +1,16 @@
 #include "readdevicediagnosticinfo.h"
 
 #include "interfacediagnosticmod.h"
+#include "schemaphysicaldrive.h"
 
 #include "COMMANDMOD/scsicmdtestsupport.h"
 #include "DIAGNOSTICMOD/diagnostictreetestsupport.h"
+#include "STORAGEMOD/schema/schematestsupport.h"
 #include "sim/sim_drives.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -476,6 +479,118 @@ TEST(ModeSenseDecoder, RepliesWithoutHeaderAreErrors) {
         Core::AttributeCompositePtr record = onlyStructure(node, "MODE_SENSE_10");
         EXPECT_TRUE(isErrorRecord(record));
         EXPECT_EQ(row.errors, errorValuesOf(record));
+    }
+}
+
+// --- SSD wear gauge ---------------------------------------------------------------------------
+
+// Which members the gauge shows, in its order, and each value less its
+// identifier stem; nothing is sent.
+TEST(SsdWearGaugeDecoder, PresenceRulesAndStemCuts) {
+    typedef std::map<std::string, std::string> Attributes;
+    const Attributes wear = {
+        {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
+        {"ATTR_NAME_EXINFO_SUPPORTED", "ATTR_VALUE_EXINFO_SUPPORTED_TRUE"},
+        {"ATTR_NAME_EXINFO_LOG_FULL", "ATTR_VALUE_EXINFO_LOG_FULL_FALSE"},
+        {"ATTR_NAME_EXINFO_SSD_UTILIZATION", "7.000000"},
+        {"ATTR_NAME_EXINFO_POWER_ON_HOURS", "21900"},
+        {"ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT",
+         "ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_FALSE"},
+        {"ATTR_NAME_EXINFO_SSD_REMAINING_DAYS_UNTIL_WEAROUT", "12101"},
+        {"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_FALSE"},
+        {"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+         "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_NONE"},
+    };
+    const std::vector<std::string> wearMembers = {"Status=OK (2 char [])",
+                                                  "Supported=TRUE (4 char [])",
+                                                  "LogFull=FALSE (5 char [])",
+                                                  "Utilization=7.000000 (8 char [])",
+                                                  "PowerOnHours=21900 (5 char [])",
+                                                  "HasSmartTripSSDWearout=FALSE (5 char [])",
+                                                  "RemainingDaysUntilWearout=12101 (5 char [])",
+                                                  "Has56DayWarning=FALSE (5 char [])",
+                                                  "HasUtilizationWarning=NONE (4 char [])"};
+    const Attributes warnings = {
+        {"ATTR_NAME_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD",
+         "ATTR_VALUE_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD_TRUE"},
+        {"ATTR_NAME_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD",
+         "ATTR_VALUE_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD_FALSE"},
+        {"ATTR_NAME_WARNING_DEVICE_RELIABILITY_DEGRADED",
+         "ATTR_VALUE_WARNING_DEVICE_RELIABILITY_DEGRADED_FALSE"},
+        {"ATTR_NAME_WARNING_MEDIA_IN_READ_ONLY_MODE",
+         "ATTR_VALUE_WARNING_MEDIA_IN_READ_ONLY_MODE_TRUE"},
+        {"ATTR_NAME_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED",
+         "ATTR_VALUE_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED_FALSE"},
+    };
+    const std::vector<std::string> warningMembers = {
+        "HasAvailableSpareSpaceBelowThresholdWarning=TRUE (4 char [])",
+        "HasTemperatureExceededCriticalThresholdWarning=FALSE (5 char [])",
+        "HasDeviceReliabilityWarning=FALSE (5 char [])",
+        "HasMediaInReadOnlyModeWarning=TRUE (4 char [])",
+        "HasVolatileMemoryBackupDeviceFailedWarning=FALSE (5 char [])"};
+    auto with = [](Attributes base, const Attributes &more) {
+        for (const auto &entry : more)
+            base[entry.first] = entry.second;
+        return base;
+    };
+    auto members = [](std::vector<std::string> base, size_t keep,
+                      const std::vector<std::string> &more) {
+        base.resize(keep);
+        base.insert(base.end(), more.begin(), more.end());
+        return base;
+    };
+    const Attributes tripped = with(wear, {{"ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT",
+                                            "ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_TRUE"}});
+    struct Row {
+        const char *what;
+        Attributes attributes;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {"wear data without power cycles or warnings", wear, wearMembers},
+        {"power cycles after the hours", with(wear, {{"ATTR_NAME_EXINFO_POWER_CYCLES", "412"}}),
+         members(wearMembers, 5,
+                 {"PowerCycles=412 (3 char [])", "HasSmartTripSSDWearout=FALSE (5 char [])",
+                  "RemainingDaysUntilWearout=12101 (5 char [])",
+                  "Has56DayWarning=FALSE (5 char [])", "HasUtilizationWarning=NONE (4 char [])"})},
+        {"trip fired: no estimate", tripped,
+         members(wearMembers, 5, {"HasSmartTripSSDWearout=TRUE (4 char [])"})},
+        {"trip fired: the warnings stay", with(tripped, warnings),
+         members(members(wearMembers, 5, {"HasSmartTripSSDWearout=TRUE (4 char [])"}), 6,
+                 warningMembers)},
+        {"warnings after the estimate", with(wear, warnings),
+         members(wearMembers, 9, warningMembers)},
+        {"5 percent",
+         with(wear, {{"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+                      "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_5PERCENT"}}),
+         members(wearMembers, 8, {"HasUtilizationWarning=5PERCENT (8 char [])"})},
+        {"not supported, stale wear kept out",
+         with(with(wear, warnings),
+              {{"ATTR_NAME_EXINFO_SUPPORTED", "ATTR_VALUE_EXINFO_SUPPORTED_FALSE"}}),
+         {"Status=OK (2 char [])", "Supported=FALSE (5 char [])"}},
+        {"no status, no wear data", {}, {"Supported=FALSE (5 char [])"}},
+        {"status only",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_PREDICTIVE_FAILURE"}},
+         {"Status=PREDICTIVE_FAILURE (18 char [])", "Supported=FALSE (5 char [])"}},
+        {"supported is compared whole",
+         {{"ATTR_NAME_EXINFO_SUPPORTED", "ATTR_VALUE_EXINFO_SUPPORTED_true"},
+          {"ATTR_NAME_EXINFO_LOG_FULL", "ATTR_VALUE_EXINFO_LOG_FULL_TRUE"}},
+         {"Supported=true (4 char [])"}},
+        {"a text without its stem stays whole",
+         {{"ATTR_NAME_STATUS", "OK"},
+          {"ATTR_NAME_EXINFO_SUPPORTED", "ATTR_VALUE_EXINFO_SUPPORTED_TRUE"},
+          {"ATTR_NAME_EXINFO_LOG_FULL", "ATTR_VALUE_EXINFO_"}},
+         {"Status=OK (2 char [])", "Supported=TRUE (4 char [])",
+          "LogFull=ATTR_VALUE_EXINFO_ (18 char [])"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Schema::PhysicalDrive drive("d", 1, 0);
+        for (const auto &entry : row.attributes)
+            SchemaTest::setText(drive, entry.first, entry.second);
+        Core::AttributeCompositePtr node = diagnosticNode();
+        ReadDeviceDiagnosticInfo::decodeSsdWearGauge(drive, node);
+        EXPECT_EQ(row.expected, membersOf(onlyStructure(node, "ZENTA_SSD_WEAR_GAUGE")));
     }
 }
 
