@@ -429,6 +429,25 @@ std::string wholeEscaped(const std::string &value, const std::string &quote) {
     return out;
 }
 
+// The HTML form: the entities above and those of the quote, the slash, the
+// percent sign and the bar.
+std::string wholeHtmlEscaped(const std::string &value) {
+    std::string out;
+    for (char c : wholeEscaped(value, "&quot;")) {
+        if (c == '\'')
+            out += "&#x27;";
+        else if (c == '/')
+            out += "&#x2F;";
+        else if (c == '%')
+            out += "&#x25;";
+        else if (c == '|')
+            out += "&#x7C;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string wholeJsonEscaped(const std::string &value) {
     std::string out;
     for (char c : value) {
@@ -471,7 +490,7 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
                 EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
             }
             if (shown.inHtml) {
-                EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
+                EXPECT_NE(std::string::npos, html.find(wholeHtmlEscaped(value)))
                     << "HTML: " << value;
             }
             EXPECT_NE(std::string::npos, xml.find(wholeEscaped(value, "&quot;")))
