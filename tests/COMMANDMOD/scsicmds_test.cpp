@@ -670,7 +670,7 @@ TEST(ModeSensePageWalk, Fixtures) {
         {"one byte left", oneByteLeft, 0, true, 8, "1:4:17 "},
         {"descriptors beyond the reply", hugeDescriptors, 0, false, 0, ""},
         {"all zero", zeros, 0, false, 0, ""},
-        {"header only", headerOnly, 0, false, 0, ""},
+        {"header only", headerOnly, 0, true, 16, ""},
         {"shorter than a header", Bytes{0x00, 0x10, 0, 0}, 0, false, 0, ""},
     };
     ASSERT_EQ(35u, small.size());

@@ -127,6 +127,16 @@ SimBmicAnswer failedWithReply(uint8_t key, uint8_t asc, uint8_t ascq, const Byte
     return answer;
 }
 
+// What a drive whose address reaches no device shows of its SCSI pages.
+const std::vector<std::string> DRIVE_PAGE_ERRORS = {"MODE_SENSE_10 error", "VPD_PAGE_80 error",
+                                                    "VPD_PAGE_83 error"};
+
+std::vector<std::string> followedBy(std::vector<std::string> first,
+                                    const std::vector<std::string> &then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 uint32_t mnpParameter(uint16_t number, uint8_t period) {
     return driveParameter(number) | (uint32_t(period) << 16) | (2u << 8);
 }
@@ -138,7 +148,7 @@ protected:
         registerControllerStructures(false);
     }
     void TearDown() override {
-        Operations::enclosureVersionModels() = Operations::EnclosureVersionModels();
+        Operations::enclosureVersionModels() = Operations::builtInEnclosureVersionModels();
         PhysicalDriveTest::PhysicalDriveBench::TearDown();
     }
 
@@ -345,7 +355,7 @@ TEST_F(DeviceDiagnosticVisitTest, PhysicalDriveReadsStatisticsAndErrorLog) {
         for (const SimBmicAnswer &answer : row.log)
             ctrl->queueBmicAnswer(ERROR_LOG, answer);
         Core::AttributeCompositePtr node = perform(*drive);
-        EXPECT_EQ(row.expected, structuresOf(node));
+        EXPECT_EQ(followedBy(row.expected, DRIVE_PAGE_ERRORS), structuresOf(node));
         EXPECT_EQ(Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
                   entryText(node, Tree::ATTR_NAME_TYPE));
         EXPECT_EQ((std::vector<uint32_t>{driveParameter(37)}),
@@ -370,7 +380,7 @@ TEST_F(DeviceDiagnosticVisitTest, CachedRepliesAreDumpedFromTheirBytes) {
     ctrl->queueBmicAnswer(ERROR_LOG, failedWithReply(5, 0x3A, 0, log));
     Core::AttributeCompositePtr node = perform(*drive);
     std::vector<Core::AttributeCompositePtr> children = childrenOf(node);
-    ASSERT_EQ(4u, children.size());
+    ASSERT_EQ(7u, children.size());
     std::vector<Core::AttributeCompositePtr> members = childrenOf(children[3]);
     ASSERT_FALSE(members.empty());
     EXPECT_EQ("1536", entryText(children[3], Tree::ATTR_NAME_SIZE));
@@ -455,6 +465,8 @@ TEST_F(DeviceDiagnosticVisitTest, ExtendedDriveDataFollowsItsGates) {
                                              "SENSE_MNP_STATISTICS/MNP_SINCE_FACTORY dump",
                                              "SENSE_MNP_STATISTICS/MNP_SINCE_RESET dump",
                                              "SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG dump"};
+        if (!row.briskel)
+            expected = followedBy(expected, DRIVE_PAGE_ERRORS);
         expected.insert(expected.end(), row.tail.begin(), row.tail.end());
         EXPECT_EQ(expected, structuresOf(perform(*drive)));
         EXPECT_EQ(row.dataReads, ctrl->bmicCommandsFor(EXTENDED_DATA).size());
@@ -492,7 +504,10 @@ TEST_F(DeviceDiagnosticVisitTest, TapeDriveReadsStatusAndSpecialInquiry) {
         for (const SimBmicAnswer &answer : row.inquiry)
             ctrl->queueBmicAnswer(SPECIAL_INQUIRY, answer);
         Core::AttributeCompositePtr node = perform(*tape);
-        EXPECT_EQ(row.expected, structuresOf(node));
+        EXPECT_EQ(row.briskel
+                      ? row.expected
+                      : followedBy(row.expected, {"VPD_PAGE_80 error", "VPD_PAGE_83 error"}),
+                  structuresOf(node));
         EXPECT_EQ("ATTR_VALUE_TYPE_TAPE_DRIVE", entryText(node, Tree::ATTR_NAME_TYPE));
         EXPECT_EQ((std::vector<uint32_t>{driveParameter(12)}),
                   parametersOf(ctrl->bmicCommandsFor(SPECIAL_INQUIRY)));
@@ -537,12 +552,26 @@ TEST_F(DeviceDiagnosticVisitTest, ExpanderCageAndEnclosureReadTheirStructures) {
 }
 
 // The reader of subcomponent versions is chosen by the trimmed, normalised
-// product id of the first processor below the enclosure, exactly; none is
-// chosen while the maker's table is empty.
+// product id of the first processor below the enclosure, exactly: the
+// built-in families, or a table a test puts in their place.
 TEST_F(DeviceDiagnosticVisitTest, EnclosureModelsChooseTheVersionReader) {
     using Operations::enclosureVersionReaderFor;
     EXPECT_EQ(Operations::ENCLOSURE_VERSIONS_NONE, enclosureVersionReaderFor("D3700"));
     EXPECT_EQ(Operations::ENCLOSURE_VERSIONS_NONE, enclosureVersionReaderFor(""));
+    const struct {
+        const char *id;
+        Operations::EnclosureVersionReader reader;
+    } builtIn[] = {
+        {"Zenta SS-4100", Operations::ENCLOSURE_VERSIONS_READ_BUFFER},
+        {"Zenta SB-40", Operations::ENCLOSURE_VERSIONS_READ_BUFFER},
+        {"Zenta DJ-Series", Operations::ENCLOSURE_VERSIONS_READ_BUFFER},
+        {"Zenta DiskEncl C", Operations::ENCLOSURE_VERSIONS_DIAGNOSTIC_PAGES},
+        {"Zenta SS-4100   ", Operations::ENCLOSURE_VERSIONS_NONE},
+        {"Zenta SAS Switch", Operations::ENCLOSURE_VERSIONS_NONE},
+        {"Zenta DE-2600", Operations::ENCLOSURE_VERSIONS_NONE},
+    };
+    for (const auto &row : builtIn)
+        EXPECT_EQ(row.reader, enclosureVersionReaderFor(row.id)) << row.id;
     Operations::enclosureVersionModels().readBufferModels = {"BOX-A1", "BOX-A2", "BOX-A3"};
     Operations::enclosureVersionModels().diagnosticPageModel = "BOX-B";
     struct Row {
@@ -560,15 +589,16 @@ TEST_F(DeviceDiagnosticVisitTest, EnclosureModelsChooseTheVersionReader) {
     for (const Row &row : rows)
         EXPECT_EQ(row.reader, enclosureVersionReaderFor(row.id)) << row.id;
 
-    // A processor below the enclosure: its versions are read through the
-    // least forms, which send nothing.
+    // A processor below the enclosure: its versions are asked of it through
+    // its own SCSI transport, which here reaches no device.
     Common::shared_ptr<Schema::StorageEnclosure> enclosure =
         below(controllerDevice, new Schema::StorageEnclosure(2, "SN", "KEY"));
     Common::shared_ptr<Schema::SEP> sep = below(
         enclosure, new Schema::SEP(SchemaTest::storageAddress("/sys/s", "6", "CISS:1"), 0, ""));
     SchemaTest::setText(*sep, Interface::StorageMod::SEP::ATTR_NAME_PRODUCT_ID,
                         std::string("BOX-A1\0\0  ", 10));
-    EXPECT_TRUE(structuresOf(perform(*enclosure)).empty());
+    EXPECT_EQ((std::vector<std::string>{"SUBCOMPONENT_VERSIONS error"}),
+              structuresOf(perform(*enclosure)));
     EXPECT_TRUE(ctrl->bmicCommands().empty());
 }
 
@@ -683,7 +713,7 @@ TEST_F(DeviceDiagnosticVisitTest, NonRaidDriveInformationFromItsAttributes) {
     const Row rows[] = {
         {"nothing published", {}, {"LogicalBlockSize=512 (3)"}},
         {"4K blocks", {{"ATTR_NAME_BLOCK_SIZE", "4096"}}, {"LogicalBlockSize=4096 (4)"}},
-        {"NVMe SSD",
+        {"NVMe SSD, its wear gauge after",
          {{"ATTR_NAME_INTERFACE", "ATTR_VALUE_INTERFACE_NVME_SSD_4K"}},
          {"Interface=NVME_SSD_4K (11)", "LogicalBlockSize=512 (3)"}},
         {"no prefix",
@@ -715,7 +745,10 @@ TEST_F(DeviceDiagnosticVisitTest, NonRaidDriveInformationFromItsAttributes) {
             below(adapter, new Schema::NonZentaArrayPhysicalDrive(row.what, ""));
         SchemaTest::setTexts(*drive, row.attributes);
         Core::AttributeCompositePtr node = perform(*drive);
-        EXPECT_EQ((std::vector<std::string>{"PHYSICAL_DRIVE_INFO dump"}), structuresOf(node));
+        std::vector<std::string> structures = {"PHYSICAL_DRIVE_INFO dump"};
+        if (ReadDeviceDiagnosticInfo::hasSsdInterface(*drive))
+            structures.push_back("ZENTA_SSD_WEAR_GAUGE dump");
+        EXPECT_EQ(structures, structuresOf(node));
         EXPECT_EQ("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE",
                   entryText(node, Tree::ATTR_NAME_TYPE));
         EXPECT_EQ(row.members, textMembersOf(childrenOf(node)[0]));
@@ -763,11 +796,12 @@ TEST_F(DeviceDiagnosticVisitTest, EveryDeviceClassOfATree) {
         {drive.get(),
          "ATTR_VALUE_TYPE_PHYSICAL_DRIVE",
          {"PHYSICAL_DRIVE_STATUS dump", "SENSE_MNP_STATISTICS/MNP_SINCE_FACTORY dump",
-          "SENSE_MNP_STATISTICS/MNP_SINCE_RESET dump",
-          "SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG dump"}},
+          "SENSE_MNP_STATISTICS/MNP_SINCE_RESET dump", "SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG dump",
+          "MODE_SENSE_10 error", "VPD_PAGE_80 error", "VPD_PAGE_83 error"}},
         {tape.get(),
          "ATTR_VALUE_TYPE_TAPE_DRIVE",
-         {"PHYSICAL_DRIVE_STATUS dump", "PASS_THROUGH_SPECIAL_INQUIRY dump"}},
+         {"PHYSICAL_DRIVE_STATUS dump", "PASS_THROUGH_SPECIAL_INQUIRY dump", "VPD_PAGE_80 error",
+          "VPD_PAGE_83 error"}},
         {expander.get(), "ATTR_VALUE_TYPE_EXPANDER", {"PHYSICAL_DRIVE_STATUS dump"}},
         {enclosure.get(), "ATTR_VALUE_TYPE_STORAGE_ENCLOSURE", {"SENSE_BUS_PARAMETERS dump"}},
         {cage.get(), "ATTR_VALUE_TYPE_DRIVE_CAGE", {"SENSE_BUS_PARAMETERS dump"}},

@@ -116,10 +116,12 @@ class RenderedReport(unittest.TestCase):
             pending.extend(device.get("DeviceList", []))
         if not ssds:
             self.assertIn("No SSDs were found in this report.", shown)
+        # Each SSD by its name (its id when it has none), with its port; the
+        # page reads the id only for that and for grouping by controller.
         for device in ssds:
-            for value in device.values():
-                if isinstance(value, str) and value:
-                    self.assertIn(value, dom)
+            self.assertIn(device.get("marketingName") or device["id"], dom)
+            if device.get("port"):
+                self.assertIn("Port " + device["port"], dom)
 
 
 if __name__ == "__main__":

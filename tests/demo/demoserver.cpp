@@ -362,6 +362,94 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     c.setBmicReply(0x66, subsystem);
 }
 
+// The SCSI pages every drive answers through its LUN: the unit serial
+// number (for drive 2 of the controller with faults one holding a NUL, a
+// control and stray bytes, which every rendering must carry safely), the
+// device identification with the drive's name, and MODE SENSE of all pages
+// (an 8-byte block descriptor, then the read-write error recovery, caching
+// and control pages).
+void demoDrivePages(Sim::SimArrayController &c, uint8_t slot, unsigned drives, bool faults) {
+    for (unsigned n = 0; n < drives && n < 256; ++n) {
+        const Bytes lun = Sim::SimPhysicalLun::drive(uint16_t(n)).lun;
+        std::string serial = "ZA" + std::to_string(slot) + "0" + std::to_string(n) + "X9K";
+        if (faults && n == 2)
+            serial = std::string("ZA202\0\x01\xFF\xC3(X9K", 13);
+        c.setVpdPage(lun, 0x80, unitSerialPage(serial));
+        Bytes name(8, 0);
+        for (size_t i = 0; i < 8; ++i)
+            name[i] = uint8_t(0x50 + (i == 7 ? slot * 16 + n : i));
+        c.setVpdPage(lun, 0x83,
+                     identificationPage({designator(1, 3, name), designator(0x61, 0x93, name, 1)}));
+    }
+    Bytes pages = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08,  // header, 8-byte descriptors
+                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00}; // 512-byte blocks
+    const Bytes recovery = {0x81, 0x0A, 0xC0, 0x08, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0xFF, 0xFF};
+    Bytes caching(20, 0);
+    caching[0] = 0x88;
+    caching[1] = 0x12;
+    caching[2] = 0x04; // write cache enabled
+    const Bytes control = {0x0A, 0x0A, 0x02, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x02, 0x4B};
+    pages.insert(pages.end(), recovery.begin(), recovery.end());
+    pages.insert(pages.end(), caching.begin(), caching.end());
+    pages.insert(pages.end(), control.begin(), control.end());
+    pages[1] = uint8_t(pages.size() - 2);
+    Sim::CissReply modeSense;
+    modeSense.data = pages;
+    c.addRule(Bytes{0x5A, 0x00, 0x3F}, modeSense);
+}
+
+// The versions an enclosure processor below the controller reports, by
+// either reader: the vendor version buffer (the processor and two power
+// supplies) and the configuration and element descriptor pages (its
+// product revision, two power supplies and the port-A link module).
+void demoEnclosureVersions(Sim::SimArrayController &c) {
+    Bytes buffer(164, 0);
+    const uint8_t types[3] = {0, 6, 6};
+    const char *const versions[3] = {"1.20", "1.10", "1.12"};
+    for (size_t i = 0; i < 3; ++i) {
+        buffer[4 + 8 * i] = 0x10;
+        buffer[4 + 8 * i + 2] = types[i];
+        for (size_t k = 0; k < 4; ++k)
+            buffer[4 + 8 * i + 4 + k] = uint8_t(versions[i][k]);
+    }
+    Sim::CissReply versionBuffer;
+    versionBuffer.data = buffer;
+    c.addRule(Bytes{0x3C, 0x01, 0xD0, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA4}, versionBuffer);
+
+    Bytes configuration(1032, 0);
+    configuration[0] = 0x01;
+    configuration[11] = 40; // the type descriptor headers from byte 52
+    const char revision[] = "2.04";
+    for (size_t k = 0; k < 4; ++k)
+        configuration[44 + k] = uint8_t(revision[k]);
+    configuration[52 + 4 * 3 + 1] = 2; // two power supplies
+    configuration[52 + 4 * 6 + 1] = 1; // one port-A link module
+    Sim::CissReply configurationPage;
+    configurationPage.data = configuration;
+    c.addRule(Bytes{0x1C, 0x01, 0x01}, configurationPage);
+
+    Bytes elements(8, 0);
+    elements[0] = 0x07;
+    auto descriptor = [&elements](const std::string &text) {
+        const Bytes header{0, 0, 0, uint8_t(text.size())};
+        elements.insert(elements.end(), header.begin(), header.end());
+        elements.insert(elements.end(), text.begin(), text.end());
+    };
+    for (unsigned type = 0; type < 22; ++type) {
+        descriptor(type == 6 ? "3.10" : "");
+        if (type == 3) {
+            descriptor("1.10");
+            descriptor("1.12");
+        } else if (type == 6) {
+            descriptor("LINK");
+        }
+    }
+    elements.resize(1032, 0);
+    Sim::CissReply elementPage;
+    elementPage.data = elements;
+    c.addRule(Bytes{0x1C, 0x01, 0x07}, elementPage);
+}
+
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults);
@@ -594,6 +682,8 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     Sim::Bmic::putLe(counters, 96, 19283746, 8);     // sectors written
     c.setBmicReply(0xA0, counters);
     demoSolidStateLogPages(c);
+    demoDrivePages(c, slot, drives, faults);
+    demoEnclosureVersions(c);
     demoDriveStatistics(c, drives);
     // The maintenance structure (nothing identifying) and its write, for a
     // caller that blinks drives.

@@ -309,8 +309,9 @@ public:
     PageMap::iterator pagesEnd() { return m_pages.end(); }
 
     // Splits a reply of size bytes into header and pages; false for an empty
-    // or too short reply (header and pages then stay empty). A page that
-    // would extend beyond the mode data or the reply ends the walk.
+    // or too short reply (header and pages then stay empty); a reply of its
+    // header alone gives no page. A page that would extend beyond the mode
+    // data or the reply ends the walk.
     bool parseReply(const uint8_t *reply, uint32_t size);
 
 protected:

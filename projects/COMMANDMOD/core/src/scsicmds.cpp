@@ -427,7 +427,8 @@ bool ModeSense10::parseReply(const uint8_t *reply, uint32_t size) {
         return false;
     const size_t total = size_t(modeDataLength) + 2;
     const size_t headerSize = size_t(descriptorLength) + 8;
-    if ((modeDataLength == 0 && descriptorLength == 0) || total <= headerSize)
+    // A reply that holds its header and no page is valid: no page to keep.
+    if ((modeDataLength == 0 && descriptorLength == 0) || total < headerSize)
         return false;
     // The pages end at the mode data length or at the end of the reply.
     const size_t end = total < data.size() ? total : data.size();

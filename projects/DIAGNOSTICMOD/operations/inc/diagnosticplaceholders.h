@@ -50,13 +50,6 @@
 #define VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS(X) \
     X(decodePhysicalDriveStatus, DUMP) \
     X(decodeSenseBusParameters, DUMP) \
-    X(decodeExtendedDriveData, DUMP) \
-    X(decodeSsdWearGauge, NOTHING) \
-    X(decodeModeSense10, NOTHING) \
-    X(decodeVpdPage80, NOTHING) \
-    X(decodeVpdPage83, NOTHING) \
-    X(decodeSubcomponentVersions, NOTHING) \
-    X(decodeSubcomponentVersions2, NOTHING) \
     /* end of the least-form decoder list */
 // clang-format on
 

@@ -10,14 +10,18 @@ namespace Operations {
 // storage enclosure dumps, by the normalised and trimmed product id of the
 // enclosure's processor (exact, case-sensitive): those read with READ BUFFER
 // (decodeSubcomponentVersions2) and the one read from the enclosure's
-// diagnostic pages (decodeSubcomponentVersions). The ids are the maker's
-// data; none is built in, so no version reader runs until they are filled.
+// diagnostic pages (decodeSubcomponentVersions).
 struct EnclosureVersionModels {
     std::vector<std::string> readBufferModels;
     std::string diagnosticPageModel;
 };
 
-// The process-wide table, empty at start.
+// The rows of the product-id normaliser's model table (productidnormalizer.h)
+// whose versions are read, trimmed as the ids they are compared with: the
+// families A, B and D from the version buffer, family C from the pages.
+EnclosureVersionModels builtInEnclosureVersionModels();
+
+// The process-wide table, the built-in models at start.
 EnclosureVersionModels &enclosureVersionModels();
 
 enum EnclosureVersionReader {

@@ -301,6 +301,15 @@ public:
     static void addAttributeMember(const Core::AttributeCompositePtr &structure,
                                    Core::Device &device, const char *attributeName,
                                    const char *memberName);
+    // A node named nodeName (ATTR_NAME_MEMBER, ATTR_NAME_MEMBER_STRUCTURE,
+    // ...) holding the map, appended to parent and answered for children.
+    static Core::AttributeCompositePtr appendMapNode(const Core::AttributeCompositePtr &parent,
+                                                     const char *nodeName,
+                                                     const Core::AttributeMap &map);
+    // A decoded member: ATTR_NAME_MEMBER {TYPE, SIZE (unsigned 8-bit), NAME,
+    // VALUE}, no offset, appended to parent. The value keeps every byte.
+    static void addDecodedMember(const Core::AttributeCompositePtr &parent, const char *type,
+                                 uint8_t size, const char *memberName, const std::string &value);
 
     // Whether the drive's ATTR_NAME_INTERFACE is one of the six SSD values
     // (SAS, SATA or NVMe SSD, each also with 4K blocks).
@@ -327,11 +336,28 @@ public:
     // data (0x84) dumped as "EXTENDED_DRIVE_DATA", or that command's record.
     void decodeExtendedDriveData(Core::Device &drive, BMICDevice &transport,
                                  Core::AttributeCompositePtr node, uint16_t deviceNumber);
+    // "ZENTA_SSD_WEAR_GAUGE": the drive's status and wear attributes as text
+    // members (value identifiers less their stems); sends nothing. Without
+    // wear data ("Supported" not TRUE) only "Status" and "Supported".
     static void decodeSsdWearGauge(Core::Device &drive, Core::AttributeCompositePtr node);
+    // "MODE_SENSE_10": MODE SENSE(10) of all pages through transport, the
+    // header and every page (ascending page code) as byte lists, or the
+    // command's error record.
     static void decodeModeSense10(SCSIDevice &transport, Core::AttributeCompositePtr node);
+    // "VPD_PAGE_80": the unit serial number page's text, as many bytes as
+    // its page length says and the 255-byte reply holds, NULs and blanks
+    // kept; or the command's error record.
     static void decodeVpdPage80(SCSIDevice &transport, Core::AttributeCompositePtr node);
+    // "VPD_PAGE_83": one instance of eight members per identification
+    // descriptor, in page order; or the command's error record.
     static void decodeVpdPage83(SCSIDevice &transport, Core::AttributeCompositePtr node);
+    // "SUBCOMPONENT_VERSIONS" of the enclosure processor behind transport:
+    // the product revision (configuration page) and the versions of the
+    // element descriptor page; each failed read its error record, the
+    // element page's beside the structure with its "SEP" member. A null
+    // transport reads nothing.
     void decodeSubcomponentVersions(SCSIDevice *transport, Core::AttributeCompositePtr node);
+    // The same from the vendor version buffer (READ BUFFER 0xD0).
     void decodeSubcomponentVersions2(SCSIDevice *transport, Core::AttributeCompositePtr node);
 
     // The decoders of the controller's own structures. Each takes the

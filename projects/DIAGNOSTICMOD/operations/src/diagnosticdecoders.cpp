@@ -4,6 +4,8 @@
 #include "drivecmds.h"
 #include "enclosureversionmodels.h"
 #include "owningdevice.h"
+#include "productidnormalizer.h"
+#include "stringutils.h"
 
 namespace {
 
@@ -17,8 +19,17 @@ const uint32_t DECODER_EXTENDED_DATA_FLAG_OFFSET = 2608;
 
 namespace Operations {
 
+EnclosureVersionModels builtInEnclosureVersionModels() {
+    EnclosureVersionModels models;
+    models.readBufferModels = {
+        Common::trim(PRODUCT_ID_FAMILY_A), Common::trim(PRODUCT_ID_FAMILY_B),
+        Common::trim(Interface::StorageMod::SEP::ATTR_VALUE_PRODUCT_ID_FAMILY_D)};
+    models.diagnosticPageModel = Common::trim(PRODUCT_ID_FAMILY_C);
+    return models;
+}
+
 EnclosureVersionModels &enclosureVersionModels() {
-    static EnclosureVersionModels models;
+    static EnclosureVersionModels models = builtInEnclosureVersionModels();
     return models;
 }
 
@@ -65,19 +76,5 @@ void ReadDeviceDiagnosticInfo::decodeExtendedDriveData(Core::Device &drive, BMIC
     GetExtendedDriveData command(deviceNumber);
     readStructure(command, transport, "EXTENDED_DRIVE_DATA", node, drive.GetSharedThis());
 }
-
-void ReadDeviceDiagnosticInfo::decodeSsdWearGauge(Core::Device &, Core::AttributeCompositePtr) {}
-
-void ReadDeviceDiagnosticInfo::decodeModeSense10(SCSIDevice &, Core::AttributeCompositePtr) {}
-
-void ReadDeviceDiagnosticInfo::decodeVpdPage80(SCSIDevice &, Core::AttributeCompositePtr) {}
-
-void ReadDeviceDiagnosticInfo::decodeVpdPage83(SCSIDevice &, Core::AttributeCompositePtr) {}
-
-void ReadDeviceDiagnosticInfo::decodeSubcomponentVersions(SCSIDevice *,
-                                                          Core::AttributeCompositePtr) {}
-
-void ReadDeviceDiagnosticInfo::decodeSubcomponentVersions2(SCSIDevice *,
-                                                           Core::AttributeCompositePtr) {}
 
 } // namespace Operations
