@@ -6,6 +6,7 @@
 #include "schemaphysicaldrive.h"
 #include "schemasep.h"
 #include "schemastorageenclosure.h"
+#include "structureproxy.h"
 
 #include "DIAGNOSTICMOD/diagnostictreetestsupport.h"
 #include "STORAGEMOD/operations/devicediscoverytestsupport.h"
