@@ -39,6 +39,7 @@
 #include "readlogicaldriveinfo.h"
 #include "readphysicaldriveinfo.h"
 #include "readscsicommand.h"
+#include "readstorageenclosureinfo.h"
 #include "requeryphysicaldevice.h"
 #include "sendatacommand.h"
 #include "sendsmpcommand.h"
