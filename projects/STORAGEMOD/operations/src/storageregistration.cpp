@@ -38,6 +38,7 @@
 #include "readextendedinfo.h"
 #include "readlogicaldriveinfo.h"
 #include "readphysicaldriveinfo.h"
+#include "readportinfo.h"
 #include "readscsicommand.h"
 #include "readstorageenclosureinfo.h"
 #include "requeryphysicaldevice.h"
