@@ -1,5 +1,6 @@
 #include "STORAGEMOD/operations/readphysicaldrivetestsupport.h"
 
+#include "discoverarray.h"
 #include "driveidentification.h"
 #include "globalcapabilitymask.h"
 #include "marketingblocks.h"

@@ -18,7 +18,6 @@
 // row needs no test edit.
 // clang-format off
 #define VARDEX_STORAGE_PLACEHOLDERS(X) \
-    X(ReadOFAStatus, OPERATION_READ_CONTROLLER_OFA_STATUS, DISCOVER, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
     X(ReadArrayInfo, OPERATION_READ_ARRAY_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
     X(ReadExpandRebuildInfo, OPERATION_READ_EXPAND_REBUILD_INFO, READ, 0) \
     X(ReadArrayControllerBootableStatus, OPERATION_READ_ARRAY_CONTROLLER_BOOTABLE_STATUS, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
@@ -63,7 +62,6 @@
     X(publishConfigurationSummary, IDENTIFY) \
     X(stopsAtUnsupportedLogicalDrive, STOP) \
     X(publishBackupPowerStatus, IDENTIFY) \
-    X(publishOFAStatus, OFA_STATUS) \
     /* end of the controller information read's least forms */
 // clang-format on
 

@@ -5,6 +5,7 @@
 
 #include "attributesource.h"
 #include "devicefinder.h"
+#include "discoverarray.h"
 #include "drivelocationhint.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"

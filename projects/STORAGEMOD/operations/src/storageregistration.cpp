@@ -37,6 +37,7 @@
 #include "readbmiccommand.h"
 #include "readextendedinfo.h"
 #include "readlogicaldriveinfo.h"
+#include "readofastatus.h"
 #include "readphysicaldriveinfo.h"
 #include "readportinfo.h"
 #include "readscsicommand.h"
