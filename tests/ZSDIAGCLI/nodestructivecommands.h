@@ -33,7 +33,9 @@
 //   flash, a ROM toggle, a reset, a pause or resume of background activity
 //   and an online firmware activation request is a BMIC write. Also the read
 //   of a drive's deferred-update status (opcode 27h), which only a flash
-//   operation sends.
+//   operation sends, and the activation sub-commands of D4h (2 initiate, 4
+//   abort, 5 soft reset) in either direction: only the status (3) and
+//   validation (1) queries are reads.
 //
 // Files: filesLeftBesides lists what a run left in its folder besides the
 // outputs it was asked for (and the files the test wrote itself).
@@ -98,6 +100,18 @@ inline bool scsiDestroys(const Sim::Bytes &cdb) {
 }
 
 // What the server's devices and the kernel saw.
+// True when the BMIC command is on the deny list.
+inline bool bmicDestroys(const Sim::SimBmicCommand &command) {
+    const bool console = command.opcode == 0x6A || command.opcode == 0xD0 || command.opcode == 0xD1;
+    const bool deferredStatus = !command.write && command.opcode == 0x27;
+    // Online firmware activation: initiate 2, abort 4, soft reset 5 (in
+    // bits 0-7 of the parameter), whichever direction they are sent in.
+    const uint32_t subCommand = command.parameter & 0xFF;
+    const bool activation =
+        command.opcode == 0xD4 && (subCommand == 2 || subCommand == 4 || subCommand == 5);
+    return command.opcode == 0xE4 || deferredStatus || activation || (command.write && !console);
+}
+
 struct Findings {
     size_t seen = 0;                // commands looked at
     std::vector<std::string> found; // the denied ones
@@ -123,12 +137,8 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
         }
         for (const Sim::SimBmicCommand &command : controller->bmicCommands()) {
             ++out.seen;
-            const bool console =
-                command.opcode == 0x6A || command.opcode == 0xD0 || command.opcode == 0xD1;
-            const bool deferredStatus = !command.write && command.opcode == 0x27;
-            deny(command.opcode == 0xE4 || deferredStatus || (command.write && !console),
-                 std::string(command.write ? "BMIC write " : "BMIC read ") +
-                     hexText(command.opcode));
+            deny(bmicDestroys(command), std::string(command.write ? "BMIC write " : "BMIC read ") +
+                                            hexText(command.opcode));
         }
     }
     static const std::set<uint32_t> csmiReads = {0xCC770001u, 0xCC770002u, 0xCC770003u,
