@@ -106,31 +106,23 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
 }
 
 // Each array controller's feature pages reply holds every page the
-// diagnostic decoders of pages 7 to E read: run in the dispatcher's order on
-// the reply the controller sends, they append one node per page in that
-// order.
+// diagnostic decoders read: the feature pages read sends the command and
+// appends one node per page in the decoders' order.
 TEST_F(DemoServerTest, TheControllersFeaturePagesHoldEveryDecodedPage) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
     TestUtil::inFreshProcess([] {
         typedef Operations::ReadDeviceDiagnosticInfo Info;
-        typedef void (Info::*Decoder)(const unsigned char *, size_t, Core::AttributeCompositePtr);
-        const Decoder decoders[] = {&Info::decodeFeaturePage71Encryption,
-                                    &Info::decodeFeaturePage8IO,
-                                    &Info::decodeFeaturePage91PowerManagement,
-                                    &Info::decodeFeaturePageA1SoftwareRAID,
-                                    &Info::decodeFeaturePageB1SmrVirtualization,
-                                    &Info::decodeFeaturePageC1Misc,
-                                    &Info::decodeFeaturePageD1NVMe,
-                                    &Info::decodeFeaturePageE2PerformDeviceMgmt,
-                                    &Info::decodeFeaturePageE3OOBCommand,
-                                    &Info::decodeFeaturePageE4IdController,
-                                    &Info::decodeFeaturePageE5ControllerParameters,
-                                    &Info::decodeFeaturePageE6OFA,
-                                    &Info::decodeFeaturePageE7BPDiscoveryProtocol,
-                                    &Info::decodeFeaturePageE8ManufacturingData};
         const std::vector<std::string> expected = {
+            "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_1",
+            "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_2_LU_CACHE",
+            "SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_2_ERASE",
+            "SENSE_FEATURE_PAGE_5_CONNECTIVITY_SUB_PAGE_1",
+            "SENSE_FEATURE_PAGE_6_DRIVE_SUB_PAGE_1",
             "SENSE_FEATURE_PAGE_7_ENCRYPTION_SUB_PAGE_1",
             "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_1",
             "SENSE_FEATURE_PAGE_8_IO_SUB_PAGE_2",
@@ -161,8 +153,7 @@ TEST_F(DemoServerTest, TheControllersFeaturePagesHoldEveryDecodedPage) {
             ASSERT_EQ(512u, pages.bufferSize());
             Info operation;
             Core::AttributeCompositePtr node(new Core::AttributeComposite());
-            for (Decoder decoder : decoders)
-                (operation.*decoder)(pages.buffer(), pages.bufferSize(), node);
+            operation.readSenseFeaturePages(*controller, *controller, node);
             std::vector<std::string> names;
             size_t entries = 0;
             for (Core::AttributeCompositeList::iterator page = node->childrenBegin();

@@ -13,7 +13,8 @@
 namespace Demo {
 
 // A SAS disk behind the adapter that answers the identification commands.
-void demoSasDisk(Sim::SimCsmiHba &hba, const Sim::Bytes &sas, const std::string &serial);
+void demoSasDisk(Sim::SimCsmiHba &hba, const Sim::Bytes &sas, const std::string &serial,
+                 bool solidState = false);
 
 // The SAS adapter's cabling: an expander on phy 0 with disks 0x21 and 0x22
 // and a virtual enclosure processor 0x2F, and disk 0x51 on phy 2 (the

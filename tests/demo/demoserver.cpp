@@ -98,15 +98,42 @@ void demoSasCabling(Sim::SimCsmiHba &hba) {
     hba.expanders = {expander};
 }
 
-void demoSasDisk(Sim::SimCsmiHba &hba, const Bytes &sas, const std::string &serial) {
-    hba.endDevices.push_back(Sim::SimEndDevice::disk(sas, "ZX600 SAS"));
+void demoSasDisk(Sim::SimCsmiHba &hba, const Bytes &sas, const std::string &serial,
+                 bool solidState) {
+    hba.endDevices.push_back(
+        Sim::SimEndDevice::disk(sas, solidState ? "ZS480 SAS SSD" : "ZX600 SAS"));
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x00},
-                   Sim::csmiSspReply(0, supportedPages({0x00, 0x80, 0x83})));
+                   Sim::csmiSspReply(0, solidState ? supportedPages({0x00, 0x80, 0x83, 0xB1})
+                                                   : supportedPages({0x00, 0x80, 0x83})));
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x83},
                    Sim::csmiSspReply(0, identificationPage({designator(1, 3, sas)})));
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x80}, Sim::csmiSspReply(0, unitSerialPage(serial)));
     hba.addSspRule(sas, Bytes{0x5A}, Sim::csmiSspReply(2, Bytes(), Sim::fixedSense(5, 0x20, 0)));
     hba.addSspRule(sas, Bytes{0x25}, Sim::csmiSspReply(0, capacity10(585937499, 512)));
+    if (!solidState)
+        return;
+    // Block device characteristics: a medium rotation rate of 1 (not rotating).
+    Bytes characteristics(64, 0);
+    characteristics[1] = 0xB1;
+    characteristics[3] = 0x3C;
+    characteristics[5] = 0x01;
+    hba.addSspRule(sas, Bytes{0x12, 0x01, 0xB1}, Sim::csmiSspReply(0, characteristics));
+    // Its wear in the log pages: the supported list, the solid state media
+    // page (percentage used) and the background scan page (power-on minutes).
+    hba.addSspRule(sas, Bytes{0x4D, 0x00, 0x00},
+                   Sim::csmiSspReply(0, Bytes{0x00, 0x00, 0x00, 0x03, 0x00, 0x11, 0x15}));
+    Bytes media(12, 0);
+    media[0] = 0x11;
+    media[11] = 12; // percent used
+    hba.addSspRule(sas, Bytes{0x4D, 0x00, 0x51}, Sim::csmiSspReply(0, media));
+    Bytes scan(20, 0);
+    scan[0] = 0x15;
+    const uint32_t minutes = 30660u * 60u;
+    scan[8] = uint8_t(minutes >> 24);
+    scan[9] = uint8_t(minutes >> 16);
+    scan[10] = uint8_t(minutes >> 8);
+    scan[11] = uint8_t(minutes);
+    hba.addSspRule(sas, Bytes{0x4D, 0x00, 0x55}, Sim::csmiSspReply(0, scan));
 }
 
 namespace {
@@ -115,8 +142,9 @@ namespace {
 // and a disk on a phy of its own.
 void demoSasAdapter(Sim::SimCsmiHba &hba) {
     demoSasCabling(hba);
+    // The disk on its own phy is a solid-state drive.
     for (uint8_t low : {0x21, 0x22, 0x51})
-        demoSasDisk(hba, Sim::sasAddress(low), "ZSN" + hex(Bytes{low}));
+        demoSasDisk(hba, Sim::sasAddress(low), "ZSN" + hex(Bytes{low}), low == 0x51);
     hba.endDevices.push_back(Sim::SimEndDevice::ses(Sim::sasAddress(0x2F)));
     hba.addSspRule(Sim::sasAddress(0x2F), Bytes{0x12, 0x01, 0x80},
                    Sim::csmiSspReply(0, unitSerialPage("ENC-A1")));
@@ -252,14 +280,24 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
 
     Sim::Bytes raid(8, 0);
     putLe(raid, 4, 1u << 3, 4); // RAID 5
+    Sim::Bytes luCache(20, 0);
+    luCache[0] = 0x23;  // SSD caching of RAID 0 and 1/10
+    luCache[19] = 0x02; // 128 KB cache lines
     Sim::Bytes protocols(18, 0);
     protocols[0] = 0x07; // autodetect, UBM and SGPIO on the first connector
     protocols[1] = 0x01; // autodetect on the second
     c.setBmicReply(0x61, Sim::Bmic::featurePagesReply({
                              {0x1, 0x1, {0x0C}},
+                             {0x1, 0x2, luCache},
                              {0x2, 0x1, raid},
+                             {0x3, 0x1, {0x01}},
                              {0x4, 0x1, {0x22, 0x00}},
                              {0x4, 0x2, {0x01, 0x01, 0x00}},
+                             // dual domain, zoning, SAS features; PHY rate
+                             // change; 6 and 12 Gb/s
+                             {0x5, 0x1, {0x23, 0x02, 0x0C, 0x0C}},
+                             // queuing, wear gauge, big drives; extended data
+                             {0x6, 0x1, {0x0B, 0x80, 0x00}},
                              {0x7, 0x1, {0x01}},
                              {0x8, 0x1, {0x02}},
                              {0x8, 0x2, {0x0F, 0x0F, 0x07, 0x07, 0, 1, 0, 1, 0, 1}},
@@ -318,9 +356,9 @@ void demoDriveStatistics(Sim::SimArrayController &c, unsigned drives) {
             // A text field as drives fill it: control bytes, then NULs.
             putText(statistics, 28, std::string("R1\x01\x1b\x7f"), 40);
             putLe(statistics, 68, (period == 0 ? 43800u : 720u) * 60u, 4); // service minutes
-            putLe(statistics, 72, period == 0 ? 9000000 : 150000, 8); // sectors read
-            putLe(statistics, 96, period == 0 ? 4000000 : 60000, 8);  // sectors written
-            putLe(statistics, 128, period == 0 ? 212 : 3, 4);         // spin cycles
+            putLe(statistics, 72, period == 0 ? 9000000 : 150000, 8);      // sectors read
+            putLe(statistics, 96, period == 0 ? 4000000 : 60000, 8);       // sectors written
+            putLe(statistics, 128, period == 0 ? 212 : 3, 4);              // spin cycles
             c.setBmicReply(0xA0, parameter | (period << 16) | (2u << 8), driveIndex, statistics);
         }
         Sim::Bytes log(1536, 0);

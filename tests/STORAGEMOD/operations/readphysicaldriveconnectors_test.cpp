@@ -1,5 +1,6 @@
 #include "STORAGEMOD/operations/readphysicaldrivetestsupport.h"
 
+#include "discoverarray.h"
 #include "drivelocationhint.h"
 #include "portattributes.h"
 #include "schemaport.h"

@@ -122,11 +122,34 @@ public:
     // Empties the list so that the next member test builds it anew.
     void resetMemberBlacklist();
 
+    // Sends the sense feature pages command (0x61) through transport once
+    // and, when it succeeded, hands a copy of the reply to every page
+    // decoder below, pages 1/1 to E/8 in order, so their nodes stand under
+    // parent in that order; a failed command adds nothing.
+    void readSenseFeaturePages(Schema::ArrayController &controller, BMICDevice &transport,
+                               Core::AttributeCompositePtr parent);
+
     // The decoders of the controller's sense feature pages (featurepagedecoding.h
     // says what each adds): each takes the feature pages reply (size bytes,
     // read only) and the controller's diagnostic node, and appends the node of
     // its page when the reply holds the page; nothing otherwise. They keep no
     // state and report nothing. Page 8 decodes subpage 2 only after subpage 1.
+    void decodeFeaturePage11Cache(const unsigned char *reply, size_t size,
+                                  Core::AttributeCompositePtr parent);
+    void decodeFeaturePage12LUCache(const unsigned char *reply, size_t size,
+                                    Core::AttributeCompositePtr parent);
+    void decodeFeaturePage21RAID(const unsigned char *reply, size_t size,
+                                 Core::AttributeCompositePtr parent);
+    void decodeFeaturePage31Backup(const unsigned char *reply, size_t size,
+                                   Core::AttributeCompositePtr parent);
+    void decodeFeaturePage41Background(const unsigned char *reply, size_t size,
+                                       Core::AttributeCompositePtr parent);
+    void decodeFeaturePage42Erase(const unsigned char *reply, size_t size,
+                                  Core::AttributeCompositePtr parent);
+    void decodeFeaturePage51Connectivity(const unsigned char *reply, size_t size,
+                                         Core::AttributeCompositePtr parent);
+    void decodeFeaturePage61Drive(const unsigned char *reply, size_t size,
+                                  Core::AttributeCompositePtr parent);
     void decodeFeaturePage71Encryption(const unsigned char *reply, size_t size,
                                        Core::AttributeCompositePtr parent);
     void decodeFeaturePage8IO(const unsigned char *reply, size_t size,

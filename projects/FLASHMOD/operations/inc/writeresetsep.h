@@ -1,6 +1,7 @@
 #ifndef VARDEX_FLASHMOD_WRITERESETSEP_H
 #define VARDEX_FLASHMOD_WRITERESETSEP_H
 
+#include "capability.h"
 #include "deviceoperation.h"
 #include "filter.h"
 #include "operationreturn.h"

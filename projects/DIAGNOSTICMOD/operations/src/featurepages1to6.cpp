@@ -1,0 +1,394 @@
+// The decoders of feature pages 1 to 6: one layout each.
+#include "featurepagedecoding.h"
+#include "featurepageidentifiers.h"
+#include "interfacediagnosticmod.h"
+#include "readdevicediagnosticinfo.h"
+
+namespace {
+
+namespace Pages16 = Interface::DiagnosticMod::ArrayController;
+// The meta name of the plain flag bytes, the name unknown bits carry too.
+namespace Pages16Tree = Interface::DiagnosticMod::AttributeComposite;
+using FeaturePageDecoding::KnownBit;
+using FeaturePageDecoding::PageLayout;
+
+// 1/1: cache features; the node's name is not the structure's.
+const KnownBit PAGE_11_FLAG_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG_SPLITCACHE_READ_ALLOCATION_ERROR_TRUE,
+     &Pages16::ATTR_VALUE_FLAG_SPLITCACHE_READ_ALLOCATION_ERROR_FALSE},
+    {1, &Pages16::ATTR_VALUE_FLAG_SPLITCACHE_CONFIGURATION_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SPLITCACHE_CONFIGURATION_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG_CACHE_OPERATIONS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_CACHE_OPERATIONS_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG_WRITE_CACHE_BYPASS_THRESHOLD_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_WRITE_CACHE_BYPASS_THRESHOLD_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_11_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bFlags", 4, 1, 0, &Pages16Tree::ATTR_NAME_FLAG,
+                                    PAGE_11_FLAG_BITS, 0xE0),
+};
+const PageLayout PAGE_11 =
+    FeaturePageDecoding::pageLayout(1, 1, "SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_1",
+                                    "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_1", PAGE_11_MEMBERS);
+
+// 1/2: logical-unit cache features; the cache line sizes are the page's
+// last byte, data byte 19.
+const KnownBit PAGE_12_FLAG_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_0_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_0_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_1_AND_10_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_1_AND_10_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_5_AND_50_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_5_AND_50_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_6_AND_60_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_6_AND_60_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_5_WRITEBACK_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_RAID_5_WRITEBACK_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_MAX_MIN_STRIP_REPORTING_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_MAX_MIN_STRIP_REPORTING_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SSD_CACHING_CONFIG_CACHE_LINE_NOT_SUPPORTED},
+};
+const KnownBit PAGE_12_LINE_SIZE_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_SSD_CACHE_LINE_SIZE_64_KB_SUPPORTED,
+     &Pages16::ATTR_VALUE_SSD_CACHE_LINE_SIZE_64_KB_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_SSD_CACHE_LINE_SIZE_128_KB_SUPPORTED,
+     &Pages16::ATTR_VALUE_SSD_CACHE_LINE_SIZE_128_KB_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_SSD_CACHE_LINE_SIZE_256_KB_SUPPORTED,
+     &Pages16::ATTR_VALUE_SSD_CACHE_LINE_SIZE_256_KB_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_12_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bFlags", 4, 1, 0, &Pages16Tree::ATTR_NAME_FLAG,
+                                    PAGE_12_FLAG_BITS, 0),
+    FeaturePageDecoding::flagMember("bSupportedCacheLineSizes", 23, 1, 19,
+                                    &Pages16::ATTR_NAME_SSD_CACHE_LINE_SIZE, PAGE_12_LINE_SIZE_BITS,
+                                    0xF8),
+};
+const PageLayout PAGE_12 = FeaturePageDecoding::pageLayout(
+    1, 2, "SENSE_FEATURE_PAGE_1_CACHE_SUB_PAGE_2_LU_CACHE",
+    "SENSE_FEATURE_PAGE_1_CACHE_SUBPAGE_2_LU_CACHE", PAGE_12_MEMBERS);
+
+// 2/1: RAID features and levels. Bit 1 of the spares byte has no meaning
+// and is not counted as unknown either; the level bitmap is explained only
+// when the page holds all four of its bytes.
+const KnownBit PAGE_21_FLAG_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG_MULTIPLE_PARITY_GROUPS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_MULTIPLE_PARITY_GROUPS_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG_CLEAR_CONFIGURATION_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_CLEAR_CONFIGURATION_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG_FAILED_OR_MISSING_DRIVE_OVERRIDE_BIT_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_FAILED_OR_MISSING_DRIVE_OVERRIDE_BIT_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG_RAID_1_WRITE_DATA_BUFFERING_FROM_HOST_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_RAID_1_WRITE_DATA_BUFFERING_FROM_HOST_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG_REORDER_LOGICAL_VOLUMES_COMMAND_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_REORDER_LOGICAL_VOLUMES_COMMAND_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_FLAG_GREATER_THAN_2_TIB_LOGICAL_DRIVES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_GREATER_THAN_2_TIB_LOGICAL_DRIVES_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_FLAG_SPLIT_MIRROR_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SPLIT_MIRROR_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_FLAG_ONLINE_SPLIT_MIRROR_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_ONLINE_SPLIT_MIRROR_NOT_SUPPORTED},
+};
+const KnownBit PAGE_21_FLAG2_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG2_MORE_THAN_7_DRIVES_PER_SCSI_BUS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_MORE_THAN_7_DRIVES_PER_SCSI_BUS_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG2_BIG_DRIVE_ASSIGNMENT_MAPS_AND_NUMBERING_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_BIG_DRIVE_ASSIGNMENT_MAPS_AND_NUMBERING_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG2_SSD_OVER_PROVISIONING_OPTIMIZATION_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_SSD_OVER_PROVISIONING_OPTIMIZATION_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG2_VARIABLE_LENGTH_EXTENDED_DRIVE_MAP_AND_NUMBERING_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_VARIABLE_LENGTH_EXTENDED_DRIVE_MAP_AND_NUMBERING_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG2_PARITY_RAID_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_PARITY_RAID_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_FLAG2_4K_RAID_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_4K_RAID_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_FLAG2_MIN_STRIP_SIZE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_MIN_STRIP_SIZE_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_FLAG2_RAID_1_1N_10_WITH_MIX_DRIVE_TYPES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_RAID_1_1N_10_WITH_MIX_DRIVE_TYPES_NOT_SUPPORTED},
+};
+const KnownBit PAGE_21_SPARES_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG_FOR_SPARES_ROAMING_SPARES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_FOR_SPARES_ROAMING_SPARES_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG_FOR_SPARES_PREDICTIVE_SPARE_REBUILD_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_FOR_SPARES_PREDICTIVE_SPARE_REBUILD_NOT_SUPPORTED},
+};
+const KnownBit PAGE_21_RAID_LEVEL_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_0_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_0_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_1_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_1_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_4_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_4_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_5_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_5_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_6_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_6_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_51_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_51_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_40_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_40_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_50_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_50_NOT_SUPPORTED},
+    {8, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_60_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_60_NOT_SUPPORTED},
+    {9, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_10_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_RAID_10_NOT_SUPPORTED},
+    {10, &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_N_WAY_MIRRORING_SUPPORTED,
+     &Pages16::ATTR_VALUE_RAID_LEVEL_SUPPORT_MAP_N_WAY_MIRRORING_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_21_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bFlags", 4, 1, 0, &Pages16Tree::ATTR_NAME_FLAG,
+                                    PAGE_21_FLAG_BITS, 0),
+    FeaturePageDecoding::flagMember("bFlags2", 5, 1, 1, &Pages16::ATTR_NAME_FLAG2,
+                                    PAGE_21_FLAG2_BITS, 0),
+    FeaturePageDecoding::flagMember("bFlagsForSpares", 6, 1, 2, &Pages16::ATTR_NAME_FLAG_FOR_SPARES,
+                                    PAGE_21_SPARES_BITS, 0xF8),
+    FeaturePageDecoding::flagMember("dwRAIDLevelSupportBitmap", 8, 4, 4,
+                                    &Pages16::ATTR_NAME_RAID_LEVEL_SUPPORT_MAP,
+                                    PAGE_21_RAID_LEVEL_BITS, 0xFFFFF800u),
+};
+const PageLayout PAGE_21 =
+    FeaturePageDecoding::pageLayout(2, 1, "SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1",
+                                    "SENSE_FEATURE_PAGE_2_RAID_SUB_PAGE_1", PAGE_21_MEMBERS);
+
+// 3/1: backup: whether the write cache works without a battery.
+const KnownBit PAGE_31_BACKUP_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG_NO_BATTERY_WRITE_CACHE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_NO_BATTERY_WRITE_CACHE_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_31_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bFlags", 4, 1, 0, &Pages16Tree::ATTR_NAME_FLAG,
+                                    PAGE_31_BACKUP_BITS, 0xFE),
+};
+const PageLayout PAGE_31 =
+    FeaturePageDecoding::pageLayout(3, 1, "SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1",
+                                    "SENSE_FEATURE_PAGE_3_BACKUP_SUB_PAGE_1", PAGE_31_MEMBERS);
+
+// 4/1: background activities and monitoring; bFlags2 has unknown bits only.
+const KnownBit PAGE_41_FLAG1_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG1_SENSE_EXPANSION_CAPABILITY_COMMAND_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_SENSE_EXPANSION_CAPABILITY_COMMAND_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG1_RAPID_PARITY_INITIALIZATION_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_RAPID_PARITY_INITIALIZATION_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG1_SANITIZE_ERASE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_SANITIZE_ERASE_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG1_MODIFY_REBUILD_MODE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_MODIFY_REBUILD_MODE_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG1_LOGICAL_DRIVE_ERASE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_LOGICAL_DRIVE_ERASE_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_FLAG1_RAPID_REBUILD_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_RAPID_REBUILD_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_FLAG1_RESYNC_ROLLBACK_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_RESYNC_ROLLBACK_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_FLAG1_PHYSICAL_DRIVE_ERASE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_PHYSICAL_DRIVE_ERASE_NOT_SUPPORTED},
+};
+const KnownBit PAGE_41_MONITORING_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_MONITORING_FLAG_PERIODIC_SAMPLING_SUPPORTED,
+     &Pages16::ATTR_VALUE_MONITORING_FLAG_PERIODIC_SAMPLING_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_MONITORING_FLAG_BMIC_SENSOR_SUPPORTED,
+     &Pages16::ATTR_VALUE_MONITORING_FLAG_BMIC_SENSOR_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_MONITORING_FLAG_PERIODIC_TIMERS_DETAIL_SUPPORTED,
+     &Pages16::ATTR_VALUE_MONITORING_FLAG_PERIODIC_TIMERS_DETAIL_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_MONITORING_FLAG_PERIODIC_TIMERS_CONFIGURATION_SUPPORTED,
+     &Pages16::ATTR_VALUE_MONITORING_FLAG_PERIODIC_TIMERS_CONFIGURATION_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_41_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bFlags1", 4, 1, 0, &Pages16::ATTR_NAME_FLAG1,
+                                    PAGE_41_FLAG1_BITS, 0),
+    FeaturePageDecoding::flagMember("bMonitoringFlags", 5, 1, 1,
+                                    &Pages16::ATTR_NAME_MONITORING_FLAG, PAGE_41_MONITORING_BITS,
+                                    0xF0),
+    FeaturePageDecoding::unknownBitsMember("bFlags2", 7, 3, 0xFE),
+};
+const PageLayout PAGE_41 =
+    FeaturePageDecoding::pageLayout(4, 1, "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1",
+                                    "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_1", PAGE_41_MEMBERS);
+
+// 4/2: the erase methods by kind of connector; the lock byte is dumped only.
+const KnownBit PAGE_42_WRITE_ERASE_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_WRITE_ERASE_SUPPORT_PHYSICAL_DRIVE_ERASE_ON_RAID_CONNECTOR_SUPPORTED,
+     &Pages16::ATTR_VALUE_WRITE_ERASE_SUPPORT_PHYSICAL_DRIVE_ERASE_ON_RAID_CONNECTOR_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_WRITE_ERASE_SUPPORT_PHYSICAL_DRIVE_ERASE_ON_HBA_CONNECTOR_SUPPORTED,
+     &Pages16::ATTR_VALUE_WRITE_ERASE_SUPPORT_PHYSICAL_DRIVE_ERASE_ON_HBA_CONNECTOR_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_WRITE_ERASE_SUPPORT_PHYSICAL_DRIVE_ERASE_ON_MIXED_CONNECTOR_SUPPORTED,
+     &Pages16::
+         ATTR_VALUE_WRITE_ERASE_SUPPORT_PHYSICAL_DRIVE_ERASE_ON_MIXED_CONNECTOR_NOT_SUPPORTED},
+};
+const KnownBit PAGE_42_SANITIZE_ERASE_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_SANITIZE_ERASE_SUPPORT_SANITIZE_ERASE_ON_RAID_CONNECTOR_SUPPORTED,
+     &Pages16::ATTR_VALUE_SANITIZE_ERASE_SUPPORT_SANITIZE_ERASE_ON_RAID_CONNECTOR_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_SANITIZE_ERASE_SUPPORT_SANITIZE_ERASE_ON_HBA_CONNECTOR_SUPPORTED,
+     &Pages16::ATTR_VALUE_SANITIZE_ERASE_SUPPORT_SANITIZE_ERASE_ON_HBA_CONNECTOR_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_SANITIZE_ERASE_SUPPORT_SANITIZE_ERASE_ON_MIXED_CONNECTOR_SUPPORTED,
+     &Pages16::ATTR_VALUE_SANITIZE_ERASE_SUPPORT_SANITIZE_ERASE_ON_MIXED_CONNECTOR_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_42_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bWriteEraseSupport", 4, 1, 0,
+                                    &Pages16::ATTR_NAME_WRITE_ERASE_SUPPORT,
+                                    PAGE_42_WRITE_ERASE_BITS, 0xF8),
+    FeaturePageDecoding::flagMember("bSanitizeEraseSupport", 5, 1, 1,
+                                    &Pages16::ATTR_NAME_SANITIZE_ERASE_SUPPORT,
+                                    PAGE_42_SANITIZE_ERASE_BITS, 0xF8),
+};
+const PageLayout PAGE_42 = FeaturePageDecoding::pageLayout(
+    4, 2, "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_2_ERASE",
+    "SENSE_FEATURE_PAGE_4_BACKGROUND_SUB_PAGE_2_ERASE", PAGE_42_MEMBERS);
+
+// 5/1: connectivity. The high-rate bitmap is data byte 3, explained once
+// the page holds it; its rates (bits 2 to 4) come first, then its set
+// unknown bits 0 and 1; bits 5 to 7 are not looked at.
+const KnownBit PAGE_51_FLAG_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG_DUAL_DOMAIN_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_DUAL_DOMAIN_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG_SAS_ZONING_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SAS_ZONING_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG_PHY_TO_PHY_MAPS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_PHY_TO_PHY_MAPS_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG_LONG_CONNECTOR_NAMES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_LONG_CONNECTOR_NAMES_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG_ENABLE_DISABLE_RIGHT_PHYS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_ENABLE_DISABLE_RIGHT_PHYS_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_FLAG_SAS_FEATURES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SAS_FEATURES_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_FLAG_SAT_PASS_THROUGH_READ_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SAT_PASS_THROUGH_READ_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_FLAG_SAT_PASS_THROUGH_WRITE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG_SAT_PASS_THROUGH_WRITE_NOT_SUPPORTED},
+};
+const KnownBit PAGE_51_FLAG2_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG2_LONG_BOX_CONNECTOR_NAME_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_LONG_BOX_CONNECTOR_NAME_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_PHY_RATE_CHANGE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_PHY_RATE_CHANGE_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_HOST_CONFIGURE_PHY_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_HOST_CONFIGURE_PHY_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_GLOBAL_SEP_UNMASK_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_GLOBAL_SEP_UNMASK_NOT_SUPPORTED},
+};
+const KnownBit PAGE_51_HIGH_RATE_BITS[] = {
+    {2, &Pages16::ATTR_VALUE_MAX_PHY_RATE_SUPPORT_MAP_6_GBPS_SUPPORTED,
+     &Pages16::ATTR_VALUE_MAX_PHY_RATE_SUPPORT_MAP_6_GBPS_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_MAX_PHY_RATE_SUPPORT_MAP_12_GBPS_SUPPORTED,
+     &Pages16::ATTR_VALUE_MAX_PHY_RATE_SUPPORT_MAP_12_GBPS_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_MAX_PHY_RATE_SUPPORT_MAP_24_GBPS_SUPPORTED,
+     &Pages16::ATTR_VALUE_MAX_PHY_RATE_SUPPORT_MAP_24_GBPS_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_51_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bFlags", 4, 1, 0, &Pages16Tree::ATTR_NAME_FLAG,
+                                    PAGE_51_FLAG_BITS, 0),
+    FeaturePageDecoding::flagMember("bFlags2", 5, 1, 1, &Pages16::ATTR_NAME_FLAG2,
+                                    PAGE_51_FLAG2_BITS, 0xF0),
+    FeaturePageDecoding::flagMember("bSupportedHighRateBitmap", 7, 1, 1,
+                                    &Pages16::ATTR_NAME_MAX_PHY_RATE_SUPPORT_MAP,
+                                    PAGE_51_HIGH_RATE_BITS, 0x03),
+};
+const PageLayout PAGE_51 = FeaturePageDecoding::pageLayout(
+    5, 1, "SENSE_FEATURE_PAGE_5_CONNECTIVITY_SUB_PAGE_1",
+    "SENSE_FEATURE_PAGE_5_CONNECTIVITY_SUB_PAGE_1", PAGE_51_MEMBERS);
+
+// 6/1: drive features.
+const KnownBit PAGE_61_FLAG1_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG1_NATIVE_COMMAND_QUEUING_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_NATIVE_COMMAND_QUEUING_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG1_ZENTASSD_WEAR_GAUGE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_ZENTASSD_WEAR_GAUGE_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG1_CONFIGURE_DRIVE_IO_PROFILING_COMMAND_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_CONFIGURE_DRIVE_IO_PROFILING_COMMAND_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG1_GREATER_THAN_2_TIB_PHYSICAL_DRIVES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_GREATER_THAN_2_TIB_PHYSICAL_DRIVES_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG1_4_KIB_MIREL_REQUEST_SIZE_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_4_KIB_MIREL_REQUEST_SIZE_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_FLAG1_DIRECT_IMMEDIATE_DRIVE_FW_FLASHING_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_DIRECT_IMMEDIATE_DRIVE_FW_FLASHING_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_FLAG1_IMMEDIATE_MODE_DISK_DRIVE_FW_UPDATES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_IMMEDIATE_MODE_DISK_DRIVE_FW_UPDATES_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_FLAG1_DEFERRED_CODE_LOAD_DRIVE_FW_UPDATES_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG1_DEFERRED_CODE_LOAD_DRIVE_FW_UPDATES_NOT_SUPPORTED},
+};
+const KnownBit PAGE_61_FLAG2_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_FLAG2_HBA_MODE_IDENTIFY_LED_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_HBA_MODE_IDENTIFY_LED_NOT_SUPPORTED},
+    {1, &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_BMIC_SET_DRIVE_PARAMS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_CONTROLLER_BMIC_SET_DRIVE_PARAMS_NOT_SUPPORTED},
+    {2, &Pages16::ATTR_VALUE_FLAG2_PD_MISC_FLAGS_BIT14_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_PD_MISC_FLAGS_BIT14_NOT_SUPPORTED},
+    {3, &Pages16::ATTR_VALUE_FLAG2_ALL_DRIVE_WRITE_CACHE_POLICY_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_ALL_DRIVE_WRITE_CACHE_POLICY_NOT_SUPPORTED},
+    {4, &Pages16::ATTR_VALUE_FLAG2_SELF_ENCRYPTING_DRIVE_DISCOVERY_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_SELF_ENCRYPTING_DRIVE_DISCOVERY_NOT_SUPPORTED},
+    {5, &Pages16::ATTR_VALUE_FLAG2_UPDATE_SECURITY_STATUS_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_UPDATE_SECURITY_STATUS_NOT_SUPPORTED},
+    {6, &Pages16::ATTR_VALUE_FLAG2_LONG_PRODUCT_ID_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_LONG_PRODUCT_ID_NOT_SUPPORTED},
+    {7, &Pages16::ATTR_VALUE_FLAG2_EXTENDED_DRIVE_DATA_SUPPORTED,
+     &Pages16::ATTR_VALUE_FLAG2_EXTENDED_DRIVE_DATA_NOT_SUPPORTED},
+};
+const KnownBit PAGE_61_VENDOR_BITS[] = {
+    {0, &Pages16::ATTR_VALUE_VENDOR_FLAG1_DRIVE_AND_CARRIER_AUTHENTICATION_SUPPORTED,
+     &Pages16::ATTR_VALUE_VENDOR_FLAG1_DRIVE_AND_CARRIER_AUTHENTICATION_NOT_SUPPORTED},
+};
+const FeaturePageDecoding::DecodedMember PAGE_61_MEMBERS[] = {
+    FeaturePageDecoding::flagMember("bFlags1", 4, 1, 0, &Pages16::ATTR_NAME_FLAG1,
+                                    PAGE_61_FLAG1_BITS, 0),
+    FeaturePageDecoding::flagMember("bFlags2", 5, 1, 1, &Pages16::ATTR_NAME_FLAG2,
+                                    PAGE_61_FLAG2_BITS, 0),
+    FeaturePageDecoding::flagMember("bVendorFlags1", 6, 1, 2, &Pages16::ATTR_NAME_VENDOR_FLAG1,
+                                    PAGE_61_VENDOR_BITS, 0xFE),
+};
+const PageLayout PAGE_61 =
+    FeaturePageDecoding::pageLayout(6, 1, "SENSE_FEATURE_PAGE_6_DRIVE_SUB_PAGE_1",
+                                    "SENSE_FEATURE_PAGE_6_DRIVE_SUB_PAGE_1", PAGE_61_MEMBERS);
+
+} // namespace
+
+namespace Operations {
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage11Cache(const unsigned char *reply, size_t size,
+                                                        Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_11, parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage12LUCache(const unsigned char *reply, size_t size,
+                                                          Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_12, parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage21RAID(const unsigned char *reply, size_t size,
+                                                       Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_21, parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage31Backup(const unsigned char *reply, size_t size,
+                                                         Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_31, parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage41Background(const unsigned char *reply,
+                                                             size_t size,
+                                                             Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_41, parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage42Erase(const unsigned char *reply, size_t size,
+                                                        Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_42, parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage51Connectivity(const unsigned char *reply,
+                                                               size_t size,
+                                                               Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_51, parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeFeaturePage61Drive(const unsigned char *reply, size_t size,
+                                                        Core::AttributeCompositePtr parent) {
+    FeaturePageDecoding::decodePage(*this, reply, size, PAGE_61, parent);
+}
+
+} // namespace Operations
