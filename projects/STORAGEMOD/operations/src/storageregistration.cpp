@@ -33,6 +33,7 @@
 #include "discoverstoragevolume.h"
 #include "discovertapedrive.h"
 #include "discovertasks.h"
+#include "readarraycontrollerbootablestatus.h"
 #include "readarraycontrollerinfo.h"
 #include "readbmiccommand.h"
 #include "readextendedinfo.h"
