@@ -20,7 +20,6 @@
 #define VARDEX_STORAGE_PLACEHOLDERS(X) \
     X(ReadArrayInfo, OPERATION_READ_ARRAY_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
     X(ReadExpandRebuildInfo, OPERATION_READ_EXPAND_REBUILD_INFO, READ, 0) \
-    X(ReadDeviceLEDInfo, OPERATION_READ_DEVICE_LED_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
     /* end of the storage placeholder list */
 
 // Placeholders whose class already holds some finished work besides the

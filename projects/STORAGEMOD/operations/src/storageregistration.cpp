@@ -36,6 +36,7 @@
 #include "readarraycontrollerbootablestatus.h"
 #include "readarraycontrollerinfo.h"
 #include "readbmiccommand.h"
+#include "readdeviceledinfo.h"
 #include "readextendedinfo.h"
 #include "readlogicaldriveinfo.h"
 #include "readofastatus.h"
