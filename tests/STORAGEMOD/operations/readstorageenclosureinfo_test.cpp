@@ -329,8 +329,17 @@ TEST_F(EnclosureRead, FailedOrEmptyOrUnindexedLeavesTheEnclosureBare) {
         setText(*enclosure, SE::ATTR_NAME_SERIAL_NUMBER, "KEPT");
 
         const Core::OperationReturn result = read();
-        EXPECT_TRUE(result.isSuccess()) << row.name;
-        EXPECT_EQ(1u, attributesOf(result).size()) << row.name;
+        if (row.reply) {
+            EXPECT_TRUE(result.isSuccess()) << row.name;
+            EXPECT_EQ(1u, attributesOf(result).size()) << row.name;
+        } else {
+            // The command's status is the result's: never a success with
+            // nothing read.
+            EXPECT_FALSE(result.isSuccess()) << row.name;
+            EXPECT_EQ("36", result.getAttributeAsString(
+                                Interface::KORALMod::OperationReturn::ATTR_NAME_SCSI_ASC))
+                << row.name;
+        }
         EXPECT_EQ(row.indexed ? 1u : 0u, ctrl->bmicCommandsFor(BUS_PARAMETERS).size()) << row.name;
         EXPECT_EQ("(absent)", attr(SE::ATTR_NAME_STATUS)) << row.name;
         EXPECT_EQ("(absent)", attr(SE::ATTR_NAME_MARKETING_NAME)) << row.name;

@@ -73,7 +73,8 @@ public:
 
     // Sends the command for the enclosure's box and publishes the reply;
     // sends nothing without a box index and publishes nothing when the
-    // command fails or the box is empty. Always success.
+    // command fails or the box is empty. A failed command's status is the
+    // result's (the visit returns it); otherwise success.
     static Core::OperationReturn senseBusParameters(Schema::ArrayController &controller,
                                                     Schema::StorageEnclosure &enclosure);
     static void publishEnclosureStatus(Core::Device &enclosure, const Common::BoundedReader &reply);

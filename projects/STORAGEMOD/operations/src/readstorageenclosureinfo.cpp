@@ -1,5 +1,7 @@
 #include "readstorageenclosureinfo.h"
 
+#include "executecommand.h"
+
 #include "controllerinfocmds.h"
 #include "discoverstorageenclosure.h"
 #include "enclosurebusreply.h"
@@ -140,8 +142,7 @@ Common::shared_ptr<Core::Filter> ReadStorageEnclosureInfo::pFilterImpl() const {
 }
 
 Core::OperationReturn ReadStorageEnclosureInfo::visit(Schema::StorageEnclosure &enclosure) {
-    const Core::OperationReturn result(
-        Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
+    Core::OperationReturn result(Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
     for (size_t i = 0; i < sizeof(ENCLOSURE_INFO_REMOVED) / sizeof(ENCLOSURE_INFO_REMOVED[0]); ++i)
         enclosure.removeAttribute(ENCLOSURE_INFO_REMOVED[i]);
     const Common::shared_ptr<Core::Device> owner = findOwningController(enclosure.GetSharedThis());
@@ -149,7 +150,7 @@ Core::OperationReturn ReadStorageEnclosureInfo::visit(Schema::StorageEnclosure &
         owner->hasAttributeValue(ATTR_NAME_TYPE, EnclosureAC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)) {
         Schema::ArrayController *controller = dynamic_cast<Schema::ArrayController *>(owner.get());
         if (controller != nullptr)
-            senseBusParameters(*controller, enclosure);
+            result = senseBusParameters(*controller, enclosure);
     }
     return result;
 }
@@ -157,15 +158,14 @@ Core::OperationReturn ReadStorageEnclosureInfo::visit(Schema::StorageEnclosure &
 Core::OperationReturn
 ReadStorageEnclosureInfo::senseBusParameters(Schema::ArrayController &controller,
                                              Schema::StorageEnclosure &enclosure) {
-    const Core::OperationReturn result(
-        Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
+    Core::OperationReturn result(Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
     if (!enclosure.hasAttribute(EnclosureSE::ATTR_NAME_BOX_INDEX))
         return result;
     const unsigned char box = Common::toInteger<unsigned char>(
         enclosure.getAttributeAsString(EnclosureSE::ATTR_NAME_BOX_INDEX));
     SenseControllerCommand<SenseBusParametersTrait> bus(box);
-    BMICDevice &transport = controller;
-    if (!bus.execute(transport))
+    // A failed command is the result's failure, never a success with nothing read.
+    if (!executeCommandAndPublishStatus(bus, controller, result) || !result.isSuccess())
         return result;
     const Common::BoundedReader reply(bus.buffer(), bus.bufferSize());
     if (EnclosureBus::isEmptyBox(reply))
