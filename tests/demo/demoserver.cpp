@@ -355,6 +355,10 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     c.setBmicReply(0x59, expansion);
     Sim::Bytes subsystem(2048, 0);
     putLe(subsystem, 704, 2048, 4);
+    // Two internal connectors, 1I and 2I.
+    subsystem[492] = 2;
+    putText(subsystem, 496 + 8, "1I", 2);
+    putText(subsystem, 508 + 8, "2I", 2);
     c.setBmicReply(0x66, subsystem);
 }
 
