@@ -212,6 +212,9 @@ TEST(ReportGeneration, EmptySelectionReenumeratesTheRootOnce) {
 // re-enumerated and the headers built; the result is the last answer.
 TEST(ReportGeneration, StopAnswerStillBuildsTheWholeReport) {
     TreeGuard guard;
+    // Both reports' headers hold the time: on the real clock a second may
+    // pass between them.
+    TestUtil::FakeTime clock;
     GenerationTree tree;
     OSTRAPLN_PRIVATE::CReportGenerator generator;
     RecordingReporter going;

@@ -250,18 +250,22 @@ TEST_F(BootTablesTest, MoveToFrontKeepsTheOtherBytesInOrder) {
     EXPECT_EQ(0, std::memcmp(expected, BootOrder::m_THYIPLTable, 16));
 }
 
-TEST_F(BootTablesTest, OnlyTheAllZeroRecordIsFirst) {
+TEST_F(BootTablesTest, RefusedReadLeavesNoRecordToMatch) {
+    // Nothing serves the boot controller order: its 256 zero bytes are no
+    // records, so not even slot 0 with id 0 is the boot controller.
     struct Row {
         uint8_t slot;
         uint32_t id;
         bool first;
     };
     const Row rows[] = {
-        {0, 0, true}, {1, 0, false}, {0, 0x103C3245, false}, {3, 0x103C3245, false}};
+        {0, 0, false}, {1, 0, false}, {0, 0x103C3245, false}, {3, 0x103C3245, false}};
     for (const Row &row : rows)
         EXPECT_EQ(row.first, BootUtils::isFirstBootRecord(row.slot, row.id))
             << "slot " << int(row.slot) << " id " << row.id;
     EXPECT_TRUE(BootUtils::m_bRecordsValid);
+    EXPECT_EQ(0, BootUtils::m_recordsLength);
+    EXPECT_EQ(uint32_t(BootUtils::NOT_FOUND), BootUtils::findRecord(0, 0));
     std::string text;
     EXPECT_EQ(0u, BootUtils::firstRecordId(text));
     EXPECT_EQ("0", text);
@@ -279,9 +283,11 @@ TEST_F(BootTablesTest, RecordsMatchBySlotAndBigEndianId) {
     EXPECT_EQ("-2", text);
 
     // Moving to the front needs a write, which is refused: false, the move
-    // stays in memory.
+    // stays in memory, and the refused reload leaves no record in use.
     EXPECT_FALSE(BootUtils::setFirstBootRecord(5, 0x11223344u));
-    EXPECT_TRUE(BootUtils::isFirstBootRecord(5, 0x11223344u));
+    EXPECT_EQ(0x11223344u, BootUtils::firstRecordId(text));
+    EXPECT_EQ(5, BootUtils::m_records[4]);
+    EXPECT_FALSE(BootUtils::isFirstBootRecord(5, 0x11223344u));
     EXPECT_FALSE(BootUtils::setFirstBootRecord(9, 1)) << "no such record";
 }
 
@@ -305,9 +311,10 @@ TEST_F(BootTablesTest, AddRecordFillsTheNextFreeRecord) {
     const uint8_t record[8] = {0x0A, 0x0B, 0x0C, 0x0D, 4, 0x21, 0x22, 1};
     EXPECT_EQ(0, std::memcmp(record, BootUtils::m_records, 8));
     // Saved (the write is refused) and reloaded: the refused read leaves the
-    // records in memory and the length at the whole set again.
+    // bytes in memory and no record in use.
     EXPECT_TRUE(BootUtils::m_bRecordsValid);
-    EXPECT_EQ(256, BootUtils::m_recordsLength);
+    EXPECT_EQ(0, BootUtils::m_recordsLength);
+    BootUtils::m_recordsLength = 256;
     EXPECT_EQ(uint16_t(BootUtils::SET_FULL), BootUtils::addRecord(1, 1, 1, 1))
         << "a full set with data in it";
 
@@ -316,8 +323,10 @@ TEST_F(BootTablesTest, AddRecordFillsTheNextFreeRecord) {
     const uint8_t third[8] = {0x01, 0x02, 0x03, 0x04, 6, 0, 0, 1};
     EXPECT_EQ(0, std::memcmp(third, BootUtils::m_records + 16, 8));
 
+    BootUtils::m_recordsLength = 24;
     BootUtils::clearLastRecord();
     const uint8_t zeros[8] = {0};
+    EXPECT_EQ(0, std::memcmp(zeros, BootUtils::m_records + 16, 8)) << "the third, last in use";
     EXPECT_EQ(0, std::memcmp(zeros, BootUtils::m_records + 31 * 8, 8));
 }
 

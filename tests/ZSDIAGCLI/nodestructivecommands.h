@@ -33,7 +33,9 @@
 //   flash, a ROM toggle, a reset, a pause or resume of background activity
 //   and an online firmware activation request is a BMIC write. Also the read
 //   of a drive's deferred-update status (opcode 27h), which only a flash
-//   operation sends.
+//   operation sends, and the activation sub-commands of D4h (2 initiate, 4
+//   abort, 5 soft reset) in either direction: only the status (3) and
+//   validation (1) queries are reads.
 // - BMIC: a performance sample (A8h) that resets the controller's counters
 //   (bit 8 of its parameter).
 //
@@ -105,6 +107,18 @@ inline bool resetsPerformanceCounters(const Sim::SimBmicCommand &command) {
     return !command.write && command.opcode == 0xA8 && (command.parameter & 0x100u) != 0;
 }
 
+// True when the BMIC command is on the deny list.
+inline bool bmicDestroys(const Sim::SimBmicCommand &command) {
+    const bool console = command.opcode == 0x6A || command.opcode == 0xD0 || command.opcode == 0xD1;
+    const bool deferredStatus = !command.write && command.opcode == 0x27;
+    // Online firmware activation: initiate 2, abort 4, soft reset 5 (in
+    // bits 0-7 of the parameter), whichever direction they are sent in.
+    const uint32_t subCommand = command.parameter & 0xFF;
+    const bool activation =
+        command.opcode == 0xD4 && (subCommand == 2 || subCommand == 4 || subCommand == 5);
+    return command.opcode == 0xE4 || deferredStatus || activation || (command.write && !console);
+}
+
 // What the server's devices and the kernel saw.
 struct Findings {
     size_t seen = 0;                // commands looked at
@@ -131,12 +145,8 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
         }
         for (const Sim::SimBmicCommand &command : controller->bmicCommands()) {
             ++out.seen;
-            const bool console =
-                command.opcode == 0x6A || command.opcode == 0xD0 || command.opcode == 0xD1;
-            const bool deferredStatus = !command.write && command.opcode == 0x27;
-            deny(command.opcode == 0xE4 || deferredStatus || (command.write && !console),
-                 std::string(command.write ? "BMIC write " : "BMIC read ") +
-                     hexText(command.opcode));
+            deny(bmicDestroys(command), std::string(command.write ? "BMIC write " : "BMIC read ") +
+                                            hexText(command.opcode));
             deny(resetsPerformanceCounters(command), "BMIC counter reset a8");
         }
     }

@@ -827,3 +827,28 @@ TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
         EXPECT_EQ(c.destroys, NoDestructiveCommands::scsiDestroys(c.cdb))
             << NoDestructiveCommands::cdbText(c.cdb);
 }
+
+// The BMIC part of the list: the activation sub-commands of D4h are caught
+// whether sent as a read or a write, its status and validation queries and
+// the console's writes pass.
+TEST(NoDestructiveCommandList, CatchesOnlineFirmwareActivationSubCommands) {
+    const struct {
+        bool write;
+        uint8_t opcode;
+        uint32_t parameter;
+        bool destroys;
+    } cases[] = {
+        {false, 0xD4, 3, false}, {false, 0xD4, 1, false}, {false, 0xD4, 2, true},
+        {true, 0xD4, 2, true},   {false, 0xD4, 4, true},  {false, 0xD4, 5, true},
+        {false, 0x83, 2, false}, {true, 0x6A, 0, false},  {true, 0x16, 0, true},
+    };
+    for (const auto &c : cases) {
+        Sim::SimBmicCommand command;
+        command.write = c.write;
+        command.opcode = c.opcode;
+        command.parameter = c.parameter;
+        EXPECT_EQ(c.destroys, NoDestructiveCommands::bmicDestroys(command))
+            << (c.write ? "write " : "read ") << unsigned(c.opcode) << " sub-command "
+            << c.parameter;
+    }
+}

@@ -317,7 +317,7 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
                              {0x1, 0x2, luCache},
                              {0x2, 0x1, raid},
                              {0x3, 0x1, {0x01}},
-                             {0x4, 0x1, {0x22, 0x00}},
+                             {0x4, 0x1, {0x22, 0x02}}, // BMIC sensors
                              {0x4, 0x2, {0x01, 0x01, 0x00}},
                              // dual domain, zoning, SAS features; PHY rate
                              // change; 6 and 12 Gb/s
@@ -336,7 +336,8 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
                              {0xE, 0x3, {0x80, 0x1F, 0x03, 0x00, 0x00}},
                              {0xE, 0x4, {0x02, 0x00, 0x00, 0x00}},
                              {0xE, 0x5, {0x02}},
-                             {0xE, 0x6, {0x00, 0x00, 0x00}},
+                             // activation supported and enabled, version 1
+                             {0xE, 0x6, {0x00, 0x03, 0x01}},
                              {0xE, 0x7, protocols},
                              {0xE, 0x8, {0x00}},
                          }));
@@ -350,6 +351,27 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
         parameters[280 + i] = policies[i];
     c.setBmicReply(0x64, parameters);
 
+    // Where the activation stands: not running (the initiate status
+    // sub-command; no other is ever answered).
+    Sim::Bytes activation(16, 0);
+    activation[0] = 0xFF;
+    c.setBmicReply(0xD4, 3, 0, activation);
+
+    // The temperature sensors: the inlet and the controller's own, which
+    // also gives the controller temperature.
+    Sim::Bytes sensors(1516, 0);
+    putLe(sensors, 0, 2, 4);
+    const uint8_t sensorLocations[2] = {0, 1};
+    const uint32_t sensorCurrent[2] = {27, 48u + slot};
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t at = 12 + 47 * i;
+        putLe(sensors, at + 4, sensorCurrent[i], 4);
+        sensors[at + 10] = sensorLocations[i];
+        putLe(sensors, at + 13, i == 1 ? 1 : 0, 2);
+        putLe(sensors, at + 15, sensorCurrent[i] + 6, 4);
+    }
+    c.setBmicReply(0x78, sensors);
+
     Sim::Bytes mnp(16, 0);
     putLe(mnp, 4, 30, 2);
     c.setBmicReply(0x72, mnp);
@@ -359,6 +381,10 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     c.setBmicReply(0x59, expansion);
     Sim::Bytes subsystem(2048, 0);
     putLe(subsystem, 704, 2048, 4);
+    // Two internal connectors, 1I and 2I.
+    subsystem[492] = 2;
+    putText(subsystem, 496 + 8, "1I", 2);
+    putText(subsystem, 508 + 8, "2I", 2);
     c.setBmicReply(0x66, subsystem);
 }
 

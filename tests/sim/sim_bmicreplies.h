@@ -159,6 +159,83 @@ struct LogicalDriveStatus {
     }
 };
 
+// A SenseBusParameters reply of one box (1536 bytes). Inquiry texts are
+// blank-padded as INQUIRY data is, the others NUL-padded.
+struct BusParameters {
+    std::string vendor = "ZENTA";
+    std::string product = "ZBOX 24";
+    std::string revision = "1.05";
+    std::string serial = "ENCL0001";
+    uint8_t inquiryValid = 1, bays = 8, expanders = 1;
+    uint8_t physicalBox = 2;
+    uint8_t alarms = 0, temperatures = 0, validAlarms = 0x0B;
+    uint16_t connectionFlags = 0;
+    std::string port = "1I";
+    uint8_t sepCount = 0;
+    std::vector<uint8_t> sepTypes; // at most 16
+    uint8_t sepType0 = 0;          // entry 0 when sepTypes is empty
+    uint8_t present = 0, failure = 0, activePath = 0;
+    std::string paths[8] = {"1I", "2I", "3I", "4I", "", "", "", ""};
+    uint8_t pathBoxes[8] = {2, 3, 4, 5, 0, 0, 0, 0};
+    uint32_t fixedLength = 1024;
+    std::string longNames[8] = {"CN0 ABCD", "CN1", "", "", "", "", "", ""};
+    uint8_t activeConnectors = 0, connectors = 0;
+    // The backplane controller (type 5) and the UBM controller (types 6, 7).
+    uint8_t picApplication = 0, picBootloader = 0, picInBootloader = 0;
+    std::string picProduct;
+    uint8_t ubmMajor = 0, ubmMinor = 0;
+    uint16_t ubmVendor = 0;
+    uint32_t ubmManagerCode = 0;
+    std::string ubmPartNumber, ubmProduct;
+
+    Bytes bytes() const {
+        Bytes reply(1536, 0);
+        const auto blankPadded = [&reply](size_t offset, const std::string &text, size_t width) {
+            for (size_t i = 0; i < width; ++i)
+                reply[offset + i] = i < text.size() ? uint8_t(text[i]) : uint8_t(' ');
+        };
+        blankPadded(8, vendor, 8);
+        blankPadded(16, product, 16);
+        blankPadded(32, revision, 4);
+        reply[36] = inquiryValid;
+        reply[105] = physicalBox;
+        reply[107] = alarms;
+        reply[108] = temperatures;
+        reply[109] = validAlarms;
+        putLe(reply, 128, connectionFlags, 2);
+        putText(reply, 214, port, 2);
+        reply[266] = bays;
+        reply[267] = expanders;
+        putText(reply, 268, serial, 40);
+        reply[324] = sepCount;
+        reply[325] = sepType0;
+        for (size_t i = 0; i < sepTypes.size() && i < 16; ++i)
+            reply[325 + i] = sepTypes[i];
+        reply[423] = present;
+        reply[424] = failure;
+        reply[425] = activePath;
+        for (unsigned i = 0; i < 8; ++i) {
+            putText(reply, 426 + 2 * i, paths[i], 2);
+            reply[442 + i] = pathBoxes[i];
+            putText(reply, 1210 + 8 * i, longNames[i], 8);
+        }
+        putLe(reply, 482, fixedLength, 4);
+        reply[1190] = picApplication;
+        reply[1191] = picBootloader;
+        reply[1193] = picInBootloader;
+        putText(reply, 1194, picProduct, 16);
+        reply[1274] = activeConnectors;
+        reply[1275] = connectors;
+        reply[1276] = ubmMajor;
+        reply[1277] = ubmMinor;
+        putLe(reply, 1278, ubmVendor, 2);
+        putLe(reply, 1280, ubmManagerCode, 4);
+        putText(reply, 1284, ubmPartNumber, 32);
+        putText(reply, 1316, ubmProduct, 32);
+        return reply;
+    }
+};
+
 } // namespace Bmic
 } // namespace Sim
 

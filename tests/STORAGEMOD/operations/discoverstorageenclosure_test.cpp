@@ -1,6 +1,7 @@
 #include "discoverstorageenclosure.h"
 
 #include "discoverhostbusadapter.h"
+#include "readstorageenclosureinfo.h"
 #include "schemaarraycontroller.h"
 #include "schemahostbusadapter.h"
 #include "schemamodroot.h"
@@ -10,6 +11,7 @@
 #include "COMMANDMOD/bmictestsupport.h"
 #include "STORAGEMOD/operations/nonraiddrivetestsupport.h"
 #include "STORAGEMOD/schema/schematestsupport.h"
+#include "sim/sim_bmicreplies.h"
 #include "sim/sim_csmihba.h"
 #include "simtest/simmachinetest.h"
 
@@ -39,51 +41,7 @@ const uint8_t ENCLOSURE_IDENTIFY = 0x11;
 const uint8_t ENCLOSURE_BUS_PARAMETERS = 0x65;
 
 // A sense bus parameters reply of one box.
-struct EnclosureBox {
-    std::string serial = "ENCL0001";
-    uint8_t inquiryValid = 1, bays = 8, expanders = 1;
-    uint8_t physicalBox = 2;
-    uint8_t alarms = 0, temperatures = 0, validAlarms = 0x0B;
-    uint16_t connectionFlags = 0;
-    std::string port = "1I";
-    uint8_t sepType0 = 0;
-    uint8_t present = 0, failure = 0, activePath = 0;
-    std::string paths[8] = {"1I", "2I", "3I", "4I", "", "", "", ""};
-    uint8_t pathBoxes[8] = {2, 3, 4, 5, 0, 0, 0, 0};
-    uint32_t fixedLength = 1024;
-    std::string longNames[8] = {"CN0 ABCD", "CN1", "", "", "", "", "", ""};
-    uint8_t activeConnectors = 0, connectors = 0;
-
-    Bytes bytes() const {
-        Bytes reply(1536, 0);
-        put(reply, 8, textBytes("ZENTA", 8));
-        put(reply, 16, textBytes("ZBOX 24", 16));
-        put(reply, 32, textBytes("1.05", 4));
-        reply[36] = inquiryValid;
-        reply[105] = physicalBox;
-        reply[107] = alarms;
-        reply[108] = temperatures;
-        reply[109] = validAlarms;
-        BmicTest::putLe(reply, 128, connectionFlags, 2);
-        put(reply, 214, textBytes(port, 2, '\0'));
-        reply[266] = bays;
-        reply[267] = expanders;
-        put(reply, 268, textBytes(serial, 40, '\0'));
-        reply[325] = sepType0;
-        reply[423] = present;
-        reply[424] = failure;
-        reply[425] = activePath;
-        for (unsigned i = 0; i < 8; ++i) {
-            put(reply, 426 + 2 * i, textBytes(paths[i], 2, '\0'));
-            reply[442 + i] = pathBoxes[i];
-            put(reply, 1210 + 8 * i, textBytes(longNames[i], 8, '\0'));
-        }
-        BmicTest::putLe(reply, 482, fixedLength, 4);
-        reply[1274] = activeConnectors;
-        reply[1275] = connectors;
-        return reply;
-    }
-};
+typedef Sim::Bmic::BusParameters EnclosureBox;
 
 Bytes identifyWith(uint8_t enclosures) {
     Bytes reply(1024, 0);
@@ -175,6 +133,8 @@ TEST_F(ArrayEnclosures, BoxesJoinWithTheirAttributesAndStayAcrossPasses) {
         {SE::ATTR_NAME_VENDOR_ID, "ZENTA   "},
         {SE::ATTR_NAME_FIRMWARE_REVISION, "1.05"},
         {"ATTR_NAME_UNIQUE_ID", "AC:7,SE:ENCL000120"},
+        {SE::ATTR_NAME_BACKPLANE_PIC_PRESENT, SE::ATTR_VALUE_BACKPLANE_PIC_PRESENT_FALSE},
+        {SE::ATTR_NAME_MARKETING_NAME, "Storage Enclosure"},
     };
     EXPECT_EQ(first, attributesOf(*found[0]));
     const std::map<std::string, std::string> second = {
@@ -187,6 +147,8 @@ TEST_F(ArrayEnclosures, BoxesJoinWithTheirAttributesAndStayAcrossPasses) {
         {SE::ATTR_NAME_PORT, "1I"},
         {SE::ATTR_NAME_BOX_INDEX, "7"},
         {"ATTR_NAME_UNIQUE_ID", "AC:7,SE:ENCL000270"},
+        {SE::ATTR_NAME_BACKPLANE_PIC_PRESENT, SE::ATTR_VALUE_BACKPLANE_PIC_PRESENT_FALSE},
+        {SE::ATTR_NAME_MARKETING_NAME, "Storage Enclosure"},
     };
     EXPECT_EQ(second, attributesOf(*found[1]));
     ASSERT_EQ(1u, found[0]->getLocationPairs().size());
@@ -545,6 +507,7 @@ TEST_F(CsmiEnclosures, OneEnclosurePerAnsweringProcessorStableAcrossPasses) {
         {SE::ATTR_NAME_FIRMWARE_REVISION, "0001"},
         {SE::ATTR_NAME_PRODUCT_ID, "ZBOX SES A      "},
         {"ATTR_NAME_UNIQUE_ID", a.UniqueId()},
+        {SE::ATTR_NAME_MARKETING_NAME, "Storage Enclosure"},
     };
     EXPECT_EQ(expected, attributesOf(a));
     EXPECT_EQ((std::vector<std::string>{hex(sasAddress(0x21)), hex(sasAddress(0x22)),

@@ -852,9 +852,15 @@ TEST(ControllerInfoFeatureFlags, OnlineFirmwareActivation) {
         EXPECT_EQ(row.softReset,
                   valueOf(*controller, "ATTR_NAME_CONTROLLER_OFA_SOFT_RESET_SUPPORTED"));
         EXPECT_EQ(row.version, valueOf(*controller, "ATTR_NAME_CONTROLLER_OFA_VERSION"));
-        for (const char *stale : {"ATTR_NAME_OFA_DELAY_TIME_SET",
-                                  "ATTR_NAME_OFA_DELAY_TIME_REMAINING", "ATTR_NAME_OFA_STATUS"})
+        for (const char *stale :
+             {"ATTR_NAME_OFA_DELAY_TIME_SET", "ATTR_NAME_OFA_DELAY_TIME_REMAINING"})
             EXPECT_FALSE(controller->hasAttribute(stale)) << stale;
+        // The status read that follows: disabled gives NOT_ENABLED without a
+        // command; the sense of an enabled one cannot reach this offline
+        // controller, so no status remains.
+        const bool disabled = std::string(row.enabled) == "ATTR_VALUE_CONTROLLER_OFA_ENABLED_FALSE";
+        EXPECT_EQ(disabled ? "ATTR_VALUE_OFA_STATUS_NOT_ENABLED" : A,
+                  valueOf(*controller, "ATTR_NAME_OFA_STATUS"));
     }
 }
 

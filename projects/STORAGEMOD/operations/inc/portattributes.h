@@ -117,4 +117,12 @@ void publishPortModeInfo(Core::Device &controller, Core::Device &port,
                          const Common::BoundedReader &record,
                          const Common::BoundedReader &controllerParameters, uint8_t fallbackNumber);
 
+// What a controller's records say of one connector: the rate limit (when
+// the controller supports limits), the mode and connection number (number
+// when mixed mode is off) and, for an external connector, the managed cable.
+void publishPortConnectorInfo(Core::Device &controller, Core::Device &port,
+                              const Common::BoundedReader &subsystem,
+                              const Common::BoundedReader &controllerParameters, bool internal,
+                              unsigned index, uint8_t number, bool rateLimitSupported);
+
 #endif

@@ -18,11 +18,6 @@
 // row needs no test edit.
 // clang-format off
 #define VARDEX_STORAGE_PLACEHOLDERS(X) \
-    X(ReadOFAStatus, OPERATION_READ_CONTROLLER_OFA_STATUS, DISCOVER, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION | FLAG_BOTTOM_UP) \
-    X(ReadPortInfo, OPERATION_READ_PORT_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
-    X(ReadStorageEnclosureInfo, OPERATION_READ_STORAGE_ENCLOSURE_INFO, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
-    X(ReadArrayControllerBootableStatus, OPERATION_READ_ARRAY_CONTROLLER_BOOTABLE_STATUS, READ, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
-    X(ReadDeviceLEDInfo, OPERATION_READ_DEVICE_LED_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
     /* end of the storage placeholder list */
 
 // Placeholders whose class already holds some finished work besides the
@@ -63,7 +58,6 @@
     X(publishConfigurationSummary, IDENTIFY) \
     X(stopsAtUnsupportedLogicalDrive, STOP) \
     X(publishBackupPowerStatus, IDENTIFY) \
-    X(publishOFAStatus, OFA_STATUS) \
     /* end of the controller information read's least forms */
 // clang-format on
 

@@ -135,12 +135,8 @@ Core::OperationReturn DiscoverPorts::visit(Schema::ArrayController &controller) 
                 *port, PortIds::ATTR_NAME_PORT_LOCATION,
                 Core::AttributeValue(internal ? PortIds::ATTR_VALUE_PORT_LOCATION_INTERNAL
                                               : PortIds::ATTR_VALUE_PORT_LOCATION_EXTERNAL));
-            if (rateLimit)
-                publishPortPhyRateMaxLimit(*port, subsystem, internal, index);
-            publishPortModeInfo(controller, *port, additionalPortInfo(subsystem, internal, index),
-                                parameters, number);
-            if (!internal)
-                publishManagedCableInfo(*port, subsystem, index);
+            publishPortConnectorInfo(controller, *port, subsystem, parameters, internal, index,
+                                     number, rateLimit);
             ports.push_back(port);
         }
         // Ports of equal names keep the order of the reply.

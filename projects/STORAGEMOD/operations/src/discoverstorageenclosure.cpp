@@ -6,10 +6,12 @@
 #include "devicefinder.h"
 #include "discoverhostbusadapter.h"
 #include "driveidentification.h"
+#include "enclosurebusreply.h"
 #include "executecommand.h"
 #include "formathexbyte.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
+#include "readstorageenclosureinfo.h"
 #include "schemasep.h"
 #include "scsicmds.h"
 #include "sharedfilters.h"
@@ -70,41 +72,17 @@ using Common::BoundedReader;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 using Interface::SysMod::PhysicalDeviceMap;
 using Operations::DriveIdentity::fieldText;
+using Operations::EnclosureBus::byteAt;
+using Operations::EnclosureBus::Health;
+using Operations::EnclosureBus::healthOf;
+using Operations::EnclosureBus::isCritical;
+using Operations::EnclosureBus::isDegraded;
+using Operations::EnclosureBus::statusOf;
+namespace EnclosureBus = Operations::EnclosureBus;
 
 // Identify controller.
 const size_t ENCLOSURE_COUNT = 160;
 const unsigned MAX_BOX_INDEX = 15;
-
-// Sense bus parameters of one box.
-namespace EnclosureBus {
-const size_t INQUIRY = 0;
-const size_t INQUIRY_VALID = 36;
-const size_t PHYSICAL_BOX = 105;
-const size_t ALARM_STATUS = 107;
-const size_t TEMPERATURE_STATUS = 108;
-const size_t VALID_ALARM_BITS = 109;
-const size_t CONNECTION_FLAGS = 128; // u16
-const size_t PHYSICAL_PORT = 214;    // 2 characters
-const size_t BAY_COUNT = 266;
-const size_t EXPANDER_COUNT = 267;
-const size_t CHASSIS_SERIAL = 268; // read up to 24 characters
-const size_t CHASSIS_SERIAL_READ = 24;
-const size_t SEP_DEVICE_TYPE_0 = 325;
-const size_t REDUNDANT_PATH_PRESENT = 423;
-const size_t REDUNDANT_PATH_FAILURE = 424;
-const size_t ACTIVE_PATH = 425;
-const size_t MULTI_PATH_PORT = 426;      // 8 x 2 characters
-const size_t MULTI_PATH_BOX = 442;       // 8 bytes
-const size_t FIXED_LENGTH = 482;         // u32
-const size_t LONG_CONNECTOR_NAME = 1210; // 8 x 8 characters
-const size_t ACTIVE_CONNECTOR_MAP = 1274;
-const size_t CONNECTOR_MAP = 1275;
-const uint32_t CONNECTOR_MAPS_PRESENT_ABOVE = 1275;
-const uint16_t EXTERNAL_BOX = 0x0001;
-const uint16_t CABLING_NOT_RECOMMENDED = 0x6000;
-const uint8_t SEP_NOT_REDUNDANT_POWER = 3;
-const unsigned PATHS = 8;
-} // namespace EnclosureBus
 
 const uint32_t ENCLOSURE_INQUIRY_LENGTH = 96;
 const uint32_t ENCLOSURE_UNIT_SERIAL_LENGTH = 255;
@@ -113,19 +91,6 @@ const char *const ADAPTER_PARENT = "0000000000000000";
 const uint32_t ENCLOSURE_DRIVE_CODE = 0, ENCLOSURE_EXPANDER_CODE = 5, ENCLOSURE_SEP_CODE = 6;
 const uint32_t LOG_CATEGORY = 8;
 
-std::string text(const BoundedReader &reply, size_t offset, size_t width) {
-    BoundedReader field;
-    if (!reply.sub(offset, width, field))
-        return "";
-    return fieldText(static_cast<const unsigned char *>(field.data()), field.size());
-}
-
-uint8_t byteAt(const BoundedReader &reply, size_t offset) {
-    uint8_t value = 0;
-    reply.u8(offset, value);
-    return value;
-}
-
 void publishEnclosureValue(Core::Device &device, const char *name,
                            const Core::AttributeValue &value) {
     Core::AttributePublisher::publishAttribute(device, Core::AttributePair(name, value), false);
@@ -133,99 +98,6 @@ void publishEnclosureValue(Core::Device &device, const char *name,
 
 void publishEnclosureText(Core::Device &device, const char *name, const std::string &value) {
     publishEnclosureValue(device, name, Core::AttributeValue(value));
-}
-
-// The health texts of one box.
-struct Health {
-    std::string fan;
-    std::string power;
-    std::string temperature;
-};
-
-Health healthOf(const BoundedReader &reply) {
-    const uint8_t alarms = byteAt(reply, EnclosureBus::ALARM_STATUS);
-    const uint8_t temperatures = byteAt(reply, EnclosureBus::TEMPERATURE_STATUS);
-    const uint8_t valid = byteAt(reply, EnclosureBus::VALID_ALARM_BITS);
-    Health health;
-    if (valid & 0x01)
-        health.fan = (alarms & 0x10)   ? SE::ATTR_VALUE_FAN_STATUS_DEGRADED
-                     : (alarms & 0x01) ? SE::ATTR_VALUE_FAN_STATUS_FAILURE
-                                       : SE::ATTR_VALUE_FAN_STATUS_OK;
-    if ((valid & 0x08) && (alarms & 0x08))
-        health.power = SE::ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT_DEGRADED;
-    else if (valid & 0x08)
-        health.power = SE::ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT;
-    else if (byteAt(reply, EnclosureBus::SEP_DEVICE_TYPE_0) ==
-             EnclosureBus::SEP_NOT_REDUNDANT_POWER)
-        health.power = SE::ATTR_VALUE_POWER_SUPPLY_STATUS_NOT_REDUNDANT;
-    if (valid & 0x02)
-        health.temperature =
-            (temperatures & 0x01)   ? SE::ATTR_VALUE_TEMPERATURE_STATUS_WARNING_CONDITION
-            : (temperatures & 0x02) ? SE::ATTR_VALUE_TEMPERATURE_STATUS_CRITICAL_CONDITION
-                                    : SE::ATTR_VALUE_TEMPERATURE_STATUS_OK;
-    return health;
-}
-
-bool isCritical(const Health &h) {
-    return h.fan == SE::ATTR_VALUE_FAN_STATUS_FAILURE ||
-           h.temperature == SE::ATTR_VALUE_TEMPERATURE_STATUS_CRITICAL_CONDITION;
-}
-
-bool isDegraded(const Health &h) {
-    return h.fan == SE::ATTR_VALUE_FAN_STATUS_DEGRADED ||
-           h.power == SE::ATTR_VALUE_POWER_SUPPLY_STATUS_REDUNDANT_DEGRADED ||
-           h.temperature == SE::ATTR_VALUE_TEMPERATURE_STATUS_WARNING_CONDITION;
-}
-
-// The status of a new box: critical before degraded.
-std::string statusOf(const Health &h) {
-    if (isCritical(h))
-        return SE::ATTR_VALUE_STATUS_CRITICAL;
-    if (isDegraded(h))
-        return SE::ATTR_VALUE_STATUS_DEGRADED;
-    return SE::ATTR_VALUE_STATUS_OK;
-}
-
-// The active path as a bit of an 8-bit mask; none for a path number of 8 or more.
-uint8_t activePathBit(uint8_t path) { return path < EnclosureBus::PATHS ? uint8_t(1u << path) : 0; }
-
-std::string longConnectorName(const BoundedReader &reply, unsigned path) {
-    return Common::trim(text(reply, EnclosureBus::LONG_CONNECTOR_NAME + 8 * path, 8));
-}
-
-Core::AttributeValueList multiDomainPaths(const BoundedReader &reply, bool longNames) {
-    const uint8_t present = byteAt(reply, EnclosureBus::REDUNDANT_PATH_PRESENT);
-    const uint8_t failure = byteAt(reply, EnclosureBus::REDUNDANT_PATH_FAILURE);
-    uint8_t active = activePathBit(byteAt(reply, EnclosureBus::ACTIVE_PATH));
-    uint8_t paths = uint8_t(failure | present | active);
-    uint32_t fixedLength = 0;
-    reply.littleEndian32(EnclosureBus::FIXED_LENGTH, fixedLength);
-    if (fixedLength > EnclosureBus::CONNECTOR_MAPS_PRESENT_ABOVE) {
-        active |= byteAt(reply, EnclosureBus::ACTIVE_CONNECTOR_MAP);
-        paths |= byteAt(reply, EnclosureBus::CONNECTOR_MAP);
-    }
-    Core::AttributeValueList activeList, inactiveList;
-    for (unsigned i = 0; i < EnclosureBus::PATHS; ++i) {
-        if ((paths & (1u << i)) == 0)
-            continue;
-        Core::AttributeMap entry;
-        entry[SE::ATTR_NAME_PORT] = Core::AttributeValue(
-            longNames ? longConnectorName(reply, i)
-                      : Common::trim(text(reply, EnclosureBus::MULTI_PATH_PORT + 2 * i, 2)));
-        entry[Interface::StorageMod::StorageEnclosure::ATTR_NAME_BOX] =
-            Core::AttributeValue(std::to_string(byteAt(reply, EnclosureBus::MULTI_PATH_BOX + i)));
-        entry[SE::ATTR_NAME_MULTI_DOMAIN_STATUS] = Core::AttributeValue(
-            (failure & (1u << i)) ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE
-                                  : SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
-        const bool isActive = (active & (1u << i)) != 0;
-        entry[SE::ATTR_NAME_IS_PATH_ACTIVE] = Core::AttributeValue(
-            isActive ? SE::ATTR_VALUE_IS_PATH_ACTIVE_TRUE : SE::ATTR_VALUE_IS_PATH_ACTIVE_FALSE);
-        (isActive ? activeList : inactiveList).push_back(Core::AttributeValue(entry));
-    }
-    for (Core::AttributeValueList::iterator it = inactiveList.begin(); it != inactiveList.end();
-         ++it)
-        activeList.push_back(*it);
-    return activeList;
 }
 
 // The enclosure below root whose key stands for the identity, or null.
@@ -354,20 +226,15 @@ bool DiscoverStorageEnclosure::discoverBox(Schema::ArrayController &controller,
         return false;
     const BoundedReader reply(bus.buffer(), bus.bufferSize());
 
-    const std::string product = text(reply, EnclosureBus::INQUIRY + 16, 16);
+    const std::string product = EnclosureBus::textAt(reply, EnclosureBus::PRODUCT_ID, 16);
     const uint8_t inquiryValid = byteAt(reply, EnclosureBus::INQUIRY_VALID);
-    if (inquiryValid == 0 && byteAt(reply, EnclosureBus::BAY_COUNT) == 0 &&
-        byteAt(reply, EnclosureBus::EXPANDER_COUNT) == 0)
+    if (EnclosureBus::isEmptyBox(reply))
         return false;
 
     const uint8_t boxNumber = byteAt(reply, EnclosureBus::PHYSICAL_BOX);
-    const std::string serial =
-        text(reply, EnclosureBus::CHASSIS_SERIAL, EnclosureBus::CHASSIS_SERIAL_READ);
-    uint16_t connectionFlags = 0;
-    reply.littleEndian16(EnclosureBus::CONNECTION_FLAGS, connectionFlags);
-    const char *location = (connectionFlags & EnclosureBus::EXTERNAL_BOX)
-                               ? SE::ATTR_VALUE_LOCATION_EXTERNAL
-                               : SE::ATTR_VALUE_LOCATION_INTERNAL;
+    const std::string serial = EnclosureBus::textAt(reply, EnclosureBus::CHASSIS_SERIAL,
+                                                    EnclosureBus::CHASSIS_SERIAL_READ);
+    const char *location = EnclosureBus::locationOf(reply);
 
     std::string identity = Common::trim(serial);
     if (identity.empty())
@@ -418,37 +285,29 @@ bool DiscoverStorageEnclosure::discoverBox(Schema::ArrayController &controller,
     publishEnclosureText(*enclosure, SE::ATTR_NAME_TEMPERATURE_STATUS, health.temperature);
     publishEnclosureText(*enclosure, SE::ATTR_NAME_STATUS, status);
 
-    const uint8_t pathPresent = byteAt(reply, EnclosureBus::REDUNDANT_PATH_PRESENT);
-    const uint8_t pathFailure = byteAt(reply, EnclosureBus::REDUNDANT_PATH_FAILURE);
-    if (pathPresent != 0 || pathFailure != 0)
-        publishEnclosureText(*enclosure, SE::ATTR_NAME_MULTI_DOMAIN_STATUS,
-                             pathFailure != 0 ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_PATH_FAILURE
-                             : (connectionFlags & EnclosureBus::CABLING_NOT_RECOMMENDED) != 0
-                                 ? SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_CABLING_NOT_RECOMMENDED
-                                 : SE::ATTR_VALUE_MULTI_DOMAIN_STATUS_OK);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_MULTI_DOMAIN_STATUS,
+                         EnclosureBus::multiDomainStatusOf(reply));
 
     const bool longNames = controller.isAttributeTrue(AC::ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED);
-    std::string port;
-    const uint8_t activePath = byteAt(reply, EnclosureBus::ACTIVE_PATH);
-    if (longNames && activePath < EnclosureBus::PATHS)
-        port = longConnectorName(reply, activePath);
-    if (port.empty())
-        port = text(reply, EnclosureBus::PHYSICAL_PORT, 2);
-    publishEnclosureText(*enclosure, SE::ATTR_NAME_PORT, port);
+    publishEnclosureText(*enclosure, SE::ATTR_NAME_PORT,
+                         EnclosureBus::activePortName(reply, longNames));
     publishEnclosureValue(*enclosure, SE::ATTR_NAME_BOX_INDEX, Core::AttributeValue(boxIndex));
     if (inquiryValid != 0) {
         enclosure->addAttribute(
             Core::AttributePair(SE::ATTR_NAME_PRODUCT_ID, Core::AttributeValue(product)));
-        enclosure->addAttribute(
-            Core::AttributePair(SE::ATTR_NAME_VENDOR_ID,
-                                Core::AttributeValue(text(reply, EnclosureBus::INQUIRY + 8, 8))));
-        enclosure->addAttribute(
-            Core::AttributePair(SE::ATTR_NAME_FIRMWARE_REVISION,
-                                Core::AttributeValue(text(reply, EnclosureBus::INQUIRY + 32, 4))));
+        enclosure->addAttribute(Core::AttributePair(
+            SE::ATTR_NAME_VENDOR_ID,
+            Core::AttributeValue(EnclosureBus::textAt(reply, EnclosureBus::VENDOR_ID, 8))));
+        enclosure->addAttribute(Core::AttributePair(
+            SE::ATTR_NAME_FIRMWARE_REVISION,
+            Core::AttributeValue(EnclosureBus::textAt(reply, EnclosureBus::PRODUCT_REVISION, 4))));
     }
     if (controller.isAttributeTrue(AC::ATTR_NAME_DUAL_DOMAIN_ENABLED))
-        publishEnclosureValue(*enclosure, SE::ATTR_NAME_MULTI_DOMAIN_PATHS,
-                              Core::AttributeValue(multiDomainPaths(reply, longNames)));
+        publishEnclosureValue(
+            *enclosure, SE::ATTR_NAME_MULTI_DOMAIN_PATHS,
+            Core::AttributeValue(EnclosureBus::multiDomainPaths(reply, longNames)));
+    ReadStorageEnclosureInfo::publishBackplanePicInfo(*enclosure, reply);
+    ReadStorageEnclosureInfo::publishMarketingName(enclosurePtr);
 
     for (DeviceList::iterator it = stale.begin(); it != stale.end(); ++it)
         if (enclosure->IsSameDevice(it->get())) {
@@ -550,6 +409,9 @@ void DiscoverStorageEnclosure::discoverCSMIEnclosure(Schema::HostBusAdapter &ada
         // A later processor of the same expander replaces this one.
         enclosurePtr = Common::shared_ptr<Core::Device>(enclosure);
     }
+
+    if (enclosurePtr.get() != nullptr)
+        ReadStorageEnclosureInfo::publishMarketingName(enclosurePtr);
 
     if (enclosurePtr.get() != nullptr) {
         Schema::StorageEnclosure *enclosure =

@@ -260,3 +260,15 @@ void publishPortModeInfo(Core::Device &controller, Core::Device &port,
                         ? PortIds::ATTR_VALUE_PORT_IS_BOOT_CONNECTOR_TRUE
                         : PortIds::ATTR_VALUE_PORT_IS_BOOT_CONNECTOR_FALSE);
 }
+
+void publishPortConnectorInfo(Core::Device &controller, Core::Device &port,
+                              const Common::BoundedReader &subsystem,
+                              const Common::BoundedReader &controllerParameters, bool internal,
+                              unsigned index, uint8_t number, bool rateLimitSupported) {
+    if (rateLimitSupported)
+        publishPortPhyRateMaxLimit(port, subsystem, internal, index);
+    publishPortModeInfo(controller, port, additionalPortInfo(subsystem, internal, index),
+                        controllerParameters, number);
+    if (!internal)
+        publishManagedCableInfo(port, subsystem, index);
+}

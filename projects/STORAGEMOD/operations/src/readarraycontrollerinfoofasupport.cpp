@@ -1,6 +1,7 @@
 // Controller-parameter, online firmware activation and SMR support of the
 // controller information read: feature pages only, FALSE without them.
 #include "readarraycontrollerinfo.h"
+#include "readofastatus.h"
 
 #include "controllerinforeads.h"
 #include "interfaceidentifier.h"
@@ -85,7 +86,7 @@ void ReadArrayControllerInfo::publishOFASupport(Schema::ArrayController &control
 
     // The status read's failure is not this read's.
     Core::OperationReturn own;
-    ControllerInfoLeastForms::publishOFAStatus(controller, own);
+    ReadOFAStatus::publishOFAStatus(controller, own);
 }
 
 } // namespace Operations

@@ -37,7 +37,8 @@ public:
     static int32_t m_recordsLength; // bytes in use, a multiple of 8, at most 256
     static bool m_bRecordsValid;
 
-    // Reads "TYHORD" once; a refused read keeps the records as they are.
+    // Reads "TYHORD" once; a refused read leaves the bytes as they are and
+    // no record in use.
     static void loadRecords();
     // True when a record is in use and record 0 is (slot, controller id).
     static bool isFirstBootRecord(uint8_t slot, uint32_t controllerId);

@@ -81,7 +81,10 @@ void BootUtils::loadRecords() {
     if (m_bRecordsValid)
         return;
     m_recordsLength = RECORDS_SIZE;
-    Interface::SysMod::readSystemVariable(BOOT_CONTROLLER_ORDER, m_records, m_recordsLength);
+    // Records never read are no records: without this, 256 zero bytes would
+    // make the controller in slot 0 with id 0 the boot controller.
+    if (!Interface::SysMod::readSystemVariable(BOOT_CONTROLLER_ORDER, m_records, m_recordsLength))
+        m_recordsLength = 0;
     if (m_recordsLength > int32_t(RECORDS_SIZE))
         m_recordsLength = RECORDS_SIZE;
     if (m_recordsLength < 0)
