@@ -57,8 +57,6 @@
 // (tests/DIAGNOSTICMOD/diagnosticdecoders_test.cpp).
 // clang-format off
 #define VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS(X) \
-    X(decodePhysicalDriveStatus, DUMP) \
-    X(decodeSenseBusParameters, DUMP) \
     X(decodeExtendedDriveData, DUMP) \
     X(decodeSsdWearGauge, NOTHING) \
     X(decodeModeSense10, NOTHING) \
