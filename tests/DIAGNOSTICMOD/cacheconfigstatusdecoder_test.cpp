@@ -17,7 +17,7 @@ namespace {
 
 using namespace StatusDecoderTest;
 
-const uint8_t CACHE_STATUS = 0xC1;
+const uint8_t CACHE_SENSE_OPCODE = 0xC1;
 const char *const FLAG = "ATTR_NAME_CACHE_FLAG=ATTR_VALUE_CACHE_FLAG_";
 const char *const CODE = "= ATTR_NAME_CACHE_STATE_DISABLE_CODE=ATTR_VALUE_CACHE_STATE_DISABLE_CODE_";
 
@@ -34,7 +34,7 @@ class CacheConfigStatusDecoderTest : public StatusDecoderBench {
 protected:
     // The decoder on the controller answering reply; the structure node.
     Core::AttributeCompositePtr decode(const Bytes &reply) {
-        ctrl->setBmicReply(CACHE_STATUS, reply);
+        ctrl->setBmicReply(CACHE_SENSE_OPCODE, reply);
         Core::AttributeCompositePtr node = diagnosticNode();
         operation.decodeCacheConfigStatus(*controllerDevice, node);
         return onlyStructure(node);
@@ -64,7 +64,7 @@ TEST_F(CacheConfigStatusDecoderTest, SendsTheSenseAndDumpsItsReply) {
     Core::AttributeCompositePtr structure = decode(cacheReply({}));
     EXPECT_EQ("CACHE_CONFIG_STATUS", entryText(structure, Keys::ATTR_NAME_NAME));
     EXPECT_EQ("u64:512", typed(*entryOf(structure, Keys::ATTR_NAME_SIZE)));
-    std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(CACHE_STATUS);
+    std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(CACHE_SENSE_OPCODE);
     ASSERT_EQ(1u, sent.size());
     EXPECT_FALSE(sent[0].write);
     EXPECT_EQ(0u, sent[0].parameter);
@@ -94,7 +94,7 @@ TEST_F(CacheConfigStatusDecoderTest, AFailedCommandLeavesOnlyItsRecord) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        ctrl->queueBmicAnswer(CACHE_STATUS, row.answer);
+        ctrl->queueBmicAnswer(CACHE_SENSE_OPCODE, row.answer);
         Core::AttributeCompositePtr node = diagnosticNode();
         operation.decodeCacheConfigStatus(*controllerDevice, node);
         EXPECT_EQ(row.expected, structuresUnder(node));
@@ -283,7 +283,7 @@ TEST_F(CacheConfigStatusDecoderTest, ExtendedMapOnControllersOfMoreThan32Drives)
         makeController(64, 128);
         addLogicalDrive("3");
         addLogicalDrive("40");
-        ctrl->setBmicReply(CACHE_STATUS, row.reply);
+        ctrl->setBmicReply(CACHE_SENSE_OPCODE, row.reply);
         Core::AttributeCompositePtr node = diagnosticNode();
         operation.decodeCacheConfigStatus(*controllerDevice, node);
         Core::AttributeCompositePtr structure = onlyStructure(node);
