@@ -34,7 +34,8 @@ protected:
         identify[145] = sas == WITH_SAS ? 0x20 : 0xDF;
         ctrl->setBmicReply(BUS_IDENTIFY_OPCODE, identify);
         if (sas == IDENTIFY_FAILS)
-            ctrl->queueBmicAnswer(BUS_IDENTIFY_OPCODE, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
+            ctrl->queueBmicAnswer(BUS_IDENTIFY_OPCODE,
+                                  Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
         ctrl->setBmicReply(BUS_SENSE_OPCODE, 0x0301, 0, reply);
         Core::AttributeCompositePtr node = diagnosticNode();
         operation.decodeSenseBusParameters(*cage, node, 3, 1);
@@ -96,8 +97,9 @@ TEST_F(BusParametersDecoderTest, SendsIdentifyThenTheBoxesParameters) {
               linesOf(structure, "bMoreConnectionFlags"));
     const std::vector<std::string> bays = linesOf(structure, "pbZonedInEnclosureBayMap");
     ASSERT_EQ(128u, bays.size());
-    EXPECT_EQ("bit u16:127 ATTR_NAME_ZONED_IN_ENCLOSURE_BAY=ATTR_VALUE_ZONED_IN_ENCLOSURE_BAY_FALSE",
-              bays.back());
+    EXPECT_EQ(
+        "bit u16:127 ATTR_NAME_ZONED_IN_ENCLOSURE_BAY=ATTR_VALUE_ZONED_IN_ENCLOSURE_BAY_FALSE",
+        bays.back());
     EXPECT_EQ("SENSE_BUS_PARAMETERS", entryText(structure, Keys::ATTR_NAME_NAME));
 }
 
@@ -132,7 +134,9 @@ TEST_F(BusParametersDecoderTest, ConnectionFlagsByTheControllersSasSupport) {
          WITHOUT_SAS,
          {connection(12, "TERMINATION_POWER_ERROR", "CRITICAL"),
           connection(15, "CONNECTION_ERROR", "CRITICAL")}},
-        {"high bits after a failed identify", 0xFF01, IDENTIFY_FAILS,
+        {"high bits after a failed identify",
+         0xFF01,
+         IDENTIFY_FAILS,
          {connection(0, "EXTERNAL_CONNECTOR_IS_USED")}},
     };
     for (const Row &row : rows) {
@@ -167,14 +171,14 @@ TEST_F(BusParametersDecoderTest, MoreConnectionFlagsAndFailureMaps) {
     reply[265] = 0xFF;
     reply[422] = 0x02;
     Core::AttributeCompositePtr structure = decode(reply);
-    EXPECT_EQ((std::vector<std::string>{
-                  connection(0, "RUNNING_IN_LVD_MODE"), connection(1, "DAUGHTERCARD_ATTACHED"),
-                  connection(2, "USING_BAY_NUMBERING"),
-                  connection(3, "UNSUPPORTED_FLASH_ROM", "CRITICAL"),
-                  connection(4, "U160_DISABLED", "CRITICAL"),
-                  connection(5, "BLINK_NOT_SUPPORTED", "INFORMATIONAL"),
-                  connection(6, "INCORRECT_CABLING", "CRITICAL"),
-                  connection(7, "BOX_SUPPORTS_IO_MODULE_REDUNDANCY")}),
+    EXPECT_EQ((std::vector<std::string>{connection(0, "RUNNING_IN_LVD_MODE"),
+                                        connection(1, "DAUGHTERCARD_ATTACHED"),
+                                        connection(2, "USING_BAY_NUMBERING"),
+                                        connection(3, "UNSUPPORTED_FLASH_ROM", "CRITICAL"),
+                                        connection(4, "U160_DISABLED", "CRITICAL"),
+                                        connection(5, "BLINK_NOT_SUPPORTED", "INFORMATIONAL"),
+                                        connection(6, "INCORRECT_CABLING", "CRITICAL"),
+                                        connection(7, "BOX_SUPPORTS_IO_MODULE_REDUNDANCY")}),
               linesOf(structure, "bMoreConnectionFlags"));
     EXPECT_EQ((std::vector<std::string>{"= !ATTR_VALUE_STATUS_CRITICAL"}),
               linesOf(structure, "bIOModuleFailureMap"));
@@ -228,9 +232,12 @@ TEST_F(BusParametersDecoderTest, FanAndPowerSupplyModules) {
         std::vector<std::string> added;
     };
     const Row rows[] = {
-        {"two fans, one supply", 1000, 1536,
+        {"two fans, one supply",
+         1000,
+         1536,
          {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x06, 0x01, 0x03},
-         {"pbModuleCount u8:16 u16:1000 0x02 0x01 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00",
+         {"pbModuleCount u8:16 u16:1000 0x02 0x01 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 "
+          "0x00 0x00 0x00 0x00 0x00",
           "index u8:0 ATTR_NAME_FAN_MODULE_COUNT=u8:2",
           "index u8:1 ATTR_NAME_POWER_SUPPLY_MODULE_COUNT=u8:1",
           "pbFanModuleStatus u8:2 u32:1016 0x06 0x01",
@@ -239,13 +246,17 @@ TEST_F(BusParametersDecoderTest, FanAndPowerSupplyModules) {
           "pbPowerSupplyModuleStatus u8:1 u32:1018 0x03",
           "index u16:0 ATTR_NAME_POWER_SUPPLY_MODULE_STATUS="
           "ATTR_VALUE_POWER_SUPPLY_MODULE_STATUS_MISSING"}},
-        {"no fans", 1000, 1536, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x02},
-         {"pbModuleCount u8:16 u16:1000 0x00 0x02 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00",
+        {"no fans",
+         1000,
+         1536,
+         {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x02},
+         {"pbModuleCount u8:16 u16:1000 0x00 0x02 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 "
+          "0x00 0x00 0x00 0x00 0x00",
           "index u8:0 ATTR_NAME_FAN_MODULE_COUNT=u8:0",
-          "index u8:1 ATTR_NAME_POWER_SUPPLY_MODULE_COUNT=u8:2",
-          "pbFanModuleStatus u8:0 u32:1016 ",
+          "index u8:1 ATTR_NAME_POWER_SUPPLY_MODULE_COUNT=u8:2", "pbFanModuleStatus u8:0 u32:1016 ",
           "pbPowerSupplyModuleStatus u8:2 u32:1016 0x00 0x02",
-          "index u16:0 ATTR_NAME_POWER_SUPPLY_MODULE_STATUS=ATTR_VALUE_POWER_SUPPLY_MODULE_STATUS_OK",
+          "index u16:0 "
+          "ATTR_NAME_POWER_SUPPLY_MODULE_STATUS=ATTR_VALUE_POWER_SUPPLY_MODULE_STATUS_OK",
           "index u16:1 ATTR_NAME_POWER_SUPPLY_MODULE_STATUS="
           "ATTR_VALUE_POWER_SUPPLY_MODULE_STATUS_FAILED"}},
         {"offset 0", 0, 1536, {1, 1}, {}},
@@ -291,13 +302,18 @@ TEST_F(BusParametersDecoderTest, ExtendedMapsOnControllersOfMoreThan128Drives) {
         std::vector<std::string> added;
     };
     const Row rows[] = {
-        {"256 drives", 256, 1100, 1200,
+        {"256 drives",
+         256,
+         1100,
+         1200,
          {"bExtendedInstalledDriveMap u64:256 u16:1100",
           "bit u16:0 assoc{ATTR_NAME_DEVICE_NUMBER=u16:0}",
-          "bit u16:255 assoc{ATTR_NAME_DEVICE_NUMBER=u16:255}",
-          "bExtendedBusMap u64:256 u16:1200",
+          "bit u16:255 assoc{ATTR_NAME_DEVICE_NUMBER=u16:255}", "bExtendedBusMap u64:256 u16:1200",
           "bit u16:9 assoc{ATTR_NAME_DEVICE_NUMBER=u16:9}"}},
-        {"bus map past the reply", 256, 1100, 1520,
+        {"bus map past the reply",
+         256,
+         1100,
+         1520,
          {"bExtendedInstalledDriveMap u64:256 u16:1100",
           "bit u16:0 assoc{ATTR_NAME_DEVICE_NUMBER=u16:0}",
           "bit u16:255 assoc{ATTR_NAME_DEVICE_NUMBER=u16:255}"}},

@@ -19,7 +19,8 @@ using namespace StatusDecoderTest;
 
 const uint8_t CACHE_SENSE_OPCODE = 0xC1;
 const char *const FLAG = "ATTR_NAME_CACHE_FLAG=ATTR_VALUE_CACHE_FLAG_";
-const char *const CODE = "= ATTR_NAME_CACHE_STATE_DISABLE_CODE=ATTR_VALUE_CACHE_STATE_DISABLE_CODE_";
+const char *const CODE =
+    "= ATTR_NAME_CACHE_STATE_DISABLE_CODE=ATTR_VALUE_CACHE_STATE_DISABLE_CODE_";
 
 // A cache configuration status reply of size bytes (512 unless set), zero
 // but for the little-endian fields given as offset -> (value, width).
@@ -113,7 +114,11 @@ TEST_F(CacheConfigStatusDecoderTest, CacheFlagsAndDisableCodes) {
     };
     const Row rows[] = {
         {"nothing set", 0, 11, {}, {}},
-        {"configured", 0x1, 0, {flagLine(0, "CONFIGURED_AND_ENABLED_FOR_AT_LEAST_ONE_LOGICAL_DRIVE")}, {}},
+        {"configured",
+         0x1,
+         0,
+         {flagLine(0, "CONFIGURED_AND_ENABLED_FOR_AT_LEAST_ONE_LOGICAL_DRIVE")},
+         {}},
         {"temporarily disabled, code 11",
          0x2,
          11,
@@ -139,7 +144,10 @@ TEST_F(CacheConfigStatusDecoderTest, CacheFlagsAndDisableCodes) {
          26,
          {flagLine(1, "TEMPORARILY_DISABLED", "WARNING")},
          {std::string(CODE) + "DORVASTEN_CAPACITOR_NOT_ATTACHED !ATTR_VALUE_STATUS_WARNING"}},
-        {"code 33 is critical", 0x2, 33, {flagLine(1, "TEMPORARILY_DISABLED", "WARNING")},
+        {"code 33 is critical",
+         0x2,
+         33,
+         {flagLine(1, "TEMPORARILY_DISABLED", "WARNING")},
          {std::string(CODE) + "CABLE_TO_BACKUP_SOURCE_ERROR !ATTR_VALUE_STATUS_CRITICAL"}},
         {"only unlisted bits", 0xBFF40000u, 0, {}, {}},
         {"high listed bits in order",
@@ -168,8 +176,8 @@ TEST_F(CacheConfigStatusDecoderTest, SizesUseTheShiftFactor) {
         uint16_t value;
         const char *text;
     };
-    const Row rows[] = {{10, 3, "6144"}, {0, 3, "6"}, {9, 3, "6"}, {10, 0, "0"},
-                        {10, 65535, "134215680"}};
+    const Row rows[] = {
+        {10, 3, "6144"}, {0, 3, "6"}, {9, 3, "6"}, {10, 0, "0"}, {10, 65535, "134215680"}};
     const std::pair<size_t, const char *> members[] = {
         {4, "wReadCacheSize=ATTR_NAME_CACHE_SIZE_READ"},
         {6, "wWriteCacheSize=ATTR_NAME_CACHE_SIZE_WRITE"},
@@ -178,13 +186,15 @@ TEST_F(CacheConfigStatusDecoderTest, SizesUseTheShiftFactor) {
         {222, "wTotalAvailableMemorySize=ATTR_NAME_CACHE_SIZE_TOTAL"}};
     for (const Row &row : rows)
         for (const auto &member : members) {
-            const std::string name = std::string(member.second).substr(0, std::string(member.second).find('='));
+            const std::string name =
+                std::string(member.second).substr(0, std::string(member.second).find('='));
             SCOPED_TRACE(name + " shift " + std::to_string(row.shift));
             Core::AttributeCompositePtr structure =
                 decode(cacheReply({{217, {row.shift, 1}}, {member.first, {row.value, 2}}}));
-            EXPECT_EQ((std::vector<std::string>{"= " + std::string(member.second).substr(name.size() + 1) +
-                                                "=" + row.text}),
-                      linesOf(structure, name.c_str()));
+            EXPECT_EQ(
+                (std::vector<std::string>{
+                    "= " + std::string(member.second).substr(name.size() + 1) + "=" + row.text}),
+                linesOf(structure, name.c_str()));
         }
 }
 
@@ -200,8 +210,11 @@ TEST_F(CacheConfigStatusDecoderTest, BoardNvramAndBackupPowerAnnotations) {
     const std::string power =
         "= ATTR_NAME_REQUIRED_BACKUP_POWER_TYPE=ATTR_VALUE_REQUIRED_BACKUP_POWER_TYPE_";
     const Row rows[] = {
-        {"bDisableFlag", 8, 2,
-         {"= ATTR_NAME_CACHE_BOARD=ATTR_VALUE_CACHE_BOARD_DISABLED !ATTR_VALUE_STATUS_INFORMATIONAL"}},
+        {"bDisableFlag",
+         8,
+         2,
+         {"= ATTR_NAME_CACHE_BOARD=ATTR_VALUE_CACHE_BOARD_DISABLED "
+          "!ATTR_VALUE_STATUS_INFORMATIONAL"}},
         {"bDisableFlag", 8, 0, {"= ATTR_NAME_CACHE_BOARD=ATTR_VALUE_CACHE_BOARD_ENABLED"}},
         {"bNVRAMLoadStatus", 216, 0x41, {nvram + "CHECKSUM_ERROR !ATTR_VALUE_STATUS_WARNING"}},
         {"bNVRAMLoadStatus", 216, 0x40, {nvram + "CHECKSUM_ERROR !ATTR_VALUE_STATUS_WARNING"}},
@@ -215,8 +228,8 @@ TEST_F(CacheConfigStatusDecoderTest, BoardNvramAndBackupPowerAnnotations) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.member) + " " + std::to_string(row.value));
-        EXPECT_EQ(row.expected, linesOf(decode(cacheReply({{row.offset, {row.value, 1}}})),
-                                        row.member));
+        EXPECT_EQ(row.expected,
+                  linesOf(decode(cacheReply({{row.offset, {row.value, 1}}})), row.member));
     }
 }
 
@@ -225,8 +238,9 @@ namespace {
 std::string driveLine(unsigned n, bool disabled) {
     return "bit u16:" + std::to_string(n) +
            " ATTR_NAME_ARRAY_ACCELERATOR=ATTR_VALUE_ARRAY_ACCELERATOR_" +
-           (disabled ? "DISABLED" : "ENABLED") + " assoc{ATTR_NAME_DRIVE_NUMBER=u16:" +
-           std::to_string(n) + ",ATTR_NAME_TYPE=ATTR_VALUE_TYPE_LOGICAL_DRIVE}";
+           (disabled ? "DISABLED" : "ENABLED") +
+           " assoc{ATTR_NAME_DRIVE_NUMBER=u16:" + std::to_string(n) +
+           ",ATTR_NAME_TYPE=ATTR_VALUE_TYPE_LOGICAL_DRIVE}";
 }
 
 } // namespace
@@ -240,9 +254,9 @@ TEST_F(CacheConfigStatusDecoderTest, LogicalDriveNodesForExistingDrivesOnly) {
     addLogicalDrive("");
     addLogicalDrive("1");
     Core::AttributeCompositePtr structure = decode(cacheReply({{0, {0x2A1, 4}}})); // 0, 5, 7, 9
-    EXPECT_EQ((std::vector<std::string>{driveLine(0, true), driveLine(1, false),
-                                        driveLine(5, true)}),
-              linesOf(structure, "dwCacheDisabledMap"));
+    EXPECT_EQ(
+        (std::vector<std::string>{driveLine(0, true), driveLine(1, false), driveLine(5, true)}),
+        linesOf(structure, "dwCacheDisabledMap"));
     // A controller of 32 logical drives has no extended map.
     const std::vector<std::string> names = memberNames(structure);
     EXPECT_EQ(0, std::count(names.begin(), names.end(), "bExtendedCacheDisabledMap"));
@@ -271,9 +285,13 @@ TEST_F(CacheConfigStatusDecoderTest, ExtendedMapOnControllersOfMoreThan32Drives)
          inside,
          {"u64:64", "u16:300", "0x00 0x00 0x00 0x00 0x00 0x01 0x00 0x00"},
          {driveLine(3, false), driveLine(40, true)}},
-        {"no drives counted", cacheReply({{24, {300, 4}}, {9, {300, 2}}}), {"u64:0", "u16:300", ""}, {}},
+        {"no drives counted",
+         cacheReply({{24, {300, 4}}, {9, {300, 2}}}),
+         {"u64:0", "u16:300", ""},
+         {}},
         {"past the reply", cacheReply({{24, {300, 4}}, {20, {64, 2}}, {9, {508, 2}}}), {}, {}},
-        {"inside a reply that grew", far,
+        {"inside a reply that grew",
+         far,
          {"u64:64", "u16:590", "0x00 0x00 0x00 0x00 0x00 0x01 0x00 0x00"},
          {driveLine(3, false), driveLine(40, true)}},
     };
@@ -309,14 +327,16 @@ TEST_F(CacheConfigStatusDecoderTest, ExtendedMapOnControllersOfMoreThan32Drives)
 // its backup status; the preservation flags both ways, bits 2-7 ignored.
 TEST_F(CacheConfigStatusDecoderTest, BackupErrorsAndPreservationFlags) {
     const std::string error = "ATTR_NAME_BACKUP_HARDWARE_ERROR=ATTR_VALUE_BACKUP_HARDWARE_ERROR_";
-    const std::string green = " ATTR_NAME_GREEN_BACKUP_FLAGS=ATTR_VALUE_GREEN_BACKUP_FLAGS_PRESERVATION_";
+    const std::string green =
+        " ATTR_NAME_GREEN_BACKUP_FLAGS=ATTR_VALUE_GREEN_BACKUP_FLAGS_PRESERVATION_";
     const Bytes reply = cacheReply({{245, {0x8001, 2}}, {247, {0xFC, 1}}, {256, {2, 1}}});
     Core::AttributeCompositePtr without = decode(reply);
     EXPECT_TRUE(linesOf(without, "wBackupHardwareError").empty());
     EXPECT_TRUE(linesOf(without, "bGreenBackupFlags").empty());
     EXPECT_EQ(1u, linesOf(without, "bRequiredBackupPowerType").size());
 
-    SchemaTest::setText(*controllerDevice, "ATTR_NAME_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED",
+    SchemaTest::setText(*controllerDevice,
+                        "ATTR_NAME_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED",
                         "ATTR_VALUE_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED_TRUE");
     Core::AttributeCompositePtr with = decode(reply);
     EXPECT_EQ((std::vector<std::string>{"bit u16:0 " + error + "NOT_RESPONDING",

@@ -110,12 +110,14 @@ TEST_F(PhysicalDriveStatusDecoderTest, StampingFailureAndDeviceFlags) {
          "bDeviceFlags",
          {deviceFlag(0, "DISK_DRIVE_PRESENT"), deviceFlag(1, "NON_DISK_DEVICE_PRESENT"),
           deviceFlag(2, "WIDE_SCSI_TRANSFERS_ENABLED"),
-          deviceFlag(3, "SYNCHRONOUS_TRANSFERS_ENABLED"),
-          deviceFlag(4, "NARROW_TRANSFERS_ENABLED"),
+          deviceFlag(3, "SYNCHRONOUS_TRANSFERS_ENABLED"), deviceFlag(4, "NARROW_TRANSFERS_ENABLED"),
           deviceFlag(5, "WIDE_SCSI_DOWN_SHIFTED_TO_NARROW_SCSI", "WARNING"),
           deviceFlag(6, "ULTRA_SCSI_TRANSFERS_ENABLED"),
           deviceFlag(7, "ULTRA2_SCSI_TRANSFERS_ENABLED")}},
-        {"more 0", {}, "bMoreDeviceFlags", {deviceFlag(0, "SMART_PREDICTIVE_FAILURE_NOT_SUPPORTED")}},
+        {"more 0",
+         {},
+         "bMoreDeviceFlags",
+         {deviceFlag(0, "SMART_PREDICTIVE_FAILURE_NOT_SUPPORTED")}},
         {"more 0x0E: bits 1-3 need bit 0",
          {{104, 0x0E}},
          "bMoreDeviceFlags",
@@ -150,7 +152,10 @@ TEST_F(PhysicalDriveStatusDecoderTest, StampingFailureAndDeviceFlags) {
          {{106, 0x04}},
          "bYetMoreDeviceFlags",
          {deviceFlag(0, "ST_CLOCKING_MODE"), deviceFlag(2, "SUPPORTS_DT_AND_ST_CLOCKING")}},
-        {"yet more 0x01", {{106, 0x01}}, "bYetMoreDeviceFlags", {deviceFlag(0, "DT_CLOCKING_MODE")}},
+        {"yet more 0x01",
+         {{106, 0x01}},
+         "bYetMoreDeviceFlags",
+         {deviceFlag(0, "DT_CLOCKING_MODE")}},
         {"yet more 0xE5",
          {{106, 0xE5}},
          "bYetMoreDeviceFlags",
@@ -177,14 +182,14 @@ TEST_F(PhysicalDriveStatusDecoderTest, StampingFailureAndDeviceFlags) {
 // Speed to the nearest 100 (a remainder of 50 up, the sum modulo 2^32),
 // the interface refined by speed, flags and block size.
 TEST_F(PhysicalDriveStatusDecoderTest, RotationalSpeedAndInterface) {
-    const std::pair<uint32_t, const char *> speeds[] = {
-        {7199, "u32:7200"}, {15049, "u32:15000"}, {50, "u32:100"},
-        {49, "u32:0"},      {1, "u32:0"},         {0xFFFFFFFFu, "u32:0"}};
+    const std::pair<uint32_t, const char *> speeds[] = {{7199, "u32:7200"}, {15049, "u32:15000"},
+                                                        {50, "u32:100"},    {49, "u32:0"},
+                                                        {1, "u32:0"},       {0xFFFFFFFFu, "u32:0"}};
     for (const auto &speed : speeds) {
         SCOPED_TRACE(speed.first);
-        EXPECT_EQ((std::vector<std::string>{std::string("= ATTR_NAME_ROTATIONAL_SPEED=") +
-                                            speed.second}),
-                  linesOf(decode(driveReply({}, {{116, {speed.first, 4}}})), "dwRPM"));
+        EXPECT_EQ(
+            (std::vector<std::string>{std::string("= ATTR_NAME_ROTATIONAL_SPEED=") + speed.second}),
+            linesOf(decode(driveReply({}, {{116, {speed.first, 4}}})), "dwRPM"));
     }
     struct Row {
         uint8_t type;
@@ -199,8 +204,8 @@ TEST_F(PhysicalDriveStatusDecoderTest, RotationalSpeedAndInterface) {
                         {2, 0, 1, 512, "SAS"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.interface);
-        EXPECT_EQ((std::vector<std::string>{std::string("= ATTR_NAME_INTERFACE=ATTR_VALUE_INTERFACE_") +
-                                            row.interface}),
+        EXPECT_EQ((std::vector<std::string>{
+                      std::string("= ATTR_NAME_INTERFACE=ATTR_VALUE_INTERFACE_") + row.interface}),
                   linesOf(decode(driveReply({{120, row.type}, {103, row.deviceFlags}},
                                             {{116, {row.rpm, 4}}, {2, {row.blockSize, 2}}})),
                           "bDeviceType"));
@@ -217,8 +222,9 @@ TEST_F(PhysicalDriveStatusDecoderTest, PerPhyEntries) {
     for (const char *array : arrays)
         EXPECT_TRUE(linesOf(none, array).empty()) << array;
 
-    Core::AttributeCompositePtr sas = decode(driveReply(
-        {{196, 2}, {197, 255}, {2031, 3}, {1224, 9}, {2287, 10}}, {{194, {2, 2}}, {708, {0x0203, 2}}}));
+    Core::AttributeCompositePtr sas =
+        decode(driveReply({{196, 2}, {197, 255}, {2031, 3}, {1224, 9}, {2287, 10}},
+                          {{194, {2, 2}}, {708, {0x0203, 2}}}));
     EXPECT_EQ((std::vector<std::string>{
                   "index u16:0 ATTR_NAME_INTERFACE=ATTR_VALUE_INTERFACE_SAS",
                   "index u16:1 ATTR_NAME_INTERFACE=ATTR_VALUE_INTERFACE_PHY_NOT_CONNECTED"}),
@@ -255,34 +261,50 @@ TEST_F(PhysicalDriveStatusDecoderTest, VtxRedundantPathsAndFlagWords) {
     const std::string misc = " ATTR_NAME_MISC_DRIVE_FLAGS=ATTR_VALUE_MISC_DRIVE_FLAGS_";
     const Row rows[] = {
         {"vtx 0", {}, "bVTXSupport", {}},
-        {"vtx 6", {{1221, {6, 1}}}, "bVTXSupport",
+        {"vtx 6",
+         {{1221, {6, 1}}},
+         "bVTXSupport",
          {"= ATTR_NAME_VTX_SUPPORT=ATTR_VALUE_VTX_SUPPORT_UNSUPPORTED_BLOCK_SIZE "
           "!ATTR_VALUE_STATUS_WARNING"}},
-        {"vtx 200", {{1221, {200, 1}}}, "bVTXSupport",
+        {"vtx 200",
+         {{1221, {200, 1}}},
+         "bVTXSupport",
          {"= ATTR_NAME_VTX_SUPPORT=ATTR_VALUE_VTX_SUPPORT_UNKNOWN !ATTR_VALUE_STATUS_WARNING"}},
         {"no path failure", {}, "bRedundantPathFailureMap", {}},
-        {"path failure", {{1737, {4, 1}}}, "bRedundantPathFailureMap",
+        {"path failure",
+         {{1737, {4, 1}}},
+         "bRedundantPathFailureMap",
          {"= !ATTR_VALUE_STATUS_CRITICAL"}},
-        {"extra 0xFFFF", {{1222, {0xFFFF, 2}}}, "wExtraDeviceFlags",
+        {"extra 0xFFFF",
+         {{1222, {0xFFFF, 2}}},
+         "wExtraDeviceFlags",
          {deviceFlag(0, "ZONED_DEVICE"), deviceFlag(1, "OVERHEATED_AT_LEAST_ONCE"),
           deviceFlag(10, "WEAR_GAUGE_SUPPORTED"),
           deviceFlag(14, "RAPID_PARITY_INITIALIZATION_CAPABLE")}},
         {"misc bit 15 only", {{1932, {0x8000, 4}}}, "dwMiscDriveFlags", {}},
-        {"misc bits 0 and 14", {{1932, {0xFFFF4001u, 4}}}, "dwMiscDriveFlags",
+        {"misc bits 0 and 14",
+         {{1932, {0xFFFF4001u, 4}}},
+         "dwMiscDriveFlags",
          {"bit u8:0" + misc + "POWER_CYCLED_FOR_ERROR_RECOVERY",
           "bit u8:14" + misc + "DRIVE_EXPOSED_TO_OS"}},
         {"sanitize 0x80", {{2552, {0x80, 1}}}, "bSanitizePolicy", {}},
-        {"sanitize 0x41", {{2552, {0x41, 1}}}, "bSanitizePolicy",
+        {"sanitize 0x41",
+         {{2552, {0x41, 1}}},
+         "bSanitizePolicy",
          {"bit u8:0 ATTR_NAME_SANITIZE_LOCK=ATTR_VALUE_SANITIZE_LOCK_FREEZE_MODE_SUPPORTED",
           "bit u8:6 ATTR_NAME_SANITIZE_LOCK=ATTR_VALUE_SANITIZE_LOCK_RESTRICTED_SANITIZE_"
           "OVERRIDE_ENABLED"}},
         {"features 0x40", {{2554, {0x40, 4}}}, "dwDriveFeatureFlags", {}},
-        {"features 0x21", {{2554, {0x21, 4}}}, "dwDriveFeatureFlags",
+        {"features 0x21",
+         {{2554, {0x21, 4}}},
+         "dwDriveFeatureFlags",
          {"bit u8:0 ATTR_NAME_DEVICE_FEATURE_FLAG=ATTR_VALUE_DEVICE_FEATURE_FLAG_SED_DRIVE",
           "bit u8:5 ATTR_NAME_DEVICE_FEATURE_FLAG=ATTR_VALUE_DEVICE_FEATURE_FLAG_SED_SECURITY_"
           "LOCKED"}},
         {"unsupported 0x20", {{2558, {0x20, 2}}}, "wDriveUnsupportedReason", {}},
-        {"unsupported 0x10", {{2558, {0x10, 2}}}, "wDriveUnsupportedReason",
+        {"unsupported 0x10",
+         {{2558, {0x10, 2}}},
+         "wDriveUnsupportedReason",
          {"bit u8:4 ATTR_NAME_DRIVE_UNSUPPORTED_REASON=ATTR_VALUE_DRIVE_UNSUPPORTED_REASON_"
           "SWRAID_NVME"}},
     };
@@ -290,16 +312,17 @@ TEST_F(PhysicalDriveStatusDecoderTest, VtxRedundantPathsAndFlagWords) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(row.expected, linesOf(decode(driveReply({}, row.fields)), row.member));
     }
-    EXPECT_EQ(15u, linesOf(decode(driveReply({}, {{1932, {0xFFFFFFFFu, 4}}})), "dwMiscDriveFlags")
-                       .size());
+    EXPECT_EQ(
+        15u,
+        linesOf(decode(driveReply({}, {{1932, {0xFFFFFFFFu, 4}}})), "dwMiscDriveFlags").size());
 }
 
 // The blacklist is built per call from the drive's own controller: the
 // encryption flags are dumped and explained under a controller that
 // supports encryption only, whatever the call before.
 TEST_F(PhysicalDriveStatusDecoderTest, EncryptionFlagsFollowEachDrivesController) {
-    Common::shared_ptr<Schema::ArrayController> plain = SchemaTest::newArrayController(
-        "8", BmicTest::controllerAddress(), 32, 128);
+    Common::shared_ptr<Schema::ArrayController> plain =
+        SchemaTest::newArrayController("8", BmicTest::controllerAddress(), 32, 128);
     root->AddDevice(plain);
     SchemaTest::setText(*controllerDevice, "ATTR_NAME_ENCRYPTION_SUPPORTED",
                         "ATTR_VALUE_ENCRYPTION_SUPPORTED_TRUE");

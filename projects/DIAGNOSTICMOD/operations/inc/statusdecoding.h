@@ -42,9 +42,8 @@ void appendMeaningBit(const Core::AttributeCompositePtr &member, const Core::Att
                       const char *metaName, const char *meaning, const char *status);
 
 // One node per row whose bit is set in flags, in the rows' order.
-void appendSetBits(const Core::AttributeCompositePtr &member, uint32_t flags,
-                   const SetBitRow *rows, size_t count, const char *metaName,
-                   BitNumberWidth width);
+void appendSetBits(const Core::AttributeCompositePtr &member, uint32_t flags, const SetBitRow *rows,
+                   size_t count, const char *metaName, BitNumberWidth width);
 template <size_t N>
 void appendSetBits(const Core::AttributeCompositePtr &member, uint32_t flags,
                    const SetBitRow (&rows)[N], const char *metaName,

@@ -78,15 +78,13 @@ void explainConnectionFlags(const Core::AttributeCompositePtr &member, uint16_t 
                             BusSasSupport sas) {
     const char *const both = (flags & 0x3u) == 0x3u ? BusTree::ATTR_VALUE_STATUS_CRITICAL : nullptr;
     if (flags & 0x1u)
-        StatusDecoding::appendMeaningBit(member, Core::AttributeValue(uint8_t(0)),
-                                         BusFlag::ATTR_NAME_CONNECTION_FLAG,
-                                         BusFlag::ATTR_VALUE_CONNECTION_FLAG_EXTERNAL_CONNECTOR_IS_USED,
-                                         both);
+        StatusDecoding::appendMeaningBit(
+            member, Core::AttributeValue(uint8_t(0)), BusFlag::ATTR_NAME_CONNECTION_FLAG,
+            BusFlag::ATTR_VALUE_CONNECTION_FLAG_EXTERNAL_CONNECTOR_IS_USED, both);
     if (flags & 0x2u)
-        StatusDecoding::appendMeaningBit(member, Core::AttributeValue(uint8_t(1)),
-                                         BusFlag::ATTR_NAME_CONNECTION_FLAG,
-                                         BusFlag::ATTR_VALUE_CONNECTION_FLAG_INTERNAL_CONNECTOR_IS_USED,
-                                         both);
+        StatusDecoding::appendMeaningBit(
+            member, Core::AttributeValue(uint8_t(1)), BusFlag::ATTR_NAME_CONNECTION_FLAG,
+            BusFlag::ATTR_VALUE_CONNECTION_FLAG_INTERNAL_CONNECTOR_IS_USED, both);
     StatusDecoding::appendSetBits(member, flags, BUS_LOW_CONNECTION_BITS,
                                   BusFlag::ATTR_NAME_CONNECTION_FLAG);
     // Bits 8 to 15 mean one thing with SAS and another without: unexplained
@@ -102,11 +100,11 @@ void explainConnectionFlags(const Core::AttributeCompositePtr &member, uint16_t 
 void explainMoreConnectionFlags(const Core::AttributeCompositePtr &member, uint8_t flags) {
     StatusDecoding::appendSetBits(member, flags, BUS_LOW_MORE_CONNECTION_BITS,
                                   BusFlag::ATTR_NAME_CONNECTION_FLAG);
-    StatusDecoding::appendMeaningBit(member, Core::AttributeValue(uint8_t(2)),
-                                     BusFlag::ATTR_NAME_CONNECTION_FLAG,
-                                     (flags & 0x4u) ? BusFlag::ATTR_VALUE_CONNECTION_FLAG_USING_BAY_NUMBERING
-                                                    : BusFlag::ATTR_VALUE_CONNECTION_FLAG_USING_ID_NUMBERING,
-                                     nullptr);
+    StatusDecoding::appendMeaningBit(
+        member, Core::AttributeValue(uint8_t(2)), BusFlag::ATTR_NAME_CONNECTION_FLAG,
+        (flags & 0x4u) ? BusFlag::ATTR_VALUE_CONNECTION_FLAG_USING_BAY_NUMBERING
+                       : BusFlag::ATTR_VALUE_CONNECTION_FLAG_USING_ID_NUMBERING,
+        nullptr);
     StatusDecoding::appendSetBits(member, flags, BUS_HIGH_MORE_CONNECTION_BITS,
                                   BusFlag::ATTR_NAME_CONNECTION_FLAG);
 }
@@ -114,23 +112,24 @@ void explainMoreConnectionFlags(const Core::AttributeCompositePtr &member, uint8
 // A module count entry: its meaning holds the count as an unsigned byte.
 void appendModuleCount(const Core::AttributeCompositePtr &member, uint8_t index,
                        const char *metaName, uint8_t count) {
-    StatusDecoding::appendIndexNode(
-        member, Core::AttributeValue(index), BusTree::ATTR_NAME_META_VALUE,
-        Core::AttributeValue(Core::AttributePair(std::string(metaName), Core::AttributeValue(count))));
+    StatusDecoding::appendIndexNode(member, Core::AttributeValue(index),
+                                    BusTree::ATTR_NAME_META_VALUE,
+                                    Core::AttributeValue(Core::AttributePair(
+                                        std::string(metaName), Core::AttributeValue(count))));
 }
 
 void appendModuleStatuses(const Core::AttributeCompositePtr &member, const unsigned char *bytes,
                           uint8_t count, const char *metaName, const char *const (&values)[4]) {
     for (uint8_t i = 0; i < count; ++i)
-        StatusDecoding::appendIndexNode(member, Core::AttributeValue(uint16_t(i)),
-                                        BusTree::ATTR_NAME_META_VALUE,
-                                        StatusDecoding::meaningPair(metaName, values[bytes[i] & 0x3u]));
+        StatusDecoding::appendIndexNode(
+            member, Core::AttributeValue(uint16_t(i)), BusTree::ATTR_NAME_META_VALUE,
+            StatusDecoding::meaningPair(metaName, values[bytes[i] & 0x3u]));
 }
 
 // The fan and power supply modules, only when the reply holds their whole
 // area: the counts, then a status byte per fan and per power supply.
-void explainModules(const Core::AttributeCompositePtr &structure, const Common::BoundedReader &reply,
-                    const unsigned char *data, uint16_t area) {
+void explainModules(const Core::AttributeCompositePtr &structure,
+                    const Common::BoundedReader &reply, const unsigned char *data, uint16_t area) {
     uint8_t fans = 0, supplies = 0;
     if (!reply.u8(area, fans) || !reply.u8(size_t(area) + 1, supplies) ||
         !reply.contains(area, BUS_MODULE_HEADER + fans + supplies))
@@ -150,9 +149,9 @@ void explainModules(const Core::AttributeCompositePtr &structure, const Common::
                                          BusModule::ATTR_VALUE_POWER_SUPPLY_MODULE_STATUS_FAILED,
                                          BusModule::ATTR_VALUE_POWER_SUPPLY_MODULE_STATUS_MISSING};
     const uint32_t fanAt = uint32_t(area) + BUS_MODULE_HEADER;
-    Core::AttributeCompositePtr fanMember = StatusDecoding::appendByteMember(
-        structure, "pbFanModuleStatus", Core::AttributeValue(fans), Core::AttributeValue(fanAt),
-        data + fanAt, fans);
+    Core::AttributeCompositePtr fanMember =
+        StatusDecoding::appendByteMember(structure, "pbFanModuleStatus", Core::AttributeValue(fans),
+                                         Core::AttributeValue(fanAt), data + fanAt, fans);
     appendModuleStatuses(fanMember, data + fanAt, fans, BusModule::ATTR_NAME_FAN_MODULE_STATUS,
                          fanValues);
     const uint32_t supplyAt = fanAt + fans;
@@ -172,9 +171,9 @@ void explainExtendedMap(const Core::AttributeCompositePtr &structure,
     if (!reply.littleEndian16(offsetField, offset) || !reply.contains(offset, size_t(length)))
         return;
     const unsigned char *map = data + offset;
-    Core::AttributeCompositePtr member =
-        StatusDecoding::appendByteMember(structure, name, Core::AttributeValue(uint64_t(length * 8)),
-                                         Core::AttributeValue(offset), map, length);
+    Core::AttributeCompositePtr member = StatusDecoding::appendByteMember(
+        structure, name, Core::AttributeValue(uint64_t(length * 8)), Core::AttributeValue(offset),
+        map, length);
     for (uint64_t b = 0; b < length * 8; ++b)
         if ((map[b / 8] >> (b % 8)) & 1u)
             StatusDecoding::appendAssociatedBit(
@@ -211,7 +210,8 @@ void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
     const Common::BoundedReader reply(data, command.bufferSize());
     Core::AttributeCompositePtr structure = appendStructureNode(node, BUS_STRUCTURE, nullptr);
     decodeStructure(BUS_STRUCTURE, data, command.bufferSize(), structure,
-                    device != nullptr ? device->GetSharedThis() : Common::shared_ptr<Core::Device>());
+                    device != nullptr ? device->GetSharedThis()
+                                      : Common::shared_ptr<Core::Device>());
 
     // The reply is at least its default 1536 bytes: a field outside reads 0.
     uint16_t connection = 0, moduleArea = 0;
@@ -260,18 +260,17 @@ void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
         StatusDecoding::annotateMember(findMember(structure, "bIOModuleFailureMap"), nullptr, "",
                                        BusTree::ATTR_VALUE_STATUS_CRITICAL);
     if (pathFailures != 0)
-        StatusDecoding::annotateMember(findMember(structure, "bRedundantPathFailureMap"), nullptr, "",
-                                       BusTree::ATTR_VALUE_STATUS_CRITICAL);
+        StatusDecoding::annotateMember(findMember(structure, "bRedundantPathFailureMap"), nullptr,
+                                       "", BusTree::ATTR_VALUE_STATUS_CRITICAL);
     Core::AttributeCompositePtr bays = findMember(structure, "pbZonedInEnclosureBayMap");
     for (unsigned bay = 0; bay < BUS_EXPLAINED_BAYS; ++bay) {
         uint8_t byte = 0;
         reply.u8(450 + bay / 8, byte);
-        StatusDecoding::appendMeaningBit(bays, Core::AttributeValue(uint16_t(bay)),
-                                         BusFlag::ATTR_NAME_ZONED_IN_ENCLOSURE_BAY,
-                                         ((byte >> (bay % 8)) & 1u)
-                                             ? BusFlag::ATTR_VALUE_ZONED_IN_ENCLOSURE_BAY_TRUE
-                                             : BusFlag::ATTR_VALUE_ZONED_IN_ENCLOSURE_BAY_FALSE,
-                                         nullptr);
+        StatusDecoding::appendMeaningBit(
+            bays, Core::AttributeValue(uint16_t(bay)), BusFlag::ATTR_NAME_ZONED_IN_ENCLOSURE_BAY,
+            ((byte >> (bay % 8)) & 1u) ? BusFlag::ATTR_VALUE_ZONED_IN_ENCLOSURE_BAY_TRUE
+                                       : BusFlag::ATTR_VALUE_ZONED_IN_ENCLOSURE_BAY_FALSE,
+            nullptr);
     }
     if (moduleArea != 0 && moduleArea < totalLength)
         explainModules(structure, reply, data, moduleArea);

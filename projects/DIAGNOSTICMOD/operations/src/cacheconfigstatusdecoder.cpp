@@ -46,10 +46,10 @@ const char *CACHE_BACKUP_ERRORS[] = {
 };
 
 const SetBitRow CACHE_BACKUP_ERROR_BITS[] = {
-    {0, &CACHE_BACKUP_ERRORS[0], nullptr}, {1, &CACHE_BACKUP_ERRORS[1], nullptr},
-    {2, &CACHE_BACKUP_ERRORS[2], nullptr}, {3, &CACHE_BACKUP_ERRORS[3], nullptr},
-    {4, &CACHE_BACKUP_ERRORS[4], nullptr}, {5, &CACHE_BACKUP_ERRORS[5], nullptr},
-    {6, &CACHE_BACKUP_ERRORS[6], nullptr}, {7, &CACHE_BACKUP_ERRORS[7], nullptr},
+    {0, &CACHE_BACKUP_ERRORS[0], nullptr},  {1, &CACHE_BACKUP_ERRORS[1], nullptr},
+    {2, &CACHE_BACKUP_ERRORS[2], nullptr},  {3, &CACHE_BACKUP_ERRORS[3], nullptr},
+    {4, &CACHE_BACKUP_ERRORS[4], nullptr},  {5, &CACHE_BACKUP_ERRORS[5], nullptr},
+    {6, &CACHE_BACKUP_ERRORS[6], nullptr},  {7, &CACHE_BACKUP_ERRORS[7], nullptr},
     {15, &CACHE_BACKUP_ERRORS[8], nullptr},
 };
 
@@ -73,8 +73,7 @@ const SetBitRow CACHE_FLAG_BITS[] = {
     {8, &CacheDm::ATTR_VALUE_CACHE_FLAG_DIRTY_CACHE_LINE_UNABLE_TO_FLUSH_TO_DRIVES, CACHE_WARNING},
     {9, &CacheDm::ATTR_VALUE_CACHE_FLAG_MAX_DIRTY_CACHE_LINES_NOT_FLUSHED_REACHED, CACHE_WARNING},
     {10, &CacheDm::ATTR_VALUE_CACHE_FLAG_CACHE_LINE_DISABLED_DUE_TO_ECC_ERRORS, CACHE_WARNING},
-    {11, &CacheDm::ATTR_VALUE_CACHE_FLAG_DATA_IN_CACHE_LOST_FROM_NON_BATTERY_REASON,
-     CACHE_WARNING},
+    {11, &CacheDm::ATTR_VALUE_CACHE_FLAG_DATA_IN_CACHE_LOST_FROM_NON_BATTERY_REASON, CACHE_WARNING},
     {12, &CacheDm::ATTR_VALUE_CACHE_FLAG_CACHE_CONFIGURATION_IN_THE_RIS_AUTOMATICALLY_RECONFIGURED,
      CACHE_INFO},
     {13,
@@ -170,8 +169,7 @@ void ReadDeviceDiagnosticInfo::decodeCacheConfigStatus(BMICDevice &controller,
     Core::Device *device = dynamic_cast<Core::Device *>(&controller);
     Common::shared_ptr<Core::Device> self =
         device != nullptr ? device->GetSharedThis() : Common::shared_ptr<Core::Device>();
-    Common::shared_ptr<Core::Device> owner =
-        self.isNull() ? self : findOwningController(self);
+    Common::shared_ptr<Core::Device> owner = self.isNull() ? self : findOwningController(self);
 
     // The logical drives are known before the command is sent.
     std::set<uint32_t> drives;
@@ -179,13 +177,14 @@ void ReadDeviceDiagnosticInfo::decodeCacheConfigStatus(BMICDevice &controller,
         Core::DeviceFinder finder(owner);
         finder.addCriterion(
             Interface::KORALMod::Device::ATTR_NAME_TYPE,
-            Core::AttributeValue(Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
+            Core::AttributeValue(
+                Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
         Core::DeviceList found;
         finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
         for (Core::DeviceList::iterator it = found.begin(); it != found.end(); ++it)
-            addPlainDriveNumber(
-                (*it)->getAttributeAsString(Interface::StorageMod::LogicalDrive::ATTR_NAME_DRIVE_NUMBER),
-                drives);
+            addPlainDriveNumber((*it)->getAttributeAsString(
+                                    Interface::StorageMod::LogicalDrive::ATTR_NAME_DRIVE_NUMBER),
+                                drives);
     }
 
     SenseControllerCommand<SenseControllerCacheConfigStatusTrait> command;
@@ -261,7 +260,8 @@ void ReadDeviceDiagnosticInfo::decodeCacheConfigStatus(BMICDevice &controller,
             findMember(structure, "bNVRAMLoadStatus"), CacheDm::ATTR_NAME_NVRAM_LOAD_STATUS,
             checksum ? CacheDm::ATTR_VALUE_NVRAM_LOAD_STATUS_CHECKSUM_ERROR
                      : CacheDm::ATTR_VALUE_NVRAM_LOAD_STATUS_NVRAM_FAILURE,
-            checksum ? CacheTree::ATTR_VALUE_STATUS_WARNING : CacheTree::ATTR_VALUE_STATUS_CRITICAL);
+            checksum ? CacheTree::ATTR_VALUE_STATUS_WARNING
+                     : CacheTree::ATTR_VALUE_STATUS_CRITICAL);
     }
 
     // The extended map, read only where the reply holds all of it.
@@ -280,8 +280,8 @@ void ReadDeviceDiagnosticInfo::decodeCacheConfigStatus(BMICDevice &controller,
         }
     }
 
-    if (!owner.isNull() && owner->hasAttributeValue(CACHE_BACKUP_SUPPORTED,
-                                                    CACHE_BACKUP_SUPPORTED_TRUE)) {
+    if (!owner.isNull() &&
+        owner->hasAttributeValue(CACHE_BACKUP_SUPPORTED, CACHE_BACKUP_SUPPORTED_TRUE)) {
         StatusDecoding::appendSetBits(findMember(structure, "wBackupHardwareError"), backupErrors,
                                       CACHE_BACKUP_ERROR_BITS, CACHE_BACKUP_HARDWARE_ERROR,
                                       StatusDecoding::BIT_NUMBER_U16);

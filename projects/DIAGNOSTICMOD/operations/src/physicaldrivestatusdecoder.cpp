@@ -115,7 +115,8 @@ const SetBitRow DRIVE_SANITIZE_BITS[] = {
     {2, &DriveDm::ATTR_VALUE_SANITIZE_LOCK_FREEZE_MODE_ENABLED, nullptr},
     {3, &DriveDm::ATTR_VALUE_SANITIZE_LOCK_ANTIFREEZE_MODE_ENABLED, nullptr},
     {4, &DriveDm::ATTR_VALUE_SANITIZE_LOCK_FREEZE_MODE_ATTEMPTED_BUT_ERROR_ENCOUNTERED, nullptr},
-    {5, &DriveDm::ATTR_VALUE_SANITIZE_LOCK_ANTIFREEZE_MODE_ATTEMPTED_BUT_ERROR_ENCOUNTERED, nullptr},
+    {5, &DriveDm::ATTR_VALUE_SANITIZE_LOCK_ANTIFREEZE_MODE_ATTEMPTED_BUT_ERROR_ENCOUNTERED,
+     nullptr},
     {6, &DriveDm::ATTR_VALUE_SANITIZE_LOCK_RESTRICTED_SANITIZE_OVERRIDE_ENABLED, nullptr},
 };
 const SetBitRow DRIVE_FEATURE_BITS[] = {
@@ -164,11 +165,11 @@ void explainMoreDeviceFlags(const Core::AttributeCompositePtr &member, uint8_t f
                                       DriveDm::ATTR_NAME_DEVICE_FLAG);
     }
     if (deviceFlags & 0x03u)
-        appendDeviceFlag(member, 4,
-                         (flags & 0x10u)
-                             ? DriveDm::ATTR_VALUE_DEVICE_FLAG_DEVICE_ATTACHED_TO_EXTERNAL_CONNECTOR
-                             : DriveDm::ATTR_VALUE_DEVICE_FLAG_DEVICE_ATTACHED_TO_INTERNAL_CONNECTOR,
-                         nullptr);
+        appendDeviceFlag(
+            member, 4,
+            (flags & 0x10u) ? DriveDm::ATTR_VALUE_DEVICE_FLAG_DEVICE_ATTACHED_TO_EXTERNAL_CONNECTOR
+                            : DriveDm::ATTR_VALUE_DEVICE_FLAG_DEVICE_ATTACHED_TO_INTERNAL_CONNECTOR,
+            nullptr);
     StatusDecoding::appendSetBits(member, flags, DRIVE_MORE_HIGH_BITS,
                                   DriveDm::ATTR_NAME_DEVICE_FLAG);
 }
@@ -189,8 +190,8 @@ typedef std::string (*DrivePhyConverter)(uint8_t code, bool nvme);
 // One index node per PHY entry of the byte array at offset, its meaning
 // from the converter.
 void explainPhyBytes(const Core::AttributeCompositePtr &member, const Common::BoundedReader &reply,
-                     size_t offset, unsigned count, const char *metaName,
-                     DrivePhyConverter convert, bool nvme) {
+                     size_t offset, unsigned count, const char *metaName, DrivePhyConverter convert,
+                     bool nvme) {
     for (unsigned i = 0; i < count; ++i) {
         uint8_t code = 0;
         reply.u8(offset + i, code);
@@ -246,17 +247,19 @@ void explainDriveDetails(const Core::AttributeCompositePtr &structure, const uns
             Core::AttributeValue(ReadDeviceDiagnosticInfo::makeDeviceNumberAssociation(number)));
     }
     if (vtx != 0)
-        StatusDecoding::annotateMember(ReadDeviceDiagnosticInfo::findMember(structure, "bVTXSupport"),
-                                       Interface::StorageMod::ArrayController::ATTR_NAME_VTX_SUPPORT,
-                                       Schema::ArrayController::toVTXSupportValue(vtx),
-                                       DriveTree::ATTR_VALUE_STATUS_WARNING);
-    StatusDecoding::appendSetBits(ReadDeviceDiagnosticInfo::findMember(structure, "wExtraDeviceFlags"),
-                                  extra, DRIVE_EXTRA_BITS, DriveDm::ATTR_NAME_DEVICE_FLAG);
-    StatusDecoding::appendSetBits(ReadDeviceDiagnosticInfo::findMember(structure, "bEncryptionFlags"),
-                                  encryption, DRIVE_ENCRYPTION_BITS,
-                                  DriveDm::ATTR_NAME_ENCRYPTION_FLAGS);
-    StatusDecoding::appendSetBits(ReadDeviceDiagnosticInfo::findMember(structure, "dwMiscDriveFlags"),
-                                  misc, DRIVE_MISC_BITS, DriveDm::ATTR_NAME_MISC_DRIVE_FLAGS);
+        StatusDecoding::annotateMember(
+            ReadDeviceDiagnosticInfo::findMember(structure, "bVTXSupport"),
+            Interface::StorageMod::ArrayController::ATTR_NAME_VTX_SUPPORT,
+            Schema::ArrayController::toVTXSupportValue(vtx), DriveTree::ATTR_VALUE_STATUS_WARNING);
+    StatusDecoding::appendSetBits(
+        ReadDeviceDiagnosticInfo::findMember(structure, "wExtraDeviceFlags"), extra,
+        DRIVE_EXTRA_BITS, DriveDm::ATTR_NAME_DEVICE_FLAG);
+    StatusDecoding::appendSetBits(
+        ReadDeviceDiagnosticInfo::findMember(structure, "bEncryptionFlags"), encryption,
+        DRIVE_ENCRYPTION_BITS, DriveDm::ATTR_NAME_ENCRYPTION_FLAGS);
+    StatusDecoding::appendSetBits(
+        ReadDeviceDiagnosticInfo::findMember(structure, "dwMiscDriveFlags"), misc, DRIVE_MISC_BITS,
+        DriveDm::ATTR_NAME_MISC_DRIVE_FLAGS);
     const bool nvme = deviceType == DRIVE_TYPE_NVME;
     explainPhyBytes(ReadDeviceDiagnosticInfo::findMember(structure, "bMaxLinkRate"), reply, 2031,
                     phys, "ATTR_NAME_MAX_LINK_RATE", Schema::PhysicalDrive::toMaximumLinkRateValue,
@@ -271,8 +274,9 @@ void explainDriveDetails(const Core::AttributeCompositePtr &structure, const uns
         StatusDecoding::annotateMember(
             ReadDeviceDiagnosticInfo::findMember(structure, "bRedundantPathFailureMap"), nullptr,
             Core::AttributeValue(), DriveTree::ATTR_VALUE_STATUS_CRITICAL);
-    StatusDecoding::appendSetBits(ReadDeviceDiagnosticInfo::findMember(structure, "bSanitizePolicy"),
-                                  sanitize, DRIVE_SANITIZE_BITS, DriveDm::ATTR_NAME_SANITIZE_LOCK);
+    StatusDecoding::appendSetBits(
+        ReadDeviceDiagnosticInfo::findMember(structure, "bSanitizePolicy"), sanitize,
+        DRIVE_SANITIZE_BITS, DriveDm::ATTR_NAME_SANITIZE_LOCK);
     StatusDecoding::appendSetBits(
         ReadDeviceDiagnosticInfo::findMember(structure, "dwDriveFeatureFlags"), features,
         DRIVE_FEATURE_BITS, DriveDm::ATTR_NAME_DEVICE_FEATURE_FLAG);
@@ -313,9 +317,9 @@ void ReadDeviceDiagnosticInfo::decodePhysicalDriveStatus(
         findMember(structure, "bDriveStamped"), DriveSm::ATTR_NAME_STAMPED,
         stamped != 0 ? DriveSm::ATTR_VALUE_STAMPED_YES : DriveSm::ATTR_VALUE_STAMPED_NO,
         stamped != 0 ? nullptr : DriveTree::ATTR_VALUE_STATUS_WARNING);
-    StatusDecoding::annotateMember(findMember(structure, "bLastFailureReason"),
-                                   DriveSm::ATTR_NAME_LAST_FAILURE_REASON,
-                                   Schema::PhysicalDrive::toLastFailureReasonValue(failure), nullptr);
+    StatusDecoding::annotateMember(
+        findMember(structure, "bLastFailureReason"), DriveSm::ATTR_NAME_LAST_FAILURE_REASON,
+        Schema::PhysicalDrive::toLastFailureReasonValue(failure), nullptr);
     StatusDecoding::appendSetBits(findMember(structure, "bDeviceFlags"), deviceFlags,
                                   DRIVE_DEVICE_FLAG_BITS, DriveDm::ATTR_NAME_DEVICE_FLAG);
     explainMoreDeviceFlags(findMember(structure, "bMoreDeviceFlags"), more, deviceFlags);

@@ -48,9 +48,8 @@ void appendMeaningBit(const Core::AttributeCompositePtr &member, const Core::Att
     appendStatusNode(member, StatusTree::ATTR_NAME_BIT_POSITION, map);
 }
 
-void appendSetBits(const Core::AttributeCompositePtr &member, uint32_t flags,
-                   const SetBitRow *rows, size_t count, const char *metaName,
-                   BitNumberWidth width) {
+void appendSetBits(const Core::AttributeCompositePtr &member, uint32_t flags, const SetBitRow *rows,
+                   size_t count, const char *metaName, BitNumberWidth width) {
     for (size_t i = 0; i < count; ++i) {
         const SetBitRow &row = rows[i];
         if (((flags >> row.bit) & 1u) == 0)
