@@ -376,8 +376,9 @@ struct WholeValue {
 // top-level controller's marketing name ("Report for ...").
 // A dumped structure and its members show their label and value; their
 // byte sizes, offsets and member types are in the XML only. The SSD data
-// file holds the members of the sections its page reads, under a key of
-// their own in place of the section's name.
+// file holds the plain members of the sections its page reads, under a key
+// of their own in place of the section's name; a member shown as a table
+// (its explained bits, its indexed values) is not among them.
 const char *const WHOLE_JSON_SECTIONS[] = {"SSD Wear Gauge", "Physical Drive Status",
                                            "Physical Drive Info", "Identify Controller"};
 
@@ -394,6 +395,7 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
     // The plain text names a status message's device, not its id.
     const bool message = node->GetName() == "Message";
     const bool structure = node->GetName() == "MetaStructure";
+    const bool table = node->GetName() == "MetaPropertyStructure";
     const bool dumped = structure || node->GetName().compare(0, 12, "MetaProperty") == 0;
     for (const auto &attribute : node->m_attributes) {
         if (attribute.second.empty())
@@ -402,15 +404,19 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
         const bool id = attribute.first == "id";
         const bool layout = dumped && (attribute.first == "size" || attribute.first == "type" ||
                                        attribute.first == "offset");
-        values.push_back(
-            {attribute.second, !layout && ((!device && !(message && id)) || (named && depth == 1)),
-             !layout && (!device || named || id), !message && !structure && inJsonSection});
+        values.push_back({attribute.second,
+                          !layout && ((!device && !(message && id)) || (named && depth == 1)),
+                          !layout && (!device || named || id),
+                          !message && !structure && !table && inJsonSection});
     }
     const bool childrenInJson =
-        inJsonSection && (!structure || wholeJsonSection(node->GetAttribute("id")));
+        inJsonSection && !table && (!structure || wholeJsonSection(node->GetAttribute("id")));
     for (auto it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it)
         wholeCollectValues(*it, depth + 1, values, childrenInJson);
 }
+
+// The column at which the plain text writes a dumped member's value.
+const size_t WHOLE_VALUE_COLUMN = 40;
 
 std::string wholeEscaped(const std::string &value, const std::string &quote) {
     std::string out;
@@ -425,6 +431,27 @@ std::string wholeEscaped(const std::string &value, const std::string &quote) {
             out += quote;
         else
             out += c;
+    }
+    return out;
+}
+
+// The plain text with each value folded over lines joined again: a long
+// value goes on at its column on the next lines, the blank before each
+// fold replaced by a line end and the column's blanks.
+std::string wholeUnfolded(const std::string &text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        if (text.compare(at, 2, "\r\n") == 0 && at + 2 < text.size() && text[at + 2] == ' ') {
+            const size_t next = text.find_first_not_of(' ', at + 2);
+            // A blank line or one that starts a new label is no fold.
+            if (next != std::string::npos && next - (at + 2) >= WHOLE_VALUE_COLUMN &&
+                text.compare(next, 2, "\r\n") != 0) {
+                out += ' ';
+                at = next;
+                continue;
+            }
+        }
+        out += text[at++];
     }
     return out;
 }
@@ -463,12 +490,15 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
         EXPECT_GE(values.size(), 5u);
         const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
         const std::string text = TestUtil::zipMember(members, "KVRReport.txt");
+        const std::string unfolded = wholeUnfolded(text);
         const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
         const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
         for (const WholeValue &shown : values) {
             const std::string &value = shown.value;
             if (shown.inText) {
-                EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
+                EXPECT_TRUE(text.find(value) != std::string::npos ||
+                            unfolded.find(value) != std::string::npos)
+                    << "text: " << value;
             }
             if (shown.inHtml) {
                 EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
