@@ -1,6 +1,5 @@
 #include "readdevicediagnosticinfo.h"
 
-#include "controllerinfocmds.h"
 #include "drivecmds.h"
 #include "enclosureversionmodels.h"
 #include "owningdevice.h"
