@@ -146,6 +146,9 @@ protected:
     void SetUp() override {
         PhysicalDriveTest::PhysicalDriveBench::SetUp();
         registerControllerStructures(false);
+        // The bus parameter reads first ask the controller whether it
+        // supports SAS.
+        ctrl->setBmicReply(0x11, Bytes(1024, 0));
     }
     void TearDown() override {
         Operations::enclosureVersionModels() = Operations::builtInEnclosureVersionModels();

@@ -76,18 +76,6 @@ TEST_F(LeastFormDecoderTest, EveryRowDoesWhatItsLeastFormSays) {
         std::vector<uint8_t> opcodes;    // for a DUMP row
     };
     const std::map<std::string, Call> calls = {
-        {"decodePhysicalDriveStatus",
-         {[this](const Core::AttributeCompositePtr &node) {
-              operation.decodePhysicalDriveStatus(*drive, node, 8, drive);
-          },
-          {"PHYSICAL_DRIVE_STATUS"},
-          {0x15}}},
-        {"decodeSenseBusParameters",
-         {[this](const Core::AttributeCompositePtr &node) {
-              operation.decodeSenseBusParameters(*drive, node, 1, 2);
-          },
-          {"SENSE_BUS_PARAMETERS"},
-          {0x65}}},
         {"decodeExtendedDriveData",
          {[this](const Core::AttributeCompositePtr &node) {
               operation.decodeExtendedDriveData(*drive, *drive, node, 8);

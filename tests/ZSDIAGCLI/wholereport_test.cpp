@@ -378,8 +378,9 @@ struct WholeValue {
 // top-level controller's marketing name ("Report for ...").
 // A dumped structure and its members show their label and value; their
 // byte sizes, offsets and member types are in the XML only. The SSD data
-// file holds the members of the sections its page reads, under a key of
-// their own in place of the section's name.
+// file holds the plain members of the sections its page reads, under a key
+// of their own in place of the section's name; a member shown as a table
+// (its explained bits, its indexed values) is not among them.
 const char *const WHOLE_JSON_SECTIONS[] = {"SSD Wear Gauge", "Physical Drive Status",
                                            "Physical Drive Info", "Identify Controller"};
 
@@ -410,6 +411,7 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
     // The plain text names a status message's device, not its id.
     const bool message = node->GetName() == "Message";
     const bool structure = node->GetName() == "MetaStructure";
+    const bool table = node->GetName() == "MetaPropertyStructure";
     const bool dumped = structure || node->GetName().compare(0, 12, "MetaProperty") == 0;
     for (const auto &attribute : node->m_attributes) {
         if (attribute.second.empty())
@@ -424,11 +426,10 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
         values.push_back({attribute.second,
                           !layout && ((!device && !(message && id)) || (named && depth == 1)),
                           !layout && (!device || named || id) && labelShown,
-                          !message && !structure && inJsonSection});
+                          !message && !structure && !table && inJsonSection});
     }
     const bool childrenInJson =
-        inJsonSection && (!structure || wholeJsonSection(node->GetAttribute("id")));
-    const bool table = node->GetName() == "MetaPropertyStructure";
+        inJsonSection && !table && (!structure || wholeJsonSection(node->GetAttribute("id")));
     const std::vector<std::string> header =
         table ? wholeNestedHeader(node) : std::vector<std::string>();
     for (auto it = node->ChildrenBegin(); it != node->ChildrenEnd(); ++it)

@@ -273,11 +273,11 @@ void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
 
 // What the controller information read asks of a controller: the identify
 // fields (firmware revisions 7.42, pending 7.52-1 past a fixed length of
-// 1000, vendor, product and family ids, the maximum stripes, ZentaArray mode
-// with HBA and ZentaHBA mode supported, feature pages), the feature pages
-// (cache operations and the bypass threshold, RAID 5, rapid parity
-// initialisation and rapid rebuild, drive erase on RAID and sanitize on
-// RAID, IO bypass, VOD and the family id, driver event notification; and
+// 1000, vendor, product and family ids, SAS support, the maximum stripes,
+// ZentaArray mode with HBA and ZentaHBA mode supported, feature pages), the
+// feature pages (cache operations and the bypass threshold, RAID 5, rapid
+// parity initialisation and rapid rebuild, drive erase on RAID and sanitize
+// on RAID, IO bypass, VOD and the family id, driver event notification; and
 // for the diagnostic data every page from 7 to E: encryption, AIO on RAID 0
 // to 6, all three power modes and survival mode, NVMe, no re-query, the
 // backplane protocols of two connectors, the default OEM id), the
@@ -299,6 +299,7 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     putLe(identify, 240, 1000, 4);
     putLe(identify, 268, 1u << 31, 4);
     putLe(identify, 286, 1u << 5, 4);
+    identify[145] |= 0x20; // SAS support
     identify[292] = 0;
     putText(identify, 389, "ZNT-E", 32);
     putLe(identify, 453, slot, 2);
@@ -508,6 +509,47 @@ void demoDriveStatistics(Sim::SimArrayController &c, unsigned drives) {
     }
 }
 
+// The bus parameters of the first controller's one box, answered for each
+// location the box is seen at (box number in bits 8-15 of the request, port
+// in bits 0-7): its inquiry, a failed fan, four bays on port 1I, the internal
+// connector in use with PHY errors seen on the SAS link, bay numbering, bays
+// 0 to 3 zoned in, and in the module area two fans (one degraded) and two
+// power supplies (the second missing).
+void demoBoxBusParameters(Sim::SimArrayController &c) {
+    using Sim::Bmic::putLe;
+    using Sim::Bmic::putText;
+    struct BoxLocation {
+        uint8_t box;
+        uint8_t port;
+    };
+    const BoxLocation locations[] = {{0, 0}};
+    Sim::Bytes reply(1536, 0);
+    putText(reply, 8, "ZENTA", 8);
+    putText(reply, 16, "ZBOX 12", 16);
+    putText(reply, 32, "1.05", 4);
+    reply[36] = 1;                // inquiry valid
+    reply[105] = 1;               // physical box
+    reply[107] = 0x01;            // fan failed
+    reply[109] = 0x01;            // fan alarm bit valid
+    putLe(reply, 128, 0x0402, 2); // internal connector; PHY errors detected
+    putText(reply, 214, "1I", 2);
+    reply[265] = 0x04; // bay numbering
+    reply[266] = 4;    // bays
+    putText(reply, 268, "ZBX0001", 24);
+    putLe(reply, 412, 1536, 4);    // dwTotalStructureLength
+    const size_t modules = 1360;   // in the reserved tail
+    putLe(reply, 416, modules, 2); // wOffsetToElementTypeModules
+    reply[450] = 0x0F;             // bays 0 to 3 zoned in
+    // The module area: the fan and power supply counts, 14 bytes unread,
+    // then one status byte per fan and per power supply.
+    reply[modules] = 2;
+    reply[modules + 1] = 2;
+    reply[modules + 17] = 0x01; // fan 1 degraded
+    reply[modules + 19] = 0x03; // power supply 1 missing
+    for (const BoxLocation &at : locations)
+        c.setBmicReply(0x65, uint32_t(at.box) << 8 | at.port, 0, reply);
+}
+
 // The first controller's faults, for the status messages of the report: its
 // logical drive runs in interim recovery, and it has one enclosure whose fan
 // has failed.
@@ -519,18 +561,7 @@ void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
 
     identify[160] = 1; // one enclosure
     c.setBmicReply(0x11, identify);
-    Sim::Bytes box(1536, 0);
-    putText(box, 8, "ZENTA", 8);
-    putText(box, 16, "ZBOX 12", 16);
-    putText(box, 32, "1.05", 4);
-    box[36] = 1;     // inquiry valid
-    box[105] = 1;    // physical box
-    box[107] = 0x01; // fan failed
-    box[109] = 0x01; // fan alarm bit valid
-    putText(box, 214, "1I", 2);
-    box[266] = 4; // bays
-    putText(box, 268, "ZBX0001", 24);
-    c.setBmicReply(0x65, 0, 0, box);
+    demoBoxBusParameters(c);
 
     // An enclosure processor in no box, of a product whose firmware is
     // flashed in mode 0xEF (beside the generic one of the SAS adapter).
@@ -623,9 +654,22 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
     record[120] = 2; // SAS
     for (size_t i = 0; i < 8; ++i)
         record[142 + i] = uint8_t(0x50 + (i == 7 ? slot * 16 + n : i));
-    putLe(record, 194, 2, 2);
+    // Phy 0 links at 12 Gb/s to device 0x40, phy 1 is not connected.
+    putLe(record, 194, 2, 2); // wPHYCount
+    record[196] = 2;          // SAS
+    record[197] = 0xFF;
+    putLe(record, 708, DEMO_SEP_NUMBER, 2);
+    record[1224] = 11;
+    record[2031] = 11;
+    record[2287] = 11;
+    // SMART predictive failure supported and enabled; drives 0 and 1 hold
+    // the logical drive's data.
+    record[104] = uint8_t(0x05 | (n < 2 ? 0x20 : 0x00));
+    record[106] = 0x80; // write cache setting changeable
     putLe(record, 1222, solidState ? 0x20 : 0x00, 2);
     putLe(record, 1736, 0x01, 1);
+    putLe(record, 1932, 0x01, 4); // power cycled once for error recovery
+    record[2552] = 0x01;          // sanitize freeze mode supported
     putText(record, 1739, "1I", 2);
     record[1755] = 1;
     record[1792] = uint8_t(30 + n);

@@ -48,8 +48,6 @@
 // (tests/DIAGNOSTICMOD/diagnosticdecoders_test.cpp).
 // clang-format off
 #define VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS(X) \
-    X(decodePhysicalDriveStatus, DUMP) \
-    X(decodeSenseBusParameters, DUMP) \
     /* end of the least-form decoder list */
 // clang-format on
 

@@ -318,18 +318,36 @@ public:
     // missing controller or family is of none.
     static bool isVtxBriskelFamily(const Common::shared_ptr<Core::Device> &controller);
 
-    // The decoders the visits call (least forms: see
-    // VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS in diagnosticplaceholders.h).
+    // The decoders the visits call (those in
+    // VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS of diagnosticplaceholders.h are
+    // least forms).
     // The drive status (0x15) of the device number through transport, dumped
-    // as "PHYSICAL_DRIVE_STATUS" under the member blacklist of device, or
-    // its command-error record; the blacklist is started anew first.
+    // as "PHYSICAL_DRIVE_STATUS" under the member blacklist of device and
+    // explained (stamping, failure reason, device flags, speed, interface,
+    // per-PHY rates and attached devices, the further flag words), or its
+    // command-error record; the blacklist is started anew first. The per-PHY
+    // entries stop at the 256 the arrays hold.
     void decodePhysicalDriveStatus(BMICDevice &transport, Core::AttributeCompositePtr node,
                                    uint16_t deviceNumber,
                                    const Common::shared_ptr<Core::Device> &device);
-    // The bus parameters (0x65, parameter (box << 8) | port) dumped as
-    // "SENSE_BUS_PARAMETERS", or its command-error record.
+    // The controller's SAS support (identify, 0x11; its failure leaves its
+    // record "IDENTIFY_CONTROLLER" and the SAS-dependent connection flags
+    // unexplained), then the bus parameters (0x65, parameter (box << 8) |
+    // port) dumped as "SENSE_BUS_PARAMETERS" and explained (connection
+    // flags, SEP and expander numbers and SEP types for at most the 16
+    // entries their arrays hold, failure maps, zoned bays, and the fan and
+    // power supply modules and extended drive maps where the reply holds
+    // them), or its command-error record.
     void decodeSenseBusParameters(BMICDevice &transport, Core::AttributeCompositePtr node,
                                   uint8_t box, uint8_t port);
+    // The controller's cache configuration status (0xC1) dumped as
+    // "CACHE_CONFIG_STATUS" under node and explained (sizes, cache board,
+    // cache flags, disable code, NVRAM load, per-logical-drive cache state
+    // for the controller's existing logical drives, the extended map on
+    // controllers of more than 32 logical drives where the reply holds it,
+    // backup errors and preservation flags where the controller reports
+    // them, the required backup power), or its command-error record.
+    void decodeCacheConfigStatus(BMICDevice &controller, Core::AttributeCompositePtr node);
     // Only below an owning array controller with
     // ATTR_NAME_EXTENDED_DRIVE_DATA_SUPPORTED true: the drive status (0x15)
     // and, when it succeeded with byte 2608 set to 1, the extended drive

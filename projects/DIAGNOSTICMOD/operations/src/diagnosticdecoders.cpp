@@ -1,6 +1,5 @@
 #include "readdevicediagnosticinfo.h"
 
-#include "controllerinfocmds.h"
 #include "drivecmds.h"
 #include "enclosureversionmodels.h"
 #include "owningdevice.h"
@@ -43,22 +42,6 @@ EnclosureVersionReader enclosureVersionReaderFor(const std::string &productId) {
     if (models.diagnosticPageModel == productId)
         return ENCLOSURE_VERSIONS_DIAGNOSTIC_PAGES;
     return ENCLOSURE_VERSIONS_NONE;
-}
-
-void ReadDeviceDiagnosticInfo::decodePhysicalDriveStatus(
-    BMICDevice &transport, Core::AttributeCompositePtr node, uint16_t deviceNumber,
-    const Common::shared_ptr<Core::Device> &device) {
-    resetMemberBlacklist();
-    SensePhysicalDriveCommand<IdentifyPhysicalDriveTrait, true> command(deviceNumber);
-    readStructure(command, transport, "PHYSICAL_DRIVE_STATUS", node, device);
-}
-
-void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
-                                                        Core::AttributeCompositePtr node,
-                                                        uint8_t box, uint8_t port) {
-    SenseControllerCommand<SenseBusParametersTrait> command((uint32_t(box) << 8) | port);
-    readStructure(command, transport, "SENSE_BUS_PARAMETERS", node,
-                  Common::shared_ptr<Core::Device>());
 }
 
 void ReadDeviceDiagnosticInfo::decodeExtendedDriveData(Core::Device &drive, BMICDevice &transport,
