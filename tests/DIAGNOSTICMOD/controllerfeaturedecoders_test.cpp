@@ -103,7 +103,6 @@ Bytes powerModeReply(uint32_t operational, uint32_t configured, uint32_t warning
 }
 
 const char *const PENDING = "dwPowerModeOperational 0 <absent> Pending Power Mode=";
-const std::string WARNING_MAP = "dwWarningMap ";
 
 } // namespace
 
