@@ -251,9 +251,13 @@ void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
 // slot 0 offers the power modes, online firmware activation (enabled), the
 // out-of-band interface switch, the backplane discovery protocol
 // configuration and OEM1 manufacturing data; the one in slot 2 offers none
-// of them (its pages say so; its activation stays off). The feature pages
-// reply is changed in place, entry by entry.
-void demoFeatureSupport(Sim::Bytes &pages, uint8_t slot) {
+// of them (its pages say so; its activation stays off). The controller's
+// feature pages reply is changed entry by entry.
+void demoFeatureSupport(Sim::SimArrayController &c, uint8_t slot) {
+    const Sim::Bytes *reply = c.bmicReplyFor(0x61);
+    if (reply == nullptr || reply->size() < 4)
+        return;
+    Sim::Bytes pages = *reply;
     const bool offers = slot == 0;
     const size_t total = std::min(pages.size(), size_t(pages[2] | (pages[3] << 8)));
     for (size_t at = 4; at + 4 <= total;) {
@@ -272,6 +276,7 @@ void demoFeatureSupport(Sim::Bytes &pages, uint8_t slot) {
             data[0] = 0x01; // OEM id 1
         at += 4 + length;
     }
+    c.setBmicReply(0x61, pages);
 }
 
 // What the controller feature decoders send, answered by both controllers:
@@ -285,6 +290,7 @@ void demoFeatureSupport(Sim::Bytes &pages, uint8_t slot) {
 void demoControllerFeatureReplies(Sim::SimArrayController &c, uint8_t slot) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
+    demoFeatureSupport(c, slot);
     const bool offers = slot == 0;
     Sim::Bytes mode(17, 0);
     putLe(mode, 0, offers ? 0x1 : 0x4, 4);  // operational (pending)
@@ -374,36 +380,34 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     Sim::Bytes protocols(18, 0);
     protocols[0] = 0x07; // autodetect, UBM and SGPIO on the first connector
     protocols[1] = 0x01; // autodetect on the second
-    Sim::Bytes pages = Sim::Bmic::featurePagesReply({
-        {0x1, 0x1, {0x0C}},
-        {0x1, 0x2, luCache},
-        {0x2, 0x1, raid},
-        {0x3, 0x1, {0x01}},
-        {0x4, 0x1, {0x22, 0x00}},
-        {0x4, 0x2, {0x01, 0x01, 0x00}},
-        // dual domain, zoning, SAS features; PHY rate
-        // change; 6 and 12 Gb/s
-        {0x5, 0x1, {0x23, 0x02, 0x0C, 0x0C}},
-        // queuing, wear gauge, big drives; extended data
-        {0x6, 0x1, {0x0B, 0x80, 0x00}},
-        {0x7, 0x1, {0x01}},
-        {0x8, 0x1, {0x02}},
-        {0x8, 0x2, {0x0F, 0x0F, 0x07, 0x07, 0, 1, 0, 1, 0, 1}},
-        {0x9, 0x1, {0x07, 0x01, 0x08}},
-        {0xA, 0x1, {0x00}},
-        {0xB, 0x1, {0x00}},
-        {0xC, 0x1, {0x00, 0x01, 0x00, 0x02}},
-        {0xD, 0x1, {0x01, 0x00, 0x00, 0x01}},
-        {0xE, 0x2, {0x9A, 0x00, 0x00, 0x00, 0x00}},
-        {0xE, 0x3, {0x80, 0x1F, 0x03, 0x00, 0x00}},
-        {0xE, 0x4, {0x02, 0x00, 0x00, 0x00}},
-        {0xE, 0x5, {0x02}},
-        {0xE, 0x6, {0x00, 0x00, 0x00}},
-        {0xE, 0x7, protocols},
-        {0xE, 0x8, {0x00}},
-    });
-    demoFeatureSupport(pages, slot);
-    c.setBmicReply(0x61, pages);
+    c.setBmicReply(0x61, Sim::Bmic::featurePagesReply({
+                             {0x1, 0x1, {0x0C}},
+                             {0x1, 0x2, luCache},
+                             {0x2, 0x1, raid},
+                             {0x3, 0x1, {0x01}},
+                             {0x4, 0x1, {0x22, 0x00}},
+                             {0x4, 0x2, {0x01, 0x01, 0x00}},
+                             // dual domain, zoning, SAS features; PHY rate
+                             // change; 6 and 12 Gb/s
+                             {0x5, 0x1, {0x23, 0x02, 0x0C, 0x0C}},
+                             // queuing, wear gauge, big drives; extended data
+                             {0x6, 0x1, {0x0B, 0x80, 0x00}},
+                             {0x7, 0x1, {0x01}},
+                             {0x8, 0x1, {0x02}},
+                             {0x8, 0x2, {0x0F, 0x0F, 0x07, 0x07, 0, 1, 0, 1, 0, 1}},
+                             {0x9, 0x1, {0x07, 0x01, 0x08}},
+                             {0xA, 0x1, {0x00}},
+                             {0xB, 0x1, {0x00}},
+                             {0xC, 0x1, {0x00, 0x01, 0x00, 0x02}},
+                             {0xD, 0x1, {0x01, 0x00, 0x00, 0x01}},
+                             {0xE, 0x2, {0x9A, 0x00, 0x00, 0x00, 0x00}},
+                             {0xE, 0x3, {0x80, 0x1F, 0x03, 0x00, 0x00}},
+                             {0xE, 0x4, {0x02, 0x00, 0x00, 0x00}},
+                             {0xE, 0x5, {0x02}},
+                             {0xE, 0x6, {0x00, 0x00, 0x00}},
+                             {0xE, 0x7, protocols},
+                             {0xE, 0x8, {0x00}},
+                         }));
 
     Sim::Bytes parameters(512, 0);
     parameters[14] = 0x40; // rebuild priority
