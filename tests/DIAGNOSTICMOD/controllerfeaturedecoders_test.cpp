@@ -941,3 +941,66 @@ TEST_F(ManufacturingDataDecoderTest, NothingWithoutASuccessfulOem1Read) {
         EXPECT_EQ(c.runs, stub->runs);
     }
 }
+
+namespace {
+
+// "name=value" of the first count members of a structure, as dumped.
+Lines dumpedValues(const Core::AttributeCompositePtr &structure, size_t count) {
+    Lines out;
+    for (const Core::AttributeCompositePtr &member : nodesUnder(structure))
+        if (out.size() < count && member->first == FeatureTree::ATTR_NAME_MEMBER)
+            out.push_back(textOf(member, FeatureTree::ATTR_NAME_NAME) + "=" +
+                          textOf(member, FeatureTree::ATTR_NAME_VALUE));
+    return out;
+}
+
+} // namespace
+
+// The raw dumps show the reply's bytes as received, multi-byte members
+// read little-endian: the decoders read the same bytes they dump.
+TEST_F(ControllerFeatureDecoderTest, DumpsShowTheReplyBytesAsReceived) {
+    ctrl->setBmicReply(0xEE, 1, 0, powerModeReply(0x04, 0x01, 0x41, 0x02));
+    ctrl->setBmicReply(0xEE, 3, 0, Bytes{0x02});
+    Bytes status(16, 0);
+    status[0] = 0xFD;
+    status[1] = 40;
+    BmicTest::putLe(status, 2, 300, 2);
+    BmicTest::putLe(status, 4, 120, 2);
+    ctrl->setBmicReply(0xD4, 3, 0, status);
+    ctrl->setBmicReply(0xD4, 1, 0, validateReply(0x81, 0x21));
+    ctrl->setBmicReply(0x80, 0x60000, 0, oobReply({0x01, 0x0B, 0x40, 0x00, 0x02, 0x13, 0x50}));
+    ctrl->setBmicReply(0x83, bpReply(2, {{0, 9, 4, 1}, {1, 10, 8, 0}}, 6));
+
+    Core::AttributeCompositePtr node = freshNode();
+    operation.decodePowerMode(*controllerDevice, node);
+    operation.decodeOFAInitiateStatusData(*controllerDevice, node);
+    operation.decodeOFAResponseData(*controllerDevice, node);
+    operation.decodeOOBMessageInterface(*controllerDevice, node);
+    operation.decodeBackplaneDiscoveryProtocolData(controllerDevice.get(), node);
+    const std::vector<Core::AttributeCompositePtr> structures = nodesUnder(node);
+    ASSERT_EQ(8u, structures.size());
+    EXPECT_EQ((Lines{"dwPowerModeOperational=0x00000004", "dwPowerModeConfigured=0x00000001",
+                     "dwWarningMap=0x00000041", "dwSurvivalModeThresholds=0x00000002",
+                     "bSelectedSurvivalMode=0x02"}),
+              dumpedValues(structures[0], 5));
+    EXPECT_EQ(Lines{"bDefaultPowerMode=0x02"}, dumpedValues(structures[1], 1));
+    EXPECT_EQ((Lines{"bCurrentStatus=0xFD", "bPercentComplete=0x28", "wDelayTimeSet=0x012C",
+                     "wDelayTimeRemaining=0x0078"}),
+              dumpedValues(structures[2], 4));
+    EXPECT_EQ(
+        (Lines{"bResponseCode=0x01", "bFailureReason=0x81 0x21 0x00 0x00 0x00 0x00 0x00 0x00"}),
+        dumpedValues(structures[3], 2));
+    EXPECT_EQ((Lines{"bActiveInterface=0x01", "bActiveI2CConfig=0x0B", "bActiveI2CSlaveAddr=0x40",
+                     "bActiveReserved=0x00", "bPendingInterface=0x02", "bPendingI2CConfig=0x13",
+                     "bPendingI2CSlaveAddr=0x50"}),
+              dumpedValues(structures[4], 7));
+    EXPECT_EQ((Lines{"bConnectorCount=0x02", "bConnectorStructSize=0x06"}),
+              dumpedValues(structures[5], 2));
+    const std::vector<Core::AttributeCompositePtr> records =
+        nodesUnder(ReadDeviceDiagnosticInfo::findMember(structures[5], "sConnectorStructure"));
+    ASSERT_EQ(16u, records.size());
+    EXPECT_EQ("6", textOf(records[1], FeatureTree::ATTR_NAME_OFFSET));
+    EXPECT_EQ((Lines{"bDiscoveryProtocol=0x01", "bFoundProtocol=0x0A", "bLinkWidth=0x08",
+                     "bSupportsClockRouting=0x00"}),
+              dumpedValues(records[1], 4));
+}
