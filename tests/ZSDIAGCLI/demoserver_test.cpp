@@ -3,6 +3,7 @@
 #include "demo/demotreesupport.h"
 #include "simtest/simmachinetest.h"
 
+#include "ZSDIAGCLI/nodestructivecommands.h"
 #include "libostrapln.h"
 #include "plnglobals.h"
 #include "testutil/freshprocess.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,5 +212,81 @@ TEST_F(DemoServerTest, TheLogicalDrivesAnswerTheirDiagnosticCommands) {
                 EXPECT_LT(0, reply[3]);
             }
         }
+    });
+}
+
+// Both array controllers answer the commands of the controller feature
+// decoders, and only reads go out: the deny list of the whole report finds
+// nothing, and the online firmware activation opcode is sent only with its
+// two read sub-commands. The controller in slot 0 shows a pending power
+// mode, named connectors and no activation refusal; the other refuses an
+// activation as not enabled.
+TEST_F(DemoServerTest, TheControllersAnswerTheFeatureDecodersWithReadsOnly) {
+    Demo::DemoServer server = Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([this, &server] {
+        namespace Tree = Interface::DiagnosticMod::AttributeComposite;
+        Core::DevicePtr root = Demo::discoverWholeTree();
+        std::map<std::string, std::vector<std::string>> shown;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
+             ++it) {
+            Schema::ArrayController *controller =
+                dynamic_cast<Schema::ArrayController *>(it->get());
+            if (controller == nullptr)
+                continue;
+            Operations::ReadDeviceDiagnosticInfo operation;
+            Core::AttributeCompositePtr node(new Core::AttributeComposite());
+            operation.decodePowerMode(*controller, node);
+            operation.decodeOFAInitiateStatusData(*controller, node);
+            operation.decodeOFAResponseData(*controller, node);
+            operation.decodeOOBMessageInterface(*controller, node);
+            operation.decodeBackplaneDiscoveryProtocolData(controller, node);
+            operation.decodeControllerManufacturingData(*controller, node);
+            std::vector<std::string> &lines =
+                shown[controller->getAttributeAsString("ATTR_NAME_SLOT")];
+            for (Core::AttributeCompositeList::iterator structure = node->childrenBegin();
+                 structure != node->childrenEnd(); ++structure) {
+                const Core::AttributeMap *map = (*structure)->second.get<Core::AttributeMap>();
+                ASSERT_NE(nullptr, map);
+                std::string line = map->find(Tree::ATTR_NAME_NAME)->second.text();
+                size_t decoded = 0;
+                for (Core::AttributeCompositeList::iterator member = (*structure)->childrenBegin();
+                     member != (*structure)->childrenEnd(); ++member) {
+                    if ((*member)->first == Tree::ATTR_NAME_ERROR)
+                        line += " error";
+                    for (Core::AttributeCompositeList::iterator entry = (*member)->childrenBegin();
+                         entry != (*member)->childrenEnd(); ++entry)
+                        ++decoded;
+                }
+                lines.push_back(line + " " + std::to_string(decoded));
+            }
+        }
+        // Decoded entries below the members: the bits set, the OOB fields
+        // and the sixteen raw connector records plus the decoded view.
+        EXPECT_EQ((std::vector<std::string>{"GET_POWER_MODE 5", "GET_DEFAULT_POWER_MODE 1",
+                                            "OFA_INITIATE_STATUS_DATA 0", "OFA_RESPONSE_DATA 0",
+                                            "OOB_MESSAGE_INTERFACE 6",
+                                            "BACKPLANE_DISCOVERY_PROTOCOL_CURRENT 18",
+                                            "BACKPLANE_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT 18",
+                                            "BACKPLANE_DISCOVERY_PROTOCOL_DEFAULT 18"}),
+                  shown["0"]);
+        EXPECT_EQ((std::vector<std::string>{"GET_POWER_MODE 2", "GET_DEFAULT_POWER_MODE 1",
+                                            "OFA_INITIATE_STATUS_DATA 0", "OFA_RESPONSE_DATA 1",
+                                            "OOB_MESSAGE_INTERFACE 8",
+                                            "BACKPLANE_DISCOVERY_PROTOCOL_CURRENT 18",
+                                            "BACKPLANE_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT 18",
+                                            "BACKPLANE_DISCOVERY_PROTOCOL_DEFAULT 18"}),
+                  shown["2"]);
+
+        EXPECT_EQ(std::vector<std::string>(),
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
+        std::set<uint32_t> activation;
+        for (Sim::SimArrayController *controller : server.controllers)
+            for (const Sim::SimBmicCommand &command : controller->bmicCommandsFor(0xD4)) {
+                EXPECT_FALSE(command.write);
+                activation.insert(command.parameter);
+            }
+        EXPECT_EQ((std::set<uint32_t>{1, 3}), activation);
     });
 }

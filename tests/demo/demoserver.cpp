@@ -8,6 +8,8 @@
 
 #include "devicenode.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <scsi/sg.h>
 
 #include <string>
@@ -271,6 +273,98 @@ void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
     c.setBmicReply(0x80, 0x20000, 0, mctp);
 }
 
+// The controller features the diagnostic decoders read: the controller in
+// slot 0 offers the power modes, online firmware activation (enabled), the
+// out-of-band interface switch, the backplane discovery protocol
+// configuration and OEM1 manufacturing data; the one in slot 2 offers none
+// of them (its pages say so; its activation stays off). The controller's
+// feature pages reply is changed entry by entry.
+void demoFeatureSupport(Sim::SimArrayController &c, uint8_t slot) {
+    const Sim::Bytes *reply = c.bmicReplyFor(0x61);
+    if (reply == nullptr || reply->size() < 4)
+        return;
+    Sim::Bytes pages = *reply;
+    const bool offers = slot == 0;
+    const size_t total = std::min(pages.size(), size_t(pages[2] | (pages[3] << 8)));
+    for (size_t at = 4; at + 4 <= total;) {
+        const uint8_t page = pages[at], subPage = pages[at + 1];
+        const size_t length = size_t(pages[at + 2] | (pages[at + 3] << 8));
+        if (at + 4 + length > total)
+            break;
+        unsigned char *data = &pages[at + 4];
+        if (!offers && ((page == 0x9 && subPage == 1) || (page == 0xE && subPage == 7)))
+            std::fill(data, data + length, 0);
+        if (!offers && page == 0xE && subPage == 3 && length > 1)
+            data[1] &= uint8_t(~0x10u); // no interface switch
+        if (offers && page == 0xE && subPage == 6 && length > 1)
+            data[1] = 0x03; // supported and enabled
+        if (offers && page == 0xE && subPage == 8 && length > 0)
+            data[0] = 0x01; // OEM id 1
+        at += 4 + length;
+    }
+    c.setBmicReply(0x61, pages);
+}
+
+// What the controller feature decoders send, answered by both controllers:
+// the power modes (0xEE 1 and 3), the activation status and validate
+// answer (0xD4 3 and 1; no activation running), the backplane discovery
+// protocols of two connectors (0x83 blocks 0, 1 and 3). The controller in
+// slot 0 has a pending low power mode that needs a reboot, UBM and SGPIO
+// backplanes, a change of protocol pending, and OEM1 manufacturing data
+// (0x82); the other runs performant, would refuse an activation as not
+// enabled and keeps no manufacturing record.
+void demoControllerFeatureReplies(Sim::SimArrayController &c, uint8_t slot) {
+    using Sim::Bmic::putLe;
+    using Sim::Bmic::putText;
+    demoFeatureSupport(c, slot);
+    const bool offers = slot == 0;
+    Sim::Bytes mode(17, 0);
+    putLe(mode, 0, offers ? 0x1 : 0x4, 4);  // operational (pending)
+    putLe(mode, 4, 0x4, 4);                 // configured (current): performant
+    putLe(mode, 8, offers ? 0x10 : 0x0, 4); // reboot required for power savings
+    putLe(mode, 12, offers ? 0x3 : 0x0, 4); // thresholds and warning threshold
+    c.setBmicReply(0xEE, 1, 0, mode);
+    c.setBmicReply(0xEE, 3, 0, Sim::Bytes{0x04});
+
+    Sim::Bytes status(16, 0);
+    status[0] = 0xFF; // not running
+    c.setBmicReply(0xD4, 3, 0, status);
+    Sim::Bytes validate(16, 0);
+    validate[0] = offers ? 0x00 : 0x01;
+    validate[1] = offers ? 0x00 : 0x01; // not enabled
+    c.setBmicReply(0xD4, 1, 0, validate);
+
+    // Discovery protocol, found protocol, link width, clock routing.
+    const uint8_t current[2][4] = {{0, 6, 4, 1}, {2, 1, 4, 0}};
+    for (uint32_t block : {0u, 1u, 3u}) {
+        Sim::Bytes protocols(98, 0);
+        protocols[0] = 2;
+        protocols[1] = 6;
+        for (size_t k = 0; k < 2; ++k) {
+            protocols[2 + 6 * k] = block == 1 && k == 1 && offers ? 0 : current[k][0];
+            if (block == 3)
+                protocols[2 + 6 * k] = 0;
+            if (block == 0)
+                for (size_t i = 1; i < 4; ++i)
+                    protocols[2 + 6 * k + i] = current[k][i];
+        }
+        c.setBmicReply(0x83, block, 0, protocols);
+    }
+
+    if (!offers)
+        return;
+    Sim::Bytes manufacturing(256, 0);
+    putText(manufacturing, 1, "0000000050014380ZE1A0B2C3D4E5F60", 32);
+    putText(manufacturing, 33, "Zenta Karbisto E1 Array Controller", 96);
+    putText(manufacturing, 129, "ZENTA", 8);
+    putText(manufacturing, 137, "PZNTA0ARH8Z8", 12);
+    putText(manufacturing, 149, "ZP-0A10-001", 12);
+    putText(manufacturing, 161, "ZNT-E", 12);
+    putText(manufacturing, 173, "ZSKU-E1-8I", 12);
+    putLe(manufacturing, 218, 8, 2);
+    c.setBmicReply(0x82, manufacturing);
+}
+
 // What the controller information read asks of a controller: the identify
 // fields (firmware revisions 7.42, pending 7.52-1 past a fixed length of
 // 1000, vendor, product and family ids, SAS support, the maximum stripes,
@@ -377,6 +471,7 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     putLe(mnp, 4, 30, 2);
     c.setBmicReply(0x72, mnp);
     demoCacheAndManagement(c, slot);
+    demoControllerFeatureReplies(c, slot);
     Sim::Bytes expansion(512, 0);
     putLe(expansion, 4, 0x2000, 4);
     c.setBmicReply(0x59, expansion);

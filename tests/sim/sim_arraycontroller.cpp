@@ -365,6 +365,11 @@ void SimArrayController::setBmicReply(uint8_t opcode, const Bytes &data) {
     m_bmicByOpcode[opcode] = data;
 }
 
+const Bytes *SimArrayController::bmicReplyFor(uint8_t opcode) const {
+    std::map<uint8_t, Bytes>::const_iterator it = m_bmicByOpcode.find(opcode);
+    return it == m_bmicByOpcode.end() ? nullptr : &it->second;
+}
+
 void SimArrayController::setBmicReply(uint8_t opcode, uint32_t parameter, uint16_t driveIndex,
                                       const Bytes &data) {
     m_bmicExact[std::make_tuple(opcode, parameter, driveIndex)] = data;

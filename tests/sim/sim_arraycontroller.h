@@ -206,6 +206,8 @@ public:
     // BMIC replies and scripted answers.
     void setBmicReply(uint8_t opcode, const Bytes &data);
     void setBmicReply(uint8_t opcode, uint32_t parameter, uint16_t driveIndex, const Bytes &data);
+    // The reply set for the opcode alone; null without one.
+    const Bytes *bmicReplyFor(uint8_t opcode) const;
     void queueBmicAnswer(uint8_t opcode, const SimBmicAnswer &answer);
     // Writes of this opcode succeed without a reply.
     void acceptBmicWrite(uint8_t opcode);

@@ -310,6 +310,13 @@ public:
     // VALUE}, no offset, appended to parent. The value keeps every byte.
     static void addDecodedMember(const Core::AttributeCompositePtr &parent, const char *type,
                                  uint8_t size, const char *memberName, const std::string &value);
+    // An ATTR_NAME_BIT_POSITION node {the extra entries, ATTR_NAME_VALUE:
+    // position, ATTR_NAME_META_VALUE: (metaName, metaValue as text)}
+    // appended to member.
+    static void appendBitNode(const Core::AttributeCompositePtr &member,
+                              const Core::AttributeValue &position, const std::string &metaName,
+                              const std::string &metaValue,
+                              const Core::AttributeMap &extra = Core::AttributeMap());
 
     // Whether the drive's ATTR_NAME_INTERFACE is one of the six SSD values
     // (SAS, SATA or NVMe SSD, each also with 4K blocks).
@@ -420,6 +427,48 @@ public:
     // device without the attribute gives "". Empty without a start.
     static Common::StringList listDriveNumbers(const Common::shared_ptr<Core::Device> &start,
                                                const char *type, const char *numberAttribute);
+    // The controller feature decoders: each appends its structures under the
+    // controller's diagnostic node, or a command-error record in place of a
+    // structure whose command failed; they keep nothing and report nothing.
+    // The power modes (0xEE, parameter 1) and the default power mode
+    // (parameter 3), both always sent through transport: "GET_POWER_MODE"
+    // with one ATTR_NAME_BIT_POSITION per set bit of the operational,
+    // configured, warning and survival words, then "GET_DEFAULT_POWER_MODE"
+    // with the default mode's bits.
+    void decodePowerMode(BMICDevice &transport, Core::AttributeCompositePtr parent);
+    // "TOTAL_BOARD_POWER" with the controller's ATTR_NAME_POWER_CONSUMPTION
+    // as its one member, or bare without it; sends nothing.
+    static void decodeTotalBoardPower(Core::Device &controller, Core::AttributeCompositePtr parent);
+    // The online firmware activation queries (0xD4, reads only): the
+    // initiate status (sub-command 3) dumped as "OFA_INITIATE_STATUS_DATA";
+    // the validate answer (sub-command 1) as "OFA_RESPONSE_DATA" with one
+    // node per failure reason set under "bFailureReason".
+    void decodeOFAInitiateStatusData(Core::Device &controller, Core::AttributeCompositePtr parent);
+    void decodeOFAResponseData(Core::Device &controller, Core::AttributeCompositePtr parent);
+    // The active and pending out-of-band interface (0x80, 0x60000) as
+    // "OOB_MESSAGE_INTERFACE": each side's interface named, its I2C byte
+    // decoded by the layout of its own side's interface.
+    void decodeOOBMessageInterface(Core::Device &controller, Core::AttributeCompositePtr parent);
+    // The backplane discovery protocols in force, pending and default (0x83,
+    // blocks 0, 1 and 3), each read sent and judged on its own: a structure
+    // per read that succeeded, the read's own command-error record
+    // ("BACKPLANE_DISCOVERY_PROTOCOL_DATA") per read that failed. A null
+    // controller or one without a BMIC transport gets nothing.
+    void decodeBackplaneDiscoveryProtocolData(Core::Device *controller,
+                                              Core::AttributeCompositePtr parent);
+    // The structure of one successful read (0 current, 1 pending, 2
+    // default) of the size reply bytes: the raw dump and the connectors
+    // decoded per port; only the records inside the 98-byte structure are
+    // read, whatever the count says.
+    void decodeBPDiscoveryProtocolConnectors(Core::AttributeCompositePtr parent,
+                                             const unsigned char *reply, size_t size,
+                                             Core::Device &controller, unsigned int read);
+    // Performs the controller's OPERATION_READ_ARRAY_CONTROLLER_MANUFACTURING_DATA
+    // and, when it succeeded on an OEM1 controller, appends
+    // "CONTROLLER_MANUFACTURING_DATA" with one "char []" member per OEM1
+    // field the result holds; nothing otherwise.
+    void decodeControllerManufacturingData(Core::Device &controller,
+                                           Core::AttributeCompositePtr parent);
 
 private:
     void decodeStructureAt(const char *structureName, const unsigned char *data, uint64_t available,
