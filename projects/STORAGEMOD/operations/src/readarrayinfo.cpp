@@ -4,6 +4,7 @@
 #include "readarrayinfo.h"
 
 #include "devicefinder.h"
+#include "discoverarray.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "logicaldriveinforeads.h"

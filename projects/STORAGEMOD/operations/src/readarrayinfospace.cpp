@@ -3,11 +3,13 @@
 // offset and the free and used space of the array.
 #include "readarrayinfo.h"
 
+#include "discoverarray.h"
 #include "drivecmds.h"
 #include "executecommand.h"
 #include "logicaldriveinforeads.h"
 #include "schemaarraycontroller.h"
 #include "schemalogicaldrive.h"
+#include "storageidentifiers.h"
 #include "stringutils.h"
 
 #include <cstdio>
