@@ -1,6 +1,7 @@
 #include "diagnosticregistration.h"
 
 #include "diagnosticplaceholders.h"
+#include "readconfigurationdata.h"
 #include "readdebuglog.h"
 #include "readdevicediagnosticinfo.h"
 #include "storagedevicetypes.h"
