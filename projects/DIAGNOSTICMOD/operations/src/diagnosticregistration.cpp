@@ -4,6 +4,7 @@
 #include "readconfigurationdata.h"
 #include "readdebuglog.h"
 #include "readdevicediagnosticinfo.h"
+#include "readphysicaldriveextinfo.h"
 #include "storagedevicetypes.h"
 
 namespace Interface {
