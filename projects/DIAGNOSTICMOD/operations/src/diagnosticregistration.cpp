@@ -5,6 +5,7 @@
 #include "readdebuglog.h"
 #include "readdevicediagnosticinfo.h"
 #include "readphysicaldriveextinfo.h"
+#include "readsepinfo.h"
 #include "storagedevicetypes.h"
 
 namespace Interface {
