@@ -1,6 +1,7 @@
 #include "diagnosticregistration.h"
 
 #include "diagnosticplaceholders.h"
+#include "readarraycontrollermanufacturingdata.h"
 #include "readconfigurationdata.h"
 #include "readdebuglog.h"
 #include "readdevicediagnosticinfo.h"
