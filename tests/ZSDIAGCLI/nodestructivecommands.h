@@ -34,6 +34,8 @@
 //   and an online firmware activation request is a BMIC write. Also the read
 //   of a drive's deferred-update status (opcode 27h), which only a flash
 //   operation sends.
+// - BMIC: a debug-log clear, the debug-log read 77h with action 2 in byte 9,
+//   though it is a read: the report reads the logs without clearing them.
 //
 // Files: filesLeftBesides lists what a run left in its folder besides the
 // outputs it was asked for (and the files the test wrote itself).
@@ -97,6 +99,11 @@ inline bool scsiDestroys(const Sim::Bytes &cdb) {
     return ataDenied.count(ata) != 0;
 }
 
+// The debug-log command (77h) asking for a clear: action 2 in byte 9.
+inline bool clearsDebugLog(const Sim::SimBmicCommand &command) {
+    return command.opcode == 0x77 && command.cdb.size() > 9 && command.cdb[9] == 2;
+}
+
 // What the server's devices and the kernel saw.
 struct Findings {
     size_t seen = 0;                // commands looked at
@@ -129,6 +136,7 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
             deny(command.opcode == 0xE4 || deferredStatus || (command.write && !console),
                  std::string(command.write ? "BMIC write " : "BMIC read ") +
                      hexText(command.opcode));
+            deny(clearsDebugLog(command), "BMIC debug-log clear");
         }
     }
     static const std::set<uint32_t> csmiReads = {0xCC770001u, 0xCC770002u, 0xCC770003u,

@@ -10,6 +10,7 @@
 
 #include "compressionzip.h"
 #include "deviceoperationregistration.h"
+#include "interfacediagnosticmod.h"
 #include "interfaceflashmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -637,6 +638,48 @@ TEST_F(WholeReport, NoProcessorFlashIsListedAndAnEnabledResetIsCaught) {
             NoDestructiveCommands::destructiveCommands(server, *this).found;
         ASSERT_EQ(1u, found.size());
         EXPECT_NE(std::string::npos, found[0].find("3b f 0 0 0 0 0 0 0 0")) << found[0];
+    });
+}
+
+// The report takes each controller's crash dump byte for byte, "-logs" its
+// basecode log, and neither clears a log; a clear asked for by hand is
+// caught by the check.
+TEST_F(WholeReport, DebugLogsAreReadNotClearedAndAClearIsCaught) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
+        const std::string crash = TestUtil::zipMember(members, "LockupDetails_slot_2.bin");
+        EXPECT_EQ(std::string("LOCKUP slot 2 code 0x1F3\0\0\0\0trace 00A1 00B2 00C3\0\0", 50),
+                  crash);
+        EXPECT_EQ(0, runWith({"-val", "-f", "report.zip"}).exitCode);
+        ASSERT_EQ(0, runWith({"-logs", "-f", "logs.zip"}).exitCode);
+        const std::string basecode = TestUtil::zipMember(
+            TestUtil::readZipMembers(folder.file("logs.zip")), "basecode_log_slot_2.bin");
+        EXPECT_EQ(0u, basecode.find("basecode slot 2 line 0\n")) << basecode;
+        expectNoDestructiveCommand(folder, {"report.zip", "logs.zip"});
+
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const Core::DevicePtr controller = firstOfType(
+            root, Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        ASSERT_FALSE(controller.isNull());
+        namespace Log = Interface::DiagnosticMod::ArrayController;
+        Core::DeviceOperationPtr read = controller->GetOperation(Log::OPERATION_READ_DEBUG_LOG);
+        ASSERT_FALSE(read.isNull());
+        const std::pair<const char *, const char *> arguments[] = {
+            {Log::ATTR_NAME_LOG_TYPE, Log::ATTR_VALUE_LOG_TYPE_PAL_SHIM_LOG},
+            {Log::ATTR_NAME_CLEAR_LOG, "ATTR_VALUE_CLEAR_LOG_TRUE"}};
+        for (const auto &argument : arguments)
+            read->setArgument(Core::DeviceOperation::Argument(
+                Core::DeviceOperation::ABSOLUTE_VALUE,
+                Core::AttributePair(argument.first,
+                                    Core::AttributeValue(std::string(argument.second)))));
+        EXPECT_TRUE(controller->PerformOperation(read).isSuccess());
+        EXPECT_EQ(std::vector<std::string>{"BMIC debug-log clear"},
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
     });
 }
 
