@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -185,8 +186,13 @@ void wholeCheckArchive(const std::string &path, const std::string &golden,
                             path + "'"));
 }
 
-const std::vector<std::string> KVR_MEMBERS = {"KVRReport.htm", "KVRReport.txt", "KVRReport.xml",
-                                              "koralapiDump.txt", "report.checksum"};
+const std::vector<std::string> KVR_MEMBERS = {"KVRReport.htm",
+                                              "KVRReport.txt",
+                                              "KVRReport.xml",
+                                              "LockupDetails_slot_0.bin",
+                                              "LockupDetails_slot_2.bin",
+                                              "koralapiDump.txt",
+                                              "report.checksum"};
 const std::vector<std::string> SSD_MEMBERS = {
     "ZentaSSDWearGaugeReport.txt", "ZentaSSDWearGaugeReport.htm", "ZentaSSDWearGaugeReport.js",
     "koralapiDump.txt", "report.checksum"};
@@ -336,9 +342,17 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         const RunResult logs = runWith({"-logs", "-f", "logs.zip"});
         EXPECT_EQ(0, logs.exitCode);
         EXPECT_EQ(BANNER + "Wrote logs.zip\nDone\n", logs.output);
-        EXPECT_EQ(
-            (TestUtil::ZipMembers{{"serial_log_slot_0.txt", ""}, {"serial_log_slot_2.txt", ""}}),
-            TestUtil::readZipMembers(folder.file("logs.zip")));
+        // Each controller's console (quiet here) and its basecode log.
+        std::vector<std::string> logNames;
+        for (const auto &member : TestUtil::readZipMembers(folder.file("logs.zip")))
+            logNames.push_back(member.first + (member.first.compare(0, 8, "basecode") == 0 &&
+                                                       !member.second.empty()
+                                                   ? " with data"
+                                                   : ""));
+        EXPECT_EQ((std::vector<std::string>{
+                      "serial_log_slot_0.txt", "basecode_log_slot_0.bin with data",
+                      "serial_log_slot_2.txt", "basecode_log_slot_2.bin with data"}),
+                  logNames);
 
         const RunResult events = runWith({"-eventlog"});
         EXPECT_EQ(0, events.exitCode);
@@ -403,9 +417,15 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
         const bool id = attribute.first == "id";
         const bool layout = dumped && (attribute.first == "size" || attribute.first == "type" ||
                                        attribute.first == "offset");
+        // A configuration area's dump is wrapped in the text and not shown
+        // in the HTML page.
+        const bool areaDump =
+            node->GetAttribute("id") == "RIS Hex Dump" && attribute.first == "value";
         values.push_back(
-            {attribute.second, !layout && ((!device && !(message && id)) || (named && depth == 1)),
-             !layout && (!device || named || id), !message && !structure && inJsonSection});
+            {attribute.second,
+             !layout && !areaDump && ((!device && !(message && id)) || (named && depth == 1)),
+             !layout && !areaDump && (!device || named || id),
+             !message && !structure && inJsonSection});
     }
     const bool childrenInJson =
         inJsonSection && (!structure || wholeJsonSection(node->GetAttribute("id")));
@@ -424,6 +444,22 @@ std::string wholeEscaped(const std::string &value, const std::string &quote) {
             out += "&gt;";
         else if (c == '"')
             out += quote;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The entities of the HTML page's texts.
+std::string wholeHtmlEscaped(const std::string &value) {
+    static const std::map<char, const char *> entities = {
+        {'&', "&amp;"},   {'<', "&lt;"},   {'>', "&gt;"},   {'"', "&quot;"},
+        {'\'', "&#x27;"}, {'/', "&#x2F;"}, {'%', "&#x25;"}, {'|', "&#x7C;"}};
+    std::string out;
+    for (char c : value) {
+        const auto entity = entities.find(c);
+        if (entity != entities.end())
+            out += entity->second;
         else
             out += c;
     }
@@ -472,7 +508,7 @@ TEST_F(WholeReport, EveryPropertyAppearsInEveryRendering) {
                 EXPECT_NE(std::string::npos, text.find(value)) << "text: " << value;
             }
             if (shown.inHtml) {
-                EXPECT_NE(std::string::npos, html.find(wholeEscaped(value, "&quot;")))
+                EXPECT_NE(std::string::npos, html.find(wholeHtmlEscaped(value)))
                     << "HTML: " << value;
             }
             EXPECT_NE(std::string::npos, xml.find(wholeEscaped(value, "&quot;")))
@@ -677,7 +713,8 @@ TEST_F(WholeReport, DebugLogsAreReadNotClearedAndAClearIsCaught) {
                 Core::DeviceOperation::ABSOLUTE_VALUE,
                 Core::AttributePair(argument.first,
                                     Core::AttributeValue(std::string(argument.second)))));
-        EXPECT_TRUE(controller->PerformOperation(read).isSuccess());
+        // The controller refuses the clear; it was sent all the same.
+        EXPECT_FALSE(controller->PerformOperation(read).isSuccess());
         EXPECT_EQ(std::vector<std::string>{"BMIC debug-log clear"},
                   NoDestructiveCommands::destructiveCommands(server, *this).found);
     });
