@@ -30,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DiagnosticReadTest {
@@ -64,6 +66,18 @@ inline std::string reasonOf(const Core::FilterReturn &verdict) {
                ? std::string("available")
                : verdict.getAttributeAsString(
                      Interface::KORALMod::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON);
+}
+
+// The verdict of the filter, as reasonOf tells it, on a new controller that
+// holds the texts given (a null text: the attribute is absent).
+inline std::string
+verdictOnController(Core::Filter &filter,
+                    std::initializer_list<std::pair<const char *, const char *>> texts) {
+    Common::shared_ptr<Schema::ArrayController> controller = SchemaTest::newArrayController();
+    for (const auto &text : texts)
+        if (text.second != nullptr)
+            SchemaTest::setText(*controller, text.first, text.second);
+    return reasonOf(filter.apply(controller));
 }
 
 // The texts of a result's attributes as "name=value", in name order.

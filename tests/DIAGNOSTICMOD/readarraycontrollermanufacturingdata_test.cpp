@@ -18,7 +18,6 @@ namespace {
 namespace Mfg = Interface::DiagnosticMod::ArrayController;
 namespace AC = Interface::StorageMod::ArrayController;
 namespace Result = Interface::KORALMod::OperationReturn;
-using DiagnosticReadTest::reasonOf;
 using Sim::Bytes;
 using Sim::SimBmicAnswer;
 
@@ -158,13 +157,10 @@ TEST_F(ReadManufacturingDataTest, FilterTakesThreeFamilies) {
         {"ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_JOSKAR", "ATTR_VALUE_OFA_STATUS_ACTIVATING",
          "ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE"},
     };
-    for (const Row &row : rows) {
-        Common::shared_ptr<Schema::ArrayController> controller = SchemaTest::newArrayController();
-        if (row.family != nullptr)
-            SchemaTest::setText(*controller, AC::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, row.family);
-        if (row.ofa != nullptr)
-            SchemaTest::setText(*controller, AC::ATTR_NAME_OFA_STATUS, row.ofa);
-        EXPECT_EQ(row.reason, reasonOf(operation.pFilterImpl()->apply(controller)))
+    for (const Row &row : rows)
+        EXPECT_EQ(row.reason, DiagnosticReadTest::verdictOnController(
+                                  *operation.pFilterImpl(),
+                                  {{AC::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, row.family},
+                                   {AC::ATTR_NAME_OFA_STATUS, row.ofa}}))
             << (row.family != nullptr ? row.family : "(absent)");
-    }
 }

@@ -24,7 +24,6 @@ namespace {
 namespace Tree = Interface::DiagnosticMod::AttributeComposite;
 namespace AC = Interface::StorageMod::ArrayController;
 namespace Result = Interface::KORALMod::OperationReturn;
-using DiagnosticReadTest::reasonOf;
 using DiagnosticTreeTest::childrenOf;
 using DiagnosticTreeTest::entryText;
 using Sim::Bytes;
@@ -397,15 +396,11 @@ TEST_F(ReadConfigurationDataTest, FilterReasons) {
         {"ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL", "0",
          "ATTR_VALUE_OFA_STATUS_ACTIVATING", "ATTR_VALUE_UNAVAILABLE_REASON_OFA_ACTIVE"},
     };
-    for (const Row &row : rows) {
-        Common::shared_ptr<Schema::ArrayController> controller = SchemaTest::newArrayController();
-        if (row.family != nullptr)
-            SchemaTest::setText(*controller, AC::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, row.family);
-        if (row.count != nullptr)
-            SchemaTest::setText(*controller, AC::ATTR_NAME_PHYSICAL_DRIVE_COUNT, row.count);
-        if (row.ofa != nullptr)
-            SchemaTest::setText(*controller, AC::ATTR_NAME_OFA_STATUS, row.ofa);
-        EXPECT_EQ(row.reason, reasonOf(operation.pFilterImpl()->apply(controller)))
+    for (const Row &row : rows)
+        EXPECT_EQ(row.reason, DiagnosticReadTest::verdictOnController(
+                                  *operation.pFilterImpl(),
+                                  {{AC::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, row.family},
+                                   {AC::ATTR_NAME_PHYSICAL_DRIVE_COUNT, row.count},
+                                   {AC::ATTR_NAME_OFA_STATUS, row.ofa}}))
             << (row.family ? row.family : "-") << " " << (row.count ? row.count : "-");
-    }
 }

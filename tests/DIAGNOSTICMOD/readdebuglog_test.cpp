@@ -22,7 +22,6 @@ namespace Log = Interface::DiagnosticMod::ArrayController;
 namespace AC = Interface::StorageMod::ArrayController;
 namespace Result = Interface::KORALMod::OperationReturn;
 using DiagnosticReadTest::attributesOf;
-using DiagnosticReadTest::reasonOf;
 using DiagnosticReadTest::setArgument;
 using Sim::Bytes;
 using Sim::SimBmicAnswer;
@@ -276,17 +275,13 @@ TEST_F(ReadDebugLogTest, FilterTakesTheSixFamiliesAndTheActivationState) {
         {nullptr, "ATTR_VALUE_OFA_STATUS_ACTIVATING",
          "ATTR_VALUE_UNAVAILABLE_REASON_NOT_APPLICABLE"},
     };
-    for (const Row &row : rows) {
-        Common::shared_ptr<Schema::ArrayController> controller = SchemaTest::newArrayController();
-        if (row.family != nullptr)
-            SchemaTest::setText(*controller, AC::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, row.family);
-        if (row.ofa != nullptr)
-            SchemaTest::setText(*controller, AC::ATTR_NAME_OFA_STATUS, row.ofa);
-        const Core::FilterReturn verdict = operation.pFilterImpl()->apply(controller);
-        EXPECT_EQ(row.reason, reasonOf(verdict))
+    for (const Row &row : rows)
+        EXPECT_EQ(row.reason, DiagnosticReadTest::verdictOnController(
+                                  *operation.pFilterImpl(),
+                                  {{AC::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, row.family},
+                                   {AC::ATTR_NAME_OFA_STATUS, row.ofa}}))
             << (row.family != nullptr ? row.family : "(absent)") << " "
             << (row.ofa != nullptr ? row.ofa : "");
-    }
 }
 
 // The described log types follow the two support attributes; the clear
