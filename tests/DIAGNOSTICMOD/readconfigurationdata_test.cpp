@@ -122,7 +122,7 @@ std::string structureText(const Core::AttributeCompositePtr &structure) {
     return out;
 }
 
-std::vector<std::string> structuresOf(Core::OperationReturn &result) {
+std::vector<std::string> configStructuresOf(Core::OperationReturn &result) {
     std::vector<std::string> out;
     Core::AttributeCompositePtr root = treeOf(result);
     if (root.isNull())
@@ -164,7 +164,7 @@ protected:
     Core::OperationReturn perform() { return controllerDevice->Perform(&operation); }
     std::vector<std::string> structuresOfPerform() {
         Core::OperationReturn result = perform();
-        return structuresOf(result);
+        return configStructuresOf(result);
     }
 
     Operations::ReadConfigurationData operation;
@@ -217,7 +217,7 @@ TEST_F(ReadConfigurationDataTest, GroupsDrivesByTheirAreaContent) {
         "CONFIGURATION_DATA: wDeviceNumber=2 #4 sRISSignature=7 bBuffer=8192";
     expected.push_back(kalderoFirst ? kalderoText : nvza);
     expected.push_back(kalderoFirst ? nvza : kalderoText);
-    EXPECT_EQ(expected, structuresOf(result));
+    EXPECT_EQ(expected, configStructuresOf(result));
 
     // The values: numbers in hex words, bytes as dumped, ids as raw bytes.
     std::vector<Core::AttributeCompositePtr> structures = childrenOf(treeOf(result));
@@ -269,7 +269,7 @@ TEST_F(ReadConfigurationDataTest, ReadsInCommandsOfEightBlocksOrOne) {
         Core::OperationReturn result = perform();
         EXPECT_TRUE(result.isSuccess()) << row.what;
         EXPECT_EQ(row.cdbs, driveCdbs(5)) << row.what;
-        const std::vector<std::string> structures = structuresOf(result);
+        const std::vector<std::string> structures = configStructuresOf(result);
         ASSERT_EQ(2u, structures.size()) << row.what;
         EXPECT_EQ("CONFIGURATION_DATA: wDeviceNumber=2 #5 sRISSignature=6 bBuffer=" +
                       std::to_string(row.blocks * 512),
@@ -310,7 +310,7 @@ TEST_F(ReadConfigurationDataTest, HostileSizesStayInBounds) {
         drive(5, row.area, content(6, 5, "TRUBEN"));
         Core::OperationReturn result = perform();
         EXPECT_EQ((std::vector<std::string>{"CREATED_BY_DATA:", row.expected}),
-                  structuresOf(result))
+                  configStructuresOf(result))
             << row.what;
         EXPECT_EQ(row.reads, driveCdbs(5).size()) << row.what;
     }
@@ -334,7 +334,7 @@ TEST_F(ReadConfigurationDataTest, HostileSizesStayInBounds) {
     answerDrive(5, readCdb(false, 0x1008, 8), SanitizeTest::checkCondition(3, 0x11, 0));
     Core::OperationReturn result = perform();
     EXPECT_TRUE(result.isSuccess());
-    EXPECT_EQ((std::vector<std::string>{"CREATED_BY_DATA:"}), structuresOf(result));
+    EXPECT_EQ((std::vector<std::string>{"CREATED_BY_DATA:"}), configStructuresOf(result));
 }
 
 // A logical drive in rapid parity initialisation: nothing is read; a failed
@@ -348,7 +348,7 @@ TEST_F(ReadConfigurationDataTest, LogicalDrivesDecideWhetherDrivesAreRead) {
     addDrive(5);
     Core::OperationReturn result = perform();
     EXPECT_TRUE(result.isSuccess());
-    EXPECT_EQ((std::vector<std::string>{"CREATED_BY_DATA:"}), structuresOf(result));
+    EXPECT_EQ((std::vector<std::string>{"CREATED_BY_DATA:"}), configStructuresOf(result));
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(LOGICAL_STATUS).size());
     EXPECT_TRUE(ctrl->bmicCommandsFor(IDENTIFY_DRIVE).empty());
 
@@ -360,7 +360,7 @@ TEST_F(ReadConfigurationDataTest, LogicalDrivesDecideWhetherDrivesAreRead) {
     result = perform();
     EXPECT_FALSE(result.isSuccess());
     EXPECT_EQ("37", result.getAttributeAsString(Result::ATTR_NAME_SCSI_ASC));
-    EXPECT_EQ(2u, structuresOf(result).size());
+    EXPECT_EQ(2u, configStructuresOf(result).size());
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(LOGICAL_CONFIG).size());
 
     freshController("no logical drive");
