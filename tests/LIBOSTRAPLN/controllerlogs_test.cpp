@@ -319,8 +319,8 @@ TEST_F(ControllerLogsOnSimulatedSystem, CrashDumpsAndDebugTokensAreTakenWhenDeli
         ASSERT_EQ(2u, ids.size());
         const std::string both = ids[0] + "," + ids[1];
 
-        // Without the real operation (a placeholder that is never available)
-        // no controller delivers anything.
+        // With the real operation: these controllers answer no debug-log
+        // command, so no controller delivers anything.
         {
             ArchiveTest::ClosingHelper helper;
             OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, 1700000000);

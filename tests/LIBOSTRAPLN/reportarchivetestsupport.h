@@ -116,10 +116,14 @@ public:
     }
 };
 
-// Registers the stand-ins after whatever the list holds (the placeholder of
-// the same name is never available, so the stand-in is the one found). Use
-// inside TestUtil::inFreshProcess: the list is process-wide.
+// Registers the stand-ins in place of the real debug-log read (taken out of
+// the list, so the stand-in is the one found). Use inside
+// TestUtil::inFreshProcess: the list is process-wide.
 inline void registerScriptedDebugLog() {
+    Core::OperationList &operations =
+        DeviceOperationRegistry<Schema::ArrayController>::sm_operations;
+    for (Core::OperationList::iterator it = operations.begin(); it != operations.end();)
+        it = (*it)->name() == Diag::OPERATION_READ_DEBUG_LOG ? operations.erase(it) : ++it;
     DeviceOperationRegistry<Schema::ArrayController>::sm_operations.push_back(
         Core::DeviceOperationPtr(new ScriptedDebugLog));
     DeviceOperationRegistry<Schema::ArrayController>::sm_operations.push_back(

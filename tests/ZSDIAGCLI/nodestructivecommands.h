@@ -38,6 +38,8 @@
 //   validation (1) queries are reads.
 // - BMIC: a performance sample (A8h) that resets the controller's counters
 //   (bit 8 of its parameter).
+// - BMIC: a debug-log clear, the debug-log read 77h with action 2 in byte 9,
+//   though it is a read: the report reads the logs without clearing them.
 //
 // Files: filesLeftBesides lists what a run left in its folder besides the
 // outputs it was asked for (and the files the test wrote itself).
@@ -119,6 +121,11 @@ inline bool bmicDestroys(const Sim::SimBmicCommand &command) {
     return command.opcode == 0xE4 || deferredStatus || activation || (command.write && !console);
 }
 
+// The debug-log command (77h) asking for a clear: action 2 in byte 9.
+inline bool clearsDebugLog(const Sim::SimBmicCommand &command) {
+    return command.opcode == 0x77 && command.cdb.size() > 9 && command.cdb[9] == 2;
+}
+
 // What the server's devices and the kernel saw.
 struct Findings {
     size_t seen = 0;                // commands looked at
@@ -148,6 +155,7 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
             deny(bmicDestroys(command), std::string(command.write ? "BMIC write " : "BMIC read ") +
                                             hexText(command.opcode));
             deny(resetsPerformanceCounters(command), "BMIC counter reset a8");
+            deny(clearsDebugLog(command), "BMIC debug-log clear");
         }
     }
     static const std::set<uint32_t> csmiReads = {0xCC770001u, 0xCC770002u, 0xCC770003u,

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -186,8 +187,13 @@ void wholeCheckArchive(const std::string &path, const std::string &golden,
                             path + "'"));
 }
 
-const std::vector<std::string> KVR_MEMBERS = {"KVRReport.htm", "KVRReport.txt", "KVRReport.xml",
-                                              "koralapiDump.txt", "report.checksum"};
+const std::vector<std::string> KVR_MEMBERS = {"KVRReport.htm",
+                                              "KVRReport.txt",
+                                              "KVRReport.xml",
+                                              "LockupDetails_slot_0.bin",
+                                              "LockupDetails_slot_2.bin",
+                                              "koralapiDump.txt",
+                                              "report.checksum"};
 const std::vector<std::string> SSD_MEMBERS = {
     "ZentaSSDWearGaugeReport.txt", "ZentaSSDWearGaugeReport.htm", "ZentaSSDWearGaugeReport.js",
     "koralapiDump.txt", "report.checksum"};
@@ -337,9 +343,17 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         const RunResult logs = runWith({"-logs", "-f", "logs.zip"});
         EXPECT_EQ(0, logs.exitCode);
         EXPECT_EQ(BANNER + "Wrote logs.zip\nDone\n", logs.output);
-        EXPECT_EQ(
-            (TestUtil::ZipMembers{{"serial_log_slot_0.txt", ""}, {"serial_log_slot_2.txt", ""}}),
-            TestUtil::readZipMembers(folder.file("logs.zip")));
+        // Each controller's console (quiet here) and its basecode log.
+        std::vector<std::string> logNames;
+        for (const auto &member : TestUtil::readZipMembers(folder.file("logs.zip")))
+            logNames.push_back(member.first + (member.first.compare(0, 8, "basecode") == 0 &&
+                                                       !member.second.empty()
+                                                   ? " with data"
+                                                   : ""));
+        EXPECT_EQ((std::vector<std::string>{
+                      "serial_log_slot_0.txt", "basecode_log_slot_0.bin with data",
+                      "serial_log_slot_2.txt", "basecode_log_slot_2.bin with data"}),
+                  logNames);
 
         const RunResult events = runWith({"-eventlog"});
         EXPECT_EQ(0, events.exitCode);
@@ -420,13 +434,18 @@ void wholeCollectValues(const Common::shared_ptr<OSTRAPLN_PRIVATE::Property> &no
         const bool id = attribute.first == "id";
         const bool layout = dumped && (attribute.first == "size" || attribute.first == "type" ||
                                        attribute.first == "offset");
+        // A configuration area's dump is wrapped in the text and not shown
+        // in the HTML page.
+        const bool areaDump =
+            node->GetAttribute("id") == "RIS Hex Dump" && attribute.first == "value";
         const bool labelShown = !id || htmlLabels == nullptr ||
                                 std::find(htmlLabels->begin(), htmlLabels->end(),
                                           attribute.second) != htmlLabels->end();
-        values.push_back({attribute.second,
-                          !layout && ((!device && !(message && id)) || (named && depth == 1)),
-                          !layout && (!device || named || id) && labelShown,
-                          !message && !structure && !table && inJsonSection});
+        values.push_back(
+            {attribute.second,
+             !layout && !areaDump && ((!device && !(message && id)) || (named && depth == 1)),
+             !layout && !areaDump && (!device || named || id) && labelShown,
+             !message && !structure && !table && inJsonSection});
     }
     const bool childrenInJson =
         inJsonSection && !table && (!structure || wholeJsonSection(node->GetAttribute("id")));
@@ -702,6 +721,49 @@ TEST_F(WholeReport, NoProcessorFlashIsListedAndAnEnabledResetIsCaught) {
             NoDestructiveCommands::destructiveCommands(server, *this).found;
         ASSERT_EQ(1u, found.size());
         EXPECT_NE(std::string::npos, found[0].find("3b f 0 0 0 0 0 0 0 0")) << found[0];
+    });
+}
+
+// The report takes each controller's crash dump byte for byte, "-logs" its
+// basecode log, and neither clears a log; a clear asked for by hand is
+// caught by the check.
+TEST_F(WholeReport, DebugLogsAreReadNotClearedAndAClearIsCaught) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
+        const std::string crash = TestUtil::zipMember(members, "LockupDetails_slot_2.bin");
+        EXPECT_EQ(std::string("LOCKUP slot 2 code 0x1F3\0\0\0\0trace 00A1 00B2 00C3\0\0", 50),
+                  crash);
+        EXPECT_EQ(0, runWith({"-val", "-f", "report.zip"}).exitCode);
+        ASSERT_EQ(0, runWith({"-logs", "-f", "logs.zip"}).exitCode);
+        const std::string basecode = TestUtil::zipMember(
+            TestUtil::readZipMembers(folder.file("logs.zip")), "basecode_log_slot_2.bin");
+        EXPECT_EQ(0u, basecode.find("basecode slot 2 line 0\n")) << basecode;
+        expectNoDestructiveCommand(folder, {"report.zip", "logs.zip"});
+
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const Core::DevicePtr controller = firstOfType(
+            root, Interface::StorageMod::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        ASSERT_FALSE(controller.isNull());
+        namespace Log = Interface::DiagnosticMod::ArrayController;
+        Core::DeviceOperationPtr read = controller->GetOperation(Log::OPERATION_READ_DEBUG_LOG);
+        ASSERT_FALSE(read.isNull());
+        const std::pair<const char *, const char *> arguments[] = {
+            {Log::ATTR_NAME_LOG_TYPE, Log::ATTR_VALUE_LOG_TYPE_PAL_SHIM_LOG},
+            {Log::ATTR_NAME_CLEAR_LOG, "ATTR_VALUE_CLEAR_LOG_TRUE"}};
+        for (const auto &argument : arguments)
+            read->setArgument(Core::DeviceOperation::Argument(
+                Core::DeviceOperation::ABSOLUTE_VALUE,
+                Core::AttributePair(argument.first,
+                                    Core::AttributeValue(std::string(argument.second)))));
+        // The controller refuses the clear; it was sent all the same.
+        EXPECT_FALSE(controller->PerformOperation(read).isSuccess());
+        EXPECT_EQ(std::vector<std::string>{"BMIC debug-log clear"},
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
     });
 }
 

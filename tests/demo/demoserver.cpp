@@ -7,6 +7,7 @@
 #include "sim/sim_drives.h"
 
 #include "devicenode.h"
+#include "readsepinfo.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -169,6 +170,31 @@ void demoSasAdapter(Sim::SimCsmiHba &hba) {
                    Sim::csmiSspReply(0, unitSerialPage("ENC-A1")));
 }
 
+// The SATA drive's workload logs: a directory listing log 04h (General and
+// Solid State Device Statistics) and the workload log B6h.
+void demoSataWorkloadLogs(ScsiDrive &drive) {
+    Bytes directory(512, 0);
+    directory[8] = 8;   // log 04h: 8 pages
+    directory[364] = 1; // log B6h: 1 page
+    drive.ataLogs[{0x00, 0}] = directory;
+    Bytes workload(512, 0);
+    workload[18] = 0x22; // 8760 hours
+    workload[19] = 0x38;
+    workload[22] = 200; // 200 TB a year
+    workload[26] = 0x03;
+    workload[27] = 0x20; // 8.00 percent
+    workload[41] = 0x40; // 4194304 blocks read
+    workload[49] = 0x10; // 1048576 blocks written
+    drive.ataLogs[{0xB6, 0}] = workload;
+    Bytes general(512, 0);
+    general[16] = 0x38; // 8760 hours
+    general[17] = 0x22;
+    drive.ataLogs[{0x04, 0x01}] = general;
+    Bytes solidState(512, 0);
+    solidState[8] = 8; // percent used
+    drive.ataLogs[{0x04, 0x07}] = solidState;
+}
+
 // A SATA volume sdb below the plain SATA adapter.
 void demoSataDrive(Sim::SimMachine &sim) {
     static ScsiDrive sata;
@@ -176,6 +202,7 @@ void demoSataDrive(Sim::SimMachine &sim) {
     sata.pages[0x80] = unitSerialPage("ZS1234");
     sata.pages[0x83] = identificationPage({designator(1, 3, Bytes(8, 0x5A))});
     sata.ataIdentify = AtaIdentity().bytes();
+    demoSataWorkloadLogs(sata);
     Sim::FakeBlockDevice device;
     device.name = "sdb";
     device.adapter = DEMO_SATA_ADAPTER;
@@ -701,6 +728,24 @@ Sim::SimCsmiHba &demoBuildMachine(Sim::SimMachine &sim, const Sim::MachineDesc &
     return hba;
 }
 
+namespace {
+
+// The enclosure models whose processor information the demo's processors
+// give: the SAS adapter's processor tells its expander revision (B), the
+// first controller's its IO module and backplane images.
+void demoEnclosureProcessorData(Sim::SimCsmiHba &hba) {
+    Operations::SepInfoModels &models = Operations::sepInfoModels();
+    models = Operations::SepInfoModels();
+    models.expanderRevisionModel = "SIMSES          ";
+    models.ioModuleModels = {"Zenta SAS Switch"};
+    Bytes revision(24, 0);
+    revision[12] = 0x11;
+    revision[23] = 0x01;
+    hba.addSspRule(Sim::sasAddress(0x2F), Bytes{0x3C, 0x01, 0xD0}, Sim::csmiSspReply(0, revision));
+}
+
+} // namespace
+
 DemoServer layOutDemoServer(Sim::SimMachine &sim) {
     Sim::MachineDesc desc;
     desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
@@ -711,6 +756,7 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
     DemoServer server;
     server.adapter = &demoBuildMachine(sim, desc);
     demoSasAdapter(*server.adapter);
+    demoEnclosureProcessorData(*server.adapter);
 
     const char *nodes[2] = {"/dev/sg1", "/dev/sg2"};
     const uint8_t buses[2] = {5, 8};
@@ -727,6 +773,133 @@ Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::st
 }
 
 namespace {
+
+// Where every drive keeps its controller's configuration area: 24 blocks of
+// 512 bytes from block 0x800.
+const uint32_t DEMO_AREA_START = 0x800;
+const uint32_t DEMO_AREA_BLOCKS = 24;
+
+void demoConfigurationAreaPlace(Sim::Bytes &record) {
+    Sim::Bmic::putLe(record, 130, DEMO_AREA_START, 8);
+    Sim::Bmic::putLe(record, 138, DEMO_AREA_BLOCKS, 4);
+}
+
+void demoPutBigEndian(Sim::Bytes &bytes, size_t offset, uint32_t value, size_t width) {
+    for (size_t i = 0; i < width; ++i)
+        bytes[offset + width - 1 - i] = uint8_t(value >> (8 * i));
+}
+
+// The configuration area of the controller in the slot: its signature, the
+// serial number of the controller that made the configuration and an event
+// log of two events (a drive inserted, a drive removed).
+Sim::Bytes demoConfigurationArea(uint8_t slot) {
+    Sim::Bytes area(DEMO_AREA_BLOCKS * 512, 0);
+    Sim::Bmic::putText(area, 8, "NVZA_RIS", 8);
+    Sim::Bmic::putText(area, 4192, "PZV" + std::to_string(slot) + "C0NFIG01", 16);
+    demoPutBigEndian(area, 8224, 2, 2); // events
+    const uint16_t details[2] = {1, 0}; // inserted, removed
+    for (size_t event = 0; event < 2; ++event) {
+        const size_t at = 8228 + event * 44;
+        demoPutBigEndian(area, at, 1, 2); // hot plug
+        demoPutBigEndian(area, at + 2, 0, 2);
+        demoPutBigEndian(area, at + 4, details[event], 2);
+        demoPutBigEndian(area, at + 8, uint32_t(event + 2), 4);
+        demoPutBigEndian(area, at + 28, (2026u << 16) | (5u << 8) | 14u, 4);
+        demoPutBigEndian(area, at + 32, 3600u * 9 + 60u * uint32_t(event), 4);
+    }
+    return area;
+}
+
+// The log pages of the controller's drive 0: the supported list with the
+// workload page, and the workload page (power-on hours, rating, utilisation
+// and the blocks read and written).
+void demoWorkloadLogPages(Sim::SimArrayController &c) {
+    const Bytes lun = Sim::SimPhysicalLun::drive(0).lun;
+    Sim::CissReply supported;
+    supported.data = Bytes{0x00, 0x00, 0x00, 0x02, 0x00, 0x36};
+    c.addRule(Bytes{0x4D, 0x00, 0x00}, supported, lun);
+    Sim::CissReply workload;
+    workload.data = Bytes(260, 0);
+    workload.data[0] = 0x36;
+    demoPutBigEndian(workload.data, 18, 17520, 2);
+    demoPutBigEndian(workload.data, 21, 550, 2);
+    demoPutBigEndian(workload.data, 26, 1250, 2);
+    demoPutBigEndian(workload.data, 40, 912345678, 4);
+    demoPutBigEndian(workload.data, 48, 456789012, 4);
+    c.addRule(Bytes{0x4D, 0x00, 0x76}, workload, lun);
+}
+
+// One large item of a sub-component image.
+void demoImageItem(Sim::Bytes &image, size_t &at, uint8_t name, const std::string &data) {
+    image[at] = uint8_t(0x80 | name);
+    image[at + 1] = uint8_t(data.size());
+    image[at + 2] = uint8_t(data.size() >> 8);
+    std::copy(data.begin(), data.end(), image.begin() + at + 3);
+    at += 3 + data.size();
+}
+
+// A sub-component image: board serial number, serial number, part number,
+// system SKU, spare part number and a last log with no failure.
+Sim::Bytes demoSubComponentImage(const std::string &prefix) {
+    Sim::Bytes image(256, 0);
+    size_t at = 0;
+    const std::string board = prefix + "-BRD-77";
+    demoImageItem(image, at, 0x0D, std::string(1, '\x7D') + char(board.size()) + '\0' + board);
+    demoImageItem(image, at, 0x0E, prefix + "0042A");
+    demoImageItem(image, at, 0x0F, " 7R2-" + prefix + " ");
+    demoImageItem(image, at, 0x10, "ZSKU-12");
+    demoImageItem(image, at, 0x11, "7R3-" + prefix);
+    demoImageItem(image, at, 0x04,
+                  std::string("\x00\x00\x34\x12\x00\x00", 6) + std::string(26, '\0'));
+    image[at] = 0x78; // the end
+    return image;
+}
+
+// The first controller's enclosure processor keeps the images of its IO
+// module (buffer 0x20) and its backplane (0x01).
+void demoSubComponentImages(Sim::SimArrayController &c) {
+    const Bytes lun = Sim::SimPhysicalLun::of(6, DEMO_SEP_NUMBER).lun;
+    const std::pair<uint8_t, const char *> images[] = {{0x20, "IOM"}, {0x01, "BPL"}};
+    for (const auto &image : images) {
+        Sim::CissReply reply;
+        reply.data = demoSubComponentImage(image.second);
+        c.addRule(Bytes{0x3C, 0x01, image.first}, reply, lun);
+    }
+}
+
+// What the diagnostic reads ask of the controller in the slot: its last
+// crash dump (holding NULs) and basecode log through the debug-log command,
+// its drives' configuration areas, and drive 0's workload pages. No debug
+// token: the controller does not say it keeps one.
+void demoDiagnosticReads(Sim::SimArrayController &c, uint8_t slot) {
+    using Sim::Bmic::putLe;
+    const std::string slotText = std::to_string(slot);
+    std::string crash = "LOCKUP slot " + slotText + " code 0x1F3";
+    crash += std::string(4, '\0') + "trace 00A1 00B2 00C3" + std::string(2, '\0');
+    std::string basecode;
+    for (int line = 0; line < 40; ++line)
+        basecode += "basecode slot " + slotText + " line " + std::to_string(line) + "\n";
+    const std::pair<uint16_t, const std::string *> logs[] = {{1, &crash}, {2, &basecode}};
+    for (const auto &log : logs) {
+        Sim::Bytes size(4, 0);
+        putLe(size, 0, uint32_t(log.second->size()), 4);
+        c.setBmicReply(0x77, 0, log.first, size);
+        c.setBmicReply(0x77, 0, uint16_t(0x100 | log.first),
+                       Sim::Bytes(log.second->begin(), log.second->end()));
+    }
+
+    const Sim::Bytes area = demoConfigurationArea(slot);
+    for (uint32_t piece = 0; piece * 8 < DEMO_AREA_BLOCKS; ++piece) {
+        Sim::CissReply reply;
+        reply.data = Sim::Bytes(area.begin() + piece * 4096, area.begin() + (piece + 1) * 4096);
+        Sim::Bytes cdb = {0x28, 0x00};
+        cdb.resize(6, 0);
+        demoPutBigEndian(cdb, 2, DEMO_AREA_START + piece * 8, 4);
+        c.addRule(cdb, reply);
+    }
+    demoWorkloadLogPages(c);
+    demoSubComponentImages(c);
+}
 
 // The identify record of drive n of the controller in the slot: a 300 GB
 // SAS disk in box 1, bay n + 1, or a SAS solid-state drive.
@@ -747,6 +920,7 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
     record[115] = uint8_t(n + 1);
     putLe(record, 116, solidState ? 1 : 10000, 4);
     record[120] = 2; // SAS
+    demoConfigurationAreaPlace(record);
     for (size_t i = 0; i < 8; ++i)
         record[142 + i] = uint8_t(0x50 + (i == 7 ? slot * 16 + n : i));
     // Phy 0 links at 12 Gb/s to device 0x40, phy 1 is not connected.
@@ -850,6 +1024,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     demoDrivePages(c, slot, drives, faults);
     demoEnclosureVersions(c);
     demoDriveStatistics(c, drives);
+    demoDiagnosticReads(c, slot);
     // The maintenance structure (nothing identifying) and its write, for a
     // caller that blinks drives.
     Sim::Bytes maintenance(512, 0);

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Sim {
@@ -192,6 +193,9 @@ struct ScsiDrive {
     Bytes capacity10;
     Bytes capacity16;
     Bytes ataIdentify;
+    // ATA READ LOG EXT (2Fh) pages by (log address, page number); a page
+    // not listed gets the identify data as every other ATA command does.
+    std::map<std::pair<uint8_t, uint8_t>, Bytes> ataLogs;
     bool dead = false; // every ioctl fails
     std::shared_ptr<std::vector<Sim::ScsiSent>> log =
         std::make_shared<std::vector<Sim::ScsiSent>>();
@@ -220,6 +224,9 @@ struct ScsiDrive {
             data = &capacity10;
         } else if (opcode == 0x9E) {
             data = &capacity16;
+        } else if (opcode == 0x85 && cdb.size() > 14 && cdb[14] == 0x2F &&
+                   ataLogs.count({cdb[8], cdb[10]}) != 0) {
+            data = &ataLogs.find({cdb[8], cdb[10]})->second;
         } else if (opcode == 0x85) {
             data = &ataIdentify;
         }

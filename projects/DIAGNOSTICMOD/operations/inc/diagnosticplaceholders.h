@@ -16,11 +16,6 @@
 // needs no test edit.
 // clang-format off
 #define VARDEX_DIAGNOSTIC_PLACEHOLDERS(X) \
-    X(ReadConfigurationData, OPERATION_READ_CONFIGURATION_DATA, READ, 0) \
-    X(ReadArrayControllerManufacturingData, OPERATION_READ_ARRAY_CONTROLLER_MANUFACTURING_DATA, READ, 0) \
-    X(ReadDebugLog, OPERATION_READ_DEBUG_LOG, WRITE, 0) \
-    X(ReadPhysicalDriveExtInfo, OPERATION_READ_PHYSICAL_DRIVE_EXTRA_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
-    X(ReadSEPInfo, OPERATION_READ_SEP_INFO, WRITE, FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) \
     /* end of the diagnostic placeholder list */
 // clang-format on
 
