@@ -35,7 +35,7 @@ Bytes putBe(Bytes page, size_t offset, uint64_t value, size_t width) {
         page[offset + width - 1 - i] = uint8_t(value >> (8 * i));
     return page;
 }
-Bytes putLe(Bytes page, size_t offset, uint64_t value, size_t width) {
+Bytes workloadWithLe(Bytes page, size_t offset, uint64_t value, size_t width) {
     for (size_t i = 0; i < width; ++i)
         page[offset + i] = uint8_t(value >> (8 * i));
     return page;
@@ -54,16 +54,17 @@ Bytes workloadPage(size_t size, uint16_t rating = 730) {
 }
 
 Bytes directory(uint16_t statisticsPages, uint16_t workloadPages) {
-    return putLe(putLe(Bytes(512, 0), 8, statisticsPages, 2), 364, workloadPages, 2);
+    return workloadWithLe(workloadWithLe(Bytes(512, 0), 8, statisticsPages, 2), 364, workloadPages,
+                          2);
 }
 
 // General Statistics: hours 0x12345678 with a flag byte, counts with flags
 // in their top bytes.
 Bytes generalStatistics() {
     Bytes page(512, 0);
-    page = putLe(page, 16, 0xC000000012345678ull, 8);
-    page = putLe(page, 24, 0xC0000000000000FFull | (1ull << 47), 8);
-    page = putLe(page, 40, 0xC000000000001000ull, 8);
+    page = workloadWithLe(page, 16, 0xC000000012345678ull, 8);
+    page = workloadWithLe(page, 24, 0xC0000000000000FFull | (1ull << 47), 8);
+    page = workloadWithLe(page, 40, 0xC000000000001000ull, 8);
     return page;
 }
 

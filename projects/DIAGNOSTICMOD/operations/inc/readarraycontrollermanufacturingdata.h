@@ -39,9 +39,6 @@ extern const char *ATTR_NAME_MANUFACTURING_1_MODEL;
 extern const char *ATTR_NAME_MANUFACTURING_1_CARD_SKU;
 extern const char *ATTR_NAME_MANUFACTURING_1_DATA_WIDTH;
 } // namespace ArrayController
-namespace UnavailableOperationReason {
-extern const char *ATTR_VALUE_UNAVAILABLE_REASON_FEATURE_NOT_SUPPORTED;
-} // namespace UnavailableOperationReason
 } // namespace DiagnosticMod
 } // namespace Interface
 

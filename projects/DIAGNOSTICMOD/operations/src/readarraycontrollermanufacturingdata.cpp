@@ -3,6 +3,7 @@
 #include "attributesource.h"
 #include "attributevalue.h"
 #include "cachelogcmds.h"
+#include "diagnosticoperationsupport.h"
 #include "executecommand.h"
 #include "interfacediagnosticmod.h"
 #include "interfaceidentifier.h"
@@ -40,9 +41,6 @@ INTERFACE_IDENTIFIER(ATTR_NAME_MANUFACTURING_1_MODEL);
 INTERFACE_IDENTIFIER(ATTR_NAME_MANUFACTURING_1_CARD_SKU);
 INTERFACE_IDENTIFIER(ATTR_NAME_MANUFACTURING_1_DATA_WIDTH);
 } // namespace ArrayController
-namespace UnavailableOperationReason {
-INTERFACE_IDENTIFIER(ATTR_VALUE_UNAVAILABLE_REASON_FEATURE_NOT_SUPPORTED);
-} // namespace UnavailableOperationReason
 } // namespace DiagnosticMod
 } // namespace Interface
 
