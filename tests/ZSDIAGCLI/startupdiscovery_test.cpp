@@ -101,25 +101,23 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
         for (const char *bus : {"7", "6"})
             EXPECT_EQ("HBA:", byBus[bus]->UniqueId().substr(0, 4)) << bus;
 
-        // No placeholder ran: on the identified controllers every one of
-        // them is unavailable as not implemented, and the module root offers
-        // none (it has no placeholder left).
+        // No placeholder ran: on the identified controllers each one they
+        // list is unavailable as not implemented (the controllers' own rows
+        // are all written now, so they may list none), and the module root
+        // offers none (it has no placeholder left).
         const std::set<std::string> placeholders = StartUpTest::placeholderNames();
         for (const std::string &name : placeholders)
             EXPECT_FALSE(root->HasOperation(name)) << name;
         for (const Core::DevicePtr &device : {byBus["5"], byBus["8"]}) {
-            int checked = 0;
             for (const std::string &name : placeholders) {
                 if (!device->HasUnavailableOperation(name))
                     continue;
-                ++checked;
                 EXPECT_EQ(
                     KM::UnavailableOperationReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_IMPLEMENTED,
                     device->GetUnavailableOperation(name)->getAttributeAsString(
                         KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON))
                     << name;
             }
-            EXPECT_GT(checked, 0) << device->UniqueId();
             for (const std::string &name : placeholders)
                 EXPECT_FALSE(device->HasOperation(name)) << name;
         }
