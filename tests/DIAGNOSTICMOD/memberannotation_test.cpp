@@ -39,7 +39,8 @@ Core::AttributeCompositePtr annotationStructure() {
     return node;
 }
 
-const Core::AttributeValue &entryOf(const Core::AttributeCompositePtr &node, const char *key) {
+const Core::AttributeValue &annotationEntryOf(const Core::AttributeCompositePtr &node,
+                                              const char *key) {
     static const Core::AttributeValue none;
     const Core::AttributeMap *map = node->second.get<Core::AttributeMap>();
     if (map == nullptr || map->find(key) == map->end())
@@ -49,13 +50,13 @@ const Core::AttributeValue &entryOf(const Core::AttributeCompositePtr &node, con
 
 std::string annotationMetaText(const Core::AttributeCompositePtr &node) {
     const Core::AttributePair *pair =
-        entryOf(node, Tree::ATTR_NAME_META_VALUE).get<Core::AttributePair>();
+        annotationEntryOf(node, Tree::ATTR_NAME_META_VALUE).get<Core::AttributePair>();
     return pair == nullptr ? "<none>" : pair->first + "=" + pair->second.text();
 }
 
 uint16_t deviceNumberOf(const Core::AttributeCompositePtr &node) {
     const Core::AttributeMap *association =
-        entryOf(node, Tree::ATTR_NAME_ASSOCIATION).get<Core::AttributeMap>();
+        annotationEntryOf(node, Tree::ATTR_NAME_ASSOCIATION).get<Core::AttributeMap>();
     EXPECT_NE(nullptr, association);
     if (association == nullptr || association->size() != 1)
         return 0xFFFF;
@@ -86,12 +87,12 @@ TEST(MemberAnnotation, BitNodesCarryNumberMetaAndOptionalSeverity) {
     for (size_t i = 0; i < bits.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Tree::ATTR_NAME_BIT_POSITION, bits[i]->first);
-        const uint8_t *bit = entryOf(bits[i], Tree::ATTR_NAME_VALUE).get<uint8_t>();
+        const uint8_t *bit = annotationEntryOf(bits[i], Tree::ATTR_NAME_VALUE).get<uint8_t>();
         ASSERT_NE(nullptr, bit);
         EXPECT_EQ(expected[i].bit, *bit);
         EXPECT_EQ(expected[i].meta, annotationMetaText(bits[i]));
         const Core::AttributePair *pair =
-            entryOf(bits[i], Tree::ATTR_NAME_META_VALUE).get<Core::AttributePair>();
+            annotationEntryOf(bits[i], Tree::ATTR_NAME_META_VALUE).get<Core::AttributePair>();
         EXPECT_NE(nullptr, pair->second.get<std::string>());
         EXPECT_EQ(expected[i].status, entryText(bits[i], Tree::ATTR_NAME_STATUS));
     }
@@ -162,10 +163,12 @@ TEST(MemberAnnotation, DriveMapNodesPerSetBit) {
         if (drives.empty())
             continue;
         for (size_t i = 1; i < drives.size(); ++i)
-            EXPECT_LT(*entryOf(drives[i - 1], Tree::ATTR_NAME_VALUE).get<uint16_t>(),
-                      *entryOf(drives[i], Tree::ATTR_NAME_VALUE).get<uint16_t>());
-        const uint16_t *first = entryOf(drives.front(), Tree::ATTR_NAME_VALUE).get<uint16_t>();
-        const uint16_t *last = entryOf(drives.back(), Tree::ATTR_NAME_VALUE).get<uint16_t>();
+            EXPECT_LT(*annotationEntryOf(drives[i - 1], Tree::ATTR_NAME_VALUE).get<uint16_t>(),
+                      *annotationEntryOf(drives[i], Tree::ATTR_NAME_VALUE).get<uint16_t>());
+        const uint16_t *first =
+            annotationEntryOf(drives.front(), Tree::ATTR_NAME_VALUE).get<uint16_t>();
+        const uint16_t *last =
+            annotationEntryOf(drives.back(), Tree::ATTR_NAME_VALUE).get<uint16_t>();
         ASSERT_NE(nullptr, first);
         ASSERT_NE(nullptr, last);
         EXPECT_EQ(row.first, *first);
@@ -197,15 +200,15 @@ TEST(MemberAnnotation, RawMembersDumpBytesAndWords) {
     EXPECT_EQ("0xAB 0x01 0x00", text.substr(0, 14));
     EXPECT_EQ("BYTE []", entryText(raw, Tree::ATTR_NAME_TYPE));
     EXPECT_EQ("bRaw", entryText(raw, Tree::ATTR_NAME_NAME));
-    EXPECT_NE(nullptr, entryOf(raw, Tree::ATTR_NAME_SIZE).get<uint64_t>());
-    EXPECT_NE(nullptr, entryOf(raw, Tree::ATTR_NAME_OFFSET).get<uint8_t>());
+    EXPECT_NE(nullptr, annotationEntryOf(raw, Tree::ATTR_NAME_SIZE).get<uint64_t>());
+    EXPECT_NE(nullptr, annotationEntryOf(raw, Tree::ATTR_NAME_OFFSET).get<uint8_t>());
     EXPECT_EQ("bRaw", entryText(ReadDeviceDiagnosticInfo::findMember(structure, "bRaw"),
                                 Tree::ATTR_NAME_NAME));
 
     EXPECT_EQ("0x01AB 0x0000", entryText(words, Tree::ATTR_NAME_VALUE));
     EXPECT_EQ("WORD []", entryText(words, Tree::ATTR_NAME_TYPE));
     EXPECT_EQ("2", entryText(words, Tree::ATTR_NAME_SIZE));
-    const uint16_t *offset = entryOf(words, Tree::ATTR_NAME_OFFSET).get<uint16_t>();
+    const uint16_t *offset = annotationEntryOf(words, Tree::ATTR_NAME_OFFSET).get<uint16_t>();
     ASSERT_NE(nullptr, offset);
     EXPECT_EQ(1536, *offset);
 }
@@ -227,7 +230,7 @@ TEST(MemberAnnotation, DriveIndexEntriesFindTheirMember) {
     std::vector<Core::AttributeCompositePtr> entries = childrenOf(children[1]);
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ(Tree::ATTR_NAME_INDEX, entries[0]->first);
-    EXPECT_EQ(3, *entryOf(entries[0], Tree::ATTR_NAME_VALUE).get<uint16_t>());
+    EXPECT_EQ(3, *annotationEntryOf(entries[0], Tree::ATTR_NAME_VALUE).get<uint16_t>());
     EXPECT_EQ(12, deviceNumberOf(entries[0]));
     EXPECT_EQ("ATTR_VALUE_STATUS_WARNING", entryText(entries[0], Tree::ATTR_NAME_STATUS));
     EXPECT_EQ("<none>", annotationMetaText(entries[0]));
