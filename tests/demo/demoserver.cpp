@@ -599,6 +599,24 @@ void demoEnclosureVersions(Sim::SimArrayController &c) {
     c.addRule(Bytes{0x1C, 0x01, 0x07}, elementPage);
 }
 
+// The controller's local NVRAM, in the 8192-byte layout of its family: the
+// board id, the configuration signature, the host it last ran in, its slot
+// and a checksum word at the end of each part.
+void demoLocalNvram(Sim::SimArrayController &c, uint32_t boardId, uint8_t slot) {
+    using Sim::Bmic::putLe;
+    using Sim::Bmic::putText;
+    Sim::Bytes nvram(8192, 0);
+    nvram[1] = 0x01; // GPIO flag
+    putLe(nvram, 2, boardId, 4);
+    putLe(nvram, 6, 0x5A1E0000u + slot, 4);
+    putText(nvram, 333, "ZSRV-DEMO-0001", 16);
+    putLe(nvram, 349, 3, 2);
+    nvram[416] = slot;
+    putLe(nvram, 1022, 0x3C5A, 2);
+    putLe(nvram, 8190, 0xA5C3, 2);
+    c.setBmicReply(0x43, nvram);
+}
+
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults);
@@ -1006,7 +1024,11 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
         c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
     }
     demoControllerInformation(c, identify, slot);
+    // The board: subsystem vendor 0x1D9A (low half), device 0x0A10 + slot.
+    const uint32_t boardId = (uint32_t(0x0A10 + slot) << 16) | 0x1D9A;
+    Sim::Bmic::putLe(identify, 26, boardId, 4);
     c.setBmicReply(0x11, identify);
+    demoLocalNvram(c, boardId, slot);
     demoLogicalDrive(c, maxPhysical);
     demoVolumePages(c, slot);
     // Every drive is a healthy disk; the first 256 have records of their own

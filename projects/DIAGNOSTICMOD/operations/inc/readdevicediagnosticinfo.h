@@ -355,6 +355,29 @@ public:
     // backup errors and preservation flags where the controller reports
     // them, the required backup power), or its command-error record.
     void decodeCacheConfigStatus(BMICDevice &controller, Core::AttributeCompositePtr node);
+    // The controller's parameters (0x64) dumped as "CONTROLLER_PARAMETERS"
+    // under node and explained (configuration flags, elevator sort, forced
+    // transfer mode and width, rebuild and expand priority, drive slamming,
+    // path selection, drive configuration flags, driver event notification
+    // where page 0x0E/5 declares it, port mode conflicts, sanitize locks,
+    // the drive write cache policy, and the expander timings where the
+    // controller supports them), or its command-error record. It sends its
+    // own identify (0x11, for the logical-drive count and the feature-page
+    // gate) and, where the identify allows, the feature pages (0x61).
+    void decodeControllerParameters(Schema::ArrayController &controller, BMICDevice &transport,
+                                    Core::AttributeCompositePtr node);
+    // The 18 nodes of bDriveWriteCachePolicy (bytes 280 to 285 of the
+    // parameters reply, size bytes): per drive class and drive state the
+    // policy's value text, with the action's number as the node's value.
+    // A byte outside the reply reads as 0.
+    void annotateDriveWriteCachePolicy(const Core::AttributeCompositePtr &structure,
+                                       const unsigned char *reply, size_t size);
+    // The controller's local NVRAM (0x43) in the layout of its board and
+    // firmware family (localnvramlayouts.h) under node, or its command-error
+    // record; nothing for the VTX_BRISKEL family. boardId: dwBoardID of the
+    // controller's identify, 0 without one.
+    void readLocalNvram(Schema::ArrayController &controller, uint32_t boardId,
+                        Core::AttributeCompositePtr node);
     // Only below an owning array controller with
     // ATTR_NAME_EXTENDED_DRIVE_DATA_SUPPORTED true: the drive status (0x15)
     // and, when it succeeded with byte 2608 set to 1, the extended drive
