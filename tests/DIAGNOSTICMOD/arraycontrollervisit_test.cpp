@@ -66,6 +66,12 @@ std::vector<std::string> visitOrder(const Core::AttributeCompositePtr &node) {
     return out;
 }
 
+// The steps between the feature pages and the erase state that no gate of
+// the controller's attributes holds back (the MNP status but for one family).
+const std::vector<std::string> STEPS_ALWAYS_RUN = {
+    "CACHE_CONFIG_STATUS",  "CONTROLLER_PARAMETERS", "MAINTENANCE_OPERATION",  "MNP_STATUS",
+    "SUBSYSTEM_PARAMETERS", "SURFACE_STATUS",        "SENSE_EXPANSION_ABILITY"};
+
 class ArrayControllerVisitTest : public StatusDecoderBench {
 protected:
     // Every command of the visit answered, the feature pages with two pages.
@@ -139,29 +145,15 @@ TEST_F(ArrayControllerVisitTest, AppendsEveryStepInOrder) {
     answerEverything(visitIdentify(1000, true, true, 0x12345678));
     supportEverything();
     Core::AttributeCompositePtr node = visit();
-    const std::vector<std::string> expected = {"IDENTIFY_CONTROLLER",
-                                               "PAGE",
-                                               "PAGE",
-                                               "CACHE_CONFIG_STATUS",
-                                               "CONTROLLER_PARAMETERS",
-                                               "MAINTENANCE_OPERATION",
-                                               "MNP_STATUS",
-                                               "SUBSYSTEM_PARAMETERS",
-                                               "SURFACE_STATUS",
-                                               "SENSE_EXPANSION_ABILITY",
-                                               "ERASE_STATE",
-                                               "VPD_PAGE_80",
-                                               "VPD_PAGE_83 error",
-                                               "GRELLOW_LOCAL_NVRAM",
-                                               "GET_POWER_MODE",
-                                               "GET_DEFAULT_POWER_MODE",
-                                               "SENSOR_INFO",
-                                               "OFA_INITIATE_STATUS_DATA",
-                                               "OFA_RESPONSE_DATA",
-                                               "OOB_MESSAGE_INTERFACE",
-                                               "BACKPLANE_DISCOVERY_PROTOCOL_CURRENT",
-                                               "BACKPLANE_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT",
-                                               "BACKPLANE_DISCOVERY_PROTOCOL_DEFAULT"};
+    std::vector<std::string> expected = {"IDENTIFY_CONTROLLER", "PAGE", "PAGE"};
+    expected.insert(expected.end(), STEPS_ALWAYS_RUN.begin(), STEPS_ALWAYS_RUN.end());
+    expected.insert(expected.end(),
+                    {"ERASE_STATE", "VPD_PAGE_80", "VPD_PAGE_83 error", "GRELLOW_LOCAL_NVRAM",
+                     "GET_POWER_MODE", "GET_DEFAULT_POWER_MODE", "SENSOR_INFO",
+                     "OFA_INITIATE_STATUS_DATA", "OFA_RESPONSE_DATA", "OOB_MESSAGE_INTERFACE",
+                     "BACKPLANE_DISCOVERY_PROTOCOL_CURRENT",
+                     "BACKPLANE_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT",
+                     "BACKPLANE_DISCOVERY_PROTOCOL_DEFAULT"});
     EXPECT_EQ(expected, visitOrder(node));
     EXPECT_EQ("u64:1024", typed(*entryOf(childrenOf(node)[0], Keys::ATTR_NAME_SIZE)));
     EXPECT_EQ("{ATTR_NAME_UNIQUE_ID=" +
@@ -184,17 +176,9 @@ TEST_F(ArrayControllerVisitTest, AnIdentifyFailureLeavesTheOtherStepsRunning) {
     // The visit's identify, and the retries of none: an illegal request.
     ctrl->queueBmicAnswer(VISIT_IDENTIFY, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
     Core::AttributeCompositePtr node = visit();
-    const std::vector<std::string> expected = {"IDENTIFY_CONTROLLER error",
-                                               "CACHE_CONFIG_STATUS",
-                                               "CONTROLLER_PARAMETERS",
-                                               "MAINTENANCE_OPERATION",
-                                               "MNP_STATUS",
-                                               "SUBSYSTEM_PARAMETERS",
-                                               "SURFACE_STATUS",
-                                               "SENSE_EXPANSION_ABILITY",
-                                               "VPD_PAGE_80",
-                                               "VPD_PAGE_83 error",
-                                               "JOSKAR_LOCAL_NVRAM"};
+    std::vector<std::string> expected = {"IDENTIFY_CONTROLLER error"};
+    expected.insert(expected.end(), STEPS_ALWAYS_RUN.begin(), STEPS_ALWAYS_RUN.end());
+    expected.insert(expected.end(), {"VPD_PAGE_80", "VPD_PAGE_83 error", "JOSKAR_LOCAL_NVRAM"});
     EXPECT_EQ(expected, visitOrder(node));
     // The controller-parameters decoder sent its own identify, which
     // succeeded and opened its own feature-page read; the visit read none.
