@@ -617,6 +617,40 @@ void demoLocalNvram(Sim::SimArrayController &c, uint32_t boardId, uint8_t slot) 
     c.setBmicReply(0x43, nvram);
 }
 
+// The identify flags that the diagnostic data explains beside those the
+// controller information read asks for (demoControllerInformation, whose
+// words it adds to): more than 7 drives, big drive maps, volumes over 2 TB,
+// NCQ and the expansion ability sense supported, no expansion needed, an
+// internal controller, and the extra flags clear configuration and long
+// connector names. Past 128 drives, after the present map: an external and
+// a non-disk map with no drive, a zoned-in map of every drive, and in the
+// encryption status the creation of plaintext volumes allowed.
+void demoIdentifyFlags(Sim::Bytes &identify, unsigned drives, uint16_t maxPhysical,
+                       size_t presentMap) {
+    identify[41] |= 0x88;  // more than 7 drives, big maps
+    identify[43] |= 0x01;  // expansion not needed
+    identify[107] |= 0x01; // internal controller
+    identify[145] |= 0x80; // volumes over 2 TB
+    identify[185] |= 0x02; // bit 9 of the yet-more flags: NCQ
+    identify[186] |= 0x40; // bit 22: the expansion ability sense
+    identify[286] |= 0x08; // clear configuration
+    identify[287] |= 0x80; // bit 15 of the extra flags: long connector names
+    if (drives <= 128)
+        return;
+    identify[284] |= 0x08; // bit 19 of the encryption status
+    const size_t length = (size_t(maxPhysical) + 7) / 8;
+    const size_t external = presentMap + length;
+    const size_t nonDisk = external + length;
+    const size_t zonedIn = nonDisk + length;
+    if (zonedIn + length > identify.size())
+        return;
+    Sim::Bmic::putLe(identify, 164, external, 2);
+    Sim::Bmic::putLe(identify, 166, nonDisk, 2);
+    Sim::Bmic::putLe(identify, 238, zonedIn, 2);
+    for (unsigned n = 0; n < drives; ++n)
+        identify[zonedIn + n / 8] |= uint8_t(1u << (n % 8));
+}
+
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults);
@@ -691,15 +725,16 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
 }
 
 // The first controller's faults, for the status messages of the report: its
-// logical drive runs in interim recovery, and it has one enclosure whose fan
-// has failed.
+// logical drive runs in interim recovery, it has one enclosure whose fan
+// has failed, and its identify data tells of drives moved.
 void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
     using Sim::Bmic::putText;
     Sim::Bmic::LogicalDriveStatus status;
     status.unitStatus = 3; // interim recovery
     c.setBmicReply(0x12, status.bytes());
 
-    identify[160] = 1; // one enclosure
+    identify[160] = 1;    // one enclosure
+    identify[30] |= 0x02; // drives moved since the last start
     c.setBmicReply(0x11, identify);
     demoBoxBusParameters(c);
 
@@ -1024,6 +1059,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
         c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
     }
     demoControllerInformation(c, identify, slot);
+    demoIdentifyFlags(identify, drives, maxPhysical, presentMap);
     // The board: subsystem vendor 0x1D9A (low half), device 0x0A10 + slot.
     const uint32_t boardId = (uint32_t(0x0A10 + slot) << 16) | 0x1D9A;
     Sim::Bmic::putLe(identify, 26, boardId, 4);

@@ -58,6 +58,8 @@ Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::ArrayController &d
                 appendStructureNode(node, "IDENTIFY_CONTROLLER", nullptr);
             decodeStructure("IDENTIFY_CONTROLLER", identify.buffer(), identify.bufferSize(),
                             structure, device.GetSharedThis());
+            annotateIdentifyControllerMembers(identify.buffer(), identify.bufferSize(), structure,
+                                              transport);
             Common::BoundedReader(identify.buffer(), identify.bufferSize())
                 .littleEndian32(IDENTIFY_BOARD_ID, boardId);
             featurePages = supportsSenseFeaturePages(identify.buffer(), identify.bufferSize());
