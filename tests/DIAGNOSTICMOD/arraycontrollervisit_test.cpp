@@ -101,10 +101,10 @@ protected:
     void supportEverything() {
         const char *yes[] = {Ctl::ATTR_NAME_DRIVE_ERASE_SUPPORTED,
                              Ctl::ATTR_NAME_LOGICAL_DRIVE_ERASE_SUPPORTED,
-                             "ATTR_NAME_POWER_MODE_SUPPORTED",
+                             Ctl::ATTR_NAME_POWER_MODE_SUPPORTED,
                              Ctl::ATTR_NAME_CONTROLLER_OFA_ENABLED,
                              Ctl::ATTR_NAME_OOB_MESSAGING_INTERFACE_SUPPORTED,
-                             "ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG"};
+                             Ctl::ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG};
         for (const char *name : yes)
             SchemaTest::setText(*controllerDevice, name, flagValue(name, true));
         SchemaTest::setText(*controllerDevice, Ctl::ATTR_NAME_BMIC_SENSOR_SUPPORTED,
@@ -225,7 +225,7 @@ TEST_F(ArrayControllerVisitTest, GatesStepsOnTheControllersAttributes) {
     const std::string briskel = Ctl::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL;
     const std::string driveErase = Ctl::ATTR_NAME_DRIVE_ERASE_SUPPORTED;
     const std::string ldErase = Ctl::ATTR_NAME_LOGICAL_DRIVE_ERASE_SUPPORTED;
-    const std::string power = "ATTR_NAME_POWER_MODE_SUPPORTED";
+    const std::string power = Ctl::ATTR_NAME_POWER_MODE_SUPPORTED;
     const std::string ofa = Ctl::ATTR_NAME_CONTROLLER_OFA_ENABLED;
     const Row rows[] = {
         {"none",

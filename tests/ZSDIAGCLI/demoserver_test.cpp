@@ -66,7 +66,8 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
 // The device error report of each array controller: the one with the
 // enclosure lists the status message of its failed fan, the other its own
 // Warnings of a cache backup failure (its cache module recovery is offered),
-// a temporarily disabled cache and a pending reboot.
+// a temporarily disabled cache and the pending reboots (out-of-band
+// interface, power savings), with the power-mode notice of the latter.
 TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnings) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -101,7 +102,10 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
         EXPECT_EQ((std::vector<std::string>{
                       controller + " 1 A cache backup failure has occurred. Please run the "
                                    "'Re-enable Cache Module' operation to enable the cache.",
+                      // The power-mode query's pending power savings.
+                      controller + " 2 A reboot will enable additional power savings.",
                       controller + " 1 Reboot Required for Out of band messaging change",
+                      controller + " 1 Reboot Required for Power mode savings",
                       controller + " 1 The cache is temporarily disabled.",
                       std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
                           " 0 One or more fans have failed.",

@@ -988,7 +988,11 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
     // the logical drive's data.
     record[104] = uint8_t(0x05 | (n < 2 ? 0x20 : 0x00));
     record[106] = 0x80; // write cache setting changeable
-    putLe(record, 1222, solidState ? 0x20 : 0x00, 2);
+    // The solid-state drive's wear as the controller's gauge keeps it:
+    // 21900 power-on hours, 7.00 % of its endurance used.
+    putLe(record, 1222, solidState ? 0x420 : 0x00, 2);
+    putLe(record, 1858, solidState ? 21900 : 0, 2);
+    putLe(record, 1860, solidState ? 700 : 0, 2);
     putLe(record, 1736, 0x01, 1);
     putLe(record, 1932, 0x01, 4); // power cycled once for error recovery
     record[2552] = 0x01;          // sanitize freeze mode supported
@@ -1003,7 +1007,8 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
 }
 
 // The SAS solid-state drive's endurance used and accumulated power-on
-// minutes, asked by LOG SENSE when the controller keeps no wear gauge.
+// minutes, asked by LOG SENSE when the controller keeps no wear gauge (the
+// same figures as the gauge of demoDriveRecord).
 void demoSolidStateLogPages(Sim::SimArrayController &c) {
     Sim::CissReply media;
     media.data = Bytes(12, 0);

@@ -23,12 +23,6 @@ namespace {
 
 namespace VisitController = Interface::StorageMod::ArrayController;
 
-// Support attributes no identifier of the storage model names yet, spelt
-// here.
-const char *const VISIT_POWER_MODE_SUPPORTED = "ATTR_NAME_POWER_MODE_SUPPORTED";
-const char *const VISIT_BP_DISCOVERY_PROTOCOL_CONFIG_SUPPORTED =
-    "ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG";
-
 // dwBoardID of the identify reply.
 const size_t IDENTIFY_BOARD_ID = 26;
 
@@ -86,7 +80,7 @@ Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::ArrayController &d
     decodeVpdPage80(device, node);
     decodeVpdPage83(device, node);
     readLocalNvram(device, boardId, node);
-    if (holdsTrue(device, VISIT_POWER_MODE_SUPPORTED))
+    if (holdsTrue(device, VisitController::ATTR_NAME_POWER_MODE_SUPPORTED))
         decodePowerMode(transport, node);
     if (device.hasAttributeValue(VisitController::ATTR_NAME_BMIC_SENSOR_SUPPORTED,
                                  VisitController::ATTR_VALUE_BMIC_SENSOR_SUPPORTED_TRUE))
@@ -97,7 +91,8 @@ Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::ArrayController &d
     }
     if (device.isAttributeTrue(VisitController::ATTR_NAME_OOB_MESSAGING_INTERFACE_SUPPORTED))
         decodeOOBMessageInterface(device, node);
-    if (holdsTrue(device, VISIT_BP_DISCOVERY_PROTOCOL_CONFIG_SUPPORTED))
+    if (holdsTrue(device,
+                  VisitController::ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG))
         decodeBackplaneDiscoveryProtocolData(&device, node);
     if (device.hasAttributeValue(
             VisitController::ATTR_NAME_CONTROLLER_MANUFACTURING_DATA_FORMAT,
