@@ -1,4 +1,5 @@
 #include "writeflashphysicaldrive.h"
+#include "writeflashtapedrive.h"
 
 #include "FLASHMOD/downloadtestsupport.h"
 
@@ -191,6 +192,38 @@ TEST_F(PhysicalDriveFlashTest, EachModeSendsItsSegmentsAtTheirOffsets) {
             flash(drive, joined(imageArguments(*row.image), row.arguments));
         EXPECT_EQ(DRIVE_SUCCESS, attributesOf(result));
         expectPieces(row.pieces, *row.image);
+    }
+}
+
+// Through the controller's own road: the segments reach the drive's LUN as
+// CISS pass-through requests and, as the downloads set no time-out, each
+// carries the system layer's default, never a time-out of 0; so does the
+// tape drive's.
+TEST_F(PhysicalDriveFlashTest, TheSegmentsCarryTheDefaultTimeOut) {
+    const Bytes driveLun = {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00};
+    ctrl->addRule(Bytes{0x3B}, Sim::CissReply(), driveLun);
+    Common::shared_ptr<Schema::PhysicalDrive> drive = SchemaTest::attach(
+        *controllerDevice, new Schema::PhysicalDrive(BmicTest::driveAddress(), 6, 0));
+    Common::shared_ptr<Schema::TapeDrive> tape =
+        SchemaTest::attach(*controllerDevice, new Schema::TapeDrive(BmicTest::driveAddress(), 7));
+    const Bytes img = firmwareImage(3000);
+    EXPECT_EQ(DRIVE_SUCCESS,
+              attributesOf(flash(
+                  *drive, joined(imageArguments(img),
+                                 {{DriveFlash::ATTR_NAME_SCSI_WRITE_BUFFER_MODE, "7"},
+                                  {DriveFlash::ATTR_NAME_SCSI_WRITE_TRANSFER_SIZE, "2048"}}))));
+    EXPECT_EQ(DRIVE_SUCCESS, attributesOf(performOn(*tape, new Operations::WriteFlashTapeDrive,
+                                                    imageArguments(img))));
+    const std::vector<Sim::SimControllerCommand> sent = ctrl->commandsFor(0x3B);
+    ASSERT_EQ(3u, sent.size());
+    const char *const blocks[] = {"3B 07 00 00 00 00 00 08 00 00", "3B 07 00 00 08 00 00 03 B8 00",
+                                  "3B 07 00 00 00 00 00 0B B8 00"};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(blocks[i], hexOf(sent[i].cdb));
+        EXPECT_EQ(driveLun, sent[i].lun);
+        EXPECT_EQ(UNSET_TIMEOUT, sent[i].timeoutSeconds);
+        EXPECT_NE(0u, sent[i].timeoutSeconds);
     }
 }
 

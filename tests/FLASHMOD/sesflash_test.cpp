@@ -3,6 +3,7 @@
 #include "FLASHMOD/sepflashtestsupport.h"
 
 #include "discoverarraycontroller.h"
+#include "schemafailedarraycontroller.h"
 #include "storageidentifiers.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,25 @@ TEST_F(SESFlashTest, TheWaitBelowAnArrayController) {
               attributesOf(download("S1", {})));
     EXPECT_EQ(identifies + 1, ctrl->bmicCommandsFor(SES_IDENTIFY).size());
     EXPECT_TRUE(sleeps.all().empty());
+}
+
+// Nothing is waited for where no controller can be asked: below a host
+// bus adapter, or below a failed controller.
+TEST_F(SESFlashTest, NoWaitWithoutAControllerToAsk) {
+    const Sim::Bytes img = image(100);
+    const Arguments whole =
+        plus(bufferArguments(img), {{Sep::ATTR_NAME_SCSI_WRITE_BUFFER_MODE, "5"}});
+    addAdapterSEP("H");
+    Common::shared_ptr<Core::Device> failed(new Schema::FailedArrayController("9"));
+    root->AddDevice(failed);
+    addSEP("F", 3, EF_BINARY, "1.00", failed.get());
+    for (const char *label : {"H", "F"}) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(SES_SUCCESS, attributesOf(download(label, whole)));
+        EXPECT_EQ(std::vector<std::string>{"mode 5 at 0 len 100"}, sink.piecesOf(label));
+    }
+    EXPECT_TRUE(sleeps.all().empty());
+    EXPECT_TRUE(bmicOpcodes().empty());
 }
 
 // Who counts as the SEP after the download: the same WWID, or the same

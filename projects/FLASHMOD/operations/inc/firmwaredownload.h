@@ -37,12 +37,13 @@ const uint32_t WRITE_BUFFER_TRANSFER = 0xFFFFFF;
 
 // --- arguments -------------------------------------------------------------------------
 //
-// Each reader takes the argument's fallback when it is not set. A text is
-// read as decimal digits after leading white space, up to the first other
-// character. A sign, a value above the argument's range, and (where said) a
-// text without digits are ATTR_VALUE_STATUS_ARGUMENT_INVALID naming the
-// argument: "271" is no mode, never the 15 it would wrap to, and "-1" no
-// size, never the 4 GiB it would wrap to.
+// Each reader takes the argument's fallback when it is not set (and when it
+// refuses the text). A text is read as decimal digits after leading white
+// space, up to the first other character. A sign, a value above the
+// argument's range, and (where said) a text without digits are
+// ATTR_VALUE_STATUS_ARGUMENT_INVALID naming the argument: "271" is no mode,
+// never the 15 it would wrap to, and "-1" no size, never the 4 GiB it would
+// wrap to.
 
 // A mode, subcommand or buffer id: 0 to 255; a text without digits reads 0.
 bool byteArgument(const Core::DeviceOperation &operation, const char *name, uint8_t fallback,

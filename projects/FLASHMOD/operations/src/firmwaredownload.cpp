@@ -49,6 +49,7 @@ bool readArgument(const Core::DeviceOperation &operation, const char *name, uint
     const std::string text = operation.getArgumentAsString(name);
     if (readDecimal(text, maximum, noDigitsIsZero, value))
         return true;
+    value = fallback;
     FlashFrame::refuseArgument(name, result);
     return false;
 }

@@ -44,20 +44,23 @@ bool hasSesType(const Common::shared_ptr<Core::Device> &device, const char *type
 }
 
 // The SEP as it was before the download, and the looks for it afterwards.
-// Below a host bus adapter (or without a controller) nothing is recorded
-// and no look finds it. A failed identify is never a match: one at the
-// recording records nothing, and one of a candidate ends the look.
+// Only a controller that can be asked (an array controller with its BMIC
+// and SCSI transports) is waited on: below a host bus adapter, a failed
+// controller or none, nothing is recorded and nothing waits. A failed
+// identify is never a match: one at the recording records nothing, and one
+// of a candidate ends the look.
 class SESDeviceIdentity {
 public:
     explicit SESDeviceIdentity(const Common::shared_ptr<Core::Device> &sep)
         : m_device(sep), m_arrayControllerAttached(false) {
         const Common::shared_ptr<Core::Device> controller = SEPRecord::controllerAbove(sep);
+        BMICDevice *transport = dynamic_cast<ConcreteBMICDevice *>(controller.get());
         m_arrayControllerAttached =
-            !controller.isNull() &&
+            transport != nullptr &&
+            dynamic_cast<ConcreteSCSIDevice *>(controller.get()) != nullptr &&
             !hasSesType(controller, SesStorage::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
         Schema::SEP *device = dynamic_cast<Schema::SEP *>(sep.get());
-        BMICDevice *transport = dynamic_cast<ConcreteBMICDevice *>(controller.get());
-        if (!m_arrayControllerAttached || device == nullptr || transport == nullptr)
+        if (!m_arrayControllerAttached || device == nullptr)
             return;
         std::vector<unsigned char> reply;
         if (!SEPRecord::identify(controller, *transport, device->getDeviceNumber(), reply))
