@@ -89,9 +89,9 @@ extern const char *OPERATION_WRITE_FLASH_PHYSICAL_DRIVE;
 extern const char *OPERATION_SENSE_DEFERRED_UPDATE_STATUS;
 extern const char *OPERATION_PHYSICAL_DRIVE_WRITE_DEFERRED_UPDATE;
 
-// The drive firmware of a deferred update, or the buffer that receives the
-// stored status, in the caller's process; the WRITE BUFFER mode and the
-// bytes per WRITE BUFFER the controller is to send.
+// The drive firmware of a download or a deferred update, or the buffer that
+// receives the stored status, in the caller's process; the WRITE BUFFER mode
+// and the bytes per WRITE BUFFER.
 extern const char *ATTR_NAME_BUFFER_ADDRESS;
 extern const char *ATTR_NAME_BUFFER_SIZE;
 extern const char *ATTR_NAME_SCSI_WRITE_BUFFER_MODE;
