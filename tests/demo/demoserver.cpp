@@ -24,8 +24,9 @@ using Sim::Bytes;
 
 const char *const DEMO_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DEMO_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
-// The first array controller's enclosure processor.
+// The first array controller's enclosure processor and tape drive.
 const uint16_t DEMO_SEP_NUMBER = 0x40;
+const uint16_t DEMO_TAPE_NUMBER = 0x50;
 
 } // namespace
 
@@ -687,8 +688,9 @@ void demoDriveStatistics(Sim::SimArrayController &c, unsigned drives) {
 // location the box is seen at (box number in bits 8-15 of the request, port
 // in bits 0-7): its inquiry, a failed fan, four bays on port 1I, the internal
 // connector in use with PHY errors seen on the SAS link, bay numbering, bays
-// 0 to 3 zoned in, and in the module area two fans (one degraded) and two
-// power supplies (the second missing).
+// 0 to 3 zoned in, a backplane whose microcontroller (PIC) runs application
+// firmware 3 over boot loader 1, and in the module area two fans (one
+// degraded) and two power supplies (the second missing).
 void demoBoxBusParameters(Sim::SimArrayController &c) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
@@ -710,6 +712,11 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
     reply[265] = 0x04; // bay numbering
     reply[266] = 4;    // bays
     putText(reply, 268, "ZBX0001", 24);
+    reply[324] = 1; // one enclosure processor:
+    reply[325] = 5; // the backplane's controller
+    reply[1190] = 3;
+    reply[1191] = 1;
+    putText(reply, 1194, "ZBP PIC 12", 16);
     putLe(reply, 412, 1536, 4);    // dwTotalStructureLength
     const size_t modules = 1360;   // in the reserved tail
     putLe(reply, 416, modules, 2); // wOffsetToElementTypeModules
@@ -722,6 +729,39 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
     reply[modules + 19] = 0x03; // power supply 1 missing
     for (const BoxLocation &at : locations)
         c.setBmicReply(0x65, uint32_t(at.box) << 8 | at.port, 0, reply);
+}
+
+// A tape drive on the first controller beside its drives, in no box's bay
+// map: the controller's copy of its inquiry pages (a sequential-access
+// device), its identify record (port 1I, box 1, bay 5, its WWID) and the
+// unit serial number and device identification pages it answers itself.
+void demoTapeDrive(Sim::SimArrayController &c) {
+    using Sim::Bmic::putText;
+    const Sim::SimPhysicalLun lun = Sim::SimPhysicalLun::of(1, DEMO_TAPE_NUMBER, 1);
+    c.physical.push_back(lun);
+    Sim::Bytes inquiry(802, 0);
+    inquiry[14] = 0x01;
+    putText(inquiry, 22, "ZENTA", 8);
+    putText(inquiry, 30, "ZT LTO-9 SAS", 16);
+    putText(inquiry, 46, "T120", 4);
+    inquiry[280] = 0x01;
+    putText(inquiry, 284, "ZTP0042A", 64);
+    putText(inquiry, 554, "ZENTA", 8);
+    putText(inquiry, 562, "ZT ULTRA 9", 16);
+    putText(inquiry, 578, "T120", 4);
+    const uint32_t parameter = uint32_t(DEMO_TAPE_NUMBER) << 24;
+    c.setBmicReply(0x92, parameter, 0, inquiry);
+    Sim::Bytes tape(3072, 0);
+    putText(tape, 112, "1I", 2);
+    tape[114] = 1;
+    tape[115] = 5;
+    const uint8_t wwid[8] = {0x50, 0x01, 0x43, 0x80, 0x00, 0x00, 0x0E, 0x50};
+    for (size_t i = 0; i < sizeof(wwid); ++i)
+        tape[142 + i] = wwid[i];
+    c.setBmicReply(0x15, parameter, 0, tape);
+    c.setVpdPage(lun.lun, 0x80, unitSerialPage("ZTP0042A"));
+    c.setVpdPage(lun.lun, 0x83,
+                 identificationPage({designator(1, 3, Bytes(wwid, wwid + sizeof(wwid)))}));
 }
 
 // The first controller's faults, for the status messages of the report: its
@@ -752,6 +792,7 @@ void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
         sep[142 + i] = wwid[i];
     sep[1220] = 255; // in no box
     c.setBmicReply(0x15, uint32_t(DEMO_SEP_NUMBER) << 24, 0, sep);
+    demoTapeDrive(c);
 }
 
 } // namespace
