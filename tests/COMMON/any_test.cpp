@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -183,6 +184,41 @@ TEST(Any, CopiesAndAssignments) {
     EXPECT_TRUE(copy.empty());
     Any fromEmpty(empty);
     EXPECT_TRUE(fromEmpty.empty());
+}
+
+// A temporary's holder is taken over, not cloned: the value keeps its
+// address, the source is left empty; a list or map entry made from a
+// temporary keeps the value too.
+TEST(Any, TemporariesAreTakenOverNotCopied) {
+    CellMap source;
+    source["a"] = Cell(std::string("1"));
+    Any cell(source);
+    const CellMap *holder = cell.get<CellMap>();
+    Any taken(std::move(cell));
+    EXPECT_EQ(holder, taken.get<CellMap>());
+    EXPECT_TRUE(cell.empty());
+    Any assigned;
+    assigned = std::move(taken);
+    EXPECT_EQ(holder, assigned.get<CellMap>());
+    EXPECT_TRUE(taken.empty());
+    Any &alias = assigned;
+    assigned = std::move(alias); // onto itself: kept
+    EXPECT_EQ(holder, assigned.get<CellMap>());
+
+    Common::list<Any> cells;
+    Any moved(std::string("kept"));
+    const std::string *text = moved.get<std::string>();
+    cells.push_back(std::move(moved));
+    EXPECT_EQ(text, cells.begin()->get<std::string>());
+
+    Common::map<std::string, Any> byName;
+    byName["z"] = Any(std::string("last"));
+    byName["a"] = Any(std::string("first"));
+    byName.insert(Common::pair<std::string, Any>("m", Any(std::string("middle"))));
+    std::string walk;
+    for (Common::map<std::string, Any>::iterator it = byName.begin(); it != byName.end(); ++it)
+        walk += it->first + "=" + it->second.toString() + " ";
+    EXPECT_EQ("a=first m=middle z=last ", walk);
 }
 
 TEST(Any, MapAndPairValues) {

@@ -57,6 +57,27 @@ TEST(AttributeComposite, Construction) {
     EXPECT_EQ("7", structure.second.text());
 }
 
+// The editable map is the node's own: a change shows in the node; a node
+// holding anything else gets an empty map first.
+TEST(AttributeComposite, EditableMapIsTheNodesOwn) {
+    AttributeMap held;
+    held["a"] = AttributeValue(std::string("1"));
+    AttributeComposite withMap("n", AttributeValue(held));
+    Core::editableAttributeMap(withMap)["b"] = AttributeValue(std::string("2"));
+    const AttributeMap *map = withMap.second.get<AttributeMap>();
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(2u, map->size());
+    EXPECT_EQ("2", map->find("b")->second.text());
+    EXPECT_EQ(map, &Core::editableAttributeMap(withMap));
+
+    AttributeComposite withText("t", AttributeValue(std::string("text")));
+    Core::editableAttributeMap(withText)["k"] = AttributeValue(std::string("v"));
+    map = withText.second.get<AttributeMap>();
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(1u, map->size());
+    EXPECT_EQ("v", map->find("k")->second.text());
+}
+
 TEST(AttributeComposite, ChildrenKeepOrderDuplicatesAndRemoveFirst) {
     AttributeComposite parent("root", AttributeValue());
     AttributeCompositePtr a = node("a"), b = node("b"), c = node("c");

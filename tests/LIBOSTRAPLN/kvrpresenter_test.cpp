@@ -50,6 +50,20 @@ TEST(DisplayTables, FilledOnTheFirstLookupOnly) {
     }
 }
 
+// Every row of the value table is found by its lookup, and a row added to
+// the table by hand after the fill is found too.
+TEST(DisplayTables, EveryValueRowAndARowAddedByHandAreFound) {
+    TestUtil::inFreshProcess([] {
+        CKVRPresenter::initDisplayTables();
+        for (Common::map<std::string, std::string>::iterator it =
+                 CKVRPresenter::sm_displayValues.begin();
+             it != CKVRPresenter::sm_displayValues.end(); ++it)
+            EXPECT_EQ(it->second, CKVRPresenter::getDisplayValue(it->first, "", "")) << it->first;
+        CKVRPresenter::sm_displayValues["ATTR_NAME_XATTR_VALUE_Y"] = "By hand";
+        EXPECT_EQ("By hand", CKVRPresenter::getDisplayValue("ATTR_NAME_X", "ATTR_VALUE_Y", ""));
+    });
+}
+
 // Every property key, and the identifier itself for a name without a row.
 TEST(DisplayTables, PropertyKeys) {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace Common {
 
@@ -64,6 +65,8 @@ public:
     template <typename T, typename = NotAny<T>>
     explicit Any(const T &value) : m_holder(new Value<Held<T>>(value)) {}
     Any(const Any &other) : m_holder(other.m_holder ? other.m_holder->clone() : nullptr) {}
+    // A temporary's holder is taken over, not cloned; the source is left empty.
+    Any(Any &&other) noexcept : m_holder(other.m_holder) { other.m_holder = nullptr; }
     ~Any() { delete m_holder; }
 
     // The new holder is made before the old one goes, so a value taken from
@@ -80,6 +83,14 @@ public:
         ValueInterface *fresh = other.m_holder ? other.m_holder->clone() : nullptr;
         delete m_holder;
         m_holder = fresh;
+        return *this;
+    }
+    Any &operator=(Any &&other) noexcept {
+        if (this == &other)
+            return *this;
+        delete m_holder;
+        m_holder = other.m_holder;
+        other.m_holder = nullptr;
         return *this;
     }
 

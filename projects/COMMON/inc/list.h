@@ -2,6 +2,7 @@
 #define VARDEX_COMMON_LIST_H
 
 #include <cstddef>
+#include <utility>
 
 namespace Common {
 
@@ -11,6 +12,7 @@ template <typename T> struct ListNode {
     T value;
     ListNode() : next(nullptr), prev(nullptr), value() {}
     explicit ListNode(const T &v) : next(nullptr), prev(nullptr), value(v) {}
+    explicit ListNode(T &&v) : next(nullptr), prev(nullptr), value(std::move(v)) {}
 };
 
 template <typename T> class list;
@@ -102,16 +104,16 @@ public:
     }
 
     void push_back(const T &value) { insert(end(), value); }
+    void push_back(T &&value) { insert(end(), std::move(value)); }
 
     iterator insert(iterator pos, const T &value) {
         ensureHead();
-        Node *n = new Node(value);
-        Node *p = pos.node();
-        n->next = p;
-        n->prev = p->prev;
-        p->prev->next = n;
-        p->prev = n;
-        return iterator(n);
+        return link(pos, new Node(value));
+    }
+    // A temporary is moved into its node.
+    iterator insert(iterator pos, T &&value) {
+        ensureHead();
+        return link(pos, new Node(std::move(value)));
     }
 
     // Unlinks and destroys the element; returns the position that followed it.
@@ -203,6 +205,16 @@ public:
     }
 
 private:
+    // Links the new node in before pos.
+    iterator link(iterator pos, Node *n) {
+        Node *p = pos.node();
+        n->next = p;
+        n->prev = p->prev;
+        p->prev->next = n;
+        p->prev = n;
+        return iterator(n);
+    }
+
     void ensureHead() {
         if (m_headAllocated)
             return;

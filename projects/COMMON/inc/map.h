@@ -71,11 +71,7 @@ public:
             found->second = entry.second;
             return pair<iterator, bool>(found, false);
         }
-        Less before;
-        iterator at = begin();
-        while (at != end() && before(at->first, entry.first))
-            ++at;
-        iterator added = m_nodes.insert(at, entry);
+        iterator added = m_nodes.insert(insertionPoint(entry.first), entry);
         remember(entry.first, added);
         return pair<iterator, bool>(added, true);
     }
@@ -86,7 +82,9 @@ public:
         iterator found = lookup(key, fromMemory);
         if (found != end())
             return found->second;
-        return insert(value_type(key, V())).first->second;
+        iterator added = m_nodes.insert(insertionPoint(key), value_type(key, V()));
+        remember(key, added);
+        return added->second;
     }
 
     // Removes the entry with that key, if any; the key is then remembered as absent.
@@ -136,6 +134,15 @@ private:
             if (it->first == key)
                 return it;
         return last;
+    }
+
+    // The position of the first entry whose key is not before this one.
+    iterator insertionPoint(const K &key) {
+        Less before;
+        iterator at = begin();
+        while (at != end() && before(at->first, key))
+            ++at;
+        return at;
     }
 
     void remember(const K &key, iterator position) {

@@ -3,6 +3,8 @@
 
 #include "convertible.h"
 
+#include <utility>
+
 namespace Common {
 
 // Two-member record: map entry, (name, value) attribute, operation argument,
@@ -16,7 +18,11 @@ public:
 
     pair() : first(), second() {}
     pair(const A &a, const B &b) : first(a), second(b) {}
+    // A temporary second is moved in (for a value type that can move).
+    pair(const A &a, B &&b) : first(a), second(std::move(b)) {}
     pair(const pair &other) : Convertible(), first(other.first), second(other.second) {}
+    pair(pair &&other)
+        : Convertible(), first(std::move(other.first)), second(std::move(other.second)) {}
     template <typename C, typename D>
     pair(const pair<C, D> &other) : first(other.first), second(other.second) {}
     pair &operator=(const pair &other) {

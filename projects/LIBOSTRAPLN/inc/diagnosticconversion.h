@@ -38,12 +38,12 @@ inline const char *const &ASSOCIATION = Ids::ATTR_NAME_ASSOCIATION;
 inline const char *const &PARITY_GROUP = Ids::ATTR_NAME_PARITY_GROUP;
 } // namespace DiagnosticKeys
 
-// A copy of the node's attribute map; empty for a node whose value holds
-// anything else.
-Core::AttributeMap compositeAttributes(const Core::AttributeComposite &node);
+// The node's attribute map; an empty one for a node whose value holds
+// anything else. It lives as long as the node and its value stay unchanged.
+const Core::AttributeMap &compositeAttributes(const Core::AttributeComposite &node);
 
 // The text of one attribute of the map; empty when absent.
-std::string attributeText(Core::AttributeMap &attributes, const std::string &name);
+std::string attributeText(const Core::AttributeMap &attributes, const std::string &name);
 
 // The text's character count in decimal.
 std::string characterCount(const std::string &text);

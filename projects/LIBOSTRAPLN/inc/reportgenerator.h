@@ -101,8 +101,8 @@ public:
 
     Common::shared_ptr<PropertyComposite>
     createMemberStructureProperty(Common::shared_ptr<Core::AttributeComposite> node);
-    void addInstanceProperties(Common::map<std::string, Core::AttributeValue> values,
-                               PropertyComposite &instance, bool withDefaultStatus);
+    void addInstanceProperties(const Core::AttributeMap &values, PropertyComposite &instance,
+                               bool withDefaultStatus);
     void convertBitFieldMember(Common::shared_ptr<Core::AttributeComposite> node,
                                Common::shared_ptr<PropertyComposite> parent);
     void convertIndexedMember(Common::shared_ptr<Core::AttributeComposite> node,

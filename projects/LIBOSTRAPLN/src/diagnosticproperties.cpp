@@ -16,7 +16,7 @@ namespace Keys = DiagnosticKeys;
 typedef Common::shared_ptr<Core::AttributeComposite> DiagnosticNode;
 
 std::string diagnosticNodeName(const DiagnosticNode &node) {
-    Core::AttributeMap attributes = compositeAttributes(*node);
+    const Core::AttributeMap &attributes = compositeAttributes(*node);
     return attributeText(attributes, Keys::NAME);
 }
 
@@ -156,8 +156,8 @@ void CReportGenerator::convertHexDumpMember(Common::shared_ptr<Core::AttributeCo
     const std::string kind = node->first;
     Common::shared_ptr<PropertyComposite> member(
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
-    Core::AttributeMap attributes = compositeAttributes(*node);
-    for (Core::AttributeMap::iterator it = attributes.begin(); it != attributes.end(); ++it) {
+    const Core::AttributeMap &attributes = compositeAttributes(*node);
+    for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         std::string text = CKVRPresenter::getDisplayValue(it->first, it->second.text(), kind);
         if (it->first == Keys::VALUE && text.size() > 9 && text.compare(0, 2, "0x") == 0)
             text = diagnosticHexDumpDigits(text);

@@ -3,6 +3,7 @@
 #include "stringutils.h"
 
 #include <cctype>
+#include <unordered_map>
 
 // The presenter: the display tables and the severity texts, the two lookups
 // and the text converters their fallbacks use.
@@ -302,6 +303,13 @@ bool presenterIsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool presenterIsDigit(char c) { return c >= '0' && c <= '9'; }
 bool presenterIsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
+// A hashed copy of the value table, made with each fill: the table is a
+// list searched from its front, and every member of a report looks it up.
+std::unordered_map<std::string, std::string> &presenterValueIndex() {
+    static std::unordered_map<std::string, std::string> index;
+    return index;
+}
+
 void presenterFillOnFirstLookup() {
     if (CKVRPresenter::sm_displayValues.empty())
         CKVRPresenter::initDisplayTables();
@@ -340,6 +348,11 @@ void CKVRPresenter::initDisplayTables() {
         sm_displayNames[row[0]] = row[1];
     for (const PresenterValueRow &row : PRESENTER_DISPLAY_VALUES)
         sm_displayValues[std::string(row.name) + row.value] = row.text;
+    std::unordered_map<std::string, std::string> &index = presenterValueIndex();
+    index.clear();
+    for (Common::map<std::string, std::string>::const_iterator it = sm_displayValues.begin();
+         it != sm_displayValues.end(); ++it)
+        index[it->first] = it->second;
 }
 
 std::string CKVRPresenter::getDisplayName(const std::string &name) {
@@ -351,9 +364,18 @@ std::string CKVRPresenter::getDisplayName(const std::string &name) {
 std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::string &value,
                                            const std::string &context) {
     presenterFillOnFirstLookup();
-    Common::map<std::string, std::string>::iterator found = sm_displayValues.find(name + value);
-    if (found != sm_displayValues.end())
-        return found->second;
+    const std::string key = name + value;
+    const std::unordered_map<std::string, std::string> &index = presenterValueIndex();
+    if (index.size() == sm_displayValues.size()) {
+        const std::unordered_map<std::string, std::string>::const_iterator hit = index.find(key);
+        if (hit != index.end())
+            return hit->second;
+    } else {
+        // The table was changed by hand since the fill: search it.
+        Common::map<std::string, std::string>::iterator found = sm_displayValues.find(key);
+        if (found != sm_displayValues.end())
+            return found->second;
+    }
 
     if (name == PRESENTER_NAME_ATTRIBUTE) {
         if (context == PRESENTER_STRUCTURE_CONTEXT && value.size() > 1)

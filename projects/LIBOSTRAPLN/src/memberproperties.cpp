@@ -17,17 +17,22 @@ namespace {
 namespace Keys = DiagnosticKeys;
 
 // The entry's value as a criteria map; empty when it holds anything else.
-Core::AttributeMap memberCriteria(const Core::AttributeValue &value) {
+const Core::AttributeMap &memberCriteria(const Core::AttributeValue &value) {
+    static const Core::AttributeMap NONE = [] {
+        Core::AttributeMap empty;
+        empty.begin();
+        return empty;
+    }();
     if (const Core::AttributeMap *criteria = value.get<Core::AttributeMap>())
         return *criteria;
-    return Core::AttributeMap();
+    return NONE;
 }
 
 } // namespace
 
 Common::shared_ptr<PropertyComposite>
 CReportGenerator::createMemberStructureProperty(Common::shared_ptr<Core::AttributeComposite> node) {
-    Core::AttributeMap attributes = compositeAttributes(*node);
+    const Core::AttributeMap &attributes = compositeAttributes(*node);
     const std::string value = attributeText(attributes, Keys::VALUE);
 
     Common::shared_ptr<PropertyComposite> header(
@@ -42,14 +47,14 @@ CReportGenerator::createMemberStructureProperty(Common::shared_ptr<Core::Attribu
     return header;
 }
 
-void CReportGenerator::addInstanceProperties(Common::map<std::string, Core::AttributeValue> values,
+void CReportGenerator::addInstanceProperties(const Core::AttributeMap &values,
                                              PropertyComposite &instance, bool withDefaultStatus) {
     const std::string position = attributeText(values, Keys::VALUE);
     const bool hasBitValue = values.find(Keys::BIT_VALUE) != values.end();
     const std::string bitValue = attributeText(values, Keys::BIT_VALUE);
 
     bool statusAdded = false;
-    for (Core::AttributeMap::iterator it = values.begin(); it != values.end(); ++it) {
+    for (Core::AttributeMap::const_iterator it = values.begin(); it != values.end(); ++it) {
         if (it->first == Keys::ASSOCIATION) {
             instance.AddChild(makePseudoMember("Position", position));
             const std::string device =
@@ -103,7 +108,7 @@ void CReportGenerator::convertIndexedMember(Common::shared_ptr<Core::AttributeCo
     Common::shared_ptr<PropertyComposite> header = createMemberStructureProperty(node);
     for (Core::AttributeCompositeList::iterator index = node->childrenBegin();
          index != node->childrenEnd(); ++index) {
-        Core::AttributeMap attributes = compositeAttributes(**index);
+        const Core::AttributeMap &attributes = compositeAttributes(**index);
         const std::string indexText = attributeText(attributes, Keys::VALUE);
         std::string deviceName;
         std::string deviceType;
@@ -128,13 +133,13 @@ void CReportGenerator::convertIndexedMember(Common::shared_ptr<Core::AttributeCo
 
 Common::shared_ptr<Core::Device>
 CReportGenerator::findIndexedDevice(Common::shared_ptr<Core::AttributeComposite> node) {
-    Core::AttributeMap attributes = compositeAttributes(*node);
-    for (Core::AttributeMap::iterator it = attributes.begin(); it != attributes.end(); ++it) {
+    const Core::AttributeMap &attributes = compositeAttributes(*node);
+    for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         if (it->first != Keys::ASSOCIATION)
             continue;
-        Core::AttributeMap criteria = memberCriteria(it->second);
+        const Core::AttributeMap &criteria = memberCriteria(it->second);
         Core::DeviceFinder finder(PLNGlobals.m_root);
-        for (Core::AttributeMap::iterator c = criteria.begin(); c != criteria.end(); ++c)
+        for (Core::AttributeMap::const_iterator c = criteria.begin(); c != criteria.end(); ++c)
             finder.addCriterion(*c);
         Common::shared_ptr<Core::Device> device =
             finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);

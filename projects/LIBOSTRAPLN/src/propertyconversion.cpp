@@ -12,14 +12,21 @@ namespace OSTRAPLN_PRIVATE {
 
 namespace Keys = DiagnosticKeys;
 
-Core::AttributeMap compositeAttributes(const Core::AttributeComposite &node) {
+const Core::AttributeMap &compositeAttributes(const Core::AttributeComposite &node) {
+    // The empty map's sentinel is made here, once, so that reading it never
+    // allocates.
+    static const Core::AttributeMap NONE = [] {
+        Core::AttributeMap empty;
+        empty.begin();
+        return empty;
+    }();
     if (const Core::AttributeMap *attributes = node.second.get<Core::AttributeMap>())
         return *attributes;
-    return Core::AttributeMap();
+    return NONE;
 }
 
-std::string attributeText(Core::AttributeMap &attributes, const std::string &name) {
-    Core::AttributeMap::iterator found = attributes.find(name);
+std::string attributeText(const Core::AttributeMap &attributes, const std::string &name) {
+    Core::AttributeMap::const_iterator found = attributes.find(name);
     return found == attributes.end() ? std::string() : found->second.text();
 }
 
@@ -48,8 +55,8 @@ Common::shared_ptr<PropertyComposite> makePseudoMember(const std::string &id,
 Common::pair<std::string, Core::AttributeValue>
 CReportGenerator::findCompositeAttribute(Common::shared_ptr<Core::AttributeComposite> composite,
                                          const std::string &name) {
-    Core::AttributeMap attributes = compositeAttributes(*composite);
-    Core::AttributeMap::iterator found = attributes.find(name);
+    const Core::AttributeMap &attributes = compositeAttributes(*composite);
+    Core::AttributeMap::const_iterator found = attributes.find(name);
     if (found == attributes.end())
         return Common::pair<std::string, Core::AttributeValue>(std::string(),
                                                                Core::AttributeValue(std::string()));
@@ -64,10 +71,10 @@ CReportGenerator::convertComposite(Common::shared_ptr<Core::AttributeComposite> 
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
     const std::string statusName = CKVRPresenter::getDisplayName(Keys::STATUS);
 
-    Core::AttributeMap attributes = compositeAttributes(*composite);
+    const Core::AttributeMap &attributes = compositeAttributes(*composite);
     std::string memberName;
     std::string offset;
-    for (Core::AttributeMap::iterator it = attributes.begin(); it != attributes.end(); ++it) {
+    for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         const std::string &key = it->first;
         const std::string text = it->second.text();
         if (key == Keys::STATUS) {

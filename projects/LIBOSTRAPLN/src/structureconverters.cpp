@@ -55,7 +55,7 @@ void CReportGenerator::convertDriveErrorLog(Common::shared_ptr<Core::AttributeCo
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
         const Common::shared_ptr<Core::AttributeComposite> child = *it;
-        Core::AttributeMap attributes = compositeAttributes(*child);
+        const Core::AttributeMap &attributes = compositeAttributes(*child);
         const std::string name = attributeText(attributes, Keys::NAME);
         const std::string value = attributeText(attributes, Keys::VALUE);
         unsigned int number = 0;

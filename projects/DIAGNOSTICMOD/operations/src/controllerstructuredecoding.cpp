@@ -92,10 +92,7 @@ void appendExtraMember(const Core::AttributeCompositePtr &structure, const char 
 
 void setNodeEntry(const Core::AttributeCompositePtr &node, const char *key,
                   const Core::AttributeValue &value) {
-    const Core::AttributeMap *held = node->second.get<Core::AttributeMap>();
-    Core::AttributeMap map = held != nullptr ? *held : Core::AttributeMap();
-    map[key] = value;
-    node->second = Core::AttributeValue(map);
+    Core::editableAttributeMap(*node)[key] = value;
 }
 
 bool replyArray(const Common::BoundedReader &reply, uint64_t offset, uint64_t count,

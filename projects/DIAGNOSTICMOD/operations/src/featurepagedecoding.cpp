@@ -18,11 +18,6 @@ using FeaturePageDecoding::KnownBit;
 // The entry's header: page code, subpage code, u16 page length.
 const size_t PAGE_ENTRY_HEADER_SIZE = 4;
 
-Core::AttributeMap pageMemberMap(const Core::AttributeComposite &node) {
-    const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
-    return map != nullptr ? *map : Core::AttributeMap();
-}
-
 Core::AttributeValue pageMetaValue(const char *metaName, const char *value) {
     return Core::AttributeValue(
         Core::AttributePair(std::string(metaName), Core::AttributeValue(value)));
@@ -66,9 +61,8 @@ void explainPageCode(const Core::AttributeCompositePtr &member, const DecodedMem
     for (size_t i = 0; i < layout.codeCount; ++i)
         if (layout.codes[i].code == code)
             value = *layout.codes[i].value;
-    Core::AttributeMap map = pageMemberMap(*member);
-    map[PageTree::ATTR_NAME_META_VALUE] = pageMetaValue(*layout.metaName, value);
-    member->second = Core::AttributeValue(map);
+    Core::editableAttributeMap(*member)[PageTree::ATTR_NAME_META_VALUE] =
+        pageMetaValue(*layout.metaName, value);
 }
 
 // One flag set of width bytes at offset, little-endian; false when the page

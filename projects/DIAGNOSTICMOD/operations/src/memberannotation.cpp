@@ -11,11 +11,6 @@ namespace {
 
 namespace AnnotationTree = Interface::DiagnosticMod::AttributeComposite;
 
-Core::AttributeMap annotationMemberMap(const Core::AttributeComposite &node) {
-    const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
-    return map != nullptr ? *map : Core::AttributeMap();
-}
-
 void appendAnnotationChild(const Core::AttributeCompositePtr &parent, const char *kind,
                            const Core::AttributeMap &map) {
     parent->addComposite(
@@ -62,9 +57,7 @@ void ReadDeviceDiagnosticInfo::annotateMemberKey(const Core::AttributeCompositeP
                                                  const Core::AttributeValue &value) {
     if (member.isNull() || key == nullptr)
         return;
-    Core::AttributeMap map = annotationMemberMap(*member);
-    map[key] = value;
-    member->second = Core::AttributeValue(map);
+    Core::editableAttributeMap(*member)[key] = value;
 }
 
 void ReadDeviceDiagnosticInfo::annotateMemberValue(const Core::AttributeCompositePtr &member,

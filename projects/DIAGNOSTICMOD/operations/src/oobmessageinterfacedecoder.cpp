@@ -126,11 +126,9 @@ void decodeOobSide(const Core::AttributeCompositePtr &structure, const OobSide &
     const uint8_t configuration = side.offset + 1 < size ? reply[side.offset + 1] : 0;
 
     Core::AttributeCompositePtr interfaceMember = Info::findMember(structure, side.interfaceMember);
-    const Core::AttributeMap *held = interfaceMember->second.get<Core::AttributeMap>();
-    Core::AttributeMap map = held != nullptr ? *held : Core::AttributeMap();
-    map[OobTree::ATTR_NAME_META_VALUE] = Core::AttributeValue(
-        Core::AttributePair(*side.metaName, Core::AttributeValue(oobInterfaceText(side, code))));
-    interfaceMember->second = Core::AttributeValue(map);
+    Core::editableAttributeMap(*interfaceMember)[OobTree::ATTR_NAME_META_VALUE] =
+        Core::AttributeValue(Core::AttributePair(
+            *side.metaName, Core::AttributeValue(oobInterfaceText(side, code))));
 
     Core::AttributeCompositePtr configurationMember =
         Info::findMember(structure, side.configurationMember);

@@ -49,10 +49,14 @@ const char *const AUTHENTICATION_MEMBERS[] = {"bDriveAuthentication", "bZentaCar
                                               "bZentaCarrierApplicationVersion",
                                               "bZentaCarrierBootloaderVersion"};
 
-// A copy of the node's map; empty when its value holds anything else.
-Core::AttributeMap diagnosticNodeMap(const Core::AttributeComposite &node) {
+// The text of one attribute of the node's map; empty when the node holds no
+// map or the map no such attribute.
+std::string diagnosticNodeText(const Core::AttributeComposite &node, const char *name) {
     const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
-    return map != nullptr ? *map : Core::AttributeMap();
+    if (map == nullptr)
+        return std::string();
+    const Core::AttributeMap::const_iterator entry = map->find(name);
+    return entry != map->end() ? entry->second.text() : std::string();
 }
 
 Core::AttributeCompositePtr appendDiagnosticNode(const Core::AttributeCompositePtr &parent,
@@ -168,9 +172,8 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
                                                  const Common::shared_ptr<Core::Device> &device,
                                                  unsigned int depth) {
     StructureProxy proxy(structureName, data, available);
-    Core::AttributeMap parentMap = diagnosticNodeMap(*parent);
-    parentMap[Tree::ATTR_NAME_SIZE] = Core::AttributeValue(uint64_t(proxy.size()));
-    parent->second = Core::AttributeValue(parentMap);
+    Core::editableAttributeMap(*parent)[Tree::ATTR_NAME_SIZE] =
+        Core::AttributeValue(uint64_t(proxy.size()));
 
     const Common::list<const char *> members = proxy.members();
     for (Common::list<const char *>::const_iterator it = members.begin(); it != members.end();
@@ -235,10 +238,7 @@ Core::AttributeCompositePtr ReadDeviceDiagnosticInfo::findMember(Core::Attribute
     if (!parent.isNull() && name != nullptr)
         for (Core::AttributeCompositeList::iterator child = parent->childrenBegin();
              child != parent->childrenEnd(); ++child) {
-            Core::AttributeMap map = diagnosticNodeMap(**child);
-            Core::AttributeMap::iterator entry = map.find(Tree::ATTR_NAME_NAME);
-            const std::string text = entry != map.end() ? entry->second.text() : std::string();
-            if (text == name)
+            if (diagnosticNodeText(**child, Tree::ATTR_NAME_NAME) == name)
                 return *child;
         }
     return Core::AttributeCompositePtr(new Core::AttributeComposite());

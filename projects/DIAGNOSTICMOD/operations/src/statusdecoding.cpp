@@ -7,11 +7,6 @@ namespace {
 
 namespace StatusTree = Interface::DiagnosticMod::AttributeComposite;
 
-Core::AttributeMap statusNodeMap(const Core::AttributeComposite &node) {
-    const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
-    return map != nullptr ? *map : Core::AttributeMap();
-}
-
 void appendStatusNode(const Core::AttributeCompositePtr &parent, const char *kind,
                       const Core::AttributeMap &map) {
     parent->addComposite(
@@ -29,13 +24,12 @@ Core::AttributeValue meaningPair(const char *metaName, const std::string &value)
 
 void annotateMember(const Core::AttributeCompositePtr &member, const char *metaName,
                     const Core::AttributeValue &value, const char *status) {
-    Core::AttributeMap map = statusNodeMap(*member);
+    Core::AttributeMap &map = Core::editableAttributeMap(*member);
     if (metaName != nullptr)
         map[StatusTree::ATTR_NAME_META_VALUE] =
             Core::AttributeValue(Core::AttributePair(std::string(metaName), value));
     if (status != nullptr)
         map[StatusTree::ATTR_NAME_STATUS] = Core::AttributeValue(status);
-    member->second = Core::AttributeValue(map);
 }
 
 void appendMeaningBit(const Core::AttributeCompositePtr &member, const Core::AttributeValue &bit,

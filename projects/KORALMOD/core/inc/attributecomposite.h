@@ -55,6 +55,7 @@ public:
     // Empty name, the empty text as value, no children.
     AttributeComposite();
     AttributeComposite(const std::string &name, const AttributeValue &value);
+    AttributeComposite(const std::string &name, AttributeValue &&value);
     explicit AttributeComposite(const AttributePair &attribute);
     // Name and value are copied; the children are shared, not copied.
     AttributeComposite(const AttributeComposite &other);
@@ -75,6 +76,10 @@ public:
 private:
     AttributeCompositeList m_children;
 };
+
+// The node's attribute map, to change in place; a node whose value holds
+// anything else is first given an empty map.
+AttributeMap &editableAttributeMap(AttributeComposite &node);
 
 } // namespace Core
 

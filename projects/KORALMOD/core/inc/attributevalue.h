@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "any.h"
 #include "convertible.h"
@@ -107,6 +108,13 @@ public:
     AttributeValue(const AttributeValue &other) : Common::Convertible(), m_value(other.m_value) {}
     AttributeValue &operator=(const AttributeValue &other) {
         m_value = other.m_value;
+        return *this;
+    }
+    // A temporary's value is taken over; the source is left empty.
+    AttributeValue(AttributeValue &&other) noexcept
+        : Common::Convertible(), m_value(std::move(other.m_value)) {}
+    AttributeValue &operator=(AttributeValue &&other) noexcept {
+        m_value = std::move(other.m_value);
         return *this;
     }
     // Holds a copy of the new value as its type. Unlike the constructor, a

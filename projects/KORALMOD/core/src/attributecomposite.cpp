@@ -1,11 +1,16 @@
 #include "attributecomposite.h"
 
+#include <utility>
+
 namespace Core {
 
 AttributeComposite::AttributeComposite() : Common::pair<std::string, AttributeValue>() {}
 
 AttributeComposite::AttributeComposite(const std::string &name, const AttributeValue &value)
     : Common::pair<std::string, AttributeValue>(name, value) {}
+
+AttributeComposite::AttributeComposite(const std::string &name, AttributeValue &&value)
+    : Common::pair<std::string, AttributeValue>(name, std::move(value)) {}
 
 AttributeComposite::AttributeComposite(const AttributePair &attribute)
     : Common::pair<std::string, AttributeValue>(attribute.first, attribute.second) {}
@@ -47,6 +52,13 @@ AttributeCompositeList::const_iterator AttributeComposite::childrenBegin() const
 }
 AttributeCompositeList::const_iterator AttributeComposite::childrenEnd() const {
     return m_children.end();
+}
+
+AttributeMap &editableAttributeMap(AttributeComposite &node) {
+    if (AttributeMap *map = node.second.get<AttributeMap>())
+        return *map;
+    node.second = AttributeValue(AttributeMap());
+    return *node.second.get<AttributeMap>();
 }
 
 } // namespace Core
