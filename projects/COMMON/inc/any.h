@@ -85,12 +85,15 @@ public:
         m_holder = fresh;
         return *this;
     }
+    // The holder is taken from the other before the old one goes, so a cell
+    // from inside the current value is released only once.
     Any &operator=(Any &&other) noexcept {
         if (this == &other)
             return *this;
-        delete m_holder;
-        m_holder = other.m_holder;
+        ValueInterface *taken = other.m_holder;
         other.m_holder = nullptr;
+        delete m_holder;
+        m_holder = taken;
         return *this;
     }
 
