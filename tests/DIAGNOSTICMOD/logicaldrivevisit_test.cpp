@@ -1,6 +1,5 @@
 #include "readdevicediagnosticinfo.h"
 
-#include "diagnosticplaceholders.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -35,13 +34,8 @@ const uint8_t LD_STATUS = 0x12;
 const uint8_t LD_PAIRS = 0x5D;
 const uint16_t LD_NUMBER = 3;
 
-// The VPD pages a logical drive's visit ends with append one node each,
-// except while their decoders are least forms (which append nothing).
-#define VARDEX_LD_VISIT_COUNT_VPD_LEAST_FORM(decoder, kind)                                        \
-    +(std::string(#decoder).compare(0, 13, "decodeVpdPage") == 0 ? 1 : 0)
-const size_t LD_VPD_NODES =
-    2 - size_t(0 VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS(VARDEX_LD_VISIT_COUNT_VPD_LEAST_FORM));
-#undef VARDEX_LD_VISIT_COUNT_VPD_LEAST_FORM
+// The VPD pages a logical drive's visit ends with append one node each.
+const size_t LD_VPD_NODES = 2;
 
 // The visit's children up to the VPD pages, each "NAME" with " error" for a
 // command-error record; the VPD nodes are checked and left out.

@@ -1,22 +1,15 @@
 #include "readdevicediagnosticinfo.h"
 
-#include "diagnosticplaceholders.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "schemaarray.h"
 #include "schemaarraycontroller.h"
-#include "schemadrivecage.h"
 #include "schemaexpander.h"
-#include "schemaexternalarraycontroller.h"
 #include "schemafailedarraycontroller.h"
 #include "schemahostbusadapter.h"
-#include "schemalogicaldrive.h"
 #include "schemanonzentaarrayphysicaldrive.h"
 #include "schemaphysicaldrive.h"
-#include "schemasep.h"
-#include "schemastorageenclosure.h"
-#include "schematapedrive.h"
 #include "structureproxy.h"
 #include "typeproxy.h"
 
@@ -75,70 +68,27 @@ Core::AttributeCompositePtr publishedNode(Core::OperationReturn &result) {
     return node != nullptr ? *node : Core::AttributeCompositePtr();
 }
 
-// --- devices of every visited class -----------------------------------------------------
-
-template <class X> X *newVisited();
-template <> inline Schema::ArrayController *newVisited() {
-    return new Schema::ArrayController("address-1", 32, 128, "1");
-}
-template <> inline Schema::ExternalArrayController *newVisited() {
-    return new Schema::ExternalArrayController("external");
-}
-template <> inline Schema::DriveCage *newVisited() {
-    return new Schema::DriveCage(2, 0, "1I", SchemaTest::physicalMap({}));
-}
-template <> inline Schema::Expander *newVisited() { return new Schema::Expander("expander"); }
-template <> inline Schema::HostBusAdapter *newVisited() {
-    return new Schema::HostBusAdapter("hba");
-}
-template <> inline Schema::LogicalDrive *newVisited() {
-    return new Schema::LogicalDrive(3, "logical");
-}
-template <> inline Schema::PhysicalDrive *newVisited() {
-    return new Schema::PhysicalDrive("physical", 5, 0);
-}
-template <> inline Schema::NonZentaArrayPhysicalDrive *newVisited() {
-    return new Schema::NonZentaArrayPhysicalDrive("disk", "");
-}
-template <> inline Schema::SEP *newVisited() { return new Schema::SEP("sep", 1, "500000E0"); }
-template <> inline Schema::StorageEnclosure *newVisited() {
-    return new Schema::StorageEnclosure(2, "SN", "ENC01");
-}
-template <> inline Schema::TapeDrive *newVisited() { return new Schema::TapeDrive("tape", 4); }
-
-struct VisitRow {
-    const char *className;
-    const char *type;
-    Core::DevicePtr (*attachTo)(const Core::DevicePtr &parent);
-};
-
-template <class X> Core::DevicePtr attachVisited(const Core::DevicePtr &parent) {
-    return attach(parent, newVisited<X>());
-}
-
-template <> Core::DevicePtr attachVisited<Schema::Array>(const Core::DevicePtr &parent) {
+// An array below the parent, with no logical or physical drive.
+Core::DevicePtr attachArray(const Core::DevicePtr &parent) {
     Common::shared_ptr<Schema::Array> array =
         SchemaTest::makeArray(1, SchemaTest::logicalMap({}), SchemaTest::physicalMap({}));
     parent->AddDevice(array);
     return array;
 }
 
-#define VARDEX_DIAGNOSTIC_VISIT_TEST_ROW(cls, typeIdentifier)                                      \
-    VisitRow{#cls, Interface::StorageMod::cls::typeIdentifier, &attachVisited<Schema::cls>},
-
 // The node every visit begins with: its type and association, published in a
-// successful result.
-void expectNodeOnly(const VisitRow &row) {
-    SCOPED_TRACE(row.className);
+// successful result, and nothing below it.
+void expectNodeOnly(Core::DevicePtr (*attachTo)(const Core::DevicePtr &parent),
+                    const std::string &type) {
     Core::DevicePtr root = makeRoot();
-    Core::DevicePtr device = row.attachTo(root);
+    Core::DevicePtr device = attachTo(root);
     ReadDeviceDiagnosticInfo operation;
     Core::OperationReturn result = device->Perform(&operation);
     EXPECT_TRUE(result.isSuccess());
     Core::AttributeCompositePtr node = publishedNode(result);
     ASSERT_FALSE(node.isNull());
     EXPECT_EQ(Tree::ATTR_NAME_DIAGNOSTIC_DATA, node->first);
-    EXPECT_EQ(row.type, entryText(node, Tree::ATTR_NAME_TYPE));
+    EXPECT_EQ(type, entryText(node, Tree::ATTR_NAME_TYPE));
     const Core::AttributeMap *map = node->second.get<Core::AttributeMap>();
     ASSERT_NE(nullptr, map);
     EXPECT_EQ(2u, map->size());
@@ -278,23 +228,16 @@ TEST(ReadDeviceDiagnosticInfo, FiltersGiveTheirVerdicts) {
     }
 }
 
-// Every visit publishes the device's node; the array's is whole, the least
-// forms of the list append nothing yet. Each row of the list is walked.
-TEST(ReadDeviceDiagnosticInfo, EveryVisitPublishesTheDevicesNode) {
-    const std::vector<VisitRow> leastForms = {
-        VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(VARDEX_DIAGNOSTIC_VISIT_TEST_ROW)};
-#undef VARDEX_DIAGNOSTIC_VISIT_TEST_ROW
-    for (const VisitRow &row : leastForms)
-        expectNodeOnly(row);
-    expectNodeOnly(VisitRow{"Array", Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY,
-                            &attachVisited<Schema::Array>});
+// The array's visit publishes the device's node, and that node is whole.
+TEST(ReadDeviceDiagnosticInfo, TheArraysVisitPublishesItsNodeAlone) {
+    expectNodeOnly(&attachArray, Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY);
 }
 
 // Two performs give two trees; a tree outlives the operation; a device
 // without a unique id is associated with the empty text.
 TEST(ReadDeviceDiagnosticInfo, EachPerformBuildsATreeOfItsOwn) {
     Core::DevicePtr root = makeRoot();
-    Core::DevicePtr array = attachVisited<Schema::Array>(root);
+    Core::DevicePtr array = attachArray(root);
     Core::AttributeCompositePtr kept;
     {
         ReadDeviceDiagnosticInfo operation;

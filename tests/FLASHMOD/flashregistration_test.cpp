@@ -4,11 +4,16 @@
 #include "testutil/freshprocess.h"
 
 #include "deviceoperationregistration.h"
-#include "placeholderoperation.h"
+#include "writebackgroundactivity.h"
+#include "writeflasharraycontrollerfirmware.h"
+#include "writesoftresetarraycontroller.h"
+#include "writetoggleactiveromimage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 using namespace RegistrationTest;
@@ -130,7 +135,7 @@ TEST(FlashRegistration, FullTableCountsAndTheRepeatedPairEnablesOnce) {
 }
 
 // Enabled by a caller, the controller rows put the operations themselves into
-// the array controller's list, in the order enabled, and no placeholder.
+// the array controller's list, in the order enabled, each of its own class.
 TEST(FlashRegistration, EnabledControllerRowsAreTheOperationsThemselves) {
     TestUtil::inFreshProcess([] {
         full();
@@ -143,9 +148,16 @@ TEST(FlashRegistration, EnabledControllerRowsAreTheOperationsThemselves) {
         for (const std::string &name : names)
             EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_ARRAY_CONTROLLER", name)) << name;
         EXPECT_EQ(names, namesOf(listOf("ArrayController")));
+        const std::vector<std::type_index> classes = {
+            typeid(Operations::WriteFlashArrayControllerFirmware),
+            typeid(Operations::WriteToggleActiveRomImage),
+            typeid(Operations::WriteSoftResetArrayController),
+            typeid(Operations::WriteBackgroundActivity),
+        };
+        std::vector<std::type_index> listed;
         for (const Core::DeviceOperationPtr &operation : listOf("ArrayController"))
-            EXPECT_EQ(nullptr, dynamic_cast<Operations::PlaceholderOperation *>(operation.get()))
-                << operation->name();
+            listed.push_back(typeid(*operation));
+        EXPECT_TRUE(classes == listed);
         EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_SEP",
                                     "OPERATION_WRITE_SET_BACKGROUND_ACTIVITY_STATE"));
         EXPECT_TRUE(EnableOperation("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE",

@@ -19,8 +19,8 @@ namespace ErrorTypes = Interface::StorageMod;
 } // namespace
 
 // An entry names the device by its unique id (left out when it has none) and
-// its display name, which the placeholder presentation service gives as the
-// type text; entries are appended in call order and handed back.
+// its display name, as the presentation service gives it; entries are
+// appended in call order and handed back.
 TEST(ConsolidatedErrors, EntriesCarryTheDeviceAndTheMessage) {
     OSTRAPLN_PRIVATE::CReportGenerator generator;
     Common::shared_ptr<PropertyComposite> section(new PropertyComposite("Errors"));
@@ -54,9 +54,9 @@ TEST(ConsolidatedErrors, EntriesCarryTheDeviceAndTheMessage) {
     EXPECT_TRUE(first->ChildrenBegin() == first->ChildrenEnd());
 }
 
-// The walk covers the device and every descendant; with the placeholder
-// status rules (no device raises a message) the section stays as it was,
-// earlier entries kept.
+// The walk covers the device and every descendant; devices that carry no
+// attribute the status rules test raise no message, so the section stays as
+// it was, earlier entries kept.
 TEST(ConsolidatedErrors, AnalysisOfATreeWithoutMessagesAddsNothing) {
     OSTRAPLN_PRIVATE::CReportGenerator generator;
     WalkTest::WalkDevicePtr controller =

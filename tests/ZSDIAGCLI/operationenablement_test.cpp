@@ -3,7 +3,6 @@
 #include "DIAGNOSTICMOD/diagnosticoperationfacts.h"
 #include "FLASHMOD/flashoperationfacts.h"
 #include "STORAGEMOD/operations/registrationtestsupport.h"
-#include "ZSDIAGCLI/placeholdernames.h"
 #include "testutil/freshprocess.h"
 
 #include "deviceoperationregistration.h"
@@ -18,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -216,14 +214,12 @@ TEST(OperationEnablement, ModuleStartUpFillsTheStructureRegistry) {
 }
 
 // Each pooled creator makes its class's operation with the registered name,
-// kind and pass flags, a placeholder only when its module's list has it; no
-// flash operation is in any list; later calls of every entry point change
-// nothing.
+// kind and pass flags; no flash operation is in any list; later calls of
+// every entry point change nothing.
 TEST(OperationEnablement, PooledOperationsKeepTheirFactsAndStartUpRunsOnce) {
     TestUtil::inFreshProcess([] {
         startUp();
         const std::vector<OperationFact> facts = everyOperationFact();
-        const std::set<std::string> placeholders = StartUpTest::placeholderNames();
         const OperationCreatorPool &pool = operationCreatorPool();
         for (OperationCreatorPool::const_iterator it = pool.begin(); it != pool.end(); ++it) {
             Common::shared_ptr<Core::DeviceOperation> operation = (*it)->create();
@@ -231,10 +227,6 @@ TEST(OperationEnablement, PooledOperationsKeepTheirFactsAndStartUpRunsOnce) {
             ASSERT_NE(nullptr, fact) << operation->name();
             EXPECT_EQ(fact->kind, operation->type()) << fact->className;
             EXPECT_EQ(fact->flags, operation->flags()) << fact->className;
-            // A placeholder is a row of its module's list.
-            if (dynamic_cast<Operations::PlaceholderOperation *>(operation.get()) != nullptr) {
-                EXPECT_EQ(1u, placeholders.count(operation->name())) << fact->className;
-            }
         }
         const std::vector<std::string> flashNames = {
             "OPERATION_WRITE_FLASH_ARRAY_CONTROLLER_FIRMWARE",
@@ -286,7 +278,3 @@ TEST(OperationEnablement, DiagnosticEnablingAloneStillEnablesItsRows) {
             namesOf(listOf("TapeDrive")));
     });
 }
-
-// The placeholders are listed but never run: a re-enumeration of a module
-// root finds no controller and records every listed operation of the root as
-// unavailable, not implemented.

@@ -1,7 +1,6 @@
 #include "operationenablement.h"
 
 #include "STORAGEMOD/operations/discoverytestsupport.h"
-#include "ZSDIAGCLI/placeholdernames.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 
@@ -41,8 +40,8 @@ protected:
 // The tool's start-up, then a re-enumeration of the module root on the mixed
 // machine (three RAID controllers, one silent; a CSMI adapter; an NVMe drive): the registered
 // discover operations fill the tree with the identified controllers, the failed one and the
-// adapters, in that order; nothing that is still a placeholder runs; a second pass keeps the
-// children and their ids.
+// adapters, in that order; no device lists an operation as not implemented; a second pass
+// keeps the children and their ids.
 TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
     const MixedMachine built = buildMixedMachine(*this, false);
     Sim::SimArrayController &a = *built.answering[0];
@@ -101,25 +100,26 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
         for (const char *bus : {"7", "6"})
             EXPECT_EQ("HBA:", byBus[bus]->UniqueId().substr(0, 4)) << bus;
 
-        // No placeholder ran: on the identified controllers each one they
-        // list is unavailable as not implemented (the controllers' own rows
-        // are all written now, so they may list none), and the module root
-        // offers none (it has no placeholder left).
-        const std::set<std::string> placeholders = StartUpTest::placeholderNames();
-        for (const std::string &name : placeholders)
-            EXPECT_FALSE(root->HasOperation(name)) << name;
-        for (const Core::DevicePtr &device : {byBus["5"], byBus["8"]}) {
-            for (const std::string &name : placeholders) {
-                if (!device->HasUnavailableOperation(name))
-                    continue;
-                EXPECT_EQ(
+        // Every registered operation is written: no device of the tree, the
+        // root included, gives "not implemented" as the reason an operation
+        // is unavailable.
+        std::vector<Core::DevicePtr> pending = {root};
+        while (!pending.empty()) {
+            const Core::DevicePtr device = pending.back();
+            pending.pop_back();
+            for (Core::UnavailableOperationList::iterator it = device->UnavailableOperationsBegin();
+                 it != device->UnavailableOperationsEnd(); ++it) {
+                ASSERT_FALSE(it->isNull());
+                EXPECT_NE(
                     KM::UnavailableOperationReason::ATTR_VALUE_UNAVAILABLE_REASON_NOT_IMPLEMENTED,
-                    device->GetUnavailableOperation(name)->getAttributeAsString(
+                    (*it)->getAttributeAsString(
                         KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON))
-                    << name;
+                    << device->UniqueId() << " "
+                    << (*it)->getAttributeAsString(KM::OperationReturn::ATTR_NAME_OPERATION_NAME);
             }
-            for (const std::string &name : placeholders)
-                EXPECT_FALSE(device->HasOperation(name)) << name;
+            for (Core::DeviceList::iterator it = device->ChildrenBegin();
+                 it != device->ChildrenEnd(); ++it)
+                pending.push_back(*it);
         }
         // One identify each from controller discovery, the controller
         // information read (whose cache status the controller does not

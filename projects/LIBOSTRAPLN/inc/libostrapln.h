@@ -11,8 +11,7 @@
 #include <string>
 
 // The report library's entry points, called by the command-line front end
-// from its main thread. The services they call whose work is not written yet
-// are listed in ostraplnplaceholders.h.
+// from its main thread.
 namespace OSTRAPLN {
 
 // Device-class selectors, each holding its own name; passed by reference to

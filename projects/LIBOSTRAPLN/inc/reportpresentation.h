@@ -15,9 +15,8 @@
 // The presentation and status services the report calls: display names and
 // values of attributes and devices, the texts of sizes, capacities, times and
 // structure members, the controller event-log decoder and the device status
-// rules. The status rules are a row of the placeholder list in
-// ostraplnplaceholders.h until they are written: no status message is
-// raised. The event log is decoded (eventlog.h).
+// rules (their tables in statusrules.h). The event log is decoded
+// (eventlog.h).
 namespace OSTRAPLN_PRIVATE {
 
 // The report's texts of attribute names and values. The two tables are

@@ -3,8 +3,8 @@
 #include "STORAGEMOD/operations/registrationtestsupport.h"
 #include "testutil/freshprocess.h"
 
+#include "deviceoperation.h"
 #include "deviceoperationregistration.h"
-#include "placeholderoperation.h"
 
 #include <gtest/gtest.h>
 
@@ -137,10 +137,10 @@ const std::vector<TableRow> STORAGE_ROWS = {
 };
 
 // An operation of a name no module uses, to fill the pair table.
-class FillerOperation : public Operations::PlaceholderOperation {
+class FillerOperation : public Core::DeviceOperation {
 public:
     FillerOperation()
-        : Operations::PlaceholderOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) {}
+        : Core::DeviceOperation(FLAG_TOP_DOWN_1 | FLAG_TOP_DOWN_2 | FLAG_ASSOCIATION) {}
     std::string name() override { return "OPERATION_TEST_FILLER"; }
     int type() override { return TYPE_WRITE; }
 };

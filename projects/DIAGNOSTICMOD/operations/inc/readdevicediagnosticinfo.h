@@ -27,8 +27,7 @@ namespace Operations {
 // device's ATTR_NAME_DIAGNOSTIC_DATA node (its type and its unique-id
 // association), then appends the structures it reads; the result's status is
 // always success: a failed command is recorded in the tree, never in the
-// status. The visits that only publish the node are the rows of
-// VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS (diagnosticplaceholders.h).
+// status.
 //
 // The registration makes one object per device type and every device of the
 // type performs through it, one perform after another (no lock). The first
@@ -385,9 +384,7 @@ public:
     // missing controller or family is of none.
     static bool isVtxBriskelFamily(const Common::shared_ptr<Core::Device> &controller);
 
-    // The decoders the visits call (those in
-    // VARDEX_DIAGNOSTIC_LEAST_FORM_DECODERS of diagnosticplaceholders.h are
-    // least forms).
+    // The decoders the visits call.
     // The drive status (0x15) of the device number through transport, dumped
     // as "PHYSICAL_DRIVE_STATUS" under the member blacklist of device and
     // explained (stamping, failure reason, device flags, speed, interface,

@@ -1,6 +1,5 @@
 #include "diagnosticregistration.h"
 
-#include "diagnosticplaceholders.h"
 #include "readarraycontrollermanufacturingdata.h"
 #include "readconfigurationdata.h"
 #include "readdebuglog.h"

@@ -1,7 +1,6 @@
 #include "readdevicediagnosticinfo.h"
 
 #include "devicefinder.h"
-#include "diagnosticplaceholders.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -145,15 +144,6 @@ Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::Array &device) {
     publishDiagnosticNode(device, Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY, result);
     return result;
 }
-
-#define VARDEX_DIAGNOSTIC_LEAST_FORM_VISIT(cls, typeIdentifier)                                    \
-    Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::cls &device) {                   \
-        Core::OperationReturn result;                                                              \
-        publishDiagnosticNode(device, Interface::StorageMod::cls::typeIdentifier, result);         \
-        return result;                                                                             \
-    }
-VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(VARDEX_DIAGNOSTIC_LEAST_FORM_VISIT)
-#undef VARDEX_DIAGNOSTIC_LEAST_FORM_VISIT
 
 // --- the structure dump ------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "flashregistration.h"
 
 #include "commandstatus.h"
-#include "flashplaceholders.h"
 #include "interfaceflashmod.h"
 #include "readNVRAM.h"
 #include "sensePDdeferredupdatestatus.h"

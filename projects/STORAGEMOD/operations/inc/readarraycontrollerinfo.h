@@ -8,7 +8,6 @@
 #include "schemavisitors.h"
 #include "sharedptr.h"
 #include "storageoperationnames.h"
-#include "storageplaceholders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -243,33 +242,6 @@ std::string flagValue(const char *name, bool set);
 
 namespace Operations {
 
-// The least forms of the read's routines whose work is not written yet (the
-// list VARDEX_CONTROLLER_INFO_LEAST_FORMS in storageplaceholders.h, bodies in
-// readarraycontrollerinfoleastforms.cpp): each publishes nothing, sends no
-// command and leaves a result it is given as it is; the stop answers false.
-// Each shape is a routine's arguments and its answer (the list says what
-// each argument is).
-namespace ControllerInfoLeastForms {
-typedef std::vector<unsigned char> Reply;
-#define VARDEX_LEAST_FORM_ARGUMENTS_FEATURE_PAGES                                                  \
-    Schema::ArrayController &, const Reply &, const Reply &, bool
-#define VARDEX_LEAST_FORM_ARGUMENTS_IDENTIFY Schema::ArrayController &, const Reply &
-#define VARDEX_LEAST_FORM_ARGUMENTS_STOP Schema::ArrayController &, const Reply &
-#define VARDEX_LEAST_FORM_ARGUMENTS_CONTROLLER Schema::ArrayController &
-#define VARDEX_LEAST_FORM_ARGUMENTS_CACHE                                                          \
-    Schema::ArrayController &, const Reply &, const Reply &, const Reply &, const Reply &, bool
-#define VARDEX_LEAST_FORM_ARGUMENTS_OFA_STATUS Schema::ArrayController &, Core::OperationReturn &
-#define VARDEX_LEAST_FORM_RESULT_FEATURE_PAGES void
-#define VARDEX_LEAST_FORM_RESULT_IDENTIFY void
-#define VARDEX_LEAST_FORM_RESULT_STOP bool
-#define VARDEX_LEAST_FORM_RESULT_CONTROLLER void
-#define VARDEX_LEAST_FORM_RESULT_CACHE void
-#define VARDEX_LEAST_FORM_RESULT_OFA_STATUS void
-#define VARDEX_DECLARE_LEAST_FORM(routine, shape)                                                  \
-    VARDEX_LEAST_FORM_RESULT_##shape routine(VARDEX_LEAST_FORM_ARGUMENTS_##shape);
-VARDEX_CONTROLLER_INFO_LEAST_FORMS(VARDEX_DECLARE_LEAST_FORM)
-} // namespace ControllerInfoLeastForms
-
 // The controller information read of an array controller: firmware
 // versions, controller modes, strip and stripe limits, feature flags and the
 // controller's identification, published on the controller itself. It runs
@@ -280,16 +252,16 @@ VARDEX_CONTROLLER_INFO_LEAST_FORMS(VARDEX_DECLARE_LEAST_FORM)
 // The main step (visit): IdentifyController (1024 bytes, zeroed first; its
 // status stays out of the result) and, when the controller supports them,
 // the sense feature pages (512 bytes, zeros when the command fails); then
-// the firmware versions. The bottom-up pass then publishes the configuration
-// summary (RAID mode only) and the reboot status and ends. The top-down
-// pass publishes ATTR_NAME_STATUS OK first and the firmware family; for a
-// family other than UNKNOWN the modes (a mode the library does not know
-// marks the controller not OK with an unsupported-mode state and stops
-// early), the identify fields, the feature-page routines, the minimum strip
-// sizes, the family, vendor and product ids, the cache status, the
-// controller parameters and the MNP delay; every top-down run ends with the
-// out-of-band step (also after an early stop), the marketing name (unless
-// empty) and the reboot status. Optional commands keep their status to
+// the firmware versions. The bottom-up pass then takes the configuration
+// summary (RAID mode only; it publishes nothing), publishes the reboot
+// status and ends. The top-down pass publishes ATTR_NAME_STATUS OK first and
+// the firmware family; for a family other than UNKNOWN the modes (a mode the
+// library does not know marks the controller not OK with an unsupported-mode
+// state and stops early), the identify fields, the feature-page routines,
+// the minimum strip sizes, the family, vendor and product ids, the cache
+// status, the controller parameters and the MNP delay; every top-down run
+// ends with the out-of-band step (also after an early stop), the marketing
+// name (unless empty) and the reboot status. Optional commands keep their status to
 // themselves; the cache status and what follows it are sent only while the
 // result is a success, and a failure among them is the result's.
 //
@@ -445,6 +417,14 @@ public:
     static void publishRaidFeatureSupport(Schema::ArrayController &controller,
                                           const Reply &identify, const Reply &featurePages,
                                           bool featurePagesAvailable);
+    // The no-battery write cache support that page 3/1 reports (bFlags bit
+    // 0): no controller attribute carries it, so it publishes nothing and
+    // sends nothing. The device-diagnostic dump explains the bit, and the
+    // cache status publishes whether the no-battery write cache is enabled
+    // (ATTR_NAME_NO_BATTERY_WRITE_CACHE).
+    static void publishNoBatteryWriteCacheSupport(Schema::ArrayController &controller,
+                                                  const Reply &identify, const Reply &featurePages,
+                                                  bool featurePagesAvailable);
     // Pages only (page 5/1): dual domain and long connector names (bFlags
     // bits 0 and 3), long box connector names and the port rate limit
     // (bFlags2 bits 0 and 1).
@@ -544,6 +524,19 @@ public:
     static void publishIdentifyControllerFields(Schema::ArrayController &controller,
                                                 const Reply &identify, const Reply &featurePages,
                                                 bool featurePagesAvailable);
+    // The bottom-up pass's configuration summary of a controller in RAID
+    // mode. It has nothing of its own to publish: the controller mode and the
+    // cached RAID-mode flag come from the top-down pass of the same
+    // re-enumeration (publishControllerModes, the identify fields), so it
+    // publishes nothing and sends nothing.
+    static void publishConfigurationSummary(Schema::ArrayController &controller,
+                                            const Reply &identify);
+    // Whether the top-down read stops early, as for an unknown controller
+    // mode, because of a logical drive of a kind the library does not
+    // handle. No kind is known to be unhandled, so it answers false and
+    // never stops the read; it sends nothing.
+    static bool stopsAtUnsupportedLogicalDrive(Schema::ArrayController &controller,
+                                               const Reply &identify);
     // From the controller parameters: the eighteen drive write cache
     // policies, the rebuild priority and, when hasExpansionAbilityInfo, the
     // expand priority. The command's failure is the result's.

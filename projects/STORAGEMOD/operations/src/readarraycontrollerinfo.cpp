@@ -33,7 +33,6 @@ using namespace ControllerInfoReads;
 namespace {
 
 namespace Ids = Interface::StorageMod::ArrayController;
-namespace LeastForms = Operations::ControllerInfoLeastForms;
 
 const char *const INFO_DEFAULT_MARKETING_NAME = "Zenta Array";
 
@@ -274,7 +273,7 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
     const Common::shared_ptr<Core::OperationContext> context = getContext();
     if (!context.isNull() && context->isBottomUp()) {
         if (controller.isRaidMode())
-            LeastForms::publishConfigurationSummary(controller, identify);
+            publishConfigurationSummary(controller, identify);
         publishRebootRequiredStatus(controller, identify);
         return result;
     }
@@ -290,7 +289,7 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
                                          Ids::ATTR_VALUE_CONTROLLER_MODE_UNKNOWN)) {
             controller.publishNotOKState(
                 Ids::ATTR_VALUE_CONTROLLER_STATE_UNSUPPORTED_CONTROLLER_MODE);
-        } else if (!LeastForms::stopsAtUnsupportedLogicalDrive(controller, identify)) {
+        } else if (!stopsAtUnsupportedLogicalDrive(controller, identify)) {
             // A failed identify leaves the earlier counts: zeros are no count.
             if (identified)
                 publishIdentifyControllerFields(controller, identify, pages, pagesAvailable);
@@ -304,6 +303,17 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
     publishText(controller, Ids::ATTR_NAME_MARKETING_NAME, lookupMarketingName(&controller));
     publishRebootRequiredStatus(controller, identify);
     return result;
+}
+
+// Nothing to publish: the controller mode and the RAID-mode flag are the
+// top-down pass's.
+void ReadArrayControllerInfo::publishConfigurationSummary(Schema::ArrayController &,
+                                                          const Reply &) {}
+
+// No logical drive kind is known to be unhandled: the read never stops here.
+bool ReadArrayControllerInfo::stopsAtUnsupportedLogicalDrive(Schema::ArrayController &,
+                                                             const Reply &) {
+    return false;
 }
 
 std::string ReadArrayControllerInfo::lookupMarketingName(Core::Device *device) {

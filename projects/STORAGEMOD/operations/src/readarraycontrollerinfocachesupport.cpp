@@ -1,5 +1,6 @@
 // The cache feature pages of the controller information read: the split
-// cache, SSD caching and backup power support (pages 1/1 and 1/2).
+// cache, SSD caching and backup power support (pages 1/1 and 1/2), and the
+// no-battery write cache support (page 3/1), which has no attribute.
 #include "readarraycontrollerinfo.h"
 
 #include "controllerinforeads.h"
@@ -67,6 +68,11 @@ void ReadArrayControllerInfo::publishSsdCachingSupport(Schema::ArrayController &
     for (const PageBit &detail : SSD_CACHING_DETAIL_BITS)
         controller.removeAttribute(*detail.name);
 }
+
+// Page 3/1's support bit has no attribute: nothing is published.
+void ReadArrayControllerInfo::publishNoBatteryWriteCacheSupport(Schema::ArrayController &,
+                                                                const Reply &, const Reply &,
+                                                                bool) {}
 
 void ReadArrayControllerInfo::publishBackupPowerStatus(Schema::ArrayController &controller,
                                                        const Reply &featurePages,

@@ -48,7 +48,6 @@ namespace {
 
 namespace StepIds = Interface::StorageMod::ArrayController;
 namespace StepIdentify = ControllerStructures::IdentifyController;
-namespace LeastForms = Operations::ControllerInfoLeastForms;
 typedef Operations::ReadArrayControllerInfo Info;
 
 typedef void (*FeaturePageRoutine)(Schema::ArrayController &, const Reply &, const Reply &, bool);
@@ -59,7 +58,7 @@ const FeaturePageRoutine FEATURE_PAGE_ROUTINES[] = {
     &Info::publishSsdCachingSupport,
     &Info::publishSoftwareRaidFlag,
     &Info::publishRaidFeatureSupport,
-    &LeastForms::publishNoBatteryWriteCacheSupport,
+    &Info::publishNoBatteryWriteCacheSupport,
     &Info::publishPortFeatureSupport,
     &Info::publishIOBypassSupport,
     &Info::publishPowerModes,

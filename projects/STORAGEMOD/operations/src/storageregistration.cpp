@@ -51,7 +51,6 @@
 #include "sendsmpcommand.h"
 #include "storagedevicetypes.h"
 #include "storageoperationnames.h"
-#include "storageplaceholders.h"
 #include "writeallowedcontrollerdiscovery.h"
 #include "writebmiccommand.h"
 #include "writebusrescantype.h"
