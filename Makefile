@@ -14,7 +14,7 @@ TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_RUNS ?= 2000
 
-.PHONY: deps build run demo bench test tsan fuzz format format-check clean
+.PHONY: deps build run demo screenshots bench test tsan fuzz format format-check clean
 
 deps:
 	@missing=""; \
@@ -37,6 +37,14 @@ demo: deps
 	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
 	cmake --build build/demo -j $(JOBS) --target vardex_demo
 	./build/demo/tests/vardex_demo $(ARGS)
+
+# The pictures of the README: the viewer page of the demo's "-kvr" archive and
+# the SSD wear page of its "-ssd" archive, rendered in headless Chromium to
+# docs/report.png and docs/ssd-wear.png.
+screenshots: deps
+	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
+	cmake --build build/demo -j $(JOBS) --target vardex_demo
+	python3 tests/browser/screenshots.py build/demo/tests/vardex_demo docs
 
 # The report benchmark (bench/): a whole report on simulated servers of
 # growing size, each in a child process; Release, a build dir of its own.

@@ -67,7 +67,7 @@ std::vector<std::string> demoIndexesOf(const Core::AttributeCompositePtr &struct
 // The demo server's array controllers answer the commands of the decoders
 // of their own structures: each decoder dumps its structure (none leaves an
 // error record), and the surface status and erase state tie their logical
-// drive 0 to it.
+// drives to it.
 TEST_F(ControllerStructuresDemoTest, EveryControllerStructureDecoderReadsTheDemoControllers) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -111,10 +111,13 @@ TEST_F(ControllerStructuresDemoTest, EveryControllerStructureDecoderReadsTheDemo
                  s != node->childrenEnd(); ++s)
                 structures.push_back(*s);
             ASSERT_EQ(7u, structures.size());
-            EXPECT_EQ(std::vector<std::string>({"0"}),
-                      demoIndexesOf(structures[3], "pdwSurfaceAnalysisPassTime"));
-            EXPECT_EQ(std::vector<std::string>({"0"}),
-                      demoIndexesOf(structures[4], "pbTransformationCapabilityStatus"));
+            // The controller in slot 0 has logical drives 0 and 1.
+            const std::vector<std::string> volumes =
+                controller->getAttributeAsString("ATTR_NAME_SLOT") == "0"
+                    ? std::vector<std::string>({"0", "1"})
+                    : std::vector<std::string>({"0"});
+            EXPECT_EQ(volumes, demoIndexesOf(structures[3], "pdwSurfaceAnalysisPassTime"));
+            EXPECT_EQ(volumes, demoIndexesOf(structures[4], "pbTransformationCapabilityStatus"));
             EXPECT_TRUE(demoIndexesOf(structures[5], "wLogicalDriveEraseState").empty())
                 << "no erase under way";
         }

@@ -16,10 +16,12 @@
 #include "readdevicediagnosticinfo.h"
 #include "schemaarraycontroller.h"
 #include "schemalogicaldrive.h"
+#include "schemaphysicaldrive.h"
 #include "scsicmds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -31,11 +33,11 @@ class DemoServerTest : public Sim::SimMachineTest {};
 
 } // namespace
 
-// What the demo program shows: the tool finds both controllers with four
-// drives each (one of them with a tape drive and an enclosure whose
-// backplane reports its PIC), the SAS adapter with its enclosure, processor
-// and three disks, the NVMe drive and the SATA drive, through the real
-// discovery.
+// What the demo program shows: the tool finds both controllers, one with
+// five drives, a tape drive and an enclosure whose backplane reports its
+// PIC, the other with four drives, each with one array; the SAS adapter
+// with its enclosure, processor and three disks, the NVMe drive and the SATA
+// drive, through the real discovery.
 TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -53,8 +55,14 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
         const std::string pd = SM::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE;
         const std::string other =
             SM::NonZentaArrayPhysicalDrive::ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE;
-        EXPECT_EQ(4, below[0][pd]);
-        EXPECT_EQ(4, below[1][pd]);
+        EXPECT_EQ(4, below[0][pd]) << "the controller in slot 0";
+        EXPECT_EQ(5, below[1][pd]) << "the controller in slot 2";
+        const std::string array = SM::Array::ATTR_VALUE_TYPE_ARRAY;
+        const std::string ld = SM::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE;
+        EXPECT_EQ(1, below[0][array]);
+        EXPECT_EQ(1, below[1][array]);
+        EXPECT_EQ(2, below[0][ld]);
+        EXPECT_EQ(1, below[1][ld]);
         const std::string enclosure = SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE;
         EXPECT_EQ(1, below[0][enclosure] + below[1][enclosure]) << "one controller has one";
         const std::string tape = SM::TapeDrive::ATTR_VALUE_TYPE_TAPE_DRIVE;
@@ -84,7 +92,8 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
 }
 
 // The device error report of each array controller: the one with the
-// enclosure lists the status message of its failed fan, the other its own
+// enclosure lists the status messages of its failed fan, its failed drive,
+// the spare being rebuilt and the rebuilding logical drive, the other its own
 // Warnings of a cache backup failure (its cache module recovery is offered),
 // a temporarily disabled cache and the pending reboots (out-of-band
 // interface, power savings), with the power-mode notice of the latter.
@@ -119,6 +128,7 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
             }
         }
         const std::string controller = SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
+        const std::string pd = SM::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE;
         EXPECT_EQ((std::vector<std::string>{
                       controller + " 1 A cache backup failure has occurred. Please run the "
                                    "'Re-enable Cache Module' operation to enable the cache.",
@@ -129,11 +139,12 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
                       controller + " 1 The cache is temporarily disabled.",
                       std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
                           " 0 One or more fans have failed.",
+                      pd + " 0 The physical drive has failed.",
+                      pd + " 1 Physical drive status: The data on the physical drive is being "
+                           "rebuilt.",
                       std::string(SM::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE) +
-                          " 1 Logical drive status: The current array controller has a bad or "
-                          "missing drive. This logical drive is operating in interim recovery "
-                          "mode with reduced performance and a further physical drive failure "
-                          "may result in data loss depending on the fault tolerance."}),
+                          " 1 Logical drive status: The array controller is rebuilding this "
+                          "logical drive"}),
                   messages);
     });
 }
@@ -184,9 +195,10 @@ TEST_F(DemoServerTest, TheControllersFeaturePagesHoldEveryDecodedPage) {
     });
 }
 
-// Each array controller's logical drive answers the commands of its
-// diagnostic visit: identify, configuration, status and (RAID 1) mirror
-// pairs succeed, and its LUN answers the two VPD pages the visit ends with.
+// Each logical drive (a RAID 1, a RAID 5 and a RAID 6) answers the commands
+// of its diagnostic visit: identify, configuration, status and, for the
+// mirror, its pairs succeed, and its LUN answers the two VPD pages the
+// visit ends with.
 TEST_F(DemoServerTest, TheLogicalDrivesAnswerTheirDiagnosticCommands) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -201,13 +213,15 @@ TEST_F(DemoServerTest, TheLogicalDrivesAnswerTheirDiagnosticCommands) {
                 Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
         Core::DeviceList drives;
         finder.find(drives, Core::DeviceFinder::DIRECTION_DOWN);
-        ASSERT_EQ(2u, drives.size());
+        ASSERT_EQ(3u, drives.size());
+        std::multiset<std::string> levels;
         for (Core::DeviceList::iterator it = drives.begin(); it != drives.end(); ++it) {
             Schema::LogicalDrive *drive = dynamic_cast<Schema::LogicalDrive *>(it->get());
             ASSERT_NE(nullptr, drive);
-            EXPECT_EQ(
-                Interface::StorageMod::LogicalDrive::ATTR_VALUE_RAID_1,
-                drive->getAttributeAsString(Interface::StorageMod::LogicalDrive::ATTR_NAME_RAID));
+            const std::string level =
+                drive->getAttributeAsString(Interface::StorageMod::LogicalDrive::ATTR_NAME_RAID);
+            levels.insert(level);
+            const bool mirror = level == Interface::StorageMod::LogicalDrive::ATTR_VALUE_RAID_1;
             Operations::ReadDeviceDiagnosticInfo operation;
             Core::OperationReturn result = drive->Perform(&operation);
             const Core::AttributeValue data = result.getAttribute(Tree::ATTR_NAME_DIAGNOSTIC_DATA);
@@ -223,10 +237,12 @@ TEST_F(DemoServerTest, TheLogicalDrivesAnswerTheirDiagnosticCommands) {
                 names.push_back(map->find(Tree::ATTR_NAME_NAME)->second.text() +
                                 (failed ? " error" : ""));
             }
-            names.resize(4);
-            EXPECT_EQ((std::vector<std::string>{"IDENTIFY_LOGICAL_DRIVE", "LOGICAL_DRIVE_CONFIG",
-                                                "LOGICAL_DRIVE_STATUS", "MIRROR_DRIVE_PAIR_INFO"}),
-                      names);
+            std::vector<std::string> expected = {"IDENTIFY_LOGICAL_DRIVE", "LOGICAL_DRIVE_CONFIG",
+                                                 "LOGICAL_DRIVE_STATUS"};
+            if (mirror)
+                expected.push_back("MIRROR_DRIVE_PAIR_INFO");
+            names.resize(expected.size());
+            EXPECT_EQ(expected, names) << level;
             for (uint8_t page : {uint8_t(0x80), uint8_t(0x83)}) {
                 SCOPED_TRACE(int(page));
                 uint8_t reply[255] = {};
@@ -236,6 +252,71 @@ TEST_F(DemoServerTest, TheLogicalDrivesAnswerTheirDiagnosticCommands) {
                 EXPECT_LT(0, reply[3]);
             }
         }
+        namespace LD = Interface::StorageMod::LogicalDrive;
+        EXPECT_EQ((std::multiset<std::string>{LD::ATTR_VALUE_RAID_1, LD::ATTR_VALUE_RAID_5,
+                                              LD::ATTR_VALUE_RAID_6}),
+                  levels);
+    });
+}
+
+// The states of the controllers' drives and logical drives, by slot and
+// number: in slot 2 the mirror's drive 1 has failed and its active spare,
+// drive 4, is being rebuilt (the logical drive 65 % done), the SATA and the
+// SAS SSD are unassigned; in slot 0 four healthy disks hold a RAID 5 and a
+// RAID 6 logical drive.
+TEST_F(DemoServerTest, TheDrivesShowTheirRolesAndTheRebuild) {
+    Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([] {
+        namespace SM = Interface::StorageMod;
+        Core::DevicePtr root = Demo::discoverWholeTree();
+        std::vector<std::string> shown;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
+             ++it) {
+            if (Demo::demoTypeOf(*it) != SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)
+                continue;
+            const std::string slot = (*it)->getAttributeAsString("ATTR_NAME_SLOT");
+            for (const char *type : {SM::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE,
+                                     SM::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE}) {
+                Core::DeviceFinder finder(*it);
+                finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                                    Core::AttributeValue(type));
+                Core::DeviceList found;
+                finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
+                for (Core::DeviceList::iterator d = found.begin(); d != found.end(); ++d) {
+                    std::string line = slot;
+                    for (const char *name :
+                         {SM::PhysicalDrive::ATTR_NAME_DEVICE_NUMBER,
+                          SM::PhysicalDrive::ATTR_NAME_DRIVE_TYPE,
+                          SM::PhysicalDrive::ATTR_NAME_INTERFACE, SM::LogicalDrive::ATTR_NAME_RAID,
+                          SM::LogicalDrive::ATTR_NAME_STATUS, "ATTR_NAME_REBUILD_PERCENT_COMPLETE"})
+                        if ((*d)->hasAttribute(name))
+                            line += " " + (*d)->getAttributeAsString(name);
+                    shown.push_back(line);
+                }
+            }
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                "0 0 ATTR_VALUE_DRIVE_TYPE_DATA ATTR_VALUE_INTERFACE_SAS ATTR_VALUE_STATUS_OK",
+                "0 1 ATTR_VALUE_DRIVE_TYPE_DATA ATTR_VALUE_INTERFACE_SAS ATTR_VALUE_STATUS_OK",
+                "0 2 ATTR_VALUE_DRIVE_TYPE_DATA ATTR_VALUE_INTERFACE_SAS ATTR_VALUE_STATUS_OK",
+                "0 3 ATTR_VALUE_DRIVE_TYPE_DATA ATTR_VALUE_INTERFACE_SAS ATTR_VALUE_STATUS_OK",
+                "0 ATTR_VALUE_RAID_5 ATTR_VALUE_STATUS_OK",
+                "0 ATTR_VALUE_RAID_6 ATTR_VALUE_STATUS_OK",
+                "2 0 ATTR_VALUE_DRIVE_TYPE_DATA ATTR_VALUE_INTERFACE_SAS ATTR_VALUE_STATUS_OK",
+                "2 1 ATTR_VALUE_DRIVE_TYPE_DATA ATTR_VALUE_INTERFACE_SAS "
+                "ATTR_VALUE_STATUS_FAILED",
+                "2 2 ATTR_VALUE_DRIVE_TYPE_UNASSIGNED ATTR_VALUE_INTERFACE_SATA_SSD "
+                "ATTR_VALUE_STATUS_OK",
+                "2 3 ATTR_VALUE_DRIVE_TYPE_UNASSIGNED ATTR_VALUE_INTERFACE_SAS_SSD "
+                "ATTR_VALUE_STATUS_OK",
+                "2 4 ATTR_VALUE_DRIVE_TYPE_SPARE ATTR_VALUE_INTERFACE_SAS "
+                "ATTR_VALUE_STATUS_REBUILDING",
+                "2 ATTR_VALUE_RAID_1 ATTR_VALUE_STATUS_RECOVERING 65.000000"}),
+            shown);
     });
 }
 

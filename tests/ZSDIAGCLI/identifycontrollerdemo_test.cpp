@@ -91,6 +91,7 @@ TEST_F(IdentifyControllerDemoTest, DemoControllersExplainTheirIdentifyData) {
     TestUtil::inFreshProcess([] {
         Core::DevicePtr root = Demo::discoverWholeTree();
         std::vector<std::vector<std::string>> annotations;
+        std::vector<std::vector<std::string>> present;
         for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
              ++it) {
             Schema::ArrayController *controller =
@@ -104,8 +105,7 @@ TEST_F(IdentifyControllerDemoTest, DemoControllersExplainTheirIdentifyData) {
                     "3 ATTR_NAME_CONTROLLER_FLAG=ATTR_VALUE_CONTROLLER_FLAG_MORE_THAN_7_SUPPORTED",
                     "7 ATTR_NAME_CONTROLLER_FLAG=ATTR_VALUE_CONTROLLER_FLAG_BIG_MAPS_SUPPORTED"}),
                 identifyDemoBits(structure, "bControllerFlags"));
-            EXPECT_EQ((std::vector<std::string>{"0 -", "1 -", "2 -", "3 -"}),
-                      identifyDemoBits(structure, "pbBigDrivePresentMap"));
+            present.push_back(identifyDemoBits(structure, "pbBigDrivePresentMap"));
             EXPECT_EQ(
                 (std::vector<std::string>{
                     "31 "
@@ -125,10 +125,15 @@ TEST_F(IdentifyControllerDemoTest, DemoControllersExplainTheirIdentifyData) {
             "dwEvenMoreControllerFlags: 1",
             "dwExtraControllerFlags: 2",
         };
-        // The controller with faults (the one in slot 2, found second).
+        // The controller with faults (the one in slot 2, found second), with
+        // its fifth drive.
         std::vector<std::string> withFaults = common;
         withFaults.insert(withFaults.begin(), "bSwappedCableFlags: 1");
+        withFaults[3] = "pbBigDrivePresentMap: 5";
         ASSERT_EQ(2u, annotations.size());
+        EXPECT_EQ((std::vector<std::vector<std::string>>{{"0 -", "1 -", "2 -", "3 -"},
+                                                         {"0 -", "1 -", "2 -", "3 -", "4 -"}}),
+                  present);
         EXPECT_EQ(common, annotations[0]);
         EXPECT_EQ(withFaults, annotations[1]);
     });

@@ -211,6 +211,7 @@ const std::vector<std::string> KVR_MEMBERS = {"KVRReport.htm",
                                               "KVRReport.xml",
                                               "LockupDetails_slot_0.bin",
                                               "LockupDetails_slot_2.bin",
+                                              "DebugToken_slot_2.txt",
                                               "koralapiDump.txt",
                                               "report.checksum"};
 const std::vector<std::string> SSD_MEMBERS = {
@@ -234,10 +235,10 @@ TestUtil::ZipMembers wholeWith(TestUtil::ZipMembers members, const std::string &
 } // namespace
 
 // "-kvr -f report.zip": the members in their order (the three renderings,
-// no spool logs, crash dumps or debug tokens on this server, the tree dump,
-// the checksum file) with the golden contents, checksum lines that zlib
-// recomputes, one date on every member; unzip and Python read it; the XML is
-// well formed; "-val" accepts it with 0 and gives each corruption its code.
+// no spool logs on this server, both controllers' crash dumps and the debug
+// token of the one in slot 2, the tree dump, the checksum file) with the golden contents, checksum
+// lines that zlib recomputes, one date on every member; unzip and Python read it; the XML is well
+// formed; "-val" accepts it with 0 and gives each corruption its code.
 TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
@@ -362,17 +363,19 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         const RunResult logs = runWith({"-logs", "-f", "logs.zip"});
         EXPECT_EQ(0, logs.exitCode);
         EXPECT_EQ(BANNER + "Wrote logs.zip\nDone\n", logs.output);
-        // Each controller's console (quiet here) and its basecode log.
+        // Each controller's console (the one in slot 2 has output pending,
+        // the other is quiet) and its basecode log.
         std::vector<std::string> logNames;
         for (const auto &member : TestUtil::readZipMembers(folder.file("logs.zip")))
-            logNames.push_back(member.first + (member.first.compare(0, 8, "basecode") == 0 &&
-                                                       !member.second.empty()
-                                                   ? " with data"
-                                                   : ""));
+            logNames.push_back(member.first + (member.second.empty() ? "" : " with data"));
         EXPECT_EQ((std::vector<std::string>{
                       "serial_log_slot_0.txt", "basecode_log_slot_0.bin with data",
-                      "serial_log_slot_2.txt", "basecode_log_slot_2.bin with data"}),
+                      "serial_log_slot_2.txt with data", "basecode_log_slot_2.bin with data"}),
                   logNames);
+        EXPECT_EQ("Cache module: backup power charged\r\n"
+                  "Logical drive 1: rebuild onto drive 1I:1:5 at 65%\r\n",
+                  TestUtil::zipMember(TestUtil::readZipMembers(folder.file("logs.zip")),
+                                      "serial_log_slot_2.txt"));
 
         const RunResult events = runWith({"-eventlog"});
         EXPECT_EQ(0, events.exitCode);
@@ -848,9 +851,9 @@ TEST_F(WholeReport, NoFirmwareDownloadIsListedAndEachIsCaught) {
     });
 }
 
-// The report takes each controller's crash dump byte for byte, "-logs" its
-// basecode log, and neither clears a log; a clear asked for by hand is
-// caught by the check.
+// The report takes each controller's crash dump byte for byte and the debug
+// token of the one that keeps one (in hex), "-logs" its basecode log, and neither clears a log; a
+// clear asked for by hand is caught by the check.
 TEST_F(WholeReport, DebugLogsAreReadNotClearedAndAClearIsCaught) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
@@ -861,6 +864,7 @@ TEST_F(WholeReport, DebugLogsAreReadNotClearedAndAClearIsCaught) {
         const std::string crash = TestUtil::zipMember(members, "LockupDetails_slot_2.bin");
         EXPECT_EQ(std::string("LOCKUP slot 2 code 0x1F3\0\0\0\0trace 00A1 00B2 00C3\0\0", 50),
                   crash);
+        EXPECT_EQ("5A544B010010C37E", TestUtil::zipMember(members, "DebugToken_slot_2.txt"));
         EXPECT_EQ(0, runWith({"-val", "-f", "report.zip"}).exitCode);
         ASSERT_EQ(0, runWith({"-logs", "-f", "logs.zip"}).exitCode);
         const std::string basecode = TestUtil::zipMember(

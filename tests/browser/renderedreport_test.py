@@ -6,8 +6,10 @@ Runs the demo program (path given as the first argument) for "-kvr -f" and
 KVRReport.htm and ZentaSSDWearGaugeReport.htm in headless Chromium: no script
 error, and the rendered page shows every section and cell of the report's
 HTML rendering (the report information, the controller list and each device
-node's rows) and, for the SSD page, the versions and every drive of the
-JSON data that carries wear data.
+node's rows), every device by its display name and every message of the
+error report, and no raw identifier; the SSD page shows the versions and
+every drive of the JSON data that carries wear data with its wear, the most
+worn first.
 """
 
 import html
@@ -94,6 +96,30 @@ class RenderedReport(unittest.TestCase):
                 break
             self.assertIn(" ".join(line.split()), shown)
 
+    def test_diagnostic_report_page_shows_every_device_and_error(self):
+        # Every device node of the report by its display name, every message
+        # of the consolidated error report, and no raw identifier.
+        xml = self.member("KVRReport.xml")
+        names = set(html.unescape(name) for name in re.findall(r'marketingName="([^"]*)"', xml))
+        self.assertGreaterEqual(len(names), 20)
+        report = self.member("KVRReport.txt")
+        errors_part = report[report.find("Consolidated Error Report:"):]
+        errors_part = errors_part[:errors_part.find("\n\n")]
+        messages = re.findall(r"^\s*Message: (.*)$", errors_part, flags=re.M)
+        for expected in ("The physical drive has failed.",
+                         "Logical drive status: The array controller is rebuilding this logical "
+                         "drive"):
+            self.assertIn(expected, messages)
+        dom, errors = rendered_page(os.path.join(self.folder, "KVRReport.htm"))
+        self.assertEqual([], errors)
+        shown = visible_text(dom)
+        for name in sorted(names):
+            self.assertIn(" ".join(name.split()), shown)
+        for message in messages:
+            self.assertIn(" ".join(message.split()), shown)
+        for raw in ("ATTR_NAME_", "ATTR_VALUE_"):
+            self.assertNotIn(raw, shown)
+
     def test_wear_gauge_page_shows_the_wear_data(self):
         script = self.member("ZentaSSDWearGaugeReport.js")
         data = json.loads(script.split("=", 1)[1].strip().rstrip(";"))
@@ -118,10 +144,21 @@ class RenderedReport(unittest.TestCase):
             self.assertIn("No SSDs were found in this report.", shown)
         # Each SSD by its name (its id when it has none), with its port; the
         # page reads the id only for that and for grouping by controller.
+        # and its wear as the share of its endurance left, the most worn first.
+        left = []
         for device in ssds:
             self.assertIn(device.get("marketingName") or device["id"], dom)
             if device.get("port"):
                 self.assertIn("Port " + device["port"], dom)
+            used = [float(member["value"]) for member in device["SSDWearGauge"]
+                    if member["id"] == "Utilization"]
+            self.assertEqual(1, len(used), device.get("marketingName"))
+            left.append(100 - used[0])
+            self.assertIn("%.0f%% left" % left[-1], shown)
+        self.assertGreaterEqual(len(ssds), 4)
+        rows = [float(figure) for figure in re.findall(r"(\d+)% left", shown)]
+        self.assertEqual(len(ssds), len(rows))
+        self.assertEqual(round(min(left)), rows[0])
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 
 #include "sim/fakeblock.h"
 #include "sim/sim_bmicreplies.h"
+#include "sim/sim_console.h"
 #include "sim/sim_csmihba.h"
 #include "sim/sim_drives.h"
 
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <scsi/sg.h>
 
 #include <string>
+#include <vector>
 
 namespace Demo {
 
@@ -32,43 +35,150 @@ const uint16_t DEMO_TAPE_NUMBER = 0x50;
 
 namespace {
 
-// The controller's logical drive 0: a RAID 1 volume over drives 0 and 1
-// (585871964 blocks of 512 bytes each, a 256 KiB stripe), its name and
-// volume identifier, no erase under way, a surface analysis pass with
-// parity initialised, and drives 0 and 1 as the mirror pair.
-void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical) {
+// The kinds of drive behind the array controllers.
+enum DemoDriveKind { DEMO_SAS_HDD, DEMO_SAS_SSD, DEMO_SATA_SSD };
+
+// One drive of an array controller: its kind, whether it has failed, and an
+// SSD's wear as the controller's gauge keeps it (power-on hours, hundredths
+// of a percent of its endurance used).
+struct DemoDrive {
+    DemoDriveKind kind;
+    bool failed;
+    uint16_t hours;
+    uint16_t used;
+};
+
+// One logical drive of an array controller: its RAID level (fault tolerance
+// mode, drives consumed for it, data distribution mode), its data and spare
+// drives, the blocks it takes of each drive and where they start, its name,
+// and its status: the unit status, the failed drives, the active spares (each
+// replacing the failed drive of its place), the drive being rebuilt (-1:
+// none) and the blocks left to rebuild.
+struct DemoVolume {
+    uint16_t faultTolerance;
+    uint16_t consumed;
+    uint8_t distribution;
+    std::vector<unsigned> data;
+    std::vector<unsigned> spare;
+    uint32_t blocksPerDrive;
+    uint32_t dataOffset;
+    const char *name;
+    uint8_t unitStatus;
+    std::vector<unsigned> failed;
+    std::vector<unsigned> activeSpare;
+    int rebuilding;
+    uint32_t blocksLeft;
+};
+
+// The drives and logical drives of one array controller.
+struct DemoControllerLayout {
+    std::vector<DemoDrive> drives;
+    std::vector<DemoVolume> volumes;
+};
+
+const DemoDrive DEMO_HDD = {DEMO_SAS_HDD, false, 0, 0};
+
+// The mirror of drives 0 and 1 (585871964 blocks of 512 bytes each, a
+// 256 KiB stripe) that servers built in numbers carry.
+const DemoVolume DEMO_MIRROR = {2, 1,  0,  {0, 1}, {}, 585871964u, 0, "ZENTA MIRROR 1",
+                                0, {}, {}, -1,     0};
+
+// The SAS SSD of the controller in slot 2: 21900 power-on hours, 7.00 % of
+// its endurance used.
+const DemoDrive DEMO_SAS_SSD_DRIVE = {DEMO_SAS_SSD, false, 21900, 700};
+
+// The demo's two controllers. The one in slot 2: a mirror of drives 0 and 1
+// whose drive 1 has failed, rebuilding onto its active spare, drive 4 (65 %
+// done), and two unassigned SSDs (a SATA one far more worn than the SAS
+// one). The one in slot 0: one array over four disks holding a RAID 5 and a
+// RAID 6 logical drive. The rows in the order of the members of DemoDrive
+// and DemoVolume.
+const DemoControllerLayout DEMO_LAYOUTS[2] = {
+    {{DEMO_HDD,
+      {DEMO_SAS_HDD, true, 0, 0},
+      {DEMO_SATA_SSD, false, 9500, 3125},
+      DEMO_SAS_SSD_DRIVE,
+      DEMO_HDD},
+     {{2, 1, 0, {0, 1}, {4}, 585871964u, 0, "ZENTA MIRROR 1", 5, {1}, {4}, 4, 205055187u}}},
+    {{DEMO_HDD, DEMO_HDD, DEMO_HDD, DEMO_HDD},
+     {{3, 1, 2, {0, 1, 2, 3}, {}, 195312500u, 0, "ZENTA PARITY 5", 0, {}, {}, -1, 0},
+      {5, 2, 2, {0, 1, 2, 3}, {}, 195312500u, 195312500u, "ZENTA PARITY 6", 0, {}, {}, -1, 0}}},
+};
+
+// The volume identifier of logical drive n of a controller.
+Bytes demoVolumeIdentifier(uint16_t n) {
+    Bytes identifier = {0x60, 0x0A, 0x0B, 0x4C, 0x51, 0x37, 0x00, 0x10,
+                        0x5A, 0x3C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01};
+    identifier[15] = uint8_t(n + 1);
+    return identifier;
+}
+
+// Logical drive n, answered for its own number: its configuration (the RAID
+// level, data and spare drives, 512-byte blocks, a 256 KiB stripe), its
+// status (with the maps of failed drives, active spares and the drives
+// being replaced, the drive being rebuilt and the blocks left), its name
+// and volume identifier, and for a mirror its pairs (each data drive names
+// the other).
+void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical, uint16_t n,
+                      const DemoVolume &volume) {
     using Sim::Bmic::putLe;
     Sim::Bmic::LogicalDriveConfig layout;
-    layout.data = {0, 1};
-    layout.assigned = 2;
+    layout.data = volume.data;
+    layout.spare = volume.spare;
+    layout.assigned = uint16_t(volume.data.size());
     layout.maxPhysical = maxPhysical;
     Bytes config = layout.bytes();
-    putLe(config, 0, 0x5A3C0001u, 4); // dwSignature
-    putLe(config, 12, 2, 2);          // wFaultToleranceMode: mirroring
-    putLe(config, 14, 1, 2);          // wDrivesConsumedForFaultTolerance
-    putLe(config, 24, 512, 2);        // wBlockSize
-    putLe(config, 30, 65535, 2);      // wMaxCylinders
-    config[32] = 255;                 // bMaxHeads
-    config[44] = 32;                  // bSectorsPerTrack
-    putLe(config, 50, 512, 2);        // wDistributionBlocks
-    putLe(config, 66, 0, 4);          // dwDataOffset
-    putLe(config, 74, 585871964u, 4); // dwBlocksOnVolume
-    putLe(config, 78, 585871964u, 4); // dwBlocksPerDrive
-    putLe(config, 264, 268, 4);       // dwFixedStructureLength: no SSD caching fields
-    c.setBmicReply(0x50, config);
+    const uint32_t dataDrives = uint32_t(volume.data.size()) - volume.consumed;
+    putLe(config, 0, 0x5A3C0001u + n, 4);                     // dwSignature
+    config[6] = volume.distribution;                          // bDataDistributionMode
+    putLe(config, 12, volume.faultTolerance, 2);              // wFaultToleranceMode
+    putLe(config, 14, volume.consumed, 2);                    // wDrivesConsumedForFaultTolerance
+    putLe(config, 24, 512, 2);                                // wBlockSize
+    putLe(config, 30, 65535, 2);                              // wMaxCylinders
+    config[32] = 255;                                         // bMaxHeads
+    config[44] = 32;                                          // bSectorsPerTrack
+    putLe(config, 50, 512, 2);                                // wDistributionBlocks
+    putLe(config, 66, volume.dataOffset, 4);                  // dwDataOffset
+    putLe(config, 74, volume.blocksPerDrive * dataDrives, 4); // dwBlocksOnVolume
+    putLe(config, 78, volume.blocksPerDrive, 4);              // dwBlocksPerDrive
+    putLe(config, 264, 268, 4); // dwFixedStructureLength: no SSD caching fields
+    c.setBmicReply(0x50, 0, n, config);
 
     Sim::Bmic::LogicalDriveStatus status;
     status.maxPhysical = maxPhysical;
-    c.setBmicReply(0x12, status.bytes());
+    status.unitStatus = volume.unitStatus;
+    status.failed = volume.failed;
+    status.activeSpare = volume.activeSpare;
+    Bytes reply = status.bytes();
+    putLe(reply, 421, volume.blocksLeft, 4); // dwBlocksLeftToRecover
+    for (size_t i = 0; i < volume.activeSpare.size(); ++i) {
+        const unsigned spare = volume.activeSpare[i];
+        reply[811 + spare / 8] |= uint8_t(1u << (spare % 8)); // being replaced
+        if (i < volume.failed.size())
+            reply[843 + spare] = uint8_t(volume.failed[i]); // the drive it replaces
+    }
+    reply[987] = volume.rebuilding < 0 ? 0xFF : uint8_t(volume.rebuilding);
+    putLe(reply, 1002, 0xFFFF, 2); // no extended drive rebuilding
+    c.setBmicReply(0x12, 0, n, reply);
 
     Bytes identify(512, 0);
-    Sim::Bmic::putText(identify, 30, "ZENTA MIRROR 1", 64);
-    const uint8_t identifier[16] = {0x60, 0x0A, 0x0B, 0x4C, 0x51, 0x37, 0x00, 0x10,
-                                    0x5A, 0x3C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01};
-    for (size_t i = 0; i < sizeof(identifier); ++i)
-        identify[102 + i] = identifier[i];
-    c.setBmicReply(0x10, identify);
+    Sim::Bmic::putText(identify, 30, volume.name, 64);
+    const Bytes identifier = demoVolumeIdentifier(n);
+    std::copy(identifier.begin(), identifier.end(), identify.begin() + 102);
+    c.setBmicReply(0x10, 0, n, identify);
 
+    if (volume.faultTolerance == 2 && volume.data.size() == 2) {
+        Bytes pairs(1536, 0);
+        putLe(pairs, 2 * volume.data[0], volume.data[1], 2);
+        putLe(pairs, 2 * volume.data[1], volume.data[0], 2);
+        c.setBmicReply(0x5D, 0, n, pairs);
+    }
+}
+
+// The controller-wide replies about its logical drives: no erase under way,
+// and a surface analysis pass of each with parity initialised.
+void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes) {
+    using Sim::Bmic::putLe;
     Bytes erase(1024, 0);
     putLe(erase, 4, 64, 4);  // the per-logical-drive erase words
     putLe(erase, 10, 32, 2); // wMaximumLogicalDevicesSupported
@@ -77,32 +187,27 @@ void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical) {
 
     Bytes surface(7168, 0);
     putLe(surface, 1430, 1394, 4); // the legacy arrays
-    surface[1230] = 0x09;          // parity initialised
-    putLe(surface, 270, 36, 4);    // pass time
-    putLe(surface, 398, 3, 4);     // pass count
+    for (size_t n = 0; n < volumes; ++n) {
+        surface[1230 + n] = 0x09;           // parity initialised
+        putLe(surface, 270 + 4 * n, 36, 4); // pass time
+        putLe(surface, 398 + 4 * n, 3, 4);  // pass count
+    }
     c.setBmicReply(0x70, surface);
-
-    // The mirror pair: each data drive names the other.
-    Bytes pairs(1536, 0);
-    putLe(pairs, 0, 1, 2);
-    putLe(pairs, 2, 0, 2);
-    c.setBmicReply(0x5D, pairs);
 }
 
-// The logical drive's LUN in the controller's logical report (logical
+// Logical drive n's LUN in the controller's logical report (logical
 // addressing in byte 3) and the volume's two VPD pages: its unit serial
 // number and a device identification page naming it by the NAA
 // identifier its identify data carries.
-void demoVolumePages(Sim::SimArrayController &c, uint8_t slot) {
-    const uint8_t identifier[16] = {0x60, 0x0A, 0x0B, 0x4C, 0x51, 0x37, 0x00, 0x10,
-                                    0x5A, 0x3C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01};
-    Sim::SimLogicalLun volume =
-        Sim::SimLogicalLun::local(0, Bytes(identifier, identifier + sizeof(identifier)));
+void demoVolumePages(Sim::SimArrayController &c, uint8_t slot, uint16_t n) {
+    const Bytes identifier = demoVolumeIdentifier(n);
+    Sim::SimLogicalLun volume = Sim::SimLogicalLun::local(n, identifier);
     volume.lun[3] = 0x40;
     c.logical.push_back(volume);
-    c.setVpdPage(volume.lun, 0x80, unitSerialPage("ZVOL" + std::to_string(slot) + "000A"));
+    c.setVpdPage(volume.lun, 0x80,
+                 unitSerialPage("ZVOL" + std::to_string(slot) + std::to_string(n) + "00A"));
     Bytes identification = {0x00, 0x83, 0x00, 20, 0x01, 0x03, 0x00, 16};
-    identification.insert(identification.end(), identifier, identifier + sizeof(identifier));
+    identification.insert(identification.end(), identifier.begin(), identifier.end());
     c.setVpdPage(volume.lun, 0x83, identification);
 }
 
@@ -301,36 +406,44 @@ void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
     c.setBmicReply(0x80, 0x20000, 0, mctp);
 }
 
-// The controller features the diagnostic decoders read: the controller in
-// slot 0 offers the power modes, online firmware activation (enabled), the
-// out-of-band interface switch, the backplane discovery protocol
-// configuration and OEM1 manufacturing data; the one in slot 2 offers none
-// of them (its pages say so; its activation stays off). The controller's
-// feature pages reply is changed entry by entry.
-void demoFeatureSupport(Sim::SimArrayController &c, uint8_t slot) {
+// Calls change with each entry of the controller's feature pages reply (its
+// page, sub-page, data and data length) and keeps the reply so changed.
+void demoChangeFeaturePages(
+    Sim::SimArrayController &c,
+    const std::function<void(uint8_t, uint8_t, unsigned char *, size_t)> &change) {
     const Sim::Bytes *reply = c.bmicReplyFor(0x61);
     if (reply == nullptr || reply->size() < 4)
         return;
     Sim::Bytes pages = *reply;
-    const bool offers = slot == 0;
     const size_t total = std::min(pages.size(), size_t(pages[2] | (pages[3] << 8)));
     for (size_t at = 4; at + 4 <= total;) {
-        const uint8_t page = pages[at], subPage = pages[at + 1];
         const size_t length = size_t(pages[at + 2] | (pages[at + 3] << 8));
         if (at + 4 + length > total)
             break;
-        unsigned char *data = &pages[at + 4];
-        if (!offers && ((page == 0x9 && subPage == 1) || (page == 0xE && subPage == 7)))
-            std::fill(data, data + length, 0);
-        if (!offers && page == 0xE && subPage == 3 && length > 1)
-            data[1] &= uint8_t(~0x10u); // no interface switch
-        if (offers && page == 0xE && subPage == 6 && length > 1)
-            data[1] = 0x03; // supported and enabled
-        if (offers && page == 0xE && subPage == 8 && length > 0)
-            data[0] = 0x01; // OEM id 1
+        change(pages[at], pages[at + 1], &pages[at + 4], length);
         at += 4 + length;
     }
     c.setBmicReply(0x61, pages);
+}
+
+// The controller features the diagnostic decoders read: the controller in
+// slot 0 offers the power modes, online firmware activation (enabled), the
+// out-of-band interface switch, the backplane discovery protocol
+// configuration and OEM1 manufacturing data; the one in slot 2 offers none
+// of them (its pages say so; its activation stays off).
+void demoFeatureSupport(Sim::SimArrayController &c, uint8_t slot) {
+    const bool offers = slot == 0;
+    demoChangeFeaturePages(
+        c, [offers](uint8_t page, uint8_t subPage, unsigned char *data, size_t length) {
+            if (!offers && ((page == 0x9 && subPage == 1) || (page == 0xE && subPage == 7)))
+                std::fill(data, data + length, 0);
+            if (!offers && page == 0xE && subPage == 3 && length > 1)
+                data[1] &= uint8_t(~0x10u); // no interface switch
+            if (offers && page == 0xE && subPage == 6 && length > 1)
+                data[1] = 0x03; // supported and enabled
+            if (offers && page == 0xE && subPage == 8 && length > 0)
+                data[0] = 0x01; // OEM id 1
+        });
 }
 
 // What the controller feature decoders send, answered by both controllers:
@@ -654,7 +767,7 @@ void demoIdentifyFlags(Sim::Bytes &identify, unsigned drives, uint16_t maxPhysic
 
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
-                                                 bool faults);
+                                                 bool faults, const DemoControllerLayout &layout);
 
 // The statistics every drive keeps, since the factory (period 0) and since
 // the last reset (period 1), and its serial error log with no entry yet;
@@ -764,15 +877,25 @@ void demoTapeDrive(Sim::SimArrayController &c) {
                  identificationPage({designator(1, 3, Bytes(wwid, wwid + sizeof(wwid)))}));
 }
 
-// The first controller's faults, for the status messages of the report: its
-// logical drive runs in interim recovery, it has one enclosure whose fan
-// has failed, and its identify data tells of drives moved.
+// The first controller's faults, for the status messages of the report (its
+// failed drive and rebuilding logical drive are in its layout): it has one
+// enclosure whose fan has failed, and its identify data tells of drives
+// moved. It also keeps a debug token (its feature page C/1 says so) and has
+// console output pending.
 void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
     using Sim::Bmic::putText;
-    Sim::Bmic::LogicalDriveStatus status;
-    status.unitStatus = 3; // interim recovery
-    c.setBmicReply(0x12, status.bytes());
-
+    demoChangeFeaturePages(c,
+                           [](uint8_t page, uint8_t subPage, unsigned char *data, size_t length) {
+                               if (page == 0xC && subPage == 1 && length > 3)
+                                   data[3] |= 0x80; // debug token supported
+                           });
+    const Sim::Bytes token = {0x5A, 0x54, 0x4B, 0x01, 0x00, 0x10, 0xC3, 0x7E};
+    Sim::Bytes size(4, 0);
+    Sim::Bmic::putLe(size, 0, uint32_t(token.size()), 4);
+    c.setBmicReply(0x77, 0, 4, size);
+    c.setBmicReply(0x77, 0, 0x104, token);
+    Sim::setUpConsole(c, {"Cache module: backup power charged\r\n",
+                          "Logical drive 1: rebuild onto drive 1I:1:5 at 65%\r\n"});
     identify[160] = 1;    // one enclosure
     identify[30] |= 0x02; // drives moved since the last start
     c.setBmicReply(0x11, identify);
@@ -856,14 +979,21 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
     const uint8_t buses[2] = {5, 8};
     const uint8_t slots[2] = {2, 0};
     for (int i = 0; i < 2; ++i)
-        server.controllers[i] =
-            &demoArrayControllerWith(sim, nodes[i], buses[i], slots[i], 4, i == 0);
+        server.controllers[i] = &demoArrayControllerWith(sim, nodes[i], buses[i], slots[i],
+                                                         unsigned(DEMO_LAYOUTS[i].drives.size()),
+                                                         i == 0, DEMO_LAYOUTS[i]);
     return server;
 }
 
 Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::string &node,
                                              uint8_t bus, uint8_t slot, unsigned drives) {
-    return demoArrayControllerWith(sim, node, bus, slot, drives, false);
+    // Disks, the last of the controller in slot 2 a SAS SSD, and the mirror.
+    DemoControllerLayout layout;
+    layout.drives.assign(drives, DEMO_HDD);
+    if (slot == 2 && drives > 0)
+        layout.drives.back() = DEMO_SAS_SSD_DRIVE;
+    layout.volumes = {DEMO_MIRROR};
+    return demoArrayControllerWith(sim, node, bus, slot, drives, false, layout);
 }
 
 namespace {
@@ -995,45 +1125,52 @@ void demoDiagnosticReads(Sim::SimArrayController &c, uint8_t slot) {
     demoSubComponentImages(c);
 }
 
-// The identify record of drive n of the controller in the slot: a 300 GB
-// SAS disk in box 1, bay n + 1, or a SAS solid-state drive.
-Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
+// The identify record of drive n of the controller in the slot, in box 1,
+// bay n + 1: a 300 GB SAS disk, a 480 GB SAS or a 960 GB SATA solid-state
+// drive; configured when a logical drive holds it; a failed drive no longer
+// present, failed for a hardware error.
+Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, const DemoDrive &drive, bool configured) {
+    const bool solidState = drive.kind != DEMO_SAS_HDD;
+    const bool sata = drive.kind == DEMO_SATA_SSD;
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
     Sim::Bytes record(3072, 0);
     putLe(record, 2, 512, 2);
-    putLe(record, 4, solidState ? 937703088u : 585937500u, 4);
+    putLe(record, 4, sata ? 1875385008u : solidState ? 937703088u : 585937500u, 4);
     putLe(record, 8, 32768, 4);
-    putText(record, 12, solidState ? "ZENTA   ZS480 SAS SSD" : "ZENTA   ZX600 SAS", 40);
+    putText(record, 12,
+            sata         ? "ATA     ZENTA ZM960 SATA"
+            : solidState ? "ZENTA   ZS480 SAS SSD"
+                         : "ZENTA   ZX600 SAS",
+            40);
     putText(record, 52, "ZA" + std::to_string(slot) + "0" + std::to_string(n) + "X9K", 40);
     putText(record, 92, "ZD04", 8);
-    record[101] = 1;    // stamped
-    record[103] = 0x01; // present
+    record[101] = 1;                          // stamped
+    record[102] = drive.failed ? 13 : 0;      // hardware error
+    record[103] = drive.failed ? 0x00 : 0x01; // present
     putText(record, 112, "1I", 2);
     record[114] = 1;
     record[115] = uint8_t(n + 1);
     putLe(record, 116, solidState ? 1 : 10000, 4);
-    record[120] = 2; // SAS
+    record[120] = sata ? 1 : 2; // SATA or SAS
     demoConfigurationAreaPlace(record);
     for (size_t i = 0; i < 8; ++i)
         record[142 + i] = uint8_t(0x50 + (i == 7 ? slot * 16 + n : i));
     // Phy 0 links at 12 Gb/s to device 0x40, phy 1 is not connected.
     putLe(record, 194, 2, 2); // wPHYCount
-    record[196] = 2;          // SAS
+    record[196] = sata ? 1 : 2;
     record[197] = 0xFF;
     putLe(record, 708, DEMO_SEP_NUMBER, 2);
     record[1224] = 11;
     record[2031] = 11;
     record[2287] = 11;
-    // SMART predictive failure supported and enabled; drives 0 and 1 hold
-    // the logical drive's data.
-    record[104] = uint8_t(0x05 | (n < 2 ? 0x20 : 0x00));
+    // SMART predictive failure supported and enabled.
+    record[104] = uint8_t(0x05 | (configured ? 0x20 : 0x00));
     record[106] = 0x80; // write cache setting changeable
-    // The solid-state drive's wear as the controller's gauge keeps it:
-    // 21900 power-on hours, 7.00 % of its endurance used.
+    // The solid-state drive's wear as the controller's gauge keeps it.
     putLe(record, 1222, solidState ? 0x420 : 0x00, 2);
-    putLe(record, 1858, solidState ? 21900 : 0, 2);
-    putLe(record, 1860, solidState ? 700 : 0, 2);
+    putLe(record, 1858, drive.hours, 2);
+    putLe(record, 1860, drive.used, 2);
     putLe(record, 1736, 0x01, 1);
     putLe(record, 1932, 0x01, 4); // power cycled once for error recovery
     record[2552] = 0x01;          // sanitize freeze mode supported
@@ -1084,14 +1221,14 @@ void demoSensorInformation(Sim::SimArrayController &c) {
 
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
-                                                 bool faults) {
+                                                 bool faults, const DemoControllerLayout &layout) {
     Sim::SimArrayController &c =
         sim.machine.addArrayController(Sim::Bmic::raidController(node, bus));
     // More than 128 drives: the controller says how many it takes, and the
     // drive maps move to the extended places the records point to.
     const uint16_t maxPhysical = drives > 128 ? uint16_t(drives) : 128;
     Sim::Bytes identify = Sim::Bmic::identifyReply(slot);
-    identify[0] = 1; // one logical drive
+    identify[0] = uint8_t(layout.volumes.size()); // logical drives
     size_t presentMap = 54;
     if (drives > 128) {
         presentMap = 600;
@@ -1111,14 +1248,26 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     Sim::Bmic::putLe(identify, 26, boardId, 4);
     c.setBmicReply(0x11, identify);
     demoLocalNvram(c, boardId, slot);
-    demoLogicalDrive(c, maxPhysical);
-    demoVolumePages(c, slot);
-    // Every drive is a healthy disk; the first 256 have records of their own
-    // (bays, identifiers), the last of the controller in slot 2 is an SSD.
-    c.setBmicReply(0x15, demoDriveRecord(slot, 0, false));
+    for (size_t n = 0; n < layout.volumes.size(); ++n) {
+        demoLogicalDrive(c, maxPhysical, uint16_t(n), layout.volumes[n]);
+        demoVolumePages(c, slot, uint16_t(n));
+    }
+    demoVolumeActivity(c, layout.volumes.size());
+    // The drives past the layout's are healthy disks; the first 256 have
+    // records of their own (bays, identifiers).
+    std::vector<bool> configured(drives, false);
+    for (const DemoVolume &volume : layout.volumes)
+        for (const std::vector<unsigned> *map : {&volume.data, &volume.spare})
+            for (unsigned n : *map)
+                if (n < drives)
+                    configured[n] = true;
+    const auto driveOf = [&layout](unsigned n) {
+        return n < layout.drives.size() ? layout.drives[n] : DEMO_HDD;
+    };
+    c.setBmicReply(0x15, demoDriveRecord(slot, 0, driveOf(0), configured[0]));
     for (unsigned n = 0; n < drives && n < 256; ++n)
         c.setBmicReply(0x15, uint32_t(n) << 24, 0,
-                       demoDriveRecord(slot, uint8_t(n), slot == 2 && n == drives - 1));
+                       demoDriveRecord(slot, uint8_t(n), driveOf(n), configured[n]));
     Sim::Bytes counters(512, 0);
     Sim::Bmic::putLe(counters, 68, 61234u * 60u, 4); // service minutes
     Sim::Bmic::putLe(counters, 72, 91827364, 8);     // sectors read
