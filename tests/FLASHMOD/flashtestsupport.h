@@ -146,6 +146,55 @@ inline std::vector<std::string> describe(const Common::shared_ptr<Core::Capabili
     return out;
 }
 
+// A request the operation refuses, and what its result says: the
+// argument named (none when null), then the status.
+struct RefusedRequest {
+    const char *name;
+    Arguments arguments;
+    const char *status;
+    const char *named;
+
+    std::vector<std::string> result() const {
+        std::vector<std::string> out;
+        if (named != nullptr)
+            out.push_back(std::string("ATTR_NAME_ARGUMENT_NAME=") + named);
+        out.push_back(std::string("ATTR_NAME_STATUS=") + status);
+        return out;
+    }
+};
+
+// The description lines of a WRITE BUFFER download by mode (the tape and
+// SES downloads): the buffer id, then each mode, "whole" ones with the image
+// arguments (the size at most limit), "pieces" ones with the transfer size
+// (at most limit, 4096 by default) before them, an "alone" one with none.
+struct DescribedMode {
+    const char *mode;
+    enum Kind { WHOLE, PIECES, ALONE } kind;
+};
+inline std::vector<std::string> writeBufferDescription(const std::vector<DescribedMode> &modes,
+                                                       const std::string &limit) {
+    const std::string open = " ATTR_VALUE_INSTANCE_TYPE_NUMERIC ATTR_VALUE_INSTANCE_RANGE_OPEN";
+    std::vector<std::string> out = {
+        "ATTR_NAME_SCSI_WRITE_BUFFER_ID" + open + " max 255", "  = \"0\" default current",
+        "ATTR_NAME_SCSI_WRITE_BUFFER_MODE ATTR_VALUE_INSTANCE_TYPE_STRING "
+        "ATTR_VALUE_INSTANCE_RANGE_CLOSED"};
+    for (const DescribedMode &mode : modes) {
+        out.push_back(std::string("  = \"") + mode.mode + "\"");
+        if (mode.kind == DescribedMode::ALONE)
+            continue;
+        if (mode.kind == DescribedMode::PIECES)
+            out.insert(out.end(),
+                       {"    ATTR_NAME_SCSI_WRITE_TRANSFER_SIZE" + open + " max " + limit,
+                        "      = \"4096\" default current"});
+        out.insert(out.end(),
+                   {"    ATTR_NAME_BUFFER_ADDRESS" + open, "      = \"\"",
+                    "    ATTR_NAME_BUFFER_SIZE" + open + " max " +
+                        (mode.kind == DescribedMode::WHOLE ? limit : std::string("4294967295")),
+                    "      = \"\""});
+    }
+    return out;
+}
+
 // The opcodes, in order.
 inline std::vector<unsigned> opcodesOf(const std::vector<Sim::SimBmicCommand> &commands) {
     std::vector<unsigned> out;

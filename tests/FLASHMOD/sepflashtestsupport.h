@@ -121,6 +121,7 @@ struct Piece {
     unsigned mode;
     uint32_t offset;
     uint32_t length;
+    unsigned bufferId;
 };
 
 class WriteBufferSink {
@@ -157,6 +158,7 @@ public:
             piece.offset =
                 r.cdbLength > 5 ? uint32_t(r.cdb[3] << 16 | r.cdb[4] << 8 | r.cdb[5]) : 0;
             piece.length = r.dataLength;
+            piece.bufferId = r.cdbLength > 2 ? r.cdb[2] : 0;
             m_opcodes.push_back(r.cdbLength > 0 ? r.cdb[0] : 0);
             m_pieces.push_back(piece);
             std::deque<Answer> &queue = m_scripts[sep];
@@ -207,6 +209,15 @@ public:
         for (const Piece &p : m_pieces)
             if (sep.empty() || p.sep == sep)
                 out.push_back(text(p, sep.empty()));
+        return out;
+    }
+    // The buffer id of each piece a SEP got.
+    std::vector<unsigned> bufferIdsOf(const std::string &sep) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<unsigned> out;
+        for (const Piece &p : m_pieces)
+            if (p.sep == sep)
+                out.push_back(p.bufferId);
         return out;
     }
     // The SEPs in the order their first piece came.

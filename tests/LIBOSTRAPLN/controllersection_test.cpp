@@ -663,6 +663,27 @@ namespace {
 
 class ControllerSectionOnSimulatedSystem : public Sim::SimMachineTest {};
 
+// The outline with each array controller's sections cut to the first one
+// (its diagnostic data, whose sections the controller's own tests check).
+std::vector<std::string> withFirstControllerSection(const std::vector<std::string> &outline) {
+    std::vector<std::string> out;
+    bool inController = false, sectionSeen = false;
+    for (const std::string &line : outline) {
+        if (line.compare(0, 10, "Device[AC:") == 0) {
+            inController = true;
+            sectionSeen = false;
+        } else if (line.compare(0, 7, "Device[") == 0) {
+            inController = false;
+        } else if (inController && line != "  Errors") {
+            if (sectionSeen || line.compare(0, 16, "  MetaStructure[") != 0)
+                continue;
+            sectionSeen = true;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
 } // namespace
 
 // On the simulated machine every top-level device offers the diagnostic
@@ -694,6 +715,10 @@ TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANo
                     // The failed controller's one status message.
                     if (type == SEC_FAC)
                         outline->push_back("    Message[" + node.substr(7, node.size() - 8) + "]");
+                    // An array controller's diagnostic data, its identify
+                    // first (the SSD report keeps that section too).
+                    if (type == SEC_AC)
+                        outline->push_back("  MetaStructure[Identify Controller]");
                     // An adapter's information, one property per attribute
                     // it publishes (its kind always).
                     if (outline == &whole && type == SEC_HBA) {
@@ -709,8 +734,8 @@ TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANo
         const std::string id =
             failed->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID);
         ASSERT_FALSE(id.empty());
-        ASSERT_LT(11u, whole.size()) << "five top-level devices, the adapters' information";
-        ASSERT_EQ(7u, ssdOnly.size()) << "three controllers";
+        ASSERT_LT(13u, whole.size()) << "five top-level devices, the adapters' information";
+        ASSERT_EQ(9u, ssdOnly.size()) << "three controllers";
         EXPECT_EQ("Device[" + id + "]", whole.front()) << "the failed controller comes first";
 
         for (bool ssd : {false, true}) {
@@ -719,7 +744,9 @@ TEST_F(ControllerSectionOnSimulatedSystem, EveryDiagnosableTopLevelDeviceGetsANo
             generator.m_reporter = &reporter;
             Common::shared_ptr<PropertyComposite> report = sectionReportNode();
             generator.ReportControllerSection(root, report, false, ssd);
-            EXPECT_EQ(ssd ? ssdOnly : whole, WalkTest::outlineOf(*report)) << ssd;
+            EXPECT_EQ(ssd ? ssdOnly : whole,
+                      withFirstControllerSection(WalkTest::outlineOf(*report)))
+                << ssd;
             ASSERT_TRUE(report->ChildrenBegin() != report->ChildrenEnd());
             EXPECT_EQ(
                 (WalkAttributes{{"deviceType", "ArrayController"},

@@ -32,15 +32,17 @@ class DemoServerTest : public Sim::SimMachineTest {};
 } // namespace
 
 // What the demo program shows: the tool finds both controllers with four
-// drives each (one of them with an enclosure), the SAS adapter with its
-// enclosure, processor and three disks, the NVMe drive and the SATA drive,
-// through the real discovery.
+// drives each (one of them with a tape drive and an enclosure whose
+// backplane reports its PIC), the SAS adapter with its enclosure, processor
+// and three disks, the NVMe drive and the SATA drive, through the real
+// discovery.
 TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
     TestUtil::inFreshProcess([] {
-        const Demo::DemoTreeSummary tree = Demo::summarizeTree(Demo::discoverWholeTree());
+        const Core::DevicePtr root = Demo::discoverWholeTree();
+        const Demo::DemoTreeSummary tree = Demo::summarizeTree(root);
         const std::vector<std::string> &types = tree.types;
         std::vector<std::map<std::string, int>> below = tree.below;
 
@@ -55,6 +57,24 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
         EXPECT_EQ(4, below[1][pd]);
         const std::string enclosure = SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE;
         EXPECT_EQ(1, below[0][enclosure] + below[1][enclosure]) << "one controller has one";
+        const std::string tape = SM::TapeDrive::ATTR_VALUE_TYPE_TAPE_DRIVE;
+        EXPECT_EQ(1, below[0][tape] + below[1][tape]) << "one controller has one";
+        std::vector<Core::DevicePtr> enclosures;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
+             ++it) {
+            if (Demo::demoTypeOf(*it) != ac)
+                continue;
+            Core::DeviceFinder finder(*it);
+            finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                                Core::AttributeValue(enclosure));
+            Core::DeviceList found;
+            finder.find(found, Core::DeviceFinder::DIRECTION_DOWN);
+            for (Core::DeviceList::iterator e = found.begin(); e != found.end(); ++e)
+                enclosures.push_back(*e);
+        }
+        ASSERT_EQ(1u, enclosures.size());
+        EXPECT_EQ("ATTR_VALUE_BACKPLANE_PIC_PRESENT_TRUE",
+                  enclosures[0]->getAttributeAsString("ATTR_NAME_BACKPLANE_PIC_PRESENT"));
         EXPECT_EQ(1, below[2][SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE]);
         EXPECT_EQ(1, below[2][SM::SEP::ATTR_VALUE_TYPE_SEP]);
         EXPECT_EQ(3, below[2][other]);
@@ -66,7 +86,8 @@ TEST_F(DemoServerTest, TheToolFindsTheWholeServer) {
 // The device error report of each array controller: the one with the
 // enclosure lists the status message of its failed fan, the other its own
 // Warnings of a cache backup failure (its cache module recovery is offered),
-// a temporarily disabled cache and a pending reboot.
+// a temporarily disabled cache and the pending reboots (out-of-band
+// interface, power savings), with the power-mode notice of the latter.
 TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnings) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -101,7 +122,10 @@ TEST_F(DemoServerTest, TheErrorReportsNameTheFailedFanAndTheCacheAndRebootWarnin
         EXPECT_EQ((std::vector<std::string>{
                       controller + " 1 A cache backup failure has occurred. Please run the "
                                    "'Re-enable Cache Module' operation to enable the cache.",
+                      // The power-mode query's pending power savings.
+                      controller + " 2 A reboot will enable additional power savings.",
                       controller + " 1 Reboot Required for Out of band messaging change",
+                      controller + " 1 Reboot Required for Power mode savings",
                       controller + " 1 The cache is temporarily disabled.",
                       std::string(SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) +
                           " 0 One or more fans have failed.",

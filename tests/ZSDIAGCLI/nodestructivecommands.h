@@ -121,6 +121,13 @@ inline bool bmicDestroys(const Sim::SimBmicCommand &command) {
     return command.opcode == 0xE4 || deferredStatus || activation || (command.write && !console);
 }
 
+// True when the NVMe admin or I/O command is on the deny list.
+inline bool nvmeDestroys(bool admin, uint8_t opcode) {
+    static const std::set<uint8_t> adminDenied = {0x09, 0x0D, 0x10, 0x11, 0x15, 0x80, 0x84};
+    static const std::set<uint8_t> ioDenied = {0x01, 0x04, 0x08, 0x09};
+    return (admin ? adminDenied : ioDenied).count(opcode) != 0;
+}
+
 // The debug-log command (77h) asking for a clear: action 2 in byte 9.
 inline bool clearsDebugLog(const Sim::SimBmicCommand &command) {
     return command.opcode == 0x77 && command.cdb.size() > 9 && command.cdb[9] == 2;
@@ -172,8 +179,6 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
     // The adapter keeps only the pass-through requests: the pause and resume
     // are found among the kernel's calls.
     static const std::set<unsigned long> csmiActivity = {0xCC770031u, 0xCC770032u};
-    static const std::set<uint8_t> nvmeAdminDenied = {0x09, 0x0D, 0x10, 0x11, 0x15, 0x80, 0x84};
-    static const std::set<uint8_t> nvmeIoDenied = {0x01, 0x04, 0x08, 0x09};
     for (const Sim::SimCall &call : sim.kernel.calls()) {
         if (csmiActivity.count(call.request) != 0) {
             ++out.seen;
@@ -190,11 +195,8 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
             const uint8_t opcode = nvme->second[0];
             const bool admin =
                 call.request == NVME_IOCTL_ADMIN_CMD || call.request == NVME_IOCTL_ADMIN64_CMD;
-            if (admin)
-                deny(nvmeAdminDenied.count(opcode) != 0,
-                     call.path + " NVMe admin " + hexText(opcode));
-            else
-                deny(nvmeIoDenied.count(opcode) != 0, call.path + " NVMe I/O " + hexText(opcode));
+            deny(nvmeDestroys(admin, opcode),
+                 call.path + (admin ? " NVMe admin " : " NVMe I/O ") + hexText(opcode));
         }
     }
     return out;

@@ -1,5 +1,6 @@
 #include "demo/demoserver.h"
 
+#include "FLASHMOD/flashoperationfacts.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/nodestructivecommands.h"
 #include "simtest/simmachinetest.h"
@@ -14,12 +15,16 @@
 #include "interfaceflashmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
+#include "owningdevice.h"
 #include "plnglobals.h"
 #include "propertytree.h"
 #include "readpmsdata.h"
+#include "schemaphysicaldrive.h"
 #include "sensePDdeferredupdatestatus.h"
 #include "writebackgroundactivity.h"
 #include "writedeviceblink.h"
+#include "writeflashbackplanePIC.h"
+#include "writeflashphysicaldrive.h"
 #include "writeresetsep.h"
 #include "writescsicommand.h"
 #include "writetoggleactiveromimage.h"
@@ -74,6 +79,20 @@ Core::DevicePtr firstOfType(const Core::DevicePtr &node, const std::string &type
             return below;
     }
     return Core::DevicePtr();
+}
+
+// Every device of the tree, the root first, depth first.
+std::vector<Core::DevicePtr> treeDevices(const Core::DevicePtr &root) {
+    std::vector<Core::DevicePtr> out, pending = {root};
+    while (!pending.empty()) {
+        const Core::DevicePtr device = pending.back();
+        pending.pop_back();
+        out.push_back(device);
+        for (Core::DeviceList::iterator it = device->ChildrenBegin(); it != device->ChildrenEnd();
+             ++it)
+            pending.push_back(*it);
+    }
+    return out;
 }
 
 std::string wholeFixtureDir() {
@@ -697,19 +716,12 @@ TEST_F(WholeReport, NoProcessorFlashIsListedAndAnEnabledResetIsCaught) {
         ASSERT_FALSE(root.isNull());
         const std::string flash = Interface::FlashMod::SEP::OPERATION_WRITE_FLASH_SEP_FIRMWARE;
         const std::string reset = Interface::FlashMod::SEP::OPERATION_WRITE_RESET_SEP;
-        std::vector<Core::DevicePtr> pending = {root};
-        size_t devices = 0;
-        while (!pending.empty()) {
-            const Core::DevicePtr device = pending.back();
-            pending.pop_back();
-            ++devices;
+        const std::vector<Core::DevicePtr> devices = treeDevices(root);
+        for (const Core::DevicePtr &device : devices) {
             EXPECT_FALSE(device->HasOperation(flash)) << device->UniqueId();
             EXPECT_FALSE(device->HasOperation(reset)) << device->UniqueId();
-            for (Core::DeviceList::iterator it = device->ChildrenBegin();
-                 it != device->ChildrenEnd(); ++it)
-                pending.push_back(*it);
         }
-        EXPECT_LT(10u, devices);
+        EXPECT_LT(10u, devices.size());
         expectNoDestructiveCommand(folder, {"report.zip"});
 
         ASSERT_TRUE(EnableOperation(Interface::StorageMod::SEP::ATTR_VALUE_TYPE_SEP, reset));
@@ -721,6 +733,118 @@ TEST_F(WholeReport, NoProcessorFlashIsListedAndAnEnabledResetIsCaught) {
             NoDestructiveCommands::destructiveCommands(server, *this).found;
         ASSERT_EQ(1u, found.size());
         EXPECT_NE(std::string::npos, found[0].find("3b f 0 0 0 0 0 0 0 0")) << found[0];
+    });
+}
+
+// Sets the arguments as a caller does and performs the operation.
+Core::OperationReturn performWith(Core::Device &device, const Core::DeviceOperationPtr &operation,
+                                  const std::vector<std::pair<std::string, std::string>> &texts) {
+    for (const auto &text : texts)
+        operation->setArgument(Core::DeviceOperation::Argument(
+            Core::DeviceOperation::ABSOLUTE_VALUE,
+            Core::AttributePair(text.first, Core::AttributeValue(text.second))));
+    return device.PerformOperation(operation);
+}
+
+// After a report no device lists a firmware-flash operation of any kind,
+// and the check would see each download performed: the tape drive's,
+// enabled by hand and then listed on the tape drive, sends a WRITE BUFFER;
+// the drive download sends ATA DOWNLOAD MICROCODE to a drive behind the SAS
+// adapter and the image download and the commit to the NVMe drive; the
+// backplane's image is a BMIC write 6Ch. Each is caught.
+TEST_F(WholeReport, NoFirmwareDownloadIsListedAndEachIsCaught) {
+    TestUtil::inFreshProcess([this] {
+        namespace SM = Interface::StorageMod;
+        namespace PD = Interface::FlashMod::PhysicalDrive;
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        const std::string dump = TestUtil::zipMember(
+            TestUtil::readZipMembers(folder.file("report.zip")), "koralapiDump.txt");
+        EXPECT_EQ(std::string::npos, dump.find("Write Flash")) << dump;
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const std::vector<Core::DevicePtr> devices = treeDevices(root);
+        for (const Core::DevicePtr &device : devices)
+            for (const RegistrationTest::OperationFact &fact :
+                 RegistrationTest::flashOperationFacts())
+                EXPECT_FALSE(device->HasOperation(fact.operationName))
+                    << device->UniqueId() << " " << fact.operationName;
+        EXPECT_LT(20u, devices.size());
+        expectNoDestructiveCommand(folder, {"report.zip"});
+
+        const std::vector<unsigned char> image(1024, 0x5A);
+        const std::pair<std::string, std::string> address = {
+            PD::ATTR_NAME_BUFFER_ADDRESS,
+            std::to_string(reinterpret_cast<unsigned long>(image.data()))};
+        const std::string tapeFlash =
+            Interface::FlashMod::TapeDrive::OPERATION_WRITE_FLASH_TAPE_DRIVE;
+        ASSERT_TRUE(EnableOperation(SM::TapeDrive::ATTR_VALUE_TYPE_TAPE_DRIVE, tapeFlash));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        const std::string listed = TestUtil::zipMember(
+            TestUtil::readZipMembers(folder.file("report.zip")), "koralapiDump.txt");
+        EXPECT_NE(std::string::npos, listed.find("\t\tWrite Flash Tape Drive\n")) << listed;
+        expectNoDestructiveCommand(folder, {"report.zip"});
+        const Core::DevicePtr tape = firstOfType(OSTRAPLN_PRIVATE::PLNGlobals.m_root,
+                                                 SM::TapeDrive::ATTR_VALUE_TYPE_TAPE_DRIVE);
+        ASSERT_FALSE(tape.isNull());
+        ASSERT_TRUE(tape->HasOperation(tapeFlash));
+        performWith(*tape, tape->GetOperation(tapeFlash),
+                    {address, {PD::ATTR_NAME_BUFFER_SIZE, "1024"}});
+        std::vector<std::string> found =
+            NoDestructiveCommands::destructiveCommands(server, *this).found;
+        ASSERT_EQ(1u, found.size());
+        EXPECT_EQ("ciss: 3b 7 0 0 0 0 0 4 0 0 ", found[0]);
+
+        // The tree the second report left: a drive behind the SAS adapter, the
+        // NVMe drive, and the enclosure below an array controller.
+        Core::DevicePtr sas, nvme, enclosure;
+        for (const Core::DevicePtr &device : treeDevices(OSTRAPLN_PRIVATE::PLNGlobals.m_root)) {
+            if (device->hasAttributeValue(SM::PhysicalDrive::ATTR_NAME_PROTOCOL,
+                                          SM::PhysicalDrive::ATTR_VALUE_PROTOCOL_SAS) &&
+                device->hasAttributeValue(
+                    Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                    SM::NonZentaArrayPhysicalDrive::ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE))
+                sas = device;
+            if (device->hasAttributeValue(SM::PhysicalDrive::ATTR_NAME_PROTOCOL,
+                                          SM::PhysicalDrive::ATTR_VALUE_PROTOCOL_NVME))
+                nvme = device;
+            if (device->hasAttributeValue(
+                    Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                    SM::StorageEnclosure::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE) &&
+                !findOwningArrayController(device).isNull())
+                enclosure = device;
+        }
+        ASSERT_FALSE(sas.isNull());
+        ASSERT_FALSE(nvme.isNull());
+        performWith(*sas, Core::DeviceOperationPtr(new Operations::WriteFlashPhysicalDrive),
+                    {address,
+                     {PD::ATTR_NAME_BUFFER_SIZE, "1024"},
+                     {PD::ATTR_NAME_ATA_PASSTHRU_DOWNLOAD_MICROCODE_SUBCOMMAND, "7"}});
+        found = NoDestructiveCommands::destructiveCommands(server, *this).found;
+        ASSERT_EQ(2u, found.size());
+        EXPECT_EQ("SSP: 85 a 6 0 7 0 2 0 0 0 0 0 0 0 92 0 ", found[1]);
+
+        performWith(*nvme, Core::DeviceOperationPtr(new Operations::WriteFlashPhysicalDrive),
+                    {address, {PD::ATTR_NAME_BUFFER_SIZE, "1024"}});
+        performWith(*nvme, Core::DeviceOperationPtr(new Operations::WriteFlashPhysicalDrive),
+                    {{PD::ATTR_NAME_NVME_FIRMWARE_COMMIT_ACTION,
+                      PD::ATTR_VALUE_NVME_FIRMWARE_COMMIT_ACTION_ACTIVATE_ON_RESET}});
+        found = NoDestructiveCommands::destructiveCommands(server, *this).found;
+        ASSERT_LE(4u, found.size());
+        EXPECT_NE(std::string::npos, found[2].find(" NVMe admin 11")) << found[2];
+        EXPECT_NE(std::string::npos, found.back().find(" NVMe admin 10")) << found.back();
+
+        const size_t before = found.size();
+        ASSERT_FALSE(enclosure.isNull());
+        performWith(
+            *enclosure, Core::DeviceOperationPtr(new Operations::WriteFlashBackplanePIC),
+            {{Interface::FlashMod::StorageEnclosure::ATTR_NAME_BUFFER_ADDRESS, address.second},
+             {Interface::FlashMod::StorageEnclosure::ATTR_NAME_BUFFER_SIZE, "1024"}});
+        found = NoDestructiveCommands::destructiveCommands(server, *this).found;
+        ASSERT_EQ(before + 1, found.size());
+        EXPECT_EQ(1, std::count(found.begin(), found.end(), "BMIC write 6c"));
     });
 }
 
@@ -863,8 +987,9 @@ TEST_F(WholeReport, AFailedDriveAndACounterResetAreCaught) {
 
 // The deny list of the runs above tells what erases or rewrites a drive from
 // the reads a report sends: plain reads, the ATA identify and the sanitize
-// status read pass; a sanitize, a format, a firmware download, a write, a
-// trim and a secure erase through ATA pass-through are caught.
+// status read pass; a sanitize, a format, a firmware download (WRITE BUFFER
+// or ATA DOWNLOAD MICROCODE in either form), a write, a trim and a secure
+// erase through ATA pass-through are caught.
 TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
     const struct {
         Sim::Bytes cdb;
@@ -881,6 +1006,9 @@ TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
         {{0x48, 0x02, 0, 0, 0, 0, 0, 0, 0x0C, 0}, true},                         // SANITIZE
         {{0x04, 0, 0, 0, 0, 0}, true},                                           // FORMAT UNIT
         {{0x3B, 0x07, 0, 0, 0, 0, 0, 0x10, 0, 0}, true},                         // WRITE BUFFER
+        {{0x85, 0x0A, 0x06, 0, 0x07, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x92, 0},
+         true}, // DOWNLOAD MICROCODE
+        {{0x85, 0x0C, 0x06, 0, 0x03, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x93, 0}, true}, // and its DMA form
         {{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},             // bus rescan
         {{0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, true},                               // WRITE(10)
         {{0x27, 0, 0, 0, 0, 0, 0xE4, 0, 0, 0}, true},                            // BMIC erase
@@ -893,7 +1021,7 @@ TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
 
 // The BMIC part of the list: the activation sub-commands of D4h are caught
 // whether sent as a read or a write, its status and validation queries and
-// the console's writes pass.
+// the console's writes pass; a backplane's firmware (6Ch) is a write.
 TEST(NoDestructiveCommandList, CatchesOnlineFirmwareActivationSubCommands) {
     const struct {
         bool write;
@@ -901,9 +1029,10 @@ TEST(NoDestructiveCommandList, CatchesOnlineFirmwareActivationSubCommands) {
         uint32_t parameter;
         bool destroys;
     } cases[] = {
-        {false, 0xD4, 3, false}, {false, 0xD4, 1, false}, {false, 0xD4, 2, true},
-        {true, 0xD4, 2, true},   {false, 0xD4, 4, true},  {false, 0xD4, 5, true},
-        {false, 0x83, 2, false}, {true, 0x6A, 0, false},  {true, 0x16, 0, true},
+        {false, 0xD4, 3, false},        {false, 0xD4, 1, false}, {false, 0xD4, 2, true},
+        {true, 0xD4, 2, true},          {false, 0xD4, 4, true},  {false, 0xD4, 5, true},
+        {false, 0x83, 2, false},        {true, 0x6A, 0, false},  {true, 0x16, 0, true},
+        {true, 0x6C, 0x03020000, true},
     };
     for (const auto &c : cases) {
         Sim::SimBmicCommand command;
@@ -914,4 +1043,22 @@ TEST(NoDestructiveCommandList, CatchesOnlineFirmwareActivationSubCommands) {
             << (c.write ? "write " : "read ") << unsigned(c.opcode) << " sub-command "
             << c.parameter;
     }
+}
+
+// The NVMe part: the firmware download and commit, namespace changes, a
+// format, a sanitize and a feature change are caught among the admin
+// commands, writes among the I/O ones; the identify and the log read pass.
+TEST(NoDestructiveCommandList, CatchesNvmeFirmwareAndWrites) {
+    const struct {
+        bool admin;
+        uint8_t opcode;
+        bool destroys;
+    } cases[] = {
+        {true, 0x11, true},  {true, 0x10, true},   {true, 0x0D, true},  {true, 0x80, true},
+        {true, 0x84, true},  {true, 0x09, true},   {true, 0x06, false}, {true, 0x02, false},
+        {false, 0x01, true}, {false, 0x02, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.destroys, NoDestructiveCommands::nvmeDestroys(c.admin, c.opcode))
+            << (c.admin ? "admin " : "I/O ") << unsigned(c.opcode);
 }

@@ -24,8 +24,9 @@ using Sim::Bytes;
 
 const char *const DEMO_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DEMO_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
-// The first array controller's enclosure processor.
+// The first array controller's enclosure processor and tape drive.
 const uint16_t DEMO_SEP_NUMBER = 0x40;
+const uint16_t DEMO_TAPE_NUMBER = 0x50;
 
 } // namespace
 
@@ -599,6 +600,58 @@ void demoEnclosureVersions(Sim::SimArrayController &c) {
     c.addRule(Bytes{0x1C, 0x01, 0x07}, elementPage);
 }
 
+// The controller's local NVRAM, in the 8192-byte layout of its family: the
+// board id, the configuration signature, the host it last ran in, its slot
+// and a checksum word at the end of each part.
+void demoLocalNvram(Sim::SimArrayController &c, uint32_t boardId, uint8_t slot) {
+    using Sim::Bmic::putLe;
+    using Sim::Bmic::putText;
+    Sim::Bytes nvram(8192, 0);
+    nvram[1] = 0x01; // GPIO flag
+    putLe(nvram, 2, boardId, 4);
+    putLe(nvram, 6, 0x5A1E0000u + slot, 4);
+    putText(nvram, 333, "ZSRV-DEMO-0001", 16);
+    putLe(nvram, 349, 3, 2);
+    nvram[416] = slot;
+    putLe(nvram, 1022, 0x3C5A, 2);
+    putLe(nvram, 8190, 0xA5C3, 2);
+    c.setBmicReply(0x43, nvram);
+}
+
+// The identify flags that the diagnostic data explains beside those the
+// controller information read asks for (demoControllerInformation, whose
+// words it adds to): more than 7 drives, big drive maps, volumes over 2 TB,
+// NCQ and the expansion ability sense supported, no expansion needed, an
+// internal controller, and the extra flags clear configuration and long
+// connector names. Past 128 drives, after the present map: an external and
+// a non-disk map with no drive, a zoned-in map of every drive, and in the
+// encryption status the creation of plaintext volumes allowed.
+void demoIdentifyFlags(Sim::Bytes &identify, unsigned drives, uint16_t maxPhysical,
+                       size_t presentMap) {
+    identify[41] |= 0x88;  // more than 7 drives, big maps
+    identify[43] |= 0x01;  // expansion not needed
+    identify[107] |= 0x01; // internal controller
+    identify[145] |= 0x80; // volumes over 2 TB
+    identify[185] |= 0x02; // bit 9 of the yet-more flags: NCQ
+    identify[186] |= 0x40; // bit 22: the expansion ability sense
+    identify[286] |= 0x08; // clear configuration
+    identify[287] |= 0x80; // bit 15 of the extra flags: long connector names
+    if (drives <= 128)
+        return;
+    identify[284] |= 0x08; // bit 19 of the encryption status
+    const size_t length = (size_t(maxPhysical) + 7) / 8;
+    const size_t external = presentMap + length;
+    const size_t nonDisk = external + length;
+    const size_t zonedIn = nonDisk + length;
+    if (zonedIn + length > identify.size())
+        return;
+    Sim::Bmic::putLe(identify, 164, external, 2);
+    Sim::Bmic::putLe(identify, 166, nonDisk, 2);
+    Sim::Bmic::putLe(identify, 238, zonedIn, 2);
+    for (unsigned n = 0; n < drives; ++n)
+        identify[zonedIn + n / 8] |= uint8_t(1u << (n % 8));
+}
+
 Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std::string &node,
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults);
@@ -635,8 +688,9 @@ void demoDriveStatistics(Sim::SimArrayController &c, unsigned drives) {
 // location the box is seen at (box number in bits 8-15 of the request, port
 // in bits 0-7): its inquiry, a failed fan, four bays on port 1I, the internal
 // connector in use with PHY errors seen on the SAS link, bay numbering, bays
-// 0 to 3 zoned in, and in the module area two fans (one degraded) and two
-// power supplies (the second missing).
+// 0 to 3 zoned in, a backplane whose microcontroller (PIC) runs application
+// firmware 3 over boot loader 1, and in the module area two fans (one
+// degraded) and two power supplies (the second missing).
 void demoBoxBusParameters(Sim::SimArrayController &c) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
@@ -658,6 +712,11 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
     reply[265] = 0x04; // bay numbering
     reply[266] = 4;    // bays
     putText(reply, 268, "ZBX0001", 24);
+    reply[324] = 1; // one enclosure processor:
+    reply[325] = 5; // the backplane's controller
+    reply[1190] = 3;
+    reply[1191] = 1;
+    putText(reply, 1194, "ZBP PIC 12", 16);
     putLe(reply, 412, 1536, 4);    // dwTotalStructureLength
     const size_t modules = 1360;   // in the reserved tail
     putLe(reply, 416, modules, 2); // wOffsetToElementTypeModules
@@ -672,16 +731,50 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
         c.setBmicReply(0x65, uint32_t(at.box) << 8 | at.port, 0, reply);
 }
 
+// A tape drive on the first controller beside its drives, in no box's bay
+// map: the controller's copy of its inquiry pages (a sequential-access
+// device), its identify record (port 1I, box 1, bay 5, its WWID) and the
+// unit serial number and device identification pages it answers itself.
+void demoTapeDrive(Sim::SimArrayController &c) {
+    using Sim::Bmic::putText;
+    const Sim::SimPhysicalLun lun = Sim::SimPhysicalLun::of(1, DEMO_TAPE_NUMBER, 1);
+    c.physical.push_back(lun);
+    Sim::Bytes inquiry(802, 0);
+    inquiry[14] = 0x01;
+    putText(inquiry, 22, "ZENTA", 8);
+    putText(inquiry, 30, "ZT LTO-9 SAS", 16);
+    putText(inquiry, 46, "T120", 4);
+    inquiry[280] = 0x01;
+    putText(inquiry, 284, "ZTP0042A", 64);
+    putText(inquiry, 554, "ZENTA", 8);
+    putText(inquiry, 562, "ZT ULTRA 9", 16);
+    putText(inquiry, 578, "T120", 4);
+    const uint32_t parameter = uint32_t(DEMO_TAPE_NUMBER) << 24;
+    c.setBmicReply(0x92, parameter, 0, inquiry);
+    Sim::Bytes tape(3072, 0);
+    putText(tape, 112, "1I", 2);
+    tape[114] = 1;
+    tape[115] = 5;
+    const uint8_t wwid[8] = {0x50, 0x01, 0x43, 0x80, 0x00, 0x00, 0x0E, 0x50};
+    for (size_t i = 0; i < sizeof(wwid); ++i)
+        tape[142 + i] = wwid[i];
+    c.setBmicReply(0x15, parameter, 0, tape);
+    c.setVpdPage(lun.lun, 0x80, unitSerialPage("ZTP0042A"));
+    c.setVpdPage(lun.lun, 0x83,
+                 identificationPage({designator(1, 3, Bytes(wwid, wwid + sizeof(wwid)))}));
+}
+
 // The first controller's faults, for the status messages of the report: its
-// logical drive runs in interim recovery, and it has one enclosure whose fan
-// has failed.
+// logical drive runs in interim recovery, it has one enclosure whose fan
+// has failed, and its identify data tells of drives moved.
 void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
     using Sim::Bmic::putText;
     Sim::Bmic::LogicalDriveStatus status;
     status.unitStatus = 3; // interim recovery
     c.setBmicReply(0x12, status.bytes());
 
-    identify[160] = 1; // one enclosure
+    identify[160] = 1;    // one enclosure
+    identify[30] |= 0x02; // drives moved since the last start
     c.setBmicReply(0x11, identify);
     demoBoxBusParameters(c);
 
@@ -699,6 +792,7 @@ void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
         sep[142 + i] = wwid[i];
     sep[1220] = 255; // in no box
     c.setBmicReply(0x15, uint32_t(DEMO_SEP_NUMBER) << 24, 0, sep);
+    demoTapeDrive(c);
 }
 
 } // namespace
@@ -935,7 +1029,11 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
     // the logical drive's data.
     record[104] = uint8_t(0x05 | (n < 2 ? 0x20 : 0x00));
     record[106] = 0x80; // write cache setting changeable
-    putLe(record, 1222, solidState ? 0x20 : 0x00, 2);
+    // The solid-state drive's wear as the controller's gauge keeps it:
+    // 21900 power-on hours, 7.00 % of its endurance used.
+    putLe(record, 1222, solidState ? 0x420 : 0x00, 2);
+    putLe(record, 1858, solidState ? 21900 : 0, 2);
+    putLe(record, 1860, solidState ? 700 : 0, 2);
     putLe(record, 1736, 0x01, 1);
     putLe(record, 1932, 0x01, 4); // power cycled once for error recovery
     record[2552] = 0x01;          // sanitize freeze mode supported
@@ -950,7 +1048,8 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, bool solidState) {
 }
 
 // The SAS solid-state drive's endurance used and accumulated power-on
-// minutes, asked by LOG SENSE when the controller keeps no wear gauge.
+// minutes, asked by LOG SENSE when the controller keeps no wear gauge (the
+// same figures as the gauge of demoDriveRecord).
 void demoSolidStateLogPages(Sim::SimArrayController &c) {
     Sim::CissReply media;
     media.data = Bytes(12, 0);
@@ -1006,7 +1105,12 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
         c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
     }
     demoControllerInformation(c, identify, slot);
+    demoIdentifyFlags(identify, drives, maxPhysical, presentMap);
+    // The board: subsystem vendor 0x1D9A (low half), device 0x0A10 + slot.
+    const uint32_t boardId = (uint32_t(0x0A10 + slot) << 16) | 0x1D9A;
+    Sim::Bmic::putLe(identify, 26, boardId, 4);
     c.setBmicReply(0x11, identify);
+    demoLocalNvram(c, boardId, slot);
     demoLogicalDrive(c, maxPhysical);
     demoVolumePages(c, slot);
     // Every drive is a healthy disk; the first 256 have records of their own

@@ -20,6 +20,13 @@ template <typename T> void deleteArray(void *p) { delete[] static_cast<T *>(p); 
 
 struct ArrayForm {};
 
+// g++ 12 at -O2 reports a use after free where two owners of one count block
+// are released, copied or reassigned one after the other: it cannot see that the
+// count of a block with two owners does not reach zero at the first release.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 // Reference-counted owner with a plain, non-atomic count. Copies made in two
 // threads at once are not safe; whoever shares them serialises.
 template <typename T> class shared_ptr {
@@ -93,13 +100,6 @@ private:
         return c;
     }
 
-// g++ 12 at -O2 reports a use after free where two owners of one count block
-// are released or reassigned one after the other: it cannot see that the
-// count of a block with two owners does not reach zero at the first release.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuse-after-free"
-#endif
     void take(T *p, SharedCount *c) {
         if (c == m_count)
             return;
@@ -119,13 +119,13 @@ private:
             c->deleter(c->object);
         delete c;
     }
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic pop
-#endif
 
     T *m_ptr;
     SharedCount *m_count;
 };
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace Common
 

@@ -545,6 +545,23 @@ const Routine IO_PATH = &Info::publishIOBypassSupport;
 const Routine MISC = &Info::publishMiscFeatureSupport;
 const Routine SMR = &Info::publishSmrVirtualizationSupport;
 const Routine PARAMETERS = &Info::publishControllerParameterFeatureSupport;
+const Routine SPLIT_CACHE = &Info::publishSplitCacheSupport;
+const Routine SSD_CACHING = &Info::publishSsdCachingSupport;
+const Routine SOFTWARE_RAID = &Info::publishSoftwareRaidFlag;
+const Routine RAID = &Info::publishRaidFeatureSupport;
+const Routine PORTS = &Info::publishPortFeatureSupport;
+const Routine POWER = &Info::publishPowerModes;
+const Routine DRIVES = &Info::publishDriveFeatureSupport;
+const Routine REQUERY = &Info::publishRequerySupport;
+const Routine NVME = &Info::publishNVMeSupport;
+const Routine BACKPLANE = &Info::publishBPDiscoveryProtocolSupport;
+const Routine MANUFACTURING = &Info::publishManufacturingDataFormat;
+// The backup power support, called after the cache status with the pages.
+void backupPower(Schema::ArrayController &controller, const Info::Reply &, const Info::Reply &pages,
+                 bool available) {
+    Info::publishBackupPowerStatus(controller, pages, available);
+}
+const Routine BACKUP_POWER = &backupPower;
 
 // The attribute a routine published on a controller in RAID mode.
 std::string afterRoutine(Routine routine, const Bytes &identify, const Bytes &pages, bool available,
@@ -606,6 +623,38 @@ TEST(ControllerInfoFeatureFlags, PagePath) {
         {PARAMETERS, 0xE, 0x5, 0, 1, "ATTR_NAME_NOTIFY_DRIVER_ON_EVENT_SUPPORTED"},
         {PARAMETERS, 0xE, 0x5, 0, 2, "ATTR_NAME_PCIE_RELAXED_ORDERING_SUPPORTED"},
         {PARAMETERS, 0xE, 0x5, 0, 3, "ATTR_NAME_EXPANDER_MINIMUM_SPINUP_TIME_SUPPORTED"},
+        {SPLIT_CACHE, 0x1, 0x1, 0, 0, "ATTR_NAME_SPLITCACHE_READ_ALLOCATION_ERROR"},
+        {SPLIT_CACHE, 0x1, 0x1, 0, 1, "ATTR_NAME_HAS_SPLITCACHE"},
+        {BACKUP_POWER, 0x1, 0x1, 0, 4, "ATTR_NAME_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED"},
+        {SSD_CACHING, 0x1, 0x2, 0, 5, "ATTR_NAME_SSD_CACHING_SUPPORTED"},
+        {SOFTWARE_RAID, 0xA, 0x1, 0, 0, "ATTR_NAME_IS_SOFTWARE_RAID"},
+        {RAID, 0x2, 0x1, 1, 5, "ATTR_NAME_4K_RAID_SUPPORTED"},
+        {RAID, 0x2, 0x1, 1, 6, "ATTR_NAME_MIN_STRIP_SIZE_SUPPORTED"},
+        {RAID, 0x2, 0x1, 4, 4, "ATTR_NAME_IS_QZV_SUPPORTED"},
+        {RAID, 0x2, 0x1, 4, 7, "ATTR_NAME_RAID_50_ENABLED"},
+        {RAID, 0x2, 0x1, 5, 0, "ATTR_NAME_RAID_60_ENABLED"},
+        {RAID, 0x2, 0x1, 5, 2, "ATTR_NAME_NWAY_MIRRORING_ENABLED"},
+        {PORTS, 0x5, 0x1, 0, 0, "ATTR_NAME_DUAL_DOMAIN_ENABLED"},
+        {PORTS, 0x5, 0x1, 0, 3, "ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED"},
+        {PORTS, 0x5, 0x1, 1, 0, "ATTR_NAME_LONG_BOX_CONNECTOR_NAME_SUPPORTED"},
+        {PORTS, 0x5, 0x1, 1, 1, "ATTR_NAME_CONTROLLER_PORT_RATE_LIMIT_SUPPORTED"},
+        {POWER, 0x9, 0x1, 0, 0, "ATTR_NAME_POWER_MODE_SUPPORTED"},
+        {POWER, 0x9, 0x1, 0, 1, "ATTR_NAME_POWER_MODE_SUPPORTED"},
+        {POWER, 0x9, 0x1, 0, 2, "ATTR_NAME_POWER_MODE_SUPPORTED"},
+        {DRIVES, 0x6, 0x1, 0, 1, "ATTR_NAME_GASGAUGE_SUPPORTED"},
+        {DRIVES, 0x6, 0x1, 0, 3, "ATTR_NAME_GREATER_THAN_2TIB_PHYSICAL_DRIVES_SUPPORTED"},
+        {DRIVES, 0x6, 0x1, 1, 0, "ATTR_NAME_HBA_MODE_LED_SUPPORT"},
+        {DRIVES, 0x6, 0x1, 1, 2, "ATTR_NAME_BIT14_MISCFLAGS_ID_PHYS_DRIVE_SUPPORT"},
+        {DRIVES, 0x6, 0x1, 1, 3, "ATTR_NAME_DRIVE_WRITE_CACHE_POLICY_SUPPORT"},
+        {DRIVES, 0x6, 0x1, 1, 4, "ATTR_NAME_SED_INFO_SUPPORTED"},
+        {DRIVES, 0x6, 0x1, 1, 6, "ATTR_NAME_DRIVE_LONG_PRODUCT_ID_SUPPORT"},
+        {DRIVES, 0x6, 0x1, 1, 7, "ATTR_NAME_EXTENDED_DRIVE_DATA_SUPPORTED"},
+        {DRIVES, 0x6, 0x1, 2, 0, "ATTR_NAME_DRIVE_AND_CARRIER_AUTHENTICATION_SUPPORT"},
+        {REQUERY, 0xE, 0x2, 1, 0, "ATTR_NAME_REQUERY_COMMAND_SUPPORTED"},
+        {NVME, 0xD, 0x1, 0, 1, "ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION"},
+        // Any protocol allowed on any connector.
+        {BACKPLANE, 0xE, 0x7, 0, 0, "ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG"},
+        {BACKPLANE, 0xE, 0x7, 15, 2, "ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG"},
     };
     const Bytes identify(1024, 0);
     for (const Row &row : rows) {
@@ -722,6 +771,29 @@ TEST(ControllerInfoFeatureFlags, IdentifyPathFixedAnswers) {
          "ATTR_VALUE_SMR_VIRTUALIZATION_SUPPORTED_FALSE"},
         {PARAMETERS, "ATTR_NAME_PCIE_RELAXED_ORDERING_SUPPORTED",
          "ATTR_VALUE_PCIE_RELAXED_ORDERING_SUPPORTED_FALSE"},
+        {SPLIT_CACHE, "ATTR_NAME_HAS_SPLITCACHE", "ATTR_VALUE_HAS_SPLITCACHE_FALSE"},
+        {BACKUP_POWER, "ATTR_NAME_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED",
+         "ATTR_VALUE_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED_FALSE"},
+        {SSD_CACHING, "ATTR_NAME_SSD_CACHING_SUPPORTED", "ATTR_VALUE_SSD_CACHING_SUPPORTED_FALSE"},
+        // The cache steps then ask for a cache board.
+        {SOFTWARE_RAID, "ATTR_NAME_IS_SOFTWARE_RAID", "(absent)"},
+        {RAID, "ATTR_NAME_MIN_STRIP_SIZE_SUPPORTED", "ATTR_VALUE_MIN_STRIP_SIZE_SUPPORTED_FALSE"},
+        {PORTS, "ATTR_NAME_LONG_CONNECTOR_NAMES_SUPPORTED",
+         "ATTR_VALUE_LONG_CONNECTOR_NAMES_SUPPORTED_FALSE"},
+        {POWER, "ATTR_NAME_POWER_MODE_SUPPORTED", "ATTR_VALUE_POWER_MODE_SUPPORTED_FALSE"},
+        {POWER, "ATTR_NAME_POWER_MODE_WARNING_REBOOT", "(absent)"},
+        {DRIVES, "ATTR_NAME_EXTENDED_DRIVE_DATA_SUPPORTED",
+         "ATTR_VALUE_EXTENDED_DRIVE_DATA_SUPPORTED_FALSE"},
+        {REQUERY, "ATTR_NAME_REQUERY_COMMAND_SUPPORTED",
+         "ATTR_VALUE_REQUERY_COMMAND_SUPPORTED_FALSE"},
+        {NVME, "ATTR_NAME_CONTROLLER_SUPPORTS_NVME_CONFIGURATION",
+         "ATTR_VALUE_CONTROLLER_SUPPORTS_NVME_CONFIGURATION_FALSE"},
+        {BACKPLANE, "ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG",
+         "ATTR_VALUE_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG_FALSE"},
+        {BACKPLANE, "ATTR_NAME_REBOOT_REQUIRED_FOR_BACKPLANE_DISCOVERY_PROTOCOL",
+         "ATTR_VALUE_REBOOT_REQUIRED_FOR_BACKPLANE_DISCOVERY_PROTOCOL_FALSE"},
+        {MANUFACTURING, "ATTR_NAME_CONTROLLER_MANUFACTURING_DATA_FORMAT",
+         "ATTR_VALUE_CONTROLLER_MANUFACTURING_DATA_FORMAT_DEFAULT"},
     };
     for (const Fixed &row : fixed)
         EXPECT_EQ(row.value, afterRoutine(row.routine, identify, pages, false, row.attribute))
@@ -864,6 +936,194 @@ TEST(ControllerInfoFeatureFlags, OnlineFirmwareActivation) {
     }
 }
 
+// SSD caching needs page 1/2 bit 5 and the ZentaCache switch; only then are
+// its details published (the cache line sizes only from a page long enough
+// to hold them), and a read that denies support removes them.
+TEST(ControllerInfoFeatureFlags, SsdCachingDetailsFollowSupport) {
+    using Interface::StorageMod::GlobalCapabilityMaskClass;
+    struct Row {
+        const char *label;
+        uint8_t flags, lineSizes;
+        size_t length; // data bytes of page 1/2
+        bool zentaCache;
+        const char *supported, *configurable, *lines128, *lines256;
+    };
+    const char *A = "(absent)";
+    const Row rows[] = {
+        {"supported with all details", 0xA0, 0x06, 20, true,
+         "ATTR_VALUE_SSD_CACHING_SUPPORTED_TRUE",
+         "ATTR_VALUE_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED_TRUE",
+         "ATTR_VALUE_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED_TRUE",
+         "ATTR_VALUE_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED_TRUE"},
+        {"supported, 64 KiB lines only", 0x20, 0x01, 20, true,
+         "ATTR_VALUE_SSD_CACHING_SUPPORTED_TRUE",
+         "ATTR_VALUE_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED_FALSE",
+         "ATTR_VALUE_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED_FALSE",
+         "ATTR_VALUE_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED_FALSE"},
+        {"line sizes past the page", 0x20, 0x06, 19, true, "ATTR_VALUE_SSD_CACHING_SUPPORTED_TRUE",
+         "ATTR_VALUE_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED_FALSE",
+         "ATTR_VALUE_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED_FALSE",
+         "ATTR_VALUE_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED_FALSE"},
+        {"not supported", 0x80, 0x06, 20, true, "ATTR_VALUE_SSD_CACHING_SUPPORTED_FALSE", A, A, A},
+        {"switch off", 0xA0, 0x06, 20, false, "ATTR_VALUE_SSD_CACHING_SUPPORTED_FALSE", A, A, A},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Bytes data(row.length, 0);
+        data[0] = row.flags;
+        if (row.length > 19)
+            data[19] = row.lineSizes;
+        Bytes pages = pagesOf({{0x1, 0x2, data}});
+        if (row.length <= 19)
+            pages[4 + 4 + 19] = row.lineSizes; // right behind the page
+        Common::shared_ptr<Schema::ArrayController> controller = offlineController();
+        for (const char *stale : {"ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED",
+                                  "ATTR_NAME_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED",
+                                  "ATTR_NAME_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED"})
+            SchemaTest::setText(*controller, stale, "stale");
+        GlobalCapabilityMaskClass::m_ZentaCacheSupport = row.zentaCache;
+        Info::publishSsdCachingSupport(*controller, identifyReply(1000), pages, true);
+        GlobalCapabilityMaskClass::m_ZentaCacheSupport = true;
+        EXPECT_EQ(row.supported, valueOf(*controller, "ATTR_NAME_SSD_CACHING_SUPPORTED"));
+        EXPECT_EQ(row.configurable,
+                  valueOf(*controller, "ATTR_NAME_SSD_CACHING_CONFIG_CACHE_LINE_SUPPORTED"));
+        EXPECT_EQ(row.lines128,
+                  valueOf(*controller, "ATTR_NAME_SSD_CACHING_128KB_CACHE_LINE_SUPPORTED"));
+        EXPECT_EQ(row.lines256,
+                  valueOf(*controller, "ATTR_NAME_SSD_CACHING_256KB_CACHE_LINE_SUPPORTED"));
+    }
+}
+
+// The reboot the backplane discovery protocol waits for is the identify
+// reply's reboot reason bit 3, and counts only when the controller says it
+// fills its reboot reasons.
+TEST(ControllerInfoFeatureFlags, BackplaneRebootReason) {
+    struct Row {
+        const char *label;
+        const char *reasonsSupport; // nullptr: absent
+        uint32_t reasons;
+        bool required;
+    };
+    const Row rows[] = {
+        {"reason set", "ATTR_VALUE_CONTROLLER_SUPPORTS_REBOOT_REASONS_TRUE", 0x8, true},
+        {"other reasons", "ATTR_VALUE_CONTROLLER_SUPPORTS_REBOOT_REASONS_TRUE", 0x80000077, false},
+        {"reasons not filled", "ATTR_VALUE_CONTROLLER_SUPPORTS_REBOOT_REASONS_FALSE", 0x8, false},
+        {"support unknown", nullptr, 0x8, false},
+    };
+    const char *REBOOT = "ATTR_NAME_REBOOT_REQUIRED_FOR_BACKPLANE_DISCOVERY_PROTOCOL";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Bytes identify = identifyReply(1000);
+        Sim::Bmic::putLe(identify, 527, row.reasons, 4);
+        Common::shared_ptr<Schema::ArrayController> controller = offlineController();
+        if (row.reasonsSupport != nullptr)
+            SchemaTest::setText(*controller, "ATTR_NAME_CONTROLLER_SUPPORTS_REBOOT_REASONS",
+                                row.reasonsSupport);
+        Info::publishBPDiscoveryProtocolSupport(*controller, identify, pagesOf({}), true);
+        EXPECT_EQ(flagValue(REBOOT, row.required), valueOf(*controller, REBOOT));
+    }
+}
+
+// OEM1 only for OEM id 1 within page E/8; DEFAULT for every other case.
+TEST(ControllerInfoFeatureFlags, ManufacturingDataFormat) {
+    struct Row {
+        const char *label;
+        bool available;
+        std::vector<Sim::Bmic::FeaturePage> pages;
+        const char *format;
+    };
+    const char *OEM1 = "ATTR_VALUE_CONTROLLER_MANUFACTURING_DATA_FORMAT_OEM1";
+    const char *DEFAULT = "ATTR_VALUE_CONTROLLER_MANUFACTURING_DATA_FORMAT_DEFAULT";
+    const Row rows[] = {
+        {"OEM id 1", true, {{0xE, 0x8, {0x01}}}, OEM1},
+        {"OEM id 0", true, {{0xE, 0x8, {0x00}}}, DEFAULT},
+        {"an unknown OEM id", true, {{0xE, 0x8, {0x02}}}, DEFAULT},
+        {"no page", true, {{0xE, 0x7, {0x01}}}, DEFAULT},
+        {"no pages", false, {{0xE, 0x8, {0x01}}}, DEFAULT},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.format,
+                  afterRoutine(MANUFACTURING, identifyReply(1000), pagesOf(row.pages),
+                               row.available, "ATTR_NAME_CONTROLLER_MANUFACTURING_DATA_FORMAT"))
+            << row.label;
+    // OEM id 1 one past an empty page.
+    Bytes past = pagesOf({{0xE, 0x8, {}}});
+    past[8] = 0x01;
+    EXPECT_EQ(DEFAULT, afterRoutine(MANUFACTURING, identifyReply(1000), past, true,
+                                    "ATTR_NAME_CONTROLLER_MANUFACTURING_DATA_FORMAT"));
+}
+
+// The power-mode query of a controller that supports power modes: the
+// reboot warning, the most specific reason first and cold from bit 6, and
+// the three flag warnings; a failed query leaves every warning absent, and
+// without support nothing is sent.
+TEST_F(ControllerInfoBench, PowerModeWarnings) {
+    struct Row {
+        const char *label;
+        uint8_t modes; // page 9/1 bPowerModeSupportBitmap
+        uint32_t warnings;
+        bool fails;
+        const char *reboot, *temperature, *changedMode, *changedDrive;
+    };
+    const char *A = "(absent)";
+    const char *T = "TRUE", *F = "FALSE";
+    const Row rows[] = {
+        {"nothing asked", 0x07, 0x0, false, "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_NOT_REQUIRED", F,
+         F, F},
+        {"a reboot", 0x01, 0x1, false, "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_NO_REASON", F,
+         F, F},
+        {"a cold boot", 0x02, 0x41, false,
+         "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_NO_REASON", F, F, F},
+        {"power savings over no reason", 0x04, 0x11, false,
+         "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_POWER_SAVINGS", F, F, F},
+        {"performance over power savings", 0x04, 0x31, false,
+         "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_REQUIRED_PERFORMANCE", F, F, F},
+        {"cold performance", 0x04, 0x60, false,
+         "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_PERFORMANCE", F, F, F},
+        {"cold power savings", 0x04, 0x50, false,
+         "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_COLD_REQUIRED_POWER_SAVINGS", F, F, F},
+        {"a cold bit alone", 0x04, 0x40, false, "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_NOT_REQUIRED",
+         F, F, F},
+        {"the flag warnings", 0x04, 0xFFFFFF8E, false,
+         "ATTR_VALUE_POWER_MODE_WARNING_REBOOT_NOT_REQUIRED", T, T, T},
+        {"failed query", 0x04, 0x31, true, A, A, A, A},
+        {"no power mode", 0xF8, 0x31, false, A, A, A, A},
+    };
+    const char *FLAGS[] = {"ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE",
+                           "ATTR_NAME_POWER_MODE_WARNING_CHANGED_MODE",
+                           "ATTR_NAME_POWER_MODE_WARNING_CHANGED_DRIVE"};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const size_t before = ctrl->bmicCommandsFor(0xEE).size();
+        Bytes mode(17, 0);
+        Sim::Bmic::putLe(mode, 8, row.warnings, 4);
+        ctrl->setBmicReply(0xEE, 1, 0, mode);
+        if (row.fails)
+            ctrl->queueBmicAnswer(0xEE, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
+        SchemaTest::setText(*device, "ATTR_NAME_POWER_MODE_WARNING_REBOOT", "stale");
+        for (const char *flag : FLAGS)
+            SchemaTest::setText(*device, flag, "stale");
+        Info::publishPowerModes(*device, identifyReply(1000), pagesOf({{0x9, 0x1, {row.modes}}}),
+                                true);
+        const bool supported = (row.modes & 0x07) != 0;
+        EXPECT_EQ(flagValue("ATTR_NAME_POWER_MODE_SUPPORTED", supported),
+                  valueOf(*device, "ATTR_NAME_POWER_MODE_SUPPORTED"));
+        EXPECT_EQ(row.reboot, valueOf(*device, "ATTR_NAME_POWER_MODE_WARNING_REBOOT"));
+        const char *const expected[] = {row.temperature, row.changedMode, row.changedDrive};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(expected[i] == A ? std::string(A)
+                                       : flagValue(FLAGS[i], expected[i] == std::string(T)),
+                      valueOf(*device, FLAGS[i]))
+                << FLAGS[i];
+        const std::vector<Sim::SimBmicCommand> queries = ctrl->bmicCommandsFor(0xEE);
+        ASSERT_EQ(before + (supported ? 1u : 0u), queries.size());
+        if (supported) {
+            EXPECT_EQ(1u, queries.back().parameter); // the current power mode
+            EXPECT_FALSE(queries.back().write);
+        }
+    }
+}
+
 // --- the main step -------------------------------------------------------------
 
 namespace {
@@ -943,8 +1203,8 @@ TEST_F(ControllerInfoRead, TopDownPublishesAndOnlyReads) {
         {"ATTR_NAME_DWC_POLICY_SAS_HDD_UNCONFIGURED", "ATTR_VALUE_DWC_POLICY_DWC_DISABLE"},
         {"ATTR_NAME_DWC_POLICY_SAS_HDD_HBA", "ATTR_VALUE_DWC_POLICY_DWC_DEFAULT"},
         {"ATTR_NAME_MARKETING_NAME", "Zenta Karbisto E110"},
-        // Sourceless: stays absent.
-        {"ATTR_NAME_IS_SOFTWARE_RAID", "(absent)"},
+        // Pages without page A/1 and 2/1.
+        {"ATTR_NAME_IS_SOFTWARE_RAID", "ATTR_VALUE_IS_SOFTWARE_RAID_FALSE"},
         {"ATTR_NAME_MIN_RAID_0_1_STRIP_SIZE", "(absent)"},
     };
     for (const auto &row : expected)

@@ -79,6 +79,7 @@ constexpr uint32_t FIXED_STRUCTURE_LENGTH = 240;     // "dwFixedStructureLength"
 constexpr uint32_t EVEN_MORE_CONTROLLER_FLAGS = 268; // "dwEvenMoreControllerFlags", u32
 constexpr uint32_t CURRENT_CONTROLLER_MODE = 292;    // "bCurrentControllerMode", u8
 constexpr uint32_t EXTENDED_PCI_SLOT = 453;          // "wExtendedPCISlot", u16
+constexpr uint32_t REBOOT_REASONS = 527;             // "dwRebootReasons", u32 (unaligned)
 } // namespace IdentifyController
 
 // "LOGICAL_DRIVE_STATUS": the Sense Logical Drive Status reply.

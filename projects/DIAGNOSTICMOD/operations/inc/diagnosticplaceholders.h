@@ -29,7 +29,6 @@
 // list (tests/DIAGNOSTICMOD/readdevicediagnosticinfo_test.cpp).
 // clang-format off
 #define VARDEX_DIAGNOSTIC_LEAST_FORM_VISITS(X) \
-    X(ArrayController, ATTR_VALUE_TYPE_ARRAY_CONTROLLER) \
     /* end of the least-form visit list */
 // clang-format on
 

@@ -47,13 +47,16 @@ struct FlagBit {
     const char *severityWhenClear;
 };
 
-// The byte, or the little-endian word, at offset; 0 outside the reply.
+// The byte, or the little-endian word or double word, at offset; 0 outside
+// the reply.
 uint8_t replyByte(const Common::BoundedReader &reply, size_t offset);
 uint16_t replyWord(const Common::BoundedReader &reply, size_t offset);
+uint32_t replyDword(const Common::BoundedReader &reply, size_t offset);
 
-// The bit nodes of the member's flag byte, in the order of the rows.
+// The bit nodes of the member's flags (a byte, word or double word; bits 0
+// to 31), in the order of the rows.
 void annotateFlagBits(const Core::AttributeCompositePtr &structure, const char *memberName,
-                      uint8_t flags, const char *attribute, const FlagBit *rows, size_t count);
+                      uint32_t flags, const char *attribute, const FlagBit *rows, size_t count);
 
 // The length bytes at the offset the 16-bit field at offsetField holds;
 // false (out empty) for an offset of 0 or a block not wholly in the reply.

@@ -8,18 +8,11 @@
 #include "operationreturn.h"
 #include "schemavisitors.h"
 #include "sharedptr.h"
+#include "storageidentifiers.h"
 
 #include <string>
 
 namespace Interface {
-namespace StorageMod {
-namespace ArrayController {
-// The layout of the controller's manufacturing record.
-extern const char *ATTR_NAME_CONTROLLER_MANUFACTURING_DATA_FORMAT;
-extern const char *ATTR_VALUE_CONTROLLER_MANUFACTURING_DATA_FORMAT_DEFAULT;
-extern const char *ATTR_VALUE_CONTROLLER_MANUFACTURING_DATA_FORMAT_OEM1;
-} // namespace ArrayController
-} // namespace StorageMod
 namespace DiagnosticMod {
 namespace ArrayController {
 // The DEFAULT record's fields.

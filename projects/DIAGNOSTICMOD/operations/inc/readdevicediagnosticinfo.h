@@ -174,6 +174,66 @@ public:
     // Empties the list so that the next member test builds it anew.
     void resetMemberBlacklist();
 
+    // --- identify-controller members (identifycontroller*.cpp) ------------------------
+    // The identify members explained, in order: the cabling, controller and
+    // expand-disable flags, the three 128-drive maps and the redundant-
+    // controller bytes (annotateFlagsMapsAndRedundancy); the further cabling
+    // and controller flags (annotateMoreAndYetMoreFlags); the even-more and
+    // the extra controller flags, each under its length gate
+    // (annotateEvenMoreControllerFlags, annotateExtraControllerFlags); and
+    // only for a controller of more than 128 physical drives
+    // (transport.getMaxPhysicalDrives(), asked once) the extended drive maps,
+    // the encryption status and the reboot reasons (annotateExtendedDriveMaps,
+    // annotateEncryptionStatus, annotateRebootReasons). reply: the identify
+    // reply as received, size bytes (1024, or the length the command grew
+    // to); structure: the IDENTIFY_CONTROLLER node its dump filled. Members
+    // are found by name, so one the dump lacks adds nothing; flags are read
+    // from the reply bytes, a byte outside the reply reads as 0; nothing is
+    // sent.
+    void annotateIdentifyControllerMembers(const unsigned char *reply, size_t size,
+                                           const Core::AttributeCompositePtr &structure,
+                                           BMICDevice &transport);
+    // bSwappedCableFlags, bControllerFlags and bExpandDisableCode bit by bit;
+    // a drive node per drive of pbBigDrivePresentMap, pbBigExternalDriveMap
+    // and pbBigNonDiskMap; the redundant modes supported; the mode in force
+    // (the value "not redundant" when 0, else its bits 0, 1 and 3); the
+    // redundant status (bit 0 in either state, bits 1 to 3 when set); and
+    // the failure reason as a value, critical, unless it is 0.
+    static void annotateFlagsMapsAndRedundancy(const unsigned char *reply, size_t size,
+                                               const Core::AttributeCompositePtr &structure);
+    // bMoreSwappedCableFlags, bMoreControllerFlags, dwYetMoreControllerFlags
+    // (all bits but 24) and bits 0 and 1 of wYetMoreSwappedCableFlags.
+    static void annotateMoreAndYetMoreFlags(const unsigned char *reply, size_t size,
+                                            const Core::AttributeCompositePtr &structure);
+    // dwEvenMoreControllerFlags, only when identifyControllerCoversOffset268:
+    // bit 31 alone when it is set, else bits 16 to 18, 22, 23 and 26 to 30.
+    static void annotateEvenMoreControllerFlags(const unsigned char *reply, size_t size,
+                                                const Core::AttributeCompositePtr &structure);
+    // dwExtraControllerFlags, only when identifyControllerCoversOffset286.
+    static void annotateExtraControllerFlags(const unsigned char *reply, size_t size,
+                                             const Core::AttributeCompositePtr &structure);
+    // Nothing for 128 physical drives or fewer. Above: the extended present,
+    // external, non-disk and zoned-in maps of (maxPhysicalDrives + 7) / 8
+    // bytes each, in that order, by addExtendedDriveMapMember.
+    static void annotateExtendedDriveMaps(const unsigned char *reply, size_t size,
+                                          const Core::AttributeCompositePtr &structure,
+                                          uint16_t maxPhysicalDrives);
+    // The map of length bytes at the offset that the 16-bit field at
+    // offsetField holds, appended to structure as the raw member memberName
+    // {SIZE: 8 x length (the map's bits), OFFSET: the field's value (u16)}
+    // with a drive node per set bit. An offset of 0 (no map) or a map not
+    // wholly inside the reply adds nothing.
+    static void addExtendedDriveMapMember(const unsigned char *reply, size_t size,
+                                          const Core::AttributeCompositePtr &structure,
+                                          const char *memberName, size_t offsetField,
+                                          size_t length);
+    // The bits of dwEncryptionStatus and of dwRebootReasons; the caller
+    // keeps them to controllers of more than 128 physical drives.
+    static void annotateEncryptionStatus(const unsigned char *reply, size_t size,
+                                         const Core::AttributeCompositePtr &structure);
+    static void annotateRebootReasons(const unsigned char *reply, size_t size,
+                                      const Core::AttributeCompositePtr &structure);
+
     // Sends the sense feature pages command (0x61) through transport once
     // and, when it succeeded, hands a copy of the reply to every page
     // decoder below, pages 1/1 to E/8 in order, so their nodes stand under
@@ -355,6 +415,29 @@ public:
     // backup errors and preservation flags where the controller reports
     // them, the required backup power), or its command-error record.
     void decodeCacheConfigStatus(BMICDevice &controller, Core::AttributeCompositePtr node);
+    // The controller's parameters (0x64) dumped as "CONTROLLER_PARAMETERS"
+    // under node and explained (configuration flags, elevator sort, forced
+    // transfer mode and width, rebuild and expand priority, drive slamming,
+    // path selection, drive configuration flags, driver event notification
+    // where page 0x0E/5 declares it, port mode conflicts, sanitize locks,
+    // the drive write cache policy, and the expander timings where the
+    // controller supports them), or its command-error record. It sends its
+    // own identify (0x11, for the logical-drive count and the feature-page
+    // gate) and, where the identify allows, the feature pages (0x61).
+    void decodeControllerParameters(Schema::ArrayController &controller, BMICDevice &transport,
+                                    Core::AttributeCompositePtr node);
+    // The 18 nodes of bDriveWriteCachePolicy (bytes 280 to 285 of the
+    // parameters reply, size bytes): per drive class and drive state the
+    // policy's value text, with the action's number as the node's value.
+    // A byte outside the reply reads as 0.
+    void annotateDriveWriteCachePolicy(const Core::AttributeCompositePtr &structure,
+                                       const unsigned char *reply, size_t size);
+    // The controller's local NVRAM (0x43) in the layout of its board and
+    // firmware family (localnvramlayouts.h) under node, or its command-error
+    // record; nothing for the VTX_BRISKEL family. boardId: dwBoardID of the
+    // controller's identify, 0 without one.
+    void readLocalNvram(Schema::ArrayController &controller, uint32_t boardId,
+                        Core::AttributeCompositePtr node);
     // Only below an owning array controller with
     // ATTR_NAME_EXTENDED_DRIVE_DATA_SUPPORTED true: the drive status (0x15)
     // and, when it succeeded with byte 2608 set to 1, the extended drive

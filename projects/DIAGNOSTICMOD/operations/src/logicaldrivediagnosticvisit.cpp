@@ -145,8 +145,14 @@ uint16_t replyWord(const Common::BoundedReader &reply, size_t offset) {
     return value;
 }
 
+uint32_t replyDword(const Common::BoundedReader &reply, size_t offset) {
+    uint32_t value = 0;
+    reply.littleEndian32(offset, value);
+    return value;
+}
+
 void annotateFlagBits(const Core::AttributeCompositePtr &structure, const char *memberName,
-                      uint8_t flags, const char *attribute, const FlagBit *rows, size_t count) {
+                      uint32_t flags, const char *attribute, const FlagBit *rows, size_t count) {
     Core::AttributeCompositePtr member =
         ReadDeviceDiagnosticInfo::findMember(structure, memberName);
     for (size_t i = 0; i < count; ++i) {

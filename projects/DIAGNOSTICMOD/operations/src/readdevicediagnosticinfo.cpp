@@ -226,15 +226,8 @@ void ReadDeviceDiagnosticInfo::decodeLocalNvram(const char *layout, const unsign
     if (layout == nullptr || (std::strcmp(layout, "FARNOSK_LOCAL_NVRAM") != 0 &&
                               std::strcmp(layout, "GRELLOW_LOCAL_NVRAM") != 0))
         return;
-    Core::AttributeMap map;
-    map[Tree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string("BYTE []"));
-    map[Tree::ATTR_NAME_SIZE] = Core::AttributeValue(available);
-    map[Tree::ATTR_NAME_OFFSET] = Core::AttributeValue(uint64_t(0));
-    map[Tree::ATTR_NAME_NAME] = Core::AttributeValue(std::string("bNVRAMRawHexDump"));
-    uint64_t length = available;
-    map[Tree::ATTR_NAME_VALUE] =
-        Core::AttributeValue(numberToHexString<unsigned char>(data, length));
-    appendDiagnosticNode(parent, Tree::ATTR_NAME_MEMBER, map);
+    addRawMember(parent, available, Core::AttributeValue(uint8_t(0)), "bNVRAMRawHexDump", data,
+                 size_t(available));
 }
 
 Core::AttributeCompositePtr ReadDeviceDiagnosticInfo::findMember(Core::AttributeCompositePtr parent,

@@ -96,9 +96,15 @@ bool singleCommandImage(const Core::DeviceOperation &operation, const char *addr
 // The controller's ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY is one of these.
 bool hasFamily(const Core::Device &controller, std::initializer_list<const char *> families);
 
-// A drive's number on its controller: ATTR_NAME_DEVICE_NUMBER as decimal
-// digits (blanks around them allowed) of at most 65535. False for a drive
-// without one, so that no command addresses drive 0 in its place.
+// A number the device publishes: the attribute as decimal digits (blanks
+// around them allowed) of at most maximum. False for a device without one
+// or with another text, so that no command addresses a number 0 in its
+// place.
+bool readNumberAttribute(const Core::Device &device, const char *name, uint32_t maximum,
+                         uint32_t &value);
+
+// A drive's number on its controller: ATTR_NAME_DEVICE_NUMBER as
+// readNumberAttribute reads it, at most 65535.
 bool readDeviceNumber(const Core::Device &drive, uint16_t &number);
 
 // The array controller a drive's controller commands go to: from the

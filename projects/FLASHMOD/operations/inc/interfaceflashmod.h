@@ -76,6 +76,11 @@ extern const char *ATTR_VALUE_RESET_SEP_TRUE;
 extern const char *ATTR_VALUE_RESET_SEP_FALSE;
 // Decimal seconds to wait after the resets, in place of the product's wait.
 extern const char *ATTR_NAME_RESCAN_DELAY;
+// The SES download: the WRITE BUFFER mode and buffer id, and the bytes per
+// WRITE BUFFER of the modes that send the image in pieces (decimal texts).
+extern const char *ATTR_NAME_SCSI_WRITE_BUFFER_MODE;
+extern const char *ATTR_NAME_SCSI_WRITE_BUFFER_ID;
+extern const char *ATTR_NAME_SCSI_WRITE_TRANSFER_SIZE;
 } // namespace SEP
 
 namespace PhysicalDrive {
@@ -84,13 +89,33 @@ extern const char *OPERATION_WRITE_FLASH_PHYSICAL_DRIVE;
 extern const char *OPERATION_SENSE_DEFERRED_UPDATE_STATUS;
 extern const char *OPERATION_PHYSICAL_DRIVE_WRITE_DEFERRED_UPDATE;
 
-// The drive firmware of a deferred update, or the buffer that receives the
-// stored status, in the caller's process; the WRITE BUFFER mode and the
-// bytes per WRITE BUFFER the controller is to send.
+// The drive firmware of a download or a deferred update, or the buffer that
+// receives the stored status, in the caller's process; the WRITE BUFFER mode
+// and the bytes per WRITE BUFFER.
 extern const char *ATTR_NAME_BUFFER_ADDRESS;
 extern const char *ATTR_NAME_BUFFER_SIZE;
 extern const char *ATTR_NAME_SCSI_WRITE_BUFFER_MODE;
 extern const char *ATTR_NAME_SCSI_WRITE_TRANSFER_SIZE;
+// A drive firmware download by ATA DOWNLOAD MICROCODE instead of WRITE
+// BUFFER: its subcommand and the bytes per command (decimal texts).
+extern const char *ATTR_NAME_ATA_PASSTHRU_DOWNLOAD_MICROCODE_SUBCOMMAND;
+extern const char *ATTR_NAME_ATA_PASSTHRU_DOWNLOAD_MICROCODE_TRANSFER_SIZE;
+// An NVMe drive's firmware commit: what it does with the image and the
+// slot (a decimal text).
+extern const char *ATTR_NAME_NVME_FIRMWARE_COMMIT_ACTION;
+extern const char *ATTR_VALUE_NVME_FIRMWARE_COMMIT_ACTION_REPLACE_NO_ACTIVATE;
+extern const char *ATTR_VALUE_NVME_FIRMWARE_COMMIT_ACTION_REPLACE_ACTIVATE_ON_RESET;
+extern const char *ATTR_VALUE_NVME_FIRMWARE_COMMIT_ACTION_ACTIVATE_ON_RESET;
+extern const char *ATTR_VALUE_NVME_FIRMWARE_COMMIT_ACTION_ACTIVATE_WITHOUT_RESET;
+extern const char *ATTR_VALUE_NVME_FIRMWARE_COMMIT_ACTION_ACTIVATE;
+extern const char *ATTR_VALUE_NVME_FIRMWARE_COMMIT_ACTION_REPLACE_ACTIVATE;
+extern const char *ATTR_NAME_NVME_FIRMWARE_SLOT;
+// Which reset the drive needs to run the committed firmware.
+extern const char *ATTR_NAME_NVME_RESET_REQUIRED_TO_ACTIVATE_FW;
+extern const char *ATTR_VALUE_NVME_RESET_REQUIRED_TO_ACTIVATE_FW_NONE;
+extern const char *ATTR_VALUE_NVME_RESET_REQUIRED_TO_ACTIVATE_FW_CONVENTIONAL;
+extern const char *ATTR_VALUE_NVME_RESET_REQUIRED_TO_ACTIVATE_FW_NVM_SUBSYSTEM;
+extern const char *ATTR_VALUE_NVME_RESET_REQUIRED_TO_ACTIVATE_FW_RESET;
 } // namespace PhysicalDrive
 
 // The NVRAM of a device on the controller's I2C bus.
@@ -126,10 +151,22 @@ extern const char *ATTR_NAME_BUFFER_SIZE;
 
 namespace TapeDrive {
 extern const char *OPERATION_WRITE_FLASH_TAPE_DRIVE;
+
+// The image in the caller's process, the WRITE BUFFER mode and buffer id,
+// and the bytes per WRITE BUFFER of the modes that send it in pieces.
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
+extern const char *ATTR_NAME_SCSI_WRITE_BUFFER_MODE;
+extern const char *ATTR_NAME_SCSI_WRITE_BUFFER_ID;
+extern const char *ATTR_NAME_SCSI_WRITE_TRANSFER_SIZE;
 } // namespace TapeDrive
 
 namespace StorageEnclosure {
 extern const char *OPERATION_WRITE_FLASH_BACKPLANE_PIC;
+
+// The backplane's image in the caller's process.
+extern const char *ATTR_NAME_BUFFER_ADDRESS;
+extern const char *ATTR_NAME_BUFFER_SIZE;
 } // namespace StorageEnclosure
 
 namespace OperationReturn {

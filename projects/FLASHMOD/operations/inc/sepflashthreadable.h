@@ -15,6 +15,7 @@
 
 #include "device.h"
 #include "operationreturn.h"
+#include "seprecord.h"
 #include "sharedptr.h"
 #include "threads.h"
 
@@ -138,10 +139,7 @@ private:
 
     std::string m_wwid;
     float m_firmwareRevision;
-    std::string m_port;
-    std::string m_alternatePort;
-    uint8_t m_box;
-    uint8_t m_alternateBox;
+    SEPRecord::Place m_place;
 };
 
 #endif

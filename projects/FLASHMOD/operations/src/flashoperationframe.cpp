@@ -130,20 +130,29 @@ bool hasFamily(const Core::Device &controller, std::initializer_list<const char 
     return false;
 }
 
-bool readDeviceNumber(const Core::Device &drive, uint16_t &number) {
-    namespace PD = Interface::StorageMod::PhysicalDrive;
-    if (!drive.hasAttribute(PD::ATTR_NAME_DEVICE_NUMBER))
+bool readNumberAttribute(const Core::Device &device, const char *name, uint32_t maximum,
+                         uint32_t &value) {
+    if (!device.hasAttribute(name))
         return false;
-    const std::string text = Common::trim(drive.getAttributeAsString(PD::ATTR_NAME_DEVICE_NUMBER));
-    if (text.empty() || text.size() > 5)
+    const std::string text = Common::trim(device.getAttributeAsString(name));
+    if (text.empty() || text.size() > 10)
         return false;
-    uint32_t value = 0;
+    uint64_t read = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             return false;
-        value = value * 10 + uint32_t(c - '0');
+        read = read * 10 + uint64_t(c - '0');
     }
-    if (value > 0xFFFF)
+    if (read > maximum)
+        return false;
+    value = uint32_t(read);
+    return true;
+}
+
+bool readDeviceNumber(const Core::Device &drive, uint16_t &number) {
+    uint32_t value = 0;
+    if (!readNumberAttribute(drive, Interface::StorageMod::PhysicalDrive::ATTR_NAME_DEVICE_NUMBER,
+                             0xFFFF, value))
         return false;
     number = uint16_t(value);
     return true;

@@ -30,7 +30,6 @@ namespace {
 namespace Result = Interface::KORALMod::OperationReturn;
 namespace FlashResult = Interface::FlashMod::OperationReturn;
 namespace SepIds = Interface::StorageMod::SEP;
-namespace AC = Interface::StorageMod::ArrayController;
 
 const int SEP_OBJECT_LOG = 0x2;
 const uint32_t SEP_PIECE_SIZE = 4096;
@@ -40,58 +39,19 @@ const int SEP_MODE_F = 0x0F;
 const int SEP_MODE_E_SRECORDS = 0x10E;
 
 // The Identify Physical Drive reply, by byte offset.
-const size_t REPLY_SIZE = 3072;
 const size_t PRODUCT_AT = 20, PRODUCT_LENGTH = 16;
 const size_t REVISION_AT = 92, REVISION_LENGTH = 8;
-const size_t PORT_AT = 112, BOX_AT = 114;
-const size_t WWID_AT = 142, WWID_LENGTH = 8;
-const size_t PATH_MAP_AT = 1736, ACTIVE_PATH_AT = 1738;
-const size_t PATH_PORTS_AT = 1739, PATH_BOXES_AT = 1755;
-const unsigned PATH_COUNT = 8;
+const size_t WWID_LENGTH = 8;
 
 bool isFlashError(const Core::OperationReturn &result) {
     return result.hasAttributeValue(Result::ATTR_NAME_STATUS,
                                     FlashResult::ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
 }
 
-// A connector name: two characters cut at the first zero byte.
-std::string connectorAt(const unsigned char *reply, size_t offset) {
-    const char *text = reinterpret_cast<const char *>(reply + offset);
-    size_t length = 0;
-    while (length < 2 && text[length] != '\0')
-        ++length;
-    return std::string(text, length);
-}
-
-bool isValidConnector(const std::string &name) {
-    return !name.empty() && name != "  " && name != "??";
-}
-
-bool isValidBox(uint8_t box) { return box != 0 && box != 0xFF; }
-
-// Eight bytes as sixteen upper-case hex digits; "" for eight zero bytes,
-// which name no device.
+// The WWID; "" for eight zero bytes, which name no device.
 std::string wwidAt(const unsigned char *reply) {
-    bool any = false;
-    for (size_t i = 0; i < WWID_LENGTH; ++i)
-        any = any || reply[WWID_AT + i] != 0;
-    return any ? bytesToHexString(reply + WWID_AT, WWID_LENGTH, "") : std::string();
-}
-
-// The reply of Identify Physical Drive for the number, always REPLY_SIZE
-// bytes (zeros past a short reply); false when the command failed.
-bool identify(const Common::shared_ptr<Core::Device> &controller, BMICDevice &transport,
-              uint16_t number, std::vector<unsigned char> &reply) {
-    Common::copy_ptr<unsigned char> bytes;
-    const Core::OperationReturn result =
-        Schema::PhysicalDrive::identifyPhysicalDrive(controller, transport, number, bytes);
-    reply.assign(REPLY_SIZE, 0);
-    if (!result.isSuccess())
-        return false;
-    if (bytes.get() != nullptr)
-        std::memcpy(reply.data(), bytes.get(),
-                    size_t(bytes.size() < REPLY_SIZE ? bytes.size() : REPLY_SIZE));
-    return true;
+    const std::string wwid = SEPRecord::wwidOf(reply);
+    return SEPRecord::isZeroWwid(wwid) ? std::string() : wwid;
 }
 
 // The reported product id is the product, or a model of its family.
@@ -103,13 +63,6 @@ bool standsFor(const std::string &reported, const std::string &productId) {
         if (reported == rows[i].raw && productId == *rows[i].canonical)
             return true;
     return false;
-}
-
-// The controller above the SEP and its BMIC transport (null behind an adapter).
-Common::shared_ptr<Core::Device> controllerAbove(const Common::shared_ptr<Core::Device> &device) {
-    if (device.isNull() || !device->HasParent())
-        return Common::shared_ptr<Core::Device>();
-    return findOwningController(device->GetParent());
 }
 
 } // namespace
@@ -207,7 +160,7 @@ ModeEFSEPFlashThreadable::ModeEFSEPFlashThreadable(const Common::shared_ptr<Core
                                                    unsigned char *image, uint32_t imageSize,
                                                    bool arrayControllerAttached)
     : SEPFlashThreadable(sep, productId, image, imageSize, arrayControllerAttached),
-      m_firmwareRevision(0.0f), m_box(0), m_alternateBox(0) {
+      m_firmwareRevision(0.0f) {
     readIdentity();
 }
 
@@ -216,46 +169,24 @@ void ModeEFSEPFlashThreadable::readIdentity() {
         return;
     if (!m_arrayControllerAttached) {
         m_wwid = m_device->getAttributeAsString(SepIds::ATTR_NAME_WWID);
-        m_port = m_device->getAttributeAsString(SepIds::ATTR_NAME_PORT);
-        m_box = stringToUChar(m_device->getAttributeAsString(SepIds::ATTR_NAME_BOX));
-        m_alternatePort = m_port;
-        m_alternateBox = m_box;
+        m_place.port = m_device->getAttributeAsString(SepIds::ATTR_NAME_PORT);
+        m_place.box = stringToUChar(m_device->getAttributeAsString(SepIds::ATTR_NAME_BOX));
+        m_place.alternatePort = m_place.port;
+        m_place.alternateBox = m_place.box;
         m_firmwareRevision =
             stringToFloat(m_device->getAttributeAsString(SepIds::ATTR_NAME_FIRMWARE_REVISION));
         return;
     }
-    const Common::shared_ptr<Core::Device> controller = controllerAbove(m_device);
+    const Common::shared_ptr<Core::Device> controller = SEPRecord::controllerAbove(m_device);
     BMICDevice *transport = dynamic_cast<ConcreteBMICDevice *>(controller.get());
     if (transport == nullptr || sep() == nullptr)
         return;
     std::vector<unsigned char> reply;
     // A failed identify records nothing: its zeros would name no SEP.
-    if (!identify(controller, *transport, m_deviceNumber, reply))
+    if (!SEPRecord::identify(controller, *transport, m_deviceNumber, reply))
         return;
     m_wwid = wwidAt(reply.data());
-    const std::string port = connectorAt(reply.data(), PORT_AT);
-    if (isValidConnector(port))
-        m_port = port;
-    if (isValidBox(reply[BOX_AT]))
-        m_box = reply[BOX_AT];
-    if (!m_port.empty() && m_box != 0) {
-        Core::DeviceFinder finder(controller);
-        finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                            Core::AttributeValue(AC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER));
-        const Common::shared_ptr<Core::Device> array =
-            finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
-        const unsigned path = reply[ACTIVE_PATH_AT];
-        if (!array.isNull() &&
-            array->hasAttributeValue(AC::ATTR_NAME_MULTI_PATH_SUPPORTED,
-                                     AC::ATTR_VALUE_MULTI_PATH_SUPPORTED_TRUE) &&
-            path < PATH_COUNT && (reply[PATH_MAP_AT] >> path & 1) != 0) {
-            const std::string alternate = connectorAt(reply.data(), PATH_PORTS_AT + 2 * path);
-            if (isValidConnector(alternate))
-                m_alternatePort = alternate;
-            if (isValidBox(reply[PATH_BOXES_AT + path]))
-                m_alternateBox = reply[PATH_BOXES_AT + path];
-        }
-    }
+    m_place = SEPRecord::placeOf(reply.data(), controller);
     if (SEPFlashProducts::inProductSet(m_productId, SEPFlashProducts::SHIFTED_ADDRESS))
         m_firmwareRevision = stringToFloat(std::string(
             reinterpret_cast<const char *>(reply.data() + REVISION_AT), REVISION_LENGTH));
@@ -263,8 +194,9 @@ void ModeEFSEPFlashThreadable::readIdentity() {
 
 std::string ModeEFSEPFlashThreadable::location() const {
     char box[8];
-    std::snprintf(box, sizeof(box), "%u", unsigned(m_box != 0 ? m_box : m_alternateBox));
-    return (m_port.empty() ? m_alternatePort : m_port) + ":" + box;
+    std::snprintf(box, sizeof(box), "%u",
+                  unsigned(m_place.box != 0 ? m_place.box : m_place.alternateBox));
+    return (m_place.port.empty() ? m_place.alternatePort : m_place.port) + ":" + box;
 }
 
 void ModeEFSEPFlashThreadable::operator()() {
@@ -354,40 +286,19 @@ bool ModeEFSEPFlashThreadable::isCandidateTheSEP(const unsigned char *reply) con
         !m_wwid.empty() && !candidateWwid.empty() && shiftedAddressRule(candidateWwid))
         return true;
 
-    const std::string port = connectorAt(reply, PORT_AT);
-    const uint8_t box = reply[BOX_AT];
-    if (!sameProduct || m_port.empty() || m_box == 0 || !isValidBox(box) || !isValidConnector(port))
-        return false;
-    if (!m_alternatePort.empty() && m_alternateBox != 0) {
-        const unsigned path = reply[ACTIVE_PATH_AT];
-        return path < PATH_COUNT && (reply[PATH_MAP_AT] >> path & 1) != 0 &&
-               connectorAt(reply, PATH_PORTS_AT + 2 * path) == m_alternatePort &&
-               reply[PATH_BOXES_AT + path] == m_alternateBox;
-    }
-    return port == m_port && box == m_box;
+    return sameProduct && SEPRecord::isAt(m_place, reply);
 }
 
 bool ModeEFSEPFlashThreadable::pingDevice() {
     if (!m_result.isSuccess() && !isFlashError(m_result))
         return false;
-    const Common::shared_ptr<Core::Device> controller = controllerAbove(m_device);
-    BMICDevice *bmic = dynamic_cast<ConcreteBMICDevice *>(controller.get());
-    ConcreteSCSIDevice *scsi = dynamic_cast<ConcreteSCSIDevice *>(controller.get());
-    if (bmic == nullptr || scsi == nullptr)
+    const Common::shared_ptr<Core::Device> controller = SEPRecord::controllerAbove(m_device);
+    if (dynamic_cast<ConcreteBMICDevice *>(controller.get()) == nullptr ||
+        dynamic_cast<ConcreteSCSIDevice *>(controller.get()) == nullptr)
         return false;
     Common::DebugLog::printMasked(SEP_OBJECT_LOG, "Discovering SEP after reset (%u)",
                                   unsigned(m_deviceNumber));
-    Interface::SysMod::PhysicalDeviceMap devices(*scsi);
-    const uint8_t code = Interface::SysMod::Discovery::DEVICE_TYPE_SEP;
-    std::vector<unsigned char> reply;
-    for (Interface::SysMod::PhysicalDeviceMap::iterator it = devices.begin(code);
-         it != devices.end(code); ++it) {
-        const uint16_t number = Interface::SysMod::DeviceAddress::getDeviceNumber(*it);
-        // A candidate that cannot be identified is no answer, and ends the scan.
-        if (!identify(controller, *bmic, number, reply))
-            return false;
-        if (isCandidateTheSEP(reply.data()))
-            return true;
-    }
-    return false;
+    // A candidate that cannot be identified is no answer, and ends the scan.
+    return SEPRecord::findReportedSEP(
+        controller, [this](const unsigned char *reply) { return isCandidateTheSEP(reply); });
 }

@@ -102,6 +102,25 @@ template <typename T> void publishNumber(Core::Device &device, const char *name,
     device.addAttribute(Core::AttributePair(name, Core::AttributeValue(value)));
 }
 
+// A yes/no attribute of one bit of a page member (offset within the page
+// entry), by the identifier's address.
+struct PageBit {
+    const char *const *name;
+    size_t offset;
+    unsigned bit;
+};
+
+// Each bit's attribute from one page: FALSE without the pages, without the
+// page, or for a member beyond the page's own length.
+template <size_t N>
+void publishPageBits(Core::Device &device, const Reply &pages, bool available, uint8_t page,
+                     uint8_t subPage, const PageBit (&bits)[N]) {
+    Common::BoundedReader entry;
+    pageEntry(pages, available, page, subPage, entry);
+    for (const PageBit &bit : bits)
+        publishFlag(device, *bit.name, bit8(entry, bit.offset, bit.bit));
+}
+
 } // namespace ControllerInfoReads
 
 #endif

@@ -110,6 +110,18 @@ extern const char *ATTR_NAME_CONTROLLER_OFA_VERSION;
 extern const char *ATTR_NAME_OFA_DELAY_TIME_SET;
 extern const char *ATTR_NAME_OFA_DELAY_TIME_REMAINING;
 
+// Support the feature pages report (cache, backup power and backplane
+// discovery), the read allocation fault of the split cache, and the power
+// modes with the warnings of the controller's power-mode query.
+extern const char *ATTR_NAME_SPLITCACHE_READ_ALLOCATION_ERROR;
+extern const char *ATTR_NAME_BACKUP_POWER_AND_GREEN_BACKUP_STATUS_SUPPORTED;
+extern const char *ATTR_NAME_CONTROLLER_SUPPORTS_BP_DISCOVERY_PROTOCOL_CONFIG;
+extern const char *ATTR_NAME_POWER_MODE_SUPPORTED;
+extern const char *ATTR_NAME_POWER_MODE_WARNING_TEMPERATURE;
+extern const char *ATTR_NAME_POWER_MODE_WARNING_CHANGED_MODE;
+extern const char *ATTR_NAME_POWER_MODE_WARNING_CHANGED_DRIVE;
+extern const char *ATTR_VALUE_POWER_MODE_WARNING_REBOOT_NOT_REQUIRED;
+
 // Drive write cache policy per drive class and state of use.
 extern const char *ATTR_NAME_DWC_POLICY_SAS_HDD_CONFIGURED;
 extern const char *ATTR_NAME_DWC_POLICY_SAS_HDD_UNCONFIGURED;
@@ -413,6 +425,64 @@ public:
     static void publishOFASupport(Schema::ArrayController &controller, const Reply &identify,
                                   const Reply &featurePages, bool featurePagesAvailable);
 
+    // Pages only, FALSE without the page: the split cache (page 1/1 bit 1)
+    // and its read allocation fault (bit 0).
+    static void publishSplitCacheSupport(Schema::ArrayController &controller, const Reply &identify,
+                                         const Reply &featurePages, bool featurePagesAvailable);
+    // Pages only: SSD caching (page 1/2 bit 5, while the ZentaCache switch is
+    // on) and, only then, its configurable cache lines (bit 7) and the 128 and
+    // 256 KiB cache lines (bSupportedCacheLineSizes bits 1 and 2); without
+    // support the three details are removed.
+    static void publishSsdCachingSupport(Schema::ArrayController &controller, const Reply &identify,
+                                         const Reply &featurePages, bool featurePagesAvailable);
+    // Pages only: software RAID (page A/1 bit 0); nothing without pages, so
+    // the cache steps then ask for a cache board.
+    static void publishSoftwareRaidFlag(Schema::ArrayController &controller, const Reply &identify,
+                                        const Reply &featurePages, bool featurePagesAvailable);
+    // Pages only (page 2/1): minimum strip sizes and 4 KiB RAID (bFlags2 bits
+    // 6 and 5), RAID 6, 50 and 60 and n-way mirroring (RAID level bitmap bits
+    // 4, 7, 8 and 10).
+    static void publishRaidFeatureSupport(Schema::ArrayController &controller,
+                                          const Reply &identify, const Reply &featurePages,
+                                          bool featurePagesAvailable);
+    // Pages only (page 5/1): dual domain and long connector names (bFlags
+    // bits 0 and 3), long box connector names and the port rate limit
+    // (bFlags2 bits 0 and 1).
+    static void publishPortFeatureSupport(Schema::ArrayController &controller,
+                                          const Reply &identify, const Reply &featurePages,
+                                          bool featurePagesAvailable);
+    // Power modes (page 9/1: any of the three modes) and, when supported, the
+    // warnings of the power-mode query (GetPowerMode, its failure kept to
+    // itself): the reboot it asks for and the temperature, mode and drive
+    // changes. The warnings are removed first.
+    static void publishPowerModes(Schema::ArrayController &controller, const Reply &identify,
+                                  const Reply &featurePages, bool featurePagesAvailable);
+    // Pages only (page 6/1): wear gauge and drives above 2 TiB (bFlags1 bits
+    // 1 and 3); HBA-mode identify LEDs, bit 14 of the drives' flags, the drive
+    // write cache policies, self-encrypting drives, long product ids and
+    // extended drive data (bFlags2 bits 0, 2, 3, 4, 6, 7); drive and carrier
+    // authentication (bVendorFlags1 bit 0).
+    static void publishDriveFeatureSupport(Schema::ArrayController &controller,
+                                           const Reply &identify, const Reply &featurePages,
+                                           bool featurePagesAvailable);
+    // Pages only: the device re-query (page E/2, detail bit 0).
+    static void publishRequerySupport(Schema::ArrayController &controller, const Reply &identify,
+                                      const Reply &featurePages, bool featurePagesAvailable);
+    // Pages only: NVMe configuration (page D/1 bit 1).
+    static void publishNVMeSupport(Schema::ArrayController &controller, const Reply &identify,
+                                   const Reply &featurePages, bool featurePagesAvailable);
+    // Backplane discovery protocol configuration (page E/7: some connector
+    // allows one of the three protocols) and the reboot it waits for (the
+    // identify reply's reboot reason bit 3, when the controller fills that
+    // field).
+    static void publishBPDiscoveryProtocolSupport(Schema::ArrayController &controller,
+                                                  const Reply &identify, const Reply &featurePages,
+                                                  bool featurePagesAvailable);
+    // OEM1 when page E/8 reports OEM id 1, else DEFAULT.
+    static void publishManufacturingDataFormat(Schema::ArrayController &controller,
+                                               const Reply &identify, const Reply &featurePages,
+                                               bool featurePagesAvailable);
+
     // The twenty feature-page routines in their fixed order.
     static void publishFeaturePageSupport(Schema::ArrayController &controller,
                                           const Reply &identify, const Reply &featurePages,
@@ -434,6 +504,10 @@ public:
     static void publishCacheSizes(Schema::ArrayController &controller, const Reply &cacheStatus,
                                   const Reply &identify, const Reply &featurePages,
                                   bool featurePagesAvailable, bool split);
+    // After the cache status: backup power and green backup status support
+    // (page 1/1 bit 4; FALSE without pages).
+    static void publishBackupPowerStatus(Schema::ArrayController &controller,
+                                         const Reply &featurePages, bool featurePagesAvailable);
     // ATTR_NAME_DEFAULT_CACHE_RATIO and ATTR_NAME_CACHE_RATIO (the default one
     // without logical drives, and when no split can be computed).
     static void publishCacheRatio(Schema::ArrayController &controller, const Reply &identify,

@@ -43,21 +43,9 @@
 // identify, subsystem parameters, feature pages, pages available);
 // OFA_STATUS: (controller, result).
 #define VARDEX_CONTROLLER_INFO_LEAST_FORMS(X) \
-    X(publishSplitCacheSupport, FEATURE_PAGES) \
-    X(publishSsdCachingSupport, FEATURE_PAGES) \
-    X(publishSoftwareRaidFlag, FEATURE_PAGES) \
-    X(publishRaidFeatureSupport, FEATURE_PAGES) \
     X(publishNoBatteryWriteCacheSupport, FEATURE_PAGES) \
-    X(publishPortFeatureSupport, FEATURE_PAGES) \
-    X(publishPowerModes, FEATURE_PAGES) \
-    X(publishDriveFeatureSupport, FEATURE_PAGES) \
-    X(publishRequerySupport, FEATURE_PAGES) \
-    X(publishNVMeSupport, FEATURE_PAGES) \
-    X(publishBPDiscoveryProtocolSupport, FEATURE_PAGES) \
-    X(publishManufacturingDataFormat, FEATURE_PAGES) \
     X(publishConfigurationSummary, IDENTIFY) \
     X(stopsAtUnsupportedLogicalDrive, STOP) \
-    X(publishBackupPowerStatus, IDENTIFY) \
     /* end of the controller information read's least forms */
 // clang-format on
 

@@ -220,7 +220,7 @@ void publishCacheAndParameters(Schema::ArrayController &controller, const Reply 
             optionalReply(subsystem, controller, INFO_SUBSYSTEM_PARAMETERS_SIZE);
         Info::publishCacheStatus(controller, cacheStatus, identify, subsystemParameters,
                                  featurePages, featurePagesAvailable);
-        LeastForms::publishBackupPowerStatus(controller, identify);
+        Info::publishBackupPowerStatus(controller, featurePages, featurePagesAvailable);
     }
 
     if (result.isSuccess())

@@ -3,6 +3,7 @@
 #include "readarraycontrollerinfo.h"
 
 #include "controllerinforeads.h"
+#include "controllerstructures.h"
 #include "executecommand.h"
 #include "interfaceidentifier.h"
 #include "portattributes.h"
@@ -30,8 +31,7 @@ const size_t OOB_ACTIVE = 0;
 const size_t OOB_PENDING = 4;
 const uint8_t OOB_PBSI = 1;
 const uint8_t OOB_MCTP = 2;
-// IDENTIFY_CONTROLLER: dwRebootReasons (unaligned).
-const size_t OOB_REBOOT_REASONS = 527;
+const size_t OOB_REBOOT_REASONS = ControllerStructures::IdentifyController::REBOOT_REASONS;
 
 uint8_t oobByte(const Reply &reply, size_t offset) {
     uint8_t value = 0;

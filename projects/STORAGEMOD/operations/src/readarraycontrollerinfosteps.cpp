@@ -55,26 +55,26 @@ typedef void (*FeaturePageRoutine)(Schema::ArrayController &, const Reply &, con
 
 // The feature-page routines in the order the dispatcher calls them.
 const FeaturePageRoutine FEATURE_PAGE_ROUTINES[] = {
-    &LeastForms::publishSplitCacheSupport,
-    &LeastForms::publishSsdCachingSupport,
-    &LeastForms::publishSoftwareRaidFlag,
-    &LeastForms::publishRaidFeatureSupport,
+    &Info::publishSplitCacheSupport,
+    &Info::publishSsdCachingSupport,
+    &Info::publishSoftwareRaidFlag,
+    &Info::publishRaidFeatureSupport,
     &LeastForms::publishNoBatteryWriteCacheSupport,
-    &LeastForms::publishPortFeatureSupport,
+    &Info::publishPortFeatureSupport,
     &Info::publishIOBypassSupport,
-    &LeastForms::publishPowerModes,
+    &Info::publishPowerModes,
     &Info::publishSmrVirtualizationSupport,
-    &LeastForms::publishDriveFeatureSupport,
+    &Info::publishDriveFeatureSupport,
     &Info::publishEraseAndRebuildSupport,
     &Info::publishMiscFeatureSupport,
-    &LeastForms::publishRequerySupport,
+    &Info::publishRequerySupport,
     &Info::publishOOBSubcommandSupport,
     &Info::publishRebootReasonsSupport,
     &Info::publishControllerParameterFeatureSupport,
     &Info::publishOFASupport,
-    &LeastForms::publishNVMeSupport,
-    &LeastForms::publishBPDiscoveryProtocolSupport,
-    &LeastForms::publishManufacturingDataFormat,
+    &Info::publishNVMeSupport,
+    &Info::publishBPDiscoveryProtocolSupport,
+    &Info::publishManufacturingDataFormat,
 };
 
 // The drive write cache policies, in the order they are published.
