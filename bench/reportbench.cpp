@@ -84,6 +84,7 @@ struct BenchFigures {
     long long archiveBytes = -1;
     char lastOutput[160] = {};
     char topRepeats[1024] = {}; // the most repeated commands, one a line
+    char topServed[1024] = {};  // the repeats to the served controllers by command
 };
 
 struct BenchResult {
@@ -171,8 +172,16 @@ public:
         if (seen < 2)
             return;
         ++repeats;
-        if (servedNodes.count(call.path) != 0)
+        if (servedNodes.count(call.path) != 0) {
             ++servedRepeats;
+            // By command alone, the LUN left out: the same read repeated to
+            // every drive counts as one kind.
+            std::string kind = describe(call);
+            const size_t lun = kind.find(" lun:");
+            if (lun != std::string::npos)
+                kind.erase(lun, 5 + 16);
+            ++m_servedKinds[kind.substr(kind.find(' ') + 1)];
+        }
         std::string &text = m_described[hash].second;
         ++m_described[hash].first;
         if (text.empty())
@@ -184,6 +193,20 @@ public:
         std::multimap<unsigned, std::string, std::greater<unsigned>> byCount;
         for (const auto &entry : m_described)
             byCount.emplace(entry.second.first + 1, entry.second.second);
+        std::string out;
+        for (const auto &entry : byCount) {
+            if (lines-- == 0)
+                break;
+            out += "    " + std::to_string(entry.first) + "x " + entry.second + "\n";
+        }
+        return out;
+    }
+
+    // The repeats to the served nodes by command, the most first.
+    std::string topServed(size_t lines) const {
+        std::multimap<unsigned, std::string, std::greater<unsigned>> byCount;
+        for (const auto &entry : m_servedKinds)
+            byCount.emplace(entry.second, entry.first);
         std::string out;
         for (const auto &entry : byCount) {
             if (lines-- == 0)
@@ -225,6 +248,7 @@ private:
 
     std::unordered_map<size_t, unsigned> m_counts;
     std::map<size_t, std::pair<unsigned, std::string>> m_described;
+    std::map<std::string, unsigned> m_servedKinds;
 };
 
 // The front end polls the report's state every 500 ms. The simulated
@@ -332,6 +356,7 @@ BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &direc
             std::chrono::duration<double>(sim.kernel.simulatedLatency()).count();
         benchCopy(figures.lastOutput, sizeof figures.lastOutput, console.lastLine());
         benchCopy(figures.topRepeats, sizeof figures.topRepeats, repeats.top(5));
+        benchCopy(figures.topServed, sizeof figures.topServed, repeats.topServed(10));
         sim.kernel.setCallObserver(nullptr);
     }
     figures.archiveBytes = benchFileSize(archive);
@@ -441,7 +466,7 @@ struct BenchSystem {
     unsigned controllers;
     unsigned drives;
     unsigned enclosures;
-    bool large; // run once, without the ReportCached rows
+    bool large; // run once, without the ReportCached and 0 us rows
 };
 
 const BenchSystem BENCH_SYSTEMS[] = {
@@ -457,9 +482,10 @@ const BenchSystem BENCH_SYSTEMS[] = {
 // The system the per-device figures of the largest are compared with.
 const char *const BENCH_REFERENCE_SYSTEM = "8x64";
 
-// Every system with the whole report at 0 and 100 us (at 0 us the run's
-// processor work alone, which callgrind counts) and both discoveries at
-// 100 us; the cached report at 100 us but for the large systems.
+// Every system with the whole report at 100 us and, but for the large
+// systems, at 0 us (the run's processor work alone, which callgrind counts);
+// both discoveries at 100 us; the cached report at 100 us but for the large
+// systems.
 std::vector<BenchCase> benchCases() {
     std::vector<BenchCase> cases;
     for (BenchMode mode :
@@ -467,7 +493,7 @@ std::vector<BenchCase> benchCases() {
         for (const BenchSystem &system : BENCH_SYSTEMS)
             for (unsigned latency : {0u, 100u}) {
                 const bool wanted = latency == 100 ? !(system.large && mode == BENCH_REPORT_CACHED)
-                                                   : mode == BENCH_REPORT;
+                                                   : mode == BENCH_REPORT && !system.large;
                 if (wanted)
                     cases.push_back({mode, system.name, system.controllers, system.drives,
                                      system.enclosures, latency, system.large ? 1 : 0});
@@ -572,6 +598,10 @@ void benchPrintTable(BenchMode mode) {
             shown = r.benchCase.name;
             std::printf("  most repeated commands, %s (times, node, request, bytes):\n%s",
                         r.benchCase.name, r.figures.topRepeats);
+            if (r.figures.servedRepeats > 0)
+                std::printf("  repeats to the served controllers by command, %s (repeats, "
+                            "request, bytes):\n%s",
+                            r.benchCase.name, r.figures.topServed);
         }
 }
 
