@@ -190,30 +190,18 @@ public:
 
     // The most repeated commands, "count x node cdb", one a line.
     std::string top(size_t lines) const {
-        std::multimap<unsigned, std::string, std::greater<unsigned>> byCount;
+        ByCount byCount;
         for (const auto &entry : m_described)
             byCount.emplace(entry.second.first + 1, entry.second.second);
-        std::string out;
-        for (const auto &entry : byCount) {
-            if (lines-- == 0)
-                break;
-            out += "    " + std::to_string(entry.first) + "x " + entry.second + "\n";
-        }
-        return out;
+        return mostFirst(byCount, lines);
     }
 
     // The repeats to the served nodes by command, the most first.
     std::string topServed(size_t lines) const {
-        std::multimap<unsigned, std::string, std::greater<unsigned>> byCount;
+        ByCount byCount;
         for (const auto &entry : m_servedKinds)
             byCount.emplace(entry.second, entry.first);
-        std::string out;
-        for (const auto &entry : byCount) {
-            if (lines-- == 0)
-                break;
-            out += "    " + std::to_string(entry.first) + "x " + entry.second + "\n";
-        }
-        return out;
+        return mostFirst(byCount, lines);
     }
 
     unsigned long long repeats = 0;
@@ -224,6 +212,19 @@ public:
     unsigned long long servedRepeats = 0;
 
 private:
+    typedef std::multimap<unsigned, std::string, std::greater<unsigned>> ByCount;
+
+    // The first lines, "count x text" each.
+    static std::string mostFirst(const ByCount &byCount, size_t lines) {
+        std::string out;
+        for (const auto &entry : byCount) {
+            if (lines-- == 0)
+                break;
+            out += "    " + std::to_string(entry.first) + "x " + entry.second + "\n";
+        }
+        return out;
+    }
+
     static std::string describe(const Sim::SimCall &call) {
         char code[32];
         std::snprintf(code, sizeof code, " 0x%lX", call.request);
