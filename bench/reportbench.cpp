@@ -1,10 +1,13 @@
 // A whole report ("-kvr -f <dir>/report.zip") through the tool's own front end
 // on simulated servers of growing size, with the simulated kernel adding a
-// fixed latency to every command. The report library keeps process-wide
-// state, so each case runs in a child process of its own, which sends its
-// figures back through a pipe; the parent takes the child's peak memory from
-// wait4.
+// fixed latency to every command. The device time of a run is that latency
+// and the waits the tool asks the time seam for (the pauses before SMP
+// DISCOVERs, back-offs), which the simulated sleeper records instead of
+// passing. The report library keeps process-wide state, so each case runs in
+// a child process of its own, which sends its figures back through a pipe;
+// the parent takes the child's peak memory and processor time from wait4.
 
+#include "demo/demoserver.h"
 #include "demo/demotreesupport.h"
 #include "demo/scaledserver.h"
 
@@ -20,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -45,6 +50,9 @@ namespace {
 // library's start-up will do once its cache setting is built).
 enum BenchMode { BENCH_REPORT, BENCH_DISCOVERY, BENCH_DISCOVERY_CACHED, BENCH_REPORT_CACHED };
 
+// A scaled server (controllers x drives, enclosures behind the SAS adapter),
+// or with no controllers the built-in demo server, whose SAS adapter has the
+// expander with two disks and its enclosure processor.
 struct BenchCase {
     BenchMode mode;
     const char *name;
@@ -52,7 +60,14 @@ struct BenchCase {
     unsigned drives;
     unsigned enclosures;
     unsigned latencyMicroseconds;
+    int runs; // 0: benchRuns
 };
+
+// The devices of the demo server the tool addresses: two array controllers
+// with four drives each and the first one's enclosure processor, the SAS
+// adapter with its expander, enclosure processor and three disks, the SATA
+// and the NVMe drive.
+const unsigned BENCH_DEMO_DEVICES = 2 + 8 + 1 + 1 + 1 + 1 + 3 + 2;
 
 // What a child sends back (plain bytes through the pipe).
 struct BenchFigures {
@@ -63,16 +78,20 @@ struct BenchFigures {
     unsigned long long servedRepeats = 0; // of those, to the nodes the command cache serves
     double wallSeconds = 0;
     double simulatedSeconds = 0; // the latency added
+    double waitSeconds = 0;      // the waits recorded by the simulated sleeper
+    unsigned long long waits = 0;
     double simulatorSeconds = 0; // all the time in the simulated kernel, latency included
     long long archiveBytes = -1;
     char lastOutput[160] = {};
     char topRepeats[1024] = {}; // the most repeated commands, one a line
+    char topServed[1024] = {};  // the repeats to the served controllers by command
 };
 
 struct BenchResult {
     BenchCase benchCase;
     BenchFigures figures;
     long peakKilobytes = 0;
+    double processorSeconds = 0; // the child's user and system time
 };
 
 std::vector<BenchResult> benchResults;
@@ -153,8 +172,16 @@ public:
         if (seen < 2)
             return;
         ++repeats;
-        if (servedNodes.count(call.path) != 0)
+        if (servedNodes.count(call.path) != 0) {
             ++servedRepeats;
+            // By command alone, the LUN left out: the same read repeated to
+            // every drive counts as one kind.
+            std::string kind = describe(call);
+            const size_t lun = kind.find(" lun:");
+            if (lun != std::string::npos)
+                kind.erase(lun, 5 + 16);
+            ++m_servedKinds[kind.substr(kind.find(' ') + 1)];
+        }
         std::string &text = m_described[hash].second;
         ++m_described[hash].first;
         if (text.empty())
@@ -163,16 +190,18 @@ public:
 
     // The most repeated commands, "count x node cdb", one a line.
     std::string top(size_t lines) const {
-        std::multimap<unsigned, std::string, std::greater<unsigned>> byCount;
+        ByCount byCount;
         for (const auto &entry : m_described)
             byCount.emplace(entry.second.first + 1, entry.second.second);
-        std::string out;
-        for (const auto &entry : byCount) {
-            if (lines-- == 0)
-                break;
-            out += "    " + std::to_string(entry.first) + "x " + entry.second + "\n";
-        }
-        return out;
+        return mostFirst(byCount, lines);
+    }
+
+    // The repeats to the served nodes by command, the most first.
+    std::string topServed(size_t lines) const {
+        ByCount byCount;
+        for (const auto &entry : m_servedKinds)
+            byCount.emplace(entry.second, entry.first);
+        return mostFirst(byCount, lines);
     }
 
     unsigned long long repeats = 0;
@@ -183,6 +212,19 @@ public:
     unsigned long long servedRepeats = 0;
 
 private:
+    typedef std::multimap<unsigned, std::string, std::greater<unsigned>> ByCount;
+
+    // The first lines, "count x text" each.
+    static std::string mostFirst(const ByCount &byCount, size_t lines) {
+        std::string out;
+        for (const auto &entry : byCount) {
+            if (lines-- == 0)
+                break;
+            out += "    " + std::to_string(entry.first) + "x " + entry.second + "\n";
+        }
+        return out;
+    }
+
     static std::string describe(const Sim::SimCall &call) {
         char code[32];
         std::snprintf(code, sizeof code, " 0x%lX", call.request);
@@ -207,6 +249,7 @@ private:
 
     std::unordered_map<size_t, unsigned> m_counts;
     std::map<size_t, std::pair<unsigned, std::string>> m_described;
+    std::map<std::string, unsigned> m_servedKinds;
 };
 
 // The front end polls the report's state every 500 ms. The simulated
@@ -256,21 +299,33 @@ BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &direc
         Sim::SimMachine sim;
         sim.allowUnansweredRequests("the simulated server answers what a report reads");
         sim.allowUnconsumedSteps("the simulated server answers what a report reads");
-        const Demo::ScaledServer server = Demo::layOutScaledServer(
-            sim, benchCase.controllers, benchCase.drives, benchCase.enclosures);
         BenchRepeats repeats;
-        for (unsigned i = 0; i < benchCase.controllers; ++i)
-            repeats.servedNodes.insert(Demo::scaledControllerNode(i));
+        if (benchCase.controllers == 0) {
+            Demo::layOutDemoServer(sim);
+            figures.devices = BENCH_DEMO_DEVICES;
+            repeats.servedNodes = {"/dev/sg1", "/dev/sg2"};
+        } else {
+            figures.devices = Demo::layOutScaledServer(sim, benchCase.controllers, benchCase.drives,
+                                                       benchCase.enclosures)
+                                  .devices;
+            for (unsigned i = 0; i < benchCase.controllers; ++i)
+                repeats.servedNodes.insert(Demo::scaledControllerNode(i));
+        }
         sim.kernel.keepCalls(false);
         sim.kernel.setCallObserver([&repeats](const Sim::SimCall &call) { repeats.observe(call); });
         sim.kernel.setCommandLatency(std::chrono::microseconds(benchCase.latencyMicroseconds));
         benchSimulatedIoctl = Interface::SysMod::setRawIoctl(&benchTimedIoctl);
 
-        BenchPollSleeper pollSleeper;
+        const long long waitedBefore = sim.sleeps.elapsedMilliseconds();
+        const size_t waitsBefore = sim.sleeps.count();
+        // Only the front end polls; a discovery's waits (on this thread) are
+        // all recorded.
+        const bool report = benchCase.mode == BENCH_REPORT || benchCase.mode == BENCH_REPORT_CACHED;
+        std::unique_ptr<BenchPollSleeper> pollSleeper(report ? new BenchPollSleeper : nullptr);
         BenchConsole console;
         const char *argv[] = {"vardex", "-kvr", "-f", archive.c_str()};
         const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        if (benchCase.mode == BENCH_REPORT || benchCase.mode == BENCH_REPORT_CACHED) {
+        if (report) {
             // Switched on before the front end runs, so the library's
             // start-up already goes through the cache.
             if (benchCase.mode == BENCH_REPORT_CACHED) {
@@ -292,7 +347,8 @@ BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &direc
         Interface::SysMod::setRawIoctl(benchSimulatedIoctl);
         figures.simulatorSeconds = std::chrono::duration<double>(benchTimeInKernel).count();
 
-        figures.devices = server.devices;
+        figures.waitSeconds = double(sim.sleeps.elapsedMilliseconds() - waitedBefore) / 1000.0;
+        figures.waits = sim.sleeps.count() - waitsBefore;
         figures.commands = sim.kernel.commandCount();
         figures.repeats = repeats.repeats;
         figures.servedRepeats = repeats.servedRepeats;
@@ -301,6 +357,7 @@ BenchFigures benchRunReport(const BenchCase &benchCase, const std::string &direc
             std::chrono::duration<double>(sim.kernel.simulatedLatency()).count();
         benchCopy(figures.lastOutput, sizeof figures.lastOutput, console.lastLine());
         benchCopy(figures.topRepeats, sizeof figures.topRepeats, repeats.top(5));
+        benchCopy(figures.topServed, sizeof figures.topServed, repeats.topServed(10));
         sim.kernel.setCallObserver(nullptr);
     }
     figures.archiveBytes = benchFileSize(archive);
@@ -365,16 +422,20 @@ bool benchRunChild(const BenchCase &benchCase, BenchResult &result, std::string 
     result.benchCase = benchCase;
     result.figures = figures;
     result.peakKilobytes = usage.ru_maxrss;
+    result.processorSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return true;
 }
 
-const int BENCH_RUNS = 3;
+// Runs per case (--bench_runs=N); the best is kept.
+int benchRuns = 3;
 
 void benchReport(benchmark::State &state, BenchCase benchCase) {
     for (auto _ : state) {
         // The best of a few runs: other work on the machine only ever adds.
         BenchResult result;
-        for (int run = 0; run < BENCH_RUNS; ++run) {
+        const int runs = benchCase.runs > 0 ? std::min(benchCase.runs, benchRuns) : benchRuns;
+        for (int run = 0; run < runs; ++run) {
             BenchResult attempt;
             std::string error;
             if (!benchRunChild(benchCase, attempt, error)) {
@@ -390,6 +451,7 @@ void benchReport(benchmark::State &state, BenchCase benchCase) {
         state.counters["devices"] = double(f.devices);
         state.counters["cmd/dev"] = f.devices ? double(f.commands) / f.devices : 0;
         state.counters["host_s"] = f.wallSeconds - f.simulatedSeconds;
+        state.counters["wait_s"] = f.waitSeconds;
         state.counters["peak_MB"] = result.peakKilobytes / 1024.0;
         state.counters["archive_KB"] = f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0;
         state.counters["repeats"] = double(f.repeats);
@@ -397,29 +459,48 @@ void benchReport(benchmark::State &state, BenchCase benchCase) {
     }
 }
 
-const BenchCase BENCH_CASES[] = {
-    {BENCH_REPORT, "1x8", 1, 8, 1, 0},
-    {BENCH_REPORT, "1x8", 1, 8, 1, 100},
-    {BENCH_REPORT, "8x64", 8, 64, 2, 0},
-    {BENCH_REPORT, "8x64", 8, 64, 2, 100},
-    {BENCH_REPORT, "8x256+enc", 8, 256, 8, 0},
-    {BENCH_REPORT, "8x256+enc", 8, 256, 8, 100},
-    {BENCH_DISCOVERY, "1x8", 1, 8, 1, 0},
-    {BENCH_DISCOVERY, "1x8", 1, 8, 1, 100},
-    {BENCH_DISCOVERY, "8x64", 8, 64, 2, 0},
-    {BENCH_DISCOVERY, "8x64", 8, 64, 2, 100},
-    {BENCH_DISCOVERY, "8x256+enc", 8, 256, 8, 0},
-    {BENCH_DISCOVERY, "8x256+enc", 8, 256, 8, 100},
-    {BENCH_DISCOVERY_CACHED, "1x8", 1, 8, 1, 0},
-    {BENCH_DISCOVERY_CACHED, "1x8", 1, 8, 1, 100},
-    {BENCH_DISCOVERY_CACHED, "8x64", 8, 64, 2, 0},
-    {BENCH_DISCOVERY_CACHED, "8x64", 8, 64, 2, 100},
-    {BENCH_DISCOVERY_CACHED, "8x256+enc", 8, 256, 8, 0},
-    {BENCH_DISCOVERY_CACHED, "8x256+enc", 8, 256, 8, 100},
-    {BENCH_REPORT_CACHED, "1x8", 1, 8, 1, 100},
-    {BENCH_REPORT_CACHED, "8x64", 8, 64, 2, 100},
-    {BENCH_REPORT_CACHED, "8x256+enc", 8, 256, 8, 100},
+// The systems, smallest first: the demo server, then scaled servers up to the
+// largest the scaled server lays out (16 controllers, 16 enclosures). One
+// controller with 512 drives shows what grows with a device's children.
+struct BenchSystem {
+    const char *name;
+    unsigned controllers;
+    unsigned drives;
+    unsigned enclosures;
+    bool large; // run once, without the ReportCached and 0 us rows
 };
+
+const BenchSystem BENCH_SYSTEMS[] = {
+    {"demo", 0, 0, 0, false},
+    {"1x8", 1, 8, 1, false},
+    {"8x64", 8, 64, 2, false},
+    {"1x512", 1, 512, 0, false},
+    {"8x256+enc", 8, 256, 8, false},
+    {"16x512+enc", 16, 512, 16, true},
+    {"16x1024+enc", 16, 1024, 16, true},
+};
+
+// The system the per-device figures of the largest are compared with.
+const char *const BENCH_REFERENCE_SYSTEM = "8x64";
+
+// Every system with the whole report at 100 us and, but for the large
+// systems, at 0 us (the run's processor work alone, which callgrind counts);
+// both discoveries at 100 us; the cached report at 100 us but for the large
+// systems.
+std::vector<BenchCase> benchCases() {
+    std::vector<BenchCase> cases;
+    for (BenchMode mode :
+         {BENCH_REPORT, BENCH_DISCOVERY, BENCH_DISCOVERY_CACHED, BENCH_REPORT_CACHED})
+        for (const BenchSystem &system : BENCH_SYSTEMS)
+            for (unsigned latency : {0u, 100u}) {
+                const bool wanted = latency == 100 ? !(system.large && mode == BENCH_REPORT_CACHED)
+                                                   : mode == BENCH_REPORT && !system.large;
+                if (wanted)
+                    cases.push_back({mode, system.name, system.controllers, system.drives,
+                                     system.enclosures, latency, system.large ? 1 : 0});
+            }
+    return cases;
+}
 
 const char *benchModeName(BenchMode mode) {
     return mode == BENCH_REPORT             ? "Report"
@@ -429,14 +510,20 @@ const char *benchModeName(BenchMode mode) {
 }
 
 // The table of the figures of one mode and its targets, after the
-// benchmark's own lines.
+// benchmark's own lines. Device time: the latency added to the commands and
+// the waits; host time: wall time less the latency (the waits take none).
 void benchPrintTable(BenchMode mode) {
-    std::printf("\n%s\n%-10s %6s %8s %9s %8s %8s %8s %7s %8s %7s %8s %10s %8s %s\n",
-                benchModeName(mode), "system", "us/cmd", "devices", "commands", "cmd/dev", "wall s",
-                "host s", "host %", "sim s", "tool %", "peak MB", "archive KB", "repeats", "exit");
-    const BenchResult *smallest = nullptr, *largest = nullptr;
-    bool memoryMet = true, hostMet = true;
+    std::printf("\n%s\n%-11s %6s %7s %8s %7s %6s %7s %7s %7s %7s %7s %7s %7s %7s %8s %7s %9s "
+                "%7s %s\n",
+                benchModeName(mode), "system", "us/cmd", "devices", "commands", "cmd/dev", "waits",
+                "cmd s", "wait s", "wall s", "host s", "host %", "sim s", "tool %", "cpu ms",
+                "ms/dev", "peak MB", "archiveKB", "repeats", "exit");
+    const BenchResult *reference = nullptr, *largest = nullptr;
+    bool hostMet = true;
+    double worstHostShare = 0;
+    std::string worstHostSystem;
     unsigned long long repeats = 0, servedRepeats = 0;
+    std::vector<const BenchResult *> atLatency;
     for (const BenchResult &r : benchResults) {
         if (r.benchCase.mode != mode)
             continue;
@@ -445,51 +532,66 @@ void benchPrintTable(BenchMode mode) {
         // work; the tool's share leaves that out as well.
         const double host = f.wallSeconds - f.simulatedSeconds;
         const double simulator = f.simulatorSeconds - f.simulatedSeconds;
+        const double deviceSeconds = f.simulatedSeconds + f.waitSeconds;
         const double perDevice = f.devices ? double(f.commands) / f.devices : 0;
-        const double hostShare = f.simulatedSeconds > 0 ? 100.0 * host / f.simulatedSeconds : 0;
-        const double toolShare =
-            f.simulatedSeconds > 0 ? 100.0 * (host - simulator) / f.simulatedSeconds : 0;
-        const double peakMB = r.peakKilobytes / 1024.0;
-        const double archiveMB = f.archiveBytes > 0 ? f.archiveBytes / 1048576.0 : 0;
-        const auto percent = [&f](double share) {
-            return f.simulatedSeconds > 0 ? std::to_string(int(share + 0.5)) + "%"
-                                          : std::string("-");
+        const double hostShare = deviceSeconds > 0 ? 100.0 * host / deviceSeconds : 0;
+        const double toolShare = deviceSeconds > 0 ? 100.0 * (host - simulator) / deviceSeconds : 0;
+        const auto percent = [deviceSeconds](double share) {
+            return deviceSeconds > 0 ? std::to_string(int(share + 0.5)) + "%" : std::string("-");
         };
-        std::printf(
-            "%-10s %6u %8u %9llu %8.2f %8.3f %8.3f %7s %8.3f %7s %8.1f %10.1f %8llu %d %s\n",
-            r.benchCase.name, r.benchCase.latencyMicroseconds, f.devices, f.commands, perDevice,
-            f.wallSeconds, host, percent(hostShare).c_str(), simulator, percent(toolShare).c_str(),
-            peakMB, f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0.0, f.repeats, f.exitCode,
-            f.lastOutput);
+        std::printf("%-11s %6u %7u %8llu %7.2f %6llu %7.3f %7.3f %7.3f %7.3f %7s %7.3f %7s %7.0f "
+                    "%8.4f %7.1f %9.1f %7llu %d %s\n",
+                    r.benchCase.name, r.benchCase.latencyMicroseconds, f.devices, f.commands,
+                    perDevice, f.waits, f.simulatedSeconds, f.waitSeconds, f.wallSeconds, host,
+                    percent(hostShare).c_str(), simulator, percent(toolShare).c_str(),
+                    r.processorSeconds * 1000.0,
+                    f.devices ? r.processorSeconds * 1000.0 / f.devices : 0.0,
+                    r.peakKilobytes / 1024.0, f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0.0,
+                    f.repeats, f.exitCode, f.lastOutput);
         if (r.benchCase.latencyMicroseconds > 0) {
             hostMet = hostMet && hostShare <= 10.0;
-            if (smallest == nullptr)
-                smallest = &r;
+            if (hostShare >= worstHostShare) {
+                worstHostShare = hostShare;
+                worstHostSystem = r.benchCase.name;
+            }
+            if (std::strcmp(r.benchCase.name, BENCH_REFERENCE_SYSTEM) == 0)
+                reference = &r;
             largest = &r;
+            atLatency.push_back(&r);
+            repeats += f.repeats;
+            servedRepeats += f.servedRepeats;
         }
-        memoryMet = memoryMet && peakMB <= 3 * archiveMB + 50;
-        repeats += f.repeats;
-        servedRepeats += f.servedRepeats;
     }
-    if (smallest == nullptr)
+    if (largest == nullptr)
         return;
-    const auto perDevice = [](const BenchResult &r, bool time) {
-        const double devices = r.figures.devices ? r.figures.devices : 1;
-        return (time ? r.figures.wallSeconds : double(r.figures.commands)) / devices;
-    };
-    const double timeGrowth = perDevice(*largest, true) / perDevice(*smallest, true);
-    const double commandGrowth = perDevice(*largest, false) / perDevice(*smallest, false);
-    std::printf("targets (%s):\n", benchModeName(mode));
-    std::printf("  host time <= 10%% of the simulated command time at 100 us: %s\n",
-                hostMet ? "met" : "MISSED");
-    std::printf("  per-device cost, largest / smallest system at 100 us: wall time %.2fx, "
-                "commands %.2fx (<= 1.2x): %s\n",
-                timeGrowth, commandGrowth,
-                timeGrowth <= 1.2 && commandGrowth <= 1.2 ? "met" : "MISSED");
+    std::printf("targets (%s, at 100 us):\n", benchModeName(mode));
+    std::printf("  host time <= 10%% of the device time (commands x latency + waits) on every "
+                "system: %s (worst %.0f%%, %s)\n",
+                hostMet ? "met" : "MISSED", worstHostShare, worstHostSystem.c_str());
+    if (reference != nullptr && reference != largest && reference->figures.devices > 0 &&
+        largest->figures.devices > 0) {
+        // Processor time stands in for the instruction count, which the
+        // machine's counters may not give (callgrind measures it).
+        const double growth = (largest->processorSeconds / largest->figures.devices) /
+                              (reference->processorSeconds / reference->figures.devices);
+        std::printf("  processor time per device, %s / %s: %.2fx (<= 1.2x): %s\n",
+                    largest->benchCase.name, reference->benchCase.name, growth,
+                    growth <= 1.2 ? "met" : "MISSED");
+    }
+    // Peak memory between successive systems: bytes per added device.
+    std::printf("  peak memory per added device:");
+    for (size_t i = 1; i < atLatency.size(); ++i) {
+        const BenchResult &a = *atLatency[i - 1], &b = *atLatency[i];
+        if (b.figures.devices <= a.figures.devices)
+            continue;
+        std::printf(" %s %.0f KB", b.benchCase.name,
+                    double(b.peakKilobytes - a.peakKilobytes) /
+                        double(b.figures.devices - a.figures.devices));
+    }
+    std::printf("\n");
     std::printf("  commands sent twice with the same bytes to one device: %llu, to the array "
                 "controllers the command cache serves: %llu (0): %s\n",
                 repeats, servedRepeats, servedRepeats == 0 ? "met" : "MISSED");
-    std::printf("  peak memory <= 3 x archive + 50 MB: %s\n", memoryMet ? "met" : "MISSED");
     // Once per system: the latency does not change what is sent.
     std::string shown;
     for (const BenchResult &r : benchResults)
@@ -497,13 +599,28 @@ void benchPrintTable(BenchMode mode) {
             shown = r.benchCase.name;
             std::printf("  most repeated commands, %s (times, node, request, bytes):\n%s",
                         r.benchCase.name, r.figures.topRepeats);
+            if (r.figures.servedRepeats > 0)
+                std::printf("  repeats to the served controllers by command, %s (repeats, "
+                            "request, bytes):\n%s",
+                            r.benchCase.name, r.figures.topServed);
         }
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    for (const BenchCase &benchCase : BENCH_CASES) {
+    // --bench_runs=N: the runs per case, before the benchmark's own options.
+    const std::string runsOption = "--bench_runs=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], runsOption.c_str(), runsOption.size()) == 0) {
+            benchRuns = std::max(1, std::atoi(argv[i] + runsOption.size()));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    static const std::vector<BenchCase> cases = benchCases();
+    for (const BenchCase &benchCase : cases) {
         const std::string name = std::string(benchModeName(benchCase.mode)) + "/" + benchCase.name +
                                  "/" + std::to_string(benchCase.latencyMicroseconds) + "us";
         benchmark::RegisterBenchmark(name.c_str(), benchReport, benchCase)

@@ -560,3 +560,56 @@ TEST_F(CommandCacheTest, BmicReadsByKeyAndTransferLength) {
         }
     }
 }
+
+// A large buffer that the reply fills only at its start is kept as far as
+// its last non-zero byte and replayed zero-filled: the same bytes as the
+// device gave, to a read of the whole length, a shorter one (overrun) and
+// one that ends inside the zeros; a reply that ends in non-zero bytes and
+// one of zeros only come back whole too.
+TEST_F(CommandCacheTest, RepliesAreKeptWithoutTheirTrailingZerosAndReplayedWhole) {
+    enableForAdapter();
+    struct Row {
+        const char *name;
+        Bytes reply;
+        size_t kept;
+    };
+    Bytes mostlyZero = cachePattern(100, 1);
+    mostlyZero.resize(65536, 0);
+    mostlyZero[40] = 0; // a zero before the last non-zero byte stays
+    Bytes full = cachePattern(512, 4);
+    full.back() = 0x5A;
+    const Row rows[] = {
+        {"mostly zeros", mostlyZero, 100},
+        {"no trailing zero", full, 512},
+        {"zeros only", Bytes(4096, 0), 0},
+    };
+    const std::string address = addressText(CACHE_DRIVE_LUN);
+    uint8_t page = 0x01;
+    for (const Row &row : rows) {
+        // Each row a page of its own, so that no entry answers another.
+        const Bytes cdb = {0x5A, 0, page++, 0, 0, 0, 0, 0xFF, 0xFF, 0};
+        Sim::CissReply reply;
+        reply.data = row.reply;
+        controller->addRule(Bytes(cdb.begin(), cdb.begin() + 3), reply);
+        Read first(cdb, row.reply.size());
+        ASSERT_TRUE(sendSCSIWithCache(address, first.request, false, false)) << row.name;
+        ASSERT_EQ(row.reply, first.data) << row.name;
+
+        const _CACHE_STATE *state = getDeviceCacheState(address);
+        ASSERT_NE(nullptr, state);
+        const _SCSI_KEY key = makeSCSIKey(address, first.request);
+        ASSERT_EQ(1u, state->scsiReadCache.count(key)) << row.name;
+        EXPECT_EQ(row.kept, state->scsiReadCache.at(key).data.size()) << row.name;
+
+        kernel.clearCalls();
+        for (size_t length : {row.reply.size(), row.reply.size() / 2, size_t(200)}) {
+            Read again(cdb, length);
+            EXPECT_TRUE(sendSCSIWithCache(address, again.request, false, false)) << row.name;
+            EXPECT_EQ(Bytes(row.reply.begin(), row.reply.begin() + length), again.data)
+                << row.name << ", " << length << " bytes";
+            EXPECT_EQ(length == row.reply.size() ? 0 : 3, again.request.commandStatus)
+                << row.name << ", " << length << " bytes";
+        }
+        EXPECT_EQ(0u, cissCalls()) << row.name;
+    }
+}

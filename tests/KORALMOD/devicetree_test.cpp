@@ -190,6 +190,73 @@ TEST_F(DeviceTreeTest, TheFirstOfTwoMatchingChildrenIsMergedInto) {
     EXPECT_TRUE(second->updatedFrom.empty());
 }
 
+// A child that gives a twin key, as the storage drives do: the key is the
+// slot, and two devices are the same when slot and serial agree (one key,
+// two devices, as drives of one identity text with different keys are).
+class KeyedDrive : public Common::CloneableInherit<TestComposite, Core::DevicePtr, KeyedDrive> {
+public:
+    KeyedDrive(const std::string &slot, const std::string &serial)
+        : m_slot(slot), m_serial(serial) {}
+    KeyedDrive(const KeyedDrive &other) = default;
+
+    std::string BuildUniqueId() override { return nestedId("/K:", m_slot + "." + m_serial); }
+    bool IsSameDevice(const Core::Device *other) override {
+        const KeyedDrive *drive = dynamic_cast<const KeyedDrive *>(other);
+        return drive != nullptr && drive->m_slot == m_slot && drive->m_serial == m_serial;
+    }
+    std::string TwinKey() const override { return "slot:" + m_slot; }
+    Core::OperationReturn Perform(Core::VisitorDevice *) override {
+        return Core::OperationReturn();
+    }
+
+    int merged = 0;
+    void UpdateFrom(DevicePtr) override { ++merged; }
+
+private:
+    std::string m_slot, m_serial;
+};
+
+// The twin a fresh device is merged into is the one the walk over the
+// children finds first, with the keyed lookup: after removals, with a key
+// whose kept child is not the twin, and once two children share a key (the
+// list is walked from then on), unkeyed children among them.
+TEST_F(DeviceTreeTest, KeyedTwinsAreTheOnesTheWalkFinds) {
+    DevicePtr root = Root::make();
+    std::vector<Common::shared_ptr<KeyedDrive>> drives;
+    for (const char *slot : {"1", "2", "3"}) {
+        drives.push_back(Common::shared_ptr<KeyedDrive>(new KeyedDrive(slot, "S")));
+        EXPECT_TRUE(root->AddDevice(drives.back()));
+    }
+    root->AddDevice(DevicePtr(new Controller("c")));
+    EXPECT_FALSE(root->AddDevice(DevicePtr(new KeyedDrive("2", "S"))));
+    EXPECT_EQ(1, drives[1]->merged);
+    EXPECT_EQ(drives[1].get(), root->SharedChild(drives[1].get()).get());
+    EXPECT_EQ(drives[1].get(), drives[1]->GetSharedThis().get());
+
+    // Slot 3 removed: a fresh one is new and is found afterwards.
+    root->RemoveDevice(drives[2]);
+    EXPECT_TRUE(root->SharedChild(drives[2].get()).isNull());
+    Common::shared_ptr<KeyedDrive> again(new KeyedDrive("3", "S"));
+    EXPECT_TRUE(root->AddDevice(again));
+    EXPECT_FALSE(root->AddDevice(DevicePtr(new KeyedDrive("3", "S"))));
+    EXPECT_EQ(1, again->merged);
+
+    // Slot 2 kept, another serial: no twin, a new child last.
+    Common::shared_ptr<KeyedDrive> other(new KeyedDrive("2", "T"));
+    EXPECT_TRUE(root->AddDevice(other));
+    EXPECT_EQ(other.get(), treeChildAt(*root, 4).get());
+    EXPECT_EQ(1, drives[1]->merged);
+
+    // Now two children with key slot:2: the second is still found for its
+    // serial, and the first for its own.
+    EXPECT_FALSE(root->AddDevice(DevicePtr(new KeyedDrive("2", "T"))));
+    EXPECT_EQ(1, other->merged);
+    EXPECT_FALSE(root->AddDevice(DevicePtr(new KeyedDrive("2", "S"))));
+    EXPECT_EQ(2, drives[1]->merged);
+    EXPECT_FALSE(root->AddDevice(DevicePtr(new Controller("c"))));
+    EXPECT_EQ(5u, treeChildren(*root).size());
+}
+
 TEST_F(DeviceTreeTest, RemoveDeviceTakesTheWholeSubtree) {
     {
         DevicePtr root = Root::make();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,5 +143,62 @@ TEST(PhysicalDriveOrder, SortExchangesThePointersInPlace) {
         if (!c.drives.empty()) {
             EXPECT_TRUE(first == drives.begin()) << "nodes stay in place";
         }
+    }
+}
+
+// Random controllers' children, keys from small sets (equal ones many, the
+// ports of every kind, missing keys, and the lists the predicate does not
+// order as keys: two letters besides E in second place, one box number
+// spelt two ways): the sort leaves them where the exchange passes with the
+// predicate leave them.
+TEST(PhysicalDriveOrder, SortGivesThePredicatesExchangeOrder) {
+    const char *const ports[] = {"1I", "2I", "1E", "2E", "12", "3", "CN0", nullptr, "1X"};
+    const char *const boxes[] = {"1", "2", "10", "-1", nullptr, "01"};
+    const char *const bays[] = {"1", "2", "3", "12", nullptr};
+    std::mt19937 random(68);
+    for (int round = 0; round < 600; ++round) {
+        // Most rounds without the spellings that the keys cannot order.
+        const bool odd = round % 4 == 0;
+        const size_t portChoices = odd ? 9 : 8, boxChoices = odd ? 6 : 5;
+        const size_t count = size_t(random() % 24);
+        Common::list<Core::DevicePtr> sorted, passes;
+        for (size_t i = 0; i < count; ++i) {
+            const SortKeys keys = {ports[random() % portChoices], boxes[random() % boxChoices],
+                                   bays[random() % 5]};
+            const std::string id = "d" + std::to_string(i);
+            sorted.push_back(sortDrive(id, keys));
+            passes.push_back(sortDrive(id, keys));
+        }
+        std::vector<Common::ExchangeKeyPath> paths;
+        if (!odd) {
+            EXPECT_TRUE(OSTRAPLN_PRIVATE::physicalDriveSortPaths(sorted, paths))
+                << "round " << round << ": sorted by its keys";
+        }
+        OSTRAPLN_PRIVATE::sortPhysicalDrives(sorted);
+        passes.exchangeSort(&OSTRAPLN_PRIVATE::PhysicalDriveSortPredicate);
+        ASSERT_EQ(sortIdsOf(passes), sortIdsOf(sorted)) << "round " << round;
+    }
+}
+
+// The lists whose order the keys cannot give.
+TEST(PhysicalDriveOrder, KeyPathsRefuseWhatThePredicateDoesNotOrderByKeys) {
+    struct Row {
+        const char *name;
+        std::vector<SortKeys> drives;
+        bool byKeys;
+    };
+    const Row rows[] = {
+        {"ports, boxes and bays", {{"1I", "1", "2"}, {"2E", "1", "1"}, {"3", "2", "1"}}, true},
+        {"keys missing", {{nullptr, "1", "1"}, {"1I", nullptr, "1"}, {"1I", "1", nullptr}}, true},
+        {"letters I and X", {{"1I", "1", "1"}, {"1X", "1", "1"}}, false},
+        {"box 1 spelt twice", {{"1I", "1", "1"}, {"1I", "01", "2"}}, false},
+        {"box 1 spelt twice on two ports", {{"1I", "1", "1"}, {"2I", "01", "2"}}, true},
+    };
+    for (const Row &row : rows) {
+        Common::list<Core::DevicePtr> drives;
+        for (const SortKeys &keys : row.drives)
+            drives.push_back(sortDrive("d", keys));
+        std::vector<Common::ExchangeKeyPath> paths;
+        EXPECT_EQ(row.byKeys, OSTRAPLN_PRIVATE::physicalDriveSortPaths(drives, paths)) << row.name;
     }
 }

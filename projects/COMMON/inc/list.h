@@ -1,8 +1,12 @@
 #ifndef VARDEX_COMMON_LIST_H
 #define VARDEX_COMMON_LIST_H
 
+#include "exchangeorder.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace Common {
 
@@ -182,12 +186,39 @@ public:
         }
     }
 
-    // Orders the values by pred (true: the first belongs before the second)
-    // with an exchange sort over the values, nodes staying in place: each
-    // pass walks the first n-1 adjacent pairs and swaps a pair unless pred
-    // (current, next) holds, then n shrinks by one. Pairs that pred does not
-    // order are swapped too, so equal values do not keep their input order.
+    // Orders the values by pred (true: the first belongs before the second),
+    // nodes staying in place, in the order the exchange sort leaves them:
+    // each pass walks the first n-1 adjacent pairs and swaps a pair unless
+    // pred(current, next) holds, then n shrinks by one. Pairs that pred does
+    // not order are swapped too, so equal values do not keep their input
+    // order (where they end depends on the values around them). That order
+    // is computed without the passes, in O(n log n) (exchangeorder.h), for a
+    // pred that is a strict weak ordering; exchangeSort runs the passes.
     template <class Predicate> void sort(Predicate pred) {
+        std::vector<Node *> nodes;
+        for (Node *n = firstNode(); n != m_head; n = n->next)
+            nodes.push_back(n);
+        if (nodes.size() < 2)
+            return;
+        std::vector<size_t> byValue(nodes.size());
+        for (size_t i = 0; i < byValue.size(); ++i)
+            byValue[i] = i;
+        std::stable_sort(byValue.begin(), byValue.end(), [&nodes, &pred](size_t a, size_t b) {
+            return pred(nodes[a]->value, nodes[b]->value);
+        });
+        // Equal values share a rank: neither belongs before the other.
+        std::vector<ExchangeKeyPath> ranks(nodes.size());
+        long long rank = 0;
+        for (size_t k = 0; k < byValue.size(); ++k) {
+            if (k > 0 && pred(nodes[byValue[k - 1]]->value, nodes[byValue[k]]->value))
+                ++rank;
+            ranks[byValue[k]].push_back(rank);
+        }
+        reorder(exchangeSortOrder(ranks, 1));
+    }
+
+    // The exchange sort above by its passes, for any pred: quadratic.
+    template <class Predicate> void exchangeSort(Predicate pred) {
         unsigned long n = size();
         while (n > 1) {
             Node *current = m_head->next;
@@ -204,6 +235,20 @@ public:
         }
     }
 
+    // Puts the values in the order given, each entry the place (from 0) a
+    // value holds now; nodes stay in place. order names every place once.
+    void reorder(const std::vector<size_t> &order) {
+        std::vector<Node *> nodes;
+        for (Node *n = firstNode(); n != m_head; n = n->next)
+            nodes.push_back(n);
+        std::vector<T> values;
+        values.reserve(order.size());
+        for (size_t place : order)
+            values.push_back(nodes.at(place)->value);
+        for (size_t k = 0; k < values.size() && k < nodes.size(); ++k)
+            nodes[k]->value = values[k];
+    }
+
 private:
     // Links the new node in before pos.
     iterator link(iterator pos, Node *n) {
@@ -213,6 +258,11 @@ private:
         p->prev->next = n;
         p->prev = n;
         return iterator(n);
+    }
+
+    Node *firstNode() {
+        ensureHead();
+        return m_head->next;
     }
 
     void ensureHead() {

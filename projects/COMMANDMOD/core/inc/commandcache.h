@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 // The command cache: the single funnel between the concrete device
@@ -69,19 +70,25 @@ struct _BMIC_KEY {
     }
 };
 
+// A kept reply's data buffer is held without its trailing zero bytes (a
+// large buffer a short reply left mostly zero costs what the reply holds) and
+// answers zero-filled to its whole length: the same bytes.
 struct _SCSI_READ_CACHE {
-    _SCSI_READ_CACHE() : data(), sense(), scsiStatus(0), commandStatus(0) {}
+    _SCSI_READ_CACHE() : data(), dataLength(0), sense(), scsiStatus(0), commandStatus(0) {}
 
-    std::string data;  // the whole data buffer of the stored request
-    std::string sense; // the whole sense buffer
+    std::string data;    // the data buffer of the stored request up to its last non-zero byte
+    uint32_t dataLength; // the whole buffer's length
+    std::string sense;   // the whole sense buffer
     uint8_t scsiStatus;
     uint16_t commandStatus;
 };
 
 struct _BMIC_READ_CACHE {
-    _BMIC_READ_CACHE() : data(), sense(), transferLength(0), scsiStatus(0), commandStatus(0) {}
+    _BMIC_READ_CACHE()
+        : data(), dataLength(0), sense(), transferLength(0), scsiStatus(0), commandStatus(0) {}
 
-    std::string data;
+    std::string data; // as _SCSI_READ_CACHE keeps it
+    uint32_t dataLength;
     std::string sense;
     uint32_t transferLength; // the request's blockCount
     uint8_t scsiStatus;
@@ -97,15 +104,15 @@ struct _LOGICAL_DEVICE_CACHE {
     Common::map<unsigned short, std::string, Common::less<unsigned short>> numbers;
 };
 
-// The per-adapter state.
+// The per-adapter state. Its replies are found by key in O(log n).
 struct _CACHE_STATE {
     _CACHE_STATE()
         : enabled(false), bmicReadCache(), scsiReadCache(), physicalDevicesCached(false),
           physicalDevices(), logicalDeviceCache(), storageVolumesCached(false), storageVolumes() {}
 
     bool enabled;
-    Common::map<_BMIC_KEY, _BMIC_READ_CACHE, Common::less<_BMIC_KEY>> bmicReadCache;
-    Common::map<_SCSI_KEY, _SCSI_READ_CACHE, Common::less<_SCSI_KEY>> scsiReadCache;
+    std::map<_BMIC_KEY, _BMIC_READ_CACHE> bmicReadCache;
+    std::map<_SCSI_KEY, _SCSI_READ_CACHE> scsiReadCache;
     bool physicalDevicesCached;
     // Device-type code to device addresses.
     Common::map<unsigned short, Common::list<std::string>, Common::less<unsigned short>>

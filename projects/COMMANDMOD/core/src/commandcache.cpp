@@ -4,6 +4,8 @@
 #include "interfacesysmodcommand.h"
 #include "synchronization.h"
 
+#include <algorithm>
+
 using Interface::SysMod::DeviceAddress;
 namespace Command = Interface::SysMod::Command;
 
@@ -49,6 +51,15 @@ std::string bufferCopy(const uint8_t *buffer, uint32_t length) {
     return std::string(reinterpret_cast<const char *>(buffer), length);
 }
 
+// The buffer up to its last non-zero byte.
+std::string withoutTrailingZeros(const uint8_t *buffer, uint32_t length) {
+    if (buffer == nullptr)
+        return std::string();
+    while (length > 0 && buffer[length - 1] == 0)
+        --length;
+    return bufferCopy(buffer, length);
+}
+
 void copyOut(uint8_t *buffer, const std::string &from, uint32_t length) {
     if (buffer != nullptr && length != 0)
         std::memcpy(buffer, from.data(), length);
@@ -59,17 +70,26 @@ void zeroOut(uint8_t *buffer, uint32_t length) {
         std::memset(buffer, 0, length);
 }
 
+// The first length bytes of a kept data buffer: what it holds, then zeros.
+void copyOutZeroFilled(uint8_t *buffer, const std::string &from, uint32_t length) {
+    if (buffer == nullptr || length == 0)
+        return;
+    const uint32_t held = std::min<uint32_t>(length, uint32_t(from.size()));
+    std::memcpy(buffer, from.data(), held);
+    std::memset(buffer + held, 0, length - held);
+}
+
 // Cached replies answer only requests that they fill completely: at least the
 // request's data length and exactly its sense length.
 template <typename Entry, typename Request> bool entryFits(const Entry &entry, const Request &r) {
-    return entry.data.size() >= r.dataLength && entry.sense.size() == r.senseLength;
+    return entry.dataLength >= r.dataLength && entry.sense.size() == r.senseLength;
 }
 
 // Copies a fitting entry into the request. A reply longer than the request
 // reads as a data overrun without sense.
 template <typename Entry, typename Request> void answerFromEntry(const Entry &entry, Request &r) {
-    copyOut(r.data, entry.data, r.dataLength);
-    if (entry.data.size() == r.dataLength) {
+    copyOutZeroFilled(r.data, entry.data, r.dataLength);
+    if (entry.dataLength == r.dataLength) {
         copyOut(r.sense, entry.sense, r.senseLength);
         r.scsiStatus = entry.scsiStatus;
         r.commandStatus = entry.commandStatus;
@@ -82,7 +102,8 @@ template <typename Entry, typename Request> void answerFromEntry(const Entry &en
 
 template <typename Entry, typename Request> Entry entryFromRequest(const Request &r) {
     Entry entry;
-    entry.data = bufferCopy(r.data, r.dataLength);
+    entry.data = withoutTrailingZeros(r.data, r.dataLength);
+    entry.dataLength = r.data == nullptr ? 0 : r.dataLength;
     entry.sense = bufferCopy(r.sense, r.senseLength);
     entry.scsiStatus = r.scsiStatus;
     entry.commandStatus = r.commandStatus;
@@ -242,13 +263,13 @@ namespace {
 // What a cached send of one kind of request keeps and how: the state's map
 // of its entries, the sender and, unless a kind says otherwise, when an entry
 // answers a request and the entry of a reply. Each kind adds its key.
-template <typename R, typename K, typename E, Common::map<K, E, Common::less<K>> _CACHE_STATE::*Map,
+template <typename R, typename K, typename E, std::map<K, E> _CACHE_STATE::*Map,
           bool (*Send)(const std::string &, R &)>
 struct CacheKind {
     typedef R Request;
     typedef K Key;
     typedef E Entry;
-    typedef Common::map<K, E, Common::less<K>> Entries;
+    typedef std::map<K, E> Entries;
 
     static Entries &entries(_CACHE_STATE &state) { return state.*Map; }
     static bool send(const std::string &address, R &request) { return Send(address, request); }

@@ -3,6 +3,9 @@
 #include "typeproxy.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Interface {
 namespace CommandMod {
@@ -27,12 +30,28 @@ const uint64_t NO_STRUCTURE = ~uint64_t(0);
 const char *const UNKNOWN_TYPE = "[unknown]";
 
 // The first member record of each structure: a structure's members carry its
-// index, so no record before its first one can match a lookup in it. Keeping
-// it spares every member lookup the scan of the other structures' records.
+// index, so no record before its first one can match a lookup in it.
 uint64_t s_firstMember[STRUCTURE_INSTANCE_CAPACITY];
 
-bool sameName(const char *stored, const char *name) {
-    return std::strncmp(stored, name, STRUCTURE_NAME_CAPACITY) == 0;
+// The registry by name, kept as records are registered: each structure name
+// (as stored, at most 63 characters) to its first record, and per structure
+// its member records in order and each member name to its first record. A
+// lookup finds what the walk over the records in order finds first.
+typedef std::unordered_map<std::string, uint64_t> RecordsByName;
+
+RecordsByName &structuresByName() {
+    static RecordsByName names;
+    return names;
+}
+
+struct StructureMembers {
+    std::vector<uint64_t> records;
+    RecordsByName byName;
+};
+
+StructureMembers &membersOf(uint64_t structure) {
+    static std::vector<StructureMembers> members(STRUCTURE_INSTANCE_CAPACITY);
+    return members[structure];
 }
 
 // Copies at most 63 characters and pads with NUL.
@@ -41,14 +60,17 @@ void storeName(char (&target)[STRUCTURE_NAME_CAPACITY], const char *name) {
     std::strncpy(target, name, sizeof(target) - 1);
 }
 
-uint64_t structureIndex(const char *name) {
+// The first record of the name, or NO_STRUCTURE. Names compare over at most
+// 64 characters, so one of 64 or more equals no stored one, which ends by the
+// 64th.
+uint64_t recordNamed(const RecordsByName &names, const char *name) {
     if (name == nullptr)
         return NO_STRUCTURE;
-    for (uint64_t i = 0; i < structureInstanceCount; ++i)
-        if (sameName(structureInstances[i].name, name))
-            return i;
-    return NO_STRUCTURE;
+    RecordsByName::const_iterator found = names.find(std::string(name));
+    return found == names.end() ? NO_STRUCTURE : found->second;
 }
+
+uint64_t structureIndex(const char *name) { return recordNamed(structuresByName(), name); }
 
 } // namespace
 
@@ -59,6 +81,7 @@ void registerStructure(const char *structureName) {
     storeName(record.name, structureName);
     record.size = 0;
     s_firstMember[structureInstanceCount] = NO_STRUCTURE;
+    structuresByName().emplace(std::string(record.name), structureInstanceCount);
     ++structureInstanceCount;
 }
 
@@ -76,6 +99,9 @@ void registerMember(const char *structureName, const char *memberName, const uin
     storeName(record.type, std::strncmp(typeName, "SA_", 3) == 0 ? typeName + 3 : typeName);
     if (s_firstMember[index] == NO_STRUCTURE)
         s_firstMember[index] = memberInstanceCount;
+    StructureMembers &members = membersOf(index);
+    members.records.push_back(memberInstanceCount);
+    members.byName.emplace(std::string(record.name), memberInstanceCount);
     ++memberInstanceCount;
 }
 
@@ -99,18 +125,28 @@ std::string structureElementType(const std::string &type) {
 
 // --- TypeProxyFactory -----------------------------------------------------------
 
+namespace {
+
+// The registered proxies by type name, beside their list (a name is
+// registered once).
+std::unordered_map<std::string, Common::shared_ptr<TypeProxy>> &proxiesByName() {
+    static std::unordered_map<std::string, Common::shared_ptr<TypeProxy>> proxies;
+    return proxies;
+}
+
+} // namespace
+
 Common::shared_ptr<TypeProxy> TypeProxyFactory::getTypeProxy(const std::string &typeName) {
-    for (Common::list<Common::shared_ptr<TypeProxy>>::iterator it = m_typeProxyList.begin();
-         it != m_typeProxyList.end(); ++it)
-        if ((*it)->typeName() == typeName)
-            return *it;
-    return Common::shared_ptr<TypeProxy>();
+    std::unordered_map<std::string, Common::shared_ptr<TypeProxy>>::const_iterator found =
+        proxiesByName().find(typeName);
+    return found == proxiesByName().end() ? Common::shared_ptr<TypeProxy>() : found->second;
 }
 
 void TypeProxyFactory::registerTypeProxy(Common::shared_ptr<TypeProxy> &proxy) {
     if (proxy.isNull() || !getTypeProxy(proxy->typeName()).isNull())
         return;
     m_typeProxyList.push_back(proxy);
+    proxiesByName().emplace(proxy->typeName(), proxy);
 }
 
 // --- StructureProxy -------------------------------------------------------------
@@ -133,20 +169,16 @@ Common::list<const char *> StructureProxy::members() const {
     Common::list<const char *> names;
     if (!isRegistered() || s_firstMember[m_index] == NO_STRUCTURE)
         return names;
-    for (uint64_t i = s_firstMember[m_index]; i < memberInstanceCount; ++i)
-        if (memberInstances[i].structureIndex == m_index)
-            names.push_back(memberInstances[i].name);
+    for (uint64_t record : membersOf(m_index).records)
+        names.push_back(memberInstances[record].name);
     return names;
 }
 
 const MemberInstance *StructureProxy::findMemberRecord(const char *memberName) const {
     if (!isRegistered() || memberName == nullptr || s_firstMember[m_index] == NO_STRUCTURE)
         return nullptr;
-    for (uint64_t i = s_firstMember[m_index]; i < memberInstanceCount; ++i)
-        if (memberInstances[i].structureIndex == m_index &&
-            sameName(memberInstances[i].name, memberName))
-            return &memberInstances[i];
-    return nullptr;
+    const uint64_t record = recordNamed(membersOf(m_index).byName, memberName);
+    return record == NO_STRUCTURE ? nullptr : &memberInstances[record];
 }
 
 bool StructureProxy::holds(const MemberInstance &member) const {

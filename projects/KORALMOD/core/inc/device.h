@@ -109,10 +109,21 @@ public:
     virtual void Accept(VisitorDevice &visitor);
     // Some child for which device's IsSameDevice answers true.
     virtual bool HasChild(DevicePtr device);
+    // The first child in list order for which fresh's IsSameDevice answers
+    // true, skipping empty entries; empty when there is none.
+    virtual DevicePtr TwinOf(Device &fresh);
+    // The first entry of the children list that holds this very object;
+    // empty when it is not a child.
+    virtual DevicePtr SharedChild(const Device *child);
     // What BuildUniqueId builds now; nothing is cached.
     virtual std::string UniqueId();
     // True for any device here; every concrete class compares its keys.
     virtual bool IsSameDevice(const Device *other);
+    // A text equal for every two devices of which one's IsSameDevice answers
+    // true for the other, and that stays what it is while the device lives,
+    // so that a parent finds the twin of a fresh device by it. Empty here and
+    // in every class that gives none: their twins are searched child by child.
+    virtual std::string TwinKey() const;
     // The shared pointer in the parent's children list that holds this
     // device; empty without a parent. The module root overrides it.
     virtual DevicePtr GetSharedThis();

@@ -3,11 +3,20 @@
 
 #include "device.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace Core {
 
 // The device that holds children. The parent owns its children through the
 // shared pointers of m_children; a child points back only through its plain
 // parent link.
+//
+// Beside the list, the first entry of every child object and the first child
+// of every twin key (Device::TwinKey) are kept, so that finding a child's
+// entry or a fresh device's twin does not walk the list. Should an object or
+// a key come twice (nothing here does that), the lookups walk the list as
+// the plain answers do.
 class DeviceComposite : public Device {
 public:
     DeviceComposite();
@@ -26,12 +35,24 @@ public:
     // Unlinks the entry holding this very object and returns the position
     // after it; the end position when it is not a child.
     DeviceList::iterator EraseChild(DevicePtr child) override;
+    DevicePtr TwinOf(Device &fresh) override;
+    DevicePtr SharedChild(const Device *child) override;
 
 protected:
+    // Every entry goes into m_children through here: before position (the
+    // end appends). Returns the new entry.
+    DeviceList::iterator insertChild(DeviceList::iterator position, const DevicePtr &child);
+
     DeviceList m_children;
 
 private:
     DeviceComposite &operator=(const DeviceComposite &) = delete;
+
+    // The first entry holding each child object, and of each twin key;
+    // unused once an object or a key came twice.
+    std::unordered_map<const Device *, DeviceList::iterator> m_entries;
+    std::unordered_map<std::string, DeviceList::iterator> m_twinKeys;
+    bool m_walkChildren;
 };
 
 } // namespace Core

@@ -98,6 +98,22 @@ bool Device::HasChild(DevicePtr device) {
     return false;
 }
 
+DevicePtr Device::TwinOf(Device &fresh) {
+    Lock lock(*m_mutex);
+    for (DeviceList::iterator it = ChildrenBegin(); it != ChildrenEnd(); ++it)
+        if (!it->isNull() && fresh.IsSameDevice(it->get()))
+            return *it;
+    return DevicePtr();
+}
+
+DevicePtr Device::SharedChild(const Device *child) {
+    Lock lock(*m_mutex);
+    for (DeviceList::iterator it = ChildrenBegin(); it != ChildrenEnd(); ++it)
+        if (it->get() == child)
+            return *it;
+    return DevicePtr();
+}
+
 std::string Device::UniqueId() {
     Lock lock(*m_mutex);
     return BuildUniqueId();
@@ -108,13 +124,12 @@ bool Device::IsSameDevice(const Device *) {
     return true;
 }
 
+std::string Device::TwinKey() const { return std::string(); }
+
 DevicePtr Device::GetSharedThis() {
     Lock lock(*m_mutex);
     if (m_parent != nullptr)
-        for (DeviceList::iterator it = m_parent->ChildrenBegin(); it != m_parent->ChildrenEnd();
-             ++it)
-            if (it->get() == this)
-                return *it;
+        return m_parent->SharedChild(this);
     return DevicePtr();
 }
 

@@ -15,12 +15,7 @@ bool Device::AddDevice(DevicePtr fresh) {
 
     // The question is put to the fresh device; the first child in list order
     // that it recognises is merged into.
-    DevicePtr twin;
-    for (DeviceList::iterator it = ChildrenBegin(); it != ChildrenEnd(); ++it)
-        if (!it->isNull() && fresh->IsSameDevice(it->get())) {
-            twin = *it;
-            break;
-        }
+    DevicePtr twin = TwinOf(*fresh);
 
     if (twin.isNull()) {
         if (fresh->m_shareParentMutex)
@@ -46,8 +41,9 @@ bool Device::AddDevice(DevicePtr fresh) {
     // into itself would walk entries that are being replaced.
     if (twin.get() != fresh.get()) {
         twin->UpdateFrom(fresh);
-        for (AttributeSource::iterator it = fresh->attributesBegin(); it != fresh->attributesEnd();
-             ++it)
+        const AttributeSource &brought = *fresh;
+        for (AttributeSource::const_iterator it = brought.attributesBegin();
+             it != brought.attributesEnd(); ++it)
             twin->AttributeSource::addAttribute(*it);
     }
     twin->addAttribute(AttributePair(Ids::ATTR_NAME_UNIQUE_ID, AttributeValue(twin->UniqueId())));

@@ -43,6 +43,8 @@ public:
     std::string BuildUniqueId() override;
     // Another such drive with the same key made from the same identity text.
     bool IsSameDevice(const Core::Device *other) override;
+    // The identity, from which the key IsSameDevice also compares is made.
+    std::string TwinKey() const override;
     // The kept drive keeps only what the new discovery publishes.
     void UpdateFrom(Core::DevicePtr fresh) override;
     Core::OperationReturn Perform(Core::VisitorDevice *visitor) override;

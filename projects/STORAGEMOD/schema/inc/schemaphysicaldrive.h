@@ -173,6 +173,8 @@ public:
     std::string BuildUniqueId() override;
     // Another physical drive with the same device number.
     bool IsSameDevice(const Core::Device *other) override;
+    // The device number, which IsSameDevice compares.
+    std::string TwinKey() const override;
     // On rediscovery: drops every attribute (the core then copies the fresh
     // drive's over) and takes the fresh drive's type code. The number and the
     // addresses stay.

@@ -74,7 +74,7 @@ const OOBModelRow SPECIAL_OOB_MODELS[] = {
 bool isLogical(const Common::shared_ptr<Core::Device> &device) {
     if (device.isNull())
         return false;
-    // Asked of every child each time a drive is added: the texts are read in
+    // Asked of the arrays each time a drive is added: the texts are read in
     // place and the ones compared made once.
     static const std::string typeName = DeviceIds::ATTR_NAME_TYPE;
     static const std::string arrayType = Interface::StorageMod::Array::ATTR_VALUE_TYPE_ARRAY;
@@ -123,13 +123,21 @@ std::string ArrayController::BuildUniqueId() { return "AC:" + m_controllerKey; }
 
 bool ArrayController::AppendChild(Common::shared_ptr<Core::Device> child) {
     if (isLogical(child)) {
-        m_children.push_back(child);
+        insertChild(m_children.end(), child);
         return true;
     }
-    Core::DeviceList::iterator it = m_children.begin();
-    while (it != m_children.end() && !isLogical(*it))
-        ++it;
-    m_children.insert(it, child);
+    // Before the first array. Arrays only ever go at the end and everything
+    // else before them, so they are the list's tail: found from the back
+    // without walking the drives.
+    Core::DeviceList::iterator it = m_children.end();
+    while (it != m_children.begin()) {
+        Core::DeviceList::iterator previous = it;
+        --previous;
+        if (!isLogical(*previous))
+            break;
+        it = previous;
+    }
+    insertChild(it, child);
     return true;
 }
 

@@ -68,6 +68,8 @@ bool NonZentaArrayPhysicalDrive::IsSameDevice(const Core::Device *other) {
     return drive != nullptr && drive->getKey() == m_key && drive->m_identity == m_identity;
 }
 
+std::string NonZentaArrayPhysicalDrive::TwinKey() const { return "NonZentaDrive:" + m_identity; }
+
 void NonZentaArrayPhysicalDrive::UpdateFrom(Core::DevicePtr /*fresh*/) { clearAttributes(); }
 
 Core::OperationReturn NonZentaArrayPhysicalDrive::Perform(Core::VisitorDevice *visitor) {

@@ -95,6 +95,10 @@ bool PhysicalDrive::IsSameDevice(const Core::Device *other) {
     return drive != nullptr && drive->m_deviceNumber == m_deviceNumber;
 }
 
+std::string PhysicalDrive::TwinKey() const {
+    return "PhysicalDrive:" + std::to_string(m_deviceNumber);
+}
+
 void PhysicalDrive::UpdateFrom(Common::shared_ptr<Core::Device> fresh) {
     clearAttributes();
     const PhysicalDrive *drive = dynamic_cast<const PhysicalDrive *>(fresh.get());
