@@ -85,6 +85,12 @@ function(vardex_tests dir)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # Every test file includes GoogleTest and the standard containers: parse them once.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <map> <memory> <string> <vector>)
+  if(VARDEX_SANITIZE)
+    # Only the code under test is optimised in the sanitizer build: the test
+    # files compile faster unoptimised, and g++ 12 warns falsely on the
+    # standard library's regex and function templates at -O1.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(VARDEX_TSAN)
     add_dependencies(threaded_tests ${target})
     add_test(NAME ${dir}-threaded COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
