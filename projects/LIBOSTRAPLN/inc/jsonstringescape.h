@@ -11,6 +11,8 @@ namespace OSTRAPLN_PRIVATE {
 // reportescaping.h, a byte that is no UTF-8 as \u00XX too; every other byte
 // unchanged.
 std::string jsonEscapedText(const std::string &text);
+// The same, appended to out in one pass.
+void appendJsonEscapedText(const std::string &text, std::string &out);
 
 } // namespace OSTRAPLN_PRIVATE
 

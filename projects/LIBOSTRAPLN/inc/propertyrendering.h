@@ -4,6 +4,10 @@
 #include "outputstream.h"
 #include "propertytree.h"
 
+#include <cstddef>
+#include <cstring>
+#include <string>
+
 // How a rendering of the property tree picks its writer. Generate on the
 // report's root takes the format code (OSTRAPLN::FORMAT_*) and the report
 // kind: the diagnostic report is written as HTML, XML or plain text, the SSD
@@ -27,6 +31,25 @@ PropertyWriter propertyWriterFor(int format, bool ssd);
 // HTML fragment, and the plain-text report of either kind.
 void writeHTMLDocument(Common::OutputStream &stream, PropertyComposite &root);
 void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &root, bool ssd);
+
+// The node's stored text of the attribute, or the empty text when it has
+// none: GetAttribute without the copy. The reference holds while the
+// attribute stays as it is.
+const std::string &attributeText(Property &node, const std::string &name);
+
+// displayValue of the node, appended to out with each attribute text in it
+// through `append` (the words and separators of its own as they are). Since
+// no escaping changes a blank, a parenthesis or "empty", escaping the whole
+// display value gives the same as appending it through the escaping.
+// Whether the text is the literal, its length compared first: the writers
+// ask it of every node's kind.
+template <std::size_t N> bool textIs(const std::string &text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+typedef void (*ReportTextAppender)(const std::string &text, std::string &out);
+void appendDisplayValue(Property &node, std::string &out, ReportTextAppender append);
+void appendPlainText(const std::string &text, std::string &out);
 
 } // namespace OSTRAPLN_PRIVATE
 

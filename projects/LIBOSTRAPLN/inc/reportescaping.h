@@ -50,8 +50,47 @@ std::string htmlArgumentEscape(const std::string &text);
 // rule above.
 std::string xmlAttributeEscape(const std::string &text);
 
+// The same four escapings, appended to out in one pass over the text (a
+// text with nothing to escape is appended as it is).
+void appendUtf8ReportText(const std::string &text, std::string &out);
+void appendHtmlEntityEscape(const std::string &text, std::string &out);
+void appendHtmlArgumentEscape(const std::string &text, std::string &out);
+void appendXmlAttributeEscape(const std::string &text, std::string &out);
+
 // Writes every byte of the text, NUL bytes included.
 void writeReportText(Common::OutputStream &stream, const std::string &text);
+
+// A writer's text on its way to the stream: the writer appends its pieces
+// to text(), and they go to the stream in large writes, in the order they
+// were appended: at spill() once they fill a few kilobytes, and at flush().
+// Nothing is written on destruction, so a writer flushes before it returns.
+//
+// A spill writes a whole number of 8-byte words and keeps the few bytes
+// behind them: a memory stream's chunk offsets then stay word-aligned with
+// the buffer, and the bounds-checked copy into them goes by words rather
+// than by bytes.
+class ReportTextBuffer {
+public:
+    explicit ReportTextBuffer(Common::OutputStream &stream);
+
+    std::string &text() { return m_text; }
+    void spill() {
+        if (m_text.size() >= SpillSize)
+            spillWords();
+    }
+    void flush();
+
+private:
+    ReportTextBuffer(const ReportTextBuffer &) = delete;
+    ReportTextBuffer &operator=(const ReportTextBuffer &) = delete;
+
+    enum { SpillSize = 16384 };
+
+    void spillWords();
+
+    Common::OutputStream &m_stream;
+    std::string m_text;
+};
 
 } // namespace OSTRAPLN_PRIVATE
 

@@ -8,7 +8,8 @@
 // The diagnostic report as an HTML fragment for the viewer page: a summary
 // table, then one table per controller with its devices' tables inside.
 // Every tree text is entity-escaped, or argument-escaped inside a handler's
-// quoted argument; the literals stand as they are.
+// quoted argument; the literals stand as they are. Each piece is appended to
+// the writer's buffer in the order of the document.
 namespace OSTRAPLN_PRIVATE {
 
 const char HTML_BREADCRUMB_SEPARATOR[] = "&#160;&#8594;&#160;";
@@ -23,59 +24,101 @@ const char HTML_LINK[] = "<a style=\"cursor:hand;cursor:pointer;\"";
 const char HTML_DEVICE_LINK[] =
     "<a style=\"cursor:hand;cursor:pointer;\" title=\"Click to scroll to this device\" ";
 const char HTML_SPACER_ROW[] = "<tr><td colspan=\"2\" height=\"15px;\"></td></tr>";
+const char HTML_TOP_LINK[] = "<a style=\"cursor:hand;cursor:pointer;\" title=\"Scroll to the top "
+                             "of the report\" onclick=\"ScrollToKVRReportTop();\">[ Top ]</a>";
 
-std::string htmlAttribute(Property &node, const char *name) {
-    return htmlEntityEscape(node.GetAttribute(name));
+void htmlAttribute(std::string &out, Property &node, const char *name) {
+    appendHtmlEntityEscape(attributeText(node, name), out);
 }
 
 // The scroll handler's call for the node's "id".
-std::string htmlScrollToDevice(Property &node) {
-    return "onclick=\"ScrollToKVRReportDevice('" + htmlArgumentEscape(node.GetAttribute("id")) +
-           "');\">";
+void htmlScrollToDevice(std::string &out, Property &node) {
+    out += "onclick=\"ScrollToKVRReportDevice('";
+    appendHtmlArgumentEscape(attributeText(node, "id"), out);
+    out += "');\">";
 }
 
 // The linked device of an error entry, in the consolidated block and in a
 // device's error table.
-std::string htmlMessageDeviceLink(Property &node) {
-    return std::string(HTML_DEVICE_LINK) + htmlScrollToDevice(node) +
-           htmlAttribute(node, "marketingName") + "</a>";
+void htmlMessageDeviceLink(std::string &out, Property &node) {
+    out += HTML_DEVICE_LINK;
+    htmlScrollToDevice(out, node);
+    htmlAttribute(out, node, "marketingName");
+    out += "</a>";
 }
 
-std::string htmlSeverityLabel(Property &node) {
-    const std::string severity = node.GetAttribute("severity");
-    if (severity == "Critical")
+const char *htmlSeverityLabel(Property &node) {
+    const std::string &severity = attributeText(node, "severity");
+    if (textIs(severity, "Critical"))
         return "<B>Critical: &nbsp</B>";
-    if (severity == "Warning")
+    if (textIs(severity, "Warning"))
         return "<B>Warning: &nbsp</B>";
     return "<B>Informational: &nbsp</B>";
 }
 
-std::string htmlSectionTitle(Property &node) {
-    std::string title = htmlAttribute(node, "id");
-    const std::string variation = node.GetAttribute("variation");
-    if (!variation.empty())
-        title += " (" + htmlEntityEscape(variation) + ")";
-    return title;
+void htmlSectionTitle(std::string &out, Property &node) {
+    htmlAttribute(out, node, "id");
+    const std::string &variation = attributeText(node, "variation");
+    if (!variation.empty()) {
+        out += " (";
+        appendHtmlEntityEscape(variation, out);
+        out += ')';
+    }
 }
 
-std::string htmlBreadcrumb(const htmlNodePtr &node) {
-    std::string path;
-    buildLinkPath(node, path, HTML_BREADCRUMB_SEPARATOR);
-    return path;
+// A separator and a link for every ancestor of the node below the root,
+// the outermost first, then a separator for the node itself, with its link
+// too when linkNode is set.
+void htmlAppendLinkChain(std::string &out, const htmlNodePtr &node, const char *separator,
+                         bool linkNode) {
+    if (!node->HasParent())
+        return;
+    htmlAppendLinkChain(out, node->GetParent(), separator, true);
+    out += separator;
+    if (!linkNode)
+        return;
+    out += HTML_LINK;
+    out += " title=\"Click to scroll to this device\" ";
+    htmlScrollToDevice(out, *node);
+    out += "[ ";
+    htmlAttribute(out, *node, "marketingName");
+    out += " ]</a>";
 }
 
-std::string htmlAlternatingRowStart() {
+void htmlBreadcrumb(std::string &out, const htmlNodePtr &node) {
+    out += HTML_TOP_LINK;
+    htmlAppendLinkChain(out, node, HTML_BREADCRUMB_SEPARATOR, false);
+}
+
+const char *htmlAlternatingRowStart() {
     const char *start = htmlAlternateRow ? "<tr class=\"altRowColor\">" : "<tr>";
     htmlAlternateRow = !htmlAlternateRow;
     return start;
 }
 
-std::string htmlControllerIcon(Property &controller) {
-    if (controller.GetAttribute("deviceType") != "ArrayController")
+const char *htmlControllerIcon(Property &controller) {
+    if (!textIs(attributeText(controller, "deviceType"), "ArrayController"))
         return "images/vtxdevice20.png";
-    if (controller.GetAttribute("isEmbedded") == "True")
+    if (textIs(attributeText(controller, "isEmbedded"), "True"))
         return "images/embedctrl20.png";
     return "images/ctrl20.png";
+}
+
+// An error entry's row: the linked device, after the link of its
+// controller when one is given, then the severity and the message.
+void htmlErrorRow(std::string &out, Property &entry, Property *controller) {
+    out += "<tr><td nowrap>";
+    if (controller != nullptr) {
+        out += HTML_DEVICE_LINK;
+        htmlScrollToDevice(out, *controller);
+        htmlAttribute(out, *controller, "marketingName");
+        out += "</a> : ";
+    }
+    htmlMessageDeviceLink(out, entry);
+    out += "</td><td>";
+    out += htmlSeverityLabel(entry);
+    htmlAttribute(out, entry, "message");
+    out += "</td></tr>";
 }
 
 // Appends the consolidated block's rows of one controller's error node,
@@ -83,236 +126,282 @@ std::string htmlControllerIcon(Property &controller) {
 void htmlAppendConsolidatedErrors(Property &controller, Property &errors, std::string &block) {
     if (block.empty())
         block = "<tr class=\"captionRow\"><th colspan=\"2\">Consolidated Error Report</th></tr>";
-    const std::string controllerName = controller.GetAttribute("marketingName");
+    const std::string &controllerName = attributeText(controller, "marketingName");
     for (Property::ChildPosition at = errors.ChildrenBegin(); at != errors.ChildrenEnd(); ++at) {
-        htmlNodePtr entry = *at;
-        block += "<tr><td nowrap>";
-        if (entry->GetAttribute("marketingName") != controllerName)
-            block += std::string(HTML_DEVICE_LINK) + htmlScrollToDevice(controller) +
-                     htmlEntityEscape(controllerName) + "</a> : ";
-        block += htmlMessageDeviceLink(*entry) + "</td><td>" + htmlSeverityLabel(*entry) +
-                 htmlAttribute(*entry, "message") + "</td></tr>";
+        Property &entry = **at;
+        const bool otherDevice = attributeText(entry, "marketingName") != controllerName;
+        htmlErrorRow(block, entry, otherDevice ? &controller : nullptr);
     }
 }
 
-void htmlWriteDevice(Common::OutputStream &stream, const htmlNodePtr &node, unsigned int level) {
-    writeReportText(stream, "<table id=\"" + htmlAttribute(*node, "id") +
-                                "\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
-                                "width=\"100%\" class=\"dataTable\">\n");
-    writeReportText(stream, "<caption>" + htmlBreadcrumb(node) +
-                                htmlAttribute(*node, "marketingName") + "</caption>");
+void htmlWriteNode(ReportTextBuffer &out, const htmlNodePtr &node, unsigned int level);
 
-    writeReportText(stream, "<tr><td nowrap=\"1\" width=\"20%\" align=\"right\">Report "
-                            "Section(s):</td><td colspan=\"2\">");
-    const std::string handlerId = htmlArgumentEscape(node->GetAttribute("id"));
+void htmlWriteDeviceLinkTree(ReportTextBuffer &out, const htmlNodePtr &node) {
+    std::string &text = out.text();
+    text += HTML_LINK;
+    text += ' ';
+    htmlScrollToDevice(text, *node);
+    htmlAttribute(text, *node, "marketingName");
+    text += "</a>";
+    bool opened = false;
+    for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
+        if (!textIs((*at)->GetName(), "Device"))
+            continue;
+        if (!opened)
+            text += "<table style=\"margin-left:60px;border-collapse:collapse;\">";
+        opened = true;
+        text += "<tr><td style=\"border:none;padding:0px;\">";
+        htmlWriteDeviceLinkTree(out, *at);
+        text += "</td></tr>";
+    }
+    if (opened)
+        text += "</table>";
+    out.spill();
+}
+
+void htmlWriteDevice(ReportTextBuffer &out, const htmlNodePtr &node, unsigned int level) {
+    std::string &text = out.text();
+    text += "<table id=\"";
+    htmlAttribute(text, *node, "id");
+    text += "\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" "
+            "class=\"dataTable\">\n<caption>";
+    htmlBreadcrumb(text, node);
+    htmlAttribute(text, *node, "marketingName");
+    text += "</caption><tr><td nowrap=\"1\" width=\"20%\" align=\"right\">Report "
+            "Section(s):</td><td colspan=\"2\">";
+    const std::string handlerId = htmlArgumentEscape(attributeText(*node, "id"));
     bool firstSection = true;
     unsigned long attached = 0;
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
-        htmlNodePtr child = *at;
-        if (child->GetName() == "Device")
+        Property &child = **at;
+        if (textIs(child.GetName(), "Device"))
             ++attached;
-        if (child->GetName() != "MetaStructure")
+        if (!textIs(child.GetName(), "MetaStructure"))
             continue;
-        writeReportText(stream, std::string(firstSection ? "" : "<br/>") + HTML_LINK +
-                                    " onclick=\"ScrollToKVRReportDeviceSection('" + handlerId +
-                                    "','" + htmlArgumentEscape(child->GetAttribute("id")) +
-                                    "');\">" + htmlSectionTitle(*child) + "</a>");
+        if (!firstSection)
+            text += "<br/>";
+        text += HTML_LINK;
+        text += " onclick=\"ScrollToKVRReportDeviceSection('";
+        text += handlerId;
+        text += "','";
+        appendHtmlArgumentEscape(attributeText(child, "id"), text);
+        text += "');\">";
+        htmlSectionTitle(text, child);
+        text += "</a>";
         firstSection = false;
     }
-    if (firstSection)
-        writeReportText(stream, std::string(HTML_LINK) + ">None<br/></a>");
-    stream.writeText("</td></tr>");
+    if (firstSection) {
+        text += HTML_LINK;
+        text += ">None<br/></a>";
+    }
+    text += "</td></tr>";
 
     bool firstAttached = true;
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
-        htmlNodePtr child = *at;
-        if (child->GetName() != "Device")
+        if (!textIs((*at)->GetName(), "Device"))
             continue;
-        stream.writeText("<tr>");
-        if (firstAttached)
-            writeReportText(stream, "<td nowrap=\"1\" align=\"right\" valign=\"top\" rowspan=\"" +
-                                        std::to_string(attached) + "\">Attached Device(s):</td>");
+        text += "<tr>";
+        if (firstAttached) {
+            text += "<td nowrap=\"1\" align=\"right\" valign=\"top\" rowspan=\"";
+            text += std::to_string(attached);
+            text += "\">Attached Device(s):</td>";
+        }
         firstAttached = false;
-        stream.writeText("<td colspan=\"2\">");
-        writeDeviceLinkTree(child, stream);
-        stream.writeText("</td></tr>");
+        text += "<td colspan=\"2\">";
+        htmlWriteDeviceLinkTree(out, *at);
+        text += "</td></tr>";
     }
 
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at)
-        writeHTMLNode(stream, *at, level);
-    stream.writeText("</table>");
+        htmlWriteNode(out, *at, level);
+    text += "</table>";
 }
 
-void htmlWriteErrors(Common::OutputStream &stream, const htmlNodePtr &node) {
+void htmlWriteErrors(ReportTextBuffer &out, const htmlNodePtr &node) {
+    std::string &text = out.text();
     bool first = true;
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
-        htmlNodePtr message = *at;
-        if (message->GetName() != "Message")
+        Property &message = **at;
+        if (!textIs(message.GetName(), "Message"))
             continue;
-        if (first)
-            writeReportText(stream, "<tr class=\"captionRow\"><th colspan=\"3\">" +
-                                        htmlBreadcrumb(node) +
-                                        "Device Error Report</th></tr><tr><th>Device</th><th "
-                                        "align=\"left\">Status</th></tr>");
+        if (first) {
+            text += "<tr class=\"captionRow\"><th colspan=\"3\">";
+            htmlBreadcrumb(text, node);
+            text += "Device Error Report</th></tr><tr><th>Device</th><th "
+                    "align=\"left\">Status</th></tr>";
+        }
         first = false;
-        writeReportText(stream, "<tr><td nowrap>" + htmlMessageDeviceLink(*message) + "</td><td>" +
-                                    htmlSeverityLabel(*message) +
-                                    htmlAttribute(*message, "message") + "</td></tr>");
+        htmlErrorRow(text, message, nullptr);
     }
 }
 
-void htmlWriteSection(Common::OutputStream &stream, const htmlNodePtr &node, unsigned int level) {
-    writeReportText(stream, "<tr class=\"captionRow\" id=\"" + htmlAttribute(*node, "id") +
-                                "\"><th colspan=\"3\">" + htmlBreadcrumb(node) +
-                                htmlSectionTitle(*node) + "</th></tr>\r\n");
+void htmlWriteSection(ReportTextBuffer &out, const htmlNodePtr &node, unsigned int level) {
+    std::string &text = out.text();
+    text += "<tr class=\"captionRow\" id=\"";
+    htmlAttribute(text, *node, "id");
+    text += "\"><th colspan=\"3\">";
+    htmlBreadcrumb(text, node);
+    htmlSectionTitle(text, *node);
+    text += "</th></tr>\r\n";
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at)
-        writeHTMLNode(stream, *at, level);
+        htmlWriteNode(out, *at, level);
 }
 
-void htmlWriteProperty(Common::OutputStream &stream, const htmlNodePtr &node) {
-    std::string row = htmlAlternatingRowStart() + "<td width=\"20%\">" +
-                      htmlAttribute(*node, "id") + "</td><td width=\"80%\" colspan=\"2\">";
-    if (node->GetAttribute("id") == "RIS Hex Dump")
-        row += "Not displayed.  Note: The configuration metadata has been captured but it is "
-               "too large to display in this application. A complete report, including the "
-               "metadata, is available by clicking on the \"Save Report\" button below.";
+void htmlWriteProperty(std::string &text, Property &node) {
+    text += htmlAlternatingRowStart();
+    text += "<td width=\"20%\">";
+    htmlAttribute(text, node, "id");
+    text += "</td><td width=\"80%\" colspan=\"2\">";
+    if (textIs(attributeText(node, "id"), "RIS Hex Dump"))
+        text += "Not displayed.  Note: The configuration metadata has been captured but it is "
+                "too large to display in this application. A complete report, including the "
+                "metadata, is available by clicking on the \"Save Report\" button below.";
     else
-        row += htmlEntityEscape(displayValue(node));
-    writeReportText(stream, row + "</td></tr>");
+        appendDisplayValue(node, text, appendHtmlEntityEscape);
+    text += "</td></tr>";
 }
 
 // Each row writes its own cells; only the first row gives the header.
-void htmlWriteNestedTable(Common::OutputStream &stream, const htmlNodePtr &node) {
-    std::string row =
-        htmlAlternatingRowStart() + "<td>" + htmlAttribute(*node, "id") + "</td><td colspan=\"2\">";
+void htmlWriteNestedTable(std::string &text, const htmlNodePtr &node) {
+    text += htmlAlternatingRowStart();
+    text += "<td>";
+    htmlAttribute(text, *node, "id");
+    text += "</td><td colspan=\"2\">";
     const std::string value = displayValue(node);
-    if (!value.empty() && value != "empty")
-        row += htmlEntityEscape(value);
-    row += "<table cellspacing=\"0\" cellpadding=\"3\" class=\"nestedTable\"><tr "
-           "class=\"captionRow\">";
+    if (!value.empty() && !textIs(value, "empty"))
+        appendHtmlEntityEscape(value, text);
+    text += "<table cellspacing=\"0\" cellpadding=\"3\" class=\"nestedTable\"><tr "
+            "class=\"captionRow\">";
     if (node->ChildrenBegin() != node->ChildrenEnd()) {
-        htmlNodePtr first = *node->ChildrenBegin();
-        for (Property::ChildPosition cell = first->ChildrenBegin(); cell != first->ChildrenEnd();
-             ++cell)
-            row += "<th>" + htmlAttribute(**cell, "id") + "</th>";
+        Property &first = **node->ChildrenBegin();
+        for (Property::ChildPosition cell = first.ChildrenBegin(); cell != first.ChildrenEnd();
+             ++cell) {
+            text += "<th>";
+            htmlAttribute(text, **cell, "id");
+            text += "</th>";
+        }
     }
-    row += "</tr>";
+    text += "</tr>";
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
-        htmlNodePtr tableRow = *at;
-        row += "<tr>";
-        for (Property::ChildPosition cell = tableRow->ChildrenBegin();
-             cell != tableRow->ChildrenEnd(); ++cell)
-            row += "<td>" + htmlEntityEscape(displayValue(*cell)) + "</td>";
-        row += "</tr>";
+        Property &tableRow = **at;
+        text += "<tr>";
+        for (Property::ChildPosition cell = tableRow.ChildrenBegin();
+             cell != tableRow.ChildrenEnd(); ++cell) {
+            text += "<td>";
+            appendDisplayValue(**cell, text, appendHtmlEntityEscape);
+            text += "</td>";
+        }
+        text += "</tr>";
     }
-    writeReportText(stream, row + "</table></td></tr>");
+    text += "</table></td></tr>";
+}
+
+void htmlWriteNode(ReportTextBuffer &out, const htmlNodePtr &node, unsigned int level) {
+    const std::string &kind = node->GetName();
+    if (textIs(kind, "Device"))
+        htmlWriteDevice(out, node, level);
+    else if (textIs(kind, "Errors"))
+        htmlWriteErrors(out, node);
+    else if (textIs(kind, "MetaStructure"))
+        htmlWriteSection(out, node, level);
+    else if (textIs(kind, "MetaProperty"))
+        htmlWriteProperty(out.text(), *node);
+    else if (textIs(kind, "MetaPropertyStructure"))
+        htmlWriteNestedTable(out.text(), node);
+    out.spill();
 }
 
 } // namespace
 
 void buildLinkPath(const Common::shared_ptr<Property> &node, std::string &path,
                    const char *separator) {
-    htmlNodePtr at = node;
-    while (at->HasParent()) {
-        if (path.empty())
-            path = separator;
-        else
-            path = separator + std::string(HTML_LINK) +
-                   " title=\"Click to scroll to this device\" " + htmlScrollToDevice(*at) + "[ " +
-                   htmlAttribute(*at, "marketingName") + " ]</a>" + path;
-        at = at->GetParent();
+    // An empty separator leaves an empty path empty all the way up.
+    if (path.empty() && *separator == '\0') {
+        path = HTML_TOP_LINK;
+        return;
     }
-    path = std::string(HTML_LINK) +
-           " title=\"Scroll to the top of the report\" "
-           "onclick=\"ScrollToKVRReportTop();\">[ Top ]</a>" +
-           path;
+    std::string built = HTML_TOP_LINK;
+    htmlAppendLinkChain(built, node, separator, !path.empty());
+    built += path;
+    path.swap(built);
 }
 
 void writeDeviceLinkTree(Common::shared_ptr<Property> node, Common::OutputStream &stream) {
-    writeReportText(stream, std::string(HTML_LINK) + " " + htmlScrollToDevice(*node) +
-                                htmlAttribute(*node, "marketingName") + "</a>");
-    bool opened = false;
-    for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
-        htmlNodePtr child = *at;
-        if (child->GetName() != "Device")
-            continue;
-        if (!opened)
-            stream.writeText("<table style=\"margin-left:60px;border-collapse:collapse;\">");
-        opened = true;
-        stream.writeText("<tr><td style=\"border:none;padding:0px;\">");
-        writeDeviceLinkTree(child, stream);
-        stream.writeText("</td></tr>");
-    }
-    if (opened)
-        stream.writeText("</table>");
+    ReportTextBuffer out(stream);
+    htmlWriteDeviceLinkTree(out, node);
+    out.flush();
 }
 
 void writeHTMLNode(Common::OutputStream &stream, Common::shared_ptr<Property> node,
                    unsigned int level) {
-    const std::string &kind = node->GetName();
-    if (kind == "Device")
-        htmlWriteDevice(stream, node, level);
-    else if (kind == "Errors")
-        htmlWriteErrors(stream, node);
-    else if (kind == "MetaStructure")
-        htmlWriteSection(stream, node, level);
-    else if (kind == "MetaProperty")
-        htmlWriteProperty(stream, node);
-    else if (kind == "MetaPropertyStructure")
-        htmlWriteNestedTable(stream, node);
+    ReportTextBuffer out(stream);
+    htmlWriteNode(out, node, level);
+    out.flush();
 }
 
 void writeHTMLDocument(Common::OutputStream &stream, PropertyComposite &root) {
     if (root.ChildrenBegin() == root.ChildrenEnd())
         return;
-    stream.writeText("<table id=\"KVRReportTop\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
-                     "width=\"100%\" class=\"dataTable\"><caption>Diagnostic Report "
-                     "Information</caption>");
+    ReportTextBuffer out(stream);
+    std::string &text = out.text();
+    text += "<table id=\"KVRReportTop\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
+            "width=\"100%\" class=\"dataTable\"><caption>Diagnostic Report "
+            "Information</caption>";
 
     // A child with a marketing name is a top-level controller; the others
     // are the header properties.
     std::vector<htmlNodePtr> controllers;
     for (Property::ChildPosition at = root.ChildrenBegin(); at != root.ChildrenEnd(); ++at) {
-        htmlNodePtr child = *at;
-        if (!child->GetAttribute("marketingName").empty()) {
-            controllers.push_back(child);
+        Property &child = **at;
+        if (!attributeText(child, "marketingName").empty()) {
+            controllers.push_back(*at);
             continue;
         }
-        writeReportText(stream, "<tr><td width=\"20%\">" + htmlAttribute(*child, "id") +
-                                    "</td><td width=\"80%\">" + htmlAttribute(*child, "value") +
-                                    "</td></tr>");
+        text += "<tr><td width=\"20%\">";
+        htmlAttribute(text, child, "id");
+        text += "</td><td width=\"80%\">";
+        htmlAttribute(text, child, "value");
+        text += "</td></tr>";
     }
 
-    writeReportText(stream, std::string(HTML_SPACER_ROW) +
-                                "<tr class=\"captionRow\"><th colspan=\"2\">Top-Level "
-                                "Controller(s)</th></tr>");
+    text += HTML_SPACER_ROW;
+    text += "<tr class=\"captionRow\"><th colspan=\"2\">Top-Level Controller(s)</th></tr>";
     if (controllers.empty()) {
-        stream.writeText("<tr><td colspan=\"2\">No supported controllers were detected</td></tr>");
+        text += "<tr><td colspan=\"2\">No supported controllers were detected</td></tr>";
     } else {
         std::string errorBlock;
         int icon = 0;
         for (const htmlNodePtr &controller : controllers) {
             const std::string iconId = "controllerIcon" + std::to_string(icon++);
-            writeReportText(
-                stream, "<tr><td colspan=\"2\">&#160;<script "
-                        "language=\"javascript\">AddFilterToIcon(\"" +
-                            iconId + "\", \"" + htmlControllerIcon(*controller) +
-                            "\", 20, 20);</script><span id=\"" + iconId + "\"></span>&#160;&#160;" +
-                            HTML_LINK + " " + htmlScrollToDevice(*controller) +
-                            htmlAttribute(*controller, "marketingName") + "</a></td></tr>");
+            text +=
+                "<tr><td colspan=\"2\">&#160;<script language=\"javascript\">AddFilterToIcon(\"";
+            text += iconId;
+            text += "\", \"";
+            text += htmlControllerIcon(*controller);
+            text += "\", 20, 20);</script><span id=\"";
+            text += iconId;
+            text += "\"></span>&#160;&#160;";
+            text += HTML_LINK;
+            text += ' ';
+            htmlScrollToDevice(text, *controller);
+            htmlAttribute(text, *controller, "marketingName");
+            text += "</a></td></tr>";
             for (Property::ChildPosition at = controller->ChildrenBegin();
                  at != controller->ChildrenEnd(); ++at)
-                if ((*at)->GetName() == "Errors")
+                if (textIs((*at)->GetName(), "Errors"))
                     htmlAppendConsolidatedErrors(*controller, **at, errorBlock);
         }
-        stream.writeText(HTML_SPACER_ROW);
-        if (!errorBlock.empty())
-            writeReportText(stream, errorBlock + HTML_SPACER_ROW);
+        text += HTML_SPACER_ROW;
+        if (!errorBlock.empty()) {
+            text += errorBlock;
+            text += HTML_SPACER_ROW;
+        }
     }
-    stream.writeText("</table>");
+    text += "</table>";
 
     for (const htmlNodePtr &controller : controllers)
-        writeHTMLNode(stream, controller, 0);
+        htmlWriteNode(out, controller, 0);
+    out.flush();
 }
 
 } // namespace OSTRAPLN_PRIVATE

@@ -2,7 +2,7 @@
 #include "propertytree.h"
 #include "reportescaping.h"
 
-#include <cstdio>
+#include <cstddef>
 
 // The SSD wear-gauge data file: a JavaScript assignment of one JSON object
 // holding the report's header properties and its devices, read by the
@@ -10,27 +10,46 @@
 // and every key and value is escaped as a JSON string.
 namespace OSTRAPLN_PRIVATE {
 
-std::string jsonEscapedText(const std::string &text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
+void appendJsonEscapedText(const std::string &text, std::string &escaped) {
+    static const char hexDigits[] = "0123456789ABCDEF";
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    while (at < size) {
+        // The bytes that stay as they are go in runs.
+        std::size_t run = at;
+        for (; run < size; ++run) {
+            const unsigned char c = static_cast<unsigned char>(data[run]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                break;
+        }
+        escaped.append(data + at, run - at);
+        if (run == size)
+            return;
+        const unsigned char c = static_cast<unsigned char>(data[run]);
         if (c == '"' || c == '\\') {
             escaped += '\\';
             escaped += static_cast<char>(c);
+            at = run + 1;
             continue;
         }
-        const std::size_t length = c < 0x20 ? 0 : appendUtf8Sequence(text, at, escaped);
+        const std::size_t length = c < 0x20 ? 0 : appendUtf8Sequence(text, run, escaped);
         if (length > 0) {
-            at += length - 1;
+            at = run + length;
             continue;
         }
         // A control character, or a byte that is no UTF-8: the character of
         // its value.
-        char code[8];
-        std::snprintf(code, sizeof(code), "\\u%04X", static_cast<unsigned int>(c));
-        escaped += code;
+        const char code[] = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
+        escaped.append(code, sizeof(code));
+        at = run + 1;
     }
+}
+
+std::string jsonEscapedText(const std::string &text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    appendJsonEscapedText(text, escaped);
     return escaped;
 }
 
@@ -48,15 +67,22 @@ std::string jsonWriterIndent(unsigned int depth) { return std::string(3 * depth,
 // The node's attributes in name order, one a line at depth, separated by
 // "," and a line end; nothing follows the last one.
 void jsonWriterAttributes(Common::OutputStream &stream, Property &node, unsigned int depth) {
-    bool first = true;
+    std::string lines;
     for (Common::map<std::string, std::string>::iterator at = node.m_attributes.begin();
          at != node.m_attributes.end(); ++at) {
-        if (!first)
-            jsonWriterPut(stream, std::string(",") + jsonWriterLineEnd);
-        first = false;
-        jsonWriterPut(stream, jsonWriterIndent(depth) + "\"" + jsonEscapedText(at->first) +
-                                  "\" : \"" + jsonEscapedText(at->second) + "\"");
+        if (!lines.empty()) {
+            lines += ',';
+            lines += jsonWriterLineEnd;
+        }
+        lines.append(3 * static_cast<std::string::size_type>(depth), ' ');
+        lines += '"';
+        appendJsonEscapedText(at->first, lines);
+        lines += "\" : \"";
+        appendJsonEscapedText(at->second, lines);
+        lines += '"';
     }
+    if (!lines.empty())
+        jsonWriterPut(stream, lines);
 }
 
 // The data file's key of a section that the page reads; empty for the

@@ -1,6 +1,7 @@
 #include "plaintextwriter.h"
 
 #include "propertyrendering.h"
+#include "reportescaping.h"
 
 #include "debuglog.h"
 
@@ -18,26 +19,11 @@ const unsigned long textWriterValueColumn = 40;
 const unsigned long textWriterFoldWidth = 160;
 
 typedef Common::shared_ptr<Property> TextWriterNode;
-typedef void (*TextWriterNodeWriter)(Common::OutputStream &, TextWriterNode, unsigned int);
 
-// Texts go out as stored, embedded NULs included.
-void textWriterPut(Common::OutputStream &stream, const std::string &text) {
-    if (!text.empty())
-        stream.write(text.data(), text.size());
-}
+// Texts go into the writer's buffer as stored, embedded NULs included.
+void textWriterBlanks(std::string &out, unsigned long count) { out.append(count, ' '); }
 
-void textWriterBlanks(Common::OutputStream &stream, unsigned long count) {
-    textWriterPut(stream, std::string(count, ' '));
-}
-
-void textWriterEndLine(Common::OutputStream &stream) { stream.writeText(textWriterLineEnd); }
-
-std::vector<TextWriterNode> textWriterChildren(Property &node) {
-    std::vector<TextWriterNode> children;
-    for (Property::ChildPosition at = node.ChildrenBegin(); at != node.ChildrenEnd(); ++at)
-        children.push_back(*at);
-    return children;
-}
+void textWriterEndLine(std::string &out) { out += textWriterLineEnd; }
 
 // The node's title: its id (and variation) behind the marketing names of
 // the named nodes above it, or the given tail behind the node's own and its
@@ -49,127 +35,188 @@ std::string textWriterTitle(const TextWriterNode &node, const std::string &tail)
 }
 
 // A line end, the title, and an empty line.
-void textWriterHeading(Common::OutputStream &stream, const std::string &title) {
-    textWriterEndLine(stream);
-    textWriterPut(stream, title);
-    textWriterEndLine(stream);
-    textWriterEndLine(stream);
+void textWriterHeading(std::string &out, const std::string &title) {
+    textWriterEndLine(out);
+    out += title;
+    textWriterEndLine(out);
+    textWriterEndLine(out);
 }
 
 // The indentation, the name and the gap to the value column (at least one
 // blank); returns the column where the value starts.
-unsigned long textWriterName(Common::OutputStream &stream, const std::string &name,
-                             unsigned int level) {
+unsigned long textWriterName(std::string &out, const std::string &name, unsigned int level) {
     const unsigned long indent = static_cast<unsigned long>(level) * textWriterIndentStep;
     const unsigned long end = indent + name.size();
     const unsigned long gap = end < textWriterValueColumn ? textWriterValueColumn - end : 1;
-    textWriterBlanks(stream, indent);
-    textWriterPut(stream, name);
-    textWriterBlanks(stream, gap);
+    textWriterBlanks(out, indent);
+    out += name;
+    textWriterBlanks(out, gap);
     return end + gap;
 }
 
 // A cell: its text filled with blanks to width + 1.
-void textWriterCell(Common::OutputStream &stream, const std::string &text, unsigned long width) {
-    textWriterPut(stream, text);
-    textWriterBlanks(stream, width + 1 - std::min<unsigned long>(text.size(), width + 1));
+void textWriterCell(std::string &out, const char *text, std::string::size_type length,
+                    unsigned long width) {
+    out.append(text, length);
+    textWriterBlanks(out, width + 1 - std::min<unsigned long>(length, width + 1));
 }
 
-void textWriterRule(Common::OutputStream &stream, const std::vector<unsigned long> &widths) {
+void textWriterCell(std::string &out, const std::string &text, unsigned long width) {
+    textWriterCell(out, text.data(), text.size(), width);
+}
+
+void textWriterRule(std::string &out, const std::vector<unsigned long> &widths) {
     for (unsigned long width : widths) {
-        textWriterPut(stream, std::string(width, '-'));
-        textWriterBlanks(stream, 1);
+        out.append(width, '-');
+        textWriterBlanks(out, 1);
     }
-    textWriterEndLine(stream);
+    textWriterEndLine(out);
 }
 
-void textWriterPropertyLine(Common::OutputStream &stream, const TextWriterNode &node,
-                            unsigned int level) {
-    const unsigned long column = textWriterName(stream, node->GetAttribute("id"), level);
-    writeWrappedText(stream, displayValue(node), textWriterLineEnd, column, textWriterFoldWidth);
-    textWriterEndLine(stream);
+void textWriterWrapped(std::string &out, const std::string &text, const std::string &lineEnd,
+                       unsigned long startColumn, unsigned long width) {
+    if (startColumn + text.size() <= width) {
+        out += text;
+        return;
+    }
+    std::string::size_type at = 0;
+    for (bool first = true;; first = false) {
+        if (!first)
+            textWriterBlanks(out, startColumn);
+        const std::string::size_type rest = text.size() - at;
+        if (startColumn >= width || rest <= width - startColumn) {
+            out.append(text, at, std::string::npos);
+            return;
+        }
+        const std::string::size_type blank = text.rfind(' ', at + (width - startColumn) - 1);
+        if (blank == std::string::npos || blank < at + 2) {
+            out.append(text, at, std::string::npos);
+            return;
+        }
+        out.append(text, at, blank - at);
+        out += lineEnd;
+        at = blank + 1;
+    }
+}
+
+// The node's display value from the column on, folded when it does not fit:
+// it is appended as it is and only taken back out to be folded.
+void textWriterDisplayValue(std::string &out, Property &node, unsigned long column) {
+    const std::string::size_type start = out.size();
+    appendDisplayValue(node, out, appendPlainText);
+    if (column + (out.size() - start) <= textWriterFoldWidth)
+        return;
+    const std::string value = out.substr(start);
+    out.resize(start);
+    textWriterWrapped(out, value, textWriterLineEnd, column, textWriterFoldWidth);
+}
+
+void textWriterPropertyLine(std::string &out, Property &node, unsigned int level) {
+    const unsigned long column = textWriterName(out, attributeText(node, "id"), level);
+    textWriterDisplayValue(out, node, column);
+    textWriterEndLine(out);
 }
 
 // A table: the rows are the node's children, the cells their children; a
 // cell's column is its id, its text its display value. Columns come in the
 // order they are first met and are as wide as their longest text.
-void textWriterPropertyTable(Common::OutputStream &stream, const TextWriterNode &node,
-                             unsigned int level) {
-    const unsigned long column = textWriterName(stream, node->GetAttribute("id"), level);
+void textWriterPropertyTable(std::string &out, const TextWriterNode &node, unsigned int level) {
+    const unsigned long column = textWriterName(out, attributeText(*node, "id"), level);
     const std::string value = displayValue(node);
-    if (value != "empty") {
-        writeWrappedText(stream, value, textWriterLineEnd, column, textWriterFoldWidth);
-        textWriterEndLine(stream);
-        textWriterBlanks(stream, column);
+    if (!textIs(value, "empty")) {
+        textWriterWrapped(out, value, textWriterLineEnd, column, textWriterFoldWidth);
+        textWriterEndLine(out);
+        textWriterBlanks(out, column);
     }
-    const std::vector<TextWriterNode> rows = textWriterChildren(*node);
-    if (!rows.empty()) {
-        std::vector<std::string> names;
+    if (node->ChildrenBegin() != node->ChildrenEnd()) {
+        // The cells' texts one after the other in one text, each cell with
+        // its column and place there, and where each row's cells end.
+        struct Cell {
+            unsigned long column;
+            std::string::size_type begin;
+            std::string::size_type length;
+        };
+        std::vector<const std::string *> names;
         std::map<std::string, unsigned long> position;
         std::vector<unsigned long> widths;
-        std::vector<std::vector<std::pair<unsigned long, std::string>>> cells(rows.size());
-        for (size_t row = 0; row < rows.size(); ++row)
-            for (const TextWriterNode &cell : textWriterChildren(*rows[row])) {
-                const std::string name = cell->GetAttribute("id");
+        std::string texts;
+        std::vector<Cell> cells;
+        std::vector<std::size_t> rowEnds;
+        for (Property::ChildPosition row = node->ChildrenBegin(); row != node->ChildrenEnd();
+             ++row) {
+            for (Property::ChildPosition cell = (*row)->ChildrenBegin();
+                 cell != (*row)->ChildrenEnd(); ++cell) {
+                const std::string &name = attributeText(**cell, "id");
                 std::map<std::string, unsigned long>::iterator found = position.find(name);
                 if (found == position.end()) {
                     found = position.insert(std::make_pair(name, names.size())).first;
-                    names.push_back(name);
+                    names.push_back(&name);
                     widths.push_back(name.size());
                 }
-                const std::string text = displayValue(cell);
-                widths[found->second] = std::max<unsigned long>(widths[found->second], text.size());
-                cells[row].push_back(std::make_pair(found->second, text));
+                const Cell text = {found->second, texts.size(), 0};
+                cells.push_back(text);
+                appendDisplayValue(**cell, texts, appendPlainText);
+                cells.back().length = texts.size() - text.begin;
+                widths[text.column] =
+                    std::max<unsigned long>(widths[text.column], cells.back().length);
             }
+            rowEnds.push_back(cells.size());
+        }
         for (size_t at = 0; at < names.size(); ++at)
-            textWriterCell(stream, names[at], widths[at]);
-        textWriterEndLine(stream);
-        textWriterBlanks(stream, column);
-        textWriterRule(stream, widths);
-        for (size_t row = 0; row < rows.size(); ++row) {
+            textWriterCell(out, *names[at], widths[at]);
+        textWriterEndLine(out);
+        textWriterBlanks(out, column);
+        textWriterRule(out, widths);
+        std::vector<const Cell *> shown(names.size());
+        std::size_t first = 0;
+        for (std::size_t end : rowEnds) {
             // A later cell of the same column replaces an earlier one.
-            std::vector<std::string> texts(names.size());
-            for (const std::pair<unsigned long, std::string> &cell : cells[row])
-                texts[cell.first] = cell.second;
-            textWriterBlanks(stream, column);
-            for (size_t at = 0; at < names.size(); ++at)
-                textWriterCell(stream, texts[at], widths[at]);
-            textWriterEndLine(stream);
+            std::fill(shown.begin(), shown.end(), nullptr);
+            for (std::size_t cell = first; cell < end; ++cell)
+                shown[cells[cell].column] = &cells[cell];
+            first = end;
+            textWriterBlanks(out, column);
+            for (size_t at = 0; at < names.size(); ++at) {
+                if (shown[at] == nullptr)
+                    textWriterBlanks(out, widths[at] + 1);
+                else
+                    textWriterCell(out, texts.data() + shown[at]->begin, shown[at]->length,
+                                   widths[at]);
+            }
+            textWriterEndLine(out);
         }
     }
-    textWriterEndLine(stream);
+    textWriterEndLine(out);
 }
 
 // A device's error section as a table of device, severity and message.
-void textWriterErrorTable(Common::OutputStream &stream, const TextWriterNode &node) {
-    const std::vector<TextWriterNode> entries = textWriterChildren(*node);
-    if (entries.empty())
+void textWriterErrorTable(std::string &out, const TextWriterNode &node) {
+    if (node->ChildrenBegin() == node->ChildrenEnd())
         return;
-    textWriterHeading(stream, textWriterTitle(node, "Device Error Report"));
+    textWriterHeading(out, textWriterTitle(node, "Device Error Report"));
     const char *const names[] = {"Device", "Severity", "Error"};
     const char *const attributes[] = {"marketingName", "severity", "message"};
-    std::vector<std::vector<std::string>> rows;
+    const size_t columns = sizeof(names) / sizeof(names[0]);
+    std::vector<const std::string *> rows;
     std::vector<unsigned long> widths = {6, 8, 5};
-    for (const TextWriterNode &entry : entries) {
-        std::vector<std::string> row;
-        for (size_t at = 0; at < widths.size(); ++at) {
-            row.push_back(entry->GetAttribute(attributes[at]));
-            widths[at] = std::max<unsigned long>(widths[at], row.back().size());
+    for (Property::ChildPosition entry = node->ChildrenBegin(); entry != node->ChildrenEnd();
+         ++entry)
+        for (size_t at = 0; at < columns; ++at) {
+            rows.push_back(&attributeText(**entry, attributes[at]));
+            widths[at] = std::max<unsigned long>(widths[at], rows.back()->size());
         }
-        rows.push_back(row);
-    }
-    for (size_t at = 0; at < widths.size(); ++at)
-        textWriterCell(stream, names[at], widths[at]);
-    textWriterEndLine(stream);
-    textWriterRule(stream, widths);
-    for (const std::vector<std::string> &row : rows) {
-        textWriterCell(stream, row[0], widths[0]);
-        textWriterCell(stream, row[1], widths[1]);
+    for (size_t at = 0; at < columns; ++at)
+        textWriterCell(out, names[at], widths[at]);
+    textWriterEndLine(out);
+    textWriterRule(out, widths);
+    for (size_t row = 0; row < rows.size(); row += columns) {
+        textWriterCell(out, *rows[row], widths[0]);
+        textWriterCell(out, *rows[row + 1], widths[1]);
         // The last column is not filled.
-        textWriterPut(stream, row[2]);
-        textWriterEndLine(stream);
+        out += *rows[row + 2];
+        textWriterEndLine(out);
     }
-    textWriterEndLine(stream);
+    textWriterEndLine(out);
 }
 
 // A node of no kind the writer knows is left out with its subtree.
@@ -178,72 +225,61 @@ void textWriterSkip(const TextWriterNode &node) {
                             node->GetName().c_str());
 }
 
-void textWriterNode(Common::OutputStream &stream, const TextWriterNode &node, unsigned int level,
+void textWriterNode(ReportTextBuffer &buffer, const TextWriterNode &node, unsigned int level,
                     bool ssd) {
-    const TextWriterNodeWriter self = ssd ? &generateSSDPlainText : &generatePlainText;
+    std::string &out = buffer.text();
     const std::string &kind = node->GetName();
-    if (kind == "MetaStructure") {
-        const std::string id = node->GetAttribute("id");
-        if (ssd && id != "SSD Wear Gauge" && id != "Physical Drive Info") {
+    if (textIs(kind, "MetaStructure")) {
+        const std::string &id = attributeText(*node, "id");
+        if (ssd && !textIs(id, "SSD Wear Gauge") && !textIs(id, "Physical Drive Info")) {
             textWriterSkip(node);
             return;
         }
-        textWriterHeading(stream, textWriterTitle(node, std::string()));
-        for (const TextWriterNode &child : textWriterChildren(*node))
-            self(stream, child, level + 1);
-    } else if (kind == "Errors") {
+        textWriterHeading(out, textWriterTitle(node, std::string()));
+        for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at)
+            textWriterNode(buffer, *at, level + 1, ssd);
+    } else if (textIs(kind, "Errors")) {
         if (ssd)
             textWriterSkip(node);
         else
-            textWriterErrorTable(stream, node);
-    } else if (kind == "MetaProperty") {
-        textWriterPropertyLine(stream, node, level);
-    } else if (kind == "MetaPropertyStructure") {
-        textWriterPropertyTable(stream, node, level);
-    } else if (kind == "Device") {
-        for (const TextWriterNode &child : textWriterChildren(*node))
-            self(stream, child, level);
+            textWriterErrorTable(out, node);
+    } else if (textIs(kind, "MetaProperty")) {
+        textWriterPropertyLine(out, *node, level);
+    } else if (textIs(kind, "MetaPropertyStructure")) {
+        textWriterPropertyTable(out, node, level);
+    } else if (textIs(kind, "Device")) {
+        for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at)
+            textWriterNode(buffer, *at, level, ssd);
     } else {
         textWriterSkip(node);
     }
+    buffer.spill();
+}
+
+void textWriterOneNode(Common::OutputStream &stream, const TextWriterNode &node, unsigned int level,
+                       bool ssd) {
+    ReportTextBuffer buffer(stream);
+    textWriterNode(buffer, node, level, ssd);
+    buffer.flush();
 }
 
 } // namespace
 
 void generatePlainText(Common::OutputStream &stream, Common::shared_ptr<Property> node,
                        unsigned int level) {
-    textWriterNode(stream, node, level, false);
+    textWriterOneNode(stream, node, level, false);
 }
 
 void generateSSDPlainText(Common::OutputStream &stream, Common::shared_ptr<Property> node,
                           unsigned int level) {
-    textWriterNode(stream, node, level, true);
+    textWriterOneNode(stream, node, level, true);
 }
 
 void writeWrappedText(Common::OutputStream &stream, const std::string &text,
                       const std::string &lineEnd, unsigned long startColumn, unsigned long width) {
-    if (startColumn + text.size() <= width) {
-        textWriterPut(stream, text);
-        return;
-    }
-    std::string::size_type at = 0;
-    for (bool first = true;; first = false) {
-        if (!first)
-            textWriterBlanks(stream, startColumn);
-        const std::string::size_type rest = text.size() - at;
-        if (startColumn >= width || rest <= width - startColumn) {
-            textWriterPut(stream, text.substr(at));
-            return;
-        }
-        const std::string::size_type blank = text.rfind(' ', at + (width - startColumn) - 1);
-        if (blank == std::string::npos || blank < at + 2) {
-            textWriterPut(stream, text.substr(at));
-            return;
-        }
-        textWriterPut(stream, text.substr(at, blank - at));
-        textWriterPut(stream, lineEnd);
-        at = blank + 1;
-    }
+    ReportTextBuffer buffer(stream);
+    textWriterWrapped(buffer.text(), text, lineEnd, startColumn, width);
+    buffer.flush();
 }
 
 // The header properties, the device summary with (in the diagnostic report)
@@ -251,63 +287,80 @@ void writeWrappedText(Common::OutputStream &stream, const std::string &text,
 // part per controller. A controller is a child of the root with a marketing
 // name; the root's other children are the header properties.
 void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &root, bool ssd) {
-    const TextWriterNodeWriter writer = ssd ? &generateSSDPlainText : &generatePlainText;
-    const std::vector<TextWriterNode> children = textWriterChildren(root);
-    std::vector<TextWriterNode> controllers;
-    for (const TextWriterNode &child : children) {
-        if (child->GetAttribute("marketingName").empty())
-            writer(stream, child, 0);
-        else
-            controllers.push_back(child);
-    }
-    if (children.empty())
+    if (root.ChildrenBegin() == root.ChildrenEnd())
         return;
+    ReportTextBuffer buffer(stream);
+    std::string &out = buffer.text();
+    std::vector<TextWriterNode> controllers;
+    for (Property::ChildPosition child = root.ChildrenBegin(); child != root.ChildrenEnd();
+         ++child) {
+        if (attributeText(**child, "marketingName").empty())
+            textWriterNode(buffer, *child, 0, ssd);
+        else
+            controllers.push_back(*child);
+    }
 
-    textWriterEndLine(stream);
-    textWriterPut(stream, "Device Summary:");
-    textWriterEndLine(stream);
+    textWriterEndLine(out);
+    out += "Device Summary:";
+    textWriterEndLine(out);
     std::string block;
     for (const TextWriterNode &controller : controllers) {
-        const std::string name = controller->GetAttribute("marketingName");
-        textWriterBlanks(stream, 3);
-        textWriterPut(stream, name);
-        textWriterEndLine(stream);
+        const std::string &name = attributeText(*controller, "marketingName");
+        textWriterBlanks(out, 3);
+        out += name;
+        textWriterEndLine(out);
         if (ssd)
             continue;
-        for (const TextWriterNode &section : textWriterChildren(*controller)) {
-            if (section->GetName() != "Errors")
+        for (Property::ChildPosition section = controller->ChildrenBegin();
+             section != controller->ChildrenEnd(); ++section) {
+            if (!textIs((*section)->GetName(), "Errors"))
                 continue;
             if (block.empty())
                 block = std::string("Consolidated Error Report:") + textWriterLineEnd;
-            for (const TextWriterNode &entry : textWriterChildren(*section)) {
-                block += "   Controller: " + name + textWriterLineEnd;
-                const std::string device = entry->GetAttribute("marketingName");
-                if (device != name)
-                    block += "       Device: " + device + textWriterLineEnd;
-                block += "     Severity: " + entry->GetAttribute("severity") + textWriterLineEnd;
-                block += "      Message: " + entry->GetAttribute("message") + textWriterLineEnd;
+            for (Property::ChildPosition at = (*section)->ChildrenBegin();
+                 at != (*section)->ChildrenEnd(); ++at) {
+                Property &entry = **at;
+                block += "   Controller: ";
+                block += name;
+                block += textWriterLineEnd;
+                const std::string &device = attributeText(entry, "marketingName");
+                if (device != name) {
+                    block += "       Device: ";
+                    block += device;
+                    block += textWriterLineEnd;
+                }
+                block += "     Severity: ";
+                block += attributeText(entry, "severity");
+                block += textWriterLineEnd;
+                block += "      Message: ";
+                block += attributeText(entry, "message");
+                block += textWriterLineEnd;
             }
         }
     }
     if (controllers.empty()) {
-        textWriterEndLine(stream);
-        textWriterPut(stream, "No supported controllers were detected.");
-        textWriterEndLine(stream);
+        textWriterEndLine(out);
+        out += "No supported controllers were detected.";
+        textWriterEndLine(out);
     } else if (!block.empty()) {
-        textWriterEndLine(stream);
-        textWriterPut(stream, block);
+        textWriterEndLine(out);
+        out += block;
     }
-    textWriterEndLine(stream);
+    textWriterEndLine(out);
 
     for (const TextWriterNode &controller : controllers) {
-        const std::string heading = "Report for " + controller->GetAttribute("marketingName");
-        textWriterPut(stream, heading);
-        textWriterEndLine(stream);
-        textWriterPut(stream, std::string(heading.size(), '-'));
-        textWriterEndLine(stream);
-        writer(stream, controller, 0);
-        textWriterEndLine(stream);
+        const std::string &name = attributeText(*controller, "marketingName");
+        const std::string::size_type headingLength =
+            std::string("Report for ").size() + name.size();
+        out += "Report for ";
+        out += name;
+        textWriterEndLine(out);
+        out.append(headingLength, '-');
+        textWriterEndLine(out);
+        textWriterNode(buffer, controller, 0, ssd);
+        textWriterEndLine(out);
     }
+    buffer.flush();
 }
 
 } // namespace OSTRAPLN_PRIVATE

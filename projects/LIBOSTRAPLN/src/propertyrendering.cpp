@@ -27,6 +27,31 @@ PropertyWriter propertyWriterFor(int format, bool ssd) {
     }
 }
 
+const std::string &attributeText(Property &node, const std::string &name) {
+    static const std::string none;
+    Common::map<std::string, std::string>::iterator found = node.m_attributes.find(name);
+    return found == node.m_attributes.end() ? none : found->second;
+}
+
+void appendDisplayValue(Property &node, std::string &out, ReportTextAppender append) {
+    const std::string &value = attributeText(node, "value");
+    if (value.empty()) {
+        out += "empty";
+        return;
+    }
+    const std::string &metaValue = attributeText(node, "metaValue");
+    if (metaValue.empty()) {
+        append(value, out);
+        return;
+    }
+    append(metaValue, out);
+    out += " (";
+    append(value, out);
+    out += ')';
+}
+
+void appendPlainText(const std::string &text, std::string &out) { out += text; }
+
 // Only the XML writer comes back here, for each child at depth + 1; the
 // others walk the subtree themselves. The JSON data file always starts at
 // depth 0 and takes the depth given here as its layout code.

@@ -1,5 +1,7 @@
 #include "propertytree.h"
 
+#include "propertyrendering.h"
+
 namespace OSTRAPLN_PRIVATE {
 
 Common::shared_ptr<PropertyComposite> PropertyFactory::sm_pRoot;
@@ -40,12 +42,7 @@ Common::shared_ptr<Property> Property::GetSharedThis() {
 
 bool Property::AppendChild(Common::shared_ptr<Property>) { return false; }
 
-std::string Property::GetAttribute(const std::string &name) {
-    Common::map<std::string, std::string>::iterator found = m_attributes.find(name);
-    if (found == m_attributes.end())
-        return std::string();
-    return found->second;
-}
+std::string Property::GetAttribute(const std::string &name) { return attributeText(*this, name); }
 
 PropertyComposite::PropertyComposite(const std::string &name) : Property(name), m_children() {}
 
@@ -77,13 +74,9 @@ bool PropertyComposite::AddChild(const Common::shared_ptr<Property> &child) {
 }
 
 std::string displayValue(const Common::shared_ptr<Property> &node) {
-    const std::string value = node->GetAttribute("value");
-    if (value.empty())
-        return "empty";
-    const std::string metaValue = node->GetAttribute("metaValue");
-    if (metaValue.empty())
-        return value;
-    return metaValue + " (" + value + ")";
+    std::string text;
+    appendDisplayValue(*node, text, appendPlainText);
+    return text;
 }
 
 void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
@@ -91,14 +84,19 @@ void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
     Common::shared_ptr<Property> at = node;
     while (!at.isNull()) {
         if (path.empty()) {
-            path = at->GetAttribute("id");
-            const std::string variation = at->GetAttribute("variation");
-            if (!variation.empty())
-                path += " (" + variation + ")";
+            path = attributeText(*at, "id");
+            const std::string &variation = attributeText(*at, "variation");
+            if (!variation.empty()) {
+                path += " (";
+                path += variation;
+                path += ')';
+            }
         } else {
-            const std::string marketingName = at->GetAttribute("marketingName");
-            if (!marketingName.empty())
-                path = marketingName + separator + path;
+            const std::string &marketingName = attributeText(*at, "marketingName");
+            if (!marketingName.empty()) {
+                path.insert(0, separator);
+                path.insert(0, marketingName);
+            }
         }
         if (!at->HasParent())
             break;
@@ -106,16 +104,23 @@ void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
     }
 }
 
+// Built in one pass: the matches are those of a scan from the left, each
+// search going on behind the match before.
 std::string replaceAll(const std::string &text, const std::string &find,
                        const std::string &replacement) {
-    std::string result = text;
-    if (find.empty())
-        return result;
-    std::string::size_type at = result.find(find);
+    std::string::size_type at = find.empty() ? std::string::npos : text.find(find);
+    if (at == std::string::npos)
+        return text;
+    std::string result;
+    result.reserve(text.size());
+    std::string::size_type from = 0;
     while (at != std::string::npos) {
-        result.replace(at, find.size(), replacement);
-        at = result.find(find, at + replacement.size());
+        result.append(text, from, at - from);
+        result += replacement;
+        from = at + find.size();
+        at = text.find(find, from);
     }
+    result.append(text, from, std::string::npos);
     return result;
 }
 

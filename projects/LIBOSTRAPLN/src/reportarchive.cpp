@@ -132,11 +132,15 @@ bool ReportArchiveWriter::finish() {
 // ---- member contents ----
 
 std::string insertViewerReport(const std::string &page, const std::string &html) {
-    std::string text = page;
     const std::string marker = ARCHIVE_VIEWER_MARKER;
-    const std::string::size_type at = text.find(marker);
-    if (at != std::string::npos)
-        text.replace(at, marker.size(), html);
+    const std::string::size_type at = page.find(marker);
+    if (at == std::string::npos)
+        return replaceAll(page, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
+    std::string text;
+    text.reserve(page.size() - marker.size() + html.size());
+    text.append(page, 0, at);
+    text += html;
+    text.append(page, at + marker.size(), std::string::npos);
     return replaceAll(text, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
 }
 

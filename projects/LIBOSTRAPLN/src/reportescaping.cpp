@@ -1,36 +1,101 @@
 #include "reportescaping.h"
 
-#include "propertytree.h"
-
-#include <algorithm>
 #include <cstddef>
-#include <cstdio>
 
 namespace OSTRAPLN_PRIVATE {
 
 namespace {
 
-struct EscapeStep {
-    const char *find;
-    const char *replacement;
+// The text in place of each ASCII byte of one escaping (empty where the
+// byte stays), and the bytes at which a scan for plain runs stops: those
+// with a text and every byte above 0x7F.
+struct EscapeTable {
+    std::string replacement[0x80];
+    bool stops[0x100];
+
+    EscapeTable() : replacement(), stops() {
+        for (unsigned int byte = 0x80; byte < 0x100; ++byte)
+            stops[byte] = true;
+    }
+    void set(unsigned char byte, const std::string &text) {
+        replacement[byte] = text;
+        stops[byte] = true;
+    }
 };
 
-const EscapeStep ESCAPE_HTML_ENTITIES[] = {
-    {"&", "&amp;"},  {"<", "&lt;"},   {">", "&gt;"},   {"\"", "&quot;"},
-    {"'", "&#x27;"}, {"/", "&#x2F;"}, {"%", "&#x25;"}, {"|", "&#x7C;"},
-};
+const char HEX_DIGITS[] = "0123456789ABCDEF";
 
-const EscapeStep ESCAPE_HANDLER_ARGUMENT[] = {
-    {"\\", "\\\\"},
-    {"'", "\\'"},
-};
+// "\u" and the character's code in four upper-case hex digits.
+std::string unicodeEscape(unsigned int character) {
+    std::string escape = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        escape += HEX_DIGITS[(character >> shift) & 0xF];
+    return escape;
+}
 
-const EscapeStep ESCAPE_XML_ENTITIES[] = {
-    {"&", "&amp;"},
-    {"<", "&lt;"},
-    {">", "&gt;"},
-    {"\"", "&quot;"},
-};
+// The characters that have entities in HTML text; each is replaced by its
+// entity alone, so the ampersand's entity is never escaped a second time.
+void setHtmlEntities(EscapeTable &table) {
+    table.set('&', "&amp;");
+    table.set('<', "&lt;");
+    table.set('>', "&gt;");
+    table.set('"', "&quot;");
+    table.set('\'', "&#x27;");
+    table.set('/', "&#x2F;");
+    table.set('%', "&#x25;");
+    table.set('|', "&#x7C;");
+}
+
+const EscapeTable &utf8Table() {
+    static const EscapeTable table;
+    return table;
+}
+
+const EscapeTable &htmlEntityTable() {
+    static const EscapeTable table = [] {
+        EscapeTable built;
+        setHtmlEntities(built);
+        return built;
+    }();
+    return table;
+}
+
+// Inside a handler's argument, the backslash and quote escapes come first
+// and the entity escaping after them, so the quote's backslash stays before
+// its entity.
+const EscapeTable &htmlArgumentTable() {
+    static const EscapeTable table = [] {
+        EscapeTable built;
+        setHtmlEntities(built);
+        built.set('\\', "\\\\");
+        built.set('\'', "\\&#x27;");
+        for (unsigned int byte = 0; byte < 0x20; ++byte)
+            built.set(static_cast<unsigned char>(byte), unicodeEscape(byte));
+        built.set(0x7F, unicodeEscape(0x7F));
+        return built;
+    }();
+    return table;
+}
+
+const EscapeTable &xmlAttributeTable() {
+    static const EscapeTable table = [] {
+        EscapeTable built;
+        built.set('&', "&amp;");
+        built.set('<', "&lt;");
+        built.set('>', "&gt;");
+        built.set('"', "&quot;");
+        for (unsigned int byte = 0; byte < 0x20; ++byte) {
+            // U+2400 + byte in UTF-8: E2 90 80+byte.
+            const char picture[] = {'\xE2', '\x90', static_cast<char>(0x80 + byte)};
+            built.set(static_cast<unsigned char>(byte), std::string(picture, sizeof(picture)));
+        }
+        built.set('\t', "&#9;");
+        built.set('\n', "&#10;");
+        built.set('\r', "&#13;");
+        return built;
+    }();
+    return table;
+}
 
 // The length of the UTF-8 sequence that starts at the byte, 0 when none
 // does (a stray continuation byte, an overlong form, a surrogate, a code
@@ -71,15 +136,6 @@ void appendTwoByteCharacter(unsigned int character, std::string &out) {
     out += static_cast<char>(0x80 | (character & 0x3F));
 }
 
-// Each step replaces over the whole text of the step before, in table order.
-template <std::size_t N>
-std::string escapeInSteps(const std::string &text, const EscapeStep (&steps)[N]) {
-    std::string escaped = text;
-    for (const EscapeStep &step : steps)
-        escaped = replaceAll(escaped, step.find, step.replacement);
-    return escaped;
-}
-
 // The code point of the valid UTF-8 sequence of the given length at `at`.
 unsigned int utf8CodePoint(const std::string &text, std::size_t at, std::size_t length) {
     static const unsigned char leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
@@ -95,6 +151,62 @@ bool isControlCharacter(unsigned int character) {
            character == 0x2029;
 }
 
+// The character at `at` (a byte above 0x7F) by the UTF-8 rule, appended;
+// returns the number of bytes it took.
+std::size_t appendReportCharacter(const std::string &text, std::size_t at, std::string &out) {
+    const std::size_t length = appendUtf8Sequence(text, at, out);
+    if (length != 0)
+        return length;
+    appendTwoByteCharacter(static_cast<unsigned char>(text[at]), out);
+    return 1;
+}
+
+// The same inside a handler's argument, where a control character (a stray
+// byte of 0x80 to 0x9F stands for one too) is its \u escape.
+std::size_t appendArgumentCharacter(const std::string &text, std::size_t at, std::string &out) {
+    const std::size_t length = utf8SequenceLength(text, at);
+    const unsigned int character =
+        length == 0 ? static_cast<unsigned char>(text[at]) : utf8CodePoint(text, at, length);
+    if (isControlCharacter(character)) {
+        out += unicodeEscape(character);
+        return length == 0 ? 1 : length;
+    }
+    return appendReportCharacter(text, at, out);
+}
+
+// One pass over the text: runs of bytes that stay are appended whole, an
+// ASCII byte with a replacement is replaced, and the character at a byte
+// above 0x7F goes through `character`, which returns its length.
+template <typename Character>
+void appendEscaped(const std::string &text, std::string &out, const EscapeTable &table,
+                   Character character) {
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    while (at < size) {
+        std::size_t run = at;
+        while (run < size && !table.stops[static_cast<unsigned char>(data[run])])
+            ++run;
+        out.append(data + at, run - at);
+        if (run == size)
+            return;
+        const unsigned char byte = static_cast<unsigned char>(data[run]);
+        if (byte < 0x80) {
+            out += table.replacement[byte];
+            at = run + 1;
+        } else {
+            at = run + character(text, run, out);
+        }
+    }
+}
+
+template <typename Append> std::string escapedCopy(const std::string &text, Append append) {
+    std::string out;
+    out.reserve(text.size());
+    append(text, out);
+    return out;
+}
+
 } // namespace
 
 std::size_t appendUtf8Sequence(const std::string &text, std::size_t at, std::string &out) {
@@ -107,68 +219,56 @@ std::size_t appendUtf8Sequence(const std::string &text, std::size_t at, std::str
     return length;
 }
 
+void appendUtf8ReportText(const std::string &text, std::string &out) {
+    appendEscaped(text, out, utf8Table(), appendReportCharacter);
+}
+
+void appendHtmlEntityEscape(const std::string &text, std::string &out) {
+    appendEscaped(text, out, htmlEntityTable(), appendReportCharacter);
+}
+
+void appendHtmlArgumentEscape(const std::string &text, std::string &out) {
+    appendEscaped(text, out, htmlArgumentTable(), appendArgumentCharacter);
+}
+
+void appendXmlAttributeEscape(const std::string &text, std::string &out) {
+    appendEscaped(text, out, xmlAttributeTable(), appendReportCharacter);
+}
+
 std::string utf8ReportText(const std::string &text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = appendUtf8Sequence(text, at, out);
-        if (length == 0)
-            appendTwoByteCharacter(static_cast<unsigned char>(text[at]), out);
-        at += length == 0 ? 1 : length;
-    }
-    return out;
+    return escapedCopy(text, appendUtf8ReportText);
 }
 
 std::string htmlEntityEscape(const std::string &text) {
-    return escapeInSteps(utf8ReportText(text), ESCAPE_HTML_ENTITIES);
+    return escapedCopy(text, appendHtmlEntityEscape);
 }
 
 std::string htmlArgumentEscape(const std::string &text) {
-    const std::string quoted = escapeInSteps(utf8ReportText(text), ESCAPE_HANDLER_ARGUMENT);
-    std::string argument;
-    argument.reserve(quoted.size());
-    for (std::size_t at = 0; at < quoted.size();) {
-        const std::size_t length = std::max<std::size_t>(1, utf8SequenceLength(quoted, at));
-        const unsigned int character = utf8CodePoint(quoted, at, length);
-        if (isControlCharacter(character)) {
-            char escape[8];
-            std::snprintf(escape, sizeof(escape), "\\u%04X", character);
-            argument += escape;
-        } else {
-            argument.append(quoted, at, length);
-        }
-        at += length;
-    }
-    return htmlEntityEscape(argument);
+    return escapedCopy(text, appendHtmlArgumentEscape);
 }
 
 std::string xmlAttributeEscape(const std::string &text) {
-    const std::string escaped = escapeInSteps(utf8ReportText(text), ESCAPE_XML_ENTITIES);
-    std::string safe;
-    safe.reserve(escaped.size());
-    for (char c : escaped) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20) {
-            safe += c;
-        } else if (byte == '\t') {
-            safe += "&#9;";
-        } else if (byte == '\n') {
-            safe += "&#10;";
-        } else if (byte == '\r') {
-            safe += "&#13;";
-        } else {
-            // U+2400 + byte in UTF-8: E2 90 80+byte.
-            safe += '\xE2';
-            safe += '\x90';
-            safe += static_cast<char>(0x80 + byte);
-        }
-    }
-    return safe;
+    return escapedCopy(text, appendXmlAttributeEscape);
 }
 
 void writeReportText(Common::OutputStream &stream, const std::string &text) {
     if (!text.empty())
         stream.write(text.data(), text.size());
+}
+
+ReportTextBuffer::ReportTextBuffer(Common::OutputStream &stream) : m_stream(stream), m_text() {
+    m_text.reserve(2 * SpillSize);
+}
+
+void ReportTextBuffer::spillWords() {
+    const std::size_t words = m_text.size() & ~static_cast<std::size_t>(7);
+    m_stream.write(m_text.data(), words);
+    m_text.erase(0, words);
+}
+
+void ReportTextBuffer::flush() {
+    writeReportText(m_stream, m_text);
+    m_text.clear();
 }
 
 } // namespace OSTRAPLN_PRIVATE
