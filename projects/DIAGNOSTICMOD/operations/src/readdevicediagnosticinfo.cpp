@@ -67,24 +67,16 @@ bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, const char *nam
 
 bool isReservedType(const std::string &type) { return type == "RESERVED" || type == "RESERVED []"; }
 
-// The nodes of a structure dump, by slot.
-enum DumpMemberSlot { DUMP_TYPE, DUMP_SIZE, DUMP_OFFSET, DUMP_NAME, DUMP_VALUE };
-
-// ATTR_NAME_MEMBER {TYPE, SIZE, OFFSET, NAME, VALUE}, or without VALUE
-// ATTR_NAME_MEMBER_STRUCTURE.
+// The dump's member nodes: DiagnosticShapes::member(), or ATTR_NAME_MEMBER_STRUCTURE
+// with the same keys and slots but VALUE.
 const Operations::DiagnosticNodeShape &dumpMemberShape(bool isStructure) {
     typedef Operations::DiagnosticNodeShape Shape;
-    static const Shape member(Tree::ATTR_NAME_MEMBER, {{Tree::ATTR_NAME_TYPE, Shape::TEXT},
-                                                       {Tree::ATTR_NAME_SIZE, Shape::NUMBER},
-                                                       {Tree::ATTR_NAME_OFFSET, Shape::NUMBER},
-                                                       {Tree::ATTR_NAME_NAME, Shape::TEXT},
-                                                       {Tree::ATTR_NAME_VALUE, Shape::TEXT}});
     static const Shape structure(Tree::ATTR_NAME_MEMBER_STRUCTURE,
                                  {{Tree::ATTR_NAME_TYPE, Shape::TEXT},
-                                  {Tree::ATTR_NAME_SIZE, Shape::NUMBER},
-                                  {Tree::ATTR_NAME_OFFSET, Shape::NUMBER},
+                                  {Tree::ATTR_NAME_SIZE, Shape::ANY},
+                                  {Tree::ATTR_NAME_OFFSET, Shape::ANY},
                                   {Tree::ATTR_NAME_NAME, Shape::TEXT}});
-    return isStructure ? structure : member;
+    return isStructure ? structure : Operations::DiagnosticShapes::member();
 }
 
 // ATTR_NAME_MEMBER_STRUCTURE_INSTANCE {OFFSET}.
@@ -214,12 +206,12 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
             continue;
 
         DiagnosticNodeShape::Node member(dumpMemberShape(isStructure), parent);
-        member.text(DUMP_TYPE) = memberType;
-        member.number(DUMP_SIZE) = size;
-        member.number(DUMP_OFFSET) = offset;
-        member.text(DUMP_NAME) = memberName;
+        member.text(DiagnosticShapes::MEMBER_TYPE) = memberType;
+        member.value(DiagnosticShapes::MEMBER_SIZE) = Core::AttributeValue(size);
+        member.value(DiagnosticShapes::MEMBER_OFFSET) = Core::AttributeValue(offset);
+        member.text(DiagnosticShapes::MEMBER_NAME) = memberName;
         if (!isStructure) {
-            proxy.getMemberValue(memberName, member.text(DUMP_VALUE));
+            proxy.getMemberValue(memberName, member.text(DiagnosticShapes::MEMBER_VALUE));
             continue;
         }
         const std::string element = structureElementType(memberType);
@@ -289,9 +281,14 @@ bool ReadDeviceDiagnosticInfo::buildMemberBlacklist(
                     m_blackList.push_back(new tBlackListType{BLACKLISTED_STRUCTURE, member});
         }
     }
-    // The names hold no NUL: they are compared to their end, the member first,
-    // which tells most rows apart at its first characters.
-    for (unsigned long i = 0; i < m_blackList.size(); ++i) {
+    // Every row is of BLACKLISTED_STRUCTURE, so only its members walk the
+    // list (a walk that costs as much as the rows' count squared). The names
+    // hold no NUL: they are compared to their end, the member first, which
+    // tells most rows apart at its first characters.
+    if (std::strcmp(structureName, BLACKLISTED_STRUCTURE) != 0)
+        return false;
+    const unsigned long rows = m_blackList.size();
+    for (unsigned long i = 0; i < rows; ++i) {
         const tBlackListType *entry = m_blackList[i];
         if (std::strcmp(entry->memberName.c_str(), memberName) == 0 &&
             std::strcmp(entry->structureName.c_str(), structureName) == 0)
