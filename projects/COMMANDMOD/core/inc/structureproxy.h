@@ -82,8 +82,9 @@ public:
     // Whether the name is registered.
     bool isRegistered() const { return m_index < structureInstanceCount; }
     uint64_t size() const;
-    // The member names in registration order, pointing into the registry.
-    Common::list<const char *> members() const;
+    // The member names in registration order, pointing into the registry;
+    // the list is the registry's own, kept as members are registered.
+    const Common::list<const char *> &members() const;
     // The member's type text ("[unknown]" when neither a proxy nor a
     // registered structure goes by it), size, offset and whether its type,
     // less a trailing " []", names a registered structure. Nothing is
@@ -93,13 +94,15 @@ public:
     // The member's value text through its type proxy, or byte by byte when
     // its type has none; empty for a member the structure lacks.
     std::string getMemberValue(const char *memberName) const;
+    // The same text written over text, so a caller's string is filled in place.
+    void getMemberValue(const char *memberName, std::string &text) const;
     // Writes the member's bytes from the text through the same proxy.
     void setMemberValue(const char *memberName, const std::string &text);
 
 private:
     const MemberInstance *findMemberRecord(const char *memberName) const;
     // The member's registered proxy, else one showing its bytes one by one.
-    static Common::shared_ptr<TypeProxy> proxyOf(const MemberInstance &member);
+    static TypeProxy &proxyOf(const MemberInstance &member);
     bool holds(const MemberInstance &member) const;
 
     uint64_t m_index;

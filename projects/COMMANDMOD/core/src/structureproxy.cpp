@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,9 +36,11 @@ uint64_t s_firstMember[STRUCTURE_INSTANCE_CAPACITY];
 
 // The registry by name, kept as records are registered: each structure name
 // (as stored, at most 63 characters) to its first record, and per structure
-// its member records in order and each member name to its first record. A
-// lookup finds what the walk over the records in order finds first.
-typedef std::unordered_map<std::string, uint64_t> RecordsByName;
+// its member names in order and each member name to its first record. A
+// lookup finds what the walk over the records in order finds first. The keys
+// view the names stored in the records, which never move nor change, so a
+// lookup makes no copy of the name it is given.
+typedef std::unordered_map<std::string_view, uint64_t> RecordsByName;
 
 RecordsByName &structuresByName() {
     static RecordsByName names;
@@ -45,13 +48,24 @@ RecordsByName &structuresByName() {
 }
 
 struct StructureMembers {
-    std::vector<uint64_t> records;
+    Common::list<const char *> names;
     RecordsByName byName;
 };
 
 StructureMembers &membersOf(uint64_t structure) {
     static std::vector<StructureMembers> members(STRUCTURE_INSTANCE_CAPACITY);
     return members[structure];
+}
+
+// The member list of a name the registry lacks. Its sentinel is made here, so
+// walks of it from several threads only read it.
+const Common::list<const char *> &noMembers() {
+    static const Common::list<const char *> none = [] {
+        Common::list<const char *> empty;
+        empty.begin();
+        return empty;
+    }();
+    return none;
 }
 
 // Copies at most 63 characters and pads with NUL.
@@ -63,14 +77,27 @@ void storeName(char (&target)[STRUCTURE_NAME_CAPACITY], const char *name) {
 // The first record of the name, or NO_STRUCTURE. Names compare over at most
 // 64 characters, so one of 64 or more equals no stored one, which ends by the
 // 64th.
-uint64_t recordNamed(const RecordsByName &names, const char *name) {
-    if (name == nullptr)
-        return NO_STRUCTURE;
-    RecordsByName::const_iterator found = names.find(std::string(name));
+uint64_t recordNamed(const RecordsByName &names, std::string_view name) {
+    RecordsByName::const_iterator found = names.find(name);
     return found == names.end() ? NO_STRUCTURE : found->second;
 }
 
+uint64_t recordNamed(const RecordsByName &names, const char *name) {
+    return name == nullptr ? NO_STRUCTURE : recordNamed(names, std::string_view(name));
+}
+
 uint64_t structureIndex(const char *name) { return recordNamed(structuresByName(), name); }
+
+const char ARRAY_SUFFIX[] = " []";
+const std::size_t ARRAY_SUFFIX_LENGTH = sizeof(ARRAY_SUFFIX) - 1;
+
+// The type text less a trailing " []".
+std::string_view elementTypeOf(std::string_view type) {
+    if (type.size() >= ARRAY_SUFFIX_LENGTH &&
+        type.compare(type.size() - ARRAY_SUFFIX_LENGTH, ARRAY_SUFFIX_LENGTH, ARRAY_SUFFIX) == 0)
+        type.remove_suffix(ARRAY_SUFFIX_LENGTH);
+    return type;
+}
 
 } // namespace
 
@@ -81,7 +108,9 @@ void registerStructure(const char *structureName) {
     storeName(record.name, structureName);
     record.size = 0;
     s_firstMember[structureInstanceCount] = NO_STRUCTURE;
-    structuresByName().emplace(std::string(record.name), structureInstanceCount);
+    structuresByName().emplace(std::string_view(record.name), structureInstanceCount);
+    // The sentinel of the member list is made now, while one thread registers.
+    membersOf(structureInstanceCount).names.begin();
     ++structureInstanceCount;
 }
 
@@ -100,8 +129,8 @@ void registerMember(const char *structureName, const char *memberName, const uin
     if (s_firstMember[index] == NO_STRUCTURE)
         s_firstMember[index] = memberInstanceCount;
     StructureMembers &members = membersOf(index);
-    members.records.push_back(memberInstanceCount);
-    members.byName.emplace(std::string(record.name), memberInstanceCount);
+    members.names.push_back(record.name);
+    members.byName.emplace(std::string_view(record.name), memberInstanceCount);
     ++memberInstanceCount;
 }
 
@@ -116,11 +145,7 @@ bool isRegisteredStructure(const char *structureName) {
 }
 
 std::string structureElementType(const std::string &type) {
-    const std::string suffix = " []";
-    if (type.size() >= suffix.size() &&
-        type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return type.substr(0, type.size() - suffix.size());
-    return type;
+    return std::string(elementTypeOf(type));
 }
 
 // --- TypeProxyFactory -----------------------------------------------------------
@@ -128,25 +153,33 @@ std::string structureElementType(const std::string &type) {
 namespace {
 
 // The registered proxies by type name, beside their list (a name is
-// registered once).
-std::unordered_map<std::string, Common::shared_ptr<TypeProxy>> &proxiesByName() {
-    static std::unordered_map<std::string, Common::shared_ptr<TypeProxy>> proxies;
+// registered once). A key views the type name of the proxy its entry holds,
+// which lives and keeps its name as long as the entry.
+typedef std::unordered_map<std::string_view, Common::shared_ptr<TypeProxy>> ProxiesByName;
+
+ProxiesByName &proxiesByName() {
+    static ProxiesByName proxies;
     return proxies;
+}
+
+// The registered proxy of the type text, or null; no handle is made.
+TypeProxy *registeredProxy(std::string_view typeName) {
+    ProxiesByName::const_iterator found = proxiesByName().find(typeName);
+    return found == proxiesByName().end() ? nullptr : found->second.get();
 }
 
 } // namespace
 
 Common::shared_ptr<TypeProxy> TypeProxyFactory::getTypeProxy(const std::string &typeName) {
-    std::unordered_map<std::string, Common::shared_ptr<TypeProxy>>::const_iterator found =
-        proxiesByName().find(typeName);
+    ProxiesByName::const_iterator found = proxiesByName().find(typeName);
     return found == proxiesByName().end() ? Common::shared_ptr<TypeProxy>() : found->second;
 }
 
 void TypeProxyFactory::registerTypeProxy(Common::shared_ptr<TypeProxy> &proxy) {
-    if (proxy.isNull() || !getTypeProxy(proxy->typeName()).isNull())
+    if (proxy.isNull() || registeredProxy(proxy->typeName()) != nullptr)
         return;
     m_typeProxyList.push_back(proxy);
-    proxiesByName().emplace(proxy->typeName(), proxy);
+    proxiesByName().emplace(std::string_view(proxy->typeName()), proxy);
 }
 
 // --- StructureProxy -------------------------------------------------------------
@@ -165,13 +198,8 @@ uint64_t StructureProxy::size() const {
     return isRegistered() ? structureInstances[m_index].size : 0;
 }
 
-Common::list<const char *> StructureProxy::members() const {
-    Common::list<const char *> names;
-    if (!isRegistered() || s_firstMember[m_index] == NO_STRUCTURE)
-        return names;
-    for (uint64_t record : membersOf(m_index).records)
-        names.push_back(memberInstances[record].name);
-    return names;
+const Common::list<const char *> &StructureProxy::members() const {
+    return isRegistered() ? membersOf(m_index).names : noMembers();
 }
 
 const MemberInstance *StructureProxy::findMemberRecord(const char *memberName) const {
@@ -191,29 +219,35 @@ void StructureProxy::getMemberInfo(const char *memberName, std::string &typeName
     const MemberInstance *member = findMemberRecord(memberName);
     if (member == nullptr)
         return;
-    const std::string stored(member->type);
-    const bool hasProxy = !TypeProxyFactory().getTypeProxy(stored).isNull();
-    isStructure = isRegisteredStructure(structureElementType(stored).c_str());
-    typeName = hasProxy || isStructure ? stored : UNKNOWN_TYPE;
+    const std::string_view stored(member->type);
+    const bool hasProxy = registeredProxy(stored) != nullptr;
+    isStructure = recordNamed(structuresByName(), elementTypeOf(stored)) != NO_STRUCTURE;
+    typeName = hasProxy || isStructure ? member->type : UNKNOWN_TYPE;
     size = member->size;
     offset = member->offset;
 }
 
-Common::shared_ptr<TypeProxy> StructureProxy::proxyOf(const MemberInstance &member) {
-    Common::shared_ptr<TypeProxy> proxy = TypeProxyFactory().getTypeProxy(member.type);
-    if (proxy.isNull())
-        proxy = Common::shared_ptr<TypeProxy>(new HexTypeProxy(UNKNOWN_TYPE));
-    return proxy;
+TypeProxy &StructureProxy::proxyOf(const MemberInstance &member) {
+    // The byte-by-byte proxy keeps no state: one serves every such member.
+    static HexTypeProxy bytes(UNKNOWN_TYPE);
+    TypeProxy *proxy = registeredProxy(member.type);
+    return proxy != nullptr ? *proxy : bytes;
 }
 
 std::string StructureProxy::getMemberValue(const char *memberName) const {
-    const MemberInstance *member = findMemberRecord(memberName);
     std::string text;
-    if (member == nullptr || !holds(*member))
-        return text;
-    uint64_t length = member->size;
-    proxyOf(*member)->toString(m_data + member->offset, length, text);
+    getMemberValue(memberName, text);
     return text;
+}
+
+void StructureProxy::getMemberValue(const char *memberName, std::string &text) const {
+    const MemberInstance *member = findMemberRecord(memberName);
+    if (member == nullptr || !holds(*member)) {
+        text.clear();
+        return;
+    }
+    uint64_t length = member->size;
+    proxyOf(*member).toString(m_data + member->offset, length, text);
 }
 
 void StructureProxy::setMemberValue(const char *memberName, const std::string &text) {
@@ -221,5 +255,5 @@ void StructureProxy::setMemberValue(const char *memberName, const std::string &t
     if (member == nullptr || !holds(*member))
         return;
     uint64_t length = member->size;
-    proxyOf(*member)->fromString(m_data + member->offset, length, text);
+    proxyOf(*member).fromString(m_data + member->offset, length, text);
 }

@@ -25,6 +25,31 @@ uint64_t tokenValue(const std::string &token) {
 
 bool isTokenBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Replaces out with the number format of the byteLen bytes at data, elements
+// of width bytes: the text is sized once and its characters written in place.
+void writeHexElements(const unsigned char *data, uint64_t byteLen, std::size_t width,
+                      std::string &out) {
+    const uint64_t count = byteLen / width;
+    if (count == 0) {
+        out.clear();
+        return;
+    }
+    const std::size_t elementLength = 2 + 2 * width;
+    out.resize(static_cast<std::size_t>(count) * (elementLength + 1) - 1);
+    char *at = &out[0];
+    for (uint64_t element = 0; element < count; ++element) {
+        if (element != 0)
+            *at++ = ' ';
+        *at++ = '0';
+        *at++ = 'x';
+        const unsigned char *bytes = data + element * width;
+        for (std::size_t i = width; i > 0; --i) {
+            *at++ = TYPEPROXY_HEX_DIGITS[bytes[i - 1] >> 4];
+            *at++ = TYPEPROXY_HEX_DIGITS[bytes[i - 1] & 0xF];
+        }
+    }
+}
+
 } // namespace
 
 TypeProxy::~TypeProxy() {}
@@ -32,20 +57,7 @@ TypeProxy::~TypeProxy() {}
 template <typename T, bool LittleEndian>
 void NumberArrayTypeProxy<T, LittleEndian>::toString(const unsigned char *data, uint64_t &byteLen,
                                                      std::string &out) {
-    const std::size_t width = sizeof(T);
-    const uint64_t count = byteLen / width;
-    out.clear();
-    out.reserve(static_cast<std::size_t>(count) * (2 * width + 3));
-    for (uint64_t element = 0; element < count; ++element) {
-        if (element != 0)
-            out += ' ';
-        out += "0x";
-        const unsigned char *bytes = data + element * width;
-        for (std::size_t i = width; i > 0; --i) {
-            out += TYPEPROXY_HEX_DIGITS[bytes[i - 1] >> 4];
-            out += TYPEPROXY_HEX_DIGITS[bytes[i - 1] & 0xF];
-        }
-    }
+    writeHexElements(data, byteLen, sizeof(T), out);
 }
 
 template <typename T, bool LittleEndian>
@@ -122,9 +134,8 @@ void registerCatalogueTypeProxies() {
 }
 
 template <typename T> std::string numberToHexString(const unsigned char *data, uint64_t &byteLen) {
-    NumberTypeProxy<T, true> proxy("");
     std::string text;
-    proxy.toString(data, byteLen, text);
+    writeHexElements(data, byteLen, sizeof(T), text);
     return text;
 }
 

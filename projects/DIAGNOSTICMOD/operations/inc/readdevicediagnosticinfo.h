@@ -169,7 +169,7 @@ public:
     // The list is built for each dumped device from its own owning controller
     // (a device without one hides nothing); an empty device hides nothing.
     bool buildMemberBlacklist(const char *structureName, const char *memberName,
-                              Common::shared_ptr<Core::Device> device);
+                              const Common::shared_ptr<Core::Device> &device);
     // Empties the list so that the next member test builds it anew.
     void resetMemberBlacklist();
 

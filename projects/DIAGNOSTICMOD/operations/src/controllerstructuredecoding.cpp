@@ -1,5 +1,6 @@
 #include "controllerstructuredecoding.h"
 
+#include "diagnosticnodeshape.h"
 #include "interfacediagnosticmod.h"
 #include "typeproxy.h"
 
@@ -8,25 +9,8 @@
 namespace {
 
 namespace StructureTree = Interface::DiagnosticMod::AttributeComposite;
-
-Core::AttributeCompositePtr appendStructureChild(const Core::AttributeCompositePtr &parent,
-                                                 const char *kind, const Core::AttributeMap &map) {
-    Core::AttributeCompositePtr node(new Core::AttributeComposite(kind, Core::AttributeValue(map)));
-    parent->addComposite(node);
-    return node;
-}
-
-Core::AttributeMap structureIndexMap(uint16_t index, const Core::AttributeMap &association) {
-    Core::AttributeMap map;
-    map[StructureTree::ATTR_NAME_VALUE] = Core::AttributeValue(uint16_t(index));
-    map[StructureTree::ATTR_NAME_ASSOCIATION] = Core::AttributeValue(association);
-    return map;
-}
-
-Core::AttributeValue structureMetaValue(const char *label, const std::string &value) {
-    return Core::AttributeValue(
-        Core::AttributePair(std::string(label), Core::AttributeValue(value)));
-}
+namespace StructureShapes = Operations::DiagnosticShapes;
+typedef Operations::DiagnosticNodeShape StructureShape;
 
 } // namespace
 
@@ -52,8 +36,10 @@ bool DriveNumberLookup::holds(unsigned long number) const {
 
 Core::AttributeCompositePtr appendIndexNode(const Core::AttributeCompositePtr &member,
                                             uint16_t index, const Core::AttributeMap &association) {
-    return appendStructureChild(member, StructureTree::ATTR_NAME_INDEX,
-                                structureIndexMap(index, association));
+    StructureShape::Node node(StructureShapes::associatedIndex(), member);
+    node.value(StructureShapes::ASSOCIATED_VALUE) = Core::AttributeValue(uint16_t(index));
+    node.value(StructureShapes::ASSOCIATED_ASSOCIATION) = Core::AttributeValue(association);
+    return node.node();
 }
 
 Core::AttributeCompositePtr appendCodedIndexNode(const Core::AttributeCompositePtr &member,
@@ -61,33 +47,39 @@ Core::AttributeCompositePtr appendCodedIndexNode(const Core::AttributeCompositeP
                                                  const Core::AttributeMap &association,
                                                  const char *label, const std::string &value,
                                                  const char *status) {
-    Core::AttributeMap map = structureIndexMap(index, association);
-    map[StructureTree::ATTR_NAME_META_VALUE] = structureMetaValue(label, value);
+    enum { CODED_VALUE, CODED_ASSOCIATION, CODED_META };
+    static const StructureShape shape(
+        StructureTree::ATTR_NAME_INDEX,
+        {{StructureTree::ATTR_NAME_VALUE, StructureShape::ANY},
+         {StructureTree::ATTR_NAME_ASSOCIATION, StructureShape::ANY},
+         {StructureTree::ATTR_NAME_META_VALUE, StructureShape::PAIR}});
+    StructureShape::Node node(shape, member);
+    node.value(CODED_VALUE) = Core::AttributeValue(uint16_t(index));
+    node.value(CODED_ASSOCIATION) = Core::AttributeValue(association);
+    node.setPair(CODED_META, label, value);
     if (status != nullptr)
-        map[StructureTree::ATTR_NAME_STATUS] = Core::AttributeValue(std::string(status));
-    return appendStructureChild(member, StructureTree::ATTR_NAME_INDEX, map);
+        node.map()[StructureTree::ATTR_NAME_STATUS] = Core::AttributeValue(std::string(status));
+    return node.node();
 }
 
 void appendBitNode(const Core::AttributeCompositePtr &parent, uint8_t bit, const char *label,
                    const std::string &value, const char *status) {
-    Core::AttributeMap map;
-    map[StructureTree::ATTR_NAME_VALUE] = Core::AttributeValue(uint8_t(bit));
-    map[StructureTree::ATTR_NAME_META_VALUE] = structureMetaValue(label, value);
+    StructureShape::Node node(StructureShapes::bit(), parent);
+    node.value(StructureShapes::BIT_VALUE) = Core::AttributeValue(uint8_t(bit));
+    node.setPair(StructureShapes::BIT_META, label, value);
     if (status != nullptr)
-        map[StructureTree::ATTR_NAME_STATUS] = Core::AttributeValue(std::string(status));
-    appendStructureChild(parent, StructureTree::ATTR_NAME_BIT_POSITION, map);
+        node.map()[StructureTree::ATTR_NAME_STATUS] = Core::AttributeValue(std::string(status));
 }
 
 void appendExtraMember(const Core::AttributeCompositePtr &structure, const char *type,
                        uint64_t size, const Core::AttributeValue &offset, const char *name,
                        const std::string &value) {
-    Core::AttributeMap map;
-    map[StructureTree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string(type));
-    map[StructureTree::ATTR_NAME_SIZE] = Core::AttributeValue(uint64_t(size));
-    map[StructureTree::ATTR_NAME_OFFSET] = offset;
-    map[StructureTree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(name));
-    map[StructureTree::ATTR_NAME_VALUE] = Core::AttributeValue(value);
-    appendStructureChild(structure, StructureTree::ATTR_NAME_MEMBER, map);
+    StructureShape::Node member(StructureShapes::member(), structure);
+    member.text(StructureShapes::MEMBER_TYPE) = type;
+    member.value(StructureShapes::MEMBER_SIZE) = Core::AttributeValue(uint64_t(size));
+    member.value(StructureShapes::MEMBER_OFFSET) = offset;
+    member.text(StructureShapes::MEMBER_NAME) = name;
+    member.text(StructureShapes::MEMBER_VALUE) = value;
 }
 
 void setNodeEntry(const Core::AttributeCompositePtr &node, const char *key,

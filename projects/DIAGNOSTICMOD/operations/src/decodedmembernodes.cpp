@@ -1,12 +1,6 @@
 #include "readdevicediagnosticinfo.h"
 
-#include "interfacediagnosticmod.h"
-
-namespace {
-
-namespace MemberTree = Interface::DiagnosticMod::AttributeComposite;
-
-} // namespace
+#include "diagnosticnodeshape.h"
 
 namespace Operations {
 
@@ -22,12 +16,11 @@ ReadDeviceDiagnosticInfo::appendMapNode(const Core::AttributeCompositePtr &paren
 void ReadDeviceDiagnosticInfo::addDecodedMember(const Core::AttributeCompositePtr &parent,
                                                 const char *type, uint8_t size,
                                                 const char *memberName, const std::string &value) {
-    Core::AttributeMap map;
-    map[MemberTree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string(type));
-    map[MemberTree::ATTR_NAME_SIZE] = Core::AttributeValue(size);
-    map[MemberTree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(memberName));
-    map[MemberTree::ATTR_NAME_VALUE] = Core::AttributeValue(value);
-    appendMapNode(parent, MemberTree::ATTR_NAME_MEMBER, map);
+    DiagnosticNodeShape::Node member(DiagnosticShapes::unplacedMember(), parent);
+    member.text(DiagnosticShapes::UNPLACED_TYPE) = type;
+    member.value(DiagnosticShapes::UNPLACED_SIZE) = Core::AttributeValue(size);
+    member.text(DiagnosticShapes::UNPLACED_NAME) = memberName;
+    member.text(DiagnosticShapes::UNPLACED_VALUE) = value;
 }
 
 } // namespace Operations

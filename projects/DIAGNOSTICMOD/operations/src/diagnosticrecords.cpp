@@ -1,6 +1,7 @@
 #include "readdevicediagnosticinfo.h"
 
 #include "devicefinder.h"
+#include "diagnosticnodeshape.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -19,14 +20,19 @@ namespace RecordTree = Interface::DiagnosticMod::AttributeComposite;
 const char *const RECORD_DRIVES_PER_PORT = "ATTR_NAME_DRIVES_PER_PORT";
 const uint16_t RECORD_INDEX_DRIVES_PER_PORT = 7;
 
+typedef Operations::DiagnosticNodeShape RecordShape;
+
 void appendErrorNode(const Core::AttributeCompositePtr &record, const char *name, const char *type,
                      const std::string &value) {
-    Core::AttributeMap map;
-    map[RecordTree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(name));
-    map[RecordTree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string(type));
-    map[RecordTree::ATTR_NAME_VALUE] = Core::AttributeValue(value);
-    record->addComposite(Core::AttributeCompositePtr(
-        new Core::AttributeComposite(RecordTree::ATTR_NAME_ERROR, Core::AttributeValue(map))));
+    enum { ERROR_NAME, ERROR_TYPE, ERROR_VALUE };
+    static const RecordShape shape(RecordTree::ATTR_NAME_ERROR,
+                                   {{RecordTree::ATTR_NAME_NAME, RecordShape::TEXT},
+                                    {RecordTree::ATTR_NAME_TYPE, RecordShape::TEXT},
+                                    {RecordTree::ATTR_NAME_VALUE, RecordShape::TEXT}});
+    RecordShape::Node error(shape, record);
+    error.text(ERROR_NAME) = name;
+    error.text(ERROR_TYPE) = type;
+    error.text(ERROR_VALUE) = value;
 }
 
 std::string byteHexText(uint8_t value) {
@@ -41,15 +47,13 @@ namespace Operations {
 Core::AttributeCompositePtr
 ReadDeviceDiagnosticInfo::appendStructureNode(const Core::AttributeCompositePtr &parent,
                                               const char *structureName, const char *variation) {
-    Core::AttributeMap map;
-    map[RecordTree::ATTR_NAME_NAME] =
-        Core::AttributeValue(std::string(structureName != nullptr ? structureName : ""));
+    static const RecordShape shape(RecordTree::ATTR_NAME_STRUCTURE,
+                                   {{RecordTree::ATTR_NAME_NAME, RecordShape::TEXT}});
+    RecordShape::Node node(shape, parent);
+    node.text(0) = structureName != nullptr ? structureName : "";
     if (variation != nullptr)
-        map[RecordTree::ATTR_NAME_VARIATION] = Core::AttributeValue(std::string(variation));
-    Core::AttributeCompositePtr node(
-        new Core::AttributeComposite(RecordTree::ATTR_NAME_STRUCTURE, Core::AttributeValue(map)));
-    parent->addComposite(node);
-    return node;
+        node.map()[RecordTree::ATTR_NAME_VARIATION] = Core::AttributeValue(std::string(variation));
+    return node.node();
 }
 
 void ReadDeviceDiagnosticInfo::appendStructureDump(const Core::AttributeCompositePtr &parent,
@@ -128,13 +132,12 @@ ReadDeviceDiagnosticInfo::mapDriveIndexByDrivesPerPort(const uint16_t &index,
 
 void ReadDeviceDiagnosticInfo::addTextMember(const Core::AttributeCompositePtr &structure,
                                              const char *memberName, const std::string &text) {
-    Core::AttributeMap map;
-    map[RecordTree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string("char []"));
-    map[RecordTree::ATTR_NAME_SIZE] = Core::AttributeValue(uint64_t(text.size()));
-    map[RecordTree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(memberName));
-    map[RecordTree::ATTR_NAME_VALUE] = Core::AttributeValue(text);
-    structure->addComposite(Core::AttributeCompositePtr(
-        new Core::AttributeComposite(RecordTree::ATTR_NAME_MEMBER, Core::AttributeValue(map))));
+    RecordShape::Node member(Operations::DiagnosticShapes::unplacedMember(), structure);
+    member.text(Operations::DiagnosticShapes::UNPLACED_TYPE) = "char []";
+    member.value(Operations::DiagnosticShapes::UNPLACED_SIZE) =
+        Core::AttributeValue(uint64_t(text.size()));
+    member.text(Operations::DiagnosticShapes::UNPLACED_NAME) = memberName;
+    member.text(Operations::DiagnosticShapes::UNPLACED_VALUE) = text;
 }
 
 void ReadDeviceDiagnosticInfo::addAttributeMember(const Core::AttributeCompositePtr &structure,

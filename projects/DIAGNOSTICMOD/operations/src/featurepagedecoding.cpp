@@ -2,12 +2,14 @@
 
 #include "attributevalue.h"
 #include "boundedreader.h"
+#include "diagnosticnodeshape.h"
 #include "interfacediagnosticmod.h"
 #include "readdevicediagnosticinfo.h"
 #include "schemasensefeature.h"
 #include "sharedptr.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -23,16 +25,22 @@ Core::AttributeValue pageMetaValue(const char *metaName, const char *value) {
         Core::AttributePair(std::string(metaName), Core::AttributeValue(value)));
 }
 
-void appendPageBitEntry(const Core::AttributeCompositePtr &member, const Core::AttributeValue &bit,
-                        bool set, const Core::AttributeValue &meta, bool unknown) {
-    Core::AttributeMap map;
-    map[PageTree::ATTR_NAME_VALUE] = bit;
-    map[PageTree::ATTR_NAME_BIT_VALUE] = Core::AttributeValue(int(set ? 1 : 0));
-    map[PageTree::ATTR_NAME_META_VALUE] = meta;
+// ATTR_NAME_BIT_POSITION {VALUE: bit, BIT_VALUE: 1 or 0 (int), META_VALUE:
+// (metaName, meaning), and for an unknown bit STATUS}.
+void appendPageBitEntry(const Core::AttributeCompositePtr &member, Core::AttributeValue &&bit,
+                        bool set, const char *metaName, const char *meaning, bool unknown) {
+    typedef Operations::DiagnosticNodeShape PageShape;
+    enum { PAGE_BIT, PAGE_BIT_SET, PAGE_BIT_META };
+    static const PageShape shape(PageTree::ATTR_NAME_BIT_POSITION,
+                                 {{PageTree::ATTR_NAME_VALUE, PageShape::ANY},
+                                  {PageTree::ATTR_NAME_BIT_VALUE, PageShape::ANY},
+                                  {PageTree::ATTR_NAME_META_VALUE, PageShape::PAIR}});
+    PageShape::Node entry(shape, member);
+    entry.value(PAGE_BIT) = std::move(bit);
+    entry.value(PAGE_BIT_SET) = Core::AttributeValue(int(set ? 1 : 0));
+    entry.setPair(PAGE_BIT_META, metaName, meaning);
     if (unknown)
-        map[PageTree::ATTR_NAME_STATUS] = PageTree::ATTR_VALUE_STATUS_UNKNOWN_BIT_SET;
-    member->addComposite(Core::AttributeCompositePtr(
-        new Core::AttributeComposite(PageTree::ATTR_NAME_BIT_POSITION, Core::AttributeValue(map))));
+        entry.map()[PageTree::ATTR_NAME_STATUS] = PageTree::ATTR_VALUE_STATUS_UNKNOWN_BIT_SET;
 }
 
 // The known bits of one flag set, then its set unknown bits, ascending.
@@ -41,18 +49,16 @@ void explainPageFlags(const Core::AttributeCompositePtr &member, const DecodedMe
     for (size_t i = 0; i < layout.knownCount; ++i) {
         const KnownBit &row = layout.known[i];
         const bool set = ((flags >> row.bit) & 1u) != 0;
-        const Core::AttributeValue bit =
-            layout.knownBitNumberAsWord ? Core::AttributeValue(static_cast<unsigned int>(row.bit))
-                                        : Core::AttributeValue(static_cast<unsigned char>(row.bit));
-        appendPageBitEntry(member, bit, set,
-                           pageMetaValue(*layout.metaName, set ? *row.whenSet : *row.whenClear),
-                           false);
+        appendPageBitEntry(member,
+                           layout.knownBitNumberAsWord
+                               ? Core::AttributeValue(static_cast<unsigned int>(row.bit))
+                               : Core::AttributeValue(static_cast<unsigned char>(row.bit)),
+                           set, *layout.metaName, set ? *row.whenSet : *row.whenClear, false);
     }
     for (unsigned int bit = 0; bit < 32; ++bit)
         if (((layout.unknownBits & flags) >> bit) & 1u)
-            appendPageBitEntry(
-                member, Core::AttributeValue(static_cast<unsigned char>(bit)), true,
-                pageMetaValue(PageTree::ATTR_NAME_FLAG, PageTree::ATTR_VALUE_FLAG_UNKNOWN), true);
+            appendPageBitEntry(member, Core::AttributeValue(static_cast<unsigned char>(bit)), true,
+                               PageTree::ATTR_NAME_FLAG, PageTree::ATTR_VALUE_FLAG_UNKNOWN, true);
 }
 
 void explainPageCode(const Core::AttributeCompositePtr &member, const DecodedMember &layout,

@@ -2,6 +2,7 @@
 
 #include "attributecomposite.h"
 #include "attributevalue.h"
+#include "diagnosticnodeshape.h"
 #include "interfacediagnosticmod.h"
 #include "typeproxy.h"
 
@@ -10,28 +11,23 @@
 namespace {
 
 namespace AnnotationTree = Interface::DiagnosticMod::AttributeComposite;
+namespace AnnotationShapes = Operations::DiagnosticShapes;
+typedef Operations::DiagnosticNodeShape AnnotationShape;
 
-void appendAnnotationChild(const Core::AttributeCompositePtr &parent, const char *kind,
-                           const Core::AttributeMap &map) {
-    parent->addComposite(
-        Core::AttributeCompositePtr(new Core::AttributeComposite(kind, Core::AttributeValue(map))));
-}
-
-Core::AttributeCompositePtr appendSynthesizedMember(const Core::AttributeCompositePtr &structure,
-                                                    const char *type, uint64_t size,
-                                                    const Core::AttributeValue &offset,
-                                                    const char *name, const std::string &value) {
-    Core::AttributeMap map;
-    map[AnnotationTree::ATTR_NAME_TYPE] = type;
-    map[AnnotationTree::ATTR_NAME_SIZE] = Core::AttributeValue(size);
-    map[AnnotationTree::ATTR_NAME_OFFSET] = offset;
-    map[AnnotationTree::ATTR_NAME_NAME] = name;
-    map[AnnotationTree::ATTR_NAME_VALUE] = Core::AttributeValue(value);
-    Core::AttributeCompositePtr member(
-        new Core::AttributeComposite(AnnotationTree::ATTR_NAME_MEMBER, Core::AttributeValue(map)));
-    if (!structure.isNull())
-        structure->addComposite(member);
-    return member;
+// The member with its type and name kept as the pointers given and the
+// count bytes at bytes in the number format of elements of Element.
+template <typename Element>
+Core::AttributeCompositePtr
+appendSynthesizedMember(const Core::AttributeCompositePtr &structure, const char *type,
+                        uint64_t size, const Core::AttributeValue &offset, const char *name,
+                        const unsigned char *bytes, uint64_t length) {
+    AnnotationShape::Node member(AnnotationShapes::member(), structure);
+    member.value(AnnotationShapes::MEMBER_TYPE) = type;
+    member.value(AnnotationShapes::MEMBER_SIZE) = Core::AttributeValue(size);
+    member.value(AnnotationShapes::MEMBER_OFFSET) = offset;
+    member.value(AnnotationShapes::MEMBER_NAME) = name;
+    member.text(AnnotationShapes::MEMBER_VALUE) = numberToHexString<Element>(bytes, length);
+    return member.node();
 }
 
 } // namespace
@@ -43,13 +39,11 @@ void ReadDeviceDiagnosticInfo::annotateMemberBit(const Core::AttributeCompositeP
                                                  const char *value, const char *severity) {
     if (member.isNull() || attribute == nullptr || value == nullptr)
         return;
-    Core::AttributeMap map;
-    map[AnnotationTree::ATTR_NAME_VALUE] = Core::AttributeValue(bit);
-    map[AnnotationTree::ATTR_NAME_META_VALUE] = Core::AttributeValue(
-        Core::AttributePair(std::string(attribute), Core::AttributeValue(std::string(value))));
+    AnnotationShape::Node node(AnnotationShapes::bit(), member);
+    node.value(AnnotationShapes::BIT_VALUE) = Core::AttributeValue(bit);
+    node.setPair(AnnotationShapes::BIT_META, attribute, value);
     if (severity != nullptr)
-        map[AnnotationTree::ATTR_NAME_STATUS] = severity;
-    appendAnnotationChild(member, AnnotationTree::ATTR_NAME_BIT_POSITION, map);
+        node.map()[AnnotationTree::ATTR_NAME_STATUS] = severity;
 }
 
 void ReadDeviceDiagnosticInfo::annotateMemberKey(const Core::AttributeCompositePtr &member,
@@ -84,11 +78,10 @@ void ReadDeviceDiagnosticInfo::annotateDriveMapMember(const Core::AttributeCompo
         if ((map[i / 8] & (1u << (i % 8))) == 0)
             continue;
         const uint16_t drive = uint16_t(i);
-        Core::AttributeMap node;
-        node[AnnotationTree::ATTR_NAME_VALUE] = Core::AttributeValue(drive);
-        node[AnnotationTree::ATTR_NAME_ASSOCIATION] =
+        AnnotationShape::Node node(AnnotationShapes::associatedBit(), member);
+        node.value(AnnotationShapes::ASSOCIATED_VALUE) = Core::AttributeValue(drive);
+        node.value(AnnotationShapes::ASSOCIATED_ASSOCIATION) =
             Core::AttributeValue(makeDeviceNumberAssociation(drive));
-        appendAnnotationChild(member, AnnotationTree::ATTR_NAME_BIT_POSITION, node);
     }
 }
 
@@ -97,31 +90,31 @@ ReadDeviceDiagnosticInfo::addRawMember(const Core::AttributeCompositePtr &struct
                                        const Core::AttributeValue &offset, const char *name,
                                        const unsigned char *bytes, size_t count) {
     uint64_t length = bytes != nullptr ? count : 0;
-    return appendSynthesizedMember(structure, "BYTE []", size, offset, name,
-                                   numberToHexString<unsigned char>(bytes, length));
+    return appendSynthesizedMember<unsigned char>(structure, "BYTE []", size, offset, name, bytes,
+                                                  length);
 }
 
 Core::AttributeCompositePtr ReadDeviceDiagnosticInfo::addRawWordMember(
     const Core::AttributeCompositePtr &structure, uint64_t size, const Core::AttributeValue &offset,
     const char *name, const unsigned char *bytes, size_t count) {
     uint64_t length = bytes != nullptr ? uint64_t(count) * 2 : 0;
-    return appendSynthesizedMember(structure, "WORD []", size, offset, name,
-                                   numberToHexString<unsigned short>(bytes, length));
+    return appendSynthesizedMember<unsigned short>(structure, "WORD []", size, offset, name, bytes,
+                                                   length);
 }
 
 void ReadDeviceDiagnosticInfo::annotateDriveIndexEntry(const Core::AttributeCompositePtr &structure,
                                                        const char *memberName, uint16_t index,
                                                        uint16_t deviceNumber, const char *severity,
                                                        const Core::AttributeValue *meta) {
-    Core::AttributeMap map;
-    map[AnnotationTree::ATTR_NAME_VALUE] = Core::AttributeValue(index);
-    if (meta != nullptr)
-        map[AnnotationTree::ATTR_NAME_META_VALUE] = *meta;
-    if (severity != nullptr)
-        map[AnnotationTree::ATTR_NAME_STATUS] = severity;
-    map[AnnotationTree::ATTR_NAME_ASSOCIATION] =
+    AnnotationShape::Node entry(AnnotationShapes::associatedIndex(),
+                                findMember(structure, memberName));
+    entry.value(AnnotationShapes::ASSOCIATED_VALUE) = Core::AttributeValue(index);
+    entry.value(AnnotationShapes::ASSOCIATED_ASSOCIATION) =
         Core::AttributeValue(makeDeviceNumberAssociation(deviceNumber));
-    appendAnnotationChild(findMember(structure, memberName), AnnotationTree::ATTR_NAME_INDEX, map);
+    if (meta != nullptr)
+        entry.map()[AnnotationTree::ATTR_NAME_META_VALUE] = *meta;
+    if (severity != nullptr)
+        entry.map()[AnnotationTree::ATTR_NAME_STATUS] = severity;
 }
 
 } // namespace Operations

@@ -1,6 +1,7 @@
 #include "readdevicediagnosticinfo.h"
 
 #include "devicefinder.h"
+#include "diagnosticnodeshape.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -48,24 +49,43 @@ const char *const AUTHENTICATION_MEMBERS[] = {"bDriveAuthentication", "bZentaCar
                                               "bZentaCarrierApplicationVersion",
                                               "bZentaCarrierBootloaderVersion"};
 
-// The text of one attribute of the node's map; empty when the node holds no
-// map or the map no such attribute.
-std::string diagnosticNodeText(const Core::AttributeComposite &node, const char *name) {
+// Whether the text of the node's ATTR_NAME_NAME is name; a node without a
+// map or without the attribute has the empty text. A text value is compared
+// where it is held, no copy made.
+bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, const char *name) {
+    static const std::string nameKey(Tree::ATTR_NAME_NAME);
     const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
     if (map == nullptr)
-        return std::string();
-    const Core::AttributeMap::const_iterator entry = map->find(name);
-    return entry != map->end() ? entry->second.text() : std::string();
-}
-
-Core::AttributeCompositePtr appendDiagnosticNode(const Core::AttributeCompositePtr &parent,
-                                                 const char *kind, const Core::AttributeMap &map) {
-    Core::AttributeCompositePtr node(new Core::AttributeComposite(kind, Core::AttributeValue(map)));
-    parent->addComposite(node);
-    return node;
+        return *name == '\0';
+    const Core::AttributeMap::const_iterator entry = map->find(nameKey);
+    if (entry == map->end())
+        return *name == '\0';
+    if (const std::string *text = entry->second.get<std::string>())
+        return *text == name;
+    return entry->second.text() == name;
 }
 
 bool isReservedType(const std::string &type) { return type == "RESERVED" || type == "RESERVED []"; }
+
+// The dump's member nodes: DiagnosticShapes::member(), or ATTR_NAME_MEMBER_STRUCTURE
+// with the same keys and slots but VALUE.
+const Operations::DiagnosticNodeShape &dumpMemberShape(bool isStructure) {
+    typedef Operations::DiagnosticNodeShape Shape;
+    static const Shape structure(Tree::ATTR_NAME_MEMBER_STRUCTURE,
+                                 {{Tree::ATTR_NAME_TYPE, Shape::TEXT},
+                                  {Tree::ATTR_NAME_SIZE, Shape::ANY},
+                                  {Tree::ATTR_NAME_OFFSET, Shape::ANY},
+                                  {Tree::ATTR_NAME_NAME, Shape::TEXT}});
+    return isStructure ? structure : Operations::DiagnosticShapes::member();
+}
+
+// ATTR_NAME_MEMBER_STRUCTURE_INSTANCE {OFFSET}.
+const Operations::DiagnosticNodeShape &dumpInstanceShape() {
+    typedef Operations::DiagnosticNodeShape Shape;
+    static const Shape instance(Tree::ATTR_NAME_MEMBER_STRUCTURE_INSTANCE,
+                                {{Tree::ATTR_NAME_OFFSET, Shape::NUMBER}});
+    return instance;
+}
 
 } // namespace
 
@@ -165,11 +185,13 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
     Core::editableAttributeMap(*parent)[Tree::ATTR_NAME_SIZE] =
         Core::AttributeValue(uint64_t(proxy.size()));
 
-    const Common::list<const char *> members = proxy.members();
+    // Each member node is made from its shape and its values written in place.
+    std::string memberType;
+    const Common::list<const char *> &members = proxy.members();
     for (Common::list<const char *>::const_iterator it = members.begin(); it != members.end();
          ++it) {
         const char *memberName = *it;
-        std::string memberType;
+        memberType.clear();
         uint64_t size = 0, offset = 0;
         bool isStructure = false;
         proxy.getMemberInfo(memberName, memberType, size, offset, isStructure);
@@ -180,32 +202,28 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
         if (std::strcmp(structureName, DIAGNOSTIC_SECRET_STRUCTURE) == 0 &&
             std::strcmp(memberName, DIAGNOSTIC_SECRET_MEMBER) == 0)
             continue;
+        if (!isStructure && isReservedType(memberType))
+            continue;
 
-        Core::AttributeMap map;
-        map[Tree::ATTR_NAME_TYPE] = Core::AttributeValue(memberType);
-        map[Tree::ATTR_NAME_SIZE] = Core::AttributeValue(size);
-        map[Tree::ATTR_NAME_OFFSET] = Core::AttributeValue(offset);
-        map[Tree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(memberName));
-        if (isStructure) {
-            Core::AttributeCompositePtr holder =
-                appendDiagnosticNode(parent, Tree::ATTR_NAME_MEMBER_STRUCTURE, map);
-            const std::string element = structureElementType(memberType);
-            const uint64_t elementSize = StructureProxy(element.c_str(), nullptr).size();
-            if (elementSize == 0 || depth + 1 >= DIAGNOSTIC_MAX_NESTING)
-                continue;
-            for (uint64_t i = 0; i < size / elementSize; ++i) {
-                Core::AttributeMap instanceMap;
-                instanceMap[Tree::ATTR_NAME_OFFSET] =
-                    Core::AttributeValue(uint64_t(i * elementSize));
-                Core::AttributeCompositePtr instance = appendDiagnosticNode(
-                    holder, Tree::ATTR_NAME_MEMBER_STRUCTURE_INSTANCE, instanceMap);
-                const uint64_t at = offset + i * elementSize;
-                decodeStructureAt(element.c_str(), data + at, available - at, instance, device,
-                                  depth + 1);
-            }
-        } else if (!isReservedType(memberType)) {
-            map[Tree::ATTR_NAME_VALUE] = Core::AttributeValue(proxy.getMemberValue(memberName));
-            appendDiagnosticNode(parent, Tree::ATTR_NAME_MEMBER, map);
+        DiagnosticNodeShape::Node member(dumpMemberShape(isStructure), parent);
+        member.text(DiagnosticShapes::MEMBER_TYPE) = memberType;
+        member.value(DiagnosticShapes::MEMBER_SIZE) = Core::AttributeValue(size);
+        member.value(DiagnosticShapes::MEMBER_OFFSET) = Core::AttributeValue(offset);
+        member.text(DiagnosticShapes::MEMBER_NAME) = memberName;
+        if (!isStructure) {
+            proxy.getMemberValue(memberName, member.text(DiagnosticShapes::MEMBER_VALUE));
+            continue;
+        }
+        const std::string element = structureElementType(memberType);
+        const uint64_t elementSize = StructureProxy(element.c_str(), nullptr).size();
+        if (elementSize == 0 || depth + 1 >= DIAGNOSTIC_MAX_NESTING)
+            continue;
+        for (uint64_t i = 0; i < size / elementSize; ++i) {
+            DiagnosticNodeShape::Node instance(dumpInstanceShape(), member.node());
+            instance.number(0) = i * elementSize;
+            const uint64_t at = offset + i * elementSize;
+            decodeStructureAt(element.c_str(), data + at, available - at, instance.node(), device,
+                              depth + 1);
         }
     }
 }
@@ -228,7 +246,7 @@ Core::AttributeCompositePtr ReadDeviceDiagnosticInfo::findMember(Core::Attribute
     if (!parent.isNull() && name != nullptr)
         for (Core::AttributeCompositeList::iterator child = parent->childrenBegin();
              child != parent->childrenEnd(); ++child) {
-            if (diagnosticNodeText(**child, Tree::ATTR_NAME_NAME) == name)
+            if (isDiagnosticNodeNamed(**child, name))
                 return *child;
         }
     return Core::AttributeCompositePtr(new Core::AttributeComposite());
@@ -243,9 +261,9 @@ void ReadDeviceDiagnosticInfo::resetMemberBlacklist() {
     m_blackListDevice = nullptr;
 }
 
-bool ReadDeviceDiagnosticInfo::buildMemberBlacklist(const char *structureName,
-                                                    const char *memberName,
-                                                    Common::shared_ptr<Core::Device> device) {
+bool ReadDeviceDiagnosticInfo::buildMemberBlacklist(
+    const char *structureName, const char *memberName,
+    const Common::shared_ptr<Core::Device> &device) {
     if (device.isNull() || structureName == nullptr || memberName == nullptr)
         return false;
     if (!m_blackListBuilt || m_blackListDevice != device.get()) {
@@ -263,9 +281,17 @@ bool ReadDeviceDiagnosticInfo::buildMemberBlacklist(const char *structureName,
                     m_blackList.push_back(new tBlackListType{BLACKLISTED_STRUCTURE, member});
         }
     }
-    for (unsigned long i = 0; i < m_blackList.size(); ++i) {
+    // Every row is of BLACKLISTED_STRUCTURE, so only its members walk the
+    // list (a walk that costs as much as the rows' count squared). The names
+    // hold no NUL: they are compared to their end, the member first, which
+    // tells most rows apart at its first characters.
+    if (std::strcmp(structureName, BLACKLISTED_STRUCTURE) != 0)
+        return false;
+    const unsigned long rows = m_blackList.size();
+    for (unsigned long i = 0; i < rows; ++i) {
         const tBlackListType *entry = m_blackList[i];
-        if (entry->structureName == structureName && entry->memberName == memberName)
+        if (std::strcmp(entry->memberName.c_str(), memberName) == 0 &&
+            std::strcmp(entry->structureName.c_str(), structureName) == 0)
             return true;
     }
     return false;

@@ -1,17 +1,14 @@
 #include "statusdecoding.h"
 
+#include "diagnosticnodeshape.h"
 #include "interfacediagnosticmod.h"
 #include "typeproxy.h"
 
 namespace {
 
 namespace StatusTree = Interface::DiagnosticMod::AttributeComposite;
-
-void appendStatusNode(const Core::AttributeCompositePtr &parent, const char *kind,
-                      const Core::AttributeMap &map) {
-    parent->addComposite(
-        Core::AttributeCompositePtr(new Core::AttributeComposite(kind, Core::AttributeValue(map))));
-}
+namespace StatusShapes = Operations::DiagnosticShapes;
+typedef Operations::DiagnosticNodeShape StatusShape;
 
 } // namespace
 
@@ -34,12 +31,11 @@ void annotateMember(const Core::AttributeCompositePtr &member, const char *metaN
 
 void appendMeaningBit(const Core::AttributeCompositePtr &member, const Core::AttributeValue &bit,
                       const char *metaName, const char *meaning, const char *status) {
-    Core::AttributeMap map;
-    map[StatusTree::ATTR_NAME_VALUE] = bit;
-    map[StatusTree::ATTR_NAME_META_VALUE] = meaningPair(metaName, meaning);
+    StatusShape::Node node(StatusShapes::bit(), member);
+    node.value(StatusShapes::BIT_VALUE) = bit;
+    node.setPair(StatusShapes::BIT_META, metaName, meaning);
     if (status != nullptr)
-        map[StatusTree::ATTR_NAME_STATUS] = Core::AttributeValue(status);
-    appendStatusNode(member, StatusTree::ATTR_NAME_BIT_POSITION, map);
+        node.map()[StatusTree::ATTR_NAME_STATUS] = Core::AttributeValue(status);
 }
 
 void appendSetBits(const Core::AttributeCompositePtr &member, uint32_t flags, const SetBitRow *rows,
@@ -58,36 +54,30 @@ void appendSetBits(const Core::AttributeCompositePtr &member, uint32_t flags, co
 
 void appendIndexNode(const Core::AttributeCompositePtr &member, const Core::AttributeValue &index,
                      const char *key, const Core::AttributeValue &value) {
-    Core::AttributeMap map;
-    map[StatusTree::ATTR_NAME_VALUE] = index;
-    map[key] = value;
-    appendStatusNode(member, StatusTree::ATTR_NAME_INDEX, map);
+    StatusShape::Node node(StatusShapes::bareIndex(), member);
+    node.map()[StatusTree::ATTR_NAME_VALUE] = index;
+    node.map()[key] = value;
 }
 
 void appendAssociatedBit(const Core::AttributeCompositePtr &member, uint16_t bit,
                          const Core::AttributeMap &association) {
-    Core::AttributeMap map;
-    map[StatusTree::ATTR_NAME_VALUE] = Core::AttributeValue(bit);
-    map[StatusTree::ATTR_NAME_ASSOCIATION] = Core::AttributeValue(association);
-    appendStatusNode(member, StatusTree::ATTR_NAME_BIT_POSITION, map);
+    StatusShape::Node node(StatusShapes::associatedBit(), member);
+    node.value(StatusShapes::ASSOCIATED_VALUE) = Core::AttributeValue(bit);
+    node.value(StatusShapes::ASSOCIATED_ASSOCIATION) = Core::AttributeValue(association);
 }
 
 Core::AttributeCompositePtr appendByteMember(const Core::AttributeCompositePtr &structure,
                                              const char *name, const Core::AttributeValue &size,
                                              const Core::AttributeValue &offset,
                                              const unsigned char *bytes, uint64_t count) {
-    Core::AttributeMap map;
-    map[StatusTree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string("BYTE []"));
-    map[StatusTree::ATTR_NAME_SIZE] = size;
-    map[StatusTree::ATTR_NAME_OFFSET] = offset;
-    map[StatusTree::ATTR_NAME_NAME] = Core::AttributeValue(std::string(name));
+    StatusShape::Node member(StatusShapes::member(), structure);
+    member.text(StatusShapes::MEMBER_TYPE) = "BYTE []";
+    member.value(StatusShapes::MEMBER_SIZE) = size;
+    member.value(StatusShapes::MEMBER_OFFSET) = offset;
+    member.text(StatusShapes::MEMBER_NAME) = name;
     uint64_t length = bytes != nullptr ? count : 0;
-    map[StatusTree::ATTR_NAME_VALUE] =
-        Core::AttributeValue(numberToHexString<unsigned char>(bytes, length));
-    Core::AttributeCompositePtr node(
-        new Core::AttributeComposite(StatusTree::ATTR_NAME_MEMBER, Core::AttributeValue(map)));
-    structure->addComposite(node);
-    return node;
+    member.text(StatusShapes::MEMBER_VALUE) = numberToHexString<unsigned char>(bytes, length);
+    return member.node();
 }
 
 } // namespace StatusDecoding
