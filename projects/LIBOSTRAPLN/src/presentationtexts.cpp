@@ -1,5 +1,6 @@
 #include "reportpresentation.h"
 
+#include "diagnosticconversion.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "stringutils.h"
@@ -61,12 +62,21 @@ const TextAttributeRow TEXT_ATTRIBUTE_RULES[] = {
     {"ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE_EXTENDED", TEXT_PERCENT_TWO_PLACES},
 };
 
-// The (name, value) pair an attribute holds; an empty name and value when it
-// holds anything else.
-Core::AttributePair textHeldPair(const Core::AttributePair &attribute) {
+// The (name, value) pair an attribute holds, in place; an empty name and
+// value when it holds anything else.
+const Core::AttributePair &textHeldPair(const Core::AttributePair &attribute) {
+    static const Core::AttributePair NONE{std::string(), Core::AttributeValue()};
     if (const Core::AttributePair *pair = attribute.second.get<Core::AttributePair>())
         return *pair;
-    return Core::AttributePair(std::string(), Core::AttributeValue());
+    return NONE;
+}
+
+// The rule for values under the name; null for a value shown as it is.
+const TextAttributeRow *textAttributeRule(const std::string &name) {
+    for (const TextAttributeRow &candidate : TEXT_ATTRIBUTE_RULES)
+        if (name == candidate.name)
+            return &candidate;
+    return nullptr;
 }
 
 } // namespace
@@ -157,12 +167,7 @@ std::string oneBasedNumberText(const std::string &value) {
 
 std::string formatAttributeValue(const std::string &name, const std::string &value,
                                  const std::string &type, uint64_t blockSize) {
-    const TextAttributeRow *row = nullptr;
-    for (const TextAttributeRow &candidate : TEXT_ATTRIBUTE_RULES)
-        if (name == candidate.name) {
-            row = &candidate;
-            break;
-        }
+    const TextAttributeRow *row = textAttributeRule(name);
     if (row == nullptr)
         return value;
     const unsigned long long number = Common::toInteger<unsigned long>(value);
@@ -190,11 +195,13 @@ std::string formatAttributeValue(const std::string &name, const std::string &val
     return value;
 }
 
-std::string CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
-                                                    Common::shared_ptr<Core::Device> device) {
-    const Core::AttributePair pair = textHeldPair(attribute);
+std::string
+CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
+                                        const Common::shared_ptr<Core::Device> &device) {
+    const Core::AttributePair &pair = textHeldPair(attribute);
     const std::string &name = pair.first;
-    const std::string value = pair.second.text();
+    std::string scratch;
+    const std::string &value = valueText(pair.second, scratch);
 
     const std::string shown = getDisplayValue(name, value, std::string());
     if (shown != value)
@@ -208,9 +215,11 @@ std::string CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &a
         return target.empty() ? value : target;
     }
 
+    // The device is read only for a name with a rule: any other value is
+    // shown as it is.
     uint64_t blockSize = 512;
     std::string type;
-    if (!device.isNull()) {
+    if (!device.isNull() && textAttributeRule(name) != nullptr) {
         if (device->hasAttribute(TEXT_BLOCK_SIZE))
             blockSize =
                 Common::toInteger<unsigned long>(device->getAttributeAsString(TEXT_BLOCK_SIZE));
