@@ -339,6 +339,17 @@ TEST(DisplayValues, TextConverters) {
     };
     for (const auto &c : camel)
         EXPECT_EQ(c.second, PLN::splitCamelCase(c.first)) << c.first;
+    // Long names, on both sides of twice their length being 256.
+    std::string pairs;
+    std::string spaced;
+    for (int i = 0; i < 64; ++i) {
+        pairs += "Ab";
+        spaced += i == 0 ? "Ab" : " Ab";
+    }
+    EXPECT_EQ(spaced, PLN::splitCamelCase(pairs));
+    EXPECT_EQ(spaced + " C", PLN::splitCamelCase(pairs + "C"));
+    EXPECT_EQ(spaced + " C",
+              CKVRPresenter::getDisplayValue("ATTR_NAME_NAME", "dw" + pairs + "C", ""));
 
     const std::vector<std::pair<std::string, std::string>> title = {
         {"ID_CONTROLLER", "Id Controller"},

@@ -59,9 +59,12 @@ std::string diagnosticHexDumpDigits(const std::string &text) {
         if (i > 0)
             digits += ' ';
         const std::size_t at = 5 * i + 2;
-        const std::size_t end = at + 2 < text.size() ? at + 2 : text.size();
-        for (std::size_t c = at; c < end && text[c] != '\0'; ++c)
-            digits += text[c];
+        std::size_t length = text.size() - at < 2 ? text.size() - at : 2;
+        if (text[at] == '\0')
+            length = 0;
+        else if (length == 2 && text[at + 1] == '\0')
+            length = 1;
+        digits.append(text, at, length);
     }
     return digits;
 }

@@ -376,6 +376,40 @@ std::string presenterHexListText(const std::string &text) {
     return "All Zeroes (" + std::to_string(count) + " x [0x" + element + "])";
 }
 
+// splitCamelCase of the text from a position on, without a copy of that part.
+// The words are gathered in a buffer on the stack when they fit (a blank
+// at most per character), so that the text is made once, at its length.
+std::string presenterSplitCamelCase(const std::string &whole, std::string::size_type from) {
+    const char *const text = whole.data() + from;
+    const std::string::size_type size = whole.size() - from;
+    if (size < 2)
+        return std::string(text, size);
+    char local[256];
+    std::string large;
+    char *out = local;
+    if (2 * size > sizeof local) {
+        large.resize(2 * size);
+        out = &large[0];
+    }
+    std::string::size_type length = 0;
+    for (std::string::size_type at = 0; at < size; ++at) {
+        const char c = text[at];
+        if (at > 0) {
+            const char before = text[at - 1];
+            const bool next = at + 1 < size && presenterIsLower(text[at + 1]);
+            if ((presenterIsLower(before) && !presenterIsLower(c)) ||
+                (presenterIsDigit(before) && presenterIsLower(c)) ||
+                (!presenterIsLower(c) && !presenterIsDigit(c) && next))
+                out[length++] = ' ';
+        }
+        out[length++] = c;
+    }
+    if (out == local)
+        return std::string(local, length);
+    large.resize(length);
+    return large;
+}
+
 } // namespace
 
 void CKVRPresenter::initDisplayTables() {
@@ -429,7 +463,7 @@ std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::s
         while (word < value.size() && !presenterIsUpper(value[word]))
             ++word;
         if (word < value.size())
-            return splitCamelCase(value.substr(word));
+            return presenterSplitCamelCase(value, word);
         return identifierToTitle(value, " ");
     }
 
@@ -448,8 +482,21 @@ bool isNonASCIIChar(char c) {
 }
 
 std::string identifierToTitle(const std::string &text, const std::string &separator) {
+    // The exact length first: one allocation at most.
+    std::string::size_type letters = 0;
+    std::string::size_type words = 0;
+    bool inWord = false;
+    for (char c : text) {
+        if (c == '_') {
+            inWord = false;
+            continue;
+        }
+        words += inWord ? 0 : 1;
+        inWord = true;
+        ++letters;
+    }
     std::string out;
-    out.reserve(text.size() + text.size() / 2 * separator.size());
+    out.reserve(letters + (words > 0 ? words - 1 : 0) * separator.size());
     bool wordStart = true;
     for (char c : text) {
         if (c == '_') {
@@ -468,25 +515,7 @@ std::string identifierToTitle(const std::string &text, const std::string &separa
     return out;
 }
 
-std::string splitCamelCase(const std::string &text) {
-    if (text.size() < 2)
-        return text;
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (std::string::size_type at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (at > 0) {
-            const char before = text[at - 1];
-            const bool next = at + 1 < text.size() && presenterIsLower(text[at + 1]);
-            if ((presenterIsLower(before) && !presenterIsLower(c)) ||
-                (presenterIsDigit(before) && presenterIsLower(c)) ||
-                (!presenterIsLower(c) && !presenterIsDigit(c) && next))
-                out += ' ';
-        }
-        out += c;
-    }
-    return out;
-}
+std::string splitCamelCase(const std::string &text) { return presenterSplitCamelCase(text, 0); }
 
 std::string stripAttributeNamePrefix(const std::string &text) {
     static const std::string prefix = "ATTR_NAME_";

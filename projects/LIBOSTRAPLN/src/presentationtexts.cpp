@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 // Byte counts, capacities and the report time as texts, and the display
 // values of the (name, value) pairs that diagnostic composites carry.
@@ -72,11 +73,16 @@ const Core::AttributePair &textHeldPair(const Core::AttributePair &attribute) {
 }
 
 // The rule for values under the name; null for a value shown as it is.
+// Every pair a report shows is looked up: the rules are hashed by name once.
 const TextAttributeRow *textAttributeRule(const std::string &name) {
-    for (const TextAttributeRow &candidate : TEXT_ATTRIBUTE_RULES)
-        if (name == candidate.name)
-            return &candidate;
-    return nullptr;
+    static const std::unordered_map<std::string, const TextAttributeRow *> RULES = [] {
+        std::unordered_map<std::string, const TextAttributeRow *> rules;
+        for (const TextAttributeRow &row : TEXT_ATTRIBUTE_RULES)
+            rules.emplace(row.name, &row);
+        return rules;
+    }();
+    const auto found = RULES.find(name);
+    return found != RULES.end() ? found->second : nullptr;
 }
 
 } // namespace
@@ -215,19 +221,21 @@ CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
         return target.empty() ? value : target;
     }
 
-    // The device is read only for a name with a rule: any other value is
-    // shown as it is.
-    uint64_t blockSize = 512;
-    std::string type;
-    if (!device.isNull() && textAttributeRule(name) != nullptr) {
-        if (device->hasAttribute(TEXT_BLOCK_SIZE))
-            blockSize =
-                Common::toInteger<unsigned long>(device->getAttributeAsString(TEXT_BLOCK_SIZE));
-        type = device->getAttributeAsString(TextDeviceIds::ATTR_NAME_TYPE);
+    // A value under a name without a rule is shown as it is, whatever the
+    // device: the device is read only for a name with one.
+    if (textAttributeRule(name) != nullptr) {
+        uint64_t blockSize = 512;
+        std::string type;
+        if (!device.isNull()) {
+            if (device->hasAttribute(TEXT_BLOCK_SIZE))
+                blockSize =
+                    Common::toInteger<unsigned long>(device->getAttributeAsString(TEXT_BLOCK_SIZE));
+            type = device->getAttributeAsString(TextDeviceIds::ATTR_NAME_TYPE);
+        }
+        const std::string formatted = formatAttributeValue(name, value, type, blockSize);
+        if (formatted != value)
+            return formatted;
     }
-    const std::string formatted = formatAttributeValue(name, value, type, blockSize);
-    if (formatted != value)
-        return formatted;
     // Value identifiers read as words; free texts (serial numbers, models)
     // stay as the device gave them.
     if (value.compare(0, 11, TEXT_VALUE_PREFIX) == 0)

@@ -4,7 +4,7 @@
 
 #include "interfacekoralmod.h"
 
-#include <cstdio>
+#include <charconv>
 
 // One attribute composite to one report property, and the helpers the
 // diagnostic converters share.
@@ -46,6 +46,14 @@ std::string attributeText(const Core::AttributeMap &attributes, const std::strin
 const std::string &valueText(const Core::AttributeValue &value, std::string &scratch) {
     if (const std::string *text = value.get<std::string>())
         return *text;
+    // The decimal digits an unsigned long's text is made of, without the
+    // formatted print behind it.
+    if (const unsigned long *number = value.get<unsigned long>()) {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, *number);
+        scratch.assign(digits, end.ptr);
+        return scratch;
+    }
     scratch = value.text();
     return scratch;
 }
@@ -61,22 +69,31 @@ const std::string &attributeText(const Core::AttributeMap &attributes, const std
 
 std::string characterCount(const std::string &text) {
     char count[24];
-    std::snprintf(count, sizeof count, "%lu", static_cast<unsigned long>(text.size()));
-    return count;
+    const std::to_chars_result end =
+        std::to_chars(count, count + sizeof count, static_cast<unsigned long>(text.size()));
+    return std::string(count, end.ptr);
 }
 
 Common::shared_ptr<PropertyComposite>
 makePseudoMember(const std::string &id, const std::string &size, const std::string &value) {
-    static const std::string ID = "id";
-    static const std::string SIZE = "size";
-    static const std::string TYPE = "type";
-    static const std::string VALUE = "value";
+    // The four attributes in their order, copied as a whole and then filled
+    // in place: no name is looked up or placed per member.
+    static const Common::map<std::string, std::string> ROWS = [] {
+        Common::map<std::string, std::string> rows;
+        rows["id"];
+        rows["size"];
+        rows["type"] = "char []";
+        rows["value"];
+        return rows;
+    }();
     Common::shared_ptr<PropertyComposite> member(
         new PropertyComposite(CKVRPresenter::getDisplayName(diagnosticKeys().member)));
-    member->m_attributes[ID] = id;
-    member->m_attributes[SIZE] = size;
-    member->m_attributes[TYPE] = "char []";
-    member->m_attributes[VALUE] = value;
+    member->m_attributes = ROWS;
+    Common::map<std::string, std::string>::iterator row = member->m_attributes.begin();
+    row->second = id;
+    (++row)->second = size;
+    ++row;
+    (++row)->second = value;
     return member;
 }
 

@@ -92,8 +92,12 @@ void CReportGenerator::convertPortInfo(const Common::shared_ptr<Core::AttributeC
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
         const Common::shared_ptr<Core::AttributeComposite> &child = *it;
-        const std::string offset = findCompositeAttribute(child, Keys::OFFSET).second.text();
-        const std::string size = findCompositeAttribute(child, Keys::SIZE).second.text();
+        const Core::AttributeMap &attributes = compositeAttributes(*child);
+        std::string offsetScratch;
+        const std::string &offset =
+            attributeText(attributes, diagnosticKeys().offset, offsetScratch);
+        std::string sizeScratch;
+        const std::string &size = attributeText(attributes, diagnosticKeys().size, sizeScratch);
         int32_t index = static_cast<int32_t>(Common::toInteger<unsigned int>(offset));
         const int32_t elementSize = static_cast<int32_t>(Common::toInteger<unsigned int>(size));
         if (elementSize > 0)
