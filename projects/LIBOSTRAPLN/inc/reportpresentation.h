@@ -21,7 +21,8 @@ namespace OSTRAPLN_PRIVATE {
 
 // A display table: a map that counts the calls that can change it, so that
 // the hashed copies the lookups search know when the table was changed
-// after they were made. Reads through operator[] count too.
+// after they were made. Reads through operator[] count too; a change made
+// through a reference to the plain map, or to a value in place, does not.
 class CKVRDisplayTable : public Common::map<std::string, std::string> {
 public:
     typedef Common::map<std::string, std::string> Base;

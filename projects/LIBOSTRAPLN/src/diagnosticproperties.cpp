@@ -52,20 +52,21 @@ template <size_t N> bool diagnosticNameIn(const std::string &name, const char *c
 // read, so a text cut short or ending in a blank loses no more than its
 // incomplete element's missing digits; an element's characters end at a NUL.
 std::string diagnosticHexDumpDigits(const std::string &text) {
-    std::string digits;
-    digits.reserve(text.size() / 5 * 3 + 2);
     const std::size_t count = text.size() / 5 + 1;
+    // Written in place: two digits and a blank at most per element.
+    std::string digits(3 * count, ' ');
+    std::size_t length = 0;
     for (std::size_t i = 0; i < count && 5 * i + 2 < text.size(); ++i) {
         if (i > 0)
-            digits += ' ';
+            digits[length++] = ' ';
         const std::size_t at = 5 * i + 2;
-        std::size_t length = text.size() - at < 2 ? text.size() - at : 2;
         if (text[at] == '\0')
-            length = 0;
-        else if (length == 2 && text[at + 1] == '\0')
-            length = 1;
-        digits.append(text, at, length);
+            continue;
+        digits[length++] = text[at];
+        if (at + 1 < text.size() && text[at + 1] != '\0')
+            digits[length++] = text[at + 1];
     }
+    digits.resize(length);
     return digits;
 }
 
