@@ -220,8 +220,8 @@ TEST(DiagnosticProperties, DeviceTreeKeepsTheDecodedOrder) {
 }
 
 struct HexDumpCase {
-    const char *value;
-    const char *expected;
+    std::string value;
+    std::string expected;
 };
 
 // The "0x" prefixes go from a dump of three or more elements. Texts cut
@@ -242,6 +242,9 @@ TEST(DiagnosticProperties, HexDumpDropsTheElementPrefixes) {
         {"0x12 0x34 0x5", "12 34 5"},
         {"0x12 0x34 0x56 ", "12 34 56"},
         {"0x12 0x34 0x56 0x", "12 34 56"},
+        // an element's digits end at a NUL byte
+        {std::string("0x1\0 0x34 0x56", 14), "1 34 56"},
+        {std::string("0x\0\0 0x34 0x56", 14), " 34 56"},
     };
     CReportGenerator generator;
     for (const HexDumpCase &c : cases) {

@@ -61,6 +61,30 @@ TEST(DisplayTables, EveryValueRowAndARowAddedByHandAreFound) {
             EXPECT_EQ(it->second, CKVRPresenter::getDisplayValue(it->first, "", "")) << it->first;
         CKVRPresenter::sm_displayValues["ATTR_NAME_XATTR_VALUE_Y"] = "By hand";
         EXPECT_EQ("By hand", CKVRPresenter::getDisplayValue("ATTR_NAME_X", "ATTR_VALUE_Y", ""));
+        // Longer than every row of the fill.
+        const std::string longValue(600, 'v');
+        CKVRPresenter::sm_displayValues["ATTR_NAME_X" + longValue] = "Long by hand";
+        EXPECT_EQ("Long by hand", CKVRPresenter::getDisplayValue("ATTR_NAME_X", longValue, ""));
+        // A row taken out by hand is no longer found.
+        CKVRPresenter::sm_displayValues.erase("ATTR_NAME_STATUSATTR_VALUE_STATUS_WARNING");
+        EXPECT_EQ(
+            "ATTR_VALUE_STATUS_WARNING",
+            CKVRPresenter::getDisplayValue("ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_WARNING", ""));
+    });
+}
+
+// A property key added or changed by hand after the fill is what the lookup
+// gives from then on.
+TEST(DisplayTables, PropertyKeysChangedByHandAreFound) {
+    TestUtil::inFreshProcess([] {
+        EXPECT_EQ("value", CKVRPresenter::getDisplayName("ATTR_NAME_VALUE"));
+        EXPECT_EQ("ATTR_NAME_X", CKVRPresenter::getDisplayName("ATTR_NAME_X"));
+        CKVRPresenter::sm_displayNames["ATTR_NAME_X"] = "x";
+        CKVRPresenter::sm_displayNames["ATTR_NAME_VALUE"] = "shownValue";
+        EXPECT_EQ("x", CKVRPresenter::getDisplayName("ATTR_NAME_X"));
+        EXPECT_EQ("shownValue", CKVRPresenter::getDisplayName("ATTR_NAME_VALUE"));
+        CKVRPresenter::sm_displayNames.erase("ATTR_NAME_SIZE");
+        EXPECT_EQ("ATTR_NAME_SIZE", CKVRPresenter::getDisplayName("ATTR_NAME_SIZE"));
     });
 }
 
@@ -281,6 +305,9 @@ TEST(DisplayValues, EveryStep) {
          "0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x", "",
          "0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x 0x"},
         {"a bare 0x", "ATTR_NAME_VALUE", "0x", "", "0x"},
+        {"only A to Z are lowered", "ATTR_NAME_VALUE",
+         "0xAB 0x\xC9\xC9 0x[Z 0x@A 0xAB 0xAB 0xAB 0xAB 0xAB", "",
+         "0xab 0x\xC9\xC9 0x[z 0x@a 0xab 0xab 0xab 0xab 0xab"},
         {"a control character", "ATTR_NAME_MODEL", "DRIVE\x01MODEL", "", "DRIVE"},
         {"a control character first", "ATTR_NAME_MODEL",
          "\x7F"
@@ -312,6 +339,17 @@ TEST(DisplayValues, TextConverters) {
     };
     for (const auto &c : camel)
         EXPECT_EQ(c.second, PLN::splitCamelCase(c.first)) << c.first;
+    // Long names, on both sides of twice their length being 256.
+    std::string pairs;
+    std::string spaced;
+    for (int i = 0; i < 64; ++i) {
+        pairs += "Ab";
+        spaced += i == 0 ? "Ab" : " Ab";
+    }
+    EXPECT_EQ(spaced, PLN::splitCamelCase(pairs));
+    EXPECT_EQ(spaced + " C", PLN::splitCamelCase(pairs + "C"));
+    EXPECT_EQ(spaced + " C",
+              CKVRPresenter::getDisplayValue("ATTR_NAME_NAME", "dw" + pairs + "C", ""));
 
     const std::vector<std::pair<std::string, std::string>> title = {
         {"ID_CONTROLLER", "Id Controller"},
@@ -321,6 +359,7 @@ TEST(DisplayValues, TextConverters) {
         {"__", ""},
         {"a_b_", "A B"},
         {"", ""},
+        {"\xC9T\xC9_\xE9X_[A@", "\xC9t\xC9 \xE9x [a@"},
     };
     for (const auto &c : title)
         EXPECT_EQ(c.second, PLN::identifierToTitle(c.first, " ")) << c.first;

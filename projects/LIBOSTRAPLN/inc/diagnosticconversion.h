@@ -38,12 +38,46 @@ inline const char *const &ASSOCIATION = Ids::ATTR_NAME_ASSOCIATION;
 inline const char *const &PARITY_GROUP = Ids::ATTR_NAME_PARITY_GROUP;
 } // namespace DiagnosticKeys
 
+// The names above as texts, made on first use: the converters compare every
+// attribute of every node with them and look attributes up by them, which
+// with the bare names counts and copies their characters each time.
+struct DiagnosticKeyTexts {
+    DiagnosticKeyTexts();
+
+    const std::string structure;
+    const std::string member;
+    const std::string memberStructure;
+    const std::string memberStructureInstance;
+    const std::string index;
+    const std::string bitPosition;
+    const std::string errorRecord;
+    const std::string name;
+    const std::string value;
+    const std::string offset;
+    const std::string size;
+    const std::string status;
+    const std::string bitValue;
+    const std::string metaValue;
+    const std::string association;
+    const std::string parityGroup;
+    // A device's type (the composite of a device's own diagnostic data has it).
+    const std::string deviceType;
+};
+const DiagnosticKeyTexts &diagnosticKeys();
+
 // The node's attribute map; an empty one for a node whose value holds
 // anything else. It lives as long as the node and its value stay unchanged.
 const Core::AttributeMap &compositeAttributes(const Core::AttributeComposite &node);
 
 // The text of one attribute of the map; empty when absent.
 std::string attributeText(const Core::AttributeMap &attributes, const std::string &name);
+
+// The value's text without a copy when the value holds a text: that text
+// itself; any other value's text is made in scratch, which is returned.
+const std::string &valueText(const Core::AttributeValue &value, std::string &scratch);
+// The same for one attribute of the map; scratch, left empty, when absent.
+const std::string &attributeText(const Core::AttributeMap &attributes, const std::string &name,
+                                 std::string &scratch);
 
 // The text's character count in decimal.
 std::string characterCount(const std::string &text);

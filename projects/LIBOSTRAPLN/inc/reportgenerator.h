@@ -83,39 +83,40 @@ public:
     // --- attribute composites and diagnostic data to properties ----------
 
     Common::pair<std::string, Core::AttributeValue>
-    findCompositeAttribute(Common::shared_ptr<Core::AttributeComposite> composite,
+    findCompositeAttribute(const Common::shared_ptr<Core::AttributeComposite> &composite,
                            const std::string &name);
     Common::shared_ptr<PropertyComposite>
-    convertComposite(Common::shared_ptr<Core::AttributeComposite> composite, bool withDeviceType);
+    convertComposite(const Common::shared_ptr<Core::AttributeComposite> &composite,
+                     bool withDeviceType);
 
-    void convertDiagnosticComposite(Common::shared_ptr<Core::AttributeComposite> node,
-                                    Common::shared_ptr<PropertyComposite> parent);
+    void convertDiagnosticComposite(const Common::shared_ptr<Core::AttributeComposite> &node,
+                                    const Common::shared_ptr<PropertyComposite> &parent);
     Common::shared_ptr<PropertyComposite>
-    convertCompositeTree(Common::shared_ptr<Core::AttributeComposite> node,
-                         Common::shared_ptr<PropertyComposite> parent);
-    bool hasBitPositions(Common::shared_ptr<Core::AttributeComposite> node);
-    bool hasIndexedBitPositions(Common::shared_ptr<Core::AttributeComposite> node);
-    bool isErrorStructure(Common::shared_ptr<Core::AttributeComposite> node);
-    void convertHexDumpMember(Common::shared_ptr<Core::AttributeComposite> node,
-                              Common::shared_ptr<PropertyComposite> parent);
+    convertCompositeTree(const Common::shared_ptr<Core::AttributeComposite> &node,
+                         const Common::shared_ptr<PropertyComposite> &parent);
+    bool hasBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node);
+    bool hasIndexedBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node);
+    bool isErrorStructure(const Common::shared_ptr<Core::AttributeComposite> &node);
+    void convertHexDumpMember(const Common::shared_ptr<Core::AttributeComposite> &node,
+                              const Common::shared_ptr<PropertyComposite> &parent);
 
     Common::shared_ptr<PropertyComposite>
-    createMemberStructureProperty(Common::shared_ptr<Core::AttributeComposite> node);
+    createMemberStructureProperty(const Common::shared_ptr<Core::AttributeComposite> &node);
     void addInstanceProperties(const Core::AttributeMap &values, PropertyComposite &instance,
                                bool withDefaultStatus);
-    void convertBitFieldMember(Common::shared_ptr<Core::AttributeComposite> node,
-                               Common::shared_ptr<PropertyComposite> parent);
-    void convertIndexedMember(Common::shared_ptr<Core::AttributeComposite> node,
-                              Common::shared_ptr<PropertyComposite> parent);
+    void convertBitFieldMember(const Common::shared_ptr<Core::AttributeComposite> &node,
+                               const Common::shared_ptr<PropertyComposite> &parent);
+    void convertIndexedMember(const Common::shared_ptr<Core::AttributeComposite> &node,
+                              const Common::shared_ptr<PropertyComposite> &parent);
     Common::shared_ptr<Core::Device>
-    findIndexedDevice(Common::shared_ptr<Core::AttributeComposite> node);
+    findIndexedDevice(const Common::shared_ptr<Core::AttributeComposite> &node);
 
-    void convertDriveErrorLog(Common::shared_ptr<Core::AttributeComposite> node,
-                              Common::shared_ptr<PropertyComposite> parent);
-    void convertPortInfo(Common::shared_ptr<Core::AttributeComposite> node,
-                         Common::shared_ptr<PropertyComposite> parent);
-    void inlineFirstInstance(Common::shared_ptr<Core::AttributeComposite> node,
-                             Common::shared_ptr<PropertyComposite> parent);
+    void convertDriveErrorLog(const Common::shared_ptr<Core::AttributeComposite> &node,
+                              const Common::shared_ptr<PropertyComposite> &parent);
+    void convertPortInfo(const Common::shared_ptr<Core::AttributeComposite> &node,
+                         const Common::shared_ptr<PropertyComposite> &parent);
+    void inlineFirstInstance(const Common::shared_ptr<Core::AttributeComposite> &node,
+                             const Common::shared_ptr<PropertyComposite> &parent);
 
     // --- state ------------------------------------------------------------
 

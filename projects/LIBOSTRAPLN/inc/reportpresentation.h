@@ -19,6 +19,49 @@
 // (eventlog.h).
 namespace OSTRAPLN_PRIVATE {
 
+// A display table: a map that counts the calls that can change it, so that
+// the hashed copies the lookups search know when the table was changed
+// after they were made. Reads through operator[] count too; a change made
+// through a reference to the plain map, or to a value in place, does not.
+class CKVRDisplayTable : public Common::map<std::string, std::string> {
+public:
+    typedef Common::map<std::string, std::string> Base;
+
+    CKVRDisplayTable() : Base(), m_changes(0) {}
+    CKVRDisplayTable(const CKVRDisplayTable &other) : Base(other), m_changes(0) {}
+    CKVRDisplayTable &operator=(const Base &other) {
+        ++m_changes;
+        Base::operator=(other);
+        return *this;
+    }
+    CKVRDisplayTable &operator=(const CKVRDisplayTable &other) {
+        return *this = static_cast<const Base &>(other);
+    }
+
+    std::string &operator[](const std::string &key) {
+        ++m_changes;
+        return Base::operator[](key);
+    }
+    Common::pair<iterator, bool> insert(const value_type &entry) {
+        ++m_changes;
+        return Base::insert(entry);
+    }
+    void erase(const std::string &key) {
+        ++m_changes;
+        Base::erase(key);
+    }
+    void clear() {
+        ++m_changes;
+        Base::clear();
+    }
+
+    // How many changing calls the table has had.
+    unsigned long long changes() const { return m_changes; }
+
+private:
+    unsigned long long m_changes;
+};
+
 // The report's texts of attribute names and values. The two tables are
 // empty until the first lookup, which fills both; afterwards they never
 // change. No lock guards them: the report thread is their only user.
@@ -35,14 +78,14 @@ public:
     // The display text of an attribute whose value is a (name, value) pair,
     // on the device whose diagnostic data holds it.
     static std::string getAttributeDisplayValue(const Core::AttributePair &attribute,
-                                                Common::shared_ptr<Core::Device> device);
+                                                const Common::shared_ptr<Core::Device> &device);
     // Fills both tables (a key written twice keeps the later text).
     static void initDisplayTables();
 
     // Attribute or composite name to property key.
-    static Common::map<std::string, std::string> sm_displayNames;
+    static CKVRDisplayTable sm_displayNames;
     // Name text followed directly by the value text, to display text.
-    static Common::map<std::string, std::string> sm_displayValues;
+    static CKVRDisplayTable sm_displayValues;
 };
 
 // The severities the status rules attach to their messages.

@@ -2,8 +2,6 @@
 #include "reportgenerator.h"
 #include "reportpresentation.h"
 
-#include "outputstream.h"
-
 // The diagnostic composite tree of a device to report properties: the
 // dispatcher that picks a converter by node kind and name, the generic
 // converter and the byte-dump converter.
@@ -11,13 +9,11 @@ namespace OSTRAPLN_PRIVATE {
 
 namespace {
 
-namespace Keys = DiagnosticKeys;
-
 typedef Common::shared_ptr<Core::AttributeComposite> DiagnosticNode;
 
-std::string diagnosticNodeName(const DiagnosticNode &node) {
-    const Core::AttributeMap &attributes = compositeAttributes(*node);
-    return attributeText(attributes, Keys::NAME);
+// The node's name attribute text, in place when the node holds it as a text.
+const std::string &diagnosticNodeName(const DiagnosticNode &node, std::string &scratch) {
+    return attributeText(compositeAttributes(*node), diagnosticKeys().name, scratch);
 }
 
 bool diagnosticNameIn(const std::string &name, const char *const *first, const char *const *last) {
@@ -54,44 +50,58 @@ template <size_t N> bool diagnosticNameIn(const std::string &name, const char *c
 // "0x12 0x34 0x56" as "12 34 56": the two digits after each element's "0x",
 // one element every 5 characters. Only the characters inside the text are
 // read, so a text cut short or ending in a blank loses no more than its
-// incomplete element's missing digits.
+// incomplete element's missing digits; an element's characters end at a NUL.
 std::string diagnosticHexDumpDigits(const std::string &text) {
-    Common::OutputStreamToBuffer digits;
     const std::size_t count = text.size() / 5 + 1;
+    // Written in place: two digits and a blank at most per element.
+    std::string digits(3 * count, ' ');
+    std::size_t length = 0;
     for (std::size_t i = 0; i < count && 5 * i + 2 < text.size(); ++i) {
         if (i > 0)
-            digits.writeText(" ");
-        digits.writeText(text.substr(5 * i + 2, 2).c_str());
+            digits[length++] = ' ';
+        const std::size_t at = 5 * i + 2;
+        if (text[at] == '\0')
+            continue;
+        digits[length++] = text[at];
+        if (at + 1 < text.size() && text[at + 1] != '\0')
+            digits[length++] = text[at + 1];
     }
-    return digits.getBuffer();
+    digits.resize(length);
+    return digits;
 }
 
 } // namespace
 
-bool CReportGenerator::hasBitPositions(Common::shared_ptr<Core::AttributeComposite> node) {
-    return diagnosticHasChildOfKind(node, Keys::BIT_POSITION);
+bool CReportGenerator::hasBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node) {
+    return diagnosticHasChildOfKind(node, diagnosticKeys().bitPosition);
 }
 
-bool CReportGenerator::hasIndexedBitPositions(Common::shared_ptr<Core::AttributeComposite> node) {
+bool CReportGenerator::hasIndexedBitPositions(
+    const Common::shared_ptr<Core::AttributeComposite> &node) {
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it)
-        if ((*it)->first == Keys::INDEX && diagnosticHasChildOfKind(*it, Keys::BIT_POSITION))
+        if ((*it)->first == diagnosticKeys().index &&
+            diagnosticHasChildOfKind(*it, diagnosticKeys().bitPosition))
             return true;
     return false;
 }
 
-bool CReportGenerator::isErrorStructure(Common::shared_ptr<Core::AttributeComposite> node) {
-    return node->first == Keys::STRUCTURE && node->childrenBegin() != node->childrenEnd() &&
-           (*node->childrenBegin())->first == Keys::ERROR_RECORD;
+bool CReportGenerator::isErrorStructure(const Common::shared_ptr<Core::AttributeComposite> &node) {
+    return node->first == diagnosticKeys().structure &&
+           node->childrenBegin() != node->childrenEnd() &&
+           (*node->childrenBegin())->first == diagnosticKeys().errorRecord;
 }
 
-void CReportGenerator::convertDiagnosticComposite(Common::shared_ptr<Core::AttributeComposite> node,
-                                                  Common::shared_ptr<PropertyComposite> parent) {
-    const std::string kind = node->first;
-    const std::string name = diagnosticNodeName(node);
+void CReportGenerator::convertDiagnosticComposite(
+    const Common::shared_ptr<Core::AttributeComposite> &node,
+    const Common::shared_ptr<PropertyComposite> &parent) {
+    const DiagnosticKeyTexts &keys = diagnosticKeys();
+    const std::string &kind = node->first;
+    std::string scratch;
+    const std::string &name = diagnosticNodeName(node, scratch);
     const bool hasChildren = node->childrenBegin() != node->childrenEnd();
 
-    if (kind == Keys::STRUCTURE) {
+    if (kind == keys.structure) {
         // A failed command is always reported, whatever the structure.
         if (hasChildren && isErrorStructure(node))
             convertCompositeTree(node, parent);
@@ -102,19 +112,19 @@ void CReportGenerator::convertDiagnosticComposite(Common::shared_ptr<Core::Attri
                 convertCompositeTree(node, parent);
         } else if (name != "CREATED_BY_DATA")
             convertCompositeTree(node, parent);
-    } else if (kind == Keys::MEMBER && hasChildren) {
+    } else if (kind == keys.member && hasChildren) {
         if (hasIndexedBitPositions(node))
             convertIndexedMember(node, parent);
         else if (hasBitPositions(node) || diagnosticNameIn(name, DIAGNOSTIC_INDEXED_VALUE_MEMBERS))
             convertBitFieldMember(node, parent);
         else
             convertCompositeTree(node, parent);
-    } else if (kind == Keys::MEMBER) {
+    } else if (kind == keys.member) {
         if (diagnosticNameIn(name, DIAGNOSTIC_HEX_DUMP_MEMBERS))
             convertHexDumpMember(node, parent);
         else
             convertCompositeTree(node, parent);
-    } else if (kind == Keys::MEMBER_STRUCTURE) {
+    } else if (kind == keys.memberStructure) {
         if (diagnosticNameIn(name, DIAGNOSTIC_INLINED_STRUCTURES))
             inlineFirstInstance(node, parent);
         else if (diagnosticNameIn(name, DIAGNOSTIC_PORT_INFO_STRUCTURES))
@@ -127,19 +137,21 @@ void CReportGenerator::convertDiagnosticComposite(Common::shared_ptr<Core::Attri
 }
 
 Common::shared_ptr<PropertyComposite>
-CReportGenerator::convertCompositeTree(Common::shared_ptr<Core::AttributeComposite> node,
-                                       Common::shared_ptr<PropertyComposite> parent) {
+CReportGenerator::convertCompositeTree(const Common::shared_ptr<Core::AttributeComposite> &node,
+                                       const Common::shared_ptr<PropertyComposite> &parent) {
+    const DiagnosticKeyTexts &keys = diagnosticKeys();
     Common::shared_ptr<PropertyComposite> composite = convertComposite(node, false);
+    std::string scratch;
     Core::AttributeCompositeList::iterator end = node->childrenEnd();
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin(); it != end; ++it) {
-        const DiagnosticNode child = *it;
-        if (child->first == Keys::INDEX || child->first == Keys::BIT_POSITION)
+        const DiagnosticNode &child = *it;
+        if (child->first == keys.index || child->first == keys.bitPosition)
             continue;
         // A sense code stored after its qualifier is reported before it.
         Core::AttributeCompositeList::iterator next = it;
         ++next;
-        if (next != end && diagnosticNodeName(child) == "bQualifier" &&
-            diagnosticNodeName(*next) == "bSenseCode") {
+        if (next != end && diagnosticNodeName(child, scratch) == "bQualifier" &&
+            diagnosticNodeName(*next, scratch) == "bSenseCode") {
             convertCompositeTree(*next, composite);
             convertCompositeTree(child, composite);
             it = next;
@@ -151,15 +163,18 @@ CReportGenerator::convertCompositeTree(Common::shared_ptr<Core::AttributeComposi
     return composite;
 }
 
-void CReportGenerator::convertHexDumpMember(Common::shared_ptr<Core::AttributeComposite> node,
-                                            Common::shared_ptr<PropertyComposite> parent) {
-    const std::string kind = node->first;
+void CReportGenerator::convertHexDumpMember(
+    const Common::shared_ptr<Core::AttributeComposite> &node,
+    const Common::shared_ptr<PropertyComposite> &parent) {
+    const std::string &kind = node->first;
     Common::shared_ptr<PropertyComposite> member(
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
     const Core::AttributeMap &attributes = compositeAttributes(*node);
+    std::string scratch;
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
-        std::string text = CKVRPresenter::getDisplayValue(it->first, it->second.text(), kind);
-        if (it->first == Keys::VALUE && text.size() > 9 && text.compare(0, 2, "0x") == 0)
+        std::string text =
+            CKVRPresenter::getDisplayValue(it->first, valueText(it->second, scratch), kind);
+        if (it->first == diagnosticKeys().value && text.size() > 9 && text.compare(0, 2, "0x") == 0)
             text = diagnosticHexDumpDigits(text);
         member->m_attributes[CKVRPresenter::getDisplayName(it->first)] = text;
     }

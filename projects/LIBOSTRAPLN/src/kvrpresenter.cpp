@@ -2,15 +2,14 @@
 
 #include "stringutils.h"
 
-#include <cctype>
 #include <unordered_map>
 
 // The presenter: the display tables and the severity texts, the two lookups
 // and the text converters their fallbacks use.
 namespace OSTRAPLN_PRIVATE {
 
-Common::map<std::string, std::string> CKVRPresenter::sm_displayNames;
-Common::map<std::string, std::string> CKVRPresenter::sm_displayValues;
+CKVRDisplayTable CKVRPresenter::sm_displayNames;
+CKVRDisplayTable CKVRPresenter::sm_displayValues;
 
 const std::string SEVERITY_CRITICAL = "Critical";
 const std::string SEVERITY_WARNING = "Warning";
@@ -302,10 +301,36 @@ bool presenterIsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool presenterIsDigit(char c) { return c >= '0' && c <= '9'; }
 bool presenterIsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
-// A hashed copy of the value table, made with each fill: the table is a
-// list searched from its front, and every member of a report looks it up.
-std::unordered_map<std::string, std::string> &presenterValueIndex() {
-    static std::unordered_map<std::string, std::string> index;
+// A hashed copy of a display table, made with each fill: the tables are
+// lists searched from their front, and every member of a report looks both
+// up. The copy answers for the table as long as the table has had no
+// changing call since (the count it was made at).
+struct PresenterIndex {
+    std::unordered_map<std::string, std::string> texts;
+    unsigned long long tableChanges = 0;
+    // The longest key: no longer one can be in the copy.
+    std::string::size_type longestKey = 0;
+
+    void copy(const CKVRDisplayTable &table) {
+        texts.clear();
+        longestKey = 0;
+        for (CKVRDisplayTable::const_iterator it = table.begin(); it != table.end(); ++it) {
+            texts[it->first] = it->second;
+            if (it->first.size() > longestKey)
+                longestKey = it->first.size();
+        }
+        tableChanges = table.changes();
+    }
+    bool current(const CKVRDisplayTable &table) const { return table.changes() == tableChanges; }
+};
+
+PresenterIndex &presenterNameIndex() {
+    static PresenterIndex index;
+    return index;
+}
+
+PresenterIndex &presenterValueIndex() {
+    static PresenterIndex index;
     return index;
 }
 
@@ -314,30 +339,75 @@ void presenterFillOnFirstLookup() {
         CKVRPresenter::initDisplayTables();
 }
 
+// The letters A to Z in lower case, every other byte as it is: what
+// std::tolower does in the C locale, which the program never leaves.
+char presenterLowerOf(char c) { return presenterIsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+char presenterUpperOf(char c) { return presenterIsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string presenterLowerText(const std::string &text) {
+    std::string lower(text);
+    for (char &c : lower)
+        c = presenterLowerOf(c);
+    return lower;
+}
+
 // A byte or word list as the diagnostic dumps write it ("0x" and hex digits
 // per element, one separator between elements): "All Zeroes (...)" when it
 // is long and every element is the same zero, else the text in lower case.
 std::string presenterHexListText(const std::string &text) {
-    const std::string lower = Common::toLower(text);
     if (text.size() <= 40)
-        return lower;
+        return presenterLowerText(text);
     const std::string::size_type stride = text.find("0x", 2);
     // A second "0x" right at the first one's digits leaves no element
     // width: the list counts as differing.
     if (stride == std::string::npos || stride < 4)
-        return lower;
+        return presenterLowerText(text);
     const std::string::size_type width = stride - 3;
-    const std::string first = text.substr(2, width);
     unsigned long count = 1;
     for (std::string::size_type at = 2 + stride; at < text.size(); at += stride) {
-        if (text.compare(at, width, first) != 0)
-            return lower;
+        if (text.compare(at, width, text, 2, width) != 0)
+            return presenterLowerText(text);
         ++count;
     }
-    const std::string element = Common::toLower(first);
+    // Only zeroes: the element has no letter to lower.
+    const std::string element = text.substr(2, width);
     if (element.find_first_not_of('0') != std::string::npos)
-        return lower;
+        return presenterLowerText(text);
     return "All Zeroes (" + std::to_string(count) + " x [0x" + element + "])";
+}
+
+// splitCamelCase of the text from a position on, without a copy of that part.
+// The words are gathered in a buffer on the stack when they fit (a blank
+// at most per character), so that the text is made once, at its length.
+std::string presenterSplitCamelCase(const std::string &whole, std::string::size_type from) {
+    const char *const text = whole.data() + from;
+    const std::string::size_type size = whole.size() - from;
+    if (size < 2)
+        return std::string(text, size);
+    char local[256];
+    std::string large;
+    char *out = local;
+    if (2 * size > sizeof local) {
+        large.resize(2 * size);
+        out = &large[0];
+    }
+    std::string::size_type length = 0;
+    for (std::string::size_type at = 0; at < size; ++at) {
+        const char c = text[at];
+        if (at > 0) {
+            const char before = text[at - 1];
+            const bool next = at + 1 < size && presenterIsLower(text[at + 1]);
+            if ((presenterIsLower(before) && !presenterIsLower(c)) ||
+                (presenterIsDigit(before) && presenterIsLower(c)) ||
+                (!presenterIsLower(c) && !presenterIsDigit(c) && next))
+                out[length++] = ' ';
+        }
+        out[length++] = c;
+    }
+    if (out == local)
+        return std::string(local, length);
+    large.resize(length);
+    return large;
 }
 
 } // namespace
@@ -347,15 +417,18 @@ void CKVRPresenter::initDisplayTables() {
         sm_displayNames[row[0]] = row[1];
     for (const PresenterValueRow &row : PRESENTER_DISPLAY_VALUES)
         sm_displayValues[std::string(row.name) + row.value] = row.text;
-    std::unordered_map<std::string, std::string> &index = presenterValueIndex();
-    index.clear();
-    for (Common::map<std::string, std::string>::const_iterator it = sm_displayValues.begin();
-         it != sm_displayValues.end(); ++it)
-        index[it->first] = it->second;
+    presenterNameIndex().copy(sm_displayNames);
+    presenterValueIndex().copy(sm_displayValues);
 }
 
 std::string CKVRPresenter::getDisplayName(const std::string &name) {
     presenterFillOnFirstLookup();
+    const PresenterIndex &index = presenterNameIndex();
+    if (index.current(sm_displayNames)) {
+        const std::unordered_map<std::string, std::string>::const_iterator hit =
+            index.texts.find(name);
+        return hit != index.texts.end() ? hit->second : name;
+    }
     Common::map<std::string, std::string>::iterator found = sm_displayNames.find(name);
     return found != sm_displayNames.end() ? found->second : name;
 }
@@ -363,15 +436,21 @@ std::string CKVRPresenter::getDisplayName(const std::string &name) {
 std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::string &value,
                                            const std::string &context) {
     presenterFillOnFirstLookup();
-    const std::string key = name + value;
-    const std::unordered_map<std::string, std::string> &index = presenterValueIndex();
-    if (index.size() == sm_displayValues.size()) {
-        const std::unordered_map<std::string, std::string>::const_iterator hit = index.find(key);
-        if (hit != index.end())
-            return hit->second;
+    const PresenterIndex &index = presenterValueIndex();
+    // Unchanged since the fill, the table has as many entries as its copy.
+    if (index.current(sm_displayValues) || index.texts.size() == sm_displayValues.size()) {
+        if (name.size() + value.size() <= index.longestKey) {
+            // The key in a buffer kept for the thread: no text of its own per lookup.
+            thread_local std::string key;
+            key.assign(name).append(value);
+            const std::unordered_map<std::string, std::string>::const_iterator hit =
+                index.texts.find(key);
+            if (hit != index.texts.end())
+                return hit->second;
+        }
     } else {
         // The table was changed by hand since the fill: search it.
-        Common::map<std::string, std::string>::iterator found = sm_displayValues.find(key);
+        Common::map<std::string, std::string>::iterator found = sm_displayValues.find(name + value);
         if (found != sm_displayValues.end())
             return found->second;
     }
@@ -384,7 +463,7 @@ std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::s
         while (word < value.size() && !presenterIsUpper(value[word]))
             ++word;
         if (word < value.size())
-            return splitCamelCase(value.substr(word));
+            return presenterSplitCamelCase(value, word);
         return identifierToTitle(value, " ");
     }
 
@@ -403,7 +482,21 @@ bool isNonASCIIChar(char c) {
 }
 
 std::string identifierToTitle(const std::string &text, const std::string &separator) {
+    // The exact length first: one allocation at most.
+    std::string::size_type letters = 0;
+    std::string::size_type words = 0;
+    bool inWord = false;
+    for (char c : text) {
+        if (c == '_') {
+            inWord = false;
+            continue;
+        }
+        words += inWord ? 0 : 1;
+        inWord = true;
+        ++letters;
+    }
     std::string out;
+    out.reserve(letters + (words > 0 ? words - 1 : 0) * separator.size());
     bool wordStart = true;
     for (char c : text) {
         if (c == '_') {
@@ -413,33 +506,16 @@ std::string identifierToTitle(const std::string &text, const std::string &separa
         if (wordStart) {
             if (!out.empty())
                 out += separator;
-            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            out += presenterUpperOf(c);
             wordStart = false;
         } else {
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out += presenterLowerOf(c);
         }
     }
     return out;
 }
 
-std::string splitCamelCase(const std::string &text) {
-    if (text.size() < 2)
-        return text;
-    std::string out;
-    for (std::string::size_type at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (at > 0) {
-            const char before = text[at - 1];
-            const bool next = at + 1 < text.size() && presenterIsLower(text[at + 1]);
-            if ((presenterIsLower(before) && !presenterIsLower(c)) ||
-                (presenterIsDigit(before) && presenterIsLower(c)) ||
-                (!presenterIsLower(c) && !presenterIsDigit(c) && next))
-                out += ' ';
-        }
-        out += c;
-    }
-    return out;
-}
+std::string splitCamelCase(const std::string &text) { return presenterSplitCamelCase(text, 0); }
 
 std::string stripAttributeNamePrefix(const std::string &text) {
     static const std::string prefix = "ATTR_NAME_";

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 // The readable value shown beside a structure member's raw hexadecimal one:
 // sizes, times and percentages with their units, decimal counts, SAS
@@ -175,12 +178,26 @@ bool memberStartsWith(const std::string &text, const char *prefix) {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-bool memberIsCount(const std::string &name) {
-    for (const char *count : MEMBER_COUNTS)
-        if (name == count)
-            return true;
-    return false;
+// The rules by member name, each name's rows in table order, and the counts:
+// every structure member of a report is looked up here.
+struct MemberRuleIndex {
+    std::unordered_map<std::string, std::vector<const MemberRule *>> rules;
+    std::unordered_set<std::string> counts;
+
+    MemberRuleIndex() {
+        for (const MemberRule &rule : MEMBER_RULES)
+            rules[rule.name].push_back(&rule);
+        for (const char *count : MEMBER_COUNTS)
+            counts.insert(count);
+    }
+};
+
+const MemberRuleIndex &memberRuleIndex() {
+    static const MemberRuleIndex index;
+    return index;
 }
+
+bool memberIsCount(const std::string &name) { return memberRuleIndex().counts.count(name) != 0; }
 
 // The two digits of each of the first eight bytes, when the list holds them.
 std::string memberAddress(const std::string &value) {
@@ -230,9 +247,12 @@ std::string hexToDecimalText(const std::string &value) { return std::to_string(p
 
 std::string formatStructureMemberValue(const std::string &name, const std::string &value,
                                        const std::string &offset) {
-    for (const MemberRule &rule : MEMBER_RULES)
-        if (name == rule.name && (rule.offset == nullptr || offset == rule.offset))
-            return memberRuleText(rule, value);
+    const MemberRuleIndex &index = memberRuleIndex();
+    const auto named = index.rules.find(name);
+    if (named != index.rules.end())
+        for (const MemberRule *rule : named->second)
+            if (rule->offset == nullptr || offset == rule->offset)
+                return memberRuleText(*rule, value);
     if (memberStartsWith(name, "dwOffsetTo") || memberStartsWith(name, "wOffsetTo") ||
         memberIsCount(name))
         return hexToDecimalText(value);

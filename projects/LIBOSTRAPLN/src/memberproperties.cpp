@@ -30,53 +30,64 @@ const Core::AttributeMap &memberCriteria(const Core::AttributeValue &value) {
 
 } // namespace
 
-Common::shared_ptr<PropertyComposite>
-CReportGenerator::createMemberStructureProperty(Common::shared_ptr<Core::AttributeComposite> node) {
+Common::shared_ptr<PropertyComposite> CReportGenerator::createMemberStructureProperty(
+    const Common::shared_ptr<Core::AttributeComposite> &node) {
+    const DiagnosticKeyTexts &keys = diagnosticKeys();
     const Core::AttributeMap &attributes = compositeAttributes(*node);
-    const std::string value = attributeText(attributes, Keys::VALUE);
+    std::string valueScratch;
+    const std::string &value = attributeText(attributes, keys.value, valueScratch);
 
     Common::shared_ptr<PropertyComposite> header(
-        new PropertyComposite(CKVRPresenter::getDisplayName(Keys::MEMBER_STRUCTURE)));
+        new PropertyComposite(CKVRPresenter::getDisplayName(keys.memberStructure)));
+    std::string nameScratch;
     header->m_attributes["id"] = CKVRPresenter::getDisplayValue(
-        Keys::NAME, attributeText(attributes, Keys::NAME), std::string());
+        keys.name, attributeText(attributes, keys.name, nameScratch), std::string());
     header->m_attributes["size"] =
-        CKVRPresenter::getDisplayValue(Keys::NAME, characterCount(value), std::string());
+        CKVRPresenter::getDisplayValue(keys.name, characterCount(value), std::string());
     header->m_attributes["type"] = "char []";
     header->m_attributes["value"] =
-        CKVRPresenter::getDisplayValue(Keys::VALUE, value, std::string());
+        CKVRPresenter::getDisplayValue(keys.value, value, std::string());
     return header;
 }
 
 void CReportGenerator::addInstanceProperties(const Core::AttributeMap &values,
                                              PropertyComposite &instance, bool withDefaultStatus) {
-    const std::string position = attributeText(values, Keys::VALUE);
-    const bool hasBitValue = values.find(Keys::BIT_VALUE) != values.end();
-    const std::string bitValue = attributeText(values, Keys::BIT_VALUE);
+    static const std::string NO_SET;
+    static const std::string INFORMATIONAL =
+        Interface::DiagnosticMod::AttributeComposite::ATTR_VALUE_STATUS_INFORMATIONAL;
+    const DiagnosticKeyTexts &keys = diagnosticKeys();
+    std::string positionScratch;
+    const std::string &position = attributeText(values, keys.value, positionScratch);
+    const Core::AttributeMap::const_iterator bit = values.find(keys.bitValue);
+    const bool hasBitValue = bit != values.end();
+    std::string bitScratch;
+    const std::string &bitValue = hasBitValue ? valueText(bit->second, bitScratch) : bitScratch;
 
     bool statusAdded = false;
+    std::string scratch;
     for (Core::AttributeMap::const_iterator it = values.begin(); it != values.end(); ++it) {
-        if (it->first == Keys::ASSOCIATION) {
+        if (it->first == keys.association) {
             instance.AddChild(makePseudoMember("Position", position));
             const std::string device =
                 findAssociatedDeviceName(memberCriteria(it->second), m_currentDevice);
             if (!device.empty())
                 instance.AddChild(makePseudoMember("Device", device));
-        } else if (it->first == Keys::META_VALUE) {
+        } else if (it->first == keys.metaValue) {
             const Core::AttributePair *meta = it->second.get<Core::AttributePair>();
-            const std::string set = meta != nullptr ? meta->first : std::string();
+            const std::string &set = meta != nullptr ? meta->first : NO_SET;
             // A parity group or a device is shown alone; a flag goes with its
             // position and value.
-            if (set != Keys::ASSOCIATION && set != Keys::PARITY_GROUP) {
+            if (set != keys.association && set != keys.parityGroup) {
                 instance.AddChild(makePseudoMember("Position", position));
                 if (hasBitValue)
                     instance.AddChild(makePseudoMember("Value", bitValue));
             }
             instance.AddChild(makePseudoMember(
                 pairValueText(*it), CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice)));
-        } else if (it->first == Keys::STATUS) {
+        } else if (it->first == keys.status) {
             instance.AddChild(makePseudoMember(
-                "Status",
-                CKVRPresenter::getDisplayValue(Keys::STATUS, it->second.text(), std::string())));
+                "Status", CKVRPresenter::getDisplayValue(
+                              keys.status, valueText(it->second, scratch), std::string())));
             statusAdded = true;
         }
     }
@@ -84,27 +95,26 @@ void CReportGenerator::addInstanceProperties(const Core::AttributeMap &values,
     if (!statusAdded && withDefaultStatus)
         instance.AddChild(makePseudoMember(
             "Status", "13",
-            CKVRPresenter::getDisplayValue(
-                Keys::STATUS,
-                Interface::DiagnosticMod::AttributeComposite::ATTR_VALUE_STATUS_INFORMATIONAL,
-                std::string())));
+            CKVRPresenter::getDisplayValue(keys.status, INFORMATIONAL, std::string())));
 }
 
-void CReportGenerator::convertBitFieldMember(Common::shared_ptr<Core::AttributeComposite> node,
-                                             Common::shared_ptr<PropertyComposite> parent) {
+void CReportGenerator::convertBitFieldMember(
+    const Common::shared_ptr<Core::AttributeComposite> &node,
+    const Common::shared_ptr<PropertyComposite> &parent) {
     Common::shared_ptr<PropertyComposite> header = createMemberStructureProperty(node);
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
-        Common::shared_ptr<PropertyComposite> instance(
-            new PropertyComposite(CKVRPresenter::getDisplayName(Keys::MEMBER_STRUCTURE_INSTANCE)));
+        Common::shared_ptr<PropertyComposite> instance(new PropertyComposite(
+            CKVRPresenter::getDisplayName(diagnosticKeys().memberStructureInstance)));
         addInstanceProperties(compositeAttributes(**it), *instance, true);
         header->AddChild(instance);
     }
     parent->AddChild(header);
 }
 
-void CReportGenerator::convertIndexedMember(Common::shared_ptr<Core::AttributeComposite> node,
-                                            Common::shared_ptr<PropertyComposite> parent) {
+void CReportGenerator::convertIndexedMember(
+    const Common::shared_ptr<Core::AttributeComposite> &node,
+    const Common::shared_ptr<PropertyComposite> &parent) {
     Common::shared_ptr<PropertyComposite> header = createMemberStructureProperty(node);
     for (Core::AttributeCompositeList::iterator index = node->childrenBegin();
          index != node->childrenEnd(); ++index) {
@@ -132,7 +142,7 @@ void CReportGenerator::convertIndexedMember(Common::shared_ptr<Core::AttributeCo
 }
 
 Common::shared_ptr<Core::Device>
-CReportGenerator::findIndexedDevice(Common::shared_ptr<Core::AttributeComposite> node) {
+CReportGenerator::findIndexedDevice(const Common::shared_ptr<Core::AttributeComposite> &node) {
     const Core::AttributeMap &attributes = compositeAttributes(*node);
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         if (it->first != Keys::ASSOCIATION)

@@ -1,5 +1,6 @@
 #include "reportpresentation.h"
 
+#include "diagnosticconversion.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "stringutils.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 // Byte counts, capacities and the report time as texts, and the display
 // values of the (name, value) pairs that diagnostic composites carry.
@@ -61,12 +63,26 @@ const TextAttributeRow TEXT_ATTRIBUTE_RULES[] = {
     {"ATTR_NAME_PARITY_INITIALIZATION_PERCENTAGE_EXTENDED", TEXT_PERCENT_TWO_PLACES},
 };
 
-// The (name, value) pair an attribute holds; an empty name and value when it
-// holds anything else.
-Core::AttributePair textHeldPair(const Core::AttributePair &attribute) {
+// The (name, value) pair an attribute holds, in place; an empty name and
+// value when it holds anything else.
+const Core::AttributePair &textHeldPair(const Core::AttributePair &attribute) {
+    static const Core::AttributePair NONE{std::string(), Core::AttributeValue()};
     if (const Core::AttributePair *pair = attribute.second.get<Core::AttributePair>())
         return *pair;
-    return Core::AttributePair(std::string(), Core::AttributeValue());
+    return NONE;
+}
+
+// The rule for values under the name; null for a value shown as it is.
+// Every pair a report shows is looked up: the rules are hashed by name once.
+const TextAttributeRow *textAttributeRule(const std::string &name) {
+    static const std::unordered_map<std::string, const TextAttributeRow *> RULES = [] {
+        std::unordered_map<std::string, const TextAttributeRow *> rules;
+        for (const TextAttributeRow &row : TEXT_ATTRIBUTE_RULES)
+            rules.emplace(row.name, &row);
+        return rules;
+    }();
+    const auto found = RULES.find(name);
+    return found != RULES.end() ? found->second : nullptr;
 }
 
 } // namespace
@@ -157,12 +173,7 @@ std::string oneBasedNumberText(const std::string &value) {
 
 std::string formatAttributeValue(const std::string &name, const std::string &value,
                                  const std::string &type, uint64_t blockSize) {
-    const TextAttributeRow *row = nullptr;
-    for (const TextAttributeRow &candidate : TEXT_ATTRIBUTE_RULES)
-        if (name == candidate.name) {
-            row = &candidate;
-            break;
-        }
+    const TextAttributeRow *row = textAttributeRule(name);
     if (row == nullptr)
         return value;
     const unsigned long long number = Common::toInteger<unsigned long>(value);
@@ -190,11 +201,13 @@ std::string formatAttributeValue(const std::string &name, const std::string &val
     return value;
 }
 
-std::string CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
-                                                    Common::shared_ptr<Core::Device> device) {
-    const Core::AttributePair pair = textHeldPair(attribute);
+std::string
+CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
+                                        const Common::shared_ptr<Core::Device> &device) {
+    const Core::AttributePair &pair = textHeldPair(attribute);
     const std::string &name = pair.first;
-    const std::string value = pair.second.text();
+    std::string scratch;
+    const std::string &value = valueText(pair.second, scratch);
 
     const std::string shown = getDisplayValue(name, value, std::string());
     if (shown != value)
@@ -208,17 +221,21 @@ std::string CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &a
         return target.empty() ? value : target;
     }
 
-    uint64_t blockSize = 512;
-    std::string type;
-    if (!device.isNull()) {
-        if (device->hasAttribute(TEXT_BLOCK_SIZE))
-            blockSize =
-                Common::toInteger<unsigned long>(device->getAttributeAsString(TEXT_BLOCK_SIZE));
-        type = device->getAttributeAsString(TextDeviceIds::ATTR_NAME_TYPE);
+    // A value under a name without a rule is shown as it is, whatever the
+    // device: the device is read only for a name with one.
+    if (textAttributeRule(name) != nullptr) {
+        uint64_t blockSize = 512;
+        std::string type;
+        if (!device.isNull()) {
+            if (device->hasAttribute(TEXT_BLOCK_SIZE))
+                blockSize =
+                    Common::toInteger<unsigned long>(device->getAttributeAsString(TEXT_BLOCK_SIZE));
+            type = device->getAttributeAsString(TextDeviceIds::ATTR_NAME_TYPE);
+        }
+        const std::string formatted = formatAttributeValue(name, value, type, blockSize);
+        if (formatted != value)
+            return formatted;
     }
-    const std::string formatted = formatAttributeValue(name, value, type, blockSize);
-    if (formatted != value)
-        return formatted;
     // Value identifiers read as words; free texts (serial numbers, models)
     // stay as the device gave them.
     if (value.compare(0, 11, TEXT_VALUE_PREFIX) == 0)

@@ -4,7 +4,7 @@
 
 #include "interfacekoralmod.h"
 
-#include <cstdio>
+#include <charconv>
 
 // One attribute composite to one report property, and the helpers the
 // diagnostic converters share.
@@ -25,25 +25,75 @@ const Core::AttributeMap &compositeAttributes(const Core::AttributeComposite &no
     return NONE;
 }
 
+DiagnosticKeyTexts::DiagnosticKeyTexts()
+    : structure(Keys::STRUCTURE), member(Keys::MEMBER), memberStructure(Keys::MEMBER_STRUCTURE),
+      memberStructureInstance(Keys::MEMBER_STRUCTURE_INSTANCE), index(Keys::INDEX),
+      bitPosition(Keys::BIT_POSITION), errorRecord(Keys::ERROR_RECORD), name(Keys::NAME),
+      value(Keys::VALUE), offset(Keys::OFFSET), size(Keys::SIZE), status(Keys::STATUS),
+      bitValue(Keys::BIT_VALUE), metaValue(Keys::META_VALUE), association(Keys::ASSOCIATION),
+      parityGroup(Keys::PARITY_GROUP), deviceType(Interface::KORALMod::Device::ATTR_NAME_TYPE) {}
+
+const DiagnosticKeyTexts &diagnosticKeys() {
+    static const DiagnosticKeyTexts keys;
+    return keys;
+}
+
 std::string attributeText(const Core::AttributeMap &attributes, const std::string &name) {
     Core::AttributeMap::const_iterator found = attributes.find(name);
     return found == attributes.end() ? std::string() : found->second.text();
 }
 
+const std::string &valueText(const Core::AttributeValue &value, std::string &scratch) {
+    if (const std::string *text = value.get<std::string>())
+        return *text;
+    // The decimal digits an unsigned long's text is made of, without the
+    // formatted print behind it.
+    if (const unsigned long *number = value.get<unsigned long>()) {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, *number);
+        scratch.assign(digits, end.ptr);
+        return scratch;
+    }
+    scratch = value.text();
+    return scratch;
+}
+
+const std::string &attributeText(const Core::AttributeMap &attributes, const std::string &name,
+                                 std::string &scratch) {
+    Core::AttributeMap::const_iterator found = attributes.find(name);
+    if (found != attributes.end())
+        return valueText(found->second, scratch);
+    scratch.clear();
+    return scratch;
+}
+
 std::string characterCount(const std::string &text) {
     char count[24];
-    std::snprintf(count, sizeof count, "%lu", static_cast<unsigned long>(text.size()));
-    return count;
+    const std::to_chars_result end =
+        std::to_chars(count, count + sizeof count, static_cast<unsigned long>(text.size()));
+    return std::string(count, end.ptr);
 }
 
 Common::shared_ptr<PropertyComposite>
 makePseudoMember(const std::string &id, const std::string &size, const std::string &value) {
+    // The four attributes in their order, copied as a whole and then filled
+    // in place: no name is looked up or placed per member.
+    static const Common::map<std::string, std::string> ROWS = [] {
+        Common::map<std::string, std::string> rows;
+        rows["id"];
+        rows["size"];
+        rows["type"] = "char []";
+        rows["value"];
+        return rows;
+    }();
     Common::shared_ptr<PropertyComposite> member(
-        new PropertyComposite(CKVRPresenter::getDisplayName(Keys::MEMBER)));
-    member->m_attributes["id"] = id;
-    member->m_attributes["size"] = size;
-    member->m_attributes["type"] = "char []";
-    member->m_attributes["value"] = value;
+        new PropertyComposite(CKVRPresenter::getDisplayName(diagnosticKeys().member)));
+    member->m_attributes = ROWS;
+    Common::map<std::string, std::string>::iterator row = member->m_attributes.begin();
+    row->second = id;
+    (++row)->second = size;
+    ++row;
+    (++row)->second = value;
     return member;
 }
 
@@ -52,9 +102,8 @@ Common::shared_ptr<PropertyComposite> makePseudoMember(const std::string &id,
     return makePseudoMember(id, characterCount(value), value);
 }
 
-Common::pair<std::string, Core::AttributeValue>
-CReportGenerator::findCompositeAttribute(Common::shared_ptr<Core::AttributeComposite> composite,
-                                         const std::string &name) {
+Common::pair<std::string, Core::AttributeValue> CReportGenerator::findCompositeAttribute(
+    const Common::shared_ptr<Core::AttributeComposite> &composite, const std::string &name) {
     const Core::AttributeMap &attributes = compositeAttributes(*composite);
     Core::AttributeMap::const_iterator found = attributes.find(name);
     if (found == attributes.end())
@@ -63,52 +112,73 @@ CReportGenerator::findCompositeAttribute(Common::shared_ptr<Core::AttributeCompo
     return Common::pair<std::string, Core::AttributeValue>(name, found->second);
 }
 
+namespace {
+
+const std::string CONVERSION_NO_TEXT;
+
+// The property's attribute text in place; the empty text when it has none.
+const std::string &conversionAttribute(PropertyComposite &property, const std::string &name) {
+    Common::map<std::string, std::string>::const_iterator found = property.m_attributes.find(name);
+    return found == property.m_attributes.end() ? CONVERSION_NO_TEXT : found->second;
+}
+
+} // namespace
+
 Common::shared_ptr<PropertyComposite>
-CReportGenerator::convertComposite(Common::shared_ptr<Core::AttributeComposite> composite,
+CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeComposite> &composite,
                                    bool withDeviceType) {
-    const std::string kind = composite->first;
+    static const std::string DEVICE_TYPE = "deviceType";
+    static const std::string META_VALUE = "metaValue";
+    static const std::string VALUE = "value";
+    const DiagnosticKeyTexts &keys = diagnosticKeys();
+    const std::string &kind = composite->first;
     Common::shared_ptr<PropertyComposite> property(
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
-    const std::string statusName = CKVRPresenter::getDisplayName(Keys::STATUS);
 
     const Core::AttributeMap &attributes = compositeAttributes(*composite);
-    std::string memberName;
-    std::string offset;
+    // The name and offset attributes, read once the walk is done.
+    const Core::AttributeValue *memberName = nullptr;
+    const Core::AttributeValue *offset = nullptr;
+    std::string scratch;
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         const std::string &key = it->first;
-        const std::string text = it->second.text();
-        if (key == Keys::STATUS) {
-            property->m_attributes[statusName] =
-                CKVRPresenter::getDisplayValue(Keys::STATUS, text, std::string());
-        } else if (withDeviceType && key == Interface::KORALMod::Device::ATTR_NAME_TYPE) {
-            property->m_attributes["deviceType"] =
-                CKVRPresenter::getDisplayValue(key, text, std::string());
-        } else if (key == Keys::META_VALUE) {
-            property->m_attributes["metaValue"] =
+        if (key == keys.status) {
+            property->m_attributes[CKVRPresenter::getDisplayName(keys.status)] =
+                CKVRPresenter::getDisplayValue(keys.status, valueText(it->second, scratch),
+                                               std::string());
+        } else if (withDeviceType && key == keys.deviceType) {
+            property->m_attributes[DEVICE_TYPE] =
+                CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), std::string());
+        } else if (key == keys.metaValue) {
+            property->m_attributes[META_VALUE] =
                 CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice);
-        } else if (key == Keys::OFFSET) {
-            offset = text;
-        } else if (key != Keys::ASSOCIATION) {
-            if (key == Keys::NAME)
-                memberName = text;
+        } else if (key == keys.offset) {
+            offset = &it->second;
+        } else if (key != keys.association) {
+            if (key == keys.name)
+                memberName = &it->second;
             property->m_attributes[CKVRPresenter::getDisplayName(key)] =
-                CKVRPresenter::getDisplayValue(key, text, kind);
+                CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), kind);
         }
     }
 
     // A member without a meaning of its own gets the one its formatting rule
     // gives, if any.
-    if (!memberName.empty() && property->GetAttribute("metaValue").empty()) {
-        const std::string formatted =
-            formatStructureMemberValue(memberName, property->GetAttribute("value"), offset);
+    const std::string &name =
+        memberName != nullptr ? valueText(*memberName, scratch) : CONVERSION_NO_TEXT;
+    if (!name.empty() && conversionAttribute(*property, META_VALUE).empty()) {
+        std::string offsetScratch;
+        const std::string formatted = formatStructureMemberValue(
+            name, conversionAttribute(*property, VALUE),
+            offset != nullptr ? valueText(*offset, offsetScratch) : CONVERSION_NO_TEXT);
         if (!formatted.empty())
-            property->m_attributes["metaValue"] = formatted;
+            property->m_attributes[META_VALUE] = formatted;
     }
 
     // A failed command is always critical, whatever status it carries.
-    if (kind == Keys::ERROR_RECORD)
-        property->m_attributes[statusName] =
-            CKVRPresenter::getDisplayValue(Keys::STATUS, "Critical", std::string());
+    if (kind == keys.errorRecord)
+        property->m_attributes[CKVRPresenter::getDisplayName(keys.status)] =
+            CKVRPresenter::getDisplayValue(keys.status, "Critical", std::string());
     return property;
 }
 

@@ -47,14 +47,15 @@ std::vector<std::size_t> structureRingOrder(uint32_t errorsLogged, uint32_t ring
 
 } // namespace
 
-void CReportGenerator::convertDriveErrorLog(Common::shared_ptr<Core::AttributeComposite> node,
-                                            Common::shared_ptr<PropertyComposite> parent) {
+void CReportGenerator::convertDriveErrorLog(
+    const Common::shared_ptr<Core::AttributeComposite> &node,
+    const Common::shared_ptr<PropertyComposite> &parent) {
     Common::shared_ptr<PropertyComposite> log = convertComposite(node, false);
     uint32_t errorsLogged = 0;
     uint32_t ringSize = 0;
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
-        const Common::shared_ptr<Core::AttributeComposite> child = *it;
+        const Common::shared_ptr<Core::AttributeComposite> &child = *it;
         const Core::AttributeMap &attributes = compositeAttributes(*child);
         const std::string name = attributeText(attributes, Keys::NAME);
         const std::string value = attributeText(attributes, Keys::VALUE);
@@ -85,14 +86,18 @@ void CReportGenerator::convertDriveErrorLog(Common::shared_ptr<Core::AttributeCo
     parent->AddChild(log);
 }
 
-void CReportGenerator::convertPortInfo(Common::shared_ptr<Core::AttributeComposite> node,
-                                       Common::shared_ptr<PropertyComposite> parent) {
+void CReportGenerator::convertPortInfo(const Common::shared_ptr<Core::AttributeComposite> &node,
+                                       const Common::shared_ptr<PropertyComposite> &parent) {
     Common::shared_ptr<PropertyComposite> header = createMemberStructureProperty(node);
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
-        const Common::shared_ptr<Core::AttributeComposite> child = *it;
-        const std::string offset = findCompositeAttribute(child, Keys::OFFSET).second.text();
-        const std::string size = findCompositeAttribute(child, Keys::SIZE).second.text();
+        const Common::shared_ptr<Core::AttributeComposite> &child = *it;
+        const Core::AttributeMap &attributes = compositeAttributes(*child);
+        std::string offsetScratch;
+        const std::string &offset =
+            attributeText(attributes, diagnosticKeys().offset, offsetScratch);
+        std::string sizeScratch;
+        const std::string &size = attributeText(attributes, diagnosticKeys().size, sizeScratch);
         int32_t index = static_cast<int32_t>(Common::toInteger<unsigned int>(offset));
         const int32_t elementSize = static_cast<int32_t>(Common::toInteger<unsigned int>(size));
         if (elementSize > 0)
@@ -111,11 +116,11 @@ void CReportGenerator::convertPortInfo(Common::shared_ptr<Core::AttributeComposi
     parent->AddChild(header);
 }
 
-void CReportGenerator::inlineFirstInstance(Common::shared_ptr<Core::AttributeComposite> node,
-                                           Common::shared_ptr<PropertyComposite> parent) {
+void CReportGenerator::inlineFirstInstance(const Common::shared_ptr<Core::AttributeComposite> &node,
+                                           const Common::shared_ptr<PropertyComposite> &parent) {
     if (node->childrenBegin() == node->childrenEnd())
         return;
-    const Common::shared_ptr<Core::AttributeComposite> first = *node->childrenBegin();
+    const Common::shared_ptr<Core::AttributeComposite> &first = *node->childrenBegin();
     for (Core::AttributeCompositeList::iterator it = first->childrenBegin();
          it != first->childrenEnd(); ++it)
         convertDiagnosticComposite(*it, parent);

@@ -459,6 +459,9 @@ TEST_F(TreeDumpTest, AttributeLinesAndTheirLabels) {
         {"tab ends a label", "AB\tCD", "x", "\tAb : x\n"},
         {"name without the name prefix", "FOO_BAR", "FOO_BAR_BAZ", "\tFoo Bar : Baz\n"},
         {"lower case kept after a blank only", "foo_bar", "v", "\tFoo bar : v\n"},
+        {"a byte from 128 up ends a label", "ATTR_NAME_CAF\xC3\xA9", "w", "\tCaf : w\n"},
+        {"a first byte from 128 up is kept", "\xC9X_Y[Z", "u", "\t\xC9x Y[z : u\n"},
+        {"the value prefix of a longer value", "ATTR_NAME_S", "ATTR_VALUE_S_X_Y", "\tS : X Y\n"},
         {"number", "ATTR_NAME_COUNT", static_cast<unsigned short>(12), "\tCount : 12\n"},
     };
     DumpAttributes attributes;

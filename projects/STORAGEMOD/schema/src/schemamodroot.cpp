@@ -1,6 +1,5 @@
 #include "schemamodroot.h"
 
-#include <cctype>
 #include <ctime>
 
 #include "capability.h"
@@ -62,24 +61,31 @@ void replaceAll(std::string &text, const std::string &needle, const std::string 
     }
 }
 
+// The C locale's classes and cases, which the program never leaves: only
+// the letters A to Z and a to z change case, and 32 to 126 are printable.
+bool labelPrintable(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte <= 126;
+}
+char labelUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char labelLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// A character of the text as title-casing reads it: "_" is a blank.
+char labelBlanked(char c) { return c == '_' ? ' ' : c; }
+
 // "_" becomes " ", the first character is upper-cased and every other one
 // lower-cased unless it follows a blank. The text ends at the first
 // unprintable character after the first.
 std::string toTitleCase(const std::string &source) {
-    std::string text = source;
-    replaceAll(text, "_", " ");
     std::string result;
-    if (text.empty())
+    if (source.empty())
         return result;
-    result += static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    for (std::string::size_type i = 1; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!std::isprint(c))
+    result.reserve(source.size());
+    result += labelUpper(labelBlanked(source[0]));
+    for (std::string::size_type i = 1; i < source.size(); ++i) {
+        const char c = labelBlanked(source[i]);
+        if (!labelPrintable(c))
             break;
-        if (text[i - 1] == ' ')
-            result += static_cast<char>(c);
-        else
-            result += static_cast<char>(std::tolower(c));
+        result += labelBlanked(source[i - 1]) == ' ' ? c : labelLower(c);
     }
     return result;
 }
@@ -103,29 +109,57 @@ struct Labels {
     std::string value;
 };
 
+// The entities of the characters escaped for HTML.
+struct LabelEntity {
+    char character;
+    const char *entity;
+};
+const LabelEntity LABEL_ENTITIES[] = {{'&', "&amp;"},  {'<', "&lt;"},    {'>', "&gt;"},
+                                      {'"', "&quot;"}, {'\'', "&#x27;"}, {'/', "&#x2F;"},
+                                      {'%', "&#x25;"}, {'|', "&#x7C;"}};
+
+const char *labelEntity(char c) {
+    for (const LabelEntity &row : LABEL_ENTITIES)
+        if (row.character == c)
+            return row.entity;
+    return nullptr;
+}
+
+// The text with each of those characters as its entity, in one pass: no
+// entity holds a character escaped after it, so escaping them one after the
+// other gives the same.
+std::string escapedLabel(const std::string &value) {
+    std::string::size_type at = value.find_first_of("&<>\"'/%|");
+    if (at == std::string::npos)
+        return value;
+    std::string escaped;
+    escaped.reserve(value.size() + 16);
+    escaped.append(value, 0, at);
+    for (; at < value.size(); ++at) {
+        if (const char *entity = labelEntity(value[at]))
+            escaped += entity;
+        else
+            escaped += value[at];
+    }
+    return escaped;
+}
+
 // The name label of an attribute and the label of one of its value texts.
 // The value is escaped for HTML; a value carrying the value prefix of its
 // attribute ("ATTR_VALUE_X_" for "ATTR_NAME_X") loses it and is title-cased.
 Labels formatAttribute(const std::string &name, const std::string &value) {
-    std::string escaped = value;
-    replaceAll(escaped, "&", "&amp;");
-    replaceAll(escaped, "<", "&lt;");
-    replaceAll(escaped, ">", "&gt;");
-    replaceAll(escaped, "\"", "&quot;");
-    replaceAll(escaped, "'", "&#x27;");
-    replaceAll(escaped, "/", "&#x2F;");
-    replaceAll(escaped, "%", "&#x25;");
-    replaceAll(escaped, "|", "&#x7C;");
-
     Labels labels;
     labels.name = toTitleCase(withoutPrefix(name, "ATTR_NAME_"));
+    labels.value = escapedLabel(value);
 
-    std::string valuePrefix = name + "_";
-    replaceAll(valuePrefix, "ATTR_NAME_", "ATTR_VALUE_");
-    labels.value = escaped;
-    if (escaped.find(valuePrefix) != std::string::npos) {
-        replaceAll(labels.value, valuePrefix, "");
-        labels.value = toTitleCase(labels.value);
+    // The value prefix is at least one character longer than the name.
+    if (labels.value.size() > name.size()) {
+        std::string valuePrefix = name + "_";
+        replaceAll(valuePrefix, "ATTR_NAME_", "ATTR_VALUE_");
+        if (labels.value.find(valuePrefix) != std::string::npos) {
+            replaceAll(labels.value, valuePrefix, "");
+            labels.value = toTitleCase(labels.value);
+        }
     }
     return labels;
 }
@@ -150,24 +184,25 @@ void dumpOperations(std::string &out, const Core::DevicePtr &device, const std::
             names.push_back((*it)->name());
     }
     if (anyOperation) {
-        out += "\n\t" + prefix + type + " Supported Operations\n\t" + std::string(50, '-') + "\n";
+        out.append("\n\t").append(prefix).append(type).append(" Supported Operations\n\t");
+        out.append(50, '-').append("\n");
         names.sort(names.begin(), names.end());
         for (Common::list<std::string>::iterator name = names.begin(); name != names.end();
              ++name) {
-            out += "\t\t" + operationLabel(*name) + "\n";
+            out.append("\t\t").append(operationLabel(*name)).append("\n");
             Core::DeviceOperationPtr operation = device->GetOperation(*name);
             if (operation.isNull())
                 continue;
             const std::string arguments =
                 Core::Capability::toText(operation->pCapabilityImpl(device), 3);
             if (!arguments.empty())
-                out += "\t\t" + std::string(63, '.') + "\n" + arguments + "\n";
+                out.append("\t\t").append(63, '.').append("\n").append(arguments).append("\n");
         }
         out += "\n";
     }
 
     if (device->UnavailableOperationsBegin() != device->UnavailableOperationsEnd()) {
-        out += "\tUnsupported Operations\n\t" + std::string(50, '-') + "\n";
+        out.append("\tUnsupported Operations\n\t").append(50, '-').append("\n");
         for (Core::UnavailableOperationList::iterator it = device->UnavailableOperationsBegin();
              it != device->UnavailableOperationsEnd(); ++it) {
             if (it->isNull())
@@ -179,13 +214,13 @@ void dumpOperations(std::string &out, const Core::DevicePtr &device, const std::
                 KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON;
             const std::string reason =
                 formatAttribute(reasonName, record.getAttributeAsString(reasonName)).value;
-            out += "\t\t" + label + " :\t" + reason + "\n";
+            out.append("\t\t").append(label).append(" :\t").append(reason).append("\n");
             const std::string commentName =
                 KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT;
             if (record.hasAttribute(commentName)) {
                 const std::string comment = record.getAttributeAsString(commentName);
                 if (!comment.empty())
-                    out += "\t\t\tComment: " + comment + "\n";
+                    out.append("\t\t\tComment: ").append(comment).append("\n");
             }
         }
         out += "\n\n";
@@ -214,7 +249,7 @@ void dumpAttributes(std::string &out, const Core::DevicePtr &device) {
         } else {
             labels = formatAttribute(name, it->second.text());
         }
-        out += "\t" + labels.name + " : " + labels.value + "\n";
+        out.append("\t").append(labels.name).append(" : ").append(labels.value).append("\n");
     }
 }
 
@@ -226,18 +261,19 @@ void dumpDevice(std::string &out, const Core::DevicePtr &device, const std::stri
         dumpOperations(out, device, name + " " + slot + " " + kind + " Device: ");
         out += "\n";
         if (device->AssociationsBegin() != device->AssociationsEnd()) {
-            out += "\tDevice Associations\n\t" + std::string(38, '-') + "\n";
+            out.append("\tDevice Associations\n\t").append(38, '-').append("\n");
             for (Core::AssociationList::iterator it = device->AssociationsBegin();
                  it != device->AssociationsEnd(); ++it) {
                 if (it->isNull())
                     continue;
-                out += "\t\t" + associationLabel((*it)->name()) + "\n";
+                out.append("\t\t").append(associationLabel((*it)->name())).append("\n");
                 for (Core::DeviceList::iterator member = (*it)->devicesBegin();
                      member != (*it)->devicesEnd(); ++member)
                     if (!member->isNull())
-                        out += "\t\t\t" +
-                               (*member)->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID) +
-                               "\n";
+                        out.append("\t\t\t")
+                            .append(
+                                (*member)->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID))
+                            .append("\n");
             }
             out += "\n";
         }
@@ -248,8 +284,8 @@ void dumpDevice(std::string &out, const Core::DevicePtr &device, const std::stri
          ++it) {
         if (it->isNull())
             continue;
-        out += kind + ": " + name + " Slot " + slot + "\tDevice: " + typeOf(*it) + " \n" +
-               std::string(64, '=') + "\n\n";
+        out.append(kind).append(": ").append(name).append(" Slot ").append(slot);
+        out.append("\tDevice: ").append(typeOf(*it)).append(" \n").append(64, '=').append("\n\n");
         dumpDevice(out, *it, name, slot, "Controller");
     }
     out += "\n";
@@ -260,8 +296,8 @@ void dumpServers(std::string &out, Core::DeviceList &servers) {
         if (it->isNull())
             continue;
         const std::string product = (*it)->getAttributeAsString(SM::Server::ATTR_NAME_PRODUCT_NAME);
-        out += "Server:    " + product + " \n" + std::string(64, '=') + "\n\n";
-        out += "Server Attributes\n" + std::string(21, '-') + "\n";
+        out.append("Server:    ").append(product).append(" \n").append(64, '=').append("\n\n");
+        out.append("Server Attributes\n").append(21, '-').append("\n");
         dumpDevice(out, *it, product, std::string(), "Server");
         out += "\n\n";
     }
@@ -276,8 +312,8 @@ void dumpControllers(std::string &out, Core::DeviceList &controllers) {
             (*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_MARKETING_NAME);
         const std::string slot = (*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_SLOT);
         const std::string title = "Controller:    " + name + "\tSlot:" + slot;
-        out += "\n" + std::string(80, '=') + "\n" + title + "\n\n";
-        out += "Controller Attributes\n" + std::string(47, '-') + "\n";
+        out.append("\n").append(80, '=').append("\n").append(title).append("\n\n");
+        out.append("Controller Attributes\n").append(47, '-').append("\n");
         dumpDevice(out, *it, name, slot, "Controller");
         dumpOperations(out, *it, title);
     }
