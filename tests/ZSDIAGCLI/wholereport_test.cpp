@@ -363,13 +363,12 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         const RunResult logs = runWith({"-logs", "-f", "logs.zip"});
         EXPECT_EQ(0, logs.exitCode);
         EXPECT_EQ(BANNER + "Wrote logs.zip\nDone\n", logs.output);
-        // Each controller's console (the one in slot 2 has output pending,
-        // the other is quiet) and its basecode log.
+        // Each controller's console output and its basecode log.
         std::vector<std::string> logNames;
         for (const auto &member : TestUtil::readZipMembers(folder.file("logs.zip")))
             logNames.push_back(member.first + (member.second.empty() ? "" : " with data"));
         EXPECT_EQ((std::vector<std::string>{
-                      "serial_log_slot_0.txt", "basecode_log_slot_0.bin with data",
+                      "serial_log_slot_0.txt with data", "basecode_log_slot_0.bin with data",
                       "serial_log_slot_2.txt with data", "basecode_log_slot_2.bin with data"}),
                   logNames);
         EXPECT_EQ("Cache module: backup power charged\r\n"
