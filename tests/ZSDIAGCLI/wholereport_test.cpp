@@ -363,7 +363,8 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         const RunResult logs = runWith({"-logs", "-f", "logs.zip"});
         EXPECT_EQ(0, logs.exitCode);
         EXPECT_EQ(BANNER + "Wrote logs.zip\nDone\n", logs.output);
-        // Each controller's console output and its basecode log.
+        // Each controller's console output and its basecode log (their
+        // contents: DemoServerCommands).
         std::vector<std::string> logNames;
         for (const auto &member : TestUtil::readZipMembers(folder.file("logs.zip")))
             logNames.push_back(member.first + (member.second.empty() ? "" : " with data"));
@@ -371,10 +372,6 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
                       "serial_log_slot_0.txt with data", "basecode_log_slot_0.bin with data",
                       "serial_log_slot_2.txt with data", "basecode_log_slot_2.bin with data"}),
                   logNames);
-        EXPECT_EQ("Cache module: backup power charged\r\n"
-                  "Logical drive 1: rebuild onto drive 1I:1:5 at 65%\r\n",
-                  TestUtil::zipMember(TestUtil::readZipMembers(folder.file("logs.zip")),
-                                      "serial_log_slot_2.txt"));
 
         const RunResult events = runWith({"-eventlog"});
         EXPECT_EQ(0, events.exitCode);
