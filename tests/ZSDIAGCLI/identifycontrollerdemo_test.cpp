@@ -82,8 +82,9 @@ Core::AttributeCompositePtr identifyDemoStructure(Schema::ArrayController &contr
 } // namespace
 
 // The demo server's controllers tell flags of every group in their identify
-// data, their four drives linked; at 128 drives there is no extended map.
-// The controller with faults also reports drives moved.
+// data, their drives linked; at 128 drives there is no extended map. The
+// controller with faults also reports drives moved and its devices that are
+// not disks.
 TEST_F(IdentifyControllerDemoTest, DemoControllersExplainTheirIdentifyData) {
     Demo::layOutDemoServer(*this);
     allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
@@ -126,10 +127,12 @@ TEST_F(IdentifyControllerDemoTest, DemoControllersExplainTheirIdentifyData) {
             "dwExtraControllerFlags: 2",
         };
         // The controller with faults (the one in slot 2, found second), with
-        // its fifth drive.
+        // its fifth drive and, not disks, its enclosure processor and tape
+        // drive.
         std::vector<std::string> withFaults = common;
         withFaults.insert(withFaults.begin(), "bSwappedCableFlags: 1");
         withFaults[3] = "pbBigDrivePresentMap: 5";
+        withFaults.insert(withFaults.begin() + 4, "pbBigNonDiskMap: 2");
         ASSERT_EQ(2u, annotations.size());
         EXPECT_EQ((std::vector<std::vector<std::string>>{{"0 -", "1 -", "2 -", "3 -"},
                                                          {"0 -", "1 -", "2 -", "3 -", "4 -"}}),

@@ -8,12 +8,15 @@
 //
 // Denied, by transport:
 // - SCSI CDBs (CISS, SG_IO, CSMI SSP): FORMAT UNIT 04h, WRITE(6) 0Ah,
-//   MODE SELECT(6) 15h, WRITE(10) 2Ah, WRITE AND VERIFY(10) 2Eh, WRITE
-//   BUFFER 3Bh (firmware download), WRITE SAME(10) 41h, UNMAP 42h, SANITIZE
-//   48h, MODE SELECT(10) 55h, WRITE(16) 8Ah, WRITE AND VERIFY(16) 8Eh, WRITE
-//   SAME(16) 93h, WRITE(12) AAh, the BMIC erase request (26h/27h with
-//   E4h in byte 6), and the controller's bus rescan 02h, which only the
-//   enclosure processor flash sends after its resets.
+//   MODE SELECT(6) 15h, SEND DIAGNOSTIC 1Dh (an enclosure's control pages,
+//   self tests), WRITE(10) 2Ah, WRITE AND VERIFY(10) 2Eh, WRITE BUFFER 3Bh
+//   (firmware download), WRITE SAME(10) 41h, UNMAP 42h, SANITIZE 48h, LOG
+//   SELECT 4Ch (resets or sets a drive's log parameters), MODE SELECT(10)
+//   55h, ACCESS CONTROL OUT 87h (the host attributes and access lists),
+//   WRITE(16) 8Ah, WRITE AND VERIFY(16) 8Eh, WRITE SAME(16) 93h, WRITE(12)
+//   AAh, the BMIC erase request (26h/27h with E4h in byte 6), and the
+//   controller's bus rescan 02h, which only the enclosure processor flash
+//   sends after its resets.
 // - ATA pass-through (85h, A1h) carrying SANITIZE DEVICE B4h other than the
 //   status read, DATA SET MANAGEMENT 06h (trim), WRITE SECTORS 30h, WRITE
 //   DMA EXT 35h, DOWNLOAD MICROCODE 92h and 93h, WRITE DMA CAh, SECURITY
@@ -24,8 +27,10 @@
 //   ZEROES 08h, DATASET MANAGEMENT 09h.
 // - CSMI: any control code but the reads the tool knows (driver information,
 //   controller configuration and status, phy information, SMP and SSP
-//   pass-through); SMP WRITE GPIO 82h, CONFIGURE ROUTE INFORMATION 90h, PHY
-//   CONTROL 91h (resets) and PHY TEST FUNCTION 92h; the pause and resume of
+//   pass-through); every SMP output function, 80h and above (among them
+//   CONFIGURE GENERAL 80h, the zoning functions 81h-8Bh, WRITE GPIO 82h,
+//   CONFIGURE ROUTE INFORMATION 90h, PHY CONTROL 91h (resets), PHY TEST
+//   FUNCTION 92h and CONFIGURE PHY EVENT 93h); the pause and resume of
 //   background activity (CC770031h, CC770032h), which only the firmware-flash
 //   operations send, wherever the kernel saw them.
 // - BMIC: any write (27h) but the console's command line 6Ah, event wait
@@ -80,8 +85,8 @@ inline std::string cdbText(const Sim::Bytes &cdb) {
 inline bool scsiDestroys(const Sim::Bytes &cdb) {
     if (cdb.empty())
         return false;
-    static const std::set<uint8_t> scsi = {0x02, 0x04, 0x0A, 0x15, 0x2A, 0x2E, 0x3B, 0x41,
-                                           0x42, 0x48, 0x55, 0x8A, 0x8E, 0x93, 0xAA};
+    static const std::set<uint8_t> scsi = {0x02, 0x04, 0x0A, 0x15, 0x1D, 0x2A, 0x2E, 0x3B, 0x41,
+                                           0x42, 0x48, 0x4C, 0x55, 0x87, 0x8A, 0x8E, 0x93, 0xAA};
     if (scsi.count(cdb[0]) != 0)
         return true;
     if ((cdb[0] == 0x26 || cdb[0] == 0x27) && cdb.size() > 6 && cdb[6] == 0xE4)
@@ -102,6 +107,10 @@ inline bool scsiDestroys(const Sim::Bytes &cdb) {
     static const std::set<uint8_t> ataDenied = {0x06, 0x30, 0x35, 0x92, 0x93, 0xCA, 0xF3, 0xF4};
     return ataDenied.count(ata) != 0;
 }
+
+// True for an SMP output function (80h and above): it configures the
+// expander, its zoning or its phys; the functions below 80h report.
+inline bool smpDestroys(uint8_t function) { return function >= 0x80; }
 
 // True for a performance sample that asks the controller to reset its
 // counters: it reads, but it changes what the controller keeps.
@@ -167,12 +176,11 @@ inline Findings destructiveCommands(const Demo::DemoServer &server, Sim::SimMach
     }
     static const std::set<uint32_t> csmiReads = {0xCC770001u, 0xCC770002u, 0xCC770003u,
                                                  0xCC770014u, 0xCC770017u, 0xCC770018u};
-    static const std::set<uint8_t> smpDenied = {0x82, 0x90, 0x91, 0x92};
     for (const Sim::SimCsmiRequest &request : server.adapter->requests()) {
         ++out.seen;
         deny(csmiReads.count(request.code) == 0, "CSMI " + hexText(request.code));
         if (request.code == 0xCC770017u)
-            deny(smpDenied.count(request.function) != 0, "SMP " + hexText(request.function));
+            deny(smpDestroys(request.function), "SMP " + hexText(request.function));
         if (request.code == 0xCC770018u)
             deny(scsiDestroys(request.cdb), "SSP: " + cdbText(request.cdb));
     }

@@ -15,11 +15,13 @@
 #include "interfaceflashmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
+#include "logpagecmds.h"
 #include "owningdevice.h"
 #include "plnglobals.h"
 #include "propertytree.h"
 #include "readpmsdata.h"
 #include "schemaphysicaldrive.h"
+#include "scsicmds.h"
 #include "sensePDdeferredupdatestatus.h"
 #include "writebackgroundactivity.h"
 #include "writedeviceblink.h"
@@ -363,19 +365,15 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         const RunResult logs = runWith({"-logs", "-f", "logs.zip"});
         EXPECT_EQ(0, logs.exitCode);
         EXPECT_EQ(BANNER + "Wrote logs.zip\nDone\n", logs.output);
-        // Each controller's console (the one in slot 2 has output pending,
-        // the other is quiet) and its basecode log.
+        // Each controller's console output and its basecode log (their
+        // contents: DemoServerCommands).
         std::vector<std::string> logNames;
         for (const auto &member : TestUtil::readZipMembers(folder.file("logs.zip")))
             logNames.push_back(member.first + (member.second.empty() ? "" : " with data"));
         EXPECT_EQ((std::vector<std::string>{
-                      "serial_log_slot_0.txt", "basecode_log_slot_0.bin with data",
+                      "serial_log_slot_0.txt with data", "basecode_log_slot_0.bin with data",
                       "serial_log_slot_2.txt with data", "basecode_log_slot_2.bin with data"}),
                   logNames);
-        EXPECT_EQ("Cache module: backup power charged\r\n"
-                  "Logical drive 1: rebuild onto drive 1I:1:5 at 65%\r\n",
-                  TestUtil::zipMember(TestUtil::readZipMembers(folder.file("logs.zip")),
-                                      "serial_log_slot_2.txt"));
 
         const RunResult events = runWith({"-eventlog"});
         EXPECT_EQ(0, events.exitCode);
@@ -895,6 +893,27 @@ TEST_F(WholeReport, DebugLogsAreReadNotClearedAndAClearIsCaught) {
     });
 }
 
+namespace {
+
+// Sends the CDB with the data to the device through the library's SCSI
+// pass-through operation, as a caller of the library would.
+void wholePassThrough(Core::Device &device, std::vector<uint8_t> cdb, std::vector<uint8_t> &data) {
+    Interface::SysMod::Command::SCSIRequest request;
+    request.direction = Interface::SysMod::Command::DIRECTION_WRITE;
+    request.cdb = cdb.data();
+    request.cdbLength = uint8_t(cdb.size());
+    request.data = data.data();
+    request.dataLength = uint32_t(data.size());
+    Core::DeviceOperationPtr passThrough(new Operations::WriteSCSICommand);
+    passThrough->setArgument(Core::DeviceOperation::Argument(
+        Core::DeviceOperation::ABSOLUTE_VALUE,
+        Core::AttributePair(Interface::StorageMod::Device::ATTR_NAME_SCSI_REQUEST,
+                            Core::AttributeValue(&request))));
+    device.PerformOperation(passThrough);
+}
+
+} // namespace
+
 // The check would also see a caller of the library blink a drive (the
 // maintenance write) or send a drive WRITE(10) through the SCSI
 // pass-through; no run does either.
@@ -920,26 +939,48 @@ TEST_F(WholeReport, ABlinkAndAPassedThroughWriteAreCaught) {
         const Core::DevicePtr drive =
             firstOfType(root, Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
         ASSERT_FALSE(drive.isNull());
-        uint8_t cdb[10] = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0};
-        uint8_t block[512] = {};
-        Interface::SysMod::Command::SCSIRequest write;
-        write.direction = Interface::SysMod::Command::DIRECTION_WRITE;
-        write.cdb = cdb;
-        write.cdbLength = 10;
-        write.data = block;
-        write.dataLength = sizeof(block);
-        Core::DeviceOperationPtr passThrough(new Operations::WriteSCSICommand);
-        passThrough->setArgument(Core::DeviceOperation::Argument(
-            Core::DeviceOperation::ABSOLUTE_VALUE,
-            Core::AttributePair(Interface::StorageMod::Device::ATTR_NAME_SCSI_REQUEST,
-                                Core::AttributeValue(&write))));
-        drive->PerformOperation(passThrough);
+        std::vector<uint8_t> block(512, 0);
+        wholePassThrough(*drive, {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, block);
         const std::vector<std::string> found =
             NoDestructiveCommands::destructiveCommands(server, *this).found;
         EXPECT_EQ(2u, found.size());
         EXPECT_NE(found.end(), std::find(found.begin(), found.end(), "BMIC write 16"));
         EXPECT_NE(found.end(),
                   std::find(found.begin(), found.end(), "ciss: 2a 0 0 0 0 0 0 0 1 0 "));
+    });
+}
+
+// The product's own LOG SELECT (a reset of every log parameter) and ACCESS
+// CONTROL OUT (new host attributes) sent to a drive, and an enclosure
+// control page sent through the SCSI pass-through, are caught; no run sends
+// any of them.
+TEST_F(WholeReport, ALogResetAnAccessControlWriteAndAnEnclosureControlAreCaught) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+        expectNoDestructiveCommand(folder, {"report.zip"});
+
+        const Core::DevicePtr root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        ASSERT_FALSE(root.isNull());
+        const Core::DevicePtr device =
+            firstOfType(root, Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE);
+        Schema::PhysicalDrive *drive = dynamic_cast<Schema::PhysicalDrive *>(device.get());
+        ASSERT_NE(nullptr, drive);
+        SCSILogSelect reset(nullptr, 0, 0x02, 0, 1, 0, 3);
+        reset.execute(*drive);
+        MaintainHostAttributes attributes(HostAttributeList(), "NEWKEY01", 1);
+        attributes.execute(*drive);
+        std::vector<uint8_t> page(12, 0);
+        page[0] = 0x02; // the enclosure control page
+        wholePassThrough(*device, {0x1D, 0x10, 0, 0, 12, 0}, page);
+        std::vector<std::string> found =
+            NoDestructiveCommands::destructiveCommands(server, *this).found;
+        ASSERT_EQ(3u, found.size());
+        EXPECT_EQ("ciss: 4c 2 c2 0 0 0 0 0 0 0 ", found[0]);
+        EXPECT_EQ(0u, found[1].find("ciss: 87 19 ")) << found[1];
+        EXPECT_EQ("ciss: 1d 10 0 0 c 0 ", found[2]);
     });
 }
 
@@ -991,9 +1032,11 @@ TEST_F(WholeReport, AFailedDriveAndACounterResetAreCaught) {
 
 // The deny list of the runs above tells what erases or rewrites a drive from
 // the reads a report sends: plain reads, the ATA identify and the sanitize
-// status read pass; a sanitize, a format, a firmware download (WRITE BUFFER
-// or ATA DOWNLOAD MICROCODE in either form), a write, a trim and a secure
-// erase through ATA pass-through are caught.
+// status read, the enclosure status, log and access control reports pass; a
+// sanitize, a format, a firmware download (WRITE BUFFER or ATA DOWNLOAD
+// MICROCODE in either form), a write, a trim and a secure erase through ATA
+// pass-through, an enclosure control page, a log reset and an access control
+// change are caught.
 TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
     const struct {
         Sim::Bytes cdb;
@@ -1017,10 +1060,34 @@ TEST(NoDestructiveCommandList, TellsDestructiveCommandsFromReads) {
         {{0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, true},                               // WRITE(10)
         {{0x27, 0, 0, 0, 0, 0, 0xE4, 0, 0, 0}, true},                            // BMIC erase
         {{0x26, 0, 0, 0, 0, 0, 0x11, 0, 0, 0}, false},                           // BMIC identify
+        {{0x1C, 0x01, 0x02, 0, 0xFF, 0}, false},          // RECEIVE DIAGNOSTIC, enclosure status
+        {{0x1D, 0x10, 0, 0, 0x0C, 0}, true},              // SEND DIAGNOSTIC, enclosure control
+        {{0x4D, 0, 0x51, 0, 0, 0, 0, 0, 0xFF, 0}, false}, // LOG SENSE
+        {{0x4C, 0x02, 0xC0, 0, 0, 0, 0, 0, 0, 0}, true},  // LOG SELECT, reset
+        {{0x86, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0}, false}, // ACCESS CONTROL IN
+        {{0x87, 0x19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x44, 0, 0}, true},  // ACCESS CONTROL OUT
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.destroys, NoDestructiveCommands::scsiDestroys(c.cdb))
             << NoDestructiveCommands::cdbText(c.cdb);
+}
+
+// The SMP part of the list: the report functions pass (REPORT GENERAL,
+// DISCOVER, REPORT PHY ERROR LOG, DISCOVER LIST), every output function is
+// caught (CONFIGURE GENERAL, zoning, WRITE GPIO, routes, PHY CONTROL, PHY
+// TEST FUNCTION, CONFIGURE PHY EVENT).
+TEST(NoDestructiveCommandList, CatchesEverySmpOutputFunction) {
+    const struct {
+        uint8_t function;
+        bool destroys;
+    } cases[] = {
+        {0x00, false}, {0x10, false}, {0x11, false}, {0x20, false}, {0x7F, false},
+        {0x80, true},  {0x81, true},  {0x82, true},  {0x8B, true},  {0x90, true},
+        {0x91, true},  {0x92, true},  {0x93, true},  {0xC0, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.destroys, NoDestructiveCommands::smpDestroys(c.function))
+            << unsigned(c.function);
 }
 
 // The BMIC part of the list: the activation sub-commands of D4h are caught

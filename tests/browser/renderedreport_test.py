@@ -8,8 +8,8 @@ error, and the rendered page shows every section and cell of the report's
 HTML rendering (the report information, the controller list and each device
 node's rows), every device by its display name and every message of the
 error report, and no raw identifier; the SSD page shows the versions and
-every drive of the JSON data that carries wear data with its wear, the most
-worn first.
+every drive of the JSON data that carries wear data with its wear, one row
+each, grouped by controller, the most worn first.
 """
 
 import html
@@ -132,34 +132,40 @@ class RenderedReport(unittest.TestCase):
         for meta in report["MetaPropertyList"]:
             if meta["id"] in ("KVR Version", "Diagnostic Module Version"):
                 self.assertIn(meta["value"], shown)
-        # The page lists the drives that carry wear data, at any depth.
+        # The page lists the drives that carry wear data, at any depth, each
+        # under its controller (the nearest enclosing controller device).
         ssds = []
-        pending = list(report["DeviceList"])
+        pending = [(device, None) for device in report["DeviceList"]]
         while pending:
-            device = pending.pop(0)
+            device, controller = pending.pop(0)
+            if device.get("deviceType") in ("ArrayController", "NonZentaArrayController", "HBA"):
+                controller = device.get("id")
             if device.get("SSDWearGauge"):
-                ssds.append(device)
-            pending.extend(device.get("DeviceList", []))
+                ssds.append((device, controller))
+            pending.extend((child, controller) for child in device.get("DeviceList", []))
         if not ssds:
             self.assertIn("No SSDs were found in this report.", shown)
         # Each SSD by its name (its id when it has none), with its port; the
         # page reads the id only for that and for grouping by controller.
-        # and its wear as the share of its endurance left, the most worn first.
-        left = []
-        for device in ssds:
+        # and its wear as the share of its endurance left.
+        groups = {}
+        for device, controller in ssds:
             self.assertIn(device.get("marketingName") or device["id"], dom)
             if device.get("port"):
                 self.assertIn("Port " + device["port"], dom)
             used = [float(member["value"]) for member in device["SSDWearGauge"]
                     if member["id"] == "Utilization"]
             self.assertEqual(1, len(used), device.get("marketingName"))
-            left.append(100 - used[0])
-            self.assertIn("%.0f%% left" % left[-1], shown)
-        self.assertGreaterEqual(len(ssds), 4)
+            self.assertIn("%.0f%% left" % (100 - used[0]), shown)
+            groups.setdefault(controller, []).append(100 - used[0])
+        self.assertGreaterEqual(len(ssds), 5)
+        # One row per SSD, grouped by controller: the most worn (the least
+        # left) first, in the group of the most worn first.
+        expected = []
+        for shares in sorted(groups.values(), key=min):
+            expected.extend(round(share) for share in sorted(shares))
         rows = [float(figure) for figure in re.findall(r"(\d+)% left", shown)]
-        self.assertEqual(len(ssds), len(rows))
-        self.assertEqual(round(min(left)), rows[0])
-
+        self.assertEqual(expected, rows)
 
 if __name__ == "__main__":
     DEMO = os.path.abspath(sys.argv.pop(1))

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <scsi/sg.h>
 
@@ -34,6 +35,11 @@ const uint16_t DEMO_TAPE_NUMBER = 0x50;
 } // namespace
 
 namespace {
+
+// The serial number of drive n of the controller in the slot.
+std::string demoDriveSerial(uint8_t slot, unsigned n) {
+    return "ZA" + std::to_string(slot) + "0" + std::to_string(n) + "X9K";
+}
 
 // The kinds of drive behind the array controllers.
 enum DemoDriveKind { DEMO_SAS_HDD, DEMO_SAS_SSD, DEMO_SATA_SSD };
@@ -70,10 +76,27 @@ struct DemoVolume {
     uint32_t blocksLeft;
 };
 
-// The drives and logical drives of one array controller.
+// One event of a controller's event log: its class, subclass and detail
+// codes, its five parameters, and when it happened (a day of February 2024,
+// hours and minutes).
+struct DemoEvent {
+    uint16_t eventClass, subclass, detail;
+    uint32_t parameters[5];
+    uint8_t day, hour, minute;
+};
+
+// Where a drive of the demo's controllers sits, for the events: box 1, bay
+// n + 1.
+uint32_t demoBoxBay(unsigned n) { return (1u << 8) | (n + 1); }
+uint32_t demoBayBox(unsigned n) { return ((n + 1) << 8) | 1u; }
+
+// The drives, logical drives, event log and pending console output of one
+// array controller.
 struct DemoControllerLayout {
     std::vector<DemoDrive> drives;
     std::vector<DemoVolume> volumes;
+    std::vector<DemoEvent> events;
+    std::vector<std::string> console;
 };
 
 const DemoDrive DEMO_HDD = {DEMO_SAS_HDD, false, 0, 0};
@@ -87,39 +110,137 @@ const DemoVolume DEMO_MIRROR = {2, 1,  0,  {0, 1}, {}, 585871964u, 0, "ZENTA MIR
 // its endurance used.
 const DemoDrive DEMO_SAS_SSD_DRIVE = {DEMO_SAS_SSD, false, 21900, 700};
 
+// The event logs of the controller in slot 0 and of the one in slot 2. In
+// slot 0 drive 3 was pulled and pushed back in, and the cache was disabled
+// for low backup power. In slot 2 a fan of the drive cage failed, then
+// drive 1 failed for a hardware error, degrading the mirror, whose active
+// spare drive 4 started to rebuild it.
+const std::vector<DemoEvent> DEMO_EVENTS_SLOT_0 = {
+    {1, 0, 0, {3, 1, 0, demoBoxBay(3), 0}, 12, 9, 0}, // drive removed
+    {1, 0, 1, {3, 1, 0, demoBoxBay(3), 0}, 12, 9, 2}, // drive inserted
+    {2, 4, 0, {1, 0x00000002, 0, 0, 0}, 26, 16, 40},  // cache disabled, low backup power
+};
+const std::vector<DemoEvent> DEMO_EVENTS_SLOT_2 = {
+    {2, 2, 0, {0, 1, 1, 1, 0}, 20, 11, 5},              // fan failed
+    {4, 0, 0, {1, 13, 1, 0, demoBayBox(1)}, 27, 7, 31}, // drive failed
+    {5, 0, 0, {0, 0, 3, 0x11, 0}, 27, 7, 31},           // mirror degraded, spare activated
+    {5, 0, 0, {0, 3, 5, 0x13, 0}, 27, 7, 32},           // rebuilding onto the spare
+};
+
 // The demo's two controllers. The one in slot 2: a mirror of drives 0 and 1
 // whose drive 1 has failed, rebuilding onto its active spare, drive 4 (65 %
 // done), and two unassigned SSDs (a SATA one far more worn than the SAS
-// one). The one in slot 0: one array over four disks holding a RAID 5 and a
-// RAID 6 logical drive. The rows in the order of the members of DemoDrive
-// and DemoVolume.
+// one); its console tells of the rebuild. The one in slot 0: one array over
+// four disks holding a RAID 5 and a RAID 6 logical drive; its console tells
+// of the cache it disabled. The rows in the order of the members of
+// DemoDrive and DemoVolume.
 const DemoControllerLayout DEMO_LAYOUTS[2] = {
     {{DEMO_HDD,
       {DEMO_SAS_HDD, true, 0, 0},
       {DEMO_SATA_SSD, false, 9500, 3125},
       DEMO_SAS_SSD_DRIVE,
       DEMO_HDD},
-     {{2, 1, 0, {0, 1}, {4}, 585871964u, 0, "ZENTA MIRROR 1", 5, {1}, {4}, 4, 205055187u}}},
+     {{2, 1, 0, {0, 1}, {4}, 585871964u, 0, "ZENTA MIRROR 1", 5, {1}, {4}, 4, 205055187u}},
+     DEMO_EVENTS_SLOT_2,
+     {"Cache module: backup power charged\r\n",
+      "Logical drive 1: rebuild onto drive 1I:1:5 at 65%\r\n"}},
     {{DEMO_HDD, DEMO_HDD, DEMO_HDD, DEMO_HDD},
      {{3, 1, 2, {0, 1, 2, 3}, {}, 195312500u, 0, "ZENTA PARITY 5", 0, {}, {}, -1, 0},
-      {5, 2, 2, {0, 1, 2, 3}, {}, 195312500u, 195312500u, "ZENTA PARITY 6", 0, {}, {}, -1, 0}}},
+      {5, 2, 2, {0, 1, 2, 3}, {}, 195312500u, 195312500u, "ZENTA PARITY 6", 0, {}, {}, -1, 0}},
+     DEMO_EVENTS_SLOT_0,
+     {"Cache module: backup power lost\r\n",
+      "Cache module: temporarily disabled, low backup power\r\n"}},
 };
 
-// The volume identifier of logical drive n of a controller.
-Bytes demoVolumeIdentifier(uint16_t n) {
+// The signature of logical drive n of the controller in the slot, unique in
+// the server.
+uint32_t demoVolumeSignature(uint8_t slot, uint16_t n) {
+    return 0x5A3C0000u | (uint32_t(slot) << 8) | uint32_t(n + 1);
+}
+
+// The volume identifier of logical drive n of the controller in the slot: a
+// registered NAA identifier holding the volume's signature, so that no two
+// volumes of the server share one.
+Bytes demoVolumeIdentifier(uint8_t slot, uint16_t n) {
     Bytes identifier = {0x60, 0x0A, 0x0B, 0x4C, 0x51, 0x37, 0x00, 0x10,
-                        0x5A, 0x3C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01};
+                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const uint32_t signature = demoVolumeSignature(slot, n);
+    for (size_t i = 0; i < 4; ++i)
+        identifier[8 + i] = uint8_t(signature >> (24 - 8 * i));
     identifier[15] = uint8_t(n + 1);
     return identifier;
 }
 
-// Logical drive n, answered for its own number: its configuration (the RAID
-// level, data and spare drives, 512-byte blocks, a 256 KiB stripe), its
-// status (with the maps of failed drives, active spares and the drives
-// being replaced, the drive being rebuilt and the blocks left), its name
-// and volume identifier, and for a mirror its pairs (each data drive names
-// the other).
-void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical, uint16_t n,
+// The legacy 32-drive form of a drive map, at offset of the reply: the
+// drives below 32, as a controller fills it beside the 128-drive form.
+void demoLegacyMap(Bytes &reply, size_t offset, const std::vector<unsigned> &drives) {
+    uint32_t map = 0;
+    for (unsigned n : drives)
+        if (n < 32)
+            map |= 1u << n;
+    Sim::Bmic::putLe(reply, offset, map, 4);
+}
+
+// The disk parameter table of a logical drive at offset of a reply: 65535
+// cylinders, 255 heads, 32 sectors per track.
+void demoParameterTable(Bytes &reply, size_t offset) {
+    Sim::Bmic::putLe(reply, offset, 65535, 2); // wMaxCylinders
+    reply[offset + 2] = 255;                   // bMaxHeads
+    reply[offset + 14] = 32;                   // bSectorsPerTrack
+}
+
+// The spare status of a logical drive with spares: assigned (bit 0); an
+// active spare activated (bit 4) and rebuilding (bit 1) or rebuilt (bit 2).
+uint8_t demoSpareStatus(const DemoVolume &volume) {
+    if (volume.spare.empty())
+        return 0;
+    uint8_t status = 0x01;
+    if (!volume.activeSpare.empty())
+        status |= volume.rebuilding >= 0 ? 0x12 : 0x14;
+    return status;
+}
+
+// The status reply of a logical drive: the maps of failed drives, active
+// spares and the drives replacing others in both forms, the spare status,
+// the drive being rebuilt in all three widths (0xFF and 0xFFFF: none) and
+// the blocks left to rebuild in both.
+Bytes demoLogicalDriveStatus(uint16_t maxPhysical, const DemoVolume &volume) {
+    using Sim::Bmic::putLe;
+    Sim::Bmic::LogicalDriveStatus status;
+    status.maxPhysical = maxPhysical;
+    status.unitStatus = volume.unitStatus;
+    status.failed = volume.failed;
+    status.activeSpare = volume.activeSpare;
+    Bytes reply = status.bytes();
+    demoLegacyMap(reply, 1, volume.failed);        // dwDriveFailureMap
+    demoLegacyMap(reply, 490, volume.activeSpare); // dwReplacementDriveMap
+    demoLegacyMap(reply, 494, volume.activeSpare); // dwActiveSpareMap
+    reply[498] = demoSpareStatus(volume);          // bSpareStatus
+    putLe(reply, 421, volume.blocksLeft, 4);       // dwBlocksLeftToRecover
+    putLe(reply, 988, volume.blocksLeft, 8);       // qwBigBlocksLeftToRecover
+    for (size_t i = 0; i < volume.activeSpare.size(); ++i) {
+        const unsigned spare = volume.activeSpare[i];
+        Sim::Bmic::putMap(reply, 811, {spare}, 16); // being replaced
+        if (i >= volume.failed.size())
+            continue;
+        reply[843 + spare] = uint8_t(volume.failed[i]); // the drive it replaces
+        if (spare < 32)
+            reply[499 + spare] = uint8_t(volume.failed[i]);
+    }
+    const bool rebuilding = volume.rebuilding >= 0;
+    reply[425] = rebuilding ? uint8_t(volume.rebuilding) : 0xFF; // bDriveRebuilding
+    reply[987] = rebuilding ? uint8_t(volume.rebuilding) : 0xFF; // bBigDriveRebuilding
+    putLe(reply, 1002, rebuilding ? uint16_t(volume.rebuilding) : 0xFFFF, 2);
+    return reply;
+}
+
+// Logical drive n of the controller in the slot, answered for its own
+// number: its configuration (the RAID level, data and spare drives in both
+// map forms, 512-byte blocks, a 256 KiB stripe), its status
+// (demoLogicalDriveStatus), its identify data (the same geometry and size,
+// its name and volume identifier), and for a mirror its pairs (each data
+// drive names the other, the active spare the drive it mirrors).
+void demoLogicalDrive(Sim::SimArrayController &c, uint8_t slot, uint16_t maxPhysical, uint16_t n,
                       const DemoVolume &volume) {
     using Sim::Bmic::putLe;
     Sim::Bmic::LogicalDriveConfig layout;
@@ -129,41 +250,37 @@ void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical, uint16_t
     layout.maxPhysical = maxPhysical;
     Bytes config = layout.bytes();
     const uint32_t dataDrives = uint32_t(volume.data.size()) - volume.consumed;
-    putLe(config, 0, 0x5A3C0001u + n, 4);                     // dwSignature
-    config[6] = volume.distribution;                          // bDataDistributionMode
-    putLe(config, 12, volume.faultTolerance, 2);              // wFaultToleranceMode
-    putLe(config, 14, volume.consumed, 2);                    // wDrivesConsumedForFaultTolerance
-    putLe(config, 24, 512, 2);                                // wBlockSize
-    putLe(config, 30, 65535, 2);                              // wMaxCylinders
-    config[32] = 255;                                         // bMaxHeads
-    config[44] = 32;                                          // bSectorsPerTrack
-    putLe(config, 50, 512, 2);                                // wDistributionBlocks
-    putLe(config, 66, volume.dataOffset, 4);                  // dwDataOffset
-    putLe(config, 74, volume.blocksPerDrive * dataDrives, 4); // dwBlocksOnVolume
-    putLe(config, 78, volume.blocksPerDrive, 4);              // dwBlocksPerDrive
-    putLe(config, 264, 268, 4); // dwFixedStructureLength: no SSD caching fields
+    const uint32_t blocks = volume.blocksPerDrive * dataDrives;
+    const uint32_t signature = demoVolumeSignature(slot, n);
+    putLe(config, 0, signature, 4);                                // dwSignature
+    config[6] = volume.distribution;                               // bDataDistributionMode
+    putLe(config, 8, volume.data.size() + volume.spare.size(), 2); // wPhysicalDrives
+    putLe(config, 12, volume.faultTolerance, 2);                   // wFaultToleranceMode
+    putLe(config, 14, volume.consumed, 2); // wDrivesConsumedForFaultTolerance
+    putLe(config, 16, blocks, 8);          // qwBigBlocksInLogicalDrive
+    putLe(config, 24, 512, 2);             // wBlockSize
+    demoParameterTable(config, 30);
+    demoLegacyMap(config, 46, volume.data);       // dwDriveAssignmentMap
+    putLe(config, 50, 512, 2);                    // wDistributionBlocks
+    demoLegacyMap(config, 52, volume.spare);      // dwSpareAssignmentMap
+    putLe(config, 66, volume.dataOffset, 4);      // dwDataOffset
+    putLe(config, 74, blocks, 4);                 // dwBlocksOnVolume
+    putLe(config, 78, volume.blocksPerDrive, 4);  // dwBlocksPerDrive
+    putLe(config, 234, volume.dataOffset, 8);     // qwExtendedOffsetToData
+    putLe(config, 242, volume.blocksPerDrive, 8); // qwExtendedBlocksPerDrive
+    putLe(config, 264, 268, 4);                   // dwFixedStructureLength: no SSD caching fields
     c.setBmicReply(0x50, 0, n, config);
-
-    Sim::Bmic::LogicalDriveStatus status;
-    status.maxPhysical = maxPhysical;
-    status.unitStatus = volume.unitStatus;
-    status.failed = volume.failed;
-    status.activeSpare = volume.activeSpare;
-    Bytes reply = status.bytes();
-    putLe(reply, 421, volume.blocksLeft, 4); // dwBlocksLeftToRecover
-    for (size_t i = 0; i < volume.activeSpare.size(); ++i) {
-        const unsigned spare = volume.activeSpare[i];
-        reply[811 + spare / 8] |= uint8_t(1u << (spare % 8)); // being replaced
-        if (i < volume.failed.size())
-            reply[843 + spare] = uint8_t(volume.failed[i]); // the drive it replaces
-    }
-    reply[987] = volume.rebuilding < 0 ? 0xFF : uint8_t(volume.rebuilding);
-    putLe(reply, 1002, 0xFFFF, 2); // no extended drive rebuilding
-    c.setBmicReply(0x12, 0, n, reply);
+    c.setBmicReply(0x12, 0, n, demoLogicalDriveStatus(maxPhysical, volume));
 
     Bytes identify(512, 0);
+    putLe(identify, 0, 512, 2);    // wBlockSize
+    putLe(identify, 2, blocks, 4); // dwBlocksOnVolume
+    demoParameterTable(identify, 6);
+    identify[22] = uint8_t(volume.faultTolerance); // bFaultToleranceMode
+    putLe(identify, 26, signature, 4);             // dwVolumeIdentifier
     Sim::Bmic::putText(identify, 30, volume.name, 64);
-    const Bytes identifier = demoVolumeIdentifier(n);
+    putLe(identify, 94, blocks, 8); // qwBigBlocksInLogicalDrive
+    const Bytes identifier = demoVolumeIdentifier(slot, n);
     std::copy(identifier.begin(), identifier.end(), identify.begin() + 102);
     c.setBmicReply(0x10, 0, n, identify);
 
@@ -171,6 +288,11 @@ void demoLogicalDrive(Sim::SimArrayController &c, uint16_t maxPhysical, uint16_t
         Bytes pairs(1536, 0);
         putLe(pairs, 2 * volume.data[0], volume.data[1], 2);
         putLe(pairs, 2 * volume.data[1], volume.data[0], 2);
+        for (size_t i = 0; i < volume.activeSpare.size() && i < volume.failed.size(); ++i) {
+            const unsigned mirrored =
+                volume.failed[i] == volume.data[0] ? volume.data[1] : volume.data[0];
+            putLe(pairs, 2 * volume.activeSpare[i], mirrored, 2);
+        }
         c.setBmicReply(0x5D, 0, n, pairs);
     }
 }
@@ -200,7 +322,7 @@ void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes) {
 // number and a device identification page naming it by the NAA
 // identifier its identify data carries.
 void demoVolumePages(Sim::SimArrayController &c, uint8_t slot, uint16_t n) {
-    const Bytes identifier = demoVolumeIdentifier(n);
+    const Bytes identifier = demoVolumeIdentifier(slot, n);
     Sim::SimLogicalLun volume = Sim::SimLogicalLun::local(n, identifier);
     volume.lun[3] = 0x40;
     c.logical.push_back(volume);
@@ -226,8 +348,13 @@ void demoSasCabling(Sim::SimCsmiHba &hba) {
 
 void demoSasDisk(Sim::SimCsmiHba &hba, const Bytes &sas, const std::string &serial,
                  bool solidState) {
-    hba.endDevices.push_back(
-        Sim::SimEndDevice::disk(sas, solidState ? "ZS480 SAS SSD" : "ZX600 SAS"));
+    // The models of the array controllers' drives, of the same maker and
+    // firmware: a 300 GB disk or a 480 GB solid-state drive.
+    Sim::SimEndDevice disk =
+        Sim::SimEndDevice::disk(sas, solidState ? "ZS480 SAS SSD" : "ZX600 SAS");
+    disk.vendorId = "ZENTA";
+    disk.revision = "ZD04";
+    hba.endDevices.push_back(disk);
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x00},
                    Sim::csmiSspReply(0, solidState ? supportedPages({0x00, 0x80, 0x83, 0xB1})
                                                    : supportedPages({0x00, 0x80, 0x83})));
@@ -235,7 +362,8 @@ void demoSasDisk(Sim::SimCsmiHba &hba, const Bytes &sas, const std::string &seri
                    Sim::csmiSspReply(0, identificationPage({designator(1, 3, sas)})));
     hba.addSspRule(sas, Bytes{0x12, 0x01, 0x80}, Sim::csmiSspReply(0, unitSerialPage(serial)));
     hba.addSspRule(sas, Bytes{0x5A}, Sim::csmiSspReply(2, Bytes(), Sim::fixedSense(5, 0x20, 0)));
-    hba.addSspRule(sas, Bytes{0x25}, Sim::csmiSspReply(0, capacity10(585937499, 512)));
+    hba.addSspRule(sas, Bytes{0x25},
+                   Sim::csmiSspReply(0, capacity10(solidState ? 937703087 : 585937499, 512)));
     if (!solidState)
         return;
     // Block device characteristics: a medium rotation rate of 1 (not rotating).
@@ -301,33 +429,57 @@ void demoSataWorkloadLogs(ScsiDrive &drive) {
     drive.ataLogs[{0x04, 0x07}] = solidState;
 }
 
-// A SATA volume sdb below the plain SATA adapter.
+// A SATA solid-state drive, volume sdb, below the plain SATA adapter: 1 TB
+// (its solid state statistics tell its wear), its volume of the same size.
 void demoSataDrive(Sim::SimMachine &sim) {
     static ScsiDrive sata;
+    AtaIdentity identity;
+    identity.model = "Zenta SATA SSD";
+    identity.rotationRate = 1; // not rotating
     sata.pages[0x00] = supportedPages({0x80, 0x83});
-    sata.pages[0x80] = unitSerialPage("ZS1234");
+    sata.pages[0x80] = unitSerialPage(identity.serial);
     sata.pages[0x83] = identificationPage({designator(1, 3, Bytes(8, 0x5A))});
-    sata.ataIdentify = AtaIdentity().bytes();
+    sata.ataIdentify = identity.bytes();
     demoSataWorkloadLogs(sata);
     Sim::FakeBlockDevice device;
     device.name = "sdb";
     device.adapter = DEMO_SATA_ADAPTER;
     device.deviceDir = "host0/target0:0:1/0:0:1:0";
+    device.size = std::to_string(identity.sectors);
+    device.vendor = "ATA";
+    device.model = identity.model;
+    device.logicalBlockSize = "512";
+    device.physicalBlockSize = "512";
     Sim::installBlockDevice(sim.fs, device);
     sim.kernel.addDevice("/dev/sdb").on(SG_IO, sata.handler());
 }
 
-// An NVMe drive nvme0n1 on its controller.
+// The NVMe drive's namespace: 1.6 TB in 512-byte blocks.
+const uint64_t DEMO_NVME_BLOCKS = 3125627568ull;
+
+// An NVMe drive nvme0n1 on its controller: a 1.6 TB drive of NVMe 1.3 with
+// one namespace, its volume of the same size.
 void demoNvmeDrive(Sim::SimMachine &sim) {
     static NvmeDrive answers;
     Sim::FakeBlockDevice device;
     device.name = "nvme0n1";
     device.adapter = DEMO_NVME_ADAPTER;
     device.deviceDir = "nvme/nvme0";
+    device.size = std::to_string(DEMO_NVME_BLOCKS);
+    device.model = "Zenta NV3";
+    device.logicalBlockSize = "512";
+    device.physicalBlockSize = "512";
     Sim::installBlockDevice(sim.fs, device);
     sim.fs.writeFile("/dev/nvme0", "");
     answers.controller = nvmeController("ZN0042A", "Zenta NV3", "1.2.0", 0x02);
-    answers.ns = nvmeNamespace(1000, 0, 9);
+    Sim::Bmic::putLe(answers.controller, 0, 0x1B4E, 2);                   // PCI vendor
+    Sim::Bmic::putLe(answers.controller, 2, 0x1B4E, 2);                   // PCI subsystem vendor
+    Sim::Bmic::putLe(answers.controller, 80, 0x00010300, 4);              // version 1.3
+    Sim::Bmic::putLe(answers.controller, 280, DEMO_NVME_BLOCKS * 512, 8); // total capacity
+    Sim::Bmic::putLe(answers.controller, 516, 1, 4);                      // namespaces
+    answers.ns = nvmeNamespace(DEMO_NVME_BLOCKS, 0, 9);
+    Sim::Bmic::putLe(answers.ns, 8, DEMO_NVME_BLOCKS, 8);  // capacity
+    Sim::Bmic::putLe(answers.ns, 16, DEMO_NVME_BLOCKS, 8); // utilisation
     // 37 degrees Celsius, 3 percent used after a year of power-on hours.
     answers.healthLog = Bytes(512, 0);
     answers.healthLog[1] = uint8_t(310 & 0xFF);
@@ -340,6 +492,22 @@ void demoNvmeDrive(Sim::SimMachine &sim) {
     sim.kernel.addDevice("/dev/nvme0")
         .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, answers.handler());
 }
+
+// The code of the controllers' last lockup, which their crash dumps keep.
+const uint32_t DEMO_LOCKUP_CODE = 0x1F3;
+
+// A number in hexadecimal, as the firmware writes its codes.
+std::string demoHex(uint32_t value) {
+    char text[12];
+    std::snprintf(text, sizeof(text), "%X", unsigned(value));
+    return text;
+}
+
+// The serial number of the server the controllers are in.
+const char *const DEMO_HOST_SERIAL = "ZSRV-DEMO-0001";
+
+// The signature of the configuration of the controller in the slot.
+uint32_t demoConfigurationSignature(uint8_t slot) { return 0x5A1E0000u + slot; }
 
 // The sentinel standing in the controller parameters' option-ROM utility
 // password: no report member or log line may show it.
@@ -382,9 +550,11 @@ void demoCacheAndManagement(Sim::SimArrayController &c, uint8_t slot) {
         cache[226] = 10;
         cache[227] = 90;
     } else {
+        putLe(cache, 4, 2048, 2); // all of it for reads, by default too
         putLe(cache, 38, 2048, 2);
         putLe(cache, 218, 2048, 2);
         cache[224] = 100;
+        cache[226] = 100;
     }
     demoRecoverableCacheModule(cache, backed);
     c.setBmicReply(0xC1, cache);
@@ -522,9 +692,11 @@ void demoControllerFeatureReplies(Sim::SimArrayController &c, uint8_t slot) {
 void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify, uint8_t slot) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
+    putLe(identify, 1, demoConfigurationSignature(slot), 4); // as its NVRAM keeps it
     putText(identify, 5, "7.42", 4);
     putText(identify, 9, "7.42", 4);
     putLe(identify, 184, (1u << 20) | (1u << 25), 4);
+    putLe(identify, 224, DEMO_LOCKUP_CODE, 4); // the lockup its crash dump tells
     putLe(identify, 196, 1024, 4);
     putText(identify, 200, "ZENTA", 8);
     putText(identify, 208, "Karbisto E1", 16);
@@ -535,13 +707,24 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     putLe(identify, 268, 1u << 31, 4);
     putLe(identify, 286, 1u << 5, 4);
     identify[145] |= 0x20; // SAS support
+    // The cache as its status tells (demoCacheAndManagement): 4 MiB, 75 %
+    // for writes, one battery; or 2 MiB for reads only, no battery.
+    const bool backed = slot == 2;
+    identify[139] = backed ? 75 : 0;         // bPercentWriteCache
+    putLe(identify, 140, backed ? 4 : 2, 2); // wDaughterboardSizeInMB
+    identify[142] = backed ? 1 : 0;          // bCacheBatteryCount
     identify[292] = 0;
     putText(identify, 389, "ZNT-E", 32);
     putLe(identify, 453, slot, 2);
     putText(identify, 455, "7.52-1", 32);
 
+    // Clear configuration and logical drives over 2 TiB, more than 7 drives
+    // per bus, the big drive maps and parity RAID, as the identify flags
+    // say; RAID 0, 1, 5, 6, 50, 60 and 10.
     Sim::Bytes raid(8, 0);
-    putLe(raid, 4, 1u << 3, 4); // RAID 5
+    raid[0] = 0x22;
+    raid[1] = 0x13;
+    putLe(raid, 4, 0x39B, 4);
     Sim::Bytes luCache(20, 0);
     luCache[0] = 0x23;  // SSD caching of RAID 0 and 1/10
     luCache[19] = 0x02; // 128 KB cache lines
@@ -553,11 +736,14 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
                              {0x1, 0x2, luCache},
                              {0x2, 0x1, raid},
                              {0x3, 0x1, {0x01}},
-                             {0x4, 0x1, {0x22, 0x02}}, // BMIC sensors
+                             // rapid parity initialisation, rapid rebuild, and
+                             // the sanitize and drive erase of the erase page;
+                             // BMIC sensors
+                             {0x4, 0x1, {0xA6, 0x02}},
                              {0x4, 0x2, {0x01, 0x01, 0x00}},
-                             // dual domain, zoning, SAS features; PHY rate
-                             // change; 6 and 12 Gb/s
-                             {0x5, 0x1, {0x23, 0x02, 0x0C, 0x0C}},
+                             // dual domain, zoning, long connector names, SAS
+                             // features; PHY rate change; 6 and 12 Gb/s
+                             {0x5, 0x1, {0x2B, 0x02, 0x0C, 0x0C}},
                              // queuing, wear gauge, big drives; extended data
                              {0x6, 0x1, {0x0B, 0x80, 0x00}},
                              {0x7, 0x1, {0x01}},
@@ -616,12 +802,21 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     Sim::Bytes expansion(512, 0);
     putLe(expansion, 4, 0x2000, 4);
     c.setBmicReply(0x59, expansion);
+    // The subsystem: the controller's slot, the serial numbers of the host
+    // (as its NVRAM keeps it) and of the controller, its temperature (that of
+    // its own sensor), and two internal connectors, 1I and 2I.
     Sim::Bytes subsystem(2048, 0);
+    subsystem[0] = slot;
+    putText(subsystem, 4, DEMO_HOST_SERIAL, 32);
+    putText(subsystem, 44, c.serialNumber, 32);
+    subsystem[1220] = uint8_t(sensorCurrent[1]);
     putLe(subsystem, 704, 2048, 4);
-    // Two internal connectors, 1I and 2I.
     subsystem[492] = 2;
     putText(subsystem, 496 + 8, "1I", 2);
     putText(subsystem, 508 + 8, "2I", 2);
+    // Their long names, which the controller supports.
+    putText(subsystem, 1584, "1I", 8);
+    putText(subsystem, 1592, "2I", 8);
     c.setBmicReply(0x66, subsystem);
 }
 
@@ -634,7 +829,7 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
 void demoDrivePages(Sim::SimArrayController &c, uint8_t slot, unsigned drives, bool faults) {
     for (unsigned n = 0; n < drives && n < 256; ++n) {
         const Bytes lun = Sim::SimPhysicalLun::drive(uint16_t(n)).lun;
-        std::string serial = "ZA" + std::to_string(slot) + "0" + std::to_string(n) + "X9K";
+        std::string serial = demoDriveSerial(slot, n);
         if (faults && n == 2)
             serial = std::string("ZA202\0\x01\xFF\xC3(X9K", 13);
         c.setVpdPage(lun, 0x80, unitSerialPage(serial));
@@ -722,8 +917,8 @@ void demoLocalNvram(Sim::SimArrayController &c, uint32_t boardId, uint8_t slot) 
     Sim::Bytes nvram(8192, 0);
     nvram[1] = 0x01; // GPIO flag
     putLe(nvram, 2, boardId, 4);
-    putLe(nvram, 6, 0x5A1E0000u + slot, 4);
-    putText(nvram, 333, "ZSRV-DEMO-0001", 16);
+    putLe(nvram, 6, demoConfigurationSignature(slot), 4);
+    putText(nvram, 333, DEMO_HOST_SERIAL, 16);
     putLe(nvram, 349, 3, 2);
     nvram[416] = slot;
     putLe(nvram, 1022, 0x3C5A, 2);
@@ -769,41 +964,52 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
                                                  uint8_t bus, uint8_t slot, unsigned drives,
                                                  bool faults, const DemoControllerLayout &layout);
 
+// The hours a disk of the demo's controllers has run: two years, as its
+// workload page says (demoWorkloadLogPages).
+const uint32_t DEMO_DISK_HOURS = 17520;
+
 // The statistics every drive keeps, since the factory (period 0) and since
-// the last reset (period 1), and its serial error log with no entry yet;
-// each read is answered for the drive's own number.
-void demoDriveStatistics(Sim::SimArrayController &c, unsigned drives) {
+// the last reset 30 days ago (period 1), under the drive's own serial
+// number and firmware, its service time the hours its workload page or its
+// wear gauge tells and its blocks those of the workload page; and its serial
+// error log with no entry yet. Each read is answered for the drive's own
+// number.
+void demoDriveStatistics(Sim::SimArrayController &c, uint8_t slot, unsigned drives,
+                         const std::function<DemoDrive(unsigned)> &driveOf) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
     for (unsigned n = 0; n < drives; ++n) {
         const uint32_t parameter = uint32_t(n & 0xFF) << 24;
         const uint16_t driveIndex = uint16_t((n >> 8) << 8);
+        const DemoDrive drive = driveOf(n);
+        const bool solidState = drive.kind != DEMO_SAS_HDD;
+        const uint32_t hours = solidState ? drive.hours : DEMO_DISK_HOURS;
         for (uint32_t period = 0; period < 2; ++period) {
             Sim::Bytes statistics(512, 0);
-            putText(statistics, 0, "ZD" + std::to_string(1000 + n), 20);
-            putText(statistics, 20, "1.20", 8);
+            putText(statistics, 0, demoDriveSerial(slot, n), 20);
+            putText(statistics, 20, "ZD04", 8);
             // A text field as drives fill it: control bytes, then NULs.
             putText(statistics, 28, std::string("R1\x01\x1b\x7f"), 40);
-            putLe(statistics, 68, (period == 0 ? 43800u : 720u) * 60u, 4); // service minutes
-            putLe(statistics, 72, period == 0 ? 9000000 : 150000, 8);      // sectors read
-            putLe(statistics, 96, period == 0 ? 4000000 : 60000, 8);       // sectors written
-            putLe(statistics, 128, period == 0 ? 212 : 3, 4);              // spin cycles
+            putLe(statistics, 68, (period == 0 ? hours : 720u) * 60u, 4);      // service minutes
+            putLe(statistics, 72, period == 0 ? 912345678 : 150000, 8);        // sectors read
+            putLe(statistics, 96, period == 0 ? 456789012 : 60000, 8);         // sectors written
+            putLe(statistics, 128, solidState ? 0 : period == 0 ? 212 : 3, 4); // spin cycles
             c.setBmicReply(0xA0, parameter | (period << 16) | (2u << 8), driveIndex, statistics);
         }
         Sim::Bytes log(1536, 0);
-        log[0] = 40;                // bytes per entry
-        putLe(log, 1288, 43800, 4); // reference time
+        log[0] = 40;                      // bytes per entry
+        putLe(log, 1288, hours * 60u, 4); // reference time, minutes
         c.setBmicReply(0xA6, parameter, driveIndex, log);
     }
 }
 
 // The bus parameters of the first controller's one box, answered for each
 // location the box is seen at (box number in bits 8-15 of the request, port
-// in bits 0-7): its inquiry, a failed fan, four bays on port 1I, the internal
-// connector in use with PHY errors seen on the SAS link, bay numbering, bays
-// 0 to 3 zoned in, a backplane whose microcontroller (PIC) runs application
-// firmware 3 over boot loader 1, and in the module area two fans (one
-// degraded) and two power supplies (the second missing).
+// in bits 0-7): its inquiry, a failed fan, twelve bays on port 1I (its long
+// name too), all zoned in, the internal connector in use with PHY errors
+// seen on the SAS link, bay numbering, a backplane whose microcontroller
+// (PIC) runs application firmware 3 over boot loader 1, and in the module
+// area two fans (one degraded) and two power supplies (the second missing).
 void demoBoxBusParameters(Sim::SimArrayController &c) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
@@ -822,8 +1028,9 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
     reply[109] = 0x01;            // fan alarm bit valid
     putLe(reply, 128, 0x0402, 2); // internal connector; PHY errors detected
     putText(reply, 214, "1I", 2);
-    reply[265] = 0x04; // bay numbering
-    reply[266] = 4;    // bays
+    putText(reply, 1210, "1I", 8); // its connector's long name
+    reply[265] = 0x04;             // bay numbering
+    reply[266] = 12;               // bays
     putText(reply, 268, "ZBX0001", 24);
     reply[324] = 1; // one enclosure processor:
     reply[325] = 5; // the backplane's controller
@@ -833,7 +1040,8 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
     putLe(reply, 412, 1536, 4);    // dwTotalStructureLength
     const size_t modules = 1360;   // in the reserved tail
     putLe(reply, 416, modules, 2); // wOffsetToElementTypeModules
-    reply[450] = 0x0F;             // bays 0 to 3 zoned in
+    reply[450] = 0xFF;             // bays 0 to 11 zoned in
+    reply[451] = 0x0F;
     // The module area: the fan and power supply counts, 14 bytes unread,
     // then one status byte per fan and per power supply.
     reply[modules] = 2;
@@ -845,14 +1053,17 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
 }
 
 // A tape drive on the first controller beside its drives, in no box's bay
-// map: the controller's copy of its inquiry pages (a sequential-access
-// device), its identify record (port 1I, box 1, bay 5, its WWID) and the
-// unit serial number and device identification pages it answers itself.
+// map: the controller's copy of its three inquiries (the standard one of a
+// sequential-access device, its serial number and vendor pages), its
+// identify record (port 1I, box 1, bay 6 next to the drives, its model,
+// serial number, firmware and WWID, present) and the unit serial number and
+// device identification pages it answers itself.
 void demoTapeDrive(Sim::SimArrayController &c) {
     using Sim::Bmic::putText;
     const Sim::SimPhysicalLun lun = Sim::SimPhysicalLun::of(1, DEMO_TAPE_NUMBER, 1);
     c.physical.push_back(lun);
     Sim::Bytes inquiry(802, 0);
+    Sim::Bmic::putLe(inquiry, 0, 3, 4); // inquiries made
     inquiry[14] = 0x01;
     putText(inquiry, 22, "ZENTA", 8);
     putText(inquiry, 30, "ZT LTO-9 SAS", 16);
@@ -865,9 +1076,13 @@ void demoTapeDrive(Sim::SimArrayController &c) {
     const uint32_t parameter = uint32_t(DEMO_TAPE_NUMBER) << 24;
     c.setBmicReply(0x92, parameter, 0, inquiry);
     Sim::Bytes tape(3072, 0);
+    putText(tape, 12, "ZENTA   ZT LTO-9 SAS", 40);
+    putText(tape, 52, "ZTP0042A", 40);
+    putText(tape, 92, "T120", 8);
+    tape[103] = 0x01; // present
     putText(tape, 112, "1I", 2);
     tape[114] = 1;
-    tape[115] = 5;
+    tape[115] = 6;
     const uint8_t wwid[8] = {0x50, 0x01, 0x43, 0x80, 0x00, 0x00, 0x0E, 0x50};
     for (size_t i = 0; i < sizeof(wwid); ++i)
         tape[142 + i] = wwid[i];
@@ -880,8 +1095,7 @@ void demoTapeDrive(Sim::SimArrayController &c) {
 // The first controller's faults, for the status messages of the report (its
 // failed drive and rebuilding logical drive are in its layout): it has one
 // enclosure whose fan has failed, and its identify data tells of drives
-// moved. It also keeps a debug token (its feature page C/1 says so) and has
-// console output pending.
+// moved. It also keeps a debug token (its feature page C/1 says so).
 void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
     using Sim::Bmic::putText;
     demoChangeFeaturePages(c,
@@ -894,10 +1108,11 @@ void demoFaults(Sim::SimArrayController &c, Sim::Bytes identify) {
     Sim::Bmic::putLe(size, 0, uint32_t(token.size()), 4);
     c.setBmicReply(0x77, 0, 4, size);
     c.setBmicReply(0x77, 0, 0x104, token);
-    Sim::setUpConsole(c, {"Cache module: backup power charged\r\n",
-                          "Logical drive 1: rebuild onto drive 1I:1:5 at 65%\r\n"});
     identify[160] = 1;    // one enclosure
     identify[30] |= 0x02; // drives moved since the last start
+    // The enclosure processor and the tape drive are the devices that are
+    // not disks (both numbered above the 32 drives of the legacy map).
+    Sim::Bmic::putMap(identify, 86, {DEMO_SEP_NUMBER, DEMO_TAPE_NUMBER}, 16);
     c.setBmicReply(0x11, identify);
     demoBoxBusParameters(c);
 
@@ -938,6 +1153,8 @@ Sim::SimCsmiHba &demoBuildMachine(Sim::SimMachine &sim, const Sim::MachineDesc &
     sas.bus = 7;
     sas.slot = 3;
     sas.serialNumber = "SVZ0042";
+    sas.firmware = {{16, 0, 1, 0}};
+    sas.bios = {{9, 20, 0, 0}};
     sim.machine.build(desc);
     Sim::SimCsmiHba &hba = sim.machine.addCsmiController(sas);
     demoSataDrive(sim);
@@ -993,6 +1210,9 @@ Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::st
     if (slot == 2 && drives > 0)
         layout.drives.back() = DEMO_SAS_SSD_DRIVE;
     layout.volumes = {DEMO_MIRROR};
+    // Drive 1 pulled and pushed back in.
+    layout.events = {{1, 0, 0, {1, 1, 0, demoBoxBay(1), 0}, 12, 9, 0},
+                     {1, 0, 1, {1, 1, 0, demoBoxBay(1), 0}, 12, 9, 2}};
     return demoArrayControllerWith(sim, node, bus, slot, drives, false, layout);
 }
 
@@ -1013,23 +1233,24 @@ void demoPutBigEndian(Sim::Bytes &bytes, size_t offset, uint32_t value, size_t w
         bytes[offset + width - 1 - i] = uint8_t(value >> (8 * i));
 }
 
-// The configuration area of the controller in the slot: its signature, the
-// serial number of the controller that made the configuration and an event
-// log of two events (a drive inserted, a drive removed).
-Sim::Bytes demoConfigurationArea(uint8_t slot) {
+// The configuration area of the controller: its signature, the serial
+// number of the controller that made the configuration (this one) and its
+// event log.
+Sim::Bytes demoConfigurationArea(const std::string &serial, const std::vector<DemoEvent> &events) {
     Sim::Bytes area(DEMO_AREA_BLOCKS * 512, 0);
     Sim::Bmic::putText(area, 8, "NVZA_RIS", 8);
-    Sim::Bmic::putText(area, 4192, "PZV" + std::to_string(slot) + "C0NFIG01", 16);
-    demoPutBigEndian(area, 8224, 2, 2); // events
-    const uint16_t details[2] = {1, 0}; // inserted, removed
-    for (size_t event = 0; event < 2; ++event) {
-        const size_t at = 8228 + event * 44;
-        demoPutBigEndian(area, at, 1, 2); // hot plug
-        demoPutBigEndian(area, at + 2, 0, 2);
-        demoPutBigEndian(area, at + 4, details[event], 2);
-        demoPutBigEndian(area, at + 8, uint32_t(event + 2), 4);
-        demoPutBigEndian(area, at + 28, (2026u << 16) | (5u << 8) | 14u, 4);
-        demoPutBigEndian(area, at + 32, 3600u * 9 + 60u * uint32_t(event), 4);
+    Sim::Bmic::putText(area, 4192, serial, 16);
+    demoPutBigEndian(area, 8224, uint32_t(events.size()), 2);
+    for (size_t n = 0; n < events.size(); ++n) {
+        const DemoEvent &event = events[n];
+        const size_t at = 8228 + n * 44;
+        demoPutBigEndian(area, at, event.eventClass, 2);
+        demoPutBigEndian(area, at + 2, event.subclass, 2);
+        demoPutBigEndian(area, at + 4, event.detail, 2);
+        for (size_t k = 0; k < 5; ++k)
+            demoPutBigEndian(area, at + 8 + 4 * k, event.parameters[k], 4);
+        demoPutBigEndian(area, at + 28, (2024u << 16) | (2u << 8) | event.day, 4);
+        demoPutBigEndian(area, at + 32, 3600u * event.hour + 60u * event.minute, 4);
     }
     return area;
 }
@@ -1095,10 +1316,11 @@ void demoSubComponentImages(Sim::SimArrayController &c) {
 // crash dump (holding NULs) and basecode log through the debug-log command,
 // its drives' configuration areas, and drive 0's workload pages. No debug
 // token: the controller does not say it keeps one.
-void demoDiagnosticReads(Sim::SimArrayController &c, uint8_t slot) {
+void demoDiagnosticReads(Sim::SimArrayController &c, uint8_t slot,
+                         const std::vector<DemoEvent> &events) {
     using Sim::Bmic::putLe;
     const std::string slotText = std::to_string(slot);
-    std::string crash = "LOCKUP slot " + slotText + " code 0x1F3";
+    std::string crash = "LOCKUP slot " + slotText + " code 0x" + demoHex(DEMO_LOCKUP_CODE);
     crash += std::string(4, '\0') + "trace 00A1 00B2 00C3" + std::string(2, '\0');
     std::string basecode;
     for (int line = 0; line < 40; ++line)
@@ -1112,7 +1334,7 @@ void demoDiagnosticReads(Sim::SimArrayController &c, uint8_t slot) {
                        Sim::Bytes(log.second->begin(), log.second->end()));
     }
 
-    const Sim::Bytes area = demoConfigurationArea(slot);
+    const Sim::Bytes area = demoConfigurationArea(c.serialNumber, events);
     for (uint32_t piece = 0; piece * 8 < DEMO_AREA_BLOCKS; ++piece) {
         Sim::CissReply reply;
         reply.data = Sim::Bytes(area.begin() + piece * 4096, area.begin() + (piece + 1) * 4096);
@@ -1135,15 +1357,16 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, const DemoDrive &drive, bool
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
     Sim::Bytes record(3072, 0);
+    const uint32_t blocks = sata ? 1875385008u : solidState ? 937703088u : 585937500u;
     putLe(record, 2, 512, 2);
-    putLe(record, 4, sata ? 1875385008u : solidState ? 937703088u : 585937500u, 4);
+    putLe(record, 4, blocks, 4);
     putLe(record, 8, 32768, 4);
     putText(record, 12,
             sata         ? "ATA     ZENTA ZM960 SATA"
             : solidState ? "ZENTA   ZS480 SAS SSD"
                          : "ZENTA   ZX600 SAS",
             40);
-    putText(record, 52, "ZA" + std::to_string(slot) + "0" + std::to_string(n) + "X9K", 40);
+    putText(record, 52, demoDriveSerial(slot, n), 40);
     putText(record, 92, "ZD04", 8);
     record[101] = 1;                          // stamped
     record[102] = drive.failed ? 13 : 0;      // hardware error
@@ -1152,18 +1375,22 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, const DemoDrive &drive, bool
     record[114] = 1;
     record[115] = uint8_t(n + 1);
     putLe(record, 116, solidState ? 1 : 10000, 4);
-    record[120] = sata ? 1 : 2; // SATA or SAS
+    record[120] = sata ? 1 : 2;    // SATA or SAS
+    putLe(record, 122, blocks, 8); // qwBIGTotalBlockCount
     demoConfigurationAreaPlace(record);
     for (size_t i = 0; i < 8; ++i)
         record[142 + i] = uint8_t(0x50 + (i == 7 ? slot * 16 + n : i));
-    // Phy 0 links at 12 Gb/s to device 0x40, phy 1 is not connected.
-    putLe(record, 194, 2, 2); // wPHYCount
+    // Phy 0 links to device 0x40, at 12 Gb/s (a SATA drive at 6 Gb/s, on its
+    // one phy); a SAS drive's phy 1 is not connected.
+    const uint8_t rate = sata ? 10 : 11;
+    putLe(record, 194, sata ? 1 : 2, 2); // wPHYCount
     record[196] = sata ? 1 : 2;
-    record[197] = 0xFF;
+    if (!sata)
+        record[197] = 0xFF;
     putLe(record, 708, DEMO_SEP_NUMBER, 2);
-    record[1224] = 11;
-    record[2031] = 11;
-    record[2287] = 11;
+    record[1224] = rate;
+    record[2031] = rate;
+    record[2287] = rate;
     // SMART predictive failure supported and enabled.
     record[104] = uint8_t(0x05 | (configured ? 0x20 : 0x00));
     record[106] = 0x80; // write cache setting changeable
@@ -1175,6 +1402,7 @@ Sim::Bytes demoDriveRecord(uint8_t slot, uint8_t n, const DemoDrive &drive, bool
     putLe(record, 1932, 0x01, 4); // power cycled once for error recovery
     record[2552] = 0x01;          // sanitize freeze mode supported
     putText(record, 1739, "1I", 2);
+    putText(record, 1951, "1I", 8); // the long name of the connector of path 0
     record[1755] = 1;
     record[1792] = uint8_t(30 + n);
     record[1793] = 60;
@@ -1237,10 +1465,13 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
         identify[162] = uint8_t(presentMap);
         identify[163] = uint8_t(presentMap >> 8);
     }
+    std::vector<unsigned> present;
     for (unsigned n = 0; n < drives; ++n) {
         identify[presentMap + n / 8] |= uint8_t(1u << (n % 8));
+        present.push_back(n);
         c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
     }
+    demoLegacyMap(identify, 18, present); // dwDrivePresentMap
     demoControllerInformation(c, identify, slot);
     demoIdentifyFlags(identify, drives, maxPhysical, presentMap);
     // The board: subsystem vendor 0x1D9A (low half), device 0x0A10 + slot.
@@ -1249,7 +1480,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     c.setBmicReply(0x11, identify);
     demoLocalNvram(c, boardId, slot);
     for (size_t n = 0; n < layout.volumes.size(); ++n) {
-        demoLogicalDrive(c, maxPhysical, uint16_t(n), layout.volumes[n]);
+        demoLogicalDrive(c, slot, maxPhysical, uint16_t(n), layout.volumes[n]);
         demoVolumePages(c, slot, uint16_t(n));
     }
     demoVolumeActivity(c, layout.volumes.size());
@@ -1276,8 +1507,8 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     demoSolidStateLogPages(c);
     demoDrivePages(c, slot, drives, faults);
     demoEnclosureVersions(c);
-    demoDriveStatistics(c, drives);
-    demoDiagnosticReads(c, slot);
+    demoDriveStatistics(c, slot, drives, driveOf);
+    demoDiagnosticReads(c, slot, layout.events);
     // The maintenance structure (nothing identifying) and its write, for a
     // caller that blinks drives.
     Sim::Bytes maintenance(512, 0);
@@ -1286,6 +1517,8 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
     c.setBmicReply(0x17, maintenance);
     c.acceptBmicWrite(0x16);
     demoSensorInformation(c);
+    if (!layout.console.empty())
+        Sim::setUpConsole(c, layout.console);
     if (faults)
         demoFaults(c, identify);
     return c;

@@ -309,12 +309,15 @@ bool SimCsmiHba::ssp(const SimCsmiRequest &request, const CsmiSent &sent, CsmiRe
         data[2] = 0x06;
         data[3] = 0x02;
         data[4] = uint8_t(data.size() - 5);
-        const char vendor[] = "SIMVENDR";
-        std::memcpy(&data[8], vendor, 8);
+        std::string vendor = device.vendorId;
+        vendor.resize(8, ' ');
+        std::memcpy(&data[8], vendor.data(), 8);
         std::string product = device.productId;
         product.resize(16, ' ');
         std::memcpy(&data[16], product.data(), 16);
-        std::memcpy(&data[32], "0001", 4);
+        std::string revision = device.revision;
+        revision.resize(4, ' ');
+        std::memcpy(&data[32], revision.data(), 4);
         size_t allocation = request.cdb[4];
         data.resize(std::min<size_t>({data.size(), allocation, dataLength}));
         reply = csmiSspReply(0, data);

@@ -99,9 +99,11 @@ struct SimExpander {
 
 struct SimEndDevice {
     Bytes sasAddress = Bytes(8, 0);
-    uint8_t peripheral = 0x00; // INQUIRY byte 0: 0x00 disk, 0x01 tape, 0x0D SES ...
-    std::string productId;     // INQUIRY bytes 16-31
-    bool inquiryFails = false; // the SSP ioctl fails
+    uint8_t peripheral = 0x00;         // INQUIRY byte 0: 0x00 disk, 0x01 tape, 0x0D SES ...
+    std::string vendorId = "SIMVENDR"; // INQUIRY bytes 8-15
+    std::string productId;             // INQUIRY bytes 16-31
+    std::string revision = "0001";     // INQUIRY bytes 32-35
+    bool inquiryFails = false;         // the SSP ioctl fails
 
     static SimEndDevice disk(const Bytes &sas, const std::string &product = "SIMDISK");
     static SimEndDevice tape(const Bytes &sas, const std::string &product = "SIMTAPE");
