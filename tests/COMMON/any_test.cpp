@@ -221,6 +221,32 @@ TEST(Any, TemporariesAreTakenOverNotCopied) {
     EXPECT_EQ("a=first m=middle z=last ", walk);
 }
 
+// A temporary value is moved into the new holder: a long text keeps its
+// buffer. The held type is the same as for a copy.
+TEST(Any, TemporaryValuesAreMovedIntoTheHolder) {
+    std::string text(40, 't');
+    const char *buffer = text.data();
+    Any made(std::move(text));
+    ASSERT_TRUE(made.type() == typeid(std::string));
+    EXPECT_EQ(buffer, made.get<std::string>()->data());
+
+    std::string other(40, 'o');
+    const char *otherBuffer = other.data();
+    made = std::move(other);
+    EXPECT_EQ(otherBuffer, made.get<std::string>()->data());
+
+    const char *pointer = "pointer";
+    Any fromPointer(static_cast<const char *>(pointer));
+    EXPECT_TRUE(fromPointer.type() == typeid(const char *));
+    Any number;
+    number = 7u;
+    EXPECT_TRUE(number.type() == typeid(unsigned int));
+
+    // Assigning a value taken out of the cell itself.
+    made = std::move(*made.get<std::string>());
+    EXPECT_EQ(std::string(40, 'o'), *made.get<std::string>());
+}
+
 TEST(Any, MapAndPairValues) {
     typedef std::vector<std::pair<std::string, std::string>> Entries;
     struct Row {

@@ -1,6 +1,7 @@
 #include "attributesource.h"
 
 #include <atomic>
+#include <utility>
 
 namespace Core {
 
@@ -30,6 +31,21 @@ AttributeSource &AttributeSource::operator=(const AttributeSource &other) {
     changed();
     if (this != &other)
         m_attributes = other.m_attributes;
+    return *this;
+}
+
+AttributeSource::AttributeSource(AttributeSource &&other) noexcept
+    : AttributeSubscriber(), m_attributes(std::move(other.m_attributes)),
+      m_countsTreeChanges(false) {
+    other.changed();
+}
+
+AttributeSource &AttributeSource::operator=(AttributeSource &&other) noexcept {
+    changed();
+    if (this != &other) {
+        m_attributes = std::move(other.m_attributes);
+        other.changed();
+    }
     return *this;
 }
 
