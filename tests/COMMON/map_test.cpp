@@ -332,6 +332,39 @@ TEST(Map, MemoryAnswersAfterInsertAndErase) {
     EXPECT_EQ("b,bb,c,", keysOf(m));
 }
 
+// replace destroys the old entry (a new node takes its place in the order)
+// and remembers the stored one; an absent key is inserted in order.
+TEST(Map, ReplaceTakesTheOldEntrysPlace) {
+    Common::map<Key25, int> m;
+    for (int i = 0; i < 3; ++i)
+        m[key(5, static_cast<unsigned char>(i + 1))] = i;
+    const Key25 middle = key(5, 2);
+    Common::map<Key25, int>::iterator before = m.find(middle);
+    Common::map<Key25, int>::iterator stored = m.replace(Common::pair<Key25, int>(middle, 9));
+    EXPECT_FALSE(stored == before);
+    EXPECT_EQ(3u, m.size());
+    std::vector<int> walked;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        walked.push_back(it->second);
+    EXPECT_EQ((std::vector<int>{0, 9, 2}), walked);
+    Key25::comparisons = 0;
+    EXPECT_TRUE(m.find(middle) == stored);
+    EXPECT_EQ(1, Key25::comparisons);
+
+    m.erase(key(5, 3));
+    m.replace(Common::pair<Key25, int>(key(5, 3), 5)); // a remembered absence
+    m.replace(Common::pair<Key25, int>(key(0, 0), 4)); // all zeros: before every other
+    walked.clear();
+    for (auto it = m.begin(); it != m.end(); ++it)
+        walked.push_back(it->second);
+    EXPECT_EQ((std::vector<int>{4, 0, 9, 5}), walked);
+
+    Common::map<Key25, int>::iterator first = m.begin();
+    m.replace(*first); // the entry itself
+    EXPECT_EQ(4, m.begin()->second);
+    EXPECT_EQ(4u, m.size());
+}
+
 TEST(Map, TemporaryKeysAndEntriesAreMovedIn) {
     TextMap m;
     std::string key(40, 'k');

@@ -104,6 +104,27 @@ public:
         return pair<iterator, bool>(added, true);
     }
 
+    // Stores the entry in place of the entry with that key: the old entry is
+    // destroyed, not assigned, and the new one is linked where it was; an
+    // absent key is inserted where it belongs. One walk (or the memory) finds
+    // both; the stored entry is remembered. The entry may be the old one itself.
+    iterator replace(const value_type &entry) {
+        iterator at;
+        iterator found = lookupOrPlace(entry.first, at);
+        if (found == end()) {
+            iterator added = m_nodes.insert(at, entry);
+            rememberEntry(added);
+            return added;
+        }
+        at = found;
+        ++at;
+        value_type copy(entry);
+        m_nodes.erase(found);
+        iterator added = m_nodes.insert(at, std::move(copy));
+        rememberEntry(added);
+        return added;
+    }
+
     // The value under the key; an absent key is first inserted with a default value.
     V &operator[](const K &key) {
         iterator at;
