@@ -82,6 +82,11 @@ TEST(Any, TextsOfTheBaseTypes) {
         {"string with NUL", Any(std::string("a\0b", 3)), std::string("a\0b", 3)},
         {"int", Any(-5), "-5"},
         {"int min", Any(INT_MIN), "-2147483648"},
+        {"int max", Any(INT_MAX), "2147483647"},
+        {"int zero", Any(0), "0"},
+        {"unsigned char zero", Any(static_cast<unsigned char>(0)), "0"},
+        {"unsigned long zero", Any(0ul), "0"},
+        {"unsigned long ten", Any(10ul), "10"},
         {"unsigned char", Any(static_cast<unsigned char>(255)), "255"},
         {"unsigned short", Any(static_cast<unsigned short>(65535)), "65535"},
         {"unsigned int", Any(4294967295u), "4294967295"},
@@ -219,6 +224,32 @@ TEST(Any, TemporariesAreTakenOverNotCopied) {
     for (Common::map<std::string, Any>::iterator it = byName.begin(); it != byName.end(); ++it)
         walk += it->first + "=" + it->second.toString() + " ";
     EXPECT_EQ("a=first m=middle z=last ", walk);
+}
+
+// A temporary value is moved into the new holder: a long text keeps its
+// buffer. The held type is the same as for a copy.
+TEST(Any, TemporaryValuesAreMovedIntoTheHolder) {
+    std::string text(40, 't');
+    const char *buffer = text.data();
+    Any made(std::move(text));
+    ASSERT_TRUE(made.type() == typeid(std::string));
+    EXPECT_EQ(buffer, made.get<std::string>()->data());
+
+    std::string other(40, 'o');
+    const char *otherBuffer = other.data();
+    made = std::move(other);
+    EXPECT_EQ(otherBuffer, made.get<std::string>()->data());
+
+    const char *pointer = "pointer";
+    Any fromPointer(static_cast<const char *>(pointer));
+    EXPECT_TRUE(fromPointer.type() == typeid(const char *));
+    Any number;
+    number = 7u;
+    EXPECT_TRUE(number.type() == typeid(unsigned int));
+
+    // Assigning a value taken out of the cell itself.
+    made = std::move(*made.get<std::string>());
+    EXPECT_EQ(std::string(40, 'o'), *made.get<std::string>());
 }
 
 TEST(Any, MapAndPairValues) {

@@ -67,6 +67,80 @@ TEST(List, SelfAssignmentKeepsPositions) {
     EXPECT_EQ(1, *l.begin());
 }
 
+// Counts the live objects of its type, so that releases can be observed.
+struct Tracked {
+    static int alive;
+    int n;
+    Tracked() : n(0) { ++alive; }
+    explicit Tracked(int v) : n(v) { ++alive; }
+    Tracked(const Tracked &o) : n(o.n) { ++alive; }
+    ~Tracked() { --alive; }
+};
+int Tracked::alive = 0;
+
+// A node whose children are a list of its own kind.
+struct TreeNode {
+    int n;
+    Common::list<TreeNode> children;
+    TreeNode() : n(0), children() {}
+    explicit TreeNode(int v) : n(v), children() {}
+};
+
+// A move takes the chain over: positions stay valid in the target, the source
+// is left as a list never used (no sentinel) and works as one.
+TEST(List, MoveTakesTheChainAndLeavesTheSourceUntouched) {
+    Common::list<std::string> source;
+    source.push_back("a");
+    source.push_back("b");
+    Common::list<std::string>::iterator second = ++source.begin();
+    Common::list<std::string> target(std::move(source));
+    EXPECT_FALSE(source.headAllocated());
+    EXPECT_EQ(0u, source.size());
+    EXPECT_EQ("b", *second);
+    EXPECT_TRUE(++target.begin() == second);
+    EXPECT_EQ(2u, target.size());
+    source.push_back("c");
+    EXPECT_EQ("c", *source.begin());
+
+    Common::list<std::string> untouched;
+    Common::list<std::string> fromUntouched(std::move(untouched));
+    EXPECT_FALSE(fromUntouched.headAllocated());
+    EXPECT_TRUE(fromUntouched.begin() == fromUntouched.end());
+    EXPECT_EQ("", *fromUntouched.end());
+}
+
+TEST(List, MoveAssignmentReleasesTheOldElementsOnce) {
+    Tracked::alive = 0;
+    {
+        Common::list<Tracked> target;
+        target.push_back(Tracked(1));
+        target.push_back(Tracked(2));
+        Common::list<Tracked> source;
+        source.push_back(Tracked(3));
+        const int before = Tracked::alive; // three elements and two sentinels
+        target = std::move(source);
+        EXPECT_EQ(before - 3, Tracked::alive); // two elements and one sentinel went
+        EXPECT_EQ(3, target.begin()->n);
+        EXPECT_EQ(1u, target.size());
+        EXPECT_FALSE(source.headAllocated());
+
+        Common::list<Tracked> &same = target;
+        target = std::move(same); // onto itself: kept
+        EXPECT_EQ(3, target.begin()->n);
+    }
+    EXPECT_EQ(0, Tracked::alive);
+
+    // A list held inside an element of the target is taken out before that
+    // element goes.
+    Common::list<TreeNode> top;
+    top.push_back(TreeNode(1));
+    top.begin()->children.push_back(TreeNode(2));
+    top.begin()->children.push_back(TreeNode(3));
+    top = std::move(top.begin()->children);
+    ASSERT_EQ(2u, top.size());
+    EXPECT_EQ(2, top.begin()->n);
+}
+
 TEST(List, FindReturnsFirstMatchOrLast) {
     Common::list<int> l;
     l.push_back(7);
@@ -123,6 +197,23 @@ TEST(Pair, TextFormIsEmpty) {
     Common::pair<std::string, int> p("a", 1);
     EXPECT_EQ("", p.toString());
     EXPECT_EQ("", Common::Convertible().toString());
+}
+
+TEST(Pair, TemporariesAreMovedInAndAssignedOver) {
+    std::string longName(40, 'n');
+    const char *buffer = longName.data();
+    Common::pair<std::string, std::string> made(std::move(longName), std::string("v"));
+    EXPECT_EQ(buffer, made.first.data()); // the text buffer itself was taken over
+    EXPECT_EQ("v", made.second);
+
+    Common::pair<std::string, std::string> target("old", "value");
+    target = Common::pair<std::string, std::string>("new", "other");
+    EXPECT_EQ("new", target.first);
+    EXPECT_EQ("other", target.second);
+    Common::pair<std::string, std::string> &same = target;
+    target = std::move(same); // onto itself: kept
+    EXPECT_EQ("new", target.first);
+    EXPECT_EQ("other", target.second);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -259,6 +260,166 @@ TEST(Map, EqualityIgnoresInsertionOrder) {
         EXPECT_EQ(row.equal, l == r) << row.name;
         EXPECT_EQ(!row.equal, l != r) << row.name;
     }
+}
+
+// Equal when the texts agree ignoring case, ordered by bytes: equality and
+// order disagree, so lookups that relied on the order would answer otherwise.
+struct LooseKey {
+    std::string text;
+    LooseKey() : text() {}
+    LooseKey(const char *t) : text(t) {}
+};
+bool operator==(const LooseKey &a, const LooseKey &b) {
+    if (a.text.size() != b.text.size())
+        return false;
+    for (size_t i = 0; i < a.text.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a.text[i])) !=
+            std::tolower(static_cast<unsigned char>(b.text[i])))
+            return false;
+    return true;
+}
+bool operator<(const LooseKey &a, const LooseKey &b) { return a.text < b.text; }
+
+TEST(Map, LookupsCompareEveryEntryByEqualityNotByOrder) {
+    Common::map<LooseKey, int> m;
+    m["C"] = 1;
+    m["a"] = 2; // kept as C, a: bytes order "C" before "a"
+    // "A" sorts before "C", yet equals the later entry "a".
+    EXPECT_EQ(2, m["A"]);
+    EXPECT_EQ(2u, m.size());
+    m.insert(Common::pair<LooseKey, int>("c", 3)); // equals "C": replaced in place
+    EXPECT_EQ(3, m.begin()->second);
+    EXPECT_EQ("C", m.begin()->first.text);
+    m["B"] = 4; // equal to none: placed by the order, before "C"
+    std::string walk;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        walk += it->first.text + ",";
+    EXPECT_EQ("B,C,a,", walk);
+}
+
+// The memory's answers after each kind of change, and where the entries land
+// when a remembered absence is inserted.
+TEST(Map, MemoryAnswersAfterInsertAndErase) {
+    TextMap m;
+    m["a"] = "1";
+    m["c"] = "3";
+    EXPECT_TRUE(m.find("b") == m.end()); // remembered as absent
+    m["b"] = "2";                        // placed by the order all the same
+    EXPECT_EQ("a,b,c,", keysOf(m));
+    EXPECT_EQ("2", m.find("b")->second);
+
+    EXPECT_TRUE(m.find("0") == m.end());
+    m.insert(Common::pair<std::string, std::string>("0", "zero"));
+    EXPECT_EQ("0,a,b,c,", keysOf(m));
+    EXPECT_EQ("zero", m.find("0")->second);
+
+    m.erase("c"); // the last entry: its key is remembered as absent
+    EXPECT_TRUE(m.find("c") == m.end());
+    EXPECT_EQ("", m["c"]); // inserted again, at the end
+    EXPECT_EQ("0,a,b,c,", keysOf(m));
+
+    // Erasing by the entry's own key text.
+    TextMap::iterator entry = m.find("a");
+    m.erase(entry->first);
+    EXPECT_TRUE(m.find("a") == m.end());
+    EXPECT_EQ("0,b,c,", keysOf(m));
+
+    // A found entry stays the answer while other entries come and go.
+    TextMap::iterator b = m.find("b");
+    m["bb"] = "x";
+    m.erase("0");
+    EXPECT_TRUE(m.find("b") == b);
+    EXPECT_EQ("b,bb,c,", keysOf(m));
+}
+
+// replace destroys the old entry (a new node takes its place in the order)
+// and remembers the stored one; an absent key is inserted in order.
+TEST(Map, ReplaceTakesTheOldEntrysPlace) {
+    Common::map<Key25, int> m;
+    for (int i = 0; i < 3; ++i)
+        m[key(5, static_cast<unsigned char>(i + 1))] = i;
+    const Key25 middle = key(5, 2);
+    Common::map<Key25, int>::iterator before = m.find(middle);
+    Common::map<Key25, int>::iterator stored = m.replace(Common::pair<Key25, int>(middle, 9));
+    EXPECT_FALSE(stored == before);
+    EXPECT_EQ(3u, m.size());
+    std::vector<int> walked;
+    for (auto it = m.begin(); it != m.end(); ++it)
+        walked.push_back(it->second);
+    EXPECT_EQ((std::vector<int>{0, 9, 2}), walked);
+    Key25::comparisons = 0;
+    EXPECT_TRUE(m.find(middle) == stored);
+    EXPECT_EQ(1, Key25::comparisons);
+
+    m.erase(key(5, 3));
+    m.replace(Common::pair<Key25, int>(key(5, 3), 5)); // a remembered absence
+    m.replace(Common::pair<Key25, int>(key(0, 0), 4)); // all zeros: before every other
+    walked.clear();
+    for (auto it = m.begin(); it != m.end(); ++it)
+        walked.push_back(it->second);
+    EXPECT_EQ((std::vector<int>{4, 0, 9, 5}), walked);
+
+    Common::map<Key25, int>::iterator first = m.begin();
+    m.replace(*first); // the entry itself
+    EXPECT_EQ(4, m.begin()->second);
+    EXPECT_EQ(4u, m.size());
+}
+
+TEST(Map, TemporaryKeysAndEntriesAreMovedIn) {
+    TextMap m;
+    std::string key(40, 'k');
+    const char *buffer = key.data();
+    m[std::move(key)] = "v";
+    EXPECT_EQ(buffer, m.begin()->first.data());
+
+    std::string value(40, 'v');
+    const char *valueBuffer = value.data();
+    m.insert(Common::pair<std::string, std::string>("a", std::move(value)));
+    EXPECT_EQ(valueBuffer, m.find("a")->second.data());
+    std::string replacement(40, 'r');
+    const char *replacementBuffer = replacement.data();
+    Common::pair<TextMap::iterator, bool> again =
+        m.insert(Common::pair<std::string, std::string>("a", std::move(replacement)));
+    EXPECT_FALSE(again.second);
+    EXPECT_EQ(replacementBuffer, again.first->second.data());
+    EXPECT_EQ(2u, m.size());
+}
+
+// A move takes the entries over; neither map keeps a memory (the next lookup
+// walks), and the source is left as a map never used.
+TEST(Map, MoveTakesTheEntriesAndForgetsBothMemories) {
+    Common::map<Key25, int> source;
+    for (int i = 0; i < 3; ++i)
+        source[key(2, static_cast<unsigned char>(i))] = i;
+    const Key25 last = key(2, 2);
+    Common::map<Key25, int>::iterator at = source.find(last);
+    Common::map<Key25, int> target(std::move(source));
+    EXPECT_EQ(0u, source.size());
+    EXPECT_TRUE(source.find(last) == source.end());
+    Key25::comparisons = 0;
+    EXPECT_TRUE(target.find(last) == at);
+    EXPECT_EQ(3, Key25::comparisons); // a walk: the memory did not come along
+    source[last] = 7;
+    EXPECT_EQ(1u, source.size());
+
+    Common::map<Key25, int> assigned;
+    assigned[key(0, 9)] = 9;
+    assigned.find(key(0, 9));
+    assigned = std::move(target);
+    EXPECT_EQ(3u, assigned.size());
+    EXPECT_TRUE(assigned.find(key(0, 9)) == assigned.end());
+    EXPECT_EQ(0u, target.size());
+    Common::map<Key25, int> &same = assigned;
+    assigned = std::move(same); // onto itself: kept
+    EXPECT_EQ(2, assigned.find(last)->second);
+
+    // An attribute map read at the end of a moved-from map still gives the
+    // default value.
+    TextMap texts;
+    texts["a"] = "1";
+    TextMap taken(std::move(texts));
+    EXPECT_EQ("", texts.find("a")->second);
+    EXPECT_EQ("1", taken.find("a")->second);
 }
 
 TEST(Map, UntouchedMapAllocatesNothingAndHasNoText) {

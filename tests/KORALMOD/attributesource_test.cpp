@@ -237,6 +237,41 @@ TEST(AttributeSource, CopyAndAssignment) {
     EXPECT_EQ((Names{"1", "2"}), texts(a));
 }
 
+// A store that counts its changes as a device's does.
+class CountedSource : public AttributeSource {
+public:
+    CountedSource() { countChangesInTree(); }
+};
+
+// A move takes the entries over and leaves the source empty; a source that
+// counts tree changes counts the move as one, the target does not count.
+TEST(AttributeSource, MoveTakesTheEntries) {
+    CountedSource source;
+    source.addAttribute(AttributePair("x", AttributeValue("1")));
+    source.addAttribute(AttributePair("y", AttributeValue("2")));
+    source.hasAttribute("x"); // remembered
+    unsigned long long before = Core::deviceTreeChanges();
+    AttributeSource target(std::move(source));
+    EXPECT_LT(before, Core::deviceTreeChanges());
+    EXPECT_EQ((Names{"x", "y"}), names(target));
+    EXPECT_TRUE(names(source).empty());
+    EXPECT_FALSE(source.hasAttribute("x"));
+    EXPECT_EQ("", source.getAttributeAsString("x"));
+    before = Core::deviceTreeChanges();
+    target.addAttribute(AttributePair("z", AttributeValue("3")));
+    EXPECT_EQ(before, Core::deviceTreeChanges());
+
+    AttributeSource assigned;
+    assigned.addAttribute(AttributePair("only", AttributeValue("0")));
+    assigned = std::move(target);
+    EXPECT_EQ((Names{"x", "y", "z"}), names(assigned));
+    EXPECT_FALSE(assigned.hasAttribute("only"));
+    EXPECT_TRUE(names(target).empty());
+    AttributeSource &alias = assigned;
+    assigned = std::move(alias);
+    EXPECT_EQ((Names{"1", "2", "3"}), texts(assigned));
+}
+
 TEST(AttributeSource, PublishAttributesMerges) {
     AttributeSource source;
     source.addAttribute(AttributePair("b", AttributeValue("new")));

@@ -197,6 +197,39 @@ TEST(AttributeValue, AssignmentKeepsTextPointersConstructionCopiesText) {
     EXPECT_EQ(constructed.text(), assigned.text());
 }
 
+// Temporaries are moved in, and are held as the same type as a copy would be.
+TEST(AttributeValue, TemporariesAreMovedInAsTheirOwnType) {
+    std::string text(40, 't');
+    const char *buffer = text.data();
+    AttributeValue fromText(std::move(text));
+    ASSERT_TRUE(fromText.type() == typeid(std::string));
+    EXPECT_EQ(buffer, fromText.get<std::string>()->data());
+
+    char writable[] = "buffer";
+    AttributeValue fromPointer(static_cast<char *>(writable));
+    EXPECT_TRUE(fromPointer.type() == typeid(char *));
+    AttributeValue fromNumber(static_cast<unsigned long>(3));
+    EXPECT_TRUE(fromNumber.type() == typeid(unsigned long));
+    AttributeValue fromCell(Common::Any(std::string("cell")));
+    EXPECT_TRUE(fromCell.type() == typeid(std::string));
+    EXPECT_EQ("cell", fromCell.text());
+
+    AttributeMap source = record("1", "2");
+    const AttributeMap copy(source);
+    AttributeValue fromRecord(std::move(source));
+    ASSERT_TRUE(fromRecord.type() == typeid(AttributeMap));
+    EXPECT_TRUE(*fromRecord.get<AttributeMap>() == copy);
+    EXPECT_EQ("2", fromRecord.get<AttributeMap>()->find("b")->second.text());
+
+    AttributeValue assigned;
+    std::string other(40, 'o');
+    const char *otherBuffer = other.data();
+    assigned = std::move(other);
+    EXPECT_EQ(otherBuffer, assigned.get<std::string>()->data());
+    assigned = AttributeMap();
+    EXPECT_TRUE(assigned.type() == typeid(AttributeMap));
+}
+
 TEST(AttributeValue, CharacterBuffersAreCopiedAsText) {
     char buffer[8] = "12";
     AttributeValue constructed(buffer);

@@ -90,6 +90,29 @@ TEST(OperationReturn, AssignmentReplacesEverything) {
     EXPECT_TRUE(detailed.hasAttribute(Result::ATTR_NAME_SCSI_STATUS));
 }
 
+// A result moved into a list or over another keeps every attribute; the
+// moved-from result is left without any, so not a success.
+TEST(OperationReturn, MovedResultsKeepTheirAttributes) {
+    OperationReturn failure{std::string(Result::ATTR_VALUE_STATUS_FAILURE)};
+    failure.addAttribute(AttributePair(Result::ATTR_NAME_SCSI_STATUS, AttributeValue("2")));
+    Core::OperationReturnList list;
+    list.push_back(std::move(failure));
+    EXPECT_FALSE(list.begin()->isSuccess());
+    EXPECT_EQ("2", list.begin()->getAttributeAsString(Result::ATTR_NAME_SCSI_STATUS));
+    EXPECT_EQ(0u, countAttributes(failure));
+    EXPECT_FALSE(failure.isSuccess());
+
+    OperationReturn target;
+    target.addAttribute(AttributePair("X", AttributeValue("1")));
+    target = OperationReturn(std::string(Result::ATTR_VALUE_STATUS_FAILURE));
+    EXPECT_FALSE(target.isSuccess());
+    EXPECT_FALSE(target.hasAttribute("X"));
+    EXPECT_EQ(1u, countAttributes(target));
+    OperationReturn &alias = target;
+    target = std::move(alias);
+    EXPECT_EQ(1u, countAttributes(target));
+}
+
 TEST(OperationReturn, EqualityIsBySuccessState) {
     OperationReturn a, b;
     a.addAttribute(AttributePair("ATTR_NAME_UNIQUE_ID", AttributeValue("MR:0")));

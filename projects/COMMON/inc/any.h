@@ -43,6 +43,7 @@ public:
     template <typename T> class Value final : public ValueInterface {
     public:
         explicit Value(const T &v) : value(v) {}
+        explicit Value(T &&v) : value(std::move(v)) {}
         const std::type_info &type() const override { return typeid(T); }
         ValueInterface *clone() const override { return new Value(value); }
         std::string toString() const override { return AnyTraits<T>::toString(value); }
@@ -59,11 +60,19 @@ private:
     template <typename T> using Held = typename std::decay<const T>::type;
     template <typename T>
     using NotAny = typename std::enable_if<!std::is_same<Held<T>, Any>::value>::type;
+    // A temporary (not a reference, an array or a cell) whose value is moved in.
+    template <typename T>
+    using MovableNotAny =
+        typename std::enable_if<!std::is_reference<T>::value && !std::is_array<T>::value &&
+                                !std::is_same<Held<T>, Any>::value>::type;
 
 public:
     Any() : m_holder(nullptr) {}
     template <typename T, typename = NotAny<T>>
     explicit Any(const T &value) : m_holder(new Value<Held<T>>(value)) {}
+    // A temporary value is moved into the new holder instead of copied.
+    template <typename T, typename = MovableNotAny<T>>
+    explicit Any(T &&value) : m_holder(new Value<Held<T>>(std::move(value))) {}
     Any(const Any &other) : m_holder(other.m_holder ? other.m_holder->clone() : nullptr) {}
     // A temporary's holder is taken over, not cloned; the source is left empty.
     Any(Any &&other) noexcept : m_holder(other.m_holder) { other.m_holder = nullptr; }
@@ -73,6 +82,12 @@ public:
     // inside the current one is still intact when it is copied.
     template <typename T, typename = NotAny<T>> Any &operator=(const T &value) {
         ValueInterface *fresh = new Value<Held<T>>(value);
+        delete m_holder;
+        m_holder = fresh;
+        return *this;
+    }
+    template <typename T, typename = MovableNotAny<T>> Any &operator=(T &&value) {
+        ValueInterface *fresh = new Value<Held<T>>(std::move(value));
         delete m_holder;
         m_holder = fresh;
         return *this;

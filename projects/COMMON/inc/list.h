@@ -82,12 +82,27 @@ public:
         assign(other);
         return *this;
     }
-    ~list() {
-        if (m_headAllocated) {
-            clear();
-            delete m_head;
-        }
+    // A temporary's chain is taken over, sentinel and all; the source is left
+    // untouched (no sentinel), as a list that was never used.
+    list(list &&other) noexcept : m_head(other.m_head), m_headAllocated(other.m_headAllocated) {
+        other.m_head = nullptr;
+        other.m_headAllocated = false;
     }
+    // The chain is taken from the other before the old elements go, so a list
+    // held inside one of them is released only once.
+    list &operator=(list &&other) noexcept {
+        if (&other == this)
+            return *this;
+        Node *taken = other.m_head;
+        bool takenAllocated = other.m_headAllocated;
+        other.m_head = nullptr;
+        other.m_headAllocated = false;
+        release();
+        m_head = taken;
+        m_headAllocated = takenAllocated;
+        return *this;
+    }
+    ~list() { release(); }
 
     iterator begin() {
         ensureHead();
@@ -263,6 +278,16 @@ private:
     Node *firstNode() {
         ensureHead();
         return m_head->next;
+    }
+
+    // Destroys every element and the sentinel; the list is then untouched.
+    void release() {
+        if (!m_headAllocated)
+            return;
+        clear();
+        delete m_head;
+        m_head = nullptr;
+        m_headAllocated = false;
     }
 
     void ensureHead() {

@@ -20,8 +20,9 @@ template <typename K> struct less {
 // One-entry lookup memory: the last key remembered and its entry, or the end
 // position when it was remembered as absent. Remembering find, insertion of a
 // new key and erasure of a present key set it; assignment and clear forget it.
-// Because of the memory and of the list's lazily made sentinel, every
-// operation may write, reads included.
+// A remembered entry is recognised by its own key, so only a remembered
+// absence keeps a copy of the key. Because of the memory and of the list's
+// lazily made sentinel, every operation may write, reads included.
 template <typename K, typename V, typename Less = less<K>> class map : public Convertible {
 public:
     typedef pair<K, V> value_type;
@@ -38,6 +39,21 @@ public:
     }
     map &operator=(const map &other) {
         assign(other);
+        return *this;
+    }
+    // A temporary's entries are taken over; neither map keeps a memory, and
+    // the source is left as a map never used.
+    map(map &&other) noexcept
+        : Convertible(), m_nodes(std::move(other.m_nodes)), m_cacheValid(false), m_cachedKey(),
+          m_cachedPosition() {
+        other.forget();
+    }
+    map &operator=(map &&other) noexcept {
+        if (&other == this)
+            return *this;
+        forget();
+        other.forget();
+        m_nodes = std::move(other.m_nodes);
         return *this;
     }
     ~map() override {}
@@ -65,25 +81,68 @@ public:
     // Adds the entry, or replaces the value of the entry with that key.
     // second of the result is true when a new entry was made.
     pair<iterator, bool> insert(const value_type &entry) {
-        bool fromMemory = false;
-        iterator found = lookup(entry.first, fromMemory);
+        iterator at;
+        iterator found = lookupOrPlace(entry.first, at);
         if (found != end()) {
             found->second = entry.second;
             return pair<iterator, bool>(found, false);
         }
-        iterator added = m_nodes.insert(insertionPoint(entry.first), entry);
-        remember(entry.first, added);
+        iterator added = m_nodes.insert(at, entry);
+        rememberEntry(added);
         return pair<iterator, bool>(added, true);
+    }
+    // The same for a temporary entry, whose key and value are moved in.
+    pair<iterator, bool> insert(value_type &&entry) {
+        iterator at;
+        iterator found = lookupOrPlace(entry.first, at);
+        if (found != end()) {
+            found->second = std::move(entry.second);
+            return pair<iterator, bool>(found, false);
+        }
+        iterator added = m_nodes.insert(at, std::move(entry));
+        rememberEntry(added);
+        return pair<iterator, bool>(added, true);
+    }
+
+    // Stores the entry in place of the entry with that key: the old entry is
+    // destroyed, not assigned, and the new one is linked where it was; an
+    // absent key is inserted where it belongs. One walk (or the memory) finds
+    // both; the stored entry is remembered. The entry may be the old one itself.
+    iterator replace(const value_type &entry) {
+        iterator at;
+        iterator found = lookupOrPlace(entry.first, at);
+        if (found == end()) {
+            iterator added = m_nodes.insert(at, entry);
+            rememberEntry(added);
+            return added;
+        }
+        at = found;
+        ++at;
+        value_type copy(entry);
+        m_nodes.erase(found);
+        iterator added = m_nodes.insert(at, std::move(copy));
+        rememberEntry(added);
+        return added;
     }
 
     // The value under the key; an absent key is first inserted with a default value.
     V &operator[](const K &key) {
-        bool fromMemory = false;
-        iterator found = lookup(key, fromMemory);
+        iterator at;
+        iterator found = lookupOrPlace(key, at);
         if (found != end())
             return found->second;
-        iterator added = m_nodes.insert(insertionPoint(key), value_type(key, V()));
-        remember(key, added);
+        iterator added = m_nodes.insert(at, value_type(key, V()));
+        rememberEntry(added);
+        return added->second;
+    }
+    // The same; a temporary key is moved into the new entry.
+    V &operator[](K &&key) {
+        iterator at;
+        iterator found = lookupOrPlace(key, at);
+        if (found != end())
+            return found->second;
+        iterator added = m_nodes.insert(at, value_type(std::move(key), V()));
+        rememberEntry(added);
         return added->second;
     }
 
@@ -100,8 +159,7 @@ public:
 
     // Destroys every entry; the memory is forgotten, the sentinel stays.
     void clear() {
-        m_cacheValid = false;
-        m_cachedPosition = iterator();
+        forget();
         m_nodes.clear();
     }
 
@@ -122,10 +180,20 @@ public:
     bool operator!=(const map &other) const { return !(*this == other); }
 
 private:
+    // Whether the memory holds this key: the remembered entry's own key, or
+    // for a remembered absence the kept copy.
+    bool remembers(const K &key, iterator last) const {
+        if (!m_cacheValid)
+            return false;
+        if (m_cachedPosition == last)
+            return m_cachedKey == key;
+        return m_cachedPosition->first == key;
+    }
+
     // The remembered answer when the memory holds this key, else a walk.
     iterator lookup(const K &key, bool &fromMemory) {
         iterator last = m_nodes.end();
-        if (m_cacheValid && m_cachedKey == key) {
+        if (remembers(key, last)) {
             fromMemory = true;
             return m_cachedPosition;
         }
@@ -136,26 +204,55 @@ private:
         return last;
     }
 
-    // The position of the first entry whose key is not before this one.
-    iterator insertionPoint(const K &key) {
+    // The lookup's answer, and in at the position of the first entry whose
+    // key is not before this one (where an absent key belongs). One walk
+    // serves both; the lookup still compares every entry by ==.
+    iterator lookupOrPlace(const K &key, iterator &at) {
         Less before;
-        iterator at = begin();
-        while (at != end() && before(at->first, key))
-            ++at;
-        return at;
+        iterator last = m_nodes.end();
+        at = last;
+        if (remembers(key, last)) {
+            if (m_cachedPosition == last) {
+                at = m_nodes.begin();
+                while (at != last && before(at->first, key))
+                    ++at;
+            }
+            return m_cachedPosition;
+        }
+        bool placed = false;
+        for (iterator it = m_nodes.begin(); it != last; ++it) {
+            if (it->first == key)
+                return it;
+            if (!placed && !before(it->first, key)) {
+                at = it;
+                placed = true;
+            }
+        }
+        return last;
     }
 
+    // A found entry is remembered by its position alone; an absence keeps a
+    // copy of the key, assigned into the kept one so that its buffer serves again.
     void remember(const K &key, iterator position) {
+        if (position == m_nodes.end())
+            m_cachedKey = key;
         m_cacheValid = true;
-        m_cachedKey = key;
         m_cachedPosition = position;
+    }
+    void rememberEntry(iterator position) {
+        m_cacheValid = true;
+        m_cachedPosition = position;
+    }
+
+    void forget() {
+        m_cacheValid = false;
+        m_cachedPosition = iterator();
     }
 
     void assign(const map &other) {
         if (&other == this)
             return;
-        m_cacheValid = false;
-        m_cachedPosition = iterator();
+        forget();
         m_nodes = other.m_nodes;
     }
 

@@ -20,6 +20,9 @@ public:
     pair(const A &a, const B &b) : first(a), second(b) {}
     // A temporary second is moved in (for a value type that can move).
     pair(const A &a, B &&b) : first(a), second(std::move(b)) {}
+    // Temporaries are moved in (a key built from a literal, a fresh value).
+    pair(A &&a, B &&b) : first(std::move(a)), second(std::move(b)) {}
+    pair(A &&a, const B &b) : first(std::move(a)), second(b) {}
     pair(const pair &other) : Convertible(), first(other.first), second(other.second) {}
     pair(pair &&other)
         : Convertible(), first(std::move(other.first)), second(std::move(other.second)) {}
@@ -29,6 +32,13 @@ public:
         if (this != &other) {
             first = other.first;
             second = other.second;
+        }
+        return *this;
+    }
+    pair &operator=(pair &&other) {
+        if (this != &other) {
+            first = std::move(other.first);
+            second = std::move(other.second);
         }
         return *this;
     }

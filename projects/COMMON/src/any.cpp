@@ -14,11 +14,22 @@ const size_t NumberBufferSize = 21;
 const size_t DoubleBufferSize = 1078;
 const size_t AddressBufferSize = 32;
 
-std::string unsignedText(unsigned int value) {
-    char buffer[NumberBufferSize] = {0};
-    sprintf_s(buffer, sizeof(buffer), "%u", value);
-    return std::string(buffer);
+// Decimal digits written from the end of the buffer backwards, without a
+// format, after a '-' when negative: the text "%d", "%u", "%lu" and "%llu"
+// give for the value. Zero is "0".
+std::string decimalText(unsigned long long magnitude, bool negative) {
+    char buffer[NumberBufferSize + 1] = {0};
+    size_t at = sizeof(buffer) - 1; // the terminator stays
+    do {
+        buffer[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0 && at > 1);
+    if (negative)
+        buffer[--at] = '-';
+    return std::string(buffer + at, sizeof(buffer) - 1 - at);
 }
+
+std::string unsignedText(unsigned long long value) { return decimalText(value, false); }
 
 } // namespace
 
@@ -28,9 +39,11 @@ bool AnyTraits<std::string>::equals(const std::string &a, const std::string &b) 
 }
 
 std::string AnyTraits<int>::toString(const int &value) {
-    char buffer[NumberBufferSize] = {0};
-    sprintf_s(buffer, sizeof(buffer), "%d", value);
-    return std::string(buffer);
+    // The magnitude is taken in 64 bits, so the most negative int has one too.
+    const long long wide = value;
+    return decimalText(wide < 0 ? 0ull - static_cast<unsigned long long>(wide)
+                                : static_cast<unsigned long long>(wide),
+                       wide < 0);
 }
 bool AnyTraits<int>::equals(const int &a, const int &b) { return a == b; }
 
@@ -56,24 +69,14 @@ bool AnyTraits<unsigned int>::equals(const unsigned int &a, const unsigned int &
 }
 
 std::string AnyTraits<unsigned long>::toString(const unsigned long &value) {
-    char buffer[NumberBufferSize] = {0};
-    sprintf_s(buffer, sizeof(buffer), "%lu", value);
-    return std::string(buffer);
+    return unsignedText(value);
 }
 bool AnyTraits<unsigned long>::equals(const unsigned long &a, const unsigned long &b) {
     return a == b;
 }
 
-// Digits written from the end of the buffer backwards, without a format.
 std::string AnyTraits<unsigned long long>::toString(const unsigned long long &value) {
-    char buffer[NumberBufferSize] = {0};
-    size_t at = NumberBufferSize - 1; // the terminator stays
-    unsigned long long rest = value;
-    do {
-        buffer[--at] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0 && at > 0);
-    return std::string(buffer + at);
+    return unsignedText(value);
 }
 bool AnyTraits<unsigned long long>::equals(const unsigned long long &a,
                                            const unsigned long long &b) {

@@ -56,6 +56,9 @@ public:
     AttributeComposite();
     AttributeComposite(const std::string &name, const AttributeValue &value);
     AttributeComposite(const std::string &name, AttributeValue &&value);
+    // A temporary name (one made from a literal) is moved in.
+    AttributeComposite(std::string &&name, const AttributeValue &value);
+    AttributeComposite(std::string &&name, AttributeValue &&value);
     explicit AttributeComposite(const AttributePair &attribute);
     // Name and value are copied; the children are shared, not copied.
     AttributeComposite(const AttributeComposite &other);

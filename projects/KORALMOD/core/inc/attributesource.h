@@ -52,6 +52,10 @@ public:
     AttributeSource(const AttributeSource &other);
     // Replaces every entry by copies of the other's; self-assignment keeps all.
     AttributeSource &operator=(const AttributeSource &other);
+    // A temporary's entries are taken over, and the source is left empty; as
+    // with a copy, the counting of tree changes is not taken over.
+    AttributeSource(AttributeSource &&other) noexcept;
+    AttributeSource &operator=(AttributeSource &&other) noexcept;
     ~AttributeSource() override;
 
     // Stores the pair. An earlier value of that name is destroyed and the new

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -90,6 +91,13 @@ namespace Core {
 // by that type's rule; an empty value equals nothing, not even itself. Texts
 // are compared with text() where a looser test is wanted.
 class AttributeValue : public Common::Convertible {
+    // A temporary of a type other than AttributeValue that is not an array:
+    // its value can be moved into the cell.
+    template <typename T>
+    using Movable = typename std::enable_if<
+        !std::is_reference<T>::value && !std::is_array<T>::value &&
+        !std::is_same<typename std::decay<T>::type, AttributeValue>::value>::type;
+
 public:
     // The empty text, held as std::string.
     AttributeValue() : m_value(std::string()) {}
@@ -101,9 +109,15 @@ public:
     template <size_t N> AttributeValue(char (&text)[N]) : m_value() { setText(text, N); }
     // A nested record, copied pair by pair; the copy's lookup memory starts empty.
     AttributeValue(const AttributeMap &record);
+    // A temporary record is moved in whole; its lookup memory is not kept either.
+    AttributeValue(AttributeMap &&record);
     // Any other type is held exactly as its static type (a char* stays a
     // pointer). A Common::Any argument is adopted as the cell itself.
     template <typename T> AttributeValue(const T &value) : m_value(value) {}
+    // The same for a temporary, which is moved into the holder (a temporary
+    // Common::Any is taken over).
+    template <typename T, typename = Movable<T>>
+    AttributeValue(T &&value) : m_value(std::move(value)) {}
 
     AttributeValue(const AttributeValue &other) : Common::Convertible(), m_value(other.m_value) {}
     AttributeValue &operator=(const AttributeValue &other) {
@@ -123,6 +137,10 @@ public:
     // text.
     template <typename T> AttributeValue &operator=(const T &value) {
         m_value = value;
+        return *this;
+    }
+    template <typename T, typename = Movable<T>> AttributeValue &operator=(T &&value) {
+        m_value = std::move(value);
         return *this;
     }
     template <size_t N> AttributeValue &operator=(char (&text)[N]) {

@@ -29,6 +29,9 @@ public:
     // Replaces every attribute by the other's: nothing of the old content
     // survives. A provisional result is overwritten this way by the real one.
     OperationReturn &operator=(const OperationReturn &other);
+    // A temporary's attributes are taken over; the source is left without any.
+    OperationReturn(OperationReturn &&other) noexcept;
+    OperationReturn &operator=(OperationReturn &&other) noexcept;
     ~OperationReturn() override;
 
     bool isSuccess() const;

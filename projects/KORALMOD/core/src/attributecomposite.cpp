@@ -12,6 +12,12 @@ AttributeComposite::AttributeComposite(const std::string &name, const AttributeV
 AttributeComposite::AttributeComposite(const std::string &name, AttributeValue &&value)
     : Common::pair<std::string, AttributeValue>(name, std::move(value)) {}
 
+AttributeComposite::AttributeComposite(std::string &&name, const AttributeValue &value)
+    : Common::pair<std::string, AttributeValue>(std::move(name), value) {}
+
+AttributeComposite::AttributeComposite(std::string &&name, AttributeValue &&value)
+    : Common::pair<std::string, AttributeValue>(std::move(name), std::move(value)) {}
+
 AttributeComposite::AttributeComposite(const AttributePair &attribute)
     : Common::pair<std::string, AttributeValue>(attribute.first, attribute.second) {}
 

@@ -1,6 +1,7 @@
 #include "attributesource.h"
 
 #include <atomic>
+#include <utility>
 
 namespace Core {
 
@@ -16,8 +17,12 @@ void noteDeviceTreeChange() { g_deviceTreeChanges.fetch_add(1); }
 
 void AttributePublisher::publishAttribute(AttributeSubscriber &target,
                                           const AttributePair &attribute, bool keepEmpty) {
-    if (!keepEmpty && attribute.second.text().empty())
-        return;
+    if (!keepEmpty) {
+        // A held text is tested in place; any other value by its text.
+        const std::string *text = attribute.second.get<std::string>();
+        if (text != nullptr ? text->empty() : attribute.second.text().empty())
+            return;
+    }
     target.addAttribute(attribute);
 }
 
@@ -33,26 +38,28 @@ AttributeSource &AttributeSource::operator=(const AttributeSource &other) {
     return *this;
 }
 
+AttributeSource::AttributeSource(AttributeSource &&other) noexcept
+    : AttributeSubscriber(), m_attributes(std::move(other.m_attributes)),
+      m_countsTreeChanges(false) {
+    other.changed();
+}
+
+AttributeSource &AttributeSource::operator=(AttributeSource &&other) noexcept {
+    changed();
+    if (this != &other) {
+        m_attributes = std::move(other.m_attributes);
+        other.changed();
+    }
+    return *this;
+}
+
 AttributeSource::~AttributeSource() {}
 
 void AttributeSource::addAttribute(const AttributePair &attribute) {
     changed();
-    // The old entry is destroyed, not assigned. When the pair handed in is that
-    // very entry, copy it before it goes.
-    const AttributeMap &lookup = m_attributes;
-    AttributeMap::const_iterator old = lookup.find(attribute.first);
-    if (old != lookup.end() && &*old == &attribute) {
-        AttributePair copy(attribute);
-        m_attributes.erase(copy.first);
-        m_attributes.insert(copy);
-        return;
-    }
-    // Erasing remembers the name as absent, so the insertion that follows
-    // places the new entry where the old one was without another lookup walk,
-    // and remembers the new entry.
-    if (old != lookup.end())
-        m_attributes.erase(attribute.first);
-    m_attributes.insert(attribute);
+    // The old entry is destroyed, not assigned, and the new one takes its
+    // place; one lookup finds both (the pair may be that very entry).
+    m_attributes.replace(attribute);
 }
 
 void AttributeSource::removeAttribute(const std::string &name) {

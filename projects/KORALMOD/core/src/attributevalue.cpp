@@ -9,6 +9,8 @@ AttributeValue::AttributeValue(const char *text) : m_value() {
 
 AttributeValue::AttributeValue(const AttributeMap &record) : m_value(record) {}
 
+AttributeValue::AttributeValue(AttributeMap &&record) : m_value(std::move(record)) {}
+
 size_t AttributeValue::boundedLength(const char *text, size_t capacity) {
     size_t length = 0;
     while (length < capacity && text[length] != '\0')

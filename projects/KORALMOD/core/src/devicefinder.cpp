@@ -9,7 +9,7 @@ DeviceFinder::~DeviceFinder() {}
 void DeviceFinder::addCriterion(const AttributePair &criterion) { m_criteria.insert(criterion); }
 
 void DeviceFinder::addCriterion(const std::string &name, const AttributeValue &value) {
-    addCriterion(AttributePair(name, value));
+    m_criteria.insert(AttributePair(name, value));
 }
 
 void DeviceFinder::addOperationCriterion(const std::string &operationName) {
@@ -34,12 +34,21 @@ bool DeviceFinder::matches(Common::shared_ptr<Device> device) {
     if (device.isNull())
         return false;
 
+    // Texts are compared in place where the values hold std::string.
     unsigned long met = 0;
     unsigned long criteria = 0;
+    std::string wantedScratch;
+    std::string heldScratch;
     for (AttributeMap::iterator it = m_criteria.begin(); it != m_criteria.end(); ++it) {
         ++criteria;
-        if (device->hasAttribute(it->first) &&
-            device->getAttributeAsString(it->first) == it->second.text())
+        if (!device->hasAttribute(it->first))
+            continue;
+        const std::string *wanted = it->second.get<std::string>();
+        if (wanted == nullptr) {
+            wantedScratch = it->second.text();
+            wanted = &wantedScratch;
+        }
+        if (device->getAttributeText(it->first, heldScratch) == *wanted)
             ++met;
     }
     if (met != criteria)

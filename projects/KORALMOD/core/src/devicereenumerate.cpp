@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "debuglog.h"
 #include "debugxml.h"
@@ -42,11 +43,13 @@ FilterReturn verdictOf(const DeviceOperationPtr &operation, const DevicePtr &dev
 }
 
 // The unavailable-operation record of a refusal: the verdict's attributes plus
-// the operation's name.
+// the operation's name. The attributes are taken from the verdict, which the
+// callers drop right after.
 Common::shared_ptr<AttributeSource> refusalRecord(FilterReturn &verdict, const std::string &name) {
     AttributePublisher::publishAttribute(
         verdict, AttributePair(Result::ATTR_NAME_OPERATION_NAME, AttributeValue(name)), false);
-    return Common::shared_ptr<AttributeSource>(new AttributeSource(verdict));
+    return Common::shared_ptr<AttributeSource>(
+        new AttributeSource(std::move(static_cast<AttributeSource &>(verdict))));
 }
 
 // Calls visit(operation) for each read and discover operation of the
@@ -429,8 +432,8 @@ void Device::UpdateOperationLists() {
             else if (HasUnavailableOperation(name))
                 unavailable.push_back(GetUnavailableOperation(name));
         });
-        m_operations = operations;
-        m_unavailableOperations = unavailable;
+        m_operations = std::move(operations);
+        m_unavailableOperations = std::move(unavailable);
         m_writeOperationsPending = true;
     }
     EnsureWriteOperations();

@@ -1,5 +1,7 @@
 #include "operationreturn.h"
 
+#include <utility>
+
 namespace Core {
 
 namespace Result = Interface::KORALMod::OperationReturn;
@@ -19,6 +21,15 @@ OperationReturn::OperationReturn(const OperationReturn &other)
 OperationReturn &OperationReturn::operator=(const OperationReturn &other) {
     if (this != &other)
         AttributeSource::operator=(other);
+    return *this;
+}
+
+OperationReturn::OperationReturn(OperationReturn &&other) noexcept
+    : AttributePublisher(), AttributeSource(std::move(other)), Common::Convertible() {}
+
+OperationReturn &OperationReturn::operator=(OperationReturn &&other) noexcept {
+    if (this != &other)
+        AttributeSource::operator=(std::move(other));
     return *this;
 }
 
