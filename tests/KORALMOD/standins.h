@@ -78,7 +78,7 @@ public:
         ++Census::destroyed;
     }
 
-    void markDeleted(bool deleted) { m_deleted = deleted; }
+    void markDeleted(bool deleted) { setDeletedMark(deleted); }
     Mutex *mutex() const { return m_mutex.get(); }
     void setShareParentMutex(bool share) { m_shareParentMutex = share; }
     bool shareParentMutex() const { return m_shareParentMutex; }

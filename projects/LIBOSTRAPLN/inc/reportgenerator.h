@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace OSTRAPLN_PRIVATE {
 
@@ -50,9 +51,12 @@ public:
     // a non-empty selection counts nothing, children included.
     uint32_t countDevices(const Common::shared_ptr<Core::Device> &device,
                           const std::string &selection);
-    // countDevices of the whole tree under the root; the last answer again
-    // while no device tree has changed (Core::deviceTreeChanges) and root
-    // and selection are the same.
+    // countDevices of the whole tree under the root. The progress asks after
+    // every device of every pass: each device's count is kept with the
+    // reading taken before it was counted, and only the devices whose
+    // subtree changed since (Core::Device's change stamps) are counted again,
+    // the children of one found from its change order, not by walking its
+    // list; the last answer again while no device tree has changed at all.
     uint32_t countTree(const Common::shared_ptr<Core::Device> &root, const std::string &selection);
 
     // The report predicate's callbacks (user data: the generator).
@@ -143,12 +147,40 @@ public:
     Common::set<std::string> m_ssdSectionTypes;
 
 private:
+    // What countTree keeps of one device it counted.
+    struct TreeCountEntry {
+        // The reading taken before it was counted; 0: never counted.
+        unsigned long long seen;
+        // countDevices of its subtree: itself (own) and its children's.
+        uint32_t count;
+        uint32_t childrenSum;
+        bool own;
+        // A top-level controller outside the selection: nothing below it
+        // counts, and childrenSum is not kept (childrenKept false).
+        bool pruned;
+        bool childrenKept;
+        // What a controller below it takes its parent for: the module root.
+        bool parentOfTopLevel;
+        // A controller whose parent is not the device whose list holds it
+        // (nothing here does that): its count hangs on a device the change
+        // order does not lead to, so it is made again at every count, and
+        // so is the way down to it.
+        bool unsettled;
+        bool unsettledBelow;
+    };
+    // The device's count, holder the device whose children list holds it
+    // (null for the counted root); ownAgain: its own part is made again even
+    // if its state did not change.
+    uint32_t countChanged(Core::Device &device, const Core::Device *holder, unsigned long long now,
+                          bool ownAgain);
+
     // What countTree answered last and what it counted.
     bool m_treeCounted;
     const Core::Device *m_treeCountRoot;
     std::string m_treeCountSelection;
     unsigned long long m_treeCountChanges;
     uint32_t m_treeCount;
+    std::unordered_map<const Core::Device *, TreeCountEntry> m_treeCountEntries;
 
     CReportGenerator(const CReportGenerator &) = delete;
     CReportGenerator &operator=(const CReportGenerator &) = delete;

@@ -161,6 +161,15 @@ bool isControllerOrHBA(Common::shared_ptr<Core::Device> device);
 Common::shared_ptr<Core::Device> findEnclosingController(Common::shared_ptr<Core::Device> device);
 // The report's name for a device; empty for a type it does not name.
 std::string getDeviceDisplayName(Common::shared_ptr<Core::Device> device);
+// What a downward Core::DeviceFinder from start with these attribute criteria
+// finds first (start itself included; null for a null start). The report
+// asks this for every device reference of every structure it converts, so
+// the answer comes from an index of the tree's walk that is kept while the
+// devices' change stamps say nothing in it changed, with the finder's
+// semantics: texts compared, devices that are not valid skipped with their
+// subtrees, the first in walking order.
+Common::shared_ptr<Core::Device> findFirstBelow(const Common::shared_ptr<Core::Device> &start,
+                                                const Core::AttributeMap &criteria);
 // The display name of the first device below the device's controller that
 // matches every criterion; empty when there is none or it is the module root.
 std::string findAssociatedDeviceName(const Core::AttributeMap &criteria,

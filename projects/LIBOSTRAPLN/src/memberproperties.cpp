@@ -3,7 +3,6 @@
 #include "reportgenerator.h"
 #include "reportpresentation.h"
 
-#include "devicefinder.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 
@@ -147,12 +146,8 @@ CReportGenerator::findIndexedDevice(const Common::shared_ptr<Core::AttributeComp
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         if (it->first != Keys::ASSOCIATION)
             continue;
-        const Core::AttributeMap &criteria = memberCriteria(it->second);
-        Core::DeviceFinder finder(PLNGlobals.m_root);
-        for (Core::AttributeMap::const_iterator c = criteria.begin(); c != criteria.end(); ++c)
-            finder.addCriterion(*c);
         Common::shared_ptr<Core::Device> device =
-            finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN);
+            findFirstBelow(PLNGlobals.m_root, memberCriteria(it->second));
         // Without criteria the root itself is found: that names no device.
         if (!device.isNull() && device->hasAttribute(Interface::KORALMod::Device::ATTR_NAME_TYPE) &&
             device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE) !=

@@ -53,37 +53,70 @@ CReportGenerator::CReportGenerator()
 
 CReportGenerator::~CReportGenerator() {}
 
-uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &device,
-                                        const std::string &selection) {
-    if (device.isNull())
-        return 0;
-    // The progress recounts the whole tree after every device: the types are
-    // read in place and compared with texts made once.
+namespace {
+
+const std::string &countTypeName() {
+    static const std::string name = Interface::KORALMod::Device::ATTR_NAME_TYPE;
+    return name;
+}
+
+const std::string &countModRoot() {
+    static const std::string type = Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
+    return type;
+}
+
+// What one device adds to the count by itself: whether it is reportable,
+// whether it is a top-level controller outside a non-empty selection (then
+// nothing below it counts either), whether it is of the module root's type,
+// and whether it read its parent, and which.
+struct CountRule {
+    bool own;
+    bool pruned;
+    bool modRoot;
+    bool readsParent;
+    const Core::Device *parentRead;
+};
+
+CountRule countRuleOf(const Common::set<std::string> &reportTypes, Core::Device &device,
+                      const std::string &selection) {
+    // The types are read in place and compared with texts made once.
     static const std::string failedArrayController =
         SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER;
     static const std::string arrayController =
         SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER;
-    static const std::string modRoot = Interface::KORALMod::ModRoot::ATTR_VALUE_TYPE_MOD_ROOT;
-    static const std::string typeName = Interface::KORALMod::Device::ATTR_NAME_TYPE;
+    CountRule rule = {false, false, false, false, nullptr};
     std::string scratch;
-    const std::string &type = device->getAttributeText(typeName, scratch);
-    uint32_t count = 0;
-    if (m_reportTypes.find(type) != m_reportTypes.end()) {
-        bool topLevel = type == failedArrayController;
-        if (type == arrayController) {
-            Common::shared_ptr<Core::Device> parent = device->GetParent();
-            std::string parentScratch;
-            topLevel =
-                !parent.isNull() && parent->getAttributeText(typeName, parentScratch) == modRoot;
-        }
-        // A top-level controller outside the selection counts nothing below
-        // it either; adapters and everything else always count.
-        if (!selection.empty() && topLevel &&
-            !selectionHolds(selection, device->getAttributeAsString(
-                                           Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID)))
-            return 0;
-        count = 1;
+    const std::string &type = device.getAttributeText(countTypeName(), scratch);
+    rule.modRoot = type == countModRoot();
+    if (reportTypes.find(type) == reportTypes.end())
+        return rule;
+    rule.own = true;
+    bool topLevel = type == failedArrayController;
+    if (type == arrayController) {
+        Common::shared_ptr<Core::Device> parent = device.GetParent();
+        std::string parentScratch;
+        topLevel = !parent.isNull() &&
+                   parent->getAttributeText(countTypeName(), parentScratch) == countModRoot();
+        rule.readsParent = true;
+        rule.parentRead = parent.get();
     }
+    // Adapters and everything else always count.
+    rule.pruned = !selection.empty() && topLevel &&
+                  !selectionHolds(selection, device.getAttributeAsString(
+                                                 Interface::KORALMod::Device::ATTR_NAME_UNIQUE_ID));
+    return rule;
+}
+
+} // namespace
+
+uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &device,
+                                        const std::string &selection) {
+    if (device.isNull())
+        return 0;
+    const CountRule rule = countRuleOf(m_reportTypes, *device, selection);
+    if (rule.pruned)
+        return 0;
+    uint32_t count = rule.own ? 1 : 0;
     Core::DeviceList::iterator child = device->ChildrenBegin();
     const Core::DeviceList::iterator end = device->ChildrenEnd();
     for (; child != end; ++child)
@@ -93,19 +126,89 @@ uint32_t CReportGenerator::countDevices(const Common::shared_ptr<Core::Device> &
 
 uint32_t CReportGenerator::countTree(const Common::shared_ptr<Core::Device> &root,
                                      const std::string &selection) {
-    // The progress recounts after every device of every pass; the passes
-    // after the first mostly change nothing. The changes are read before
-    // the walk, so a change during it makes the next call walk again.
+    // The changes are read before the walk, so a change during it makes the
+    // next call count it.
     const unsigned long long changes = Core::deviceTreeChanges();
-    if (m_treeCounted && changes == m_treeCountChanges && root.get() == m_treeCountRoot &&
-        selection == m_treeCountSelection)
+    const bool sameTree =
+        m_treeCounted && root.get() == m_treeCountRoot && selection == m_treeCountSelection;
+    if (sameTree && changes == m_treeCountChanges)
         return m_treeCount;
-    m_treeCount = countDevices(root, selection);
+    if (!sameTree)
+        m_treeCountEntries.clear();
+    if (root.isNull() || !Core::Device::ChangeStampsExact()) {
+        m_treeCountEntries.clear();
+        m_treeCount = countDevices(root, selection);
+    } else {
+        m_treeCountSelection = selection;
+        m_treeCount = countChanged(*root, nullptr, changes, true);
+    }
     m_treeCounted = true;
     m_treeCountChanges = changes;
     m_treeCountRoot = root.get();
     m_treeCountSelection = selection;
     return m_treeCount;
+}
+
+uint32_t CReportGenerator::countChanged(Core::Device &device, const Core::Device *holder,
+                                        unsigned long long now, bool ownAgain) {
+    // References to the entries stay valid while others are added.
+    TreeCountEntry &entry = m_treeCountEntries[&device];
+    const bool known = entry.seen != 0;
+    const bool settled = known && !entry.unsettled && !entry.unsettledBelow;
+    if (settled && !ownAgain && device.SubtreeChangedAt() <= entry.seen)
+        return entry.count;
+
+    bool parentChanged = false;
+    if (!known || ownAgain || entry.unsettled || device.StateChangedAt() > entry.seen) {
+        const CountRule rule = countRuleOf(m_reportTypes, device, m_treeCountSelection);
+        entry.own = rule.own;
+        entry.pruned = rule.pruned;
+        entry.unsettled = rule.readsParent && rule.parentRead != holder;
+        // A controller below takes this device for the module root through
+        // the pointer its parent link gives.
+        const bool parentOfTopLevel = rule.modRoot && !device.GetSharedThis().isNull();
+        parentChanged = known && parentOfTopLevel != entry.parentOfTopLevel;
+        entry.parentOfTopLevel = parentOfTopLevel;
+    }
+
+    if (entry.pruned) {
+        entry.childrenKept = false;
+        entry.unsettledBelow = false;
+    } else if (!known || !entry.childrenKept || parentChanged || entry.unsettledBelow ||
+               device.ChildrenChangedAt() > entry.seen || !device.ChangeOrderHoldsAllChildren()) {
+        // The whole list: it changed, its sum was not kept, what its
+        // controllers take their parent for changed, or one below is
+        // unsettled.
+        uint32_t sum = 0;
+        bool unsettledBelow = false;
+        const Core::DeviceList::iterator end = device.ChildrenEnd();
+        for (Core::DeviceList::iterator child = device.ChildrenBegin(); child != end; ++child) {
+            if (child->isNull())
+                continue;
+            sum += countChanged(**child, &device, now, parentChanged);
+            const TreeCountEntry &counted = m_treeCountEntries[child->get()];
+            unsettledBelow = unsettledBelow || counted.unsettled || counted.unsettledBelow;
+        }
+        entry.childrenSum = sum;
+        entry.childrenKept = true;
+        entry.unsettledBelow = unsettledBelow;
+    } else {
+        // The same children: only those whose subtree changed since are
+        // counted again, found from the latest change backwards.
+        for (Core::Device *child = device.LatestChangedChild();
+             child != nullptr && child->SubtreeChangedAt() > entry.seen;
+             child = child->EarlierChangedSibling()) {
+            const TreeCountEntry &counted = m_treeCountEntries[child];
+            const uint32_t before = counted.count;
+            entry.childrenSum =
+                entry.childrenSum - before + countChanged(*child, &device, now, false);
+            entry.unsettledBelow =
+                entry.unsettledBelow || counted.unsettled || counted.unsettledBelow;
+        }
+    }
+    entry.count = entry.pruned ? 0 : entry.childrenSum + (entry.own ? 1 : 0);
+    entry.seen = now;
+    return entry.count;
 }
 
 } // namespace OSTRAPLN_PRIVATE

@@ -12,7 +12,9 @@ namespace Core {
 // mean that no device tree changed in between (a reading is only compared,
 // never interpreted). Safe from any thread.
 unsigned long long deviceTreeChanges();
-void noteDeviceTreeChange();
+// Counts one change and answers the reading right after it: a reading taken
+// later is never below it, one taken before it always is.
+unsigned long long noteDeviceTreeChange();
 
 // Receiver of attributes.
 class AttributeSubscriber {
@@ -104,12 +106,15 @@ protected:
     // writable position, counts in deviceTreeChanges (devices call it). A
     // copy does not inherit it.
     void countChangesInTree() { m_countsTreeChanges = true; }
+    // Told every counted change with its reading (devices stamp it); nothing
+    // here.
+    virtual void storeChanged(unsigned long long reading) { (void)reading; }
 
 private:
     bool hasSuffixAfterName(const std::string &name, const char *suffix) const;
     void changed() {
         if (m_countsTreeChanges)
-            noteDeviceTreeChange();
+            storeChanged(noteDeviceTreeChange());
     }
 
     // Mutable because lookups remember their answer.

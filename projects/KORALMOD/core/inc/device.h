@@ -192,6 +192,37 @@ public:
     static DevicePtr CloneTree(DevicePtr source);
     void RemoveAllChildren(DevicePtr device);
 
+    // --- change stamps ----------------------------------------------------
+    //
+    // Each stamp is the reading of deviceTreeChanges() that a change left
+    // (noteDeviceTreeChange), so that whoever keeps something computed from
+    // a subtree with the reading taken before computing it knows it still
+    // holds while the subtree's stamp is not above that reading. Every stamp
+    // starts with the device's construction, itself counted, so that a new
+    // object at the address of a destroyed one is never taken for it. Read
+    // them as the children lists are read: under the tree's lock, or while
+    // nobody changes the tree.
+
+    // The device's own state: its attribute store and its deleted mark.
+    unsigned long long StateChangedAt() const { return m_stateChangedAt; }
+    // Its children list: an entry put in or taken out.
+    unsigned long long ChildrenChangedAt() const { return m_childrenChangedAt; }
+    // The latest stamp of the device and of everything below it in the
+    // children lists.
+    unsigned long long SubtreeChangedAt() const { return m_subtreeChangedAt; }
+    // The children in the order of their SubtreeChangedAt, the latest first,
+    // each object once: the children changed after a reading are the ones
+    // met before the first that is not above it. Null without children.
+    Device *LatestChangedChild() const { return m_changedLast; }
+    Device *EarlierChangedSibling() const { return m_changedPrevious; }
+    // False once the children list held an empty entry or one object twice:
+    // that order then does not stand for the list, which is walked instead.
+    bool ChangeOrderHoldsAllChildren() const { return !m_changeOrderPartial; }
+    // False once a device object went into a second children list while it
+    // was in one (nothing here does that): its changes reach the first list's
+    // owner only, so no subtree stamp can be relied on any more.
+    static bool ChangeStampsExact();
+
     void NotifyBeforeReenumerate();
     bool SubscribeDeviceEvent(const std::string &eventType,
                               Common::shared_ptr<DeviceSubscriber> subscriber);
@@ -219,6 +250,18 @@ public:
     void EnsureWriteOperations();
 
 protected:
+    // Sets the deleted mark; a mark that changes counts as a change of the
+    // device's state.
+    void setDeletedMark(bool deleted);
+    // Stamps the device's state and the subtrees above it.
+    void storeChanged(unsigned long long reading) override;
+    // A child's entry put into or taken out of this device's children list
+    // (DeviceComposite): keeps the change order and stamps the list.
+    void noteChildInserted(Device *child);
+    void noteChildErased(Device *child, bool stillListed);
+    // Every child leaves the change order (the list is being destroyed).
+    void releaseChangeOrder();
+
     // Taken by every operation; shared with the parent once attached.
     Common::shared_ptr<Mutex> m_mutex;
     bool m_shareParentMutex;
@@ -235,6 +278,24 @@ private:
 
     // Evaluates the write operations when they are still pending.
     void bringWriteOperationsUpToDate();
+    // Stamps the subtree of this device and of each owner above it, each
+    // moved to the latest place of its owner's change order.
+    void stampSubtrees(unsigned long long reading);
+    void unlinkChanged(Device &child);
+    void appendChanged(Device &child);
+
+    unsigned long long m_stateChangedAt;
+    unsigned long long m_childrenChangedAt;
+    unsigned long long m_subtreeChangedAt;
+    // The change order of this device's children (oldest first, so the
+    // latest is appended) and this device's place in its owner's: the device
+    // whose children list holds it, which its changes are handed up to.
+    Device *m_changedFirst;
+    Device *m_changedLast;
+    Device *m_changedPrevious;
+    Device *m_changedNext;
+    Device *m_changeOwner;
+    bool m_changeOrderPartial;
 
     friend class DeviceComposite;
 };

@@ -16,7 +16,9 @@ namespace Core {
 // of every twin key (Device::TwinKey) are kept, so that finding a child's
 // entry or a fresh device's twin does not walk the list. Should an object or
 // a key come twice (nothing here does that), the lookups walk the list as
-// the plain answers do.
+// the plain answers do. Every entry put in or taken out also keeps Device's
+// change stamps and change order, so entries are changed only through the
+// primitives below, never through a position.
 class DeviceComposite : public Device {
 public:
     DeviceComposite();

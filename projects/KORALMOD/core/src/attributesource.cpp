@@ -13,7 +13,7 @@ std::atomic<unsigned long long> g_deviceTreeChanges(0);
 
 unsigned long long deviceTreeChanges() { return g_deviceTreeChanges.load(); }
 
-void noteDeviceTreeChange() { g_deviceTreeChanges.fetch_add(1); }
+unsigned long long noteDeviceTreeChange() { return g_deviceTreeChanges.fetch_add(1) + 1; }
 
 void AttributePublisher::publishAttribute(AttributeSubscriber &target,
                                           const AttributePair &attribute, bool keepEmpty) {

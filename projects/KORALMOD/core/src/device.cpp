@@ -1,5 +1,6 @@
 #include "device.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -33,7 +34,10 @@ Device::Device()
     : AttributePublisher(), AttributeSource(), DeviceSubscriber(), DeviceAssociationSubscriber(),
       OperationSource(), m_mutex(new Mutex), m_shareParentMutex(true), m_parent(nullptr),
       m_operations(), m_writeOperationsPending(false), m_associations(), m_unavailableOperations(),
-      m_deleted(false) {
+      m_deleted(false), m_stateChangedAt(noteDeviceTreeChange()),
+      m_childrenChangedAt(m_stateChangedAt), m_subtreeChangedAt(m_stateChangedAt),
+      m_changedFirst(nullptr), m_changedLast(nullptr), m_changedPrevious(nullptr),
+      m_changedNext(nullptr), m_changeOwner(nullptr), m_changeOrderPartial(false) {
     countChangesInTree();
 }
 
@@ -42,7 +46,10 @@ Device::Device(const Device &other)
       DeviceAssociationSubscriber(), OperationSource(), m_mutex(new Mutex),
       m_shareParentMutex(other.m_shareParentMutex), m_parent(nullptr), m_operations(),
       m_writeOperationsPending(false), m_associations(), m_unavailableOperations(),
-      m_deleted(false) {
+      m_deleted(false), m_stateChangedAt(noteDeviceTreeChange()),
+      m_childrenChangedAt(m_stateChangedAt), m_subtreeChangedAt(m_stateChangedAt),
+      m_changedFirst(nullptr), m_changedLast(nullptr), m_changedPrevious(nullptr),
+      m_changedNext(nullptr), m_changeOwner(nullptr), m_changeOrderPartial(false) {
     countChangesInTree();
 }
 
@@ -50,7 +57,108 @@ Device::~Device() {
     OperationReturnList ignored;
     RemoveAllAssociations(ignored, false);
     ClearUnavailableOperations();
+    // An entry overwritten in place leaves no dangling place behind.
+    if (m_changeOwner != nullptr)
+        m_changeOwner->unlinkChanged(*this);
+    releaseChangeOrder();
     noteDeviceTreeChange();
+}
+
+// --- change stamps ---------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> g_changeStampsExact(true);
+
+} // namespace
+
+bool Device::ChangeStampsExact() { return g_changeStampsExact.load(); }
+
+void Device::setDeletedMark(bool deleted) {
+    if (m_deleted == deleted)
+        return;
+    m_deleted = deleted;
+    storeChanged(noteDeviceTreeChange());
+}
+
+void Device::storeChanged(unsigned long long reading) {
+    m_stateChangedAt = reading;
+    stampSubtrees(reading);
+}
+
+void Device::stampSubtrees(unsigned long long reading) {
+    for (Device *device = this; device != nullptr; device = device->m_changeOwner) {
+        device->m_subtreeChangedAt = reading;
+        Device *owner = device->m_changeOwner;
+        if (owner != nullptr && owner->m_changedLast != device) {
+            owner->unlinkChanged(*device);
+            owner->appendChanged(*device);
+        }
+    }
+}
+
+void Device::unlinkChanged(Device &child) {
+    if (child.m_changedPrevious != nullptr)
+        child.m_changedPrevious->m_changedNext = child.m_changedNext;
+    else
+        m_changedFirst = child.m_changedNext;
+    if (child.m_changedNext != nullptr)
+        child.m_changedNext->m_changedPrevious = child.m_changedPrevious;
+    else
+        m_changedLast = child.m_changedPrevious;
+    child.m_changedPrevious = nullptr;
+    child.m_changedNext = nullptr;
+}
+
+void Device::appendChanged(Device &child) {
+    child.m_changedPrevious = m_changedLast;
+    child.m_changedNext = nullptr;
+    if (m_changedLast != nullptr)
+        m_changedLast->m_changedNext = &child;
+    else
+        m_changedFirst = &child;
+    m_changedLast = &child;
+}
+
+void Device::noteChildInserted(Device *child) {
+    const unsigned long long reading = noteDeviceTreeChange();
+    if (child == nullptr || child->m_changeOwner == this) {
+        m_changeOrderPartial = true;
+    } else {
+        if (child->m_changeOwner != nullptr)
+            g_changeStampsExact.store(false);
+        else {
+            child->m_changeOwner = this;
+            appendChanged(*child);
+        }
+        child->m_subtreeChangedAt = reading;
+    }
+    m_childrenChangedAt = reading;
+    stampSubtrees(reading);
+}
+
+void Device::noteChildErased(Device *child, bool stillListed) {
+    const unsigned long long reading = noteDeviceTreeChange();
+    if (child != nullptr && child->m_changeOwner == this && !stillListed) {
+        unlinkChanged(*child);
+        child->m_changeOwner = nullptr;
+        child->m_subtreeChangedAt = reading;
+    }
+    m_childrenChangedAt = reading;
+    stampSubtrees(reading);
+}
+
+void Device::releaseChangeOrder() {
+    Device *child = m_changedFirst;
+    while (child != nullptr) {
+        Device *next = child->m_changedNext;
+        child->m_changedPrevious = nullptr;
+        child->m_changedNext = nullptr;
+        child->m_changeOwner = nullptr;
+        child = next;
+    }
+    m_changedFirst = nullptr;
+    m_changedLast = nullptr;
 }
 
 bool Device::IsValid() {

@@ -14,6 +14,7 @@ DeviceComposite::~DeviceComposite() {
     for (DeviceList::iterator it = m_children.begin(); it != m_children.end(); ++it)
         if (!it->isNull() && (*it)->m_parent == this)
             (*it)->m_parent = nullptr;
+    releaseChangeOrder();
     m_children.clear();
 }
 
@@ -24,6 +25,7 @@ DeviceList::iterator DeviceComposite::ChildrenEnd() { return m_children.end(); }
 DeviceList::iterator DeviceComposite::insertChild(DeviceList::iterator position,
                                                   const DevicePtr &child) {
     DeviceList::iterator entry = m_children.insert(position, child);
+    noteChildInserted(child.get());
     if (m_walkChildren)
         return entry;
     // An empty entry is found only by walking.
@@ -62,11 +64,21 @@ DeviceList::iterator DeviceComposite::EraseChild(DevicePtr child) {
             m_twinKeys.find(child->TwinKey());
         if (keyed != m_twinKeys.end() && keyed->second == entry)
             m_twinKeys.erase(keyed);
-        return m_children.erase(entry);
+        const DeviceList::iterator next = m_children.erase(entry);
+        noteChildErased(child.get(), false);
+        return next;
     }
     for (DeviceList::iterator it = m_children.begin(); it != m_children.end(); ++it)
-        if (it->get() == child.get())
-            return m_children.erase(it);
+        if (it->get() == child.get()) {
+            const DeviceList::iterator next = m_children.erase(it);
+            // An object listed twice keeps its place in the change order.
+            bool stillListed = false;
+            for (DeviceList::iterator rest = m_children.begin();
+                 !stillListed && rest != m_children.end(); ++rest)
+                stillListed = rest->get() == child.get();
+            noteChildErased(child.get(), stillListed);
+            return next;
+        }
     return m_children.end();
 }
 

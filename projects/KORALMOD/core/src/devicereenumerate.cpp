@@ -272,7 +272,7 @@ void Device::TopDownReenumerate(DevicePtr device, ReenumeratePredicate &predicat
             for (DeviceList::iterator it = visited->ChildrenBegin(); it != visited->ChildrenEnd();
                  ++it)
                 if (!it->isNull() && (*it)->IsStaleCandidate())
-                    (*it)->m_deleted = true;
+                    (*it)->setDeletedMark(true);
 
         // Read and discover operations, interleaved in registry order.
         forEachReadOrDiscover(registryOf(visited.get()), [&](const DeviceOperationPtr &operation) {

@@ -20,7 +20,7 @@ bool Device::AddDevice(DevicePtr fresh) {
     if (twin.isNull()) {
         if (fresh->m_shareParentMutex)
             fresh->m_mutex = m_mutex;
-        fresh->m_deleted = false;
+        fresh->setDeletedMark(false);
         // Counted here as well, whatever a class's own AppendChild does.
         noteDeviceTreeChange();
         const bool appended = AppendChild(fresh);
@@ -36,7 +36,7 @@ bool Device::AddDevice(DevicePtr fresh) {
     // what the fresh one brings.
     Common::shared_ptr<Mutex> twinMutex = twin->m_mutex;
     Lock twinLock(*twinMutex);
-    twin->m_deleted = false;
+    twin->setDeletedMark(false);
     // The same object handed in again has nothing new, and copying a store
     // into itself would walk entries that are being replaced.
     if (twin.get() != fresh.get()) {
@@ -81,7 +81,7 @@ void Device::RemoveAllChildren(DevicePtr device) {
             ++it;
             continue;
         }
-        child->m_deleted = true;
+        child->setDeletedMark(true);
         it = device->RemoveDevice(child);
     }
 }
