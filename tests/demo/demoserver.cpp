@@ -1178,6 +1178,22 @@ void demoEnclosureProcessorData(Sim::SimCsmiHba &hba) {
     hba.addSspRule(Sim::sasAddress(0x2F), Bytes{0x3C, 0x01, 0xD0}, Sim::csmiSspReply(0, revision));
 }
 
+// The management agent's spool of the controllers' serial consoles: what it
+// recorded of each controller's console before, the older part of slot 2's
+// in its rotated file.
+void demoSpoolSerialLogs(Sim::SimMachine &sim) {
+    const std::string spool = "/var/spool/tessaly/vantamon/registry/serial_output/";
+    sim.fs.writeFile(spool + "slot.2.old", "Controller started, firmware 7.42\r\n"
+                                           "Cache module: backup power charging\r\n");
+    sim.fs.writeFile(spool + "slot.2", "Cache module: backup power charged\r\n"
+                                       "Drive cage 1I box 1: fan 1 failed\r\n"
+                                       "Physical drive 1I:1:2 failed: hardware error\r\n"
+                                       "Logical drive 1: degraded, spare 1I:1:5 activated\r\n");
+    sim.fs.writeFile(spool + "slot.0", "Controller started, firmware 7.42\r\n"
+                                       "Physical drive 1I:1:4 removed\r\n"
+                                       "Physical drive 1I:1:4 inserted\r\n");
+}
+
 } // namespace
 
 DemoServer layOutDemoServer(Sim::SimMachine &sim) {
@@ -1199,6 +1215,7 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
         server.controllers[i] = &demoArrayControllerWith(sim, nodes[i], buses[i], slots[i],
                                                          unsigned(DEMO_LAYOUTS[i].drives.size()),
                                                          i == 0, DEMO_LAYOUTS[i]);
+    demoSpoolSerialLogs(sim);
     return server;
 }
 

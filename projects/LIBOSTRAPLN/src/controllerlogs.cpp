@@ -14,6 +14,7 @@
 #include "interfacestoragemod.h"
 #include "schemaarraycontroller.h"
 #include "stringutils.h"
+#include "sysmodseams.h"
 
 #include <sys/stat.h>
 
@@ -141,10 +142,14 @@ bool getSerialLogPaths(const std::string &uniqueId, std::string &directory, std:
 
 bool readSerialLogFile(const std::string &directory, const std::string &name, MemberData &data) {
     const std::string path = directory + "/" + name;
+    // The agent's spool folder is a machine path like the others the tool
+    // reads, below the file-system root; a folder a test sets is used as given.
+    const std::string onDisk =
+        spoolFolder() == LOGS_AGENT_SPOOL_FOLDER ? Interface::SysMod::rootedPath(path) : path;
     struct stat status;
-    const bool tooLarge = stat(path.c_str(), &status) == 0 &&
+    const bool tooLarge = stat(onDisk.c_str(), &status) == 0 &&
                           static_cast<uint64_t>(status.st_size) > CONTROLLER_LOG_SIZE_LIMIT;
-    Common::InputStreamFromFile file(path.c_str());
+    Common::InputStreamFromFile file(onDisk.c_str());
     if (!file.isOpen())
         return false;
     std::string contents;
