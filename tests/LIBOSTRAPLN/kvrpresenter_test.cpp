@@ -59,6 +59,11 @@ TEST(DisplayTables, EveryValueRowAndARowAddedByHandAreFound) {
                  CKVRPresenter::sm_displayValues.begin();
              it != CKVRPresenter::sm_displayValues.end(); ++it)
             EXPECT_EQ(it->second, CKVRPresenter::getDisplayValue(it->first, "", "")) << it->first;
+        // A row of the fill changed by hand (the table keeps its size) gives
+        // its new text.
+        CKVRPresenter::sm_displayValues["ATTR_NAME_STATUSATTR_VALUE_STATUS_CRITICAL"] = "Grave";
+        EXPECT_EQ("Grave", CKVRPresenter::getDisplayValue("ATTR_NAME_STATUS",
+                                                          "ATTR_VALUE_STATUS_CRITICAL", ""));
         CKVRPresenter::sm_displayValues["ATTR_NAME_XATTR_VALUE_Y"] = "By hand";
         EXPECT_EQ("By hand", CKVRPresenter::getDisplayValue("ATTR_NAME_X", "ATTR_VALUE_Y", ""));
         // Longer than every row of the fill.

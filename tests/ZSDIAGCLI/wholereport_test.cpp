@@ -240,7 +240,7 @@ TestUtil::ZipMembers wholeWith(TestUtil::ZipMembers members, const std::string &
 } // namespace
 
 // "-kvr -f report.zip": the members in their order (the three renderings,
-// no spool logs on this server, both controllers' crash dumps and the debug
+// the spool serial logs of both controllers, both controllers' crash dumps and the debug
 // token of the one in slot 2, the tree dump, the checksum file) with the golden contents, checksum
 // lines that zlib recomputes, one date on every member; unzip and Python read it; the XML is well
 // formed; "-val" accepts it with 0 and gives each corruption its code.

@@ -41,6 +41,15 @@ std::string trimLeft(const std::string &text);
 std::string trimRight(const std::string &text);
 std::string trim(const std::string &text);
 std::string trimLeadingZeros(const std::string &text);
+// The case mapping of the C locale, which the program never leaves: only
+// the letters A to Z and a to z change. Inline, without a library call per
+// character.
+inline char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string toLower(const std::string &text);
 std::string toUpper(const std::string &text);
 

@@ -29,7 +29,7 @@ namespace Common {
 
 namespace {
 
-int lowerOf(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+int lowerOf(char c) { return asciiLower(c); }
 
 bool isDecimalDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -95,14 +95,14 @@ std::string trimLeadingZeros(const std::string &text) {
 std::string toLower(const std::string &text) {
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char>(lowerOf(out[i]));
+        out[i] = asciiLower(out[i]);
     return out;
 }
 
 std::string toUpper(const std::string &text) {
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
+        out[i] = asciiUpper(out[i]);
     return out;
 }
 

@@ -37,16 +37,16 @@ void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &roo
 // attribute stays as it is.
 const std::string &attributeText(Property &node, const std::string &name);
 
-// displayValue of the node, appended to out with each attribute text in it
-// through `append` (the words and separators of its own as they are). Since
-// no escaping changes a blank, a parenthesis or "empty", escaping the whole
-// display value gives the same as appending it through the escaping.
 // Whether the text is the literal, its length compared first: the writers
 // ask it of every node's kind.
 template <std::size_t N> bool textIs(const std::string &text, const char (&literal)[N]) {
     return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
 }
 
+// displayValue of the node, appended to out with each attribute text in it
+// through `append` (the words and separators of its own as they are). Since
+// no escaping changes a blank, a parenthesis or "empty", escaping the whole
+// display value gives the same as appending it through the escaping.
 typedef void (*ReportTextAppender)(const std::string &text, std::string &out);
 void appendDisplayValue(Property &node, std::string &out, ReportTextAppender append);
 void appendPlainText(const std::string &text, std::string &out);

@@ -339,40 +339,28 @@ void presenterFillOnFirstLookup() {
         CKVRPresenter::initDisplayTables();
 }
 
-// The letters A to Z in lower case, every other byte as it is: what
-// std::tolower does in the C locale, which the program never leaves.
-char presenterLowerOf(char c) { return presenterIsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-char presenterUpperOf(char c) { return presenterIsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string presenterLowerText(const std::string &text) {
-    std::string lower(text);
-    for (char &c : lower)
-        c = presenterLowerOf(c);
-    return lower;
-}
-
 // A byte or word list as the diagnostic dumps write it ("0x" and hex digits
 // per element, one separator between elements): "All Zeroes (...)" when it
 // is long and every element is the same zero, else the text in lower case.
 std::string presenterHexListText(const std::string &text) {
     if (text.size() <= 40)
-        return presenterLowerText(text);
+        return Common::toLower(text);
     const std::string::size_type stride = text.find("0x", 2);
     // A second "0x" right at the first one's digits leaves no element
     // width: the list counts as differing.
     if (stride == std::string::npos || stride < 4)
-        return presenterLowerText(text);
+        return Common::toLower(text);
     const std::string::size_type width = stride - 3;
     unsigned long count = 1;
     for (std::string::size_type at = 2 + stride; at < text.size(); at += stride) {
         if (text.compare(at, width, text, 2, width) != 0)
-            return presenterLowerText(text);
+            return Common::toLower(text);
         ++count;
     }
     // Only zeroes: the element has no letter to lower.
     const std::string element = text.substr(2, width);
     if (element.find_first_not_of('0') != std::string::npos)
-        return presenterLowerText(text);
+        return Common::toLower(text);
     return "All Zeroes (" + std::to_string(count) + " x [0x" + element + "])";
 }
 
@@ -437,8 +425,7 @@ std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::s
                                            const std::string &context) {
     presenterFillOnFirstLookup();
     const PresenterIndex &index = presenterValueIndex();
-    // Unchanged since the fill, the table has as many entries as its copy.
-    if (index.current(sm_displayValues) || index.texts.size() == sm_displayValues.size()) {
+    if (index.current(sm_displayValues)) {
         if (name.size() + value.size() <= index.longestKey) {
             // The key in a buffer kept for the thread: no text of its own per lookup.
             thread_local std::string key;
@@ -506,10 +493,10 @@ std::string identifierToTitle(const std::string &text, const std::string &separa
         if (wordStart) {
             if (!out.empty())
                 out += separator;
-            out += presenterUpperOf(c);
+            out += Common::asciiUpper(c);
             wordStart = false;
         } else {
-            out += presenterLowerOf(c);
+            out += Common::asciiLower(c);
         }
     }
     return out;

@@ -1,4 +1,5 @@
 #include "diagnosticconversion.h"
+#include "propertyrendering.h"
 #include "reportgenerator.h"
 #include "reportpresentation.h"
 
@@ -46,14 +47,6 @@ std::string attributeText(const Core::AttributeMap &attributes, const std::strin
 const std::string &valueText(const Core::AttributeValue &value, std::string &scratch) {
     if (const std::string *text = value.get<std::string>())
         return *text;
-    // The decimal digits an unsigned long's text is made of, without the
-    // formatted print behind it.
-    if (const unsigned long *number = value.get<unsigned long>()) {
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, *number);
-        scratch.assign(digits, end.ptr);
-        return scratch;
-    }
     scratch = value.text();
     return scratch;
 }
@@ -116,12 +109,6 @@ namespace {
 
 const std::string CONVERSION_NO_TEXT;
 
-// The property's attribute text in place; the empty text when it has none.
-const std::string &conversionAttribute(PropertyComposite &property, const std::string &name) {
-    Common::map<std::string, std::string>::const_iterator found = property.m_attributes.find(name);
-    return found == property.m_attributes.end() ? CONVERSION_NO_TEXT : found->second;
-}
-
 } // namespace
 
 Common::shared_ptr<PropertyComposite>
@@ -166,10 +153,10 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     // gives, if any.
     const std::string &name =
         memberName != nullptr ? valueText(*memberName, scratch) : CONVERSION_NO_TEXT;
-    if (!name.empty() && conversionAttribute(*property, META_VALUE).empty()) {
+    if (!name.empty() && attributeText(*property, META_VALUE).empty()) {
         std::string offsetScratch;
         const std::string formatted = formatStructureMemberValue(
-            name, conversionAttribute(*property, VALUE),
+            name, attributeText(*property, VALUE),
             offset != nullptr ? valueText(*offset, offsetScratch) : CONVERSION_NO_TEXT);
         if (!formatted.empty())
             property->m_attributes[META_VALUE] = formatted;

@@ -12,6 +12,7 @@
 #include "list.h"
 #include "schemaarraycontroller.h"
 #include "schemaserver.h"
+#include "stringutils.h"
 #include "timeseam.h"
 #include "treedeltasource.h"
 
@@ -61,14 +62,11 @@ void replaceAll(std::string &text, const std::string &needle, const std::string 
     }
 }
 
-// The C locale's classes and cases, which the program never leaves: only
-// the letters A to Z and a to z change case, and 32 to 126 are printable.
+// The C locale's printable class, which the program never leaves: 32 to 126.
 bool labelPrintable(char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
     return byte >= 32 && byte <= 126;
 }
-char labelUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char labelLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // A character of the text as title-casing reads it: "_" is a blank.
 char labelBlanked(char c) { return c == '_' ? ' ' : c; }
 
@@ -80,12 +78,12 @@ std::string toTitleCase(const std::string &source) {
     if (source.empty())
         return result;
     result.reserve(source.size());
-    result += labelUpper(labelBlanked(source[0]));
+    result += Common::asciiUpper(labelBlanked(source[0]));
     for (std::string::size_type i = 1; i < source.size(); ++i) {
         const char c = labelBlanked(source[i]);
         if (!labelPrintable(c))
             break;
-        result += labelBlanked(source[i - 1]) == ' ' ? c : labelLower(c);
+        result += labelBlanked(source[i - 1]) == ' ' ? c : Common::asciiLower(c);
     }
     return result;
 }
