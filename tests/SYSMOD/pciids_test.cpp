@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using Interface::SysMod::Discovery::LookupAdapterName;
 
@@ -67,6 +68,71 @@ TEST(PciIds, DatabaseLocations) {
         }
         EXPECT_EQ(row.expected, LookupAdapterName("12345678")) << row.name;
     }
+}
+
+// Databases named through symbolic links count when the link leads to a
+// regular file; Debian's own path is tried after the two others.
+TEST(PciIds, DatabasesBehindLinks) {
+    const std::string database = "1234  Only Vendor\n\t5678  Only Device\n";
+    const char *const MISC = "/usr/share/misc/pci.ids";
+    struct Link {
+        const char *path;
+        const char *target;
+    };
+    struct Row {
+        const char *name;
+        std::vector<std::string> files;
+        std::vector<Link> links;
+        std::vector<std::string> directories;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"Debian: hwdata links to ../misc/pci.ids",
+         {MISC},
+         {{HWDATA, "../misc/pci.ids"}},
+         {},
+         "Only Device"},
+        {"only Debian's own path", {MISC}, {}, {}, "Only Device"},
+        {"a chain of links",
+         {"/opt/ids/pci.ids"},
+         {{HWDATA, "../pci.ids"}, {SHARE, "/opt/ids/pci.ids"}},
+         {},
+         "Only Device"},
+        {"dangling hwdata link, share database",
+         {SHARE},
+         {{HWDATA, "../misc/pci.ids"}},
+         {},
+         "Only Device"},
+        {"hwdata link to a directory, misc database",
+         {MISC},
+         {{HWDATA, "../misc"}},
+         {},
+         "Only Device"},
+        {"only dangling links", {}, {{HWDATA, "../misc/pci.ids"}, {SHARE, "nowhere"}}, {}, ""},
+        {"link to a directory only", {}, {{SHARE, "misc"}}, {"/usr/share/misc"}, ""},
+    };
+    for (const Row &row : rows) {
+        Sim::FakeFs fs;
+        for (const std::string &file : row.files) {
+            ASSERT_TRUE(fs.writeFile(file, database)) << row.name;
+        }
+        for (const std::string &directory : row.directories) {
+            ASSERT_TRUE(fs.mkdir(directory)) << row.name;
+        }
+        for (const Link &link : row.links) {
+            ASSERT_TRUE(fs.symlink(link.path, link.target)) << row.name;
+        }
+        EXPECT_EQ(row.expected, LookupAdapterName("12345678")) << row.name;
+    }
+}
+
+TEST(PciIds, HwdataIsPreferredOverShareAndMisc) {
+    Sim::FakeFs fs;
+    ASSERT_TRUE(fs.writeFile("/usr/share/misc/pci.ids", "1234  Third\n\t5678  From misc\n"));
+    ASSERT_TRUE(fs.writeFile(SHARE, "1234  Second\n\t5678  From share\n"));
+    EXPECT_EQ("From share", LookupAdapterName("12345678"));
+    ASSERT_TRUE(fs.symlink(HWDATA, "../misc/pci.ids"));
+    EXPECT_EQ("From misc", LookupAdapterName("12345678"));
 }
 
 TEST(PciIds, HwdataIsPreferredOverShare) {

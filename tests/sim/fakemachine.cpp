@@ -244,8 +244,19 @@ FakeMachine &FakeMachine::addNvmeController(const NvmeControllerDesc &desc) {
 }
 
 FakeMachine &FakeMachine::setPciIds(const std::string &text, PciIdsLocation where) {
-    check(m_fs.writeFile(
-        where == HWDATA_PCI_IDS ? "/usr/share/hwdata/pci.ids" : "/usr/share/pci.ids", text));
+    switch (where) {
+    case HWDATA_PCI_IDS:
+        check(m_fs.writeFile("/usr/share/hwdata/pci.ids", text));
+        break;
+    case SHARE_PCI_IDS:
+        check(m_fs.writeFile("/usr/share/pci.ids", text));
+        break;
+    case DEBIAN_PCI_IDS:
+        // Debian's hwdata package: the file in misc, hwdata's name a link to it.
+        check(m_fs.writeFile("/usr/share/misc/pci.ids", text));
+        check(m_fs.symlink("/usr/share/hwdata/pci.ids", "../misc/pci.ids"));
+        break;
+    }
     return *this;
 }
 

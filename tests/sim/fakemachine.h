@@ -50,7 +50,8 @@
 //   (fakeblock.h) and, when it has a node, a volume there answering INQUIRY
 //   of its VPD pages over SG_IO.
 // - The PCI id database: setPciIds writes /usr/share/hwdata/pci.ids (or
-//   /usr/share/pci.ids); SAMPLE_PCI_IDS is a small database in that format.
+//   /usr/share/pci.ids, or Debian's layout: /usr/share/misc/pci.ids with a
+//   link to it); SAMPLE_PCI_IDS is a small database in that format.
 //
 // Every symbolic link is stored relative to its own directory, so canonical
 // paths stay inside the fake tree. Directory order is the host file system's,
@@ -161,7 +162,10 @@ public:
     // vendor.
     static const char *const SAMPLE_PCI_IDS;
 
-    enum PciIdsLocation { HWDATA_PCI_IDS, SHARE_PCI_IDS };
+    // Where setPciIds lays the database: a regular file in hwdata or share,
+    // or as Debian does, /usr/share/misc/pci.ids with the hwdata path a
+    // relative link to it (/usr/share/pci.ids missing).
+    enum PciIdsLocation { HWDATA_PCI_IDS, SHARE_PCI_IDS, DEBIAN_PCI_IDS };
 
     FakeMachine(FakeFs &fs, SimKernel &kernel);
 

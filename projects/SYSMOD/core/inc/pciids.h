@@ -10,9 +10,11 @@ namespace Interface {
 namespace SysMod {
 namespace Discovery {
 
-// The databases, tried in this order: the first that is a regular file.
+// The databases, tried in this order: the first that is a regular file, or
+// a symbolic link that leads to one.
 extern const char *const PCI_IDS_PATH;          // "/usr/share/hwdata/pci.ids"
 extern const char *const PCI_IDS_FALLBACK_PATH; // "/usr/share/pci.ids"
+extern const char *const PCI_IDS_DEBIAN_PATH;   // "/usr/share/misc/pci.ids"
 
 // ids: vendor id and device id as sysfs writes them, four lower-case hex
 // digits each, run together. The device name of the device line with that id

@@ -11,6 +11,7 @@ namespace Discovery {
 
 const char *const PCI_IDS_PATH = "/usr/share/hwdata/pci.ids";
 const char *const PCI_IDS_FALLBACK_PATH = "/usr/share/pci.ids";
+const char *const PCI_IDS_DEBIAN_PATH = "/usr/share/misc/pci.ids";
 
 namespace {
 
@@ -26,12 +27,28 @@ bool endsVendorBlock(const char *lineStart) {
            (lineStart[0] == 'C' && lineStart[1] == ' ');
 }
 
+// The first of the database paths that is a regular file, or that is a link
+// (or a chain of links) naming one: distributions link one path to the
+// other (Debian's /usr/share/hwdata/pci.ids names ../misc/pci.ids). The item
+// carries the canonical path then; an empty item when there is none.
+FMItem chooseDatabase() {
+    const char *const paths[] = {PCI_IDS_PATH, PCI_IDS_FALLBACK_PATH, PCI_IDS_DEBIAN_PATH};
+    for (const char *path : paths) {
+        FMItem candidate(path);
+        if (!candidate.exists())
+            continue;
+        if (candidate.isSymbolicLink())
+            candidate.resolve();
+        if (candidate.exists() && candidate.isRegularFile())
+            return candidate;
+    }
+    return FMItem();
+}
+
 } // namespace
 
 std::string LookupAdapterName(const std::string &ids) {
-    FMItem database(PCI_IDS_PATH);
-    if (!database.exists() || !database.isRegularFile())
-        database = FMItem(PCI_IDS_FALLBACK_PATH);
+    FMItem database = chooseDatabase();
     if (!database.open())
         return std::string();
 
