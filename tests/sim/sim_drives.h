@@ -197,6 +197,21 @@ struct ScsiDrive {
     // not listed gets the identify data as every other ATA command does.
     std::map<std::pair<uint8_t, uint8_t>, Bytes> ataLogs;
     bool dead = false; // every ioctl fails
+    // How the SCSI-to-ATA translation answers an ATA PASS-THROUGH whose
+    // check-condition bit (byte 2 bit 5) is set.
+    enum AtaCheckCondition {
+        ATA_GOOD, // GOOD status and the data, whatever the bit
+        // The data, then CHECK CONDITION with fixed-format sense, ABORTED
+        // COMMAND, no additional sense (libata of Debian 12's kernel); the
+        // plain form gets GOOD status.
+        ATA_FIXED_ABORTED,
+        // The data, then CHECK CONDITION with descriptor-format sense,
+        // RECOVERED ERROR, 00/1D, and the ATA status return descriptor.
+        ATA_DESCRIPTOR_RECOVERED,
+        // Both forms: CHECK CONDITION, fixed-format ABORTED COMMAND, no data.
+        ATA_BOTH_ABORTED
+    };
+    AtaCheckCondition ataCheckCondition = ATA_GOOD;
     std::shared_ptr<std::vector<Sim::ScsiSent>> log =
         std::make_shared<std::vector<Sim::ScsiSent>>();
 
@@ -235,8 +250,22 @@ struct ScsiDrive {
             out.sense = Sim::fixedSense(5, 0x24, 0);
             return out;
         }
+        const bool checkCondition = opcode == 0x85 && cdb.size() > 2 && (cdb[2] & 0x20) != 0;
+        if (opcode == 0x85 && ataCheckCondition == ATA_BOTH_ABORTED) {
+            out.status = 2;
+            out.sense = Sim::fixedSense(0x0B, 0x00, 0x00);
+            return out;
+        }
         out.data =
             Bytes(data->begin(), data->begin() + std::min<size_t>(data->size(), sent.dataInLength));
+        if (checkCondition && ataCheckCondition == ATA_FIXED_ABORTED) {
+            out.status = 2;
+            out.sense = Sim::fixedSense(0x0B, 0x00, 0x00);
+        } else if (checkCondition && ataCheckCondition == ATA_DESCRIPTOR_RECOVERED) {
+            out.status = 2;
+            out.sense = Sim::descriptorSense(
+                0x01, 0x00, 0x1D, Sim::ataStatusDescriptor(0x00, 1, 0, 0, 0, 0xA0, 0x50));
+        }
         return out;
     }
 

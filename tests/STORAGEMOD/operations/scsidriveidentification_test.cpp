@@ -446,3 +446,45 @@ TEST_F(ScsiIdentification, SataIdentifyFailing) {
     EXPECT_FALSE(Operations::identifySataDrive(object));
     EXPECT_EQ(1u, attributesOf(*object).size());
 }
+
+// The translations' answers to the check-condition form of IDENTIFY DEVICE:
+// refused with an aborted command (the data arrived all the same), the plain
+// form answers and the drive is identified; the register sense is taken as
+// it is; a drive that refuses both forms is not identified.
+TEST_F(ScsiIdentification, SataIdentifyCheckConditionAnswers) {
+    struct Row {
+        const char *name;
+        ScsiDrive::AtaCheckCondition answer;
+        bool identified;
+        std::vector<uint8_t> flagBytes; // byte 2 of each CDB sent
+    };
+    const Row rows[] = {
+        {"fixed-format aborted command", ScsiDrive::ATA_FIXED_ABORTED, true, {0x2E, 0x0E}},
+        {"descriptor-format recovered error 00/1D",
+         ScsiDrive::ATA_DESCRIPTOR_RECOVERED,
+         true,
+         {0x2E}},
+        {"both forms aborted", ScsiDrive::ATA_BOTH_ABORTED, false, {0x2E, 0x0E}},
+    };
+    for (const Row &row : rows) {
+        renewKernel(row.name);
+        ScsiDrive drive;
+        drive.ataIdentify = AtaIdentity().bytes();
+        drive.ataCheckCondition = row.answer;
+        kernel.addDevice(NODE).on(SG_IO, drive.handler());
+        object = newDrive();
+        EXPECT_EQ(row.identified, Operations::identifySataDrive(object)) << row.name;
+        std::vector<uint8_t> flags;
+        for (const Sim::ScsiSent &sent : drive.sent())
+            flags.push_back(sent.cdb[2]);
+        EXPECT_EQ(row.flagBytes, flags) << row.name;
+        if (row.identified) {
+            EXPECT_EQ("ZS1234", attribute(PD::ATTR_NAME_SERIAL_NUMBER)) << row.name;
+            EXPECT_EQ("1953525168", attribute(PD::ATTR_NAME_TOTAL_BLOCKS)) << row.name;
+            EXPECT_EQ(PD::ATTR_VALUE_INTERFACE_SATA, attribute(PD::ATTR_NAME_INTERFACE))
+                << row.name;
+        } else {
+            EXPECT_EQ(1u, attributesOf(*object).size()) << row.name;
+        }
+    }
+}

@@ -56,6 +56,9 @@ public:
 
     // ERR (bit 0) of the returned status register.
     bool isStatusError() const;
+    // The last execution completed without returning registers (the drive's
+    // translation answered only the plain form); they read zero then.
+    bool registersUnknown() const { return m_request.registersUnknown; }
 
 protected:
     // Post-processing after a successful send; nothing in the base.

@@ -28,7 +28,9 @@ bool SendBMICRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &addres
                            BMICRequest &request);
 
 // An ATA command as ATA PASS-THROUGH(16); the returned registers are read
-// from the sense data.
+// from the sense data. On a plain SCSI node a read whose check-condition form
+// ends in CHECK CONDITION without the registers is sent once more without
+// the check-condition bit; GOOD status completes it, with registersUnknown.
 bool SendATARequest(const std::string &address, ATARequest &request);
 bool SendATARequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
                           ATARequest &request);

@@ -95,6 +95,10 @@ struct ATARequest {
     uint8_t scsiStatus = 0;        // out: status of the carrying ATA PASS-THROUGH command
     uint8_t *sense = nullptr;      // in: optional copy of the returned sense data
     uint32_t senseLength = 0;      // in: size of that buffer
+    // out: the device completed the command but returned no registers (it
+    // refused the check-condition form and was sent the plain one); the
+    // out registers are then zero.
+    bool registersUnknown = false;
 };
 
 // A SAS Serial Management Protocol frame.

@@ -46,6 +46,7 @@ void clearATAOutputs(ATARequest &request) {
     request.outDevice = 0;
     request.outStatus = 0;
     request.senseResponseCode = 0;
+    request.registersUnknown = false;
 }
 
 // Fixed-format sense of an ATA PASS-THROUGH reply.
@@ -148,25 +149,57 @@ bool decodeATARegisters(const uint8_t *sense, size_t senseSize, ATARequest &requ
 
 namespace {
 
+// The response code (without the valid bit), sense key, ASC and ASCQ of
+// fixed or descriptor format sense data; false for other forms or data too
+// short to hold them.
+struct SenseCodes {
+    uint8_t code = 0, key = 0, asc = 0, ascq = 0;
+};
+
+bool readSenseCodes(const uint8_t *sense, size_t senseSize, SenseCodes &out) {
+    Common::BoundedReader view(sense, senseSize);
+    if (!view.u8(0, out.code))
+        return false;
+    out.code &= 0x7F;
+    bool read = false;
+    if (out.code == 0x70 || out.code == 0x71)
+        read = view.u8(2, out.key) && view.u8(12, out.asc) && view.u8(13, out.ascq);
+    else if (out.code == 0x72 || out.code == 0x73)
+        read = view.u8(1, out.key) && view.u8(2, out.asc) && view.u8(3, out.ascq);
+    out.key &= 0x0F;
+    return read;
+}
+
 // True when the sense data (fixed or descriptor format) say NO SENSE or
 // RECOVERED ERROR with "ATA pass-through information available" (00h/1Dh).
 bool ataRegistersFollow(const uint8_t *sense, size_t senseSize) {
-    Common::BoundedReader view(sense, senseSize);
-    uint8_t code = 0, key = 0, asc = 0xFF, ascq = 0xFF;
-    if (!view.u8(0, code))
-        return false;
-    code &= 0x7F;
-    if (code == 0x70 || code == 0x71) {
-        if (!view.u8(2, key) || !view.u8(12, asc) || !view.u8(13, ascq))
-            return false;
-    } else if (code == 0x72 || code == 0x73) {
-        if (!view.u8(1, key) || !view.u8(2, asc) || !view.u8(3, ascq))
-            return false;
-    } else {
-        return false;
-    }
-    key &= 0x0F;
-    return (key == 0x00 || key == 0x01) && asc == 0x00 && ascq == 0x1D;
+    SenseCodes codes;
+    return readSenseCodes(sense, senseSize, codes) && (codes.key == 0x00 || codes.key == 0x01) &&
+           codes.asc == 0x00 && codes.ascq == 0x1D;
+}
+
+enum { SCSI_CHECK_CONDITION = 2, ATA_CHECK_CONDITION_BIT = 0x20 };
+
+// One ATA PASS-THROUGH(16) block to a plain SCSI node (protocol 5).
+bool sendATAPassThrough(DeviceNode &node, const DeviceAddress::Fields &address, ATARequest &request,
+                        uint8_t *cdb, uint8_t *sense, uint32_t &senseLength, uint32_t &lowLevel) {
+    lowLevel = 0;
+    return SendSCSICommand(
+        lowLevel, node, DeviceAddress::PROTOCOL_SCSI, address[DeviceAddress::protocolAddress],
+        address[DeviceAddress::parentAddress], address[DeviceAddress::deviceKind],
+        request.direction, cdb, 16, request.data, &request.dataLength, request.timeout, sense,
+        &senseLength, request.scsiStatus, nullptr);
+}
+
+// The trace line of a check-condition form that a translation refused.
+void logCheckConditionRefused(const uint8_t *cdb, const uint8_t *sense, size_t senseSize) {
+    SenseCodes codes;
+    readSenseCodes(sense, senseSize, codes);
+    Common::DebugLog::printMasked(
+        SCSI_LOG,
+        "ATA PASS-THROUGH command %02X with check condition: CHECK CONDITION without ATA "
+        "registers (sense %02X, key %X, %02X/%02X); sending it again without check condition",
+        cdb[14], codes.code, codes.key, codes.asc, codes.ascq);
 }
 
 } // namespace
@@ -262,25 +295,44 @@ bool SendATARequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address
 
     if (busType == "SCSI" || busType == "SCSIPT") {
         buildATACommandBlock(request, cdb);
+        const uint32_t dataLength = request.dataLength;
         // The sense is read here even when the caller keeps none.
         uint8_t ownSense[ATA_SENSE_SIZE] = {};
         uint8_t *sense = request.sense != nullptr ? request.sense : ownSense;
-        uint32_t senseLength = request.sense != nullptr ? request.senseLength : sizeof(ownSense);
+        const uint32_t senseCapacity =
+            request.sense != nullptr ? request.senseLength : uint32_t(sizeof(ownSense));
+        uint32_t senseLength = senseCapacity;
         uint32_t lowLevel = 0;
-        bool result = SendSCSICommand(
-            lowLevel, node, DeviceAddress::PROTOCOL_SCSI, protocolAddress,
-            address[DeviceAddress::parentAddress], address[DeviceAddress::deviceKind],
-            request.direction, cdb, sizeof(cdb), request.data, &request.dataLength, request.timeout,
-            sense, &senseLength, request.scsiStatus, nullptr);
-        if (request.sense != nullptr)
-            request.senseLength = senseLength;
-        request.lowLevelStatus = lowLevel;
+        bool result = sendATAPassThrough(node, address, request, cdb, sense, senseLength, lowLevel);
         // Good status, or the CHECK CONDITION that the check-condition
         // request asks for (its sense says the ATA registers follow); any
         // other status means the device did not complete the command.
-        return result &&
-               (request.scsiStatus == 0 ||
-                ataRegistersFollow(sense, std::min<uint32_t>(senseLength, ATA_SENSE_SIZE)));
+        bool completed =
+            result && (request.scsiStatus == 0 ||
+                       ataRegistersFollow(sense, std::min<uint32_t>(senseLength, ATA_SENSE_SIZE)));
+        // Some SCSI-to-ATA translations refuse the check-condition form of a
+        // command they carried out (CHECK CONDITION without the registers,
+        // an aborted command for one). A read is then sent once more without
+        // the bit; its GOOD status completes it, the registers unknown.
+        // Writes and commands without data are never sent twice.
+        if (result && !completed && request.scsiStatus == SCSI_CHECK_CONDITION &&
+            request.direction == DIRECTION_READ && (cdb[2] & ATA_CHECK_CONDITION_BIT) != 0) {
+            logCheckConditionRefused(cdb, sense, std::min<uint32_t>(senseLength, ATA_SENSE_SIZE));
+            cdb[2] = uint8_t(cdb[2] & ~ATA_CHECK_CONDITION_BIT);
+            std::memset(sense, 0, senseCapacity);
+            senseLength = senseCapacity;
+            request.dataLength = dataLength;
+            result = sendATAPassThrough(node, address, request, cdb, sense, senseLength, lowLevel);
+            completed = result && request.scsiStatus == 0;
+            request.registersUnknown = completed;
+            Common::DebugLog::printMasked(
+                SCSI_LOG, "ATA PASS-THROUGH without check condition: SCSI status %02X, %s",
+                request.scsiStatus, completed ? "completed" : "failed");
+        }
+        if (request.sense != nullptr)
+            request.senseLength = senseLength;
+        request.lowLevelStatus = lowLevel;
+        return completed;
     }
 
     // No native ATA path on this platform.
