@@ -69,6 +69,7 @@ protected:
 TEST(NvmeCommandBlocks, EachSendAsBuilt) {
     NVMEIdentifyController controller;
     NVMEIdentifyNamespace ns;
+    NVMEIdentifyNamespace seventh(7);
     NVMEHealthInformationLogPage health;
     Bytes firmware = nvmeImage(2500 * 4);
     NVMEFirmwareDownload download(firmware.data(), 2500, 1024);
@@ -79,6 +80,7 @@ TEST(NvmeCommandBlocks, EachSendAsBuilt) {
 
     const uint8_t *controllerData = controller.buffer().get();
     const uint8_t *nsData = ns.buffer().get();
+    const uint8_t *seventhData = seventh.buffer().get();
     const void *healthData = health.entry().get();
     const uint8_t *fw = firmware.data();
 
@@ -94,6 +96,7 @@ TEST(NvmeCommandBlocks, EachSendAsBuilt) {
         {"identify controller", controller, 0, adminCommand(0x06, 0, controllerData, 4096, 1), 0,
          9},
         {"identify namespace", ns, 0, adminCommand(0x06, 1, nsData, 4096, 0), 0, 0},
+        {"identify namespace 7", seventh, 0, adminCommand(0x06, 7, seventhData, 4096, 0), 0, 0},
         {"health log", health, 0, adminCommand(0x02, 0xFFFFFFFF, healthData, 512, 0x007F0002), 0,
          0},
         {"download chunk 1", download, 0, adminCommand(0x11, 0, fw, 4096, 1023, 0), 2, 0},

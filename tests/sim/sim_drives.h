@@ -282,12 +282,16 @@ struct ScsiDrive {
 
 // --- the simulated NVMe controller ----------------------------------------------------
 
-// Answers IDENTIFY of the controller and of namespace 1, and GET LOG PAGE of
-// the health information log (02h), from its replies; an empty reply
-// completes with an error status. Every command is logged.
+// Answers IDENTIFY of the controller and of its namespaces, and GET LOG PAGE
+// of the health information log (02h), from its replies; an empty reply
+// completes with an error status. A namespace id that is not listed gets the
+// zeroed structure of an inactive namespace, or with unlistedFails the
+// error "invalid namespace" (0Bh). Every command is logged.
 struct NvmeDrive {
     Bytes controller;
-    Bytes ns;
+    Bytes ns;                           // namespace 1
+    std::map<uint32_t, Bytes> others{}; // the other namespaces by id
+    bool unlistedFails = false;
     Bytes healthLog;
     std::shared_ptr<std::vector<nvme_passthru_cmd>> log =
         std::make_shared<std::vector<nvme_passthru_cmd>>();
@@ -298,12 +302,24 @@ struct NvmeDrive {
             self.log->push_back(command);
             Sim::NvmeReply reply;
             const Bytes *data = nullptr;
-            if (command.opcode == 0x06 && command.cdw10 == 1 && command.nsid == 0)
+            static const Bytes inactive(4096, 0);
+            if (command.opcode == 0x06 && command.cdw10 == 1 && command.nsid == 0) {
                 data = &self.controller;
-            else if (command.opcode == 0x06 && command.cdw10 == 0 && command.nsid == 1)
+            } else if (command.opcode == 0x06 && command.cdw10 == 0 && command.nsid == 1) {
                 data = &self.ns;
-            else if (command.opcode == 0x02 && (command.cdw10 & 0xFF) == 0x02)
+            } else if (command.opcode == 0x06 && command.cdw10 == 0) {
+                auto found = self.others.find(command.nsid);
+                if (found != self.others.end()) {
+                    data = &found->second;
+                } else if (self.unlistedFails) {
+                    reply.status = 0x000B; // invalid namespace or format
+                    return reply;
+                } else {
+                    data = &inactive;
+                }
+            } else if (command.opcode == 0x02 && (command.cdw10 & 0xFF) == 0x02) {
                 data = &self.healthLog;
+            }
             if (data == nullptr || data->empty())
                 reply.status = 0x0002; // invalid field
             else

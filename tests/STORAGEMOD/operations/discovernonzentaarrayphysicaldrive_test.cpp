@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -433,4 +434,110 @@ TEST_F(VolumeDrives, NvmeVolumeNativeOrThroughScsi) {
     EXPECT_EQ("/dev/nvme0n1", drive->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME));
     EXPECT_EQ(HBAIds::ATTR_VALUE_NVME_DATA_EXTRACTION_METHOD_NONE,
               adapter->getAttributeAsString(HBAIds::ATTR_NAME_NVME_DATA_EXTRACTION_METHOD));
+}
+
+// Each namespace volume of a controller is a drive identified with its own
+// namespace id (the volume's nsid attribute, else the number in its name): a
+// controller whose namespaces are 2 and 7 only, one with several, a
+// 4096-byte-block namespace. A namespace the controller does not answer
+// (zeroed structure, or an error) leaves the sizes out.
+TEST_F(VolumeDrives, NvmeNamespacesEachReadWithTheirOwnId) {
+    const char *const adapterPath = "/sys/devices/pci0000:00/0000:06:00.0";
+    struct Namespace {
+        uint32_t id;
+        bool nsidFile;   // the volume carries its nsid attribute
+        uint64_t blocks; // 0: the controller does not list it
+        uint8_t dataSize;
+    };
+    struct Row {
+        const char *name;
+        std::vector<Namespace> namespaces;
+        bool unlistedFails;
+    };
+    const Row rows[] = {
+        {"namespaces 2 and 7 only", {{2, true, 1000, 9}, {7, false, 250, 12}}, false},
+        {"several namespaces", {{1, true, 4000, 9}, {2, true, 3000, 9}, {3, true, 500, 12}}, false},
+        {"a namespace with a zeroed answer", {{1, true, 4000, 9}, {4, true, 0, 9}}, false},
+        {"a namespace answered with an error", {{1, true, 4000, 9}, {4, true, 0, 9}}, true},
+    };
+    for (const Row &row : rows) {
+        renewMachine(row.name);
+        resetCommandCache();
+        SCOPED_TRACE(row.name);
+        NvmeDrive answers;
+        answers.controller = nvmeController("ZN0042A", "Zenta NV3", "1.2.0", 0x02);
+        answers.unlistedFails = row.unlistedFails;
+        for (const Namespace &ns : row.namespaces) {
+            Sim::FakeBlockDevice device;
+            device.name = "nvme0n" + std::to_string(ns.id);
+            device.adapter = adapterPath;
+            device.deviceDir = "nvme/nvme0";
+            device.blockDir = "nvme/nvme0/" + device.name;
+            ASSERT_TRUE(Sim::installBlockDevice(fs, device));
+            if (ns.nsidFile) {
+                ASSERT_TRUE(
+                    fs.writeFile(device.blockPath() + "/nsid", std::to_string(ns.id) + "\n"));
+            }
+            if (ns.blocks == 0)
+                continue;
+            Bytes data =
+                nvmeNamespace(ns.blocks, 0, ns.dataSize,
+                              Bytes{0x00, 0x25, 0x38, 0x5A, 0x91, 0x00, 0x00, uint8_t(ns.id)});
+            if (ns.id == 1)
+                answers.ns = data;
+            else
+                answers.others[ns.id] = data;
+        }
+        ASSERT_TRUE(fs.writeFile("/dev/nvme0", ""));
+        kernel.addDevice("/dev/nvme0")
+            .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, answers.handler());
+
+        Common::shared_ptr<Schema::HostBusAdapter> adapter =
+            newAdapter(nvmeAdapterAddress("/dev/nvme0", adapterPath));
+        ASSERT_TRUE(operation.visit(*adapter).isSuccess());
+        std::map<std::string, Core::Device *> drives;
+        for (Core::Device *drive : childrenOf(*adapter))
+            drives[drive->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME)] = drive;
+        ASSERT_EQ(row.namespaces.size(), drives.size());
+        std::vector<uint32_t> asked, expectedAsked;
+        for (const nvme_passthru_cmd &command : *answers.log)
+            if (command.opcode == 0x06 && command.cdw10 == 0)
+                asked.push_back(command.nsid);
+        for (const Namespace &ns : row.namespaces) {
+            expectedAsked.push_back(ns.id);
+            const std::string node = "/dev/nvme0n" + std::to_string(ns.id);
+            ASSERT_EQ(1u, drives.count(node)) << node;
+            Core::Device *drive = drives[node];
+            EXPECT_EQ("ZN0042A", drive->getAttributeAsString(PD::ATTR_NAME_SERIAL_NUMBER)) << node;
+            if (ns.blocks == 0) {
+                EXPECT_FALSE(drive->hasAttribute(PD::ATTR_NAME_TOTAL_BLOCKS)) << node;
+                EXPECT_FALSE(drive->hasAttribute(PD::ATTR_NAME_BLOCK_SIZE)) << node;
+                EXPECT_FALSE(drive->hasAttribute(PD::ATTR_NAME_TOTAL_KB)) << node;
+                EXPECT_FALSE(drive->hasAttribute(PD::ATTR_NAME_WWID)) << node;
+                EXPECT_EQ(PD::ATTR_VALUE_INTERFACE_NVME_SSD,
+                          drive->getAttributeAsString(PD::ATTR_NAME_INTERFACE))
+                    << node;
+                continue;
+            }
+            const uint64_t blockSize = uint64_t(1) << ns.dataSize;
+            EXPECT_EQ(std::to_string(ns.blocks),
+                      drive->getAttributeAsString(PD::ATTR_NAME_TOTAL_BLOCKS))
+                << node;
+            EXPECT_EQ(std::to_string(blockSize),
+                      drive->getAttributeAsString(PD::ATTR_NAME_BLOCK_SIZE))
+                << node;
+            EXPECT_EQ(std::to_string(ns.blocks * blockSize / 1024),
+                      drive->getAttributeAsString(PD::ATTR_NAME_TOTAL_KB))
+                << node;
+            EXPECT_EQ("0025385A910000" + hex(Bytes{uint8_t(ns.id)}),
+                      drive->getAttributeAsString(PD::ATTR_NAME_WWID))
+                << node;
+            EXPECT_EQ(std::string(PD::ATTR_VALUE_INTERFACE_NVME_SSD) +
+                          (blockSize == 4096 ? "_4K" : ""),
+                      drive->getAttributeAsString(PD::ATTR_NAME_INTERFACE))
+                << node;
+        }
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(expectedAsked, asked);
+    }
 }

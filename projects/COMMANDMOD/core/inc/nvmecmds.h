@@ -110,10 +110,11 @@ public:
     NVMEIdentifyController();
 };
 
-// IDENTIFY, CNS 0 (the namespace data structure) of the first namespace.
+// IDENTIFY, CNS 0 (the namespace data structure) of one namespace, the
+// first unless another id is given.
 class NVMEIdentifyNamespace : public NVMEIdentify {
 public:
-    NVMEIdentifyNamespace();
+    explicit NVMEIdentifyNamespace(uint32_t namespaceId = 1);
 };
 
 // The SMART / health information log page (log identifier 2), 512 bytes.

@@ -89,7 +89,8 @@ NVMEIdentify::~NVMEIdentify() {}
 
 NVMEIdentifyController::NVMEIdentifyController() : NVMEIdentify(0, NVME_CNS_CONTROLLER) {}
 
-NVMEIdentifyNamespace::NVMEIdentifyNamespace() : NVMEIdentify(1, NVME_CNS_NAMESPACE) {}
+NVMEIdentifyNamespace::NVMEIdentifyNamespace(uint32_t namespaceId)
+    : NVMEIdentify(namespaceId, NVME_CNS_NAMESPACE) {}
 
 // --- firmware download ------------------------------------------------------------
 

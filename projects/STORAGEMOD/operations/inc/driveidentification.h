@@ -53,10 +53,12 @@ namespace Operations {
 bool identifyScsiDrive(const Common::shared_ptr<Core::Device> &drive, bool nvme);
 // SATA: one IDENTIFY DEVICE with a 30 s time-out; true when it answered.
 bool identifySataDrive(const Common::shared_ptr<Core::Device> &drive);
-// NVMe: IDENTIFY of the controller and of namespace 1 through the drive's
-// NVMe transport. Publishes the device node of the volume on the drive and
-// the extraction method on the adapter; true when the controller identify
-// answered.
+// NVMe: IDENTIFY of the controller and of the volume's namespace (its sysfs
+// nsid, else the number after the last "n" of its name, else 1) through the
+// drive's NVMe transport. Publishes the device node of the volume on the
+// drive and the extraction method on the adapter; a namespace that is not
+// answered (an error or a zeroed structure) leaves the sizes out. True when
+// the controller identify answered.
 bool identifyNvmeDrive(const Common::shared_ptr<Core::Device> &adapter,
                        const Common::shared_ptr<Core::Device> &drive,
                        const std::string &volumeAddress);

@@ -6,6 +6,7 @@
 #include "adapterfields.h"
 #include "attributesource.h"
 #include "deviceaddress.h"
+#include "fmitem.h"
 #include "interfaceidentifier.h"
 #include "marketingblocks.h"
 #include "nvmecmds.h"
@@ -15,6 +16,7 @@
 #include "stringutils.h"
 #include "transport.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Interface {
@@ -57,6 +59,41 @@ const size_t FORMATTED_LBA_SIZE = 26;
 const size_t EUI64 = 120, EUI64_SIZE = 8;
 const size_t LBA_FORMATS = 128, LBA_FORMAT_SIZE = 4, LBA_DATA_SIZE = 2;
 const uint16_t BLOCK_SIZE_4K = 4096;
+const size_t NAMESPACE_DATA_SIZE = 4096;
+const uint32_t FIRST_NAMESPACE = 1;
+
+// A namespace id: decimal digits only, 1 to FFFFFFFEh; 0 for anything else.
+uint32_t namespaceIdOf(const std::string &text) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    return value == 0 || value >= 0xFFFFFFFFull ? 0 : uint32_t(value);
+}
+
+// The namespace of a volume: its sysfs "nsid" attribute, else the number
+// after the last "n" of its name (nvme0n2, nvme1c1n2); the first namespace
+// when neither tells.
+uint32_t volumeNamespaceId(const DeviceAddress::Fields &volume) {
+    uint32_t id = namespaceIdOf(
+        Common::trim(FMItem(volume[DeviceAddress::adapterId] + "/nsid").readFirstLine()));
+    if (id != 0)
+        return id;
+    const std::string name = FMItem::baseName(volume[DeviceAddress::nodeName]);
+    const std::string::size_type n = name.rfind('n');
+    if (n != std::string::npos)
+        id = namespaceIdOf(name.substr(n + 1));
+    return id != 0 ? id : FIRST_NAMESPACE;
+}
+
+// A controller answers an id it does not have (an inactive namespace) with
+// a zeroed structure.
+bool allZero(const unsigned char *data, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (data[i] != 0)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -130,8 +167,10 @@ bool identifyNvmeDrive(const Common::shared_ptr<Core::Device> &adapter,
                 HBA::ATTR_VALUE_NVME_DATA_EXTRACTION_METHOD_NATIVE);
     DriveIdentity::publishNvmeController(*drive, controller.buffer().get());
 
-    NVMEIdentifyNamespace ns;
-    if (ns.execute(device))
+    // Each namespace volume is its own drive, read with its own id. A
+    // namespace that the controller does not answer leaves the sizes out.
+    NVMEIdentifyNamespace ns(volumeNamespaceId(DeviceAddress::split(volumeAddress)));
+    if (ns.execute(device) && !allZero(ns.buffer().get(), NAMESPACE_DATA_SIZE))
         DriveIdentity::publishNvmeNamespace(*drive, ns.buffer().get());
     return true;
 }
