@@ -237,6 +237,32 @@ WearBytes healthLog(uint8_t warning, uint16_t kelvin, uint8_t used, uint64_t hou
     return log;
 }
 
+// The health log sets the NVMe solid-state interface; the "_4K" of the block
+// size that discovery published stays.
+TEST(ReadExtendedInfoNvme, InterfaceKeepsTheBlockSize) {
+    const std::string ssd = PD::ATTR_VALUE_INTERFACE_NVME_SSD;
+    const std::string hdd = PD::ATTR_VALUE_INTERFACE_NVME_HDD;
+    struct Row {
+        std::string published; // "" none
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"", ssd}, {ssd, ssd}, {ssd + "_4K", ssd + "_4K"}, {hdd, ssd}, {hdd + "_4K", ssd + "_4K"},
+    };
+    for (const Row &row : rows) {
+        FakeHealthLog nvme;
+        nvme.log = healthLog(0, 300, 1, 10);
+        FailingScsi scsi;
+        Schema::ModRoot drive;
+        if (!row.published.empty())
+            drive.addAttribute(Core::AttributePair(PD::ATTR_NAME_INTERFACE, row.published));
+        Operations::ReadExtendedInfo::readNvmeWearInfo(drive, nvme, scsi,
+                                                       Common::shared_ptr<Core::Device>());
+        EXPECT_EQ(row.expected, drive.getAttributeAsString(PD::ATTR_NAME_INTERFACE))
+            << row.published;
+    }
+}
+
 TEST(ReadExtendedInfoNvme, HealthLogRequestAndFigures) {
     struct Row {
         const char *label;

@@ -380,7 +380,13 @@ void ReadExtendedInfo::readNvmeWearInfo(Core::Device &drive, NVMEDevice &nvme, S
     publishSupported(drive, read);
     if (read) {
         const uint8_t *log = reinterpret_cast<const uint8_t *>(health.entry().get());
-        publishWearText(drive, PD::ATTR_NAME_INTERFACE, PD::ATTR_VALUE_INTERFACE_NVME_SSD);
+        // The block size that discovery read stays in the interface: a
+        // namespace of 4096-byte blocks keeps its "_4K".
+        const std::string ssd = PD::ATTR_VALUE_INTERFACE_NVME_SSD;
+        const std::string current = drive.getAttributeAsString(PD::ATTR_NAME_INTERFACE);
+        const bool fourK = current == ssd + "_4K" ||
+                           current == std::string(PD::ATTR_VALUE_INTERFACE_NVME_HDD) + "_4K";
+        publishWearText(drive, PD::ATTR_NAME_INTERFACE, fourK ? ssd + "_4K" : ssd);
         publishWearText(drive, PD::ATTR_NAME_PROTOCOL, PD::ATTR_VALUE_PROTOCOL_NVME);
         publishWearText(drive, PD::ATTR_NAME_MEDIA_TYPE, PD::ATTR_VALUE_MEDIA_TYPE_SSD);
         const uint8_t warning = log[0];
