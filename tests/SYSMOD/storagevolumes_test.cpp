@@ -492,6 +492,71 @@ TEST_F(StorageVolumeDiscovery, NvmeVolumesAreNotProbed) {
     EXPECT_TRUE(kernel.calls().empty());
 }
 
+// Native NVMe multipath: the per-path disk below the controller's function
+// has no node; the volume is the multipath head, with its node, its canonical
+// path (where its size lies) and the subsystem's model. A path whose head is
+// missing, or of size 0, gives no volume; one volume per namespace.
+TEST_F(StorageVolumeDiscovery, MultipathNamespacesThroughTheirHeads) {
+    const char *const nvmeAdapter = "/sys/devices/pci0000:00/0000:00:03.0";
+    Adapter adapter;
+    adapter.path = nvmeAdapter;
+    adapter.driver = "nvme";
+    adapter.kind = DeviceAddress::KIND_NVME_DEVICE;
+    adapter.classCode = "010802";
+    struct Row {
+        const char *name;
+        std::function<void(Sim::FakeFs &)> breakIt;
+        std::vector<std::string> nodes;
+    };
+    const Row rows[] = {
+        {"two namespaces", [](Sim::FakeFs &) {}, {"/dev/nvme1n1", "/dev/nvme1n2"}},
+        {"head of namespace 2 missing",
+         [](Sim::FakeFs &tree) { ASSERT_TRUE(tree.remove("/sys/block/nvme1n2")); },
+         {"/dev/nvme1n1"}},
+        {"head of namespace 2 empty",
+         [](Sim::FakeFs &tree) {
+             ASSERT_TRUE(tree.writeFile(
+                 "/sys/devices/virtual/nvme-subsystem/nvme-subsys1/nvme1n2/size", "0\n"));
+         },
+         {"/dev/nvme1n1"}},
+    };
+    for (const Row &row : rows) {
+        renewMachine(row.name);
+        SCOPED_TRACE(row.name);
+        std::map<std::string, std::string> paths;
+        for (unsigned nsid : {1u, 2u}) {
+            Sim::FakeMultipathNamespace ns;
+            ns.adapter = nvmeAdapter;
+            ns.nsid = nsid;
+            ns.size = std::to_string(1000 * nsid);
+            ASSERT_TRUE(Sim::installMultipathNamespace(fs, ns));
+            paths[ns.headName()] = ns.headPath();
+        }
+        row.breakIt(fs);
+        std::vector<DeviceAddress::Fields> volumes = discover(adapter);
+        std::vector<std::string> nodes;
+        for (const DeviceAddress::Fields &volume : volumes) {
+            const std::string &node = volume[DeviceAddress::nodeName];
+            nodes.push_back(node);
+            const std::string head = node.substr(5);
+            EXPECT_EQ(node, volume[DeviceAddress::accessName]);
+            EXPECT_EQ(paths[head], volume[DeviceAddress::adapterId]);
+            EXPECT_EQ("NVME", volume[DeviceAddress::busType]);
+            EXPECT_EQ(node, volume[DeviceAddress::model]);
+            // The size is the head's.
+            Sim::SimDevice &sim = kernel.addDevice(node);
+            sim.on(HDIO_GETGEO, Sim::answerGeometry(Sim::geometry(255, 63, 1024, 0), EINVAL));
+            sim.on(BLKSSZGET, Sim::answerSectorSize(512, ENOTTY));
+            VolumeSizes sizes = VolumeSizes();
+            ASSERT_TRUE(GetVolumeSizes(DeviceAddress::join(volume), sizes));
+            EXPECT_EQ(head == "nvme1n1" ? 1000u : 2000u, sizes.blocks);
+            EXPECT_EQ(512u, sizes.blockSize);
+        }
+        std::sort(nodes.begin(), nodes.end());
+        EXPECT_EQ(row.nodes, nodes);
+    }
+}
+
 // The volume rules of fields 25 and 26 hold for storage volumes: field 25 is
 // the sysfs vendor and model or the node (never the ATA model), and field 26
 // comes from the open count alone (a mounted volume is still "UNKNOWN").

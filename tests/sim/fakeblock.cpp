@@ -40,6 +40,12 @@ std::string escaped(const std::string &text) {
     return out;
 }
 
+// The directory that holds path.
+std::string parentOf(const std::string &path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
 int fail(SimCall &call, int error) {
     call.error = error;
     return -1;
@@ -61,6 +67,56 @@ std::string FakeBlockDevice::nodePath() const {
     if (bang != std::string::npos)
         node[bang] = '/';
     return "/dev/" + node;
+}
+
+std::string FakeMultipathNamespace::headName() const {
+    return "nvme" + std::to_string(subsystem) + "n" + std::to_string(nsid);
+}
+
+std::string FakeMultipathNamespace::pathName() const {
+    return "nvme" + std::to_string(subsystem) + "c" + std::to_string(controller) + "n" +
+           std::to_string(nsid);
+}
+
+std::string FakeMultipathNamespace::headPath() const {
+    return "/sys/devices/virtual/nvme-subsystem/nvme-subsys" + std::to_string(subsystem) + "/" +
+           headName();
+}
+
+std::string FakeMultipathNamespace::pathPath() const {
+    return adapter + "/nvme/nvme" + std::to_string(controller) + "/" + pathName();
+}
+
+bool installMultipathNamespace(FakeFs &fs, const FakeMultipathNamespace &ns) {
+    const std::string subsystemDir = parentOf(ns.headPath());
+    const std::string controllerDir = parentOf(ns.pathPath());
+    const std::string nsid = std::to_string(ns.nsid);
+    bool ok = fs.mkdir(controllerDir);
+    ok = writeOptional(fs, subsystemDir + "/model", ns.model) && ok;
+    ok = writeOptional(fs, subsystemDir + "/serial", ns.serial) && ok;
+    struct Disk {
+        std::string name;
+        std::string dir;
+        std::string device;
+        const char *hidden;
+    };
+    const Disk disks[] = {{ns.headName(), ns.headPath(), subsystemDir, "0"},
+                          {ns.pathName(), ns.pathPath(), controllerDir, "1"}};
+    for (const Disk &disk : disks) {
+        const std::string entry = "/sys/block/" + disk.name;
+        ok = fs.mkdir(disk.dir) && ok;
+        ok = fs.symlink(entry, relativeLinkTarget(entry, disk.dir)) && ok;
+        ok = fs.symlink(disk.dir + "/device",
+                        relativeLinkTarget(disk.dir + "/device", disk.device)) &&
+             ok;
+        ok = writeOptional(fs, disk.dir + "/size", ns.size) && ok;
+        ok = writeOptional(fs, disk.dir + "/removable", "0") && ok;
+        ok = writeOptional(fs, disk.dir + "/nsid", nsid) && ok;
+        ok = writeOptional(fs, disk.dir + "/hidden", disk.hidden) && ok;
+        ok = writeOptional(fs, disk.dir + "/queue/logical_block_size", ns.logicalBlockSize) && ok;
+    }
+    // Only the head has a node.
+    return fs.deviceNode("/dev/" + ns.headName()) && ok;
 }
 
 std::string relativeLinkTarget(const std::string &link, const std::string &target) {

@@ -81,6 +81,32 @@ struct FakeBlockDevice {
 // Lays the device into the tree; false when a file could not be made.
 bool installBlockDevice(FakeFs &fs, const FakeBlockDevice &device);
 
+// One namespace of an NVMe subsystem under the kernel's native multipath (the
+// default of Debian's kernel for a subsystem that may hold several
+// controllers), as sysfs shows it: the multipath head nvme<S>n<N> under
+// /sys/devices/virtual/nvme-subsystem/nvme-subsys<S> (its "device" link to
+// the subsystem directory, which holds model and serial), with the node
+// /dev/nvme<S>n<N>; and the hidden per-path disk nvme<S>c<C>n<N> below the
+// controller nvme<C> of the PCI function, without a node. Both are listed in
+// /sys/block, both carry size and nsid.
+struct FakeMultipathNamespace {
+    std::string adapter;     // sysfs path of the controller's PCI function
+    unsigned subsystem = 1;  // S
+    unsigned controller = 1; // C: the controller nvme<C>
+    unsigned nsid = 1;       // N
+    std::string size = "3145728";
+    std::string logicalBlockSize = "512";
+    std::string model = "Zenta NV3";
+    std::string serial = "ZN0042B";
+
+    std::string headName() const; // nvme<S>n<N>
+    std::string pathName() const; // nvme<S>c<C>n<N>
+    std::string headPath() const; // canonical head directory
+    std::string pathPath() const; // canonical per-path directory
+};
+
+bool installMultipathNamespace(FakeFs &fs, const FakeMultipathNamespace &ns);
+
 // A relative link text that leads from the directory holding link to target
 // (both platform paths): linkTarget("/sys/block/sda", "/sys/devices/x") is
 // "../devices/x".

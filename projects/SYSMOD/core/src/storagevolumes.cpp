@@ -4,6 +4,7 @@
 #include "devicenode.h"
 #include "fmitem.h"
 #include "scsicommandhandler.h"
+#include "set.h"
 #include "stringutils.h"
 #include "sysmodseams.h"
 
@@ -181,6 +182,23 @@ void probeIdentity(DeviceNode &node, const Fields &adapter, Fields &volume, bool
     ataSeen = true;
 }
 
+// The multipath head of a hidden per-path NVMe disk: nvme1c2n3 (subsystem
+// 1, controller 2, namespace 3) is reached as nvme1n3. Empty for any other
+// name.
+std::string multipathHeadOf(const std::string &name) {
+    const std::string prefix = NVME;
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return std::string();
+    const std::string::size_type c = name.find_first_not_of("0123456789", prefix.size());
+    if (c == prefix.size() || c == std::string::npos || name[c] != 'c')
+        return std::string();
+    const std::string::size_type n = name.find_first_not_of("0123456789", c + 1);
+    if (n == c + 1 || n == std::string::npos || name[n] != 'n' || n + 1 == name.size() ||
+        name.find_first_not_of("0123456789", n + 1) != std::string::npos)
+        return std::string();
+    return name.substr(0, c) + name.substr(n);
+}
+
 std::string busOf(const Fields &adapter, bool scsiSeen, bool ataSeen) {
     const std::string &kind = adapter[DeviceAddress::deviceKind];
     if (kind == DeviceAddress::KIND_ARRAY_CONTROLLER)
@@ -222,7 +240,9 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
     FMItem(SYS_BLOCK).findAll(pattern, entries);
 
     unsigned int count = 0;
+    Common::set<std::string> heads;
     for (Common::list<FMItem>::iterator entry = entries.begin(); entry != entries.end(); ++entry) {
+        std::string name = entry->baseName();
         std::string path = FMItem::realPath(entry->path());
         bool keep = true;
         bool fromDeviceDir = false;
@@ -239,9 +259,22 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
         // An unresolvable entry has no path and belongs to no adapter.
         if (!keep || path.empty() || !startsWith(path, adapterPath))
             continue;
+        // Under NVMe native multipath the disk below the controller is one
+        // hidden path without a node; the system reaches the namespace
+        // through its head, which holds the size. One volume per namespace.
+        if (driver == NVME) {
+            const std::string head = multipathHeadOf(name);
+            if (!head.empty()) {
+                const std::string headPath = FMItem::realPath(std::string(SYS_BLOCK) + "/" + head);
+                if (headPath.empty() || isUnusable(headPath, driver) || !heads.insert(head).second)
+                    continue;
+                name = head;
+                path = headPath;
+            }
+        }
 
         Fields volume;
-        std::string node = nodeOfBlockName(entry->baseName());
+        std::string node = nodeOfBlockName(name);
         volume[DeviceAddress::adapterId] = path;
         volume[DeviceAddress::driverId] = driver;
         volume[DeviceAddress::inUse] = "UNKNOWN";
