@@ -202,7 +202,7 @@ struct ScsiDrive {
     enum AtaCheckCondition {
         ATA_GOOD, // GOOD status and the data, whatever the bit
         // The data, then CHECK CONDITION with fixed-format sense, ABORTED
-        // COMMAND, no additional sense (libata of Debian 12's kernel); the
+        // COMMAND, no additional sense (as Debian 12's kernel answers); the
         // plain form gets GOOD status.
         ATA_FIXED_ABORTED,
         // The data, then CHECK CONDITION with descriptor-format sense,
