@@ -39,9 +39,9 @@ download() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     log "downloading ${missing[*]}"
-    (cd "$DEBS" && timeout 300 apt-get download "${missing[@]}") ||
+    (cd "$DEBS" && timeout 300 apt-get -o APT::Sandbox::User=root download "${missing[@]}") ||
         { timeout 300 apt-get update >/dev/null &&
-          (cd "$DEBS" && timeout 300 apt-get download "${missing[@]}"); } ||
+          (cd "$DEBS" && timeout 300 apt-get -o APT::Sandbox::User=root download "${missing[@]}"); } ||
         die "apt-get download ${missing[*]} failed"
 }
 
