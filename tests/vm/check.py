@@ -85,6 +85,15 @@ WARNING_BITS = [
     (4, "Warning Volatile Memory Backup Device Failed"),
 ]
 
+# The same bits in the text reports' SSD wear sections.
+WARNING_TEXT_BITS = [
+    (0, "Has Available Spare Space Below Threshold Warning"),
+    (1, "Has Temperature Exceeded Critical Threshold Warning"),
+    (2, "Has Device Reliability Warning"),
+    (3, "Has Media In Read Only Mode Warning"),
+    (4, "Has Volatile Memory Backup Device Failed Warning"),
+]
+
 DRIVE_TYPE = "ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE"
 VOLUME_TYPE = "ATTR_VALUE_TYPE_STORAGE_VOLUME"
 
@@ -196,7 +205,9 @@ def report_sections(text):
                 sections.append((heading, values))
             heading, values = line, {}
         elif heading is not None and line.startswith("   "):
-            m = re.match(r"^   (\S.*?)\s{2,}(.*)$", line)
+            # Label and value stand two spaces apart or more, or one when
+            # the label is longer than its column.
+            m = re.match(r"^   (\S.*?)\s{2,}(.*)$", line) or re.match(r"^   (\S.*) (\S+)$", line)
             if m:
                 values[m.group(1)] = m.group(2).strip()
     if heading is not None:
@@ -317,8 +328,8 @@ def check_nvme(c, devices, sections, expected):
         for bit, field in WARNING_BITS:
             c.equal(f"{key}:warning-bit-{bit}", drive.get(field),
                     "True" if want["critical_warning"] & (1 << bit) else "False")
-        c.equal(f"{key}:interface", drive.get("Interface"),
-                "Nvme Ssd 4k" if want["Block Size"] == "4096" else "Nvme Ssd")
+        c.equal(f"{key}:interface", drive.get("Interface", "").lower(),
+                "nvme ssd 4k" if want["Block Size"] == "4096" else "nvme ssd")
     # The text report's drives, as a whole: each namespace with its own
     # identity and size, the 4096-byte one with its "_4K" interface.
     got = sorted(
@@ -329,6 +340,30 @@ def check_nvme(c, devices, sections, expected):
         (w["Serial Number"], w["Total Blocks"], w["Block Size"],
          "NVME_SSD_4K" if w["Block Size"] == "4096" else "NVME_SSD") for w in expected)
     c.equal("text:nvme-drives", got, want)
+
+
+def check_wear(c, name, sections, expected):
+    """A text report's SSD wear sections of each NVMe drive: the smart log's
+    percentage used, power-on hours and critical-warning bits; the status OK
+    unless one of bits 0 to 3 is set (bit 4 does not count)."""
+    for want in expected:
+        serial = want["Serial Number"]
+        key = f"{name}-wear:{serial}"
+        found = [v for h, v in sections
+                 if h.endswith(": SSD Wear Gauge") and f"(SN: {serial})" in h]
+        c.check(f"{key}:present", bool(found), "no SSD Wear Gauge section")
+        for values in found:
+            c.equal(f"{key}:utilization", values.get("Utilization"),
+                    want["Exinfo Ssd Utilization"])
+            c.equal(f"{key}:power-on-hours", values.get("Power On Hours"),
+                    want["Exinfo Power On Hours"])
+            for bit, label in WARNING_TEXT_BITS:
+                c.equal(f"{key}:warning-bit-{bit}", values.get(label),
+                        "TRUE" if want["critical_warning"] & (1 << bit) else "FALSE")
+            ok = values.get("Status") == "OK"
+            c.check(f"{key}:status", ok == (want["critical_warning"] & 0x0F == 0),
+                    f"status {values.get('Status')} with critical warning "
+                    f"0x{want['critical_warning']:02x}")
 
 
 def check_volumes(c, devices, blocks):
@@ -467,10 +502,19 @@ def main():
     except (OSError, KeyError, zipfile.BadZipFile) as error:
         c.check("archive:kvr-members", False, str(error))
         dump = report = ""
+    try:
+        with zipfile.ZipFile(os.path.join(results, "files", "ssd.zip")) as archive:
+            ssd_text = archive.read("ZentaSSDWearGaugeReport.txt").decode("utf-8", "replace")
+    except (OSError, KeyError, zipfile.BadZipFile) as error:
+        c.check("archive:ssd-members", False, str(error))
+        ssd_text = ""
     devices, entries = parse_dump(dump)
     sections = report_sections(report)
     blocks = blocks_of(results)
-    check_nvme(c, devices, sections, nvme_expectations(results, blocks))
+    expected = nvme_expectations(results, blocks)
+    check_nvme(c, devices, sections, expected)
+    check_wear(c, "text", sections, expected)
+    check_wear(c, "ssd-text", report_sections(ssd_text), expected)
     check_volumes(c, devices, blocks)
     check_sata(c, results, devices, sections, blocks)
     check_adapters(c, results, devices, report, pci_names)
@@ -480,6 +524,8 @@ def main():
                 archive_texts(os.path.join(results, "files", "ssd.zip")))
     if c.pending:
         print(f"vm-test: {len(c.pending)} pending checks failed, as listed in PENDING")
+    if c.pending_passed:
+        print(f"vm-test: {len(c.pending_passed)} checks on the pending list pass now")
     print(f"vm-test: {c.passed} passed, {len(c.failed)} failed")
     return 1 if c.failed else 0
 

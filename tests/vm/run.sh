@@ -139,8 +139,9 @@ drive() { echo "-drive if=none,id=$1,file=$DISKS/$1.img,format=raw,cache=unsafe"
 # - nvme-shared: a controller inside a multi-controller subsystem, so the
 #   kernel's native multipath makes a head node for its namespace;
 # - nvme-multi: namespaces 2 and 3 of a controller without namespace 1, with
-#   a critical warning set;
-# - nvme-4k: one namespace of 4096-byte blocks;
+#   critical-warning bits 0 to 3 set;
+# - nvme-4k: one namespace of 4096-byte blocks, with critical-warning bit 4
+#   alone set (which leaves the drive's status OK);
 # - a SATA disk on the chipset's AHCI controller;
 # - SCSI disks on virtio-scsi and on an emulated SAS adapter, and a second
 #   emulated SAS adapter without a disk (a disk there is never found by this
@@ -158,10 +159,10 @@ QEMU_ARGS=(
     -device nvme-subsys,id=subsys0,nqn=vdx-shared-subsystem
     -device nvme,serial=VDXNVME0002,subsys=subsys0,id=shared0
     $(drive nvme-shared) -device nvme-ns,drive=nvme-shared,bus=shared0,nsid=1,eui64=0x00a0b0c0d0e0f002
-    -device nvme,serial=VDXNVME0003,id=multi0,smart_critical_warning=4
+    -device nvme,serial=VDXNVME0003,id=multi0,smart_critical_warning=15
     $(drive nvme-multi2) -device nvme-ns,drive=nvme-multi2,bus=multi0,nsid=2,eui64=0x00a0b0c0d0e0f032
     $(drive nvme-multi3) -device nvme-ns,drive=nvme-multi3,bus=multi0,nsid=3,eui64=0x00a0b0c0d0e0f033
-    -device nvme,serial=VDXNVME0004,id=fourk0
+    -device nvme,serial=VDXNVME0004,id=fourk0,smart_critical_warning=16
     $(drive nvme-4k) -device nvme-ns,drive=nvme-4k,bus=fourk0,nsid=1,eui64=0x00a0b0c0d0e0f004,$FOURK
     $(drive sata) -device ide-hd,drive=sata,bus=ide.0,serial=VDXSATA0001,model=VDX_SATA_DISK,ver=VDX1,wwn=0x5000c50000001001
     -device virtio-scsi-pci,id=vscsi0
