@@ -14,7 +14,7 @@ TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_RUNS ?= 2000
 
-.PHONY: deps build run demo screenshots bench test tsan fuzz format format-check clean
+.PHONY: deps build run demo screenshots bench test tsan vm-test fuzz format format-check clean
 
 deps:
 	@missing=""; \
@@ -71,6 +71,22 @@ tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target threaded_tests
 	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
+
+# The release binary on a real kernel (tests/vm/run.sh, docs/vm-test.md):
+# Debian 12's own kernel from its package, an initramfs with the binary,
+# busybox, the storage modules and nvme-cli, sg3_utils and smartmontools as
+# references, booted under QEMU (TCG, 2 processors, no network) with emulated
+# NVMe, SATA and SCSI storage; the host checks the tool's exit statuses and
+# what it reports against the references. Downloads are kept in build/vm.
+VM_PACKAGES := qemu-system-x86 kmod
+vm-test: build
+	@missing=""; \
+	for p in $(VM_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+	timeout 1200 bash tests/vm/run.sh
 
 # The libFuzzer targets of fuzz/ in a clang build of their own (optimised, with
 # line tables; AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's

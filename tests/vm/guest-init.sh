@@ -1,0 +1,119 @@
+#!/bin/busybox sh
+# The guest's /init: loads the storage modules, waits for the disks, runs the
+# tool's commands and the reference tools, and writes everything as a base64
+# gzip tar between two marker lines to the second serial port. Powers off at
+# the end whatever happened.
+/bin/busybox --install -s /bin
+export PATH=/bin:/sbin:/usr/bin:/usr/sbin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+mkdir -p /tmp && mount -t tmpfs tmpfs /tmp
+
+OUT=/tmp/out
+mkdir -p $OUT/cmd $OUT/ref $OUT/sys $OUT/files
+
+finish() {
+    cd /tmp
+    stty -F /dev/ttyS1 raw -echo clocal 2>/dev/null
+    { echo VDX-RESULTS-BEGIN
+      tar -c -C $OUT . | gzip -c | base64
+      echo VDX-RESULTS-END; } >/dev/ttyS1
+    sync
+    poweroff -f
+}
+
+while read -r module; do
+    insmod "$module" || echo "insmod $module failed" >>$OUT/sys/modules.err
+done </etc/modules.order
+
+# The disks the host attached (vdx_disks on the kernel command line): NVMe
+# namespace heads and SCSI disks, each with its node.
+want=${vdx_disks:-1}
+i=0
+while [ $i -lt 60 ]; do
+    have=$(ls /sys/block | grep -c -E '^(sd[a-z]+|nvme[0-9]+n[0-9]+)$')
+    nodes=0
+    for b in $(ls /sys/block | grep -E '^(sd[a-z]+|nvme[0-9]+n[0-9]+)$'); do
+        [ -b /dev/$b ] && nodes=$((nodes + 1))
+    done
+    [ "$have" -ge "$want" ] && [ "$nodes" -ge "$want" ] && break
+    sleep 1
+    i=$((i + 1))
+done
+echo "disks $have nodes $nodes of $want after $i s" >$OUT/sys/wait.txt
+sleep 1
+
+# What the machine holds, for the checks.
+for d in /sys/bus/pci/devices/*; do
+    drv=$(readlink $d/driver 2>/dev/null)
+    echo "$(basename $d) $(cat $d/vendor) $(cat $d/device) $(cat $d/class) ${drv##*/}"
+done >$OUT/sys/pci.txt
+for b in /sys/block/*; do
+    n=$(basename $b)
+    {
+        echo "path=$(readlink -f $b)"
+        echo "size=$(cat $b/size)"
+        echo "logical_block_size=$(cat $b/queue/logical_block_size)"
+        [ -f $b/wwid ] && echo "wwid=$(cat $b/wwid 2>/dev/null)"
+        [ -f $b/nsid ] && echo "nsid=$(cat $b/nsid 2>/dev/null)"
+        [ -f $b/device/wwid ] && echo "device_wwid=$(cat $b/device/wwid 2>/dev/null)"
+        [ -f $b/device/model ] && echo "model=$(cat $b/device/model 2>/dev/null)"
+    } >$OUT/sys/block-$n.txt
+done
+for h in /sys/class/scsi_host/*; do
+    echo "$(basename $h) $(cat $h/proc_name) $(readlink -f $h)"
+done >$OUT/sys/scsi_host.txt
+find /dev >$OUT/sys/dev.txt
+ls -l /dev >$OUT/sys/dev-long.txt
+
+# run NAME COMMAND...: output, errors and exit status of one command.
+run() {
+    name=$1
+    shift
+    timeout 240 "$@" >$OUT/cmd/$name.out 2>$OUT/cmd/$name.err
+    echo $? >$OUT/cmd/$name.rc
+}
+ref() {
+    name=$1
+    shift
+    timeout 60 "$@" >$OUT/ref/$name 2>$OUT/ref/$name.err
+    echo $? >$OUT/ref/$name.rc
+}
+
+cd $OUT/files
+run usage vardex
+run kvr-txt vardex -kvr -txt
+run kvr vardex -kvr -f $OUT/files/kvr.zip
+run ssd vardex -ssd -f $OUT/files/ssd.zip
+run val vardex -val -f $OUT/files/kvr.zip -v
+run val-ssd vardex -val -f $OUT/files/ssd.zip -v
+run ctrlinfo vardex -ctrlinfo
+run eventlog vardex -eventlog
+run logs vardex -logs -f $OUT/files/logs.zip
+run badopt vardex -no-such-option
+
+ref nvme-list.json nvme list -o json
+for c in /dev/nvme*; do
+    n=${c#/dev/}
+    case "${n#nvme}" in
+    *n*) ref id-ns-$n.json nvme id-ns $c -o json ;;
+    *)
+        ref id-ctrl-$n.json nvme id-ctrl $c -o json
+        ref smart-log-$n.json nvme smart-log $c -o json
+        ;;
+    esac
+done
+for d in /dev/sd*; do
+    n=${d#/dev/}
+    ref smartctl-i-$n.txt smartctl -i $d
+    ref smartctl-a-$n.txt smartctl -a $d
+    ref sg_readcap-$n.txt sg_readcap -l $d
+    ref sg_vpd-80-$n.txt sg_vpd -p 0x80 $d
+    ref sg_vpd-83-$n.txt sg_vpd -p 0x83 $d
+done
+for g in /dev/sg*; do
+    ref sg_inq-${g#/dev/}.txt sg_inq $g
+done
+dmesg >$OUT/sys/dmesg.txt
+finish

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# The release binary on Debian 12's own kernel: boots an initramfs holding the
+# binary, busybox, the storage modules and the reference tools under QEMU with
+# emulated NVMe, SATA and SCSI storage, runs the tool's commands and the
+# references in the guest (tests/vm/guest-init.sh), copies the results out
+# through a second serial port and checks them on the host (tests/vm/check.py).
+# Downloads and the unpacked kernel are kept in build/vm between runs.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+VM=$ROOT/build/vm
+BIN=${VARDEX_BIN:-$ROOT/build/release/projects/ZSDIAGCLI/vardex}
+DEBS=$VM/debs
+BOOT_SECONDS=${VM_BOOT_SECONDS:-600}
+
+# Debian packages unpacked into the guest: busybox, the PCI id database laid
+# out as Debian lays it out (hwdata's link to pci.ids' file) and the
+# references with the libraries the host may lack.
+GUEST_PACKAGES="busybox-static pci.ids hwdata nvme-cli libnvme1 libjson-c5 sg3-utils
+                libsgutils2-1.46-2 smartmontools libcap-ng0"
+# The storage modules the emulated devices need; their dependencies come from
+# modules.dep.
+MODULES="nvme nvme-core libata libahci ahci scsi_mod sd_mod sg virtio_pci virtio_scsi
+         megaraid_sas mptsas"
+REFERENCE_TOOLS="usr/sbin/nvme usr/bin/sg_inq usr/bin/sg_vpd usr/bin/sg_readcap usr/sbin/smartctl"
+
+log() { printf 'vm-test: %s\n' "$*"; }
+die() { printf 'vm-test: error: %s\n' "$*" >&2; exit 1; }
+
+[ -x "$BIN" ] || die "no release binary at $BIN (make build)"
+mkdir -p "$DEBS"
+
+# apt-get download into the cache, updating the package lists once when a
+# name is not found in them.
+download() {
+    local missing=() p
+    for p in "$@"; do
+        compgen -G "$DEBS/${p}_*.deb" >/dev/null || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    log "downloading ${missing[*]}"
+    (cd "$DEBS" && timeout 300 apt-get -o APT::Sandbox::User=root download "${missing[@]}") ||
+        { timeout 300 apt-get update >/dev/null &&
+          (cd "$DEBS" && timeout 300 apt-get -o APT::Sandbox::User=root download "${missing[@]}"); } ||
+        die "apt-get download ${missing[*]} failed"
+}
+
+# The kernel: the image package that linux-image-amd64 depends on.
+KERNEL_DEB=$(compgen -G "$DEBS/linux-image-6.1.*-amd64_*.deb" | head -n 1 || true)
+if [ -z "$KERNEL_DEB" ]; then
+    kernel_pkg=$(timeout 60 apt-cache depends linux-image-amd64 2>/dev/null |
+                 awk '/Depends: linux-image-6/ {print $2; exit}')
+    if [ -z "$kernel_pkg" ]; then
+        timeout 300 apt-get update >/dev/null
+        kernel_pkg=$(timeout 60 apt-cache depends linux-image-amd64 |
+                     awk '/Depends: linux-image-6/ {print $2; exit}')
+    fi
+    [ -n "$kernel_pkg" ] || die "no kernel package behind linux-image-amd64"
+    download "$kernel_pkg"
+    KERNEL_DEB=$(compgen -G "$DEBS/${kernel_pkg}_*.deb" | head -n 1)
+fi
+download $GUEST_PACKAGES
+
+# Unpacked once per package file; modules.dep made by depmod, as the
+# package's own postinst would.
+KDIR=$VM/kernel
+if [ "$(cat "$KDIR/.from" 2>/dev/null)" != "$(basename "$KERNEL_DEB")" ]; then
+    log "unpacking $(basename "$KERNEL_DEB")"
+    rm -rf "$KDIR" && mkdir -p "$KDIR"
+    timeout 300 dpkg-deb -x "$KERNEL_DEB" "$KDIR"
+    KVER=$(ls "$KDIR/lib/modules")
+    timeout 120 depmod -b "$KDIR" "$KVER"
+    basename "$KERNEL_DEB" >"$KDIR/.from"
+fi
+KVER=$(ls "$KDIR/lib/modules")
+VMLINUZ=$KDIR/boot/vmlinuz-$KVER
+
+PKGROOT=$VM/pkgroot
+rm -rf "$PKGROOT" && mkdir -p "$PKGROOT"
+for p in $GUEST_PACKAGES; do
+    timeout 60 dpkg-deb -x "$(compgen -G "$DEBS/${p}_*.deb" | head -n 1)" "$PKGROOT"
+done
+
+# The initramfs tree.
+RFS=$VM/rootfs
+rm -rf "$RFS"
+mkdir -p "$RFS"/{bin,sbin,dev,proc,sys,tmp,etc,usr/bin,usr/sbin,usr/share/misc,usr/share/hwdata}
+mkdir -p "$RFS"/lib/x86_64-linux-gnu "$RFS"/lib64 "$RFS/lib/modules/$KVER"
+cp "$PKGROOT/bin/busybox" "$RFS/bin/busybox"
+cp "$ROOT/tests/vm/guest-init.sh" "$RFS/init"
+chmod 755 "$RFS/init"
+cp "$BIN" "$RFS/usr/bin/vardex"
+cp "$PKGROOT/usr/share/misc/pci.ids" "$RFS/usr/share/misc/pci.ids"
+cp -P "$PKGROOT/usr/share/hwdata/pci.ids" "$RFS/usr/share/hwdata/pci.ids"
+[ -L "$RFS/usr/share/hwdata/pci.ids" ] || die "hwdata's pci.ids is no longer a link"
+for t in $REFERENCE_TOOLS; do
+    cp "$PKGROOT/$t" "$RFS/$t"
+done
+
+# Every binary with the shared libraries it links, the unpacked packages'
+# libraries first.
+LIBPATH=$PKGROOT/lib/x86_64-linux-gnu:$PKGROOT/usr/lib/x86_64-linux-gnu
+for exe in "$RFS/usr/bin/vardex" $(printf "$RFS/%s " $REFERENCE_TOOLS); do
+    LD_LIBRARY_PATH=$LIBPATH timeout 30 ldd "$exe" >"$VM/ldd.out" ||
+        die "ldd $exe failed"
+    if grep -q 'not found' "$VM/ldd.out"; then
+        cat "$VM/ldd.out" >&2
+        die "a library of $exe is missing"
+    fi
+    awk '/=> \// {print $3} /^\t\/lib/ {print $1}' "$VM/ldd.out" | while read -r lib; do
+        cp -L "$lib" "$RFS/lib/x86_64-linux-gnu/$(basename "$lib")"
+    done
+done
+ln -sf ../lib/x86_64-linux-gnu/ld-linux-x86-64.so.2 "$RFS/lib64/ld-linux-x86-64.so.2"
+
+# The modules with their dependencies, in the order insmod loads them.
+python3 "$ROOT/tests/vm/modules.py" "$KDIR/lib/modules/$KVER" $MODULES >"$VM/modules.list"
+: >"$RFS/etc/modules.order"
+while read -r rel; do
+    mkdir -p "$RFS/lib/modules/$KVER/$(dirname "$rel")"
+    cp "$KDIR/lib/modules/$KVER/$rel" "$RFS/lib/modules/$KVER/$rel"
+    echo "/lib/modules/$KVER/$rel" >>"$RFS/etc/modules.order"
+done <"$VM/modules.list"
+
+log "packing the initramfs"
+(cd "$RFS" && find . | sort | timeout 120 "$PKGROOT/bin/busybox" cpio -o -H newc -R 0:0 2>/dev/null) |
+    gzip -1 >"$VM/initramfs.gz"
+
+# The disks: sparse files, new for every run.
+DISKS=$VM/disks
+rm -rf "$DISKS" && mkdir -p "$DISKS"
+for d in nvme-single nvme-shared nvme-multi2 nvme-multi3 nvme-4k sata vscsi sas1; do
+    truncate -s 64M "$DISKS/$d.img"
+done
+drive() { echo "-drive if=none,id=$1,file=$DISKS/$1.img,format=raw,cache=unsafe"; }
+
+# Devices:
+# - nvme-single: one controller, one namespace;
+# - nvme-shared: a controller inside a multi-controller subsystem, so the
+#   kernel's native multipath makes a head node for its namespace;
+# - nvme-multi: namespaces 2 and 3 of a controller without namespace 1, with
+#   critical-warning bits 0 to 3 set;
+# - nvme-4k: one namespace of 4096-byte blocks, with critical-warning bit 4
+#   alone set (which leaves the drive's status OK);
+# - a SATA disk on the chipset's AHCI controller;
+# - SCSI disks on virtio-scsi and on an emulated SAS adapter, and a second
+#   emulated SAS adapter without a disk (a disk there is never found by this
+#   kernel's driver).
+FOURK=logical_block_size=4096,physical_block_size=4096
+QEMU_ARGS=(
+    -machine q35 -accel tcg,thread=multi -smp 2 -m 1024 -nic none -nographic -no-reboot
+    -kernel "$VMLINUZ" -initrd "$VM/initramfs.gz"
+    -append "console=ttyS0 quiet panic=-1 rdinit=/init vdx_disks=8"
+    -serial "file:$VM/console.log"
+    -chardev "file,id=results,path=$VM/results.b64" -device isa-serial,chardev=results
+    $(drive nvme-single)
+    -device nvme,serial=VDXNVME0001,id=single0
+    -device nvme-ns,drive=nvme-single,bus=single0,nsid=1,eui64=0x00a0b0c0d0e0f001
+    -device nvme-subsys,id=subsys0,nqn=vdx-shared-subsystem
+    -device nvme,serial=VDXNVME0002,subsys=subsys0,id=shared0
+    $(drive nvme-shared) -device nvme-ns,drive=nvme-shared,bus=shared0,nsid=1,eui64=0x00a0b0c0d0e0f002
+    -device nvme,serial=VDXNVME0003,id=multi0,smart_critical_warning=15
+    $(drive nvme-multi2) -device nvme-ns,drive=nvme-multi2,bus=multi0,nsid=2,eui64=0x00a0b0c0d0e0f032
+    $(drive nvme-multi3) -device nvme-ns,drive=nvme-multi3,bus=multi0,nsid=3,eui64=0x00a0b0c0d0e0f033
+    -device nvme,serial=VDXNVME0004,id=fourk0,smart_critical_warning=16
+    $(drive nvme-4k) -device nvme-ns,drive=nvme-4k,bus=fourk0,nsid=1,eui64=0x00a0b0c0d0e0f004,$FOURK
+    $(drive sata) -device ide-hd,drive=sata,bus=ide.0,serial=VDXSATA0001,model=VDX_SATA_DISK,ver=VDX1,wwn=0x5000c50000001001
+    -device virtio-scsi-pci,id=vscsi0
+    $(drive vscsi) -device scsi-hd,drive=vscsi,bus=vscsi0.0,serial=VDXVSCSI0001
+    -device megasas,id=sas1
+    $(drive sas1) -device scsi-hd,drive=sas1,bus=sas1.0,serial=VDXSAS0001
+    -device mptsas1068,id=sas2
+)
+
+rm -f "$VM/console.log" "$VM/results.b64"
+rm -rf "$VM/results"
+log "booting (log in $VM/console.log)"
+start=$(date +%s)
+rc=0
+timeout "$BOOT_SECONDS" qemu-system-x86_64 "${QEMU_ARGS[@]}" </dev/null >"$VM/qemu.out" 2>&1 || rc=$?
+log "guest ran $(( $(date +%s) - start )) s (qemu exit status $rc)"
+if [ "$rc" -ne 0 ]; then
+    tail -n 40 "$VM/console.log" >&2 || true
+    cat "$VM/qemu.out" >&2
+    die "qemu failed or timed out"
+fi
+
+mkdir -p "$VM/results"
+timeout 60 python3 "$ROOT/tests/vm/check.py" --unpack "$VM/results.b64" "$VM/results" ||
+    { tail -n 40 "$VM/console.log" >&2; die "no results came out of the guest"; }
+timeout 120 python3 "$ROOT/tests/vm/check.py" --pci-ids "$PKGROOT/usr/share/misc/pci.ids" \
+    "$VM/results"
