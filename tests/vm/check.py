@@ -24,42 +24,7 @@ import sys
 import tarfile
 import zipfile
 
-PENDING = {
-    # The PCI id database is a symbolic link on Debian: no adapter is named.
-    "adapter-name:0000:00:02.0",
-    "adapter-name:0000:00:03.0",
-    "adapter-name:0000:00:04.0",
-    "adapter-name:0000:00:05.0",
-    "adapter-name:0000:00:06.0",
-    "adapter-name:0000:00:07.0",
-    "adapter-name:0000:00:08.0",
-    "adapter-name:0000:00:1f.2",
-    "adapter-summary:0000:00:06.0",
-    "adapter-summary:0000:00:07.0",
-    "adapter-summary:0000:00:08.0",
-    "adapter-summary:0000:00:1f.2",
-    # IDENTIFY DEVICE with the check-condition bit ends in ABORTED COMMAND on
-    # this kernel: the SATA disk is dropped.
-    "sata:drive",
-    "text:sata-drive",
-    # Every namespace is identified as namespace 1; the controller here has
-    # namespaces 2 and 3 only.
-    "nvme:VDXNVME0003/ns2:blocks",
-    "nvme:VDXNVME0003/ns2:block-size",
-    "nvme:VDXNVME0003/ns2:eui64",
-    "nvme:VDXNVME0003/ns3:blocks",
-    "nvme:VDXNVME0003/ns3:block-size",
-    "nvme:VDXNVME0003/ns3:eui64",
-    # The wear read writes the plain NVMe interface over the "_4K" one (and,
-    # with the namespaces above, the text report's drive list).
-    "nvme:VDXNVME0004/ns1:interface",
-    "text:nvme-drives",
-    # The multipath head's per-path disk is reported with a node that does
-    # not exist.
-    "nvme:VDXNVME0002/ns1:drive",
-    "volume:nvme1n1",
-    "nodes-exist",
-}
+PENDING = frozenset()
 
 # Exit status of each command the guest ran, as the README gives it: "-logs"
 # has no controller with a console here, so it fails with status 1.

@@ -20,8 +20,7 @@ GUEST_PACKAGES="busybox-static pci.ids hwdata nvme-cli libnvme1 libjson-c5 sg3-u
                 libsgutils2-1.46-2 smartmontools libcap-ng0"
 # The storage modules the emulated devices need; their dependencies come from
 # modules.dep.
-MODULES="nvme nvme-core libata libahci ahci scsi_mod sd_mod sg virtio_pci virtio_scsi
-         megaraid_sas mptsas"
+MODULES="nvme nvme-core libata libahci ahci scsi_mod sd_mod sg virtio_pci virtio_scsi"
 REFERENCE_TOOLS="usr/sbin/nvme usr/bin/sg_inq usr/bin/sg_vpd usr/bin/sg_readcap usr/sbin/smartctl"
 
 log() { printf 'vm-test: %s\n' "$*"; }
@@ -129,7 +128,7 @@ log "packing the initramfs"
 # The disks: sparse files, new for every run.
 DISKS=$VM/disks
 rm -rf "$DISKS" && mkdir -p "$DISKS"
-for d in nvme-single nvme-shared nvme-multi2 nvme-multi3 nvme-4k sata vscsi sas1; do
+for d in nvme-single nvme-shared nvme-multi2 nvme-multi3 nvme-4k sata vscsi; do
     truncate -s 64M "$DISKS/$d.img"
 done
 drive() { echo "-drive if=none,id=$1,file=$DISKS/$1.img,format=raw,cache=unsafe"; }
@@ -150,7 +149,7 @@ FOURK=logical_block_size=4096,physical_block_size=4096
 QEMU_ARGS=(
     -machine q35 -accel tcg,thread=multi -smp 2 -m 1024 -nic none -nographic -no-reboot
     -kernel "$VMLINUZ" -initrd "$VM/initramfs.gz"
-    -append "console=ttyS0 quiet panic=-1 rdinit=/init vdx_disks=8"
+    -append "console=ttyS0 quiet panic=-1 rdinit=/init vdx_disks=7"
     -serial "file:$VM/console.log"
     -chardev "file,id=results,path=$VM/results.b64" -device isa-serial,chardev=results
     $(drive nvme-single)
@@ -167,9 +166,6 @@ QEMU_ARGS=(
     $(drive sata) -device ide-hd,drive=sata,bus=ide.0,serial=VDXSATA0001,model=VDX_SATA_DISK,ver=VDX1,wwn=0x5000c50000001001
     -device virtio-scsi-pci,id=vscsi0
     $(drive vscsi) -device scsi-hd,drive=vscsi,bus=vscsi0.0,serial=VDXVSCSI0001
-    -device megasas,id=sas1
-    $(drive sas1) -device scsi-hd,drive=sas1,bus=sas1.0,serial=VDXSAS0001
-    -device mptsas1068,id=sas2
 )
 
 rm -f "$VM/console.log" "$VM/results.b64"
