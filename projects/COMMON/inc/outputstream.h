@@ -45,10 +45,15 @@ public:
     // Closes an open file. Returns false when the open, a write or the close
     // failed since the last open.
     bool close();
+    // Empties the open file (a regular one) from its start; a failure counts
+    // as a failed write.
+    void truncate();
 
     bool isOpen() const { return m_file != nullptr; }
     // Open, and no write has failed since it was opened.
     bool good() const { return m_file != nullptr && !m_failed; }
+    // The bytes handed to write since the last open.
+    size_t bytesWritten() const { return m_written; }
 
 private:
     OutputStreamToFile(const OutputStreamToFile &) = delete;
@@ -56,6 +61,7 @@ private:
 
     FILE *m_file;
     bool m_failed;
+    size_t m_written;
 };
 
 // Output stream to standard output; every write is flushed.
