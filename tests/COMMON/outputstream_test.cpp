@@ -178,6 +178,34 @@ TEST(OutputStreamToConsole, WritesBytesToStandardOutput) {
     EXPECT_EQ(std::string("hello w\0rld", 11), testing::internal::GetCapturedStdout());
 }
 
+// Standard output on the full device: the write or its flush fails, and
+// the stream says so from then on; an empty write alone is no failure.
+TEST(OutputStreamToConsole, AFailedWriteOrFlushIsReported) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(1, dup2(full, 1));
+    Common::OutputStreamToConsole console;
+    writeString(console, "");
+    const bool goodAfterNothing = console.good();
+    console.writeText("lost");
+    const bool goodAfterText = console.good();
+    writeString(console, "");
+    const bool goodAfterAll = console.good();
+    clearerr(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(full);
+    EXPECT_TRUE(goodAfterNothing);
+    EXPECT_FALSE(goodAfterText);
+    EXPECT_FALSE(goodAfterAll);
+    // Sinks that cannot fail stay good.
+    Common::OutputStreamToBuffer buffer;
+    writeString(buffer, "kept");
+    EXPECT_TRUE(static_cast<Common::OutputStream &>(buffer).good());
+}
+
 // The bytes handed over since the open are counted; truncate empties a
 // regular file from its start, and the writes after it begin there.
 TEST(OutputStreamToFile, CountsItsBytesAndTruncatesFromTheStart) {

@@ -39,6 +39,39 @@ std::string targetsUntimed(const std::string &text) {
     return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end + 1));
 }
 
+// The front end with the real console stream, standard output (and, around
+// the run, standard error) sent to the files given; the exit code.
+int runOnConsole(const std::vector<std::string> &arguments, const std::string &out,
+                 const std::string &err) {
+    std::vector<const char *> argv = {"vardex-under-test"};
+    for (const std::string &argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(1), savedErr = dup(2);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    int code = -1;
+    {
+        Common::OutputStreamToConsole console;
+        code = ZSDIAGCLI_PRIVATE::runFrontEnd(int(argv.size() - 1), argv.data(), console);
+    }
+    // What failed to reach the full device stays behind in the buffer.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    clearerr(stdout);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(outFd);
+    close(errFd);
+    close(savedOut);
+    close(savedErr);
+    return code;
+}
+
 } // namespace
 
 // "-kvr -txt -f" onto each kind of target: an absent path and a regular file
@@ -145,5 +178,30 @@ TEST_F(OutputTargets, EveryArchiveCommandWritesThroughALink) {
             EXPECT_EQ(BANNER + row.directoryMessage, toDirectory.output) << row.command;
         }
         EXPECT_TRUE(std::filesystem::is_empty(directory));
+    });
+}
+
+// Standard output on the full device: "-kvr -txt", "-eventlog" and
+// "-ctrlinfo" lose what they print, so each exits with 1 and says so on
+// standard error; onto a regular file the same runs exit with 0.
+TEST_F(OutputTargets, ALostConsoleReportFailsTheRun) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string full = folder.file("full");
+        if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "device nodes cannot be made here";
+        const std::string err = folder.file("stderr.txt");
+        const std::vector<std::vector<std::string>> lines = {
+            {"-kvr", "-txt"}, {"-eventlog"}, {"-ctrlinfo"}};
+        for (const std::vector<std::string> &line : lines) {
+            EXPECT_EQ(1, runOnConsole(line, full, err)) << line[0];
+            EXPECT_EQ("Error: Unable to write to standard output.\n", wholeFileText(err))
+                << line[0];
+            const std::string out = folder.file("stdout.txt");
+            EXPECT_EQ(0, runOnConsole(line, out, err)) << line[0];
+            EXPECT_EQ("", wholeFileText(err)) << line[0];
+            EXPECT_EQ(0u, wholeFileText(out).find(BANNER)) << line[0];
+        }
     });
 }

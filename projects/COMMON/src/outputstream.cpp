@@ -85,8 +85,11 @@ bool OutputStreamToFile::close() {
 // ---- OutputStreamToConsole ----
 
 void OutputStreamToConsole::write(const char *bytes, const size_t &length) {
-    std::fwrite(bytes, length, 1, stdout);
-    std::fflush(stdout);
+    // As for a file: a zero-length item is never counted as written.
+    if (std::fwrite(bytes, length, 1, stdout) != 1 && length != 0)
+        m_failed = true;
+    if (std::fflush(stdout) != 0)
+        m_failed = true;
 }
 
 // ---- OutputStreamToBuffer ----

@@ -29,6 +29,7 @@ const char *const MESSAGE_BAD_SLOT =
 const char *const MESSAGE_LOGS_FAILED = "Error: Unable to create logs report.\n";
 const char *const MESSAGE_EMPTY_REPORT = "Error: The report is empty.\n";
 const char *const MESSAGE_NOT_STARTED = "Error: The report could not be started.\n";
+const char *const MESSAGE_CONSOLE_FAILED = "Error: Unable to write to standard output.\n";
 
 const int POLL_MILLISECONDS = 500;
 
@@ -174,6 +175,14 @@ int printReport(Common::OutputStream &console, const Actions &actions, bool cons
     }
     if (bDumpTextReport)
         printProgress(console, text);
+    // What was printed is the run's output: when it did not all reach
+    // standard output (a full disk, a closed pipe), the run failed. The
+    // message goes where it may still be read.
+    if (!console.good()) {
+        std::fputs(MESSAGE_CONSOLE_FAILED, stderr);
+        std::fflush(stderr);
+        return EXIT_FAILED;
+    }
     return EXIT_OK;
 }
 
