@@ -26,7 +26,7 @@ using namespace FrontEndTest;
 namespace {
 
 // The tool on the built-in simulated server, each test in a fresh process.
-class OutputTargets : public DemoServerTest {};
+class OutputTargets : public DemoServerRuns {};
 
 // The report text without its time line (the test clock moves with each
 // run's waits).

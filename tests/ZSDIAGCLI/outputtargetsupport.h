@@ -17,7 +17,7 @@
 namespace FrontEndTest {
 
 // The built-in simulated server on the test's machine.
-class DemoServerTest : public Sim::SimMachineTest {
+class DemoServerRuns : public Sim::SimMachineTest {
 protected:
     Demo::DemoServer server;
     void SetUp() override {

@@ -21,10 +21,10 @@ namespace {
 // The demo server with the controller in slot 0 wedged: every controller
 // command (CDB 0x26 read, 0x27 write) it gets is answered with CHECK
 // CONDITION, UNIT ATTENTION (power on or reset occurred).
-class WedgedController : public DemoServerTest {
+class WedgedController : public DemoServerRuns {
 protected:
     void SetUp() override {
-        DemoServerTest::SetUp();
+        DemoServerRuns::SetUp();
         Sim::ScsiReply attention;
         attention.status = 2;
         attention.sense = Sim::fixedSense(6, 0x29, 0);
