@@ -182,6 +182,9 @@ TEST_F(BmicCommandTest, TheRetryLimitCountsRetriesNotSends) {
     for (const Row &row : rows) {
         ++opcode;
         sleeps.clear();
+        // Unmarked: a controller that has used up a command's retries is
+        // sent later commands once.
+        forgetExhaustedRetries();
         // A controller that never stops answering UNIT ATTENTION (command
         // status 0, so only the SCSI status fails the verdict).
         for (int i = 0; i < 70; ++i)
@@ -209,6 +212,62 @@ TEST_F(BmicCommandTest, TheRetryLimitCountsRetriesNotSends) {
         EXPECT_EQ(0x29, command.getASC()) << row.name;
         EXPECT_EQ(2, command.getASCQ()) << row.name;
     }
+}
+
+// A controller that answered UNIT ATTENTION through a whole command's
+// retries is wedged: later commands to it, from the controller or a device
+// below it, are sent once, without a pause, and fail with the reply's status.
+// Commands that end early (a good reply, a limit of 0) leave it unmarked.
+TEST_F(BmicCommandTest, AfterOneCommandUsedEveryRetryLaterOnesAreSentOnce) {
+    const SimBmicAnswer attention = withCommandStatus(SimBmicAnswer::checkCondition(6, 0x29, 2), 0);
+    DeviceTree tree;
+    BMICDevice &transport = *tree.controller;
+    // Ended early: no mark.
+    ctrl->setBmicReply(0x51, Bytes(64, 0x21));
+    ctrl->queueBmicAnswer(0x51, attention);
+    CountingCommand recovered(0x51);
+    EXPECT_TRUE(recovered.execute(*tree.drive));
+    CountingCommand unretried(0x52);
+    unretried.setRetryLimit(0);
+    ctrl->queueBmicAnswer(0x52, attention);
+    EXPECT_FALSE(unretried.execute(transport));
+    EXPECT_FALSE(transport.retriesExhausted());
+    EXPECT_EQ(std::vector<int>{2000}, sleeps.all());
+
+    for (int i = 0; i < 70; ++i)
+        ctrl->queueBmicAnswer(0x53, attention);
+    sleeps.clear();
+    CountingCommand wedging(0x53);
+    EXPECT_FALSE(wedging.execute(*tree.drive));
+    EXPECT_EQ(61u, ctrl->bmicCommandsFor(0x53).size());
+    EXPECT_EQ(std::vector<int>(61, 2000), sleeps.all());
+    EXPECT_TRUE(transport.retriesExhausted());
+    EXPECT_TRUE(tree.drive->retriesExhausted());
+
+    sleeps.clear();
+    TestUtil::LogCapture log(1);
+    for (uint8_t opcode : {0x54, 0x55}) {
+        ctrl->queueBmicAnswer(opcode, attention);
+        ctrl->queueBmicAnswer(opcode, attention);
+        CountingCommand later(opcode);
+        EXPECT_FALSE(later.execute(opcode == 0x54 ? transport : *tree.drive)) << int(opcode);
+        EXPECT_EQ(1, later.sends) << int(opcode);
+        EXPECT_EQ(2, later.getScsiStatus()) << int(opcode);
+        EXPECT_EQ(6, later.getSenseKey()) << int(opcode);
+    }
+    EXPECT_TRUE(sleeps.all().empty());
+    EXPECT_EQ(0u, countLines(log, RETRY_LINE));
+    // A good answer on the single send is the command's answer.
+    ctrl->setBmicReply(0x56, Bytes(64, 0x22));
+    CountingCommand good(0x56);
+    EXPECT_TRUE(good.execute(transport));
+    // Every transport of the controller's address sees the mark: discovery
+    // and each re-enumeration make transports of their own.
+    ConcreteBMICDevice another(controllerAddress(), 32, 128);
+    EXPECT_TRUE(another.retriesExhausted());
+    ConcreteBMICDevice elsewhere("another address", 32, 128);
+    EXPECT_FALSE(elsewhere.retriesExhausted());
+    allowUnconsumedSteps("the commands sent once leave their second answer queued");
 }
 
 TEST_F(BmicCommandTest, TheVerdictComesFromTheLastReply) {

@@ -294,6 +294,7 @@ protected:
 
     void SetUp() override {
         resetCommandCache();
+        forgetExhaustedRetries();
         setConverterHostOrder(CONVERTER_HOST_DETECTED);
         Interface::KORALMod::m_enableProfiling = false;
         ASSERT_TRUE(nodeMade);
@@ -302,6 +303,7 @@ protected:
         Interface::KORALMod::m_enableProfiling = false;
         setConverterHostOrder(CONVERTER_HOST_DETECTED);
         resetCommandCache();
+        forgetExhaustedRetries();
         Sim::SimMachineTest::TearDown();
     }
 

@@ -82,7 +82,10 @@ Bytes identificationPage(const std::vector<Bytes> &descriptors, int pageLength =
     Bytes page = {0x00, pageCode, 0x00, 0x00};
     for (const Bytes &d : descriptors)
         page.insert(page.end(), d.begin(), d.end());
-    page[3] = uint8_t(pageLength >= 0 ? pageLength : int(page.size()) - 4);
+    // The page length field is bytes 2-3, most significant byte first.
+    const int length = pageLength >= 0 ? pageLength : int(page.size()) - 4;
+    page[2] = uint8_t(length >> 8);
+    page[3] = uint8_t(length);
     return page;
 }
 
@@ -299,6 +302,16 @@ TEST(DeviceIdentification, DesignatorsAndVolumeIdentifier) {
     std::copy(VENDOR.begin(), VENDOR.end(), vendorOnly.begin() + 16);
     const Bytes naaDescriptor = descriptor(0x01, 0x03, NAA);
     const Bytes vendorDescriptor = descriptor(0x02, 0x00, VENDOR);
+    // A page of 15 designators, page length 260 (0x0104): the NAA and vendor
+    // ones, twelve SCSI name strings of 14 bytes and one of 12. Of the 157
+    // bytes read, the first eight descriptors lie inside; the ninth is cut.
+    std::vector<Bytes> many = {naaDescriptor, vendorDescriptor};
+    for (uint8_t i = 0; i < 13; ++i)
+        many.push_back(descriptor(0x03, 0x08, Bytes(i < 12 ? 14 : 12, uint8_t('A' + i))));
+    const Bytes longPage = identificationPage(many);
+    std::vector<std::string> longPageTexts = {hexOf(NAA), hexOf(VENDOR)};
+    for (uint8_t i = 0; i < 6; ++i)
+        longPageTexts.push_back(hexOf(Bytes(14, uint8_t('A' + i))));
 
     const Row rows[] = {
         {"page length 28",
@@ -334,8 +347,21 @@ TEST(DeviceIdentification, DesignatorsAndVolumeIdentifier) {
          false,
          vendorOnly},
         // A page length beyond the 157 bytes read is cut at the buffer.
-        {"page length 255",
+        {"page length 255, zero tail",
          identificationPage({naaDescriptor, vendorDescriptor}, 255),
+         {hexOf(NAA), hexOf(VENDOR), ""},
+         true,
+         naaAndVendor},
+        {"page length 65535, zero tail",
+         identificationPage({naaDescriptor, vendorDescriptor}, 0xFFFF),
+         {hexOf(NAA), hexOf(VENDOR), ""},
+         true,
+         naaAndVendor},
+        // The page length is 16 bits: 0x0104 is 260, not 4.
+        {"page length 0x0104", longPage, longPageTexts, true, naaAndVendor},
+        // Low byte 0: read as 256, not as an empty page.
+        {"page length 0x0100, zero tail",
+         identificationPage({naaDescriptor, vendorDescriptor}, 0x0100),
          {hexOf(NAA), hexOf(VENDOR), ""},
          true,
          naaAndVendor},
@@ -355,7 +381,7 @@ TEST(DeviceIdentification, DesignatorsAndVolumeIdentifier) {
             EXPECT_EQ(it->designatorLength, it->identifier.size()) << row.name;
         }
         // A zero-filled tail reads as empty descriptors up to the end of the buffer.
-        if (std::string(row.name) == "page length 255") {
+        if (std::string(row.name).find("zero tail") != std::string::npos) {
             ASSERT_GE(texts.size(), 3u) << row.name;
             texts.resize(3);
         }

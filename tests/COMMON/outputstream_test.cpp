@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -175,6 +176,59 @@ TEST(OutputStreamToConsole, WritesBytesToStandardOutput) {
     console.writeText("hello ");
     writeString(console, std::string("w\0rld", 5));
     EXPECT_EQ(std::string("hello w\0rld", 11), testing::internal::GetCapturedStdout());
+}
+
+// Standard output on the full device: the write or its flush fails, and
+// the stream says so from then on; an empty write alone is no failure.
+TEST(OutputStreamToConsole, AFailedWriteOrFlushIsReported) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(1, dup2(full, 1));
+    Common::OutputStreamToConsole console;
+    writeString(console, "");
+    const bool goodAfterNothing = console.good();
+    console.writeText("lost");
+    const bool goodAfterText = console.good();
+    writeString(console, "");
+    const bool goodAfterAll = console.good();
+    clearerr(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(full);
+    EXPECT_TRUE(goodAfterNothing);
+    EXPECT_FALSE(goodAfterText);
+    EXPECT_FALSE(goodAfterAll);
+    // Sinks that cannot fail stay good.
+    Common::OutputStreamToBuffer buffer;
+    writeString(buffer, "kept");
+    EXPECT_TRUE(static_cast<Common::OutputStream &>(buffer).good());
+}
+
+// The bytes handed over since the open are counted; truncate empties a
+// regular file from its start, and the writes after it begin there.
+TEST(OutputStreamToFile, CountsItsBytesAndTruncatesFromTheStart) {
+    TempDir dir;
+    const std::string path = dir.write("kept.txt", "old old old");
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    Common::OutputStreamToFile stream(nullptr, false);
+    stream.openDescriptor(fd);
+    EXPECT_EQ(0u, stream.bytesWritten());
+    stream.truncate();
+    EXPECT_TRUE(stream.good());
+    writeString(stream, "new");
+    writeString(stream, "");
+    EXPECT_EQ(3u, stream.bytesWritten());
+    EXPECT_TRUE(stream.close());
+    EXPECT_EQ("new", readOutputFile(path));
+    stream.open(path.c_str(), true);
+    EXPECT_EQ(0u, stream.bytesWritten());
+    // A device cannot be truncated: that counts as a failed write.
+    stream.open("/dev/null", false);
+    stream.truncate();
+    EXPECT_FALSE(stream.good());
 }
 
 TEST(OutputStreamToBuffer, NewStreamIsEmptyAndOneByteIsNot) {

@@ -318,6 +318,10 @@ TEST_F(StorageVolumeDiscovery, IdentityProbeOrderAndResults) {
     longList.supportedPages.push_back(0x80);
     longList.supportedPages.push_back(0x83);
     longList.serial = "NEVER";
+    // Page length 0x0104: the NAA designator first, then more than fits the
+    // 96 bytes read.
+    Sim::FakeVolumeInquiry longPage = full;
+    longPage.identification.resize(0x0104, 0x20);
     Sim::FakeVolumeInquiry shortSerial = full;
     shortSerial.serial = "ABCD"; // page length 4: not taken
 
@@ -345,6 +349,8 @@ TEST_F(StorageVolumeDiscovery, IdentityProbeOrderAndResults) {
         {"sysfs unique id: no page 0x83, no IDENTIFY", dumb, "ahci", "010601", "UID1", &full, 0,
          0x5000C500A1B2C3D4ull, -1, "INQ00 INQ80", "SER123", "UID1", "SCSIPT", "UNKNOWN"},
         {"NAA identifier ends the probes", dumb, "ahci", "010601", "", &full, 0,
+         0x5000C500A1B2C3D4ull, -1, "INQ00 INQ80 INQ83", "SER123", naaHex, "SCSIPT", "UNKNOWN"},
+        {"identification page longer than 255 bytes", dumb, "ahci", "010601", "", &longPage, 0,
          0x5000C500A1B2C3D4ull, -1, "INQ00 INQ80 INQ83", "SER123", naaHex, "SCSIPT", "UNKNOWN"},
         {"not an NAA designator: IDENTIFY runs", dumb, "ahci", "010601", "", &notNaa, 0,
          0x5000C500A1B2C3D4ull, -1, "INQ00 INQ80 INQ83 IDENTIFY", "SER123", "5000C500A1B2C3D4",

@@ -1,16 +1,27 @@
 #include "commandline.h"
 #include "frontend.h"
 
+#include "ZSDIAGCLI/outputtargetsupport.h"
+
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ZSDIAGCLI_PRIVATE;
@@ -193,13 +204,13 @@ TEST_F(CommandLine, StagedFileAppearsOnlyWhenComplete) {
     const std::string target = folder.file("report.zip");
     folder.write("report.zip", "old");
     {
-        StagedOutputFile file(target);
+        OutputFile file(target);
         ASSERT_TRUE(file.isOpen());
         EXPECT_EQ(0u, file.temporaryPath().find(target));
-        EXPECT_EQ(StagedOutputFile::NOTHING_WRITTEN, file.commit(true));
+        EXPECT_EQ(OutputFile::NOTHING_WRITTEN, file.commit(true));
     }
     {
-        StagedOutputFile file(target);
+        OutputFile file(target);
         file.stream().write("partial", 7);
         // Abandoned without a commit.
     }
@@ -208,17 +219,17 @@ TEST_F(CommandLine, StagedFileAppearsOnlyWhenComplete) {
         EXPECT_EQ("old", std::string(std::istreambuf_iterator<char>(in), {}));
     }
     {
-        StagedOutputFile file(target);
+        OutputFile file(target);
         file.stream().write("new", 3);
-        EXPECT_EQ(StagedOutputFile::COMMITTED, file.commit(true));
+        EXPECT_EQ(OutputFile::COMMITTED, file.commit(true));
     }
     std::ifstream in(target);
     EXPECT_EQ("new", std::string(std::istreambuf_iterator<char>(in), {}));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()),
                                std::filesystem::directory_iterator()));
-    StagedOutputFile nowhere(folder.file("missing/report.zip"));
+    OutputFile nowhere(folder.file("missing/report.zip"));
     EXPECT_FALSE(nowhere.isOpen());
-    EXPECT_EQ(StagedOutputFile::WRITE_FAILED, nowhere.commit(false));
+    EXPECT_EQ(OutputFile::WRITE_FAILED, nowhere.commit(false));
 }
 
 // A write the file system refuses (here: over the file size limit) fails
@@ -229,11 +240,11 @@ TEST_F(CommandLine, StagedFileThatCannotBeWrittenLeavesNothing) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {16, 16};
         ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
-        StagedOutputFile file(folder.file("out"));
+        OutputFile file(folder.file("out"));
         ASSERT_TRUE(file.isOpen());
         const std::string bytes(64, 'x');
         file.stream().write(bytes.data(), bytes.size());
-        EXPECT_EQ(StagedOutputFile::WRITE_FAILED, file.commit(false));
+        EXPECT_EQ(OutputFile::WRITE_FAILED, file.commit(false));
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     });
 }
@@ -248,7 +259,7 @@ TEST_F(CommandLine, SignalRemovesTheStagedFile) {
     for (int signal : {SIGINT, SIGTERM}) {
         EXPECT_EXIT(
             {
-                StagedOutputFile file(folder.file("report.zip"));
+                OutputFile file(folder.file("report.zip"));
                 file.stream().write("complete", 8);
                 std::raise(signal);
             },
@@ -257,4 +268,119 @@ TEST_F(CommandLine, SignalRemovesTheStagedFile) {
         EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << signal;
     }
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+namespace {
+
+// A private character device node of the memory driver: minor 3 the null
+// device, 7 the full one. False where nodes cannot be made.
+bool partsMakeMemoryNode(const std::string &path, unsigned minor) {
+    return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, minor)) == 0;
+}
+
+} // namespace
+
+// Each kind of target as the output file takes it: an absent path and a
+// regular file are staged and renamed; a symbolic link (to a file, or to
+// none), a character device and a FIFO are written in place and keep their
+// kind, the FIFO's reader getting every byte; a directory, a socket and a
+// block device are not opened. No temporary file stays behind.
+TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
+    TestUtil::TempDir folder;
+    std::string content;
+    for (int i = 0; i < 5000; ++i)
+        content += "report line " + std::to_string(i) + "\n";
+    const std::string stale(content.size() + 100, 'o');
+
+    struct Row {
+        const char *name;
+        std::string target;
+        mode_t kind; // of the target afterwards
+        bool opens;
+        bool staged;
+        std::string shown; // where the bytes land, when it is a file to read
+    };
+    const std::string absent = folder.file("absent.txt");
+    const std::string regular = folder.write("regular.txt", stale);
+    const std::string named = folder.write("named.txt", stale);
+    const std::string link = folder.file("link.txt");
+    ASSERT_EQ(0, symlink(named.c_str(), link.c_str()));
+    const std::string dangling = folder.file("dangling.txt");
+    ASSERT_EQ(0, symlink(folder.file("made.txt").c_str(), dangling.c_str()));
+    const std::string null = folder.file("null");
+    const std::string full = folder.file("full");
+    if (!partsMakeMemoryNode(null, 3) || !partsMakeMemoryNode(full, 7))
+        GTEST_SKIP() << "device nodes cannot be made here";
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string directory = folder.file("folder");
+    ASSERT_EQ(0, mkdir(directory.c_str(), 0700));
+    const std::string block = folder.file("block");
+    ASSERT_EQ(0, mknod(block.c_str(), S_IFBLK | 0600, makedev(240, 77)));
+    const std::string socketPath = folder.file("socket");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address));
+
+    const std::vector<Row> rows = {
+        {"absent", absent, S_IFREG, true, true, absent},
+        {"regular file", regular, S_IFREG, true, true, regular},
+        {"link to a file", link, S_IFLNK, true, false, named},
+        {"link to nothing", dangling, S_IFLNK, true, false, folder.file("made.txt")},
+        {"null device", null, S_IFCHR, true, false, ""},
+        {"fifo", fifo, S_IFIFO, true, false, ""},
+        {"directory", directory, S_IFDIR, false, false, ""},
+        {"block device", block, S_IFBLK, false, false, ""},
+        {"socket", socketPath, S_IFSOCK, false, false, ""},
+    };
+    for (const Row &row : rows) {
+        std::unique_ptr<FrontEndTest::FifoReader> reader;
+        if (row.kind == S_IFIFO)
+            reader.reset(new FrontEndTest::FifoReader(row.target));
+        OutputFile file(row.target);
+        EXPECT_EQ(row.opens, file.isOpen()) << row.name;
+        EXPECT_EQ(row.staged, file.staged()) << row.name;
+        file.stream().write(content.data(), content.size());
+        EXPECT_EQ(row.opens ? OutputFile::COMMITTED : OutputFile::WRITE_FAILED, file.commit(true))
+            << row.name;
+        EXPECT_EQ(row.kind, FrontEndTest::fileKind(row.target)) << row.name;
+        if (!row.shown.empty()) {
+            EXPECT_EQ(content, FrontEndTest::wholeFileText(row.shown)) << row.name;
+        }
+        if (reader) {
+            EXPECT_EQ(content, reader->received()) << row.name;
+        }
+    }
+    EXPECT_EQ(named, std::filesystem::read_symlink(link).string());
+    EXPECT_TRUE(std::filesystem::is_empty(directory));
+    close(listener);
+
+    // The full device takes the bytes in place and fails them.
+    {
+        OutputFile file(full);
+        ASSERT_TRUE(file.isOpen());
+        file.stream().write(content.data(), content.size());
+        EXPECT_EQ(OutputFile::WRITE_FAILED, file.commit(false));
+        EXPECT_EQ(mode_t(S_IFCHR), FrontEndTest::fileKind(full));
+    }
+    // A regular file behind a link is emptied only when the content starts:
+    // a run that writes nothing leaves it as it was.
+    folder.write("named.txt", stale);
+    {
+        OutputFile file(link);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(OutputFile::NOTHING_WRITTEN, file.commit(true));
+    }
+    EXPECT_EQ(stale, FrontEndTest::wholeFileText(named));
+
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(std::vector<std::string>({"absent.txt", "block", "dangling.txt", "fifo", "folder",
+                                        "full", "link.txt", "made.txt", "named.txt", "null",
+                                        "regular.txt", "socket"}),
+              left);
 }

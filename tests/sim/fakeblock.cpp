@@ -208,7 +208,9 @@ SimHandler answerVolumeInquiry(const FakeVolumeInquiry &inquiry) {
             reply.sense = fixedSense(5, 0x24, 0);
             return reply;
         }
-        reply.data = {0x00, page, 0x00, uint8_t(body.size() > 255 ? 255 : body.size())};
+        // The page length is bytes 2-3, most significant byte first.
+        const size_t length = body.size() > 0xFFFF ? 0xFFFF : body.size();
+        reply.data = {0x00, page, uint8_t(length >> 8), uint8_t(length)};
         reply.data.insert(reply.data.end(), body.begin(), body.end());
         return reply;
     });

@@ -15,6 +15,10 @@ public:
     virtual ~OutputStream() {}
     // Writes exactly length bytes.
     virtual void write(const char *bytes, const size_t &length) = 0;
+    // False once a write could not be completed (the stream's own kind says
+    // when: a file or the console whose write or flush failed); a sink that
+    // cannot fail stays true.
+    virtual bool good() const { return true; }
 
     // Writes a NUL-terminated text (without the NUL) through write; chains.
     OutputStream &writeText(const char *text);
@@ -45,10 +49,15 @@ public:
     // Closes an open file. Returns false when the open, a write or the close
     // failed since the last open.
     bool close();
+    // Empties the open file (a regular one) from its start; a failure counts
+    // as a failed write.
+    void truncate();
 
     bool isOpen() const { return m_file != nullptr; }
     // Open, and no write has failed since it was opened.
-    bool good() const { return m_file != nullptr && !m_failed; }
+    bool good() const override { return m_file != nullptr && !m_failed; }
+    // The bytes handed to write since the last open.
+    size_t bytesWritten() const { return m_written; }
 
 private:
     OutputStreamToFile(const OutputStreamToFile &) = delete;
@@ -56,12 +65,20 @@ private:
 
     FILE *m_file;
     bool m_failed;
+    size_t m_written;
 };
 
-// Output stream to standard output; every write is flushed.
+// Output stream to standard output; every write is flushed. good() turns
+// false for good once a write or a flush of standard output fails (a full
+// disk, a closed pipe, /dev/full).
 class OutputStreamToConsole : public OutputStream {
 public:
+    OutputStreamToConsole() : m_failed(false) {}
     void write(const char *bytes, const size_t &length) override;
+    bool good() const override { return !m_failed; }
+
+private:
+    bool m_failed;
 };
 
 // Byte store shared by the memory output and input streams.

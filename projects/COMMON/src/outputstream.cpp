@@ -22,11 +22,12 @@ std::string applicationName() { return std::string("application.exe"); }
 // ---- OutputStreamToFile ----
 
 OutputStreamToFile::OutputStreamToFile(const char *path, const bool &append)
-    : m_file(nullptr), m_failed(false) {
+    : m_file(nullptr), m_failed(false), m_written(0) {
     open(path, append);
 }
 
-OutputStreamToFile::OutputStreamToFile(const bool &append) : m_file(nullptr), m_failed(false) {
+OutputStreamToFile::OutputStreamToFile(const bool &append)
+    : m_file(nullptr), m_failed(false), m_written(0) {
     std::string path = applicationName() + ".log";
     open(path.c_str(), append);
 }
@@ -38,6 +39,7 @@ void OutputStreamToFile::open(const char *path, const bool &append) {
         close();
     m_file = path != nullptr ? std::fopen(path, append ? "ab" : "wb") : nullptr;
     m_failed = m_file == nullptr;
+    m_written = 0;
 }
 
 void OutputStreamToFile::openDescriptor(int descriptor) {
@@ -47,6 +49,7 @@ void OutputStreamToFile::openDescriptor(int descriptor) {
     if (m_file == nullptr && descriptor >= 0)
         ::close(descriptor);
     m_failed = m_file == nullptr;
+    m_written = 0;
 }
 
 void OutputStreamToFile::write(const char *bytes, const size_t &length) {
@@ -58,6 +61,15 @@ void OutputStreamToFile::write(const char *bytes, const size_t &length) {
     if (length != 0 && items != 1)
         m_failed = true;
     if (std::fflush(m_file) != 0)
+        m_failed = true;
+    m_written += length;
+}
+
+void OutputStreamToFile::truncate() {
+    if (m_file == nullptr)
+        return;
+    if (std::fflush(m_file) != 0 || ftruncate(fileno(m_file), 0) != 0 ||
+        std::fseek(m_file, 0, SEEK_SET) != 0)
         m_failed = true;
 }
 
@@ -73,8 +85,11 @@ bool OutputStreamToFile::close() {
 // ---- OutputStreamToConsole ----
 
 void OutputStreamToConsole::write(const char *bytes, const size_t &length) {
-    std::fwrite(bytes, length, 1, stdout);
-    std::fflush(stdout);
+    // As for a file: a zero-length item is never counted as written.
+    if (std::fwrite(bytes, length, 1, stdout) != 1 && length != 0)
+        m_failed = true;
+    if (std::fflush(stdout) != 0)
+        m_failed = true;
 }
 
 // ---- OutputStreamToBuffer ----

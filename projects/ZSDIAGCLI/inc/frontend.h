@@ -16,7 +16,8 @@ namespace ZSDIAGCLI_PRIVATE {
 // Exit code of every path that failed to deliver what it was asked for:
 // a command line that does not parse (or a report command with neither -f
 // nor -txt), an empty report, an output file that cannot be created or
-// written, a -slot that names no controller, a failed log capture, a device
+// written, a report, summary or text that did not all reach standard
+// output, a -slot that names no controller, a failed log capture, a device
 // node the user may not open. Validation returns the validator's own code
 // instead.
 enum { EXIT_OK = 0, EXIT_FAILED = 1 };
@@ -48,37 +49,58 @@ bool selectControllers(const std::string &deviceClass);
 // The completion function handed to the report start calls; does nothing.
 void reportCallback(void *userData);
 
-// An output file written under a temporary name in the target's folder and
-// renamed over the target only when complete, so that a failed or partial
-// write never leaves a file behind (nor replaces an existing one). While it
-// exists, SIGINT and SIGTERM remove it before they end the process (one
-// staged file at a time). The temporary name is the target's with ".tmp",
-// the process id and a counter appended, or "vardex" and that tail in the
-// target's folder where the longer name does not fit.
-class StagedOutputFile {
+// The output file of every command that writes one (-kvr, -kvr -txt -f,
+// -ssd, -logs), by the kind of its target (lstat, so a symbolic link is seen
+// as a link, not as what it names):
+//
+//   - absent, or a regular file: staged. Written under a temporary name in
+//     the target's folder and renamed over the target only when complete, so
+//     a failed or partial write never leaves a file behind (nor replaces an
+//     existing one). While it exists, SIGINT and SIGTERM remove it before they
+//     end the process (one staged file at a time). The temporary name is the
+//     target's with ".tmp", the process id and a counter appended, or
+//     "vardex" and that tail in the target's folder where the longer name
+//     does not fit.
+//   - a symbolic link, a character device, a FIFO or a socket: opened for
+//     writing as it stands and written in place, so it keeps its kind; a
+//     link is followed as the kernel follows it (a regular file it names is
+//     written from its start, one it names that is absent is created).
+//     Opening a FIFO waits for its reader; a socket does not open.
+//   - a directory, or a block device (directly or through a link): not
+//     opened, so a mistyped path never writes a report over a disk.
+class OutputFile {
 public:
-    explicit StagedOutputFile(const std::string &path);
-    ~StagedOutputFile();
+    explicit OutputFile(const std::string &path);
+    ~OutputFile();
 
-    // The temporary file was created and opened.
+    // The temporary file was created, or the target opened in place.
     bool isOpen() const { return m_stream.isOpen(); }
-    Common::OutputStreamToFile &stream() { return m_stream; }
+    // Written under a temporary name and renamed at the commit.
+    bool staged() const { return !m_temporary.empty(); }
+    // The stream to write the file's content to. The first call starts the
+    // content: a regular file written in place (through a link) is emptied
+    // then, not at the open, so a run that ends before it writes anything
+    // leaves the file as it was.
+    Common::OutputStreamToFile &stream();
 
     enum CommitResult { COMMITTED, WRITE_FAILED, NOTHING_WRITTEN };
 
-    // Closes the file and renames it over the target: WRITE_FAILED when a
-    // write, the close or the rename failed, NOTHING_WRITTEN when the file is
-    // empty and requireContent is set. Unless committed, the temporary file
-    // is removed.
+    // Closes the file and, when staged, renames it over the target:
+    // WRITE_FAILED when the open, a write, the close or the rename failed,
+    // NOTHING_WRITTEN when nothing was written and requireContent is set.
+    // Unless committed, a staged file is removed; a file written in place
+    // keeps what reached it.
     CommitResult commit(bool requireContent);
 
-    // The temporary name (empty when none could be created).
+    // The temporary name (empty when none was created).
     const std::string &temporaryPath() const { return m_temporary; }
 
 private:
-    StagedOutputFile(const StagedOutputFile &) = delete;
-    StagedOutputFile &operator=(const StagedOutputFile &) = delete;
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
 
+    // Opens the target for writing as it stands (link: a symbolic link).
+    void openInPlace(const std::string &path, bool link);
     void discard();
     // Lets go of the temporary name, removing the file unless it was renamed.
     void release(bool renamed);
@@ -88,6 +110,8 @@ private:
     Common::OutputStreamToFile m_stream;
     // The signal handler knows this file.
     bool m_armed;
+    // In place: a regular file, emptied when the content starts.
+    bool m_truncateAtStart;
 };
 
 } // namespace ZSDIAGCLI_PRIVATE

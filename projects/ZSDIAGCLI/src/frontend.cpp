@@ -29,6 +29,7 @@ const char *const MESSAGE_BAD_SLOT =
 const char *const MESSAGE_LOGS_FAILED = "Error: Unable to create logs report.\n";
 const char *const MESSAGE_EMPTY_REPORT = "Error: The report is empty.\n";
 const char *const MESSAGE_NOT_STARTED = "Error: The report could not be started.\n";
+const char *const MESSAGE_CONSOLE_FAILED = "Error: Unable to write to standard output.\n";
 
 const int POLL_MILLISECONDS = 500;
 
@@ -83,7 +84,7 @@ int listDevices(Common::OutputStream &console) {
 int captureLogs(Common::OutputStream &console) {
     printBanner(console);
     initializeLibrary();
-    StagedOutputFile file(reportFileName);
+    OutputFile file(reportFileName);
     if (!file.isOpen()) {
         print(console, MESSAGE_CANNOT_CREATE);
         return EXIT_FAILED;
@@ -96,7 +97,7 @@ int captureLogs(Common::OutputStream &console) {
         print(console, MESSAGE_LOGS_FAILED);
         return EXIT_FAILED;
     }
-    if (file.commit(false) != StagedOutputFile::COMMITTED) {
+    if (file.commit(false) != OutputFile::COMMITTED) {
         print(console, MESSAGE_CANNOT_CREATE);
         return EXIT_FAILED;
     }
@@ -125,9 +126,9 @@ void printCannotOpen(Common::OutputStream &console) {
     print(console, "Error: Unable to open " + reportFileName + "\n");
 }
 
-// Writes the finished report into the staged file of reportFileName: the
+// Writes the finished report into the output file of reportFileName: the
 // plain text with -txt, else the archive.
-int writeReportFile(Common::OutputStream &console, StagedOutputFile &file) {
+int writeReportFile(Common::OutputStream &console, OutputFile &file) {
     if (bVerbose)
         printProgress(console, "Writing " + reportFileName);
     if (bDumpTextReport) {
@@ -141,12 +142,12 @@ int writeReportFile(Common::OutputStream &console, StagedOutputFile &file) {
         OSTRAPLN::WriteReportZip(file.stream());
     }
     // An empty file here means there was no archive to write.
-    const StagedOutputFile::CommitResult committed = file.commit(true);
-    if (committed == StagedOutputFile::NOTHING_WRITTEN) {
+    const OutputFile::CommitResult committed = file.commit(true);
+    if (committed == OutputFile::NOTHING_WRITTEN) {
         print(console, MESSAGE_EMPTY_REPORT);
         return EXIT_FAILED;
     }
-    if (committed != StagedOutputFile::COMMITTED) {
+    if (committed != OutputFile::COMMITTED) {
         print(console, "Error: Unable to write " + reportFileName + "\n");
         return EXIT_FAILED;
     }
@@ -174,6 +175,14 @@ int printReport(Common::OutputStream &console, const Actions &actions, bool cons
     }
     if (bDumpTextReport)
         printProgress(console, text);
+    // What was printed is the run's output: when it did not all reach
+    // standard output (a full disk, a closed pipe), the run failed. The
+    // message goes where it may still be read.
+    if (!console.good()) {
+        std::fputs(MESSAGE_CONSOLE_FAILED, stderr);
+        std::fflush(stderr);
+        return EXIT_FAILED;
+    }
     return EXIT_OK;
 }
 
@@ -181,7 +190,7 @@ int runReport(Common::OutputStream &console, const Actions &actions) {
     printBanner(console);
     // The output file is made before any device is touched: a path where it
     // cannot be made ends the run at once, not after the whole report.
-    StagedOutputFile file(reportFileName);
+    OutputFile file(reportFileName);
     if (!reportFileName.empty() && !file.isOpen()) {
         printCannotOpen(console);
         return EXIT_FAILED;
@@ -376,8 +385,18 @@ void disarmStagedSignals() {
 
 } // namespace
 
-StagedOutputFile::StagedOutputFile(const std::string &path)
-    : m_path(path), m_stream(nullptr, false), m_armed(false) {
+OutputFile::OutputFile(const std::string &path)
+    : m_path(path), m_stream(nullptr, false), m_armed(false), m_truncateAtStart(false) {
+    if (path.empty())
+        return;
+    struct stat target;
+    const bool exists = lstat(path.c_str(), &target) == 0;
+    if (exists && (S_ISDIR(target.st_mode) || S_ISBLK(target.st_mode)))
+        return;
+    if (exists && !S_ISREG(target.st_mode)) {
+        openInPlace(path, S_ISLNK(target.st_mode));
+        return;
+    }
     int descriptor = -1;
     // Blocked from before the file exists until the handler knows it (the
     // front end makes it before the report thread starts).
@@ -391,9 +410,34 @@ StagedOutputFile::StagedOutputFile(const std::string &path)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-StagedOutputFile::~StagedOutputFile() { discard(); }
+OutputFile::~OutputFile() { discard(); }
 
-void StagedOutputFile::release(bool renamed) {
+void OutputFile::openInPlace(const std::string &path, bool link) {
+    // Not truncated here: a regular file behind a link is emptied only when
+    // its content starts. Only a link may create the file it names; a node
+    // gone since the look is not made again as a regular file. What the
+    // descriptor names is looked at again: a link may lead to a disk.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC | (link ? O_CREAT : 0), 0666);
+    if (descriptor < 0)
+        return;
+    struct stat opened;
+    if (fstat(descriptor, &opened) != 0 || S_ISBLK(opened.st_mode)) {
+        close(descriptor);
+        return;
+    }
+    m_truncateAtStart = S_ISREG(opened.st_mode);
+    m_stream.openDescriptor(descriptor);
+}
+
+Common::OutputStreamToFile &OutputFile::stream() {
+    if (m_truncateAtStart) {
+        m_truncateAtStart = false;
+        m_stream.truncate();
+    }
+    return m_stream;
+}
+
+void OutputFile::release(bool renamed) {
     if (!renamed && !m_temporary.empty())
         unlink(m_temporary.c_str());
     if (m_armed)
@@ -402,23 +446,24 @@ void StagedOutputFile::release(bool renamed) {
     m_temporary.clear();
 }
 
-void StagedOutputFile::discard() {
+void OutputFile::discard() {
     m_stream.close();
     release(false);
 }
 
-StagedOutputFile::CommitResult StagedOutputFile::commit(bool requireContent) {
-    if (m_temporary.empty())
+OutputFile::CommitResult OutputFile::commit(bool requireContent) {
+    if (!m_stream.isOpen()) {
+        discard();
         return WRITE_FAILED;
+    }
+    const bool hasContent = m_stream.bytesWritten() > 0;
     const bool written = m_stream.close();
-    struct stat facts;
-    const bool hasContent = stat(m_temporary.c_str(), &facts) == 0 && facts.st_size > 0;
     CommitResult result = COMMITTED;
     if (!written)
         result = WRITE_FAILED;
     else if (requireContent && !hasContent)
         result = NOTHING_WRITTEN;
-    if (result == COMMITTED && std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+    if (result == COMMITTED && staged() && std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
         result = WRITE_FAILED;
     if (result == COMMITTED)
         release(true);

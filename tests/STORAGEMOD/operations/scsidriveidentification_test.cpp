@@ -79,6 +79,20 @@ TEST(DriveIdentityReaders, WwidFromTheIdentificationPage) {
     };
     for (const Row &row : rows)
         EXPECT_EQ(row.wwid, wwidOfPage(row.designators)) << row.name;
+
+    // A page of 15 designators, page length 0x0104, read into the 157 bytes
+    // the command asks for: the NAA designator inside them is found.
+    std::vector<Bytes> many = {designator(2, 1, ascii("ZENTA   DISK")), designator(1, 3, LU_NAA)};
+    while (many.size() < 14)
+        many.push_back(designator(3, 8, Bytes(14, 'n')));
+    many.push_back(designator(3, 8, Bytes(12, 'n')));
+    Bytes page = identificationPage(many);
+    ASSERT_EQ(0x01, page[2]);
+    ASSERT_EQ(0x04, page[3]);
+    page.resize(VPD_PAGE_83_SIZE);
+    VPDPage83 parsed;
+    ASSERT_TRUE(parsed.parseReply(page.data(), uint32_t(page.size())));
+    EXPECT_EQ("5000C50011223344", Operations::DriveIdentity::wwidOf(parsed));
 }
 
 TEST(DriveIdentityReaders, UnitSerialLengthBoundedByThePage) {

@@ -41,7 +41,9 @@ public:
     // prepare, then send until the reply no longer asks for a retry (UNIT
     // ATTENTION, or ASC 0x04 with NOT READY or ILLEGAL REQUEST) or the retry
     // limit is used up (limit + 1 sends at most, 2000 ms apart), then
-    // complete. The verdict: not delivered gives false; command and SCSI
+    // complete. A command that uses up the limit marks the controller's
+    // transport; once it is marked, every command is sent once, without a
+    // retry. The verdict: not delivered gives false; command and SCSI
     // status both 0 give the last send's answer; otherwise true exactly for
     // a data underrun or overrun (command status 2 or 3).
     bool execute(BMICDevice &device);

@@ -158,6 +158,8 @@ public:
     bool sendBMIC(BmicCommand &command) override;
     uint32_t getOpcodeCounter(uint8_t opcode) override;
     void setOpcodeCounter(uint8_t opcode, uint32_t value) override;
+    bool retriesExhausted() override;
+    void noteRetriesExhausted() override;
 
     // True when both views serialise on the same lock.
     bool sharesLockWith(const ConsoleTransport &other) const { return m_lock == other.m_lock; }

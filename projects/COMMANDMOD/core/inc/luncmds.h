@@ -120,7 +120,7 @@ public:
     bool commandBlock(CommandBlock &block) const override;
 
     // Replaces the designators by those of a reply of size bytes; false for
-    // a reply that is not page 0x83 or has a page length of 7 or less.
+    // a reply that is not page 0x83 or whose page length (bytes 2-3) is 7 or less.
     bool parseReply(const uint8_t *reply, uint32_t size);
 
     DesignatorList::iterator designatorsBegin() { return m_designators.begin(); }

@@ -71,6 +71,13 @@ public:
     // The reply length learned for the opcode; 0 when none was stored.
     virtual uint32_t getOpcodeCounter(uint8_t opcode) = 0;
     virtual void setOpcodeCounter(uint8_t opcode, uint32_t value) = 0;
+    // A controller one of whose commands used every retry of the command
+    // retry (it kept calling for another send) is taken as wedged: later
+    // commands to it are sent once. The controller's transports keep the
+    // mark for the run (the process); one that keeps none answers false and
+    // ignores the note.
+    virtual bool retriesExhausted() { return false; }
+    virtual void noteRetriesExhausted() {}
     virtual ~BMICDevice() {}
 };
 
@@ -144,6 +151,10 @@ public:
     // An opcode never stored gets an entry with 0, and 0 is returned.
     uint32_t getOpcodeCounter(uint8_t opcode) override;
     void setOpcodeCounter(uint8_t opcode, uint32_t value) override;
+    // Kept with the controller's send lock: every transport of the address
+    // sees the mark.
+    bool retriesExhausted() override;
+    void noteRetriesExhausted() override;
 
     // Timed send through the command cache; true when the cache's sender
     // answers true and the request's SCSI status is 0. Log line (category
@@ -234,6 +245,10 @@ private:
 // writes its learned reply lengths, under this one lock. Locks live until exit.
 Common::Synchronization::ProcessMutex &controllerSendLock(const std::string &address);
 
+// Takes back the wedged marks of every controller (retriesExhausted). For
+// tests, which share the process-wide state.
+void forgetExhaustedRetries();
+
 // The BMIC transport of a device below a controller. Every call goes to the
 // BMIC transport of the device's parent (climbing on through further
 // forwarders) and ends at the first ancestor with a ConcreteBMICDevice. A
@@ -249,6 +264,8 @@ public:
     bool sendBMIC(BmicCommand &command) override;
     uint32_t getOpcodeCounter(uint8_t opcode) override;
     void setOpcodeCounter(uint8_t opcode, uint32_t value) override;
+    bool retriesExhausted() override;
+    void noteRetriesExhausted() override;
 };
 
 #endif

@@ -70,6 +70,10 @@ bool BmicCommand::execute(BMICDevice &device) {
     attachSenseBuffer(sense, SENSE_LENGTH);
     m_request.timeout = m_timeout;
 
+    // A controller that kept calling for retries through a whole earlier
+    // command is wedged: retrying each later one as well would hold a report
+    // for hours, so they go once and fail as they answer.
+    const unsigned limit = m_retryLimit != 0 && device.retriesExhausted() ? 0 : m_retryLimit;
     prepare();
     bool result = false;
     unsigned sends = 0;
@@ -78,11 +82,13 @@ bool BmicCommand::execute(BMICDevice &device) {
         result = send(device);
         ++sends;
         again = replyCallsForRetry(m_request.scsiStatus, m_request.sense, senseInReach());
-        if (again && m_retryLimit != 0) {
+        if (again && limit != 0) {
             Common::DebugLog::print("BMIC COMMAND RETRY");
             Common::sleepMilliseconds(RETRY_PAUSE_MILLISECONDS);
         }
-    } while (again && sends < unsigned(m_retryLimit) + 1);
+    } while (again && sends < limit + 1);
+    if (again && limit != 0)
+        device.noteRetriesExhausted();
     complete();
 
     bool verdict;

@@ -223,6 +223,16 @@ void ConsoleTransport::setOpcodeCounter(uint8_t opcode, uint32_t value) {
     m_controller.setOpcodeCounter(opcode, value);
 }
 
+bool ConsoleTransport::retriesExhausted() {
+    ScopedMutexLock<ProcessMutex> hold(*m_lock);
+    return m_controller.retriesExhausted();
+}
+
+void ConsoleTransport::noteRetriesExhausted() {
+    ScopedMutexLock<ProcessMutex> hold(*m_lock);
+    m_controller.noteRetriesExhausted();
+}
+
 // --- monitor -----------------------------------------------------------------
 
 ConsoleEventMonitor::ConsoleEventMonitor(BMICDevice &controller, ConsoleOutputSink &sink,

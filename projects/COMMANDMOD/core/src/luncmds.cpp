@@ -75,11 +75,17 @@ bool readLunList(ScsiCommand &command, SCSIDevice &device, uint8_t format, uint3
     return true;
 }
 
+// The page length of a page 0x83 reply: the 16-bit field of bytes 2-3, most
+// significant byte first (pages with many designators are longer than 255).
+bool identificationPageLength(const BoundedReader &reply, uint16_t &pageLength) {
+    return reply.bigEndian16(2, pageLength);
+}
+
 // Calls take(offset, designator reader) for each whole identification
 // descriptor of a page 0x83 reply, up to the page length and the reply's end.
 template <typename Take> void walkDesignators(const BoundedReader &reply, Take take) {
-    uint8_t pageLength = 0;
-    if (!reply.u8(3, pageLength))
+    uint16_t pageLength = 0;
+    if (!identificationPageLength(reply, pageLength))
         return;
     size_t end = size_t(4) + pageLength;
     if (end > reply.size())
@@ -96,10 +102,11 @@ template <typename Take> void walkDesignators(const BoundedReader &reply, Take t
     }
 }
 
-bool isIdentificationPage(const BoundedReader &reply, uint8_t minimumPageLength) {
-    uint8_t pageCode = 0, pageLength = 0;
-    return reply.u8(1, pageCode) && pageCode == 0x83 && reply.u8(3, pageLength) &&
-           pageLength >= minimumPageLength;
+bool isIdentificationPage(const BoundedReader &reply, uint16_t minimumPageLength) {
+    uint8_t pageCode = 0;
+    uint16_t pageLength = 0;
+    return reply.u8(1, pageCode) && pageCode == 0x83 &&
+           identificationPageLength(reply, pageLength) && pageLength >= minimumPageLength;
 }
 
 CommandBlock identificationPageBlock() {

@@ -99,15 +99,55 @@ bool ConcreteSCSIDevice::adapterControl(int32_t value) {
 
 // --- ConcreteBMICDevice --------------------------------------------------------
 
+namespace {
+
+typedef Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex>
+    ControllerHold;
+
+// What every transport of one controller (one address) shares for the
+// process: the send lock, and whether a command to the controller used up
+// the command retry. Discovery and each re-enumeration make transports of
+// their own for a controller, so the mark cannot live in one of them.
+struct ControllerSendState {
+    ControllerSendState() : lock(), retriesExhausted(false) {}
+    Common::Synchronization::ProcessMutex lock;
+    bool retriesExhausted; // under lock
+};
+
+typedef std::map<std::string, std::unique_ptr<ControllerSendState>> ControllerSendStates;
+
+// The states by address, and the lock over the map itself.
+ControllerSendStates &controllerSendStates(Common::Synchronization::ProcessMutex *&guard) {
+    static Common::Synchronization::ProcessMutex mapGuard;
+    static ControllerSendStates states;
+    guard = &mapGuard;
+    return states;
+}
+
+ControllerSendState &controllerSendState(const std::string &address) {
+    Common::Synchronization::ProcessMutex *guard = nullptr;
+    ControllerSendStates &states = controllerSendStates(guard);
+    ControllerHold hold(*guard);
+    std::unique_ptr<ControllerSendState> &state = states[address];
+    if (!state)
+        state.reset(new ControllerSendState());
+    return *state;
+}
+
+} // namespace
+
 Common::Synchronization::ProcessMutex &controllerSendLock(const std::string &address) {
-    typedef std::map<std::string, std::unique_ptr<Common::Synchronization::ProcessMutex>> Locks;
-    static Common::Synchronization::ProcessMutex guard;
-    static Locks locks;
-    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(guard);
-    std::unique_ptr<Common::Synchronization::ProcessMutex> &lock = locks[address];
-    if (!lock)
-        lock.reset(new Common::Synchronization::ProcessMutex());
-    return *lock;
+    return controllerSendState(address).lock;
+}
+
+void forgetExhaustedRetries() {
+    Common::Synchronization::ProcessMutex *guard = nullptr;
+    ControllerSendStates &states = controllerSendStates(guard);
+    ControllerHold hold(*guard);
+    for (ControllerSendStates::iterator it = states.begin(); it != states.end(); ++it) {
+        ControllerHold holdState(it->second->lock);
+        it->second->retriesExhausted = false;
+    }
 }
 
 ConcreteBMICDevice::ConcreteBMICDevice(const std::string &address, uint16_t maxLogicalDrives,
@@ -132,6 +172,18 @@ void ConcreteBMICDevice::setOpcodeCounter(uint8_t opcode, uint32_t value) {
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         controllerSendLock(m_address));
     m_opcodeValues[opcode] = value;
+}
+
+bool ConcreteBMICDevice::retriesExhausted() {
+    ControllerSendState &state = controllerSendState(m_address);
+    ControllerHold hold(state.lock);
+    return state.retriesExhausted;
+}
+
+void ConcreteBMICDevice::noteRetriesExhausted() {
+    ControllerSendState &state = controllerSendState(m_address);
+    ControllerHold hold(state.lock);
+    state.retriesExhausted = true;
 }
 
 bool ConcreteBMICDevice::sendBMICRequest(Command::BMICRequest &request, bool skipCacheLookup,
@@ -253,4 +305,15 @@ void BMICForwardDevice::setOpcodeCounter(uint8_t opcode, uint32_t value) {
     ParentTransport parent = parentTransport(this);
     if (parent.transport != nullptr)
         parent.transport->setOpcodeCounter(opcode, value);
+}
+
+bool BMICForwardDevice::retriesExhausted() {
+    ParentTransport parent = parentTransport(this);
+    return parent.transport != nullptr && parent.transport->retriesExhausted();
+}
+
+void BMICForwardDevice::noteRetriesExhausted() {
+    ParentTransport parent = parentTransport(this);
+    if (parent.transport != nullptr)
+        parent.transport->noteRetriesExhausted();
 }

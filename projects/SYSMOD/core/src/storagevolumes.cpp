@@ -145,9 +145,9 @@ void probeIdentity(DeviceNode &node, const Fields &adapter, Fields &volume, bool
         }
         if (!volume[DeviceAddress::uniqueId].empty()) {
             scsiDone = true;
-        } else if (hasIdentificationPage && inquireVpdPage(node, 0x83, buffer) && buffer[3] > 7 &&
-                   buffer[4] == 0x01 && buffer[5] == 0x03 && buffer[6] == 0x00 &&
-                   buffer[7] == 0x10) {
+        } else if (hasIdentificationPage && inquireVpdPage(node, 0x83, buffer) &&
+                   (unsigned(buffer[2]) << 8 | buffer[3]) > 7 && buffer[4] == 0x01 &&
+                   buffer[5] == 0x03 && buffer[6] == 0x00 && buffer[7] == 0x10) {
             volume[DeviceAddress::uniqueId] = DeviceAddress::bytesToHex(buffer + 8, 16);
             scsiDone = true;
         }

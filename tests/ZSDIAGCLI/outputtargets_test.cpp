@@ -1,0 +1,207 @@
+#include "ZSDIAGCLI/frontendtestsupport.h"
+#include "ZSDIAGCLI/outputtargetsupport.h"
+#include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
+#include "testutil/zipmembers.h"
+
+#include "frontend.h"
+#include "libostrapln.h"
+#include "outputstream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace FrontEndTest;
+
+namespace {
+
+// The tool on the built-in simulated server, each test in a fresh process.
+class OutputTargets : public DemoServerRuns {};
+
+// The report text without its time line (the test clock moves with each
+// run's waits).
+std::string targetsUntimed(const std::string &text) {
+    const std::string label = "Time Generated";
+    const std::string::size_type at = text.find(label);
+    if (at == std::string::npos)
+        return text;
+    const std::string::size_type end = text.find('\n', at);
+    return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end + 1));
+}
+
+// The front end with the real console stream, standard output (and, around
+// the run, standard error) sent to the files given; the exit code.
+int runOnConsole(const std::vector<std::string> &arguments, const std::string &out,
+                 const std::string &err) {
+    std::vector<const char *> argv = {"vardex-under-test"};
+    for (const std::string &argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(1), savedErr = dup(2);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    int code = -1;
+    {
+        Common::OutputStreamToConsole console;
+        code = ZSDIAGCLI_PRIVATE::runFrontEnd(int(argv.size() - 1), argv.data(), console);
+    }
+    // What failed to reach the full device stays behind in the buffer.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    clearerr(stdout);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(outFd);
+    close(errFd);
+    close(savedOut);
+    close(savedErr);
+    return code;
+}
+
+} // namespace
+
+// "-kvr -txt -f" onto each kind of target: an absent path and a regular file
+// get the text; a link stays a link and the file it names gets the text; a
+// private null device stays a character device; a FIFO's reader gets every
+// byte; a private full device fails the run with the write message; a
+// directory fails at once with the open message, before any command.
+TEST_F(OutputTargets, TheTextReportGoesIntoEachKindOfTarget) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string absent = folder.file("absent.txt");
+        ASSERT_EQ(0, runWith({"-kvr", "-txt", "-f", absent}).exitCode);
+        const std::string text = targetsUntimed(wholeFileText(absent));
+        ASSERT_NE(std::string::npos, text.find("Report for")) << text.substr(0, 200);
+
+        const std::string regular = folder.write("regular.txt", "old report");
+        EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", regular}).exitCode);
+        EXPECT_EQ(text, targetsUntimed(wholeFileText(regular)));
+
+        const std::string named = folder.write("named.txt", std::string(text.size() * 2, 'o'));
+        const std::string link = folder.file("link.txt");
+        ASSERT_EQ(0, symlink(named.c_str(), link.c_str()));
+        EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", link}).exitCode);
+        EXPECT_EQ(mode_t(S_IFLNK), fileKind(link));
+        EXPECT_EQ(text, targetsUntimed(wholeFileText(named)));
+
+        const std::string null = folder.file("null"), full = folder.file("full");
+        if (mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0 ||
+            mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "device nodes cannot be made here";
+        const RunResult toNull = runWith({"-kvr", "-txt", "-f", null});
+        EXPECT_EQ(0, toNull.exitCode);
+        EXPECT_EQ(BANNER, toNull.output);
+        EXPECT_EQ(mode_t(S_IFCHR), fileKind(null));
+        const RunResult toFull = runWith({"-kvr", "-txt", "-f", full});
+        EXPECT_EQ(1, toFull.exitCode);
+        EXPECT_EQ(BANNER + "Error: Unable to write " + full + "\n", toFull.output);
+        EXPECT_EQ(mode_t(S_IFCHR), fileKind(full));
+
+        const std::string fifo = folder.file("fifo");
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        {
+            FifoReader reader(fifo);
+            EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", fifo}).exitCode);
+            EXPECT_EQ(text, targetsUntimed(reader.received()));
+        }
+        EXPECT_EQ(mode_t(S_IFIFO), fileKind(fifo));
+
+        const std::string directory = folder.file("folder");
+        ASSERT_EQ(0, mkdir(directory.c_str(), 0700));
+        sleeps.clear();
+        const RunResult toDirectory = runWith({"-kvr", "-txt", "-f", directory});
+        EXPECT_EQ(1, toDirectory.exitCode);
+        EXPECT_EQ(BANNER + "Error: Unable to open " + directory + "\n", toDirectory.output);
+        EXPECT_TRUE(sleeps.all().empty()) << "no report polled";
+        EXPECT_TRUE(std::filesystem::is_empty(directory));
+
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(std::vector<std::string>({"absent.txt", "fifo", "folder", "full", "link.txt",
+                                            "named.txt", "null", "regular.txt"}),
+                  left);
+    });
+}
+
+// Every command that writes a file takes a link the same way: the archive
+// of "-kvr -f", "-ssd -f" and "-logs -f" reaches the file the link names, a
+// whole zip, and the link stays; onto a directory each gives its open
+// message and exit code 1.
+TEST_F(OutputTargets, EveryArchiveCommandWritesThroughALink) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string directory = folder.file("folder.zip");
+        ASSERT_EQ(0, mkdir(directory.c_str(), 0700));
+        const struct {
+            const char *command;
+            const char *firstMember;
+            std::string directoryMessage;
+        } rows[] = {
+            {"-kvr", "KVRReport.htm", "Error: Unable to open " + directory + "\n"},
+            {"-ssd", "ZentaSSDWearGaugeReport.txt", "Error: Unable to open " + directory + "\n"},
+            {"-logs", "serial_log_slot_0.txt",
+             "Error: Unable to create output file at the location provided.\n"},
+        };
+        for (const auto &row : rows) {
+            const std::string named = folder.write(std::string(row.command + 1) + ".bin", "old");
+            const std::string link = folder.file(std::string(row.command + 1) + ".zip");
+            ASSERT_EQ(0, symlink(named.c_str(), link.c_str()));
+            EXPECT_EQ(0, runWith({row.command, "-f", link}).exitCode) << row.command;
+            EXPECT_EQ(mode_t(S_IFLNK), fileKind(link)) << row.command;
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(named);
+            ASSERT_FALSE(members.empty()) << row.command;
+            EXPECT_EQ(row.firstMember, members.front().first) << row.command;
+            if (std::string(row.command) != "-logs") {
+                EXPECT_EQ(0, OSTRAPLN::ValidateReport(link).code) << row.command;
+            }
+
+            const RunResult toDirectory = runWith({row.command, "-f", directory});
+            EXPECT_EQ(1, toDirectory.exitCode) << row.command;
+            EXPECT_EQ(BANNER + row.directoryMessage, toDirectory.output) << row.command;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(directory));
+    });
+}
+
+// Standard output on the full device: "-kvr -txt", "-eventlog" and
+// "-ctrlinfo" lose what they print, so each exits with 1 and says so on
+// standard error; onto a regular file the same runs exit with 0.
+TEST_F(OutputTargets, ALostConsoleReportFailsTheRun) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string full = folder.file("full");
+        if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "device nodes cannot be made here";
+        const std::string err = folder.file("stderr.txt");
+        const std::vector<std::vector<std::string>> lines = {
+            {"-kvr", "-txt"}, {"-eventlog"}, {"-ctrlinfo"}};
+        for (const std::vector<std::string> &line : lines) {
+            EXPECT_EQ(1, runOnConsole(line, full, err)) << line[0];
+            EXPECT_EQ("Error: Unable to write to standard output.\n", wholeFileText(err))
+                << line[0];
+            const std::string out = folder.file("stdout.txt");
+            EXPECT_EQ(0, runOnConsole(line, out, err)) << line[0];
+            EXPECT_EQ("", wholeFileText(err)) << line[0];
+            EXPECT_EQ(0u, wholeFileText(out).find(BANNER)) << line[0];
+        }
+    });
+}
