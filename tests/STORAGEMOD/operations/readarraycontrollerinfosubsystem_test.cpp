@@ -32,9 +32,9 @@ Bytes subsystemReply() {
 
 } // namespace
 
-// Every field of the subsystem description; an all-zero port name, zero
-// temperatures and empty texts publish nothing; a serial number filling its
-// whole field ends there.
+// Every field of the subsystem description (only the host serial number is
+// trimmed); an all-zero port name, zero temperatures and empty texts publish
+// nothing; a serial number filling its whole field ends there.
 TEST(ControllerInfoSubsystem, FieldsAndTheirAbsentForms) {
     Common::shared_ptr<Schema::ArrayController> controller = offlineController();
     Info::publishSubsystemParameters(*controller, subsystemReply());
@@ -44,7 +44,7 @@ TEST(ControllerInfoSubsystem, FieldsAndTheirAbsentForms) {
     } expected[] = {
         {"ATTR_NAME_WWN_PORT", "500143805AE1000F"},
         {"ATTR_NAME_HOST_SERIAL_NUMBER", "ZSRV-0001"},
-        {"ATTR_NAME_CONTROLLER_SERIAL_NUMBER", "ZCTL0042"},
+        {"ATTR_NAME_CONTROLLER_SERIAL_NUMBER", "ZCTL0042 "},
         {"ATTR_NAME_CACHE_SERIAL_NUMBER", "ZCM0042"},
         {"ATTR_NAME_QUORIN_HBA_FIRMWARE_REV", "3.10"},
         {"ATTR_NAME_QUORIN_HBA_MODE_OPTION_ROM_REV", "3.02"},
@@ -280,7 +280,7 @@ TEST_F(ControllerInfoSubsystemRead, TopDownPublishesTheNewAttributes) {
         const char *value;
     } expected[] = {
         {"ATTR_NAME_ADAPTER_TYPE", "ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY"},
-        {"ATTR_NAME_CONTROLLER_SERIAL_NUMBER", "ZCTL0042"},
+        {"ATTR_NAME_CONTROLLER_SERIAL_NUMBER", "ZCTL0042 "},
         {"ATTR_NAME_WWN_PORT", "500143805AE1000F"},
         {"ATTR_NAME_SURFACE_ANALYSIS_DELAY", "3"},
         {"ATTR_NAME_POWER_CONSUMPTION", "9800"},

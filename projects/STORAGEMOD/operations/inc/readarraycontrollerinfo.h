@@ -597,10 +597,10 @@ public:
     static void publishSubsystemSenses(Schema::ArrayController &controller,
                                        Reply &subsystemParameters);
     // From SUBSYSTEM_PARAMETERS: the port world-wide name (16 hexadecimal
-    // digits, none when all zero), the host, controller and cache serial
-    // numbers (trimmed), the HBA firmware and HBA-mode option ROM revisions
-    // (to their first NUL) and the controller, cache module and supercap
-    // temperatures (none when 0). An empty text is not published.
+    // digits, none when all zero), the host serial number (blanks trimmed),
+    // the controller and cache serial numbers and the HBA firmware and
+    // HBA-mode option ROM revisions (each to its first NUL) and the controller, cache module and
+    // supercap temperatures (none when 0). An empty text is not published.
     static void publishSubsystemParameters(Schema::ArrayController &controller,
                                            const Reply &subsystemParameters);
     // From SURFACE_STATUS: the raw delay, the delay / 10 and the aggressive

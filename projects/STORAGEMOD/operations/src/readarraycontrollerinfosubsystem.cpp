@@ -117,9 +117,9 @@ void ReadArrayControllerInfo::publishSubsystemParameters(Schema::ArrayController
     publishText(controller, Ids::ATTR_NAME_HOST_SERIAL_NUMBER,
                 Common::trim(fieldText(reply, SUB_CHASSIS_SERIAL, SUB_SERIAL_WIDTH)));
     publishText(controller, Ids::ATTR_NAME_CONTROLLER_SERIAL_NUMBER,
-                Common::trim(fieldText(reply, SUB_CONTROLLER_SERIAL, SUB_SERIAL_WIDTH)));
+                fieldText(reply, SUB_CONTROLLER_SERIAL, SUB_SERIAL_WIDTH));
     publishText(controller, Ids::ATTR_NAME_CACHE_SERIAL_NUMBER,
-                Common::trim(fieldText(reply, SUB_CACHE_SERIAL, SUB_SERIAL_WIDTH)));
+                fieldText(reply, SUB_CACHE_SERIAL, SUB_SERIAL_WIDTH));
     publishText(controller, Ids::ATTR_NAME_QUORIN_HBA_FIRMWARE_REV,
                 fieldText(reply, SUB_HBA_FIRMWARE_REV, SUB_REVISION_WIDTH));
     publishText(controller, Ids::ATTR_NAME_QUORIN_HBA_MODE_OPTION_ROM_REV,
