@@ -18,6 +18,7 @@
 #include "schemalogicaldrive.h"
 #include "schemaphysicaldrive.h"
 #include "scsicmds.h"
+#include "writedeviceblink.h"
 
 #include <gtest/gtest.h>
 
@@ -393,5 +394,36 @@ TEST_F(DemoServerTest, TheControllersAnswerTheFeatureDecodersWithReadsOnly) {
                 activation.insert(command.parameter);
             }
         EXPECT_EQ((std::set<uint32_t>{1, 3}), activation);
+    });
+}
+
+// The identify-LED blink is offered on the demo's array controllers, which
+// the controller information read marks as the maker's array controllers,
+// and still no report sends it: no maintenance write reaches a controller.
+TEST_F(DemoServerTest, TheBlinkIsOfferedOnTheArrayControllersAndNeverSent) {
+    Demo::DemoServer server = Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([this, &server] {
+        Core::DevicePtr root = Demo::discoverWholeTree();
+        size_t controllers = 0;
+        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
+             ++it) {
+            if (dynamic_cast<Schema::ArrayController *>(it->get()) == nullptr)
+                continue;
+            ++controllers;
+            EXPECT_EQ("ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY",
+                      (*it)->getAttributeAsString("ATTR_NAME_ADAPTER_TYPE"));
+            Operations::WriteDeviceBlink blink;
+            const Core::FilterReturn verdict = blink.pFilterImpl()->apply(*it);
+            EXPECT_TRUE(verdict.available)
+                << (*it)->getAttributeAsString("ATTR_NAME_SLOT") << ": "
+                << verdict.getAttributeAsString("ATTR_NAME_UNAVAILABLE_REASON");
+        }
+        EXPECT_EQ(2u, controllers);
+        for (Sim::SimArrayController *controller : server.controllers)
+            EXPECT_TRUE(controller->bmicCommandsFor(0x16).empty());
+        EXPECT_EQ(std::vector<std::string>(),
+                  NoDestructiveCommands::destructiveCommands(server, *this).found);
     });
 }

@@ -175,10 +175,15 @@ TEST_F(IdentifyControllerDemoTest, ScaledControllerShowsItsExtendedMaps) {
             identifyDemoBits(structure, "bExtendedDrivePresentMap");
         ASSERT_EQ(256u, present.size());
         EXPECT_EQ("255 -", present.back());
-        EXPECT_EQ((std::vector<std::string>{"19 "
-                                            "ATTR_NAME_CONTROLLER_ENCRYPTION_STATUS=ATTR_VALUE_"
-                                            "CONTROLLER_ENCRYPTION_STATUS_CAN_CREATE_"
-                                            "PLAINTEXT"}),
+        // Encryption enabled with a crypto officer password, as on the
+        // demo's controller in slot 0.
+        EXPECT_EQ((std::vector<std::string>{
+                      "0 ATTR_NAME_CONTROLLER_ENCRYPTION_STATUS=ATTR_VALUE_CONTROLLER_ENCRYPTION_"
+                      "STATUS_ENCRYPTION_ENABLED",
+                      "11 ATTR_NAME_CONTROLLER_ENCRYPTION_STATUS=ATTR_VALUE_CONTROLLER_ENCRYPTION_"
+                      "STATUS_CRYPTO_PASSWORD_SET",
+                      "19 ATTR_NAME_CONTROLLER_ENCRYPTION_STATUS=ATTR_VALUE_CONTROLLER_ENCRYPTION_"
+                      "STATUS_CAN_CREATE_PLAINTEXT"}),
                   identifyDemoBits(structure, "dwEncryptionStatus"));
         EXPECT_TRUE(identifyDemoBits(structure, "dwRebootReasons").empty());
     });

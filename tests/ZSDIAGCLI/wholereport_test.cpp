@@ -294,10 +294,12 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
     });
 }
 
-// The controllers' parameters carry the option-ROM utility password: its
-// sentinel appears in no member of the archive and in no debug-log line, as
-// text or as the hex of a reply dump, while the replies of the other reads
-// are dumped.
+// The controllers' parameters carry the option-ROM utility password, and
+// their encryption senses carry the same sentinel in every field a key, a
+// password or a recovery question or answer could sit in: it appears in no
+// member of the archive and in no debug-log line, as text or as the hex of a
+// reply dump, while the replies of the other reads are dumped and the
+// controllers' encryption state is shown.
 TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
@@ -327,6 +329,12 @@ TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
         ASSERT_FALSE(members.empty());
         for (const auto &member : members)
             EXPECT_EQ(std::string::npos, member.second.find(sentinel)) << member.first;
+        std::string dump;
+        for (const auto &member : members)
+            if (member.first == "koralapiDump.txt")
+                dump = member.second;
+        EXPECT_NE(std::string::npos, dump.find("Encryption Enabled : True"));
+        EXPECT_NE(std::string::npos, dump.find("Encryption Enabled : False"));
     });
 }
 

@@ -298,8 +298,11 @@ void demoLogicalDrive(Sim::SimArrayController &c, uint8_t slot, uint16_t maxPhys
 }
 
 // The controller-wide replies about its logical drives: no erase under way,
-// and a surface analysis pass of each with parity initialised.
-void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes) {
+// and a surface analysis pass of each with parity initialised. The
+// controller in slot 0 waits 3 seconds of idle time before it scans, the
+// other scans aggressively; both statuses predate the parallel scan limits
+// (their fixed part ends before them and before the extended arrays).
+void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes, uint8_t slot) {
     using Sim::Bmic::putLe;
     Bytes erase(1024, 0);
     putLe(erase, 4, 64, 4);  // the per-logical-drive erase words
@@ -308,7 +311,8 @@ void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes) {
     c.setBmicReply(0xE5, erase);
 
     Bytes surface(7168, 0);
-    putLe(surface, 1430, 1394, 4); // the legacy arrays
+    putLe(surface, 100, slot == 0 ? 30 : 1, 2); // wSurfaceDelay
+    putLe(surface, 1430, 1394, 4);              // the legacy arrays
     for (size_t n = 0; n < volumes; ++n) {
         surface[1230 + n] = 0x09;           // parity initialised
         putLe(surface, 270 + 4 * n, 36, 4); // pass time
@@ -676,6 +680,22 @@ void demoControllerFeatureReplies(Sim::SimArrayController &c, uint8_t slot) {
     c.setBmicReply(0x82, manufacturing);
 }
 
+// Encryption: both controllers support it (feature page 7/1); the one in
+// slot 0 has it enabled with a crypto officer password set, the other has
+// it off. The encryption senses (0x1E) answer with the password sentinel in
+// the recovery question and in every field a key or password could sit in,
+// so a report that showed any of them would show the sentinel.
+void demoEncryptionReplies(Sim::SimArrayController &c, Sim::Bytes &identify, uint8_t slot) {
+    using Sim::Bmic::putLe;
+    putLe(identify, 282, slot == 0 ? 0x801u : 0u, 4); // dwEncryptionStatus
+    for (uint32_t subCommand : {1u, 3u, 6u, 7u, 8u, 9u, 10u, 13u}) {
+        Sim::Bytes reply(512, 0);
+        for (size_t at = 0; at + 4 <= reply.size(); at += 64)
+            Sim::Bmic::putText(reply, at, DEMO_PASSWORD_SENTINEL, 4);
+        c.setBmicReply(0x1E, subCommand, 0, reply);
+    }
+}
+
 // What the controller information read asks of a controller: the identify
 // fields (firmware revisions 7.42, pending 7.52-1 past a fixed length of
 // 1000, vendor, product and family ids, SAS support, the maximum stripes,
@@ -817,7 +837,34 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     // Their long names, which the controller supports.
     putText(subsystem, 1584, "1I", 8);
     putText(subsystem, 1592, "2I", 8);
+    // Its world-wide port name, cache serial number, HBA firmware and option
+    // ROM revisions and cache module temperature.
+    const uint8_t portName[8] = {0x50, 0x01, 0x43, 0x80, 0x5A, 0xE1, 0x00, uint8_t(0x10 + slot)};
+    for (size_t i = 0; i < sizeof(portName); ++i)
+        subsystem[36 + i] = portName[i];
+    putText(subsystem, 76, "ZCM" + std::to_string(slot) + "A0B1C2", 32);
+    putText(subsystem, 1224, "3.10", 16);
+    putText(subsystem, 1240, "3.02", 16);
+    subsystem[1221] = uint8_t(38 + slot);
     c.setBmicReply(0x66, subsystem);
+
+    // The board's power consumption.
+    Sim::Bytes power(4, 0);
+    putLe(power, 0, slot == 0 ? 11500 : 9800, 4);
+    c.setBmicReply(0xED, power);
+    // The LU cache memory and its two caching algorithms.
+    Sim::Bytes ramInfo(512, 0);
+    putLe(ramInfo, 0, 9 + 2 * 7, 2);
+    ramInfo[2] = 1;
+    putLe(ramInfo, 3, 0x100000, 4);
+    putLe(ramInfo, 7, 0x3F00000, 4);
+    const uint8_t algorithms[2][7] = {{1, 16, 0x00, 0x04, 1, 24, 24},
+                                      {2, 24, 0x00, 0x08, 1, 32, 32}};
+    for (size_t k = 0; k < 2; ++k)
+        for (size_t i = 0; i < 7; ++i)
+            ramInfo[11 + 7 * k + i] = algorithms[k][i];
+    c.setBmicReply(0xC1, 3u << 16, 1, ramInfo);
+    demoEncryptionReplies(c, identify, slot);
 }
 
 // The SCSI pages every drive answers through its LUN: the unit serial
@@ -1500,7 +1547,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
         demoLogicalDrive(c, slot, maxPhysical, uint16_t(n), layout.volumes[n]);
         demoVolumePages(c, slot, uint16_t(n));
     }
-    demoVolumeActivity(c, layout.volumes.size());
+    demoVolumeActivity(c, layout.volumes.size(), slot);
     // The drives past the layout's are healthy disks; the first 256 have
     // records of their own (bays, identifiers).
     std::vector<bool> configured(drives, false);

@@ -3,6 +3,7 @@
 #include "adapternode.h"
 #include "cissstructures.h"
 #include "linux_sis.h"
+#include "scsicommandhandler.h"
 #include "sim_aac.h"
 #include "sim_ciss.h"
 #include "sim_sgio.h"
@@ -485,6 +486,11 @@ int SimArrayController::handle(SimCall &call) {
     if ((call.request == TCISS_GET_DRIVER_VERSION || call.request == TCISS_GET_PCI_INFO) &&
         call.arg != nullptr)
         return driverRequest(call);
+    if (call.request == Interface::SysMod::CISS_REGISTER_NEW_DISKS) {
+        ++m_rescanRequests;
+        call.handled = true;
+        return 0;
+    }
     bool known = false;
     int result;
     if (call.request == CISS_PASSTHRU_IOCTL || call.request == CISS_BIG_PASSTHRU_IOCTL) {

@@ -222,6 +222,9 @@ public:
     void queueVolumeFault(uint8_t opcode, const SimReportFault &fault);
 
     const std::vector<SimControllerCommand> &commands() const { return m_commands; }
+    // The driver's requests to register new devices (the bus rescan): not a
+    // command to the controller, so they are counted here and answered.
+    unsigned rescanRequests() const { return m_rescanRequests; }
     std::vector<SimControllerCommand> commandsFor(uint8_t opcode) const;
 
 protected:
@@ -273,6 +276,7 @@ private:
     std::map<std::pair<Bytes, uint8_t>, Bytes> m_vpd;
     std::map<uint8_t, std::deque<SimReportFault>> m_faults;
     std::vector<SimControllerCommand> m_commands;
+    unsigned m_rescanRequests = 0;
     std::map<uint8_t, Bytes> m_bmicByOpcode;
     std::map<std::tuple<uint8_t, uint32_t, uint16_t>, Bytes> m_bmicExact;
     std::map<uint8_t, std::deque<SimBmicAnswer>> m_bmicQueue;

@@ -105,6 +105,10 @@ protected:
         SchemaTest::setText(*device,
                             Interface::StorageMod::ArrayController::ATTR_NAME_CONTROLLER_NAME,
                             "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1");
+        // The optional senses every full read sends: a surface status of
+        // zeros (no scan delay) and no board power.
+        ctrl->setBmicReply(0x70, Bytes(7168, 0));
+        ctrl->setBmicReply(0xED, Bytes(4, 0));
     }
 
     // The read in a pass of that mode (an operation context of its own).

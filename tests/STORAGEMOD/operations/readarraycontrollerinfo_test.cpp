@@ -1274,8 +1274,8 @@ TEST_F(ControllerInfoRead, UnknownModeStopsEarly) {
     EXPECT_EQ("ATTR_VALUE_STATUS_OK", valueOf(*device, "ATTR_NAME_STATUS"));
 }
 
-// Family UNKNOWN: only the versions, the status, the family and the
-// marketing name are published; nothing past the pages is sent.
+// Family UNKNOWN: only the versions, the status, the adapter type, the
+// family and the marketing name are published; nothing past the pages is sent.
 TEST_F(ControllerInfoRead, FamilyUnknownOnlyVersionsAndName) {
     SchemaTest::setText(*device, "ATTR_NAME_CONTROLLER_NAME",
                         "ATTR_VALUE_CONTROLLER_NAME_UNLISTED");
@@ -1288,6 +1288,7 @@ TEST_F(ControllerInfoRead, FamilyUnknownOnlyVersionsAndName) {
         {"ATTR_NAME_FIRMWARE_VERSION", "7.42"},
         {"ATTR_NAME_FIRMWARE_VERSION_PENDING", "7.52-1"},
         {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
+        {"ATTR_NAME_ADAPTER_TYPE", "ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY"},
         {"ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN"},
         {"ATTR_NAME_MARKETING_NAME", "Zenta Array"},
         // A one-item list has the empty text.

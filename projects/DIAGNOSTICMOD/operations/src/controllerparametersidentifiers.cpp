@@ -8,9 +8,6 @@ namespace ArrayController {
 VARDEX_CONTROLLER_PARAMETER_DIAGNOSTIC_IDENTIFIERS(INTERFACE_IDENTIFIER)
 } // namespace ArrayController
 } // namespace DiagnosticMod
-namespace StorageMod {
-namespace ArrayController {
-VARDEX_CONTROLLER_PARAMETER_STORAGE_IDENTIFIERS(INTERFACE_IDENTIFIER)
-} // namespace ArrayController
-} // namespace StorageMod
+// The storage model's names are defined with the controller information
+// read, which publishes them on the controller.
 } // namespace Interface

@@ -143,6 +143,13 @@ extern const char *ATTR_NAME_DWC_POLICY_NVME_SSD_HBA;
 extern const char *ATTR_VALUE_DWC_POLICY_DWC_DEFAULT;
 extern const char *ATTR_VALUE_DWC_POLICY_DWC_ENABLE;
 extern const char *ATTR_VALUE_DWC_POLICY_DWC_DISABLE;
+// The elevator sort setting and, with the expander spin-up support, the
+// expander scan durations (decimal texts of seconds).
+extern const char *ATTR_NAME_ELEVATOR_SORT;
+extern const char *ATTR_VALUE_ELEVATOR_SORT_ENABLED;
+extern const char *ATTR_VALUE_ELEVATOR_SORT_DISABLED;
+extern const char *ATTR_NAME_EXPANDER_MINIMUM_SCAN_DURATION_SECONDS;
+extern const char *ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS;
 
 // The cache step's and the out-of-band and reboot steps' attributes, one list
 // each (defined in readarraycontrollerinfocache.cpp and
@@ -216,10 +223,44 @@ extern const char *ATTR_VALUE_DWC_POLICY_DWC_DISABLE;
     X(ATTR_NAME_REBOOT_REQUIRED_FOR_BACKPLANE_DISCOVERY_PROTOCOL); \
     X(ATTR_NAME_POWER_MODE_WARNING_REBOOT); \
     /* end */
+// The subsystem description's, the surface analysis', the board power's and
+// the encryption state's attributes, and the adapter type (defined in
+// readarraycontrollerinfosubsystem.cpp). The port name is 16 hexadecimal
+// digits; serial numbers and revisions are texts; the temperatures and the
+// power consumption unsigned 32-bit numbers; the surface delays unsigned
+// 16-bit and the parallel scan counts unsigned 8-bit numbers. The status
+// attributes hold their _FAILED or _PASSED value.
+#define VARDEX_SUBSYSTEM_IDENTIFIERS(X) \
+    X(ATTR_NAME_ADAPTER_TYPE); \
+    X(ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY); \
+    X(ATTR_NAME_WWN_PORT); \
+    X(ATTR_NAME_HOST_SERIAL_NUMBER); \
+    X(ATTR_NAME_CACHE_SERIAL_NUMBER); \
+    X(ATTR_NAME_QUORIN_HBA_FIRMWARE_REV); \
+    X(ATTR_NAME_QUORIN_HBA_MODE_OPTION_ROM_REV); \
+    X(ATTR_NAME_SURFACE_ANALYSIS_DELAY); \
+    X(ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED); \
+    X(ATTR_NAME_SURFACE_ANALYSIS_MODE_AGGRESSIVE); \
+    X(ATTR_NAME_PARALLEL_SURFACE_SCAN_SUPPORTED); \
+    X(ATTR_NAME_CURRENT_PARALLEL_SURFACE_SCAN_COUNT); \
+    X(ATTR_NAME_MAX_PARALLEL_SURFACE_SCAN_COUNT); \
+    X(ATTR_NAME_POWER_CONSUMPTION); \
+    X(ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET); \
+    X(ATTR_NAME_ENCRYPTION_SELFTEST_STATUS); \
+    X(ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED); \
+    X(ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_PASSED); \
+    X(ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS); \
+    X(ATTR_VALUE_ENCRYPTION_CSP_NVRAM_STATUS_FAILED); \
+    X(ATTR_VALUE_ENCRYPTION_CSP_NVRAM_STATUS_PASSED); \
+    X(ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS); \
+    X(ATTR_VALUE_ENCRYPTION_RTC_SRAM_STATUS_FAILED); \
+    X(ATTR_VALUE_ENCRYPTION_RTC_SRAM_STATUS_PASSED); \
+    /* end */
 // clang-format on
 #define VARDEX_DECLARE_CONTROLLER_IDENTIFIER(name) extern const char *name
 VARDEX_CACHE_IDENTIFIERS(VARDEX_DECLARE_CONTROLLER_IDENTIFIER)
 VARDEX_OOB_IDENTIFIERS(VARDEX_DECLARE_CONTROLLER_IDENTIFIER)
+VARDEX_SUBSYSTEM_IDENTIFIERS(VARDEX_DECLARE_CONTROLLER_IDENTIFIER)
 #undef VARDEX_DECLARE_CONTROLLER_IDENTIFIER
 } // namespace ArrayController
 } // namespace StorageMod
@@ -538,10 +579,56 @@ public:
     static bool stopsAtUnsupportedLogicalDrive(Schema::ArrayController &controller,
                                                const Reply &identify);
     // From the controller parameters: the eighteen drive write cache
-    // policies, the rebuild priority and, when hasExpansionAbilityInfo, the
-    // expand priority. The command's failure is the result's.
+    // policies, the rebuild priority, when hasExpansionAbilityInfo the
+    // expand priority, the elevator sort and, when the expander spin-up time
+    // is supported, the expander's minimum scan duration and scan timeout
+    // (removed otherwise). The command's failure is the result's.
     static void publishControllerParameters(Schema::ArrayController &controller,
                                             const Reply &identify, Core::OperationReturn &result);
+    // --- subsystem, surface analysis, board power, encryption, rescan -------
+
+    // Reply size of the subsystem-information sense.
+    static constexpr size_t SUBSYSTEM_PARAMETERS_SIZE = 2048;
+    // The optional senses of a top-down read, each kept to itself (a failed
+    // one publishes nothing and leaves the result alone): the subsystem
+    // information (its reply, or zeros, left in subsystemParameters for the
+    // cache step), the surface status, the board power and, on a controller
+    // with SSD caching support, the LU cache memory.
+    static void publishSubsystemSenses(Schema::ArrayController &controller,
+                                       Reply &subsystemParameters);
+    // From SUBSYSTEM_PARAMETERS: the port world-wide name (16 hexadecimal
+    // digits, none when all zero), the host serial number (blanks trimmed),
+    // the controller and cache serial numbers and the HBA firmware and
+    // HBA-mode option ROM revisions (each to its first NUL) and the controller, cache module and
+    // supercap temperatures (none when 0). An empty text is not published.
+    static void publishSubsystemParameters(Schema::ArrayController &controller,
+                                           const Reply &subsystemParameters);
+    // From SURFACE_STATUS: the raw delay, the delay / 10 and the aggressive
+    // mode (delay 1); parallel scans supported, with the current and maximum
+    // counts, only when dwFixedStructureLength is above 1447 and the maximum
+    // above 1 (the counts are removed otherwise).
+    static void publishSurfaceAnalysis(Schema::ArrayController &controller,
+                                       const Reply &surfaceStatus);
+    // ATTR_NAME_POWER_CONSUMPTION from dwTotalBoardPower, 0xFFFFFFFF read as 0.
+    static void publishPowerConsumption(Schema::ArrayController &controller,
+                                        const Reply &boardPower);
+    // From LU_CACHE_RAM_INFO: the LU cache memory used and available and, per
+    // algorithm record present ((wValidDataLength - 9) / 7, at most 4), its
+    // six parameters as the SSD caching ALGO<n> attributes (decimal texts);
+    // the records' earlier attributes are removed first.
+    static void publishLUCacheRamInfo(Schema::ArrayController &controller, const Reply &ramInfo);
+    // Encryption support and its mixing with the SSD fast path (page 7/1 bits
+    // 0 and 2; FALSE without the page) and, on a controller that supports it
+    // and whose identify reply covers dwEncryptionStatus, the enabled state,
+    // the crypto officer password and the self test, CSP NVRAM and RTC SRAM
+    // results from its bits; removed first. Keys, passwords and recovery
+    // texts are never read.
+    static void publishEncryptionStatus(Schema::ArrayController &controller, const Reply &identify,
+                                        const Reply &featurePages, bool featurePagesAvailable);
+    // Asks the controller's driver to register new devices when both bus
+    // rescan flags allow it; true when the request was made and accepted.
+    static bool requestBusRescan(Schema::ArrayController &controller);
+
     // The logical drive count of an identify reply: bConfiguredLogicalDrives,
     // or wExtendedLogicalUnitCount when that byte is 255.
     static uint16_t logicalDriveCount(const Reply &identify);

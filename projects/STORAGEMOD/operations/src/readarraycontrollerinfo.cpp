@@ -53,7 +53,6 @@ const unsigned INFO_POWERLESS_TRANSFORMATION_BIT = 5;
 const size_t INFO_EXPANSION_MEMORY_SIZE = 4;
 
 const size_t INFO_CACHE_STATUS_SIZE = 512;
-const size_t INFO_SUBSYSTEM_PARAMETERS_SIZE = 2048;
 const size_t INFO_MNP_STATUS_SIZE = 16;
 
 struct MarketingNameRow {
@@ -205,7 +204,8 @@ void publishIdentification(Schema::ArrayController &controller, const Reply &ide
 // result is a success, and their failures are the result's.
 void publishCacheAndParameters(Schema::ArrayController &controller, const Reply &identify,
                                const Reply &featurePages, bool featurePagesAvailable,
-                               const std::string &family, Core::OperationReturn &result) {
+                               const Reply &subsystemParameters, const std::string &family,
+                               Core::OperationReturn &result) {
     typedef Operations::ReadArrayControllerInfo Info;
     SenseControllerCommand<SenseControllerCacheConfigStatusTrait> cache;
     if (result.isSuccess() && executeCommandAndPublishStatus(cache, controller, result) &&
@@ -214,9 +214,6 @@ void publishCacheAndParameters(Schema::ArrayController &controller, const Reply 
         publishFlag(controller, Ids::ATTR_NAME_CACHE_OPERATIONS_SUPPORTED,
                     Info::supportsCacheOperations(identify, cacheStatus, featurePages,
                                                   featurePagesAvailable));
-        SenseControllerCommand<SenseSubsystemInformationTrait> subsystem;
-        const Reply subsystemParameters =
-            optionalReply(subsystem, controller, INFO_SUBSYSTEM_PARAMETERS_SIZE);
         Info::publishCacheStatus(controller, cacheStatus, identify, subsystemParameters,
                                  featurePages, featurePagesAvailable);
         Info::publishBackupPowerStatus(controller, featurePages, featurePagesAvailable);
@@ -278,9 +275,12 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
         return result;
     }
 
+    requestBusRescan(controller);
     // Array discovery and the controller status filters wait for the status;
     // a mode the library does not know replaces it below.
     publishText(controller, Ids::ATTR_NAME_STATUS, Ids::ATTR_VALUE_STATUS_OK);
+    // Only the maker's controllers are discovered as array controllers.
+    publishText(controller, Ids::ATTR_NAME_ADAPTER_TYPE, Ids::ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY);
     const std::string family = lookupControllerFirmwareFamily(controllerName);
     publishText(controller, Ids::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY, family);
     if (family != Ids::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_UNKNOWN) {
@@ -296,7 +296,11 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
             publishFeaturePageSupport(controller, identify, pages, pagesAvailable);
             publishMinimumStripSizes(controller, identify);
             publishIdentification(controller, identify);
-            publishCacheAndParameters(controller, identify, pages, pagesAvailable, family, result);
+            publishEncryptionStatus(controller, identify, pages, pagesAvailable);
+            Reply subsystemParameters;
+            publishSubsystemSenses(controller, subsystemParameters);
+            publishCacheAndParameters(controller, identify, pages, pagesAvailable,
+                                      subsystemParameters, family, result);
         }
         publishOOBInterfaceInfo(controller);
     }

@@ -38,6 +38,11 @@ INTERFACE_IDENTIFIER(ATTR_NAME_DWC_POLICY_NVME_SSD_HBA);
 INTERFACE_IDENTIFIER(ATTR_VALUE_DWC_POLICY_DWC_DEFAULT);
 INTERFACE_IDENTIFIER(ATTR_VALUE_DWC_POLICY_DWC_ENABLE);
 INTERFACE_IDENTIFIER(ATTR_VALUE_DWC_POLICY_DWC_DISABLE);
+INTERFACE_IDENTIFIER(ATTR_NAME_ELEVATOR_SORT);
+INTERFACE_IDENTIFIER(ATTR_VALUE_ELEVATOR_SORT_ENABLED);
+INTERFACE_IDENTIFIER(ATTR_VALUE_ELEVATOR_SORT_DISABLED);
+INTERFACE_IDENTIFIER(ATTR_NAME_EXPANDER_MINIMUM_SCAN_DURATION_SECONDS);
+INTERFACE_IDENTIFIER(ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS);
 } // namespace ArrayController
 } // namespace StorageMod
 } // namespace Interface
@@ -106,9 +111,12 @@ const size_t STEP_MAXIMUM_RAID6_STRIPE = 232;
 
 // CONTROLLER_PARAMETERS.
 const size_t STEP_PARAMETERS_SIZE = 512;
+const size_t STEP_ELEVATOR_STATE = 10;
 const size_t STEP_REBUILD_PRIORITY = 14;
 const size_t STEP_EXPAND_PRIORITY = 15;
 const size_t STEP_DRIVE_WRITE_CACHE_POLICY = 280;
+const size_t STEP_EXPANDER_SPINUP_MIN_DURATION = 286;
+const size_t STEP_SCAN_DEVICES_TIMEOUT = 288;
 
 void publishStripeMaximum(Schema::ArrayController &controller, const Reply &identify,
                           const char *name, size_t offset) {
@@ -188,6 +196,27 @@ void ReadArrayControllerInfo::publishControllerParameters(Schema::ArrayControlle
     if (hasExpansionAbilityInfo(controller))
         publishText(controller, StepIds::ATTR_NAME_EXPAND_PRIORITY,
                     Schema::ArrayController::toExpandPriorityValue(logicalDrives, expand));
+
+    // Elevator sort is on without logical drives and while the state byte
+    // is 0.
+    uint8_t elevator = 0;
+    data.u8(STEP_ELEVATOR_STATE, elevator);
+    publishText(controller, StepIds::ATTR_NAME_ELEVATOR_SORT,
+                logicalDrives == 0 || elevator == 0 ? StepIds::ATTR_VALUE_ELEVATOR_SORT_ENABLED
+                                                    : StepIds::ATTR_VALUE_ELEVATOR_SORT_DISABLED);
+    controller.removeAttribute(StepIds::ATTR_NAME_EXPANDER_MINIMUM_SCAN_DURATION_SECONDS);
+    controller.removeAttribute(StepIds::ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS);
+    if (!controller.hasAttributeValue(
+            StepIds::ATTR_NAME_EXPANDER_MINIMUM_SPINUP_TIME_SUPPORTED,
+            flagValue(StepIds::ATTR_NAME_EXPANDER_MINIMUM_SPINUP_TIME_SUPPORTED, true)))
+        return;
+    uint16_t spinup = 0, timeout = 0;
+    data.littleEndian16(STEP_EXPANDER_SPINUP_MIN_DURATION, spinup);
+    data.littleEndian16(STEP_SCAN_DEVICES_TIMEOUT, timeout);
+    publishText(controller, StepIds::ATTR_NAME_EXPANDER_MINIMUM_SCAN_DURATION_SECONDS,
+                std::to_string(unsigned(spinup)));
+    publishText(controller, StepIds::ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS,
+                std::to_string(unsigned(timeout)));
 }
 
 } // namespace Operations

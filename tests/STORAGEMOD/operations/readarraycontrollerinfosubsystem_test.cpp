@@ -1,0 +1,385 @@
+#include "STORAGEMOD/operations/controllerinfotestsupport.h"
+
+#include "busscans.h"
+#include "interfacestoragemod.h"
+#include "scsicommandhandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ControllerInfoTest {
+
+namespace {
+
+std::string flagOf(const char *name, bool set) { return flagValue(name, set); }
+
+Bytes subsystemReply() {
+    Bytes reply(2048, 0);
+    Sim::Bmic::putText(reply, 4, "  ZSRV-0001  ", 32);
+    const uint8_t port[8] = {0x50, 0x01, 0x43, 0x80, 0x5A, 0xE1, 0x00, 0x0F};
+    for (size_t i = 0; i < 8; ++i)
+        reply[36 + i] = port[i];
+    Sim::Bmic::putText(reply, 44, "ZCTL0042 ", 32);
+    Sim::Bmic::putText(reply, 76, "ZCM0042", 32);
+    reply[1220] = 48;
+    reply[1221] = 39;
+    reply[1222] = 0;
+    Sim::Bmic::putText(reply, 1224, "3.10", 16);
+    Sim::Bmic::putText(reply, 1240, "3.02", 16);
+    return reply;
+}
+
+} // namespace
+
+// Every field of the subsystem description (only the host serial number is
+// trimmed); an all-zero port name, zero temperatures and empty texts publish
+// nothing; a serial number filling its whole field ends there.
+TEST(ControllerInfoSubsystem, FieldsAndTheirAbsentForms) {
+    Common::shared_ptr<Schema::ArrayController> controller = offlineController();
+    Info::publishSubsystemParameters(*controller, subsystemReply());
+    const struct {
+        const char *name;
+        const char *value;
+    } expected[] = {
+        {"ATTR_NAME_WWN_PORT", "500143805AE1000F"},
+        {"ATTR_NAME_HOST_SERIAL_NUMBER", "ZSRV-0001"},
+        {"ATTR_NAME_CONTROLLER_SERIAL_NUMBER", "ZCTL0042 "},
+        {"ATTR_NAME_CACHE_SERIAL_NUMBER", "ZCM0042"},
+        {"ATTR_NAME_QUORIN_HBA_FIRMWARE_REV", "3.10"},
+        {"ATTR_NAME_QUORIN_HBA_MODE_OPTION_ROM_REV", "3.02"},
+        {"ATTR_NAME_CONTROLLER_TEMPERATURE", "48"},
+        {"ATTR_NAME_CACHE_MODULE_TEMPERATURE", "39"},
+        {"ATTR_NAME_SUPERCAP_TEMPERATURE", "(absent)"},
+    };
+    for (const auto &row : expected)
+        EXPECT_EQ(row.value, valueOf(*controller, row.name)) << row.name;
+
+    Common::shared_ptr<Schema::ArrayController> empty = offlineController();
+    Bytes zeros(2048, 0);
+    Sim::Bmic::putText(zeros, 44, std::string(32, 'S'), 32);
+    Info::publishSubsystemParameters(*empty, zeros);
+    EXPECT_EQ(std::string(32, 'S'), valueOf(*empty, "ATTR_NAME_CONTROLLER_SERIAL_NUMBER"));
+    for (const auto &row : expected) {
+        if (std::string(row.name) == "ATTR_NAME_CONTROLLER_SERIAL_NUMBER")
+            continue;
+        EXPECT_EQ("(absent)", valueOf(*empty, row.name)) << row.name;
+    }
+
+    // A reply too short for the port name or the temperatures reads them
+    // as absent.
+    Common::shared_ptr<Schema::ArrayController> cut = offlineController();
+    Bytes shortReply = subsystemReply();
+    shortReply.resize(40);
+    Info::publishSubsystemParameters(*cut, shortReply);
+    EXPECT_EQ("ZSRV-0001", valueOf(*cut, "ATTR_NAME_HOST_SERIAL_NUMBER"));
+    EXPECT_EQ("(absent)", valueOf(*cut, "ATTR_NAME_WWN_PORT"));
+    EXPECT_EQ("(absent)", valueOf(*cut, "ATTR_NAME_CONTROLLER_TEMPERATURE"));
+}
+
+// The delay, its tenth and the aggressive mode; the parallel scans only past
+// a fixed length of 1447 with a maximum above 1, the counts removed else.
+TEST(ControllerInfoSubsystem, SurfaceAnalysisLengthsAndLimits) {
+    struct Row {
+        const char *label;
+        uint16_t delay;
+        uint32_t fixedLength;
+        uint8_t maximum, current;
+        const char *delayTenth, *aggressive, *parallel, *maxCount, *currentCount;
+    };
+    const Row rows[] = {
+        {"parallel", 30, 1448, 4, 2, "3", "FALSE", "TRUE", "4", "2"},
+        {"length 1447", 30, 1447, 4, 2, "3", "FALSE", "FALSE", "(absent)", "(absent)"},
+        {"maximum 1", 25, 2000, 1, 1, "2", "FALSE", "FALSE", "(absent)", "(absent)"},
+        {"aggressive", 1, 1394, 0, 0, "0", "TRUE", "FALSE", "(absent)", "(absent)"},
+        {"off", 0, 1448, 2, 0, "0", "FALSE", "TRUE", "2", "0"},
+    };
+    Common::shared_ptr<Schema::ArrayController> controller = offlineController();
+    for (const Row &row : rows) {
+        Bytes surface(7168, 0);
+        Sim::Bmic::putLe(surface, 100, row.delay, 2);
+        Sim::Bmic::putLe(surface, 1430, row.fixedLength, 4);
+        surface[1446] = row.maximum;
+        surface[1447] = row.current;
+        Info::publishSurfaceAnalysis(*controller, surface);
+        EXPECT_EQ(std::to_string(row.delay),
+                  valueOf(*controller, "ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED"))
+            << row.label;
+        EXPECT_EQ(row.delayTenth, valueOf(*controller, "ATTR_NAME_SURFACE_ANALYSIS_DELAY"))
+            << row.label;
+        EXPECT_EQ(std::string("ATTR_VALUE_SURFACE_ANALYSIS_MODE_AGGRESSIVE_") + row.aggressive,
+                  valueOf(*controller, "ATTR_NAME_SURFACE_ANALYSIS_MODE_AGGRESSIVE"))
+            << row.label;
+        EXPECT_EQ(std::string("ATTR_VALUE_PARALLEL_SURFACE_SCAN_SUPPORTED_") + row.parallel,
+                  valueOf(*controller, "ATTR_NAME_PARALLEL_SURFACE_SCAN_SUPPORTED"))
+            << row.label;
+        EXPECT_EQ(row.maxCount, valueOf(*controller, "ATTR_NAME_MAX_PARALLEL_SURFACE_SCAN_COUNT"))
+            << row.label;
+        EXPECT_EQ(row.currentCount,
+                  valueOf(*controller, "ATTR_NAME_CURRENT_PARALLEL_SURFACE_SCAN_COUNT"))
+            << row.label;
+    }
+    // A reply that ends before the delay publishes nothing.
+    Common::shared_ptr<Schema::ArrayController> cut = offlineController();
+    Info::publishSurfaceAnalysis(*cut, Bytes(100, 0));
+    EXPECT_EQ("(absent)", valueOf(*cut, "ATTR_NAME_SURFACE_ANALYSIS_DELAY"));
+}
+
+// The board power, 0xFFFFFFFF read as 0; a short reply publishes nothing.
+TEST(ControllerInfoSubsystem, BoardPower) {
+    const struct {
+        uint32_t raw;
+        const char *shown;
+    } rows[] = {{11500, "11500"}, {0xFFFFFFFFu, "0"}, {0xFFFFFFFEu, "4294967294"}, {0, "0"}};
+    for (const auto &row : rows) {
+        Common::shared_ptr<Schema::ArrayController> controller = offlineController();
+        Bytes power(4, 0);
+        Sim::Bmic::putLe(power, 0, row.raw, 4);
+        Info::publishPowerConsumption(*controller, power);
+        EXPECT_EQ(row.shown, valueOf(*controller, "ATTR_NAME_POWER_CONSUMPTION")) << row.raw;
+    }
+    Common::shared_ptr<Schema::ArrayController> cut = offlineController();
+    Info::publishPowerConsumption(*cut, Bytes(3, 0));
+    EXPECT_EQ("(absent)", valueOf(*cut, "ATTR_NAME_POWER_CONSUMPTION"));
+}
+
+// The LU cache memory and the records wValidDataLength holds: none below
+// one record, at most four, the earlier records' attributes removed.
+TEST(ControllerInfoSubsystem, LUCacheRecordsByValidLength) {
+    Common::shared_ptr<Schema::ArrayController> controller = offlineController();
+    const struct {
+        uint16_t validLength;
+        size_t records;
+    } rows[] = {{0, 0}, {9, 0}, {15, 0}, {16, 1}, {9 + 2 * 7, 2}, {9 + 4 * 7, 4}, {0xFFFF, 4}};
+    for (const auto &row : rows) {
+        Bytes ram(512, 0);
+        Sim::Bmic::putLe(ram, 0, row.validLength, 2);
+        Sim::Bmic::putLe(ram, 3, 0x1000, 4);
+        Sim::Bmic::putLe(ram, 7, 0x3F00000, 4);
+        for (size_t n = 0; n < 4; ++n) {
+            const size_t at = 11 + 7 * n;
+            ram[at] = uint8_t(n + 1);
+            ram[at + 1] = 16;
+            Sim::Bmic::putLe(ram, at + 2, 0x400 + n, 2);
+            ram[at + 3 + 1] = 4;
+            ram[at + 5] = 1;
+            ram[at + 6] = uint8_t(24 + n);
+        }
+        Info::publishLUCacheRamInfo(*controller, ram);
+        const std::string label = "valid length " + std::to_string(row.validLength);
+        EXPECT_EQ("66060288", valueOf(*controller, "ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE"))
+            << label;
+        EXPECT_EQ("4096", valueOf(*controller, "ATTR_NAME_SSD_CACHING_MEMORY_USED")) << label;
+        for (size_t n = 0; n < 4; ++n) {
+            const std::string prefix = "ATTR_NAME_SSD_CACHING_ALGO" + std::to_string(n) + "_";
+            const bool present = n < row.records;
+            EXPECT_EQ(present ? std::to_string(n + 1) : "(absent)",
+                      valueOf(*controller, (prefix + "TYPE").c_str()))
+                << label << " algorithm " << n;
+            EXPECT_EQ(present ? std::to_string(0x400 + n) : "(absent)",
+                      valueOf(*controller, (prefix + "FIXED_HEADER_SIZE").c_str()))
+                << label << " algorithm " << n;
+            EXPECT_EQ(present ? std::to_string(24 + n) : "(absent)",
+                      valueOf(*controller, (prefix + "MAXDATAVOL_BITS").c_str()))
+                << label << " algorithm " << n;
+        }
+    }
+}
+
+// Support and mixing from page 7/1; the state bits of dwEncryptionStatus
+// only on a supporting controller whose reply covers them.
+TEST(ControllerInfoSubsystem, EncryptionFromPageAndIdentify) {
+    struct Row {
+        const char *label;
+        bool pagesAvailable;
+        uint8_t pageFlags;
+        uint32_t fixedLength;
+        uint32_t status;
+        const char *supported, *mixing, *enabled, *officer, *selfTest, *nvram, *sram;
+    };
+    const Row rows[] = {
+        {"enabled", true, 0x01, 1000, 0x801, "TRUE", "FALSE", "TRUE", "TRUE", "PASSED", "PASSED",
+         "PASSED"},
+        {"failures", true, 0x05, 1000, 0x38, "TRUE", "TRUE", "FALSE", "FALSE", "FAILED", "FAILED",
+         "FAILED"},
+        {"not supported", true, 0x04, 1000, 0x801, "FALSE", "TRUE", nullptr, nullptr, nullptr,
+         nullptr, nullptr},
+        {"no pages", false, 0x01, 1000, 0x801, "FALSE", "FALSE", nullptr, nullptr, nullptr, nullptr,
+         nullptr},
+        {"reply ends at 286", true, 0x01, 286, 0x801, "TRUE", "FALSE", nullptr, nullptr, nullptr,
+         nullptr, nullptr},
+    };
+    for (const Row &row : rows) {
+        Common::shared_ptr<Schema::ArrayController> controller = offlineController();
+        SchemaTest::setText(*controller, "ATTR_NAME_ENCRYPTION_ENABLED",
+                            "ATTR_VALUE_ENCRYPTION_ENABLED_TRUE");
+        Bytes identify = identifyReply(row.fixedLength);
+        Sim::Bmic::putLe(identify, 282, row.status, 4);
+        const Bytes pages = pagesOf({{0x7, 0x1, {row.pageFlags}}});
+        Info::publishEncryptionStatus(*controller, identify, pages, row.pagesAvailable);
+        const auto expect = [&](const char *name, const char *suffix, bool flag) {
+            std::string value = "(absent)";
+            if (suffix != nullptr)
+                value = flag ? flagOf(name, std::string(suffix) == "TRUE")
+                             : std::string("ATTR_VALUE_") + (name + 10) + "_" + suffix;
+            EXPECT_EQ(value, valueOf(*controller, name)) << row.label << ": " << name;
+        };
+        expect("ATTR_NAME_ENCRYPTION_SUPPORTED", row.supported, true);
+        expect("ATTR_NAME_ENCRYPTION_VOSKANE_MIXING_SUPPORTED", row.mixing, true);
+        expect("ATTR_NAME_ENCRYPTION_ENABLED", row.enabled, true);
+        expect("ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET", row.officer, true);
+        expect("ATTR_NAME_ENCRYPTION_SELFTEST_STATUS", row.selfTest, false);
+        expect("ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS", row.nvram, false);
+        expect("ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS", row.sram, false);
+    }
+}
+
+// --- in the read ---------------------------------------------------------------
+
+namespace {
+
+class ControllerInfoSubsystemRead : public ControllerInfoBench {
+protected:
+    void SetUp() override {
+        ControllerInfoBench::SetUp();
+        Bytes identify = identifyReply(1000);
+        Sim::Bmic::putLe(identify, 196, 1024, 4);
+        setBit(identify, 268, 31);
+        Sim::Bmic::putLe(identify, 282, 0x1, 4);
+        ctrl->setBmicReply(0x11, identify);
+        ctrl->setBmicReply(0x61, pagesOf({{0x1, 0x1, {0x04}}, {0x7, 0x1, {0x01}}}));
+        ctrl->setBmicReply(0x64, Bytes(512, 0));
+        Bytes cache(512, 0);
+        cache[210] = 1;
+        ctrl->setBmicReply(0xC1, cache);
+        ctrl->setBmicReply(0x72, Bytes(16, 0));
+        ctrl->setBmicReply(0x59, Bytes(512, 0));
+        ctrl->setBmicReply(0x66, subsystemReply());
+        Bytes surface(7168, 0);
+        Sim::Bmic::putLe(surface, 100, 30, 2);
+        ctrl->setBmicReply(0x70, surface);
+        Bytes power(4, 0);
+        Sim::Bmic::putLe(power, 0, 9800, 4);
+        ctrl->setBmicReply(0xED, power);
+        ctrl->setBmicReply(0x80, 0x10000, 0, Bytes(256, 0));
+    }
+    void TearDown() override {
+        setBusRescanType(BUS_RESCAN_ALL_ENABLED);
+        ControllerInfoBench::TearDown();
+    }
+};
+
+} // namespace
+
+// The top-down read publishes the adapter type, the subsystem's serial
+// numbers, the surface analysis, the power and the encryption state.
+TEST_F(ControllerInfoSubsystemRead, TopDownPublishesTheNewAttributes) {
+    EXPECT_TRUE(read().isSuccess());
+    const struct {
+        const char *name;
+        const char *value;
+    } expected[] = {
+        {"ATTR_NAME_ADAPTER_TYPE", "ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY"},
+        {"ATTR_NAME_CONTROLLER_SERIAL_NUMBER", "ZCTL0042 "},
+        {"ATTR_NAME_WWN_PORT", "500143805AE1000F"},
+        {"ATTR_NAME_SURFACE_ANALYSIS_DELAY", "3"},
+        {"ATTR_NAME_POWER_CONSUMPTION", "9800"},
+        {"ATTR_NAME_ENCRYPTION_SUPPORTED", "ATTR_VALUE_ENCRYPTION_SUPPORTED_TRUE"},
+        {"ATTR_NAME_ENCRYPTION_ENABLED", "ATTR_VALUE_ENCRYPTION_ENABLED_TRUE"},
+    };
+    for (const auto &row : expected)
+        EXPECT_EQ(row.value, valueOf(*device, row.name)) << row.name;
+    // No encryption command is sent: nothing the read publishes comes from
+    // the encryption senses, which carry keys, passwords and recovery texts.
+    EXPECT_TRUE(ctrl->bmicCommandsFor(0x1E).empty());
+}
+
+// Each of the three senses failing publishes nothing of its own and leaves
+// the result a success, as the read's other optional commands do.
+TEST_F(ControllerInfoSubsystemRead, FailedSensesPublishNothing) {
+    const struct {
+        uint8_t opcode;
+        const char *name;
+    } rows[] = {{0x66, "ATTR_NAME_CONTROLLER_SERIAL_NUMBER"},
+                {0x70, "ATTR_NAME_SURFACE_ANALYSIS_DELAY"},
+                {0xED, "ATTR_NAME_POWER_CONSUMPTION"}};
+    for (const auto &row : rows) {
+        device->removeAttribute(row.name);
+        ctrl->queueBmicAnswer(row.opcode, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
+        EXPECT_TRUE(read().isSuccess()) << int(row.opcode);
+        EXPECT_EQ("(absent)", valueOf(*device, row.name)) << int(row.opcode);
+        EXPECT_EQ("ATTR_VALUE_STATUS_OK", valueOf(*device, "ATTR_NAME_STATUS"));
+    }
+    // A failed subsystem sense still lets the cache step run on zeros.
+    EXPECT_EQ(ctrl->bmicCommandsFor(0xC1).size(), ctrl->bmicCommandsFor(0x66).size());
+}
+
+// The rescan request goes to the driver in the top-down pass while both
+// flags allow it; never in the bottom-up pass, nor with discovery rescans
+// off.
+TEST_F(ControllerInfoSubsystemRead, RescanFollowsTheFlagsAndThePass) {
+    const auto rescans = [this]() {
+        size_t count = 0;
+        for (const Sim::SimCall &call : kernel.calls())
+            if (call.request == Interface::SysMod::CISS_REGISTER_NEW_DISKS)
+                ++count;
+        return count;
+    };
+    EXPECT_TRUE(read().isSuccess());
+    EXPECT_EQ(1u, rescans());
+    EXPECT_EQ(1u, ctrl->rescanRequests());
+    EXPECT_TRUE(read(Core::OperationContext::MODE_BOTTOM_UP).isSuccess());
+    EXPECT_EQ(1u, rescans());
+    setBusRescanType(BUS_RESCAN_DISCOVERY_DISABLED);
+    EXPECT_TRUE(read().isSuccess());
+    EXPECT_EQ(1u, rescans());
+    setBusRescanType(BUS_RESCAN_ALL_ENABLED);
+    EXPECT_TRUE(read().isSuccess());
+    EXPECT_EQ(2u, rescans());
+}
+
+} // namespace ControllerInfoTest
+
+namespace ControllerInfoTest {
+
+// The elevator sort by logical drives and state byte; the expander scan
+// durations only with the expander spin-up support of page E/5.
+TEST_F(ControllerInfoSubsystemRead, ElevatorSortAndExpanderScanDurations) {
+    struct Row {
+        uint8_t logicalDrives, elevator;
+        bool spinup;
+        const char *sort, *duration, *timeout;
+    };
+    const Row rows[] = {
+        {0, 1, false, "ENABLED", "(absent)", "(absent)"},
+        {1, 0, true, "ENABLED", "300", "65535"},
+        {2, 1, true, "DISABLED", "300", "65535"},
+        {2, 255, false, "DISABLED", "(absent)", "(absent)"},
+    };
+    for (const Row &row : rows) {
+        Bytes identify = identifyReply(1000);
+        identify[0] = row.logicalDrives;
+        setBit(identify, 268, 31);
+        ctrl->setBmicReply(0x11, identify);
+        ctrl->setBmicReply(
+            0x61, pagesOf({{0x1, 0x1, {0x04}}, {0xE, 0x5, {uint8_t(row.spinup ? 0x08 : 0x00)}}}));
+        Bytes parameters(512, 0);
+        parameters[10] = row.elevator;
+        Sim::Bmic::putLe(parameters, 286, 300, 2);
+        Sim::Bmic::putLe(parameters, 288, 65535, 2);
+        ctrl->setBmicReply(0x64, parameters);
+        EXPECT_TRUE(read().isSuccess());
+        const std::string label =
+            std::to_string(row.logicalDrives) + " drives, state " + std::to_string(row.elevator);
+        EXPECT_EQ(std::string("ATTR_VALUE_ELEVATOR_SORT_") + row.sort,
+                  valueOf(*device, "ATTR_NAME_ELEVATOR_SORT"))
+            << label;
+        EXPECT_EQ(row.duration,
+                  valueOf(*device, "ATTR_NAME_EXPANDER_MINIMUM_SCAN_DURATION_SECONDS"))
+            << label;
+        EXPECT_EQ(row.timeout, valueOf(*device, "ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS"))
+            << label;
+    }
+}
+
+} // namespace ControllerInfoTest
