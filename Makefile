@@ -4,12 +4,17 @@
 # Building the tool needs the compiler, CMake, make, pkg-config, the three
 # libraries and the PCI id database; each other tool only where it is used.
 BUILD_PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev hwdata
-# GoogleTest and what the tests run: python3 (the source-tree checks), Chromium
-# (the browser test), xmllint and unzip (the archive tests).
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3 chromium libxml2-utils unzip
+# Headless Chromium. Its settings store needs a session bus: dbus-x11 is named
+# so that apt does not pick dbus-user-session, which brings systemd and the
+# system bus service onto a machine that has neither.
+BROWSER_PACKAGES := chromium dbus-x11
+# GoogleTest and what the tests run: python3 (the source-tree checks), the
+# browser (the browser test), xmllint and unzip (the archive tests).
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3 $(BROWSER_PACKAGES) \
+                 libxml2-utils unzip
 TSAN_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3
 FORMAT_PACKAGES := clang-format git
-SCREENSHOT_PACKAGES := $(BUILD_PACKAGES) python3 chromium
+SCREENSHOT_PACKAGES := $(BUILD_PACKAGES) python3 $(BROWSER_PACKAGES)
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
