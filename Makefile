@@ -4,10 +4,10 @@
 # Building the tool needs the compiler, CMake, make, pkg-config, the three
 # libraries and the PCI id database; each other tool only where it is used.
 BUILD_PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev hwdata
-# Headless Chromium. Its settings store needs a session bus: dbus-x11 is named
-# so that apt does not pick dbus-user-session, which brings systemd and the
-# system bus service onto a machine that has neither.
-BROWSER_PACKAGES := chromium dbus-x11
+# Headless Chromium. Its settings store needs a session bus: where none is
+# installed, dbus-x11 is, so that apt does not pick dbus-user-session, which
+# brings systemd and the system bus service onto a machine that has neither.
+BROWSER_PACKAGES := chromium dbus-x11/dbus-user-session
 # GoogleTest and what the tests run: python3 (the source-tree checks), the
 # browser (the browser test), xmllint and unzip (the archive tests).
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3 $(BROWSER_PACKAGES) \
@@ -30,10 +30,15 @@ FUZZ_RUNS ?= 2000
 MAKEFLAGS += --no-print-directory
 
 # $(call install,PACKAGES): installs those of PACKAGES that are not installed.
+# An entry "a/b" is met by either package; where neither is installed, a is.
 define install
 @missing=""; \
-for p in $(1); do \
-  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+for entry in $(1); do \
+  met=false; \
+  for p in $$(echo "$$entry" | tr / ' '); do \
+    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' && met=true; \
+  done; \
+  $$met || missing="$$missing $${entry%%/*}"; \
 done; \
 if [ -n "$$missing" ]; then \
   echo "installing:$$missing"; \
