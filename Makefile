@@ -1,30 +1,70 @@
-# Set-up, build, run and test. Every target installs the Debian packages that
-# are missing first, so each works on a fresh Debian 12 machine as root.
-PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev hwdata \
-            python3 git clang-format libxml2-utils unzip chromium
-# GoogleTest, for the test builds only: the demo, the benchmark and the fuzz
-# targets build without it.
-TEST_PACKAGES := libgtest-dev libgmock-dev
+# Set-up, build, run and test. Every target first installs the Debian packages
+# of its own list that are missing (without their recommended packages: none
+# of them is a service), so each works on a fresh Debian 12 machine as root.
+# Building the tool needs the compiler, CMake, make, pkg-config, the three
+# libraries and the PCI id database; each other tool only where it is used.
+BUILD_PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev hwdata
+# Headless Chromium. Its settings store needs a session bus: where none is
+# installed, dbus-x11 is, so that apt does not pick dbus-user-session, which
+# brings systemd and the system bus service onto a machine that has neither.
+BROWSER_PACKAGES := chromium dbus-x11/dbus-user-session
+# GoogleTest and what the tests run: python3 (the source-tree checks), the
+# browser (the browser test), xmllint and unzip (the archive tests).
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3 $(BROWSER_PACKAGES) \
+                 libxml2-utils unzip
+TSAN_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3
+FORMAT_PACKAGES := clang-format git
+SCREENSHOT_PACKAGES := $(BUILD_PACKAGES) python3 $(BROWSER_PACKAGES)
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
+VM_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 kmod python3
+
 JOBS ?= $(shell nproc)
 ARGS ?=
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
 
-FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_RUNS ?= 2000
+
+# No "Entering directory" lines from the builds' own make.
+MAKEFLAGS += --no-print-directory
+
+# $(call install,PACKAGES): installs those of PACKAGES that are not installed.
+# An entry "a/b" is met by either package; where neither is installed, a is.
+define install
+@missing=""; \
+for entry in $(1); do \
+  met=false; \
+  for p in $$(echo "$$entry" | tr / ' '); do \
+    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' && met=true; \
+  done; \
+  $$met || missing="$$missing $${entry%%/*}"; \
+done; \
+if [ -n "$$missing" ]; then \
+  echo "installing:$$missing"; \
+  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+fi
+endef
+
+# $(call quiet_build,DIR,TARGET): configures DIR as a Release build without the
+# tests and builds TARGET there; the output goes to DIR/build.log, printed only
+# when the build fails.
+define quiet_build
+@mkdir -p $(1); \
+{ cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF && \
+  cmake --build $(1) -j $(JOBS) --target $(2); } >$(1)/build.log 2>&1 || \
+{ cat $(1)/build.log; echo "make: building $(2) failed (log: $(1)/build.log)" >&2; exit 1; }
+endef
 
 .PHONY: deps build run demo screenshots bench test tsan vm-test fuzz format format-check clean
 
+# Every package any target installs.
 deps:
-	@missing=""; \
-	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	fi
+	$(call install,$(sort $(TEST_PACKAGES) $(FORMAT_PACKAGES) $(BENCH_PACKAGES) $(FUZZ_PACKAGES) $(VM_PACKAGES)))
 
-build: deps
+build:
+	$(call install,$(BUILD_PACKAGES))
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target vardex
 
@@ -32,42 +72,41 @@ run: build
 	./build/release/projects/ZSDIAGCLI/vardex $(ARGS)
 
 # The tool's own front end on the built-in simulated server (tests/demo): no
-# controller is needed, and output files land where ARGS say.
-demo: deps
-	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
-	cmake --build build/demo -j $(JOBS) --target vardex_demo
-	./build/demo/tests/vardex_demo $(ARGS)
+# controller is needed, and output files land where ARGS say. The build is
+# quiet, so what shows is the tool's own output.
+demo:
+	$(call install,$(BUILD_PACKAGES))
+	$(call quiet_build,build/demo,vardex_demo)
+	@./build/demo/tests/vardex_demo $(ARGS)
 
 # The pictures of the README: the viewer page of the demo's "-kvr" archive and
 # the SSD wear page of its "-ssd" archive, rendered in headless Chromium to
-# docs/report.png and docs/ssd-wear.png.
-screenshots: deps
-	cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
-	cmake --build build/demo -j $(JOBS) --target vardex_demo
+# docs/report.png and docs/ssd-wear.png, at a fixed report time.
+screenshots:
+	$(call install,$(SCREENSHOT_PACKAGES))
+	$(call quiet_build,build/demo,vardex_demo)
 	python3 tests/browser/screenshots.py build/demo/tests/vardex_demo docs
 
 # The report benchmark (bench/): a whole report on simulated servers of
 # growing size, each in a child process; Release, a build dir of its own.
-BENCH_PACKAGES := libbenchmark-dev
-bench: deps
-	@dpkg -s $(BENCH_PACKAGES) >/dev/null 2>&1 || { apt-get update && \
-	  DEBIAN_FRONTEND=noninteractive apt-get install -y $(BENCH_PACKAGES); }
+bench:
+	$(call install,$(BENCH_PACKAGES))
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF -DVARDEX_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target vardex_bench
 	./build/bench/bench/vardex_bench $(ARGS)
 
 # The test build is separate and runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails its test.
-test: deps
-	@$(MAKE) --no-print-directory deps PACKAGES="$(TEST_PACKAGES)"
+test:
+	$(call install,$(TEST_PACKAGES))
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The tests that run threads (listed in tests/CMakeLists.txt) in a build of
 # their own under ThreadSanitizer alone; any report fails its test.
-tsan: deps
-	@$(MAKE) --no-print-directory deps PACKAGES="$(TEST_PACKAGES)"
+tsan:
+	$(call install,$(TSAN_PACKAGES))
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target threaded_tests
 	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
@@ -78,14 +117,8 @@ tsan: deps
 # references, booted under QEMU (TCG, 2 processors, no network) with emulated
 # NVMe, SATA and SCSI storage; the host checks the tool's exit statuses and
 # what it reports against the references. Downloads are kept in build/vm.
-VM_PACKAGES := qemu-system-x86 kmod
 vm-test: build
-	@missing=""; \
-	for p in $(VM_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
-	fi
+	$(call install,$(VM_PACKAGES))
 	timeout 1200 bash tests/vm/run.sh
 
 # The libFuzzer targets of fuzz/ in a clang build of their own (optimised, with
@@ -93,8 +126,8 @@ vm-test: build
 # coverage on every library), each then run briefly from its seeds (FUZZ_RUNS inputs; new ones and any crash
 # go to build/fuzz/smoke/<target>). A long run: build/fuzz/fuzz/fuzz_<target>
 # -runs=1000000 build/fuzz/corpus/<target> fuzz/corpus/<target>.
-fuzz: deps
-	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+fuzz:
+	$(call install,$(FUZZ_PACKAGES))
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVARDEX_TESTS=OFF -DVARDEX_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
@@ -104,12 +137,15 @@ fuzz: deps
 	    build/fuzz/smoke/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
-# clang-format over the C++ files changed since the commit in .ci/format-base:
-# format rewrites them, format-check (run by CI) fails when one differs.
-format: deps
+# clang-format over the C++ files changed since the commit in .ci/format-base
+# (every C++ file where that commit is not in the clone): format rewrites them,
+# format-check (run by CI) fails when one differs.
+format:
+	$(call install,$(FORMAT_PACKAGES))
 	bash .ci/format
 
-format-check: deps
+format-check:
+	$(call install,$(FORMAT_PACKAGES))
 	bash .ci/format --check
 
 clean:

@@ -4,7 +4,8 @@
 screenshots.py DEMO FOLDER runs the demo program (its path the first argument)
 for "-kvr -f" and "-ssd -f" in a temporary folder, unpacks both archives and
 renders KVRReport.htm and ZentaSSDWearGaugeReport.htm in headless Chromium to
-FOLDER/report.png and FOLDER/ssd-wear.png. A page with a script error, or a
+FOLDER/report.png and FOLDER/ssd-wear.png. The demo runs at one fixed time
+(VARDEX_DEMO_TIME), so the pictures change only when the pages do. A page with a script error, or a
 picture Chromium did not write, fails the run and leaves the old picture.
 """
 
@@ -23,11 +24,15 @@ PICTURES = (
     ("-ssd", "ssd.zip", "ZentaSSDWearGaugeReport.htm", "ssd-wear.png", (1280, 1000)),
 )
 
+# The report time of the pictures: 2024-03-05 14:07:09 UTC.
+FIXED_TIME = "1709647629"
+
 
 def main(demo, folder):
     with tempfile.TemporaryDirectory() as work:
         for command, archive, page, picture, size in PICTURES:
             run = subprocess.run([demo, command, "-f", archive], cwd=work,
+                                 env=dict(os.environ, VARDEX_DEMO_TIME=FIXED_TIME),
                                  capture_output=True, text=True, timeout=300)
             if run.returncode != 0:
                 sys.exit("%s failed (%d): %s%s" % (command, run.returncode, run.stdout,

@@ -5,9 +5,59 @@
 #include "outputstream.h"
 #include "timeseam.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The wall clock standing still at one time, its calendar in UTC; processor
+// time is the machine's. Only the report's time stamps read the wall clock
+// (the front end's polls sleep for real), so pages rendered at one time
+// differ only where their content does.
+class DemoFixedClock : public Common::Clock {
+public:
+    explicit DemoFixedClock(std::time_t when) : m_when(when) {}
+    std::time_t wallSeconds() override { return m_when; }
+    std::clock_t processorTicks() override { return Common::systemClock().processorTicks(); }
+    bool localTime(std::time_t when, std::tm &out) override {
+        return gmtime_r(&when, &out) != nullptr;
+    }
+
+private:
+    std::time_t m_when;
+};
+
+// VARDEX_DEMO_TIME, seconds since the epoch, fixes the demo's clock there
+// (make screenshots sets it); unset, the demo runs on the machine's clock.
+// False, with a message, when it is set but no such count.
+bool demoFixedTime(std::time_t &when, bool &fixed) {
+    fixed = false;
+    const char *text = std::getenv("VARDEX_DEMO_TIME");
+    if (text == nullptr)
+        return true;
+    char *end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || seconds < 0) {
+        std::fprintf(stderr, "VARDEX_DEMO_TIME=%s is no count of seconds since the epoch\n", text);
+        return false;
+    }
+    when = static_cast<std::time_t>(seconds);
+    fixed = true;
+    return true;
+}
+
+} // namespace
+
 // Runs the tool's own front end on the built-in simulated server, with the
 // command line given to this program.
 int main(int argc, char *argv[]) {
+    std::time_t when = 0;
+    bool fixed = false;
+    if (!demoFixedTime(when, fixed))
+        return 2;
     Common::ensureConstraintHandler();
     Sim::SimMachine machine;
     machine.allowUnansweredRequests("the demo server answers what a report reads, not every probe");
@@ -16,8 +66,11 @@ int main(int argc, char *argv[]) {
     // The demo runs in real time: the front end's polls and the tool's waits
     // pass as they would on a server (the machine's own fixed test clock
     // would let the poll loop spin).
-    Common::setClock(nullptr);
+    DemoFixedClock fixedClock(when);
+    Common::setClock(fixed ? &fixedClock : nullptr);
     Common::setSleeper(nullptr);
     Common::OutputStreamToConsole console;
-    return ZSDIAGCLI_PRIVATE::runFrontEnd(argc, argv, console);
+    const int status = ZSDIAGCLI_PRIVATE::runFrontEnd(argc, argv, console);
+    Common::setClock(nullptr);
+    return status;
 }
