@@ -32,7 +32,8 @@ void textWriterAppendValue(Property &node, std::string &out) {
     appendDisplayValue(node, out, Common::appendPrintablePrefix);
 }
 
-// Texts go into the writer's buffer as stored, embedded NULs included.
+// Pieces go into the writer's buffer as they are; the tree's texts as
+// textWriterText and textWriterAppendValue make them.
 void textWriterBlanks(std::string &out, unsigned long count) { out.append(count, ' '); }
 
 void textWriterEndLine(std::string &out) { out += textWriterLineEnd; }
