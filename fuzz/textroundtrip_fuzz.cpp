@@ -5,10 +5,11 @@
 // report scanner as the summaries read it (tests/demo/textreportroundtrip.h). The
 // first byte says whether the texts are clean (letters, digits and inner
 // blanks, short enough for one line): then everything comes back as
-// written; or hostile (any bytes but the line feed: the writer writes texts
-// as they are, so a text holding a line end is lines of the report itself):
-// then no controller is read that was not written, neither by the scanner
-// nor by the summary collection.
+// written; or hostile (any bytes but the line feed): the writer shows each
+// text up to its first byte that is not printable ASCII, so the report holds
+// no byte but printable ASCII and its own CR LF line ends, and no controller
+// is read that was not written (as far as its name shows), neither by the
+// scanner nor by the summary collection.
 #include "fuzztexts.h"
 
 #include "demo/reporttrees.h"
@@ -93,7 +94,7 @@ void expectWrittenNames(const char *reader, const std::vector<std::string> &read
     std::size_t next = 0;
     for (const std::string &name : read) {
         while (next < report.controllers.size() &&
-               Common::trim(report.controllers[next].name) != name)
+               Common::trim(Common::printablePrefix(report.controllers[next].name)) != name)
             ++next;
         if (next == report.controllers.size())
             FuzzTexts::fail(reader, "a controller that was not written: \"" + name + "\"");
@@ -134,6 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (collected != names)
             FuzzTexts::fail("summary", "clean controllers do not come back as written");
         return 0;
+    }
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!Common::isUnprintableByte(text[at]))
+            continue;
+        if (text.compare(at, 2, "\r\n") != 0)
+            FuzzTexts::fail("plain text", "a device text's byte " +
+                                              std::to_string(static_cast<unsigned char>(text[at])) +
+                                              " reached the report");
+        ++at;
     }
     std::vector<std::string> read;
     const std::string heading = "controller ";

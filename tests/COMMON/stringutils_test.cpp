@@ -61,6 +61,35 @@ TEST(StringUtils, CaseConversion) {
     EXPECT_EQ(bytes("MIXED 1.2_Z\0\xC4"), Common::toUpper(text));
 }
 
+// Printable ASCII is 32 to 126; a text is kept up to its first other byte,
+// so no line end, control, escape or non-ASCII byte of it remains.
+TEST(StringUtils, PrintablePrefixEndsAtTheFirstUnprintableByte) {
+    for (int c = 0; c <= 255; ++c)
+        EXPECT_EQ(c < 32 || c > 126, Common::isUnprintableByte(static_cast<char>(c))) << c;
+    const struct {
+        std::string text;
+        std::string expected;
+    } rows[] = {
+        {"", ""},
+        {" Zenta ~{}", " Zenta ~{}"},
+        {"SN1\r\nReport for X", "SN1"},
+        {"LF\nnext", "LF"},
+        {"\x1b[2J", ""},
+        {bytes("A\0B"), "A"},
+        {"tab\there", "tab"},
+        {"del\x7f", "del"},
+        {"caf\xc3\xa9", "caf"},
+        {"bad\xff\xfe", "bad"},
+        {"c1\xc2\x9b", "c1"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.expected, Common::printablePrefix(row.text)) << row.text;
+        std::string out = "head:";
+        Common::appendPrintablePrefix(row.text, out);
+        EXPECT_EQ("head:" + row.expected, out) << row.text;
+    }
+}
+
 TEST(StringUtils, DecimalTextWrapsInEachWidth) {
     struct Row {
         std::string text;

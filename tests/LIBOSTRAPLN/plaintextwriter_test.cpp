@@ -3,6 +3,7 @@
 #include "libostrapln.h"
 #include "plaintextwriter.h"
 #include "propertyrendering.h"
+#include "testutil/hostiletexts.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,10 @@ TEST(PlainTextWriter, PropertyLineColumns) {
         {longName, 1, words,
          "   " + longName + " " + std::string(100, 'a') + "\r\n" + blanks(42) +
              std::string(100, 'b')},
-        {"Line\nEnd", 0, "a\r\nb", "Line\nEnd" + blanks(32) + "a\r\nb"},
+        // A name and a value end at their first line end or other
+        // unprintable byte.
+        {"Line\nEnd", 0, "a\r\nb", "Line" + blanks(36) + "a"},
+        {"Tab\tbed", 0, "\x1b[1mbold", "Tab" + blanks(37)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.text + "\r\n",
@@ -394,4 +398,62 @@ TEST(PlainTextWriter, UnknownKindsAndForeignSSDSectionsAreLeftOut) {
     EXPECT_EQ(crlfLines({"   Kept" + blanks(33) + "3", "", "Identify Controller", "",
                          "      Inner" + blanks(29) + "4"}),
               nodeText(device, 1, false));
+}
+
+namespace {
+
+// A diagnostic report whose every text is one of the hostile texts, in
+// turn: the header property, the controller's and the drive's names, a
+// section with its variation, a property with its meaning, a table with a
+// cell, a status message; and the SSD report's two sections.
+Common::shared_ptr<PropertyComposite> hostileReport(const std::vector<TestUtil::HostileText> &texts,
+                                                    bool ssd) {
+    size_t next = 0;
+    auto text = [&texts, &next]() { return texts[next++ % texts.size()].text; };
+    Common::shared_ptr<PropertyComposite> root =
+        PropertyFactory::GetRoot(ssd ? "SSDWearGaugeReport" : "KVRReport");
+    addNode(root, "MetaProperty", {{"id", text()}, {"value", text()}});
+    Common::shared_ptr<PropertyComposite> controller =
+        addNode(root, "Device", {{"id", "ZC:1"}, {"marketingName", text()}});
+    Common::shared_ptr<PropertyComposite> section =
+        addNode(controller, "MetaStructure",
+                {{"id", ssd ? "SSD Wear Gauge" : text()}, {"variation", ssd ? "" : text()}});
+    addNode(section, "MetaProperty", {{"id", text()}, {"value", text()}, {"metaValue", text()}});
+    Common::shared_ptr<PropertyComposite> table =
+        addNode(section, "MetaPropertyStructure", {{"id", text()}, {"value", text()}});
+    addNode(addNode(table, "MetaStructure", {}), "MetaProperty",
+            {{"id", text()}, {"value", text()}});
+    if (!ssd)
+        addNode(
+            addNode(controller, "Errors", {}), "Message",
+            {{"id", "M1"}, {"marketingName", text()}, {"severity", text()}, {"message", text()}});
+    Common::shared_ptr<PropertyComposite> drive =
+        addNode(controller, "Device", {{"id", "PD:1"}, {"marketingName", text()}});
+    addNode(addNode(drive, "MetaStructure", {{"id", ssd ? "Physical Drive Info" : text()}}),
+            "MetaProperty", {{"id", text()}, {"value", text()}});
+    return root;
+}
+
+} // namespace
+
+// Device texts holding line ends, escape sequences, NULs, other controls and
+// bytes that are no UTF-8 (the writers' fuzz seed) forge no line of either
+// plain-text report: each text shows up to its first unprintable byte, in
+// the titles, the summary, the columns, tables and error lists alike, and
+// nothing of it after a line break.
+TEST(PlainTextWriter, DeviceTextsForgeNoLine) {
+    const std::vector<TestUtil::HostileText> texts = TestUtil::hostileTexts("Zq");
+    ASSERT_GE(texts.size(), 20u);
+    for (bool ssd : {false, true}) {
+        ScopedFactoryRoot scope;
+        Common::shared_ptr<PropertyComposite> root = hostileReport(texts, ssd);
+        const std::string output = renderText(*root, ssd);
+        // The texts the report shows: all but the nodes' ids ("ZC:1" and
+        // the like, not hostile); the SSD report has no message and no
+        // variation and names its sections itself.
+        const size_t used = ssd ? 13 : 19;
+        const std::vector<TestUtil::HostileText> shown(texts.begin(), texts.begin() + used);
+        EXPECT_TRUE(TestUtil::plainTextHoldsNoForgery(output, "\r\n", texts, shown))
+            << (ssd ? "SSD " : "diagnostic ") << output;
+    }
 }

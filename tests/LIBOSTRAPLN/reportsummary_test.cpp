@@ -3,6 +3,7 @@
 #include "libostrapln.h"
 #include "reportsummary.h"
 
+#include "testutil/hostiletexts.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -530,4 +531,32 @@ TEST(ReportSummary, EventsAndSerialNumberOfADump) {
                             "                 ]\n"))
         << eventLog;
     EXPECT_NE(std::string::npos, pythonJson(eventLog).find("\"ID\": \"Event 2\"")) << eventLog;
+}
+
+// The controller summary is plain text: hostile texts (line ends, escapes,
+// controls, bytes that are no UTF-8) in its header values, controller
+// names, device lists and the serial number a controller's event log
+// carries show up to their first unprintable byte and forge no line.
+TEST(ReportSummary, ControllerSummaryTextsForgeNoLine) {
+    const std::vector<TestUtil::HostileText> texts = TestUtil::hostileTexts("Zs");
+    ASSERT_GE(texts.size(), 8u);
+    ReportSummaryData data(scannerOver(""));
+    size_t next = 0;
+    for (const std::string *key :
+         {&OSTRAPLN_PRIVATE::APPLICATION_NAME, &OSTRAPLN_PRIVATE::APPLICATION_VERSION,
+          &OSTRAPLN_PRIVATE::KORALAPI_VERSION, &OSTRAPLN_PRIVATE::TIMESTAMP})
+        data.m_properties[*key] = texts[next++].text;
+    for (unsigned n = 0; n < 2; ++n) {
+        const std::string name = texts[next++].text;
+        data.m_controllers.push_back(name);
+        OSTRAPLN_PRIVATE::RISArea area;
+        area.m_values[OSTRAPLN_PRIVATE::DEVICE_NAMES] = texts[next++].text;
+        area.m_values[OSTRAPLN_PRIVATE::CTRL_SERIAL_NUMBER] = texts[next++].text;
+        data.m_risAreas[name].push_back(area);
+    }
+    Common::OutputStreamToBuffer out;
+    data.writeControllerSummary(out);
+    const std::vector<TestUtil::HostileText> shown(texts.begin(), texts.begin() + next);
+    EXPECT_TRUE(TestUtil::plainTextHoldsNoForgery(out.getBuffer(), "\n", texts, shown))
+        << out.getBuffer();
 }

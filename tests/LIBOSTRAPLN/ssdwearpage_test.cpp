@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,92 @@ std::string wearPageTextNear(const std::string &dom, const std::string &id) {
             text += c;
     }
     return text;
+}
+
+// One SSD of the counting table: its wear section as the report writes it,
+// and how the page counts it.
+struct WearStateCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> wear;
+    const char *counted; // "failed", "warning" or "ok"
+};
+
+// Every drive state and flag the wear section writes, and the report's own
+// "Critical" and "TRUE". The failed drive is the most worn, so its details
+// are the ones shown.
+const std::vector<WearStateCase> WEAR_STATE_CASES = {
+    {"Failed", {{"Status", "FAILED"}, {"Utilization", "90"}}, "failed"},
+    {"PSA", {{"Status", "FAILED_DUE_TO_PSA"}}, "failed"},
+    {"Predictive", {{"Status", "PREDICTIVE_FAILURE"}}, "failed"},
+    {"Critical", {{"Status", "Critical"}}, "failed"},
+    {"Trip", {{"Status", "OK"}, {"Has Smart Trip SSD Wearout", "TRUE"}}, "failed"},
+    {"Five", {{"Status", "OK"}, {"Has Utilization Warning", "5PERCENT"}}, "warning"},
+    {"Two", {{"Status", "OK"}, {"Has Utilization Warning", "2PERCENT"}}, "warning"},
+    {"Flag", {{"Has Utilization Warning", "TRUE"}}, "warning"},
+    {"Days", {{"Status", "OK"}, {"Has 56 Day Warning", "TRUE"}}, "warning"},
+    {"Spare", {{"Has Available Spare Space Below Threshold Warning", "TRUE"}}, "warning"},
+    {"Heat", {{"Has Temperature Exceeded Critical Threshold Warning", "TRUE"}}, "warning"},
+    {"Reliability", {{"Has Device Reliability Warning", "TRUE"}}, "warning"},
+    {"ReadOnly", {{"Has Media In Read Only Mode Warning", "TRUE"}}, "warning"},
+    {"Backup", {{"Has Volatile Memory Backup Device Failed Warning", "TRUE"}}, "warning"},
+    {"Rebuilding", {{"Status", "REBUILDING"}}, "warning"},
+    {"Healthy",
+     {{"Status", "OK"},
+      {"Has Smart Trip SSD Wearout", "FALSE"},
+      {"Has 56 Day Warning", "FALSE"},
+      {"Has Utilization Warning", "NONE"},
+      {"Has Available Spare Space Below Threshold Warning", "FALSE"},
+      {"Has Temperature Exceeded Critical Threshold Warning", "FALSE"},
+      {"Has Device Reliability Warning", "FALSE"},
+      {"Has Media In Read Only Mode Warning", "FALSE"},
+      {"Has Volatile Memory Backup Device Failed Warning", "FALSE"}},
+     "ok"},
+    {"Unstated", {}, "ok"},
+};
+
+// The counting table's SSDs on one controller, each named after its case.
+std::string wearStateData() {
+    PropertyComposite root("SSDWearGaugeReport");
+    Common::shared_ptr<PropertyComposite> controller = makeNode(
+        "Device",
+        {{"id", "ZC1"}, {"marketingName", "Zenta RX-40"}, {"deviceType", "ArrayController"}});
+    root.AddChild(controller);
+    unsigned number = 0;
+    for (const WearStateCase &c : WEAR_STATE_CASES) {
+        Common::shared_ptr<PropertyComposite> drive =
+            addNode(controller, "Device",
+                    {{"id", "PD" + std::to_string(++number)},
+                     {"marketingName", std::string("SSD ") + c.name}});
+        std::vector<std::pair<std::string, std::string>> wear = {{"Supported", "TRUE"},
+                                                                 {"Utilization", "10"}};
+        for (const auto &member : c.wear) {
+            if (member.first == "Utilization")
+                wear[1].second = member.second;
+            else
+                wear.push_back(member);
+        }
+        wearPageSection(drive, "SSD Wear Gauge", wear);
+    }
+    Common::OutputStreamToBuffer out;
+    root.Generate(out, 1, true, 0);
+    return out.getBuffer();
+}
+
+// Each tree entry's name and the status its mark shows.
+std::map<std::string, std::string> wearPageMarks(const std::string &dom) {
+    std::map<std::string, std::string> marks;
+    const std::string mark = "class=\"entryMark mark-";
+    const std::string name = "<span class=\"entryName\">";
+    for (size_t at = dom.find(mark); at != std::string::npos; at = dom.find(mark, at + 1)) {
+        const size_t status = at + mark.size();
+        const size_t named = dom.find(name, status);
+        if (named == std::string::npos)
+            break;
+        const size_t begin = named + name.size();
+        marks[dom.substr(begin, dom.find('<', begin) - begin)] =
+            dom.substr(status, dom.find('"', status) - status);
+    }
+    return marks;
 }
 
 } // namespace
@@ -264,4 +351,36 @@ TEST(SsdWearPage, BrowserReportsAMissingDataFile) {
         std::string::npos,
         rendered.dom.find("The report data (ZentaSSDWearGaugeReport.js) could not be loaded."))
         << rendered.dom;
+}
+
+// How the page counts an SSD for each drive state and flag the wear section
+// writes: a failed or failing drive as failed, a utilisation, 56-day or NVMe
+// warning and any other state than OK as a warning, a healthy one as OK;
+// each entry's mark and the counts agree, and the failed drive's details
+// say so.
+TEST(SsdWearPage, BrowserCountsEachWearState) {
+    if (!wearPageHaveChromium())
+        GTEST_SKIP() << "chromium is not installed";
+    TestUtil::TempDir folder;
+    const RenderedPage rendered = wearPageRender(folder, wearStateData());
+    EXPECT_EQ(std::vector<std::string>(), wearPageConsoleLines(rendered.messages));
+    const std::map<std::string, std::string> marks = wearPageMarks(rendered.dom);
+    std::map<std::string, unsigned> counts;
+    for (const WearStateCase &c : WEAR_STATE_CASES) {
+        const std::string name = std::string("SSD ") + c.name;
+        const auto found = marks.find(name);
+        ASSERT_NE(marks.end(), found) << name << " in " << rendered.dom;
+        EXPECT_EQ(c.counted, found->second) << name;
+        ++counts[c.counted];
+    }
+    EXPECT_EQ(std::to_string(counts["failed"]) + "Failed",
+              wearPageTextNear(rendered.dom, "statusCount-failed"));
+    EXPECT_EQ(std::to_string(counts["warning"]) + "Warning",
+              wearPageTextNear(rendered.dom, "statusCount-warning"));
+    EXPECT_EQ(std::to_string(counts["ok"]) + "Informational",
+              wearPageTextNear(rendered.dom, "statusCount-ok"));
+    const std::string detail = wearPageTextNear(rendered.dom, "ssdDetail");
+    for (const char *text :
+         {"SSD Failed", "StatusFailed", "Drive StatusFAILED", "Utilization90.0%"})
+        EXPECT_NE(std::string::npos, detail.find(text)) << text << " in " << detail;
 }

@@ -167,6 +167,81 @@ class RenderedReport(unittest.TestCase):
         rows = [float(figure) for figure in re.findall(r"(\d+)% left", shown)]
         self.assertEqual(expected, rows)
 
+    def test_wear_gauge_page_counts_failed_and_warned_ssds(self):
+        # The demo's data file with SSDs that carry each drive state and
+        # warning the wear section writes: the page counts and marks the
+        # failed ones as failed, the warned ones as warnings, the healthy
+        # ones as OK, and shows the most worn SSD's warning.
+        script = self.member("ZentaSSDWearGaugeReport.js")
+        data = json.loads(script.split("=", 1)[1].strip().rstrip(";"))
+        report = data["SSDWearGaugeReport"]
+        controller = report["DeviceList"][0]
+        model = None
+        pending = list(report["DeviceList"])
+        while pending and model is None:
+            device = pending.pop(0)
+            if device.get("SSDWearGauge"):
+                model = device
+            pending.extend(device.get("DeviceList", []))
+        self.assertIsNotNone(model)
+        healthy = {"Status": "OK", "Supported": "TRUE", "Utilization": "10.000000",
+                   "Has Smart Trip SSD Wearout": "FALSE", "Has 56 Day Warning": "FALSE",
+                   "Has Utilization Warning": "NONE"}
+        nvme_flags = ["Has Available Spare Space Below Threshold Warning",
+                      "Has Temperature Exceeded Critical Threshold Warning",
+                      "Has Device Reliability Warning", "Has Media In Read Only Mode Warning",
+                      "Has Volatile Memory Backup Device Failed Warning"]
+        healthy.update((flag, "FALSE") for flag in nvme_flags)
+        cases = [("Failed", {"Status": "FAILED"}, "failed"),
+                 ("Predictive", {"Status": "PREDICTIVE_FAILURE"}, "failed"),
+                 ("Five", {"Has Utilization Warning": "5PERCENT", "Utilization": "96.500000",
+                           "Remaining Days Until Wearout": "40"}, "warning"),
+                 ("Two", {"Has Utilization Warning": "2PERCENT"}, "warning"),
+                 ("Days", {"Has 56 Day Warning": "TRUE"}, "warning"),
+                 ("Healthy", {}, "ok")]
+        cases += [("Nvme%d" % n, {flag: "TRUE"}, "warning") for n, flag in enumerate(nvme_flags)]
+        ssds = []
+        for name, changes, _ in cases:
+            wear = dict(healthy)
+            wear.update(changes)
+            device = json.loads(json.dumps(model))
+            device["marketingName"] = "Case SSD " + name
+            device["id"] = "case-" + name
+            device.pop("port", None)
+            device["SSDWearGauge"] = [{"id": key, "value": value} for key, value in wear.items()]
+            ssds.append(device)
+        controller["DeviceList"] = ssds
+        report["DeviceList"] = [controller]
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "ZentaSSDWearGaugeReport.js"), "w",
+                      encoding="utf-8") as stream:
+                stream.write("var SSDWearGaugeReportJSON = " + json.dumps(data) + ";\r\n")
+            with open(os.path.join(folder, "ZentaSSDWearGaugeReport.htm"), "w",
+                      encoding="utf-8") as stream:
+                stream.write(self.member("ZentaSSDWearGaugeReport.htm"))
+            dom, errors = rendered_page(os.path.join(folder, "ZentaSSDWearGaugeReport.htm"))
+        self.assertEqual([], errors)
+        # Each entry's name (after the drive's place) and its mark.
+        marks = dict((html.unescape(name).split("\u2013 ")[-1], status) for status, name in
+                     re.findall(r'entryMark mark-(\w+)"></span><span class="entryName">([^<]*)<',
+                                dom))
+        counts = {"failed": 0, "warning": 0, "ok": 0}
+        for name, _, counted in cases:
+            self.assertEqual(counted, marks.get("Case SSD " + name), name)
+            counts[counted] += 1
+        for status, label in (("failed", "Failed"), ("warning", "Warning"),
+                              ("ok", "Informational")):
+            box = re.search(r'id="statusCount-%s"[^>]*>(.*?)</div>' % status, dom, flags=re.S)
+            self.assertIsNotNone(box, status)
+            self.assertEqual("%d%s" % (counts[status], label), re.sub(r"<[^>]*>", "", box.group(1)))
+        detail = dom[dom.find('id="ssdDetail"'):]
+        detail = " ".join(html.unescape(re.sub(r"<[^>]*>", " ", detail)).split())
+        for text in ("Case SSD Five", "Status Warning", "Utilization 96.5%",
+                     "Utilization Warning Yes (5% or less left)", "56 Day Warning No",
+                     "Remaining Days Until Wearout 40"):
+            self.assertIn(text, detail)
+
+
 if __name__ == "__main__":
     DEMO = os.path.abspath(sys.argv.pop(1))
     unittest.main()

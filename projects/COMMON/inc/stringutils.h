@@ -53,6 +53,22 @@ inline char asciiUpper(char c) {
 std::string toLower(const std::string &text);
 std::string toUpper(const std::string &text);
 
+// A byte that is not printable ASCII, outside 32 to 126: the control
+// characters (NUL, tab, line feed, carriage return, escape ...), DEL and
+// every byte above 0x7F.
+inline bool isUnprintableByte(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte > 126;
+}
+// The text up to its first unprintable byte: how a text a device supplied
+// is shown in the plain-text renderings, so that it can neither end a line
+// (and start one of its own), nor send a control or escape sequence to a
+// terminal, nor carry bytes of another encoding. A text that begins with
+// such a byte becomes empty.
+std::string printablePrefix(const std::string &text);
+// The same, appended to out.
+void appendPrintablePrefix(const std::string &text, std::string &out);
+
 // Decimal text to an unsigned number of T's width: leading white space, one
 // optional '+' or '-', then digits up to the first other character. Overflow
 // wraps silently and '-' negates in T's width; no digits give 0.

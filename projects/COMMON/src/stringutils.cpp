@@ -99,6 +99,19 @@ std::string toLower(const std::string &text) {
     return out;
 }
 
+std::string printablePrefix(const std::string &text) {
+    std::string out;
+    appendPrintablePrefix(text, out);
+    return out;
+}
+
+void appendPrintablePrefix(const std::string &text, std::string &out) {
+    std::size_t length = 0;
+    while (length < text.size() && !isUnprintableByte(text[length]))
+        ++length;
+    out.append(text, 0, length);
+}
+
 std::string toUpper(const std::string &text) {
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); ++i)

@@ -123,7 +123,8 @@ std::string displayValue(const Common::shared_ptr<Property> &node);
 // Builds a node's title: an empty path becomes the node's id (and its
 // variation in parentheses); then the marketing name of every node from
 // there up to the root that has one is put in front, each followed by the
-// separator.
+// separator. The title is plain text: each id, variation and name in it is
+// taken up to its first byte that is not printable ASCII.
 void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
                    const char *separator);
 

@@ -84,8 +84,10 @@ void writeAddressFields(const DeviceAddress::Fields &fields, Common::OutputStrea
             continue;
         adapterListingPut(out, blanks);
         adapterListingPut(out, adapterListingFields[field].label);
-        adapterListingPut(out, field == DeviceAddress::nodeName ? Common::toUpper(fields[field])
-                                                                : fields[field]);
+        // A field can hold what a device reported (a model, a serial
+        // number): shown up to its first unprintable byte.
+        const std::string text = Common::printablePrefix(fields[field]);
+        adapterListingPut(out, field == DeviceAddress::nodeName ? Common::toUpper(text) : text);
         adapterListingPut(out, "\n");
     }
 }

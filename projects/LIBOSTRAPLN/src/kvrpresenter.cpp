@@ -457,16 +457,10 @@ std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::s
     if (value.size() > 2 && value.compare(0, 2, "0x") == 0)
         return presenterHexListText(value);
 
-    for (std::string::size_type at = 0; at < value.size(); ++at)
-        if (isNonASCIIChar(value[at]))
-            return value.substr(0, at);
-    return value;
+    return Common::printablePrefix(value);
 }
 
-bool isNonASCIIChar(char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte < 32 || byte > 126;
-}
+bool isNonASCIIChar(char c) { return Common::isUnprintableByte(c); }
 
 std::string identifierToTitle(const std::string &text, const std::string &separator) {
     // The exact length first: one allocation at most.

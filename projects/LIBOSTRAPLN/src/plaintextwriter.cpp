@@ -4,6 +4,7 @@
 #include "reportescaping.h"
 
 #include "debuglog.h"
+#include "stringutils.h"
 
 #include <algorithm>
 #include <map>
@@ -20,7 +21,19 @@ const unsigned long textWriterFoldWidth = 160;
 
 typedef Common::shared_ptr<Property> TextWriterNode;
 
-// Texts go into the writer's buffer as stored, embedded NULs included.
+// Every text of the tree goes into the plain text up to its first byte that
+// is not printable ASCII (Common::printablePrefix): a device's text can
+// neither break a line of the report nor carry a control character.
+std::string textWriterText(Property &node, const std::string &name) {
+    return Common::printablePrefix(attributeText(node, name));
+}
+
+void textWriterAppendValue(Property &node, std::string &out) {
+    appendDisplayValue(node, out, Common::appendPrintablePrefix);
+}
+
+// Pieces go into the writer's buffer as they are; the tree's texts as
+// textWriterText and textWriterAppendValue make them.
 void textWriterBlanks(std::string &out, unsigned long count) { out.append(count, ' '); }
 
 void textWriterEndLine(std::string &out) { out += textWriterLineEnd; }
@@ -103,7 +116,7 @@ void textWriterWrapped(std::string &out, const std::string &text, const std::str
 // it is appended as it is and only taken back out to be folded.
 void textWriterDisplayValue(std::string &out, Property &node, unsigned long column) {
     const std::string::size_type start = out.size();
-    appendDisplayValue(node, out, appendPlainText);
+    textWriterAppendValue(node, out);
     if (column + (out.size() - start) <= textWriterFoldWidth)
         return;
     const std::string value = out.substr(start);
@@ -112,7 +125,7 @@ void textWriterDisplayValue(std::string &out, Property &node, unsigned long colu
 }
 
 void textWriterPropertyLine(std::string &out, Property &node, unsigned int level) {
-    const unsigned long column = textWriterName(out, attributeText(node, "id"), level);
+    const unsigned long column = textWriterName(out, textWriterText(node, "id"), level);
     textWriterDisplayValue(out, node, column);
     textWriterEndLine(out);
 }
@@ -121,8 +134,9 @@ void textWriterPropertyLine(std::string &out, Property &node, unsigned int level
 // cell's column is its id, its text its display value. Columns come in the
 // order they are first met and are as wide as their longest text.
 void textWriterPropertyTable(std::string &out, const TextWriterNode &node, unsigned int level) {
-    const unsigned long column = textWriterName(out, attributeText(*node, "id"), level);
-    const std::string value = displayValue(node);
+    const unsigned long column = textWriterName(out, textWriterText(*node, "id"), level);
+    std::string value;
+    textWriterAppendValue(*node, value);
     if (!textIs(value, "empty")) {
         textWriterWrapped(out, value, textWriterLineEnd, column, textWriterFoldWidth);
         textWriterEndLine(out);
@@ -136,7 +150,7 @@ void textWriterPropertyTable(std::string &out, const TextWriterNode &node, unsig
             std::string::size_type begin;
             std::string::size_type length;
         };
-        std::vector<const std::string *> names;
+        std::vector<std::string> names;
         std::map<std::string, unsigned long> position;
         std::vector<unsigned long> widths;
         std::string texts;
@@ -150,12 +164,12 @@ void textWriterPropertyTable(std::string &out, const TextWriterNode &node, unsig
                 std::map<std::string, unsigned long>::iterator found = position.find(name);
                 if (found == position.end()) {
                     found = position.insert(std::make_pair(name, names.size())).first;
-                    names.push_back(&name);
-                    widths.push_back(name.size());
+                    names.push_back(Common::printablePrefix(name));
+                    widths.push_back(names.back().size());
                 }
                 const Cell text = {found->second, texts.size(), 0};
                 cells.push_back(text);
-                appendDisplayValue(**cell, texts, appendPlainText);
+                textWriterAppendValue(**cell, texts);
                 cells.back().length = texts.size() - text.begin;
                 widths[text.column] =
                     std::max<unsigned long>(widths[text.column], cells.back().length);
@@ -163,7 +177,7 @@ void textWriterPropertyTable(std::string &out, const TextWriterNode &node, unsig
             rowEnds.push_back(cells.size());
         }
         for (size_t at = 0; at < names.size(); ++at)
-            textWriterCell(out, *names[at], widths[at]);
+            textWriterCell(out, names[at], widths[at]);
         textWriterEndLine(out);
         textWriterBlanks(out, column);
         textWriterRule(out, widths);
@@ -197,23 +211,23 @@ void textWriterErrorTable(std::string &out, const TextWriterNode &node) {
     const char *const names[] = {"Device", "Severity", "Error"};
     const char *const attributes[] = {"marketingName", "severity", "message"};
     const size_t columns = sizeof(names) / sizeof(names[0]);
-    std::vector<const std::string *> rows;
+    std::vector<std::string> rows;
     std::vector<unsigned long> widths = {6, 8, 5};
     for (Property::ChildPosition entry = node->ChildrenBegin(); entry != node->ChildrenEnd();
          ++entry)
         for (size_t at = 0; at < columns; ++at) {
-            rows.push_back(&attributeText(**entry, attributes[at]));
-            widths[at] = std::max<unsigned long>(widths[at], rows.back()->size());
+            rows.push_back(textWriterText(**entry, attributes[at]));
+            widths[at] = std::max<unsigned long>(widths[at], rows.back().size());
         }
     for (size_t at = 0; at < columns; ++at)
         textWriterCell(out, names[at], widths[at]);
     textWriterEndLine(out);
     textWriterRule(out, widths);
     for (size_t row = 0; row < rows.size(); row += columns) {
-        textWriterCell(out, *rows[row], widths[0]);
-        textWriterCell(out, *rows[row + 1], widths[1]);
+        textWriterCell(out, rows[row], widths[0]);
+        textWriterCell(out, rows[row + 1], widths[1]);
         // The last column is not filled.
-        out += *rows[row + 2];
+        out += rows[row + 2];
         textWriterEndLine(out);
     }
     textWriterEndLine(out);
@@ -305,7 +319,7 @@ void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &roo
     textWriterEndLine(out);
     std::string block;
     for (const TextWriterNode &controller : controllers) {
-        const std::string &name = attributeText(*controller, "marketingName");
+        const std::string name = textWriterText(*controller, "marketingName");
         textWriterBlanks(out, 3);
         out += name;
         textWriterEndLine(out);
@@ -323,17 +337,17 @@ void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &roo
                 block += "   Controller: ";
                 block += name;
                 block += textWriterLineEnd;
-                const std::string &device = attributeText(entry, "marketingName");
-                if (device != name) {
+                if (attributeText(entry, "marketingName") !=
+                    attributeText(*controller, "marketingName")) {
                     block += "       Device: ";
-                    block += device;
+                    block += textWriterText(entry, "marketingName");
                     block += textWriterLineEnd;
                 }
                 block += "     Severity: ";
-                block += attributeText(entry, "severity");
+                block += textWriterText(entry, "severity");
                 block += textWriterLineEnd;
                 block += "      Message: ";
-                block += attributeText(entry, "message");
+                block += textWriterText(entry, "message");
                 block += textWriterLineEnd;
             }
         }
@@ -349,7 +363,7 @@ void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &roo
     textWriterEndLine(out);
 
     for (const TextWriterNode &controller : controllers) {
-        const std::string &name = attributeText(*controller, "marketingName");
+        const std::string name = textWriterText(*controller, "marketingName");
         const std::string::size_type headingLength =
             std::string("Report for ").size() + name.size();
         out += "Report for ";

@@ -1,6 +1,7 @@
 #include "propertytree.h"
 
 #include "propertyrendering.h"
+#include "stringutils.h"
 
 namespace OSTRAPLN_PRIVATE {
 
@@ -83,16 +84,19 @@ void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
                    const char *separator) {
     Common::shared_ptr<Property> at = node;
     while (!at.isNull()) {
+        // A title is plain text: each of its texts up to its first byte that
+        // is not printable ASCII.
         if (path.empty()) {
-            path = attributeText(*at, "id");
-            const std::string &variation = attributeText(*at, "variation");
+            path = Common::printablePrefix(attributeText(*at, "id"));
+            const std::string variation = Common::printablePrefix(attributeText(*at, "variation"));
             if (!variation.empty()) {
                 path += " (";
                 path += variation;
                 path += ')';
             }
         } else {
-            const std::string &marketingName = attributeText(*at, "marketingName");
+            const std::string marketingName =
+                Common::printablePrefix(attributeText(*at, "marketingName"));
             if (!marketingName.empty()) {
                 path.insert(0, separator);
                 path.insert(0, marketingName);

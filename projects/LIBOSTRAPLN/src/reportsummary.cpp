@@ -2,6 +2,8 @@
 
 #include "reportescaping.h"
 
+#include "stringutils.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +26,13 @@ typedef Common::list<RISArea> SummaryAreaList;
 void summaryPut(Common::OutputStream &stream, const std::string &text) {
     if (!text.empty())
         stream.write(text.data(), text.size());
+}
+
+// A text of the report or of a device in the plain-text summary: up to its
+// first byte that is not printable ASCII, so that it cannot break a line or
+// carry a control character.
+void summaryPutText(Common::OutputStream &stream, const std::string &text) {
+    summaryPut(stream, Common::printablePrefix(text));
 }
 
 } // namespace
@@ -158,7 +167,7 @@ void ReportSummaryData::writeControllerSummary(Common::OutputStream &stream) {
                                        &TIMESTAMP};
     for (std::size_t at = 0; at < 4; ++at) {
         stream.writeText(labels[at]);
-        summaryPut(stream, m_properties[*keys[at]]);
+        summaryPutText(stream, m_properties[*keys[at]]);
         stream.writeText("\n");
     }
     stream.writeText("\n");
@@ -166,15 +175,15 @@ void ReportSummaryData::writeControllerSummary(Common::OutputStream &stream) {
     stream.writeText("\n");
     for (Common::list<std::string>::iterator name = m_controllers.begin();
          name != m_controllers.end(); ++name) {
-        summaryPut(stream, *name);
+        summaryPutText(stream, *name);
         stream.writeText("\n");
         SummaryAreaList &areas = m_risAreas[*name];
         for (SummaryAreaList::iterator area = areas.begin(); area != areas.end(); ++area) {
             stream.writeText("Device(s)               : ");
-            summaryPut(stream, area->m_values[DEVICE_NAMES]);
+            summaryPutText(stream, area->m_values[DEVICE_NAMES]);
             stream.writeText("\n");
             stream.writeText("Controller Serial Number: ");
-            summaryPut(stream, area->m_values[CTRL_SERIAL_NUMBER]);
+            summaryPutText(stream, area->m_values[CTRL_SERIAL_NUMBER]);
             stream.writeText("\n");
         }
         stream.writeText("\n");

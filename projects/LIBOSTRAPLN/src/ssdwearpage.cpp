@@ -377,14 +377,47 @@ function isMakerSsd(device) {
            affirms(driveValue(device, "Drive Authentication"));
 }
 
+// The drive states of the wear section's "Status" that mean the drive has
+// failed or is about to, and the report's own word for that.
+var FAILED_STATES = ["Critical", "FAILED", "FAILED_DUE_TO_PSA", "PREDICTIVE_FAILURE"];
+// The states of a drive in working order; any other state is a warning.
+var HEALTHY_STATES = ["OK", ""];
+// The NVMe critical warnings, each a flag of its own, with their labels.
+var NVME_WARNINGS = [
+    ["Has Available Spare Space Below Threshold Warning", "Spare Space Below Threshold"],
+    ["Has Temperature Exceeded Critical Threshold Warning", "Temperature Above Critical Threshold"],
+    ["Has Device Reliability Warning", "Reliability Degraded"],
+    ["Has Media In Read Only Mode Warning", "Media In Read-Only Mode"],
+    ["Has Volatile Memory Backup Device Failed Warning", "Volatile Memory Backup Failed"]
+];
+
+function driveState(device) {
+    return wearValue(device, "Status").trim();
+}
+
+// The utilisation warning as the wear section writes it: "5PERCENT" or
+// "2PERCENT" (that share of the rated life left, or less), "NONE"; a flag
+// ("TRUE", "FALSE") is read too.
+function utilizationWarning(device) {
+    var text = wearValue(device, "Has Utilization Warning").trim().toUpperCase();
+    var share = /^(\d+)PERCENT$/.exec(text);
+    if (share)
+        return { warned: true, share: Number(share[1]) };
+    return { warned: text === "TRUE", share: null };
+}
+
 function ssdStatus(device) {
-    if (wearValue(device, "Status") === "Critical" ||
+    var state = driveState(device);
+    if (FAILED_STATES.indexOf(state) >= 0 ||
         isTrue(wearValue(device, "SSD SMART Trip for Wearout")) ||
         isTrue(wearValue(device, "Has Smart Trip SSD Wearout")))
         return "failed";
-    if (isTrue(wearValue(device, "Has Utilization Warning")) ||
+    if (HEALTHY_STATES.indexOf(state) < 0 || utilizationWarning(device).warned ||
         isTrue(wearValue(device, "Has 56 Day Warning")))
         return "warning";
+    for (var i = 0; i < NVME_WARNINGS.length; i++)
+        if (isTrue(wearValue(device, NVME_WARNINGS[i][0])))
+            return "warning";
     return "ok";
 }
 
@@ -699,6 +732,15 @@ function yesNo(text) {
     return text === "" ? "" : isTrue(text) ? "Yes" : "No";
 }
 
+function utilizationWarningText(device) {
+    if (wearValue(device, "Has Utilization Warning") === "")
+        return "";
+    var warning = utilizationWarning(device);
+    if (!warning.warned)
+        return "No";
+    return warning.share === null ? "Yes" : "Yes (" + warning.share + "% or less left)";
+}
+
 function usageBar(used) {
     var remaining = 100 - used;
     var holder = element("span");
@@ -730,6 +772,7 @@ function renderDetail() {
 
     sectionRow(body, "Wear Gauge");
     detailRow(body, "Status", element("span", "statusText-" + status, STATUS_LABELS[status]));
+    detailRow(body, "Drive Status", driveState(device));
     var used = utilization(device);
     if (used === null) {
         detailRow(body, "Wear Gauge", wearSupported(device) ? "Not reported" : "Not supported");
@@ -738,8 +781,10 @@ function renderDetail() {
         detailRow(body, "Usage Remaining", usageBar(used));
     }
     detailRow(body, "Remaining Days Until Wearout", wearValue(device, "Remaining Days Until Wearout"));
-    detailRow(body, "Utilization Warning", yesNo(wearValue(device, "Has Utilization Warning")));
+    detailRow(body, "Utilization Warning", utilizationWarningText(device));
     detailRow(body, "56 Day Warning", yesNo(wearValue(device, "Has 56 Day Warning")));
+    for (var w = 0; w < NVME_WARNINGS.length; w++)
+        detailRow(body, NVME_WARNINGS[w][1], yesNo(wearValue(device, NVME_WARNINGS[w][0])));
     detailRow(body, "SMART Trip for Wearout",
               yesNo(firstOf(wearValue(device, "SSD SMART Trip for Wearout"),
                             wearValue(device, "Has Smart Trip SSD Wearout"))));

@@ -23,6 +23,7 @@ namespace WorkloadTree = Interface::DiagnosticMod::AttributeComposite;
 const double WORKLOAD_HOURS_PER_YEAR = 8760.0;
 const double WORKLOAD_BYTES_PER_TB = 1e12;
 const uint64_t WORKLOAD_BLOCK_BYTES = 512;
+typedef unsigned __int128 WorkloadBytes;
 
 // The attribute's text, empty when absent.
 std::string workloadText(Core::Device &device, const char *name) {
@@ -84,9 +85,13 @@ Common::shared_ptr<PropertyComposite> buildWorkloadSection(Core::Device &device,
     addWorkloadRow(*section, "Total LBA Read", readText);
     addWorkloadRow(*section, "Total LBA Written", writtenText);
 
-    const uint64_t bytesRead = Common::toInteger<unsigned long>(readText) * WORKLOAD_BLOCK_BYTES;
-    const uint64_t bytesWritten =
-        Common::toInteger<unsigned long>(writtenText) * WORKLOAD_BLOCK_BYTES;
+    // Byte counts in 128 bits: a 64-bit block count times 512, and the sum
+    // of two such products, never wrap there. Converted to double they give
+    // the same figures as 64-bit counts wherever those do not wrap.
+    const WorkloadBytes bytesRead =
+        WorkloadBytes(Common::toInteger<unsigned long>(readText)) * WORKLOAD_BLOCK_BYTES;
+    const WorkloadBytes bytesWritten =
+        WorkloadBytes(Common::toInteger<unsigned long>(writtenText)) * WORKLOAD_BLOCK_BYTES;
     const double months = static_cast<double>(hours) / WORKLOAD_HOURS_PER_YEAR * 12.0;
     const double tbRead = static_cast<double>(bytesRead) / WORKLOAD_BYTES_PER_TB;
     const double tbWritten = static_cast<double>(bytesWritten) / WORKLOAD_BYTES_PER_TB;

@@ -142,13 +142,19 @@ std::string escapedLabel(const std::string &value) {
     return escaped;
 }
 
+// A device's text as the dump shows it: up to its first byte that is not
+// printable ASCII, so that it cannot break a line of the dump or carry a
+// control character.
+std::string deviceText(const std::string &text) { return Common::printablePrefix(text); }
+
 // The name label of an attribute and the label of one of its value texts.
-// The value is escaped for HTML; a value carrying the value prefix of its
-// attribute ("ATTR_VALUE_X_" for "ATTR_NAME_X") loses it and is title-cased.
+// The value is shown as deviceText and escaped for HTML; a value carrying
+// the value prefix of its attribute ("ATTR_VALUE_X_" for "ATTR_NAME_X")
+// loses it and is title-cased.
 Labels formatAttribute(const std::string &name, const std::string &value) {
     Labels labels;
     labels.name = toTitleCase(withoutPrefix(name, "ATTR_NAME_"));
-    labels.value = escapedLabel(value);
+    labels.value = escapedLabel(deviceText(value));
 
     // The value prefix is at least one character longer than the name.
     if (labels.value.size() > name.size()) {
@@ -216,7 +222,7 @@ void dumpOperations(std::string &out, const Core::DevicePtr &device, const std::
             const std::string commentName =
                 KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT;
             if (record.hasAttribute(commentName)) {
-                const std::string comment = record.getAttributeAsString(commentName);
+                const std::string comment = deviceText(record.getAttributeAsString(commentName));
                 if (!comment.empty())
                     out.append("\t\t\tComment: ").append(comment).append("\n");
             }
@@ -269,8 +275,8 @@ void dumpDevice(std::string &out, const Core::DevicePtr &device, const std::stri
                      member != (*it)->devicesEnd(); ++member)
                     if (!member->isNull())
                         out.append("\t\t\t")
-                            .append(
-                                (*member)->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID))
+                            .append(deviceText(
+                                (*member)->getAttributeAsString(KM::Device::ATTR_NAME_UNIQUE_ID)))
                             .append("\n");
             }
             out += "\n";
@@ -293,7 +299,8 @@ void dumpServers(std::string &out, Core::DeviceList &servers) {
     for (Core::DeviceList::iterator it = servers.begin(); it != servers.end(); ++it) {
         if (it->isNull())
             continue;
-        const std::string product = (*it)->getAttributeAsString(SM::Server::ATTR_NAME_PRODUCT_NAME);
+        const std::string product =
+            deviceText((*it)->getAttributeAsString(SM::Server::ATTR_NAME_PRODUCT_NAME));
         out.append("Server:    ").append(product).append(" \n").append(64, '=').append("\n\n");
         out.append("Server Attributes\n").append(21, '-').append("\n");
         dumpDevice(out, *it, product, std::string(), "Server");
@@ -307,8 +314,9 @@ void dumpControllers(std::string &out, Core::DeviceList &controllers) {
             continue;
         // Host bus adapters carry the same attribute texts as array controllers.
         const std::string name =
-            (*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_MARKETING_NAME);
-        const std::string slot = (*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_SLOT);
+            deviceText((*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_MARKETING_NAME));
+        const std::string slot =
+            deviceText((*it)->getAttributeAsString(SM::ArrayController::ATTR_NAME_SLOT));
         const std::string title = "Controller:    " + name + "\tSlot:" + slot;
         out.append("\n").append(80, '=').append("\n").append(title).append("\n\n");
         out.append("Controller Attributes\n").append(47, '-').append("\n");
