@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -628,12 +629,21 @@ TEST_F(CacheLogCommandsTest, DebugLogIsReadInPieces) {
 
 // --- local NVRAM layouts -----------------------------------------------------------------
 
-// The FARNOSK models are known by their board ids with the halves swapped;
-// none is built in, and a list set for the test is compared value by value.
+// The FARNOSK models are known by their board ids with the halves swapped:
+// the maker's ten boards are built in (its vendor id 10F0h in the upper
+// half), and a list set for the test is compared value by value.
 TEST(LocalNvramBoards, FarnoskModelsAreKnownByTheirSwappedBoardIds) {
     EXPECT_EQ(0x00110A4Eu, swapBoardIdHalves(0x0A4E0011u));
     EXPECT_EQ(0x12345678u, swapBoardIdHalves(swapBoardIdHalves(0x12345678u)));
-    EXPECT_FALSE(isFarnoskLocalNvramBoard(0x0A4E0011u)) << "none is built in";
+    const std::vector<uint32_t> &builtIn = builtInFarnoskLocalNvramBoardIds();
+    EXPECT_EQ(builtIn, farnoskLocalNvramBoardIds());
+    EXPECT_EQ(10u, std::set<uint32_t>(builtIn.begin(), builtIn.end()).size());
+    for (uint32_t key : builtIn) {
+        EXPECT_EQ(0x10F0u, key >> 16) << std::hex << key;
+        EXPECT_TRUE(isFarnoskLocalNvramBoard(swapBoardIdHalves(key))) << std::hex << key;
+        EXPECT_FALSE(isFarnoskLocalNvramBoard(key)) << std::hex << key;
+    }
+    EXPECT_FALSE(isFarnoskLocalNvramBoard(0x0A4E0011u));
     EXPECT_FALSE(isFarnoskLocalNvramBoard(0u));
 
     setFarnoskLocalNvramBoardIds({0x00110A4Eu, 0x00220B5Fu});
@@ -648,4 +658,6 @@ TEST(LocalNvramBoards, FarnoskModelsAreKnownByTheirSwappedBoardIds) {
         EXPECT_EQ(row.farnosk, isFarnoskLocalNvramBoard(row.boardId)) << std::hex << row.boardId;
     setFarnoskLocalNvramBoardIds({});
     EXPECT_FALSE(isFarnoskLocalNvramBoard(0x0A4E0011u));
+    EXPECT_FALSE(isFarnoskLocalNvramBoard(swapBoardIdHalves(builtIn[0])));
+    setFarnoskLocalNvramBoardIds(builtIn);
 }

@@ -392,9 +392,9 @@ TEST(StructureDriveMapTest, EachMapChoosesItsFormAtTheDriveLimits) {
          none,
          {4, 80, false, 4, 40}},
         {"current block",
-         atControllerLimits<CurrentBlock>(),
+         atStructureLimits<CurrentBlock>(1418),
          {718, 512, false, 0, 128},
-         {1418, 1032, false, 4, 129}},
+         {1418, 1600, false, 4, 200}},
         {"pass time",
          atStructureLimits<SurfaceAnalysisPassTime>(1398),
          {270, 128, false, 0, 32},
@@ -533,11 +533,19 @@ TEST(StructureDriveMapTest, ElementsAreReadAtTheWidthOfTheFormInUse) {
     EXPECT_EQ(0x4321u, extendedSpare.elementAt(5));
     EXPECT_EQ(0xBEEFu, remap.elementAt(9));
 
+    // The current blocks are sized from the surface status itself: its
+    // fixed length reaching past the offset member, and its 129 drives.
     Bytes surface(8192, 0);
     putLittle(surface, 718 + 4 * 3, 0xA1B2C3D4u, 4);
     putLittle(surface, 1418, 5000, 4);
     putLittle(surface, 5000 + 8 * 3, 0x1122334455667788ull, 8);
-    CurrentBlock fixedBlock(fixed), extendedBlock(extended);
+    putLittle(surface, 1428, 129, 2);
+    putLittle(surface, 1430, 1418, 4);
+    CurrentBlock fixedBlock(as<CurrentBlock>(surface), surface.size());
+    putLittle(surface, 1430, 1446, 4);
+    CurrentBlock extendedBlock(as<CurrentBlock>(surface), surface.size());
+    EXPECT_EQ(128u, fixedBlock.count());
+    EXPECT_EQ(129u, extendedBlock.count());
     ASSERT_TRUE(fixedBlock.readFrom(as<CurrentBlock>(surface), surface.size()));
     ASSERT_TRUE(extendedBlock.readFrom(as<CurrentBlock>(surface), surface.size()));
     EXPECT_EQ(0xA1B2C3D4u, fixedBlock.elementAt(3));

@@ -333,7 +333,7 @@ TEST_F(ArrayControllerVisitTest, DumpsTheLocalNvramInTheLayoutOfItsBoard) {
     ctrl->setBmicReply(VISIT_NVRAM, Bytes(1024, 0xA5));
     setFamily(karbisto);
     Core::AttributeCompositePtr node = visit();
-    setFarnoskLocalNvramBoardIds({});
+    setFarnoskLocalNvramBoardIds(builtInFarnoskLocalNvramBoardIds());
     std::vector<Sim::SimBmicCommand> sent = ctrl->bmicCommandsFor(VISIT_NVRAM);
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(1024u, sent[0].transferLength);

@@ -103,8 +103,8 @@ TEST_F(BusParametersDecoderTest, SendsIdentifyThenTheBoxesParameters) {
     EXPECT_EQ("SENSE_BUS_PARAMETERS", entryText(structure, Keys::ATTR_NAME_NAME));
 }
 
-// The meanings of bits 8-15 depend on SAS support; unknown support (a
-// failed identify, recorded before the dump) explains none of them.
+// The meanings of bits 8-15 depend on SAS support; a failed identify counts
+// as a controller without SAS and leaves no record of its own.
 TEST_F(BusParametersDecoderTest, ConnectionFlagsByTheControllersSasSupport) {
     struct Row {
         const char *what;
@@ -137,21 +137,16 @@ TEST_F(BusParametersDecoderTest, ConnectionFlagsByTheControllersSasSupport) {
         {"high bits after a failed identify",
          0xFF01,
          IDENTIFY_FAILS,
-         {connection(0, "EXTERNAL_CONNECTOR_IS_USED")}},
+         {connection(0, "EXTERNAL_CONNECTOR_IS_USED"),
+          connection(12, "TERMINATION_POWER_ERROR", "CRITICAL"),
+          connection(15, "CONNECTION_ERROR", "CRITICAL")}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         Bytes reply = busReply();
         putLe(reply, 128, row.flags, 2);
         Core::AttributeCompositePtr node = decodeAll(reply, row.sas);
-        if (row.sas == IDENTIFY_FAILS)
-            EXPECT_EQ((std::vector<std::string>{"IDENTIFY_CONTROLLER error wCommandStatus "
-                                                "bScsiStatus bSenseKey bASC bASCQ",
-                                                "SENSE_BUS_PARAMETERS dump"}),
-                      structuresUnder(node));
-        else
-            EXPECT_EQ((std::vector<std::string>{"SENSE_BUS_PARAMETERS dump"}),
-                      structuresUnder(node));
+        EXPECT_EQ((std::vector<std::string>{"SENSE_BUS_PARAMETERS dump"}), structuresUnder(node));
         EXPECT_EQ(row.expected, linesOf(childrenOf(node).back(), "wConnectionFlags"));
     }
 }

@@ -689,31 +689,30 @@ TEST_F(ControllerFeatureDecoderTest, BackplaneProtocolViewEntriesKeepTheirTypes)
                                 FeatureTree::ATTR_NAME_TYPE));
 }
 
-// Each read is sent and judged on its own: a failed read leaves a record
-// with its own command's status, and the reads after it still go out and
-// are decoded. No device, or one without a BMIC transport, gets nothing.
-TEST_F(ControllerFeatureDecoderTest, BackplaneProtocolReadsFailApart) {
-    ctrl->setBmicReply(0x83, bpReply(1, {{2, 1, 1, 0}}));
+// The three reads share one result: once a read fails the later ones are
+// not sent, and each of them leaves an error record too, carrying the status
+// of the read that failed. No device, or one without a BMIC transport, gets
+// nothing.
+TEST_F(ControllerFeatureDecoderTest, BackplaneProtocolReadsStopAtTheFirstFailure) {
+    const Lines checkCondition{"wCommandStatus=0x0001", "bScsiStatus=0x02", "bSenseKey=0x05",
+                               "bASC=0x24", "bASCQ=0x00"};
     const struct {
         const char *label;
         std::vector<Sim::SimBmicAnswer> answers; // queued in order, one per read
+        size_t sent;
         Lines structures;
-        Lines firstError;
     } cases[] = {
         {"read 1 fails",
          {Sim::SimBmicAnswer::checkCondition(5, 0x24, 0)},
-         {"BACKPLANE_DISCOVERY_PROTOCOL_DATA error",
-          "BACKPLANE_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT",
-          "BACKPLANE_DISCOVERY_PROTOCOL_DEFAULT"},
-         {"wCommandStatus=0x0001", "bScsiStatus=0x02", "bSenseKey=0x05", "bASC=0x24",
-          "bASCQ=0x00"}},
-        {"reads 1 and 2 fail differently",
-         {Sim::SimBmicAnswer::checkCondition(5, 0x24, 0),
-          Sim::SimBmicAnswer::checkCondition(3, 0x11, 0)},
+         1,
          {"BACKPLANE_DISCOVERY_PROTOCOL_DATA error", "BACKPLANE_DISCOVERY_PROTOCOL_DATA error",
-          "BACKPLANE_DISCOVERY_PROTOCOL_DEFAULT"},
-         {"wCommandStatus=0x0001", "bScsiStatus=0x02", "bSenseKey=0x05", "bASC=0x24",
-          "bASCQ=0x00"}},
+          "BACKPLANE_DISCOVERY_PROTOCOL_DATA error"}},
+        {"read 2 fails",
+         {Sim::SimBmicAnswer::reply(bpReply(1, {{2, 1, 1, 0}})),
+          Sim::SimBmicAnswer::checkCondition(5, 0x24, 0)},
+         2,
+         {"BACKPLANE_DISCOVERY_PROTOCOL_CURRENT", "BACKPLANE_DISCOVERY_PROTOCOL_DATA error",
+          "BACKPLANE_DISCOVERY_PROTOCOL_DATA error"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -722,15 +721,13 @@ TEST_F(ControllerFeatureDecoderTest, BackplaneProtocolReadsFailApart) {
         const size_t before = ctrl->bmicCommands().size();
         Core::AttributeCompositePtr node = freshNode();
         operation.decodeBackplaneDiscoveryProtocolData(controllerDevice.get(), node);
-        EXPECT_EQ(3u, receivedSince(before).size());
+        EXPECT_EQ(c.sent, receivedSince(before).size());
         ASSERT_EQ(c.structures, structuresOf(node));
         const std::vector<Core::AttributeCompositePtr> structures = nodesUnder(node);
-        EXPECT_EQ(c.firstError, errorEntriesOf(structures[0]));
-        EXPECT_EQ("<absent>", textOf(structures[0], FeatureTree::ATTR_NAME_VARIATION));
-        if (c.answers.size() > 1) {
-            EXPECT_EQ("bSenseKey=0x03", errorEntriesOf(structures[1])[2]);
+        for (size_t n = c.sent - 1; n < structures.size(); ++n) {
+            EXPECT_EQ(checkCondition, errorEntriesOf(structures[n])) << n;
+            EXPECT_EQ("<absent>", textOf(structures[n], FeatureTree::ATTR_NAME_VARIATION)) << n;
         }
-        EXPECT_EQ(Lines{"0: Port=1 bDiscoveryProtocol=SGPIO"}, connectorLines(structures[2]));
     }
 
     const size_t before = ctrl->bmicCommands().size();

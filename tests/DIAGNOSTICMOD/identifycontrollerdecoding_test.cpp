@@ -438,6 +438,11 @@ protected:
 // force loses its "not redundant" value once a bit of it is set).
 TEST_F(IdentifyControllerDecodingTest, EachFlagBitAloneGivesItsOwnNode) {
     Bytes closed(1024, 0);
+    // The extended maps located where the reply is clear: read from offset
+    // 0 they would show the flag bits of the reply's first bytes as drives.
+    putLe(closed, 162, 900, 2);
+    putLe(closed, 164, 900, 2);
+    putLe(closed, 166, 900, 2);
     Bytes open = closed;
     openIdentifyGates(open, 1000);
     const std::vector<std::string> closedAnswers = annotationsOf(decoded(closed, 256));
@@ -468,8 +473,8 @@ TEST_F(IdentifyControllerDecodingTest, EachFlagBitAloneGivesItsOwnNode) {
 }
 
 // A reply of zeros: the two answers that clear bytes still give (not
-// redundant, an external controller), and no extended map even above 128
-// drives, since none is located.
+// redundant, an external controller); above 128 drives the three extended
+// maps, read from offset 0, are there with no drive in them.
 TEST_F(IdentifyControllerDecodingTest, ZeroReplyGivesOnlyTheClearStateAnswers) {
     for (uint16_t maxPhysical : {uint16_t(128), uint16_t(256)}) {
         SCOPED_TRACE(maxPhysical);
@@ -481,7 +486,14 @@ TEST_F(IdentifyControllerDecodingTest, ZeroReplyGivesOnlyTheClearStateAnswers) {
                       "ATTR_NAME_CONTROLLER_STATUS=ATTR_VALUE_CONTROLLER_STATUS_LOCATION_EXTERNAL",
                   }),
                   annotationsOf(node));
-        EXPECT_TRUE(rawMembersOf(node).empty());
+        if (maxPhysical <= 128) {
+            EXPECT_TRUE(rawMembersOf(node).empty());
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:256 u16:0",
+                                                "bExtendedExternalDriveMap BYTE [] u64:256 u16:0",
+                                                "bExtendedNonDiskMap BYTE [] u64:256 u16:0"}),
+                      rawMembersOf(node));
+        }
     }
 }
 
@@ -769,7 +781,10 @@ TEST_F(IdentifyControllerDecodingTest, ExtendedMapAt600For256Drives) {
     reply[600] = 0x05;
     reply[631] = 0x80;
     Core::AttributeCompositePtr node = decoded(reply, 256);
-    EXPECT_EQ(std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:256 u16:600"},
+    // The other two maps, at offset 0, are read from the reply's start.
+    EXPECT_EQ((std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:256 u16:600",
+                                        "bExtendedExternalDriveMap BYTE [] u64:256 u16:0",
+                                        "bExtendedNonDiskMap BYTE [] u64:256 u16:0"}),
               rawMembersOf(node));
     Core::AttributeCompositePtr map =
         ReadDeviceDiagnosticInfo::findMember(node, "bExtendedDrivePresentMap");
@@ -781,28 +796,37 @@ TEST_F(IdentifyControllerDecodingTest, ExtendedMapAt600For256Drives) {
                                         "bit u16:2 assoc{ATTR_NAME_DEVICE_NUMBER=u16:2}",
                                         "bit u16:255 assoc{ATTR_NAME_DEVICE_NUMBER=u16:255}"}),
               linesOf(node, "bExtendedDrivePresentMap"));
-    // The raw member comes after every dumped member.
-    EXPECT_EQ(map, childrenOf(node).back());
+    // The raw members come after every dumped member.
+    const std::vector<Core::AttributeCompositePtr> children = childrenOf(node);
+    ASSERT_LE(3u, children.size());
+    EXPECT_EQ(map, children[children.size() - 3]);
+    EXPECT_EQ(ReadDeviceDiagnosticInfo::findMember(node, "bExtendedNonDiskMap"), children.back());
 }
 
-// An offset of 0 locates no map, for all four maps: the reply's first
-// fields are never shown as drives. A located map whose bits are all
-// clear still gets its member; the zoned-in map comes last.
-TEST_F(IdentifyControllerDecodingTest, OffsetZeroMeansNoMap) {
+// An offset of 0 is an offset like any other for the first three maps: the
+// map is read from the start of the reply. Only the zoned-in map takes 0 for
+// no map; located, it comes last. A map whose bits are all clear still gets
+// its member.
+TEST_F(IdentifyControllerDecodingTest, OffsetZeroReadsFromTheStart) {
     Bytes reply(1024, 0);
-    reply[0] = 3;                    // three logical drives
-    putLe(reply, 1, 0xA5A5A5A5u, 4); // the configuration signature
-    Sim::Bmic::putText(reply, 5, "7.42", 4);
-    EXPECT_TRUE(rawMembersOf(decoded(reply, 256)).empty());
+    reply[0] = 0x05; // drives 0 and 2 of a map read from offset 0
+    const std::vector<std::string> fromTheStart = {
+        "bExtendedDrivePresentMap BYTE [] u64:256 u16:0",
+        "bExtendedExternalDriveMap BYTE [] u64:256 u16:0",
+        "bExtendedNonDiskMap BYTE [] u64:256 u16:0"};
+    Core::AttributeCompositePtr node = decoded(reply, 256);
+    EXPECT_EQ(fromTheStart, rawMembersOf(node));
+    EXPECT_EQ((std::vector<std::string>{"bit u16:0 assoc{ATTR_NAME_DEVICE_NUMBER=u16:0}",
+                                        "bit u16:2 assoc{ATTR_NAME_DEVICE_NUMBER=u16:2}"}),
+              linesOf(node, "bExtendedNonDiskMap"));
 
     putLe(reply, 166, 700, 2);
-    EXPECT_EQ(std::vector<std::string>{"bExtendedNonDiskMap BYTE [] u64:256 u16:700"},
-              rawMembersOf(decoded(reply, 256)));
-
     putLe(reply, 238, 800, 2);
     putIdentifyDrives(reply, 800, {7});
-    Core::AttributeCompositePtr node = decoded(reply, 256);
-    EXPECT_EQ((std::vector<std::string>{"bExtendedNonDiskMap BYTE [] u64:256 u16:700",
+    node = decoded(reply, 256);
+    EXPECT_EQ((std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:256 u16:0",
+                                        "bExtendedExternalDriveMap BYTE [] u64:256 u16:0",
+                                        "bExtendedNonDiskMap BYTE [] u64:256 u16:700",
                                         "bExtendedZonedInDriveMap BYTE [] u64:256 u16:800"}),
               rawMembersOf(node));
     EXPECT_TRUE(linesOf(node, "bExtendedNonDiskMap").empty());
@@ -822,7 +846,10 @@ TEST_F(IdentifyControllerDecodingTest, LargestDriveCountsEnd) {
         putLe(reply, 162, 1024, 2);
         putIdentifyDrives(reply, 1024, {0, 65535});
         Core::AttributeCompositePtr node = decoded(reply, maxPhysical);
-        EXPECT_EQ(std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:65536 u16:1024"},
+        // The two maps at offset 0 are read from the reply's start.
+        EXPECT_EQ((std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:65536 u16:1024",
+                                            "bExtendedExternalDriveMap BYTE [] u64:65536 u16:0",
+                                            "bExtendedNonDiskMap BYTE [] u64:65536 u16:0"}),
                   rawMembersOf(node));
         EXPECT_EQ(
             (std::vector<std::string>{"bit u16:0 assoc{ATTR_NAME_DEVICE_NUMBER=u16:0}",
@@ -879,8 +906,8 @@ TEST_F(IdentifyControllerDecodingTest, ShortReplyReadsOnlyItsBytes) {
 TEST_F(IdentifyControllerDecodingTest, MissingMembersTakeNothing) {
     Bytes reply(1024, 0xFF);
     putLe(reply, 162, 600, 2);
-    putLe(reply, 164, 0, 2);
-    putLe(reply, 166, 0, 2);
+    putLe(reply, 164, 700, 2);
+    putLe(reply, 166, 800, 2);
     putLe(reply, 238, 0, 2);
     Core::AttributeCompositePtr bare = ReadDeviceDiagnosticInfo::appendStructureNode(
         Core::AttributeCompositePtr(new Core::AttributeComposite(
@@ -889,8 +916,10 @@ TEST_F(IdentifyControllerDecodingTest, MissingMembersTakeNothing) {
     IdentifyCountTransport transport(256);
     operation.annotateIdentifyControllerMembers(reply.data(), reply.size(), bare, transport);
     EXPECT_EQ(0, transport.sent);
-    EXPECT_EQ(std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:256 u16:600"},
+    EXPECT_EQ((std::vector<std::string>{"bExtendedDrivePresentMap BYTE [] u64:256 u16:600",
+                                        "bExtendedExternalDriveMap BYTE [] u64:256 u16:700",
+                                        "bExtendedNonDiskMap BYTE [] u64:256 u16:800"}),
               rawMembersOf(bare));
-    EXPECT_EQ(1u, childrenOf(bare).size());
+    EXPECT_EQ(3u, childrenOf(bare).size());
     EXPECT_EQ(256u, linesOf(bare, "bExtendedDrivePresentMap").size());
 }

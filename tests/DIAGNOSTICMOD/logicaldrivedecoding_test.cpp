@@ -305,8 +305,8 @@ TEST_F(LogicalDriveDecodingTest, ConfigurationRaidLevels) {
 
 // The two fixed maps link their drives and fill the member-drive map; the
 // extended maps come above 128 drives only, as raw members of their drive
-// bits, and only where the reply holds them: an offset of 0 or a map that
-// would pass the reply's end is left out.
+// bits, and only where the reply holds them: a map that would pass the
+// reply's end is left out, while an offset of 0 reads from the reply's start.
 TEST_F(LogicalDriveDecodingTest, ConfigurationDriveMaps) {
     LdBytes reply(1024, 0);
     putLdBits(reply, 98, {3});
@@ -343,7 +343,13 @@ TEST_F(LogicalDriveDecodingTest, ConfigurationDriveMaps) {
          1024,
          {"bExtendedDriveAssignmentMap BYTE [] 256 300",
           "bExtendedSpareAssignmentMap BYTE [] 256 400"}},
-        {"offset 0", 256, 0, 400, 1024, {"bExtendedSpareAssignmentMap BYTE [] 256 400"}},
+        {"offset 0",
+         256,
+         0,
+         400,
+         1024,
+         {"bExtendedDriveAssignmentMap BYTE [] 256 0",
+          "bExtendedSpareAssignmentMap BYTE [] 256 400"}},
         {"past the reply", 256, 300, 993, 1024, {"bExtendedDriveAssignmentMap BYTE [] 256 300"}},
         {"up to the end",
          256,
@@ -545,8 +551,9 @@ TEST_F(LogicalDriveDecodingTest, StatusFlagsAndDriveLists) {
 
 // Above 128 drives the seven extended maps and arrays: the active spare
 // bit 130 replaces device 7, remap counts go to member drives 0 to 127
-// only; an offset of 0 or a block past the reply leaves its row out (and
-// without the active spare map, no spare is replaced).
+// only; a block past the reply leaves its row out (and without the active
+// spare map, no spare is replaced), while an offset of 0 reads from the
+// reply's start.
 TEST_F(LogicalDriveDecodingTest, ExtendedStatusMaps) {
     const uint16_t offsets[] = {1140, 1180, 1100, 1220, 1300, 1900, 2500};
     const size_t fields[] = {1004, 1006, 1008, 1010, 1012, 1014, 1024};
@@ -580,18 +587,29 @@ TEST_F(LogicalDriveDecodingTest, ExtendedStatusMaps) {
     EXPECT_EQ(256u * 7 - 1, words.size());
     EXPECT_EQ("0x0000 0x0000 0x0000 0x0002", words.substr(0, 27));
 
-    // Rows left out: the active spare map at 0, the remap counts past the
-    // reply's end (3584 - 512 + 1).
+    // The active spare map at 0 is read from the reply's start, whose first
+    // 32 bytes are clear: no spare is replaced. The remap counts past the
+    // reply's end (3584 - 512 + 1) are left out.
     putLdLe(reply, 1008, 0, 2);
     putLdLe(reply, 1014, 3073, 2);
     node = status(reply, 256, membersOf({3}));
     EXPECT_EQ((std::vector<std::string>{"bExtendedDriveFailureMap BYTE [] 32 1140",
                                         "bExtendedReplacementDriveMap BYTE [] 32 1180",
+                                        "bExtendedActiveSpareMap BYTE [] 32 0",
                                         "bExtendedReplacedMarkedOKMap BYTE [] 32 1220",
                                         "wExtendedSpareToReplaceMap WORD [] 256 1300",
                                         "bExtendedRedundantPathFailureMap BYTE [] 32 2500"}),
               synthesizedOf(node));
+    EXPECT_TRUE(childrenOf(member(node, "bExtendedActiveSpareMap")).empty());
     EXPECT_TRUE(childrenOf(member(node, "wExtendedSpareToReplaceMap")).empty());
+    // Read from the start, the map's set bits are the reply's first bytes.
+    reply[0] = 0x02;
+    node = status(reply, 256, membersOf({3}));
+    EXPECT_EQ(std::vector<std::string>{"bit 1 dev 1"},
+              ldChildren(member(node, "bExtendedActiveSpareMap")));
+    EXPECT_EQ(std::vector<std::string>{"index 1 dev 0"},
+              ldChildren(member(node, "wExtendedSpareToReplaceMap")));
+    reply[0] = 0;
 
     // At 128 drives: none of them.
     EXPECT_TRUE(synthesizedOf(status(reply, 128)).empty());
@@ -600,12 +618,13 @@ TEST_F(LogicalDriveDecodingTest, ExtendedStatusMaps) {
     EXPECT_EQ("bExtendedDriveFailureMap BYTE [] 17 1140", synthesizedOf(node).front());
     EXPECT_EQ(17u * 5 - 1,
               entryText(member(node, "bExtendedDriveFailureMap"), Tree::ATTR_NAME_VALUE).size());
-    EXPECT_EQ("wExtendedSpareToReplaceMap WORD [] 129 1300", synthesizedOf(node)[3]);
+    EXPECT_EQ("wExtendedSpareToReplaceMap WORD [] 129 1300", synthesizedOf(node)[4]);
 }
 
 // Mirror pairs: partners for RAID 1 and 10, parity groups for the other
-// paired levels, member drives 0 to 127 only; the extended table takes
-// the same form by level, from pwPairedDrive (offset 0) up to 128 drives.
+// paired levels, member drives 0 to 127 only; the extended table names
+// partners whatever the level, up to 128 drives from pwPairedDrive, and shows
+// the offset field's own value.
 TEST_F(LogicalDriveDecodingTest, MirrorPairsByLevel) {
     LdBytes reply(1536, 0);
     putLdLe(reply, 0, 1, 2);
@@ -630,8 +649,10 @@ TEST_F(LogicalDriveDecodingTest, MirrorPairsByLevel) {
     EXPECT_TRUE(synthesizedOf(pairs(reply, 128, members, "ATTR_VALUE_RAID_60")).empty());
     putLdLe(reply, 514, 513, 2);
     node = pairs(reply, 128, members, "ATTR_VALUE_RAID_60");
-    EXPECT_EQ(std::vector<std::string>{"wExtendedPairedDrive WORD [] 256 0"}, synthesizedOf(node));
-    EXPECT_EQ(groups, ldChildren(member(node, "wExtendedPairedDrive")));
+    EXPECT_EQ(groups, ldChildren(member(node, "pwPairedDrive")));
+    EXPECT_EQ(std::vector<std::string>{"wExtendedPairedDrive WORD [] 256 700"},
+              synthesizedOf(node));
+    EXPECT_EQ(partners, ldChildren(member(node, "wExtendedPairedDrive")));
     EXPECT_EQ("0x0001 0x0000",
               entryText(member(node, "wExtendedPairedDrive"), Tree::ATTR_NAME_VALUE).substr(0, 13));
     node = pairs(reply, 128, members, "ATTR_VALUE_RAID_10");
@@ -644,17 +665,18 @@ TEST_F(LogicalDriveDecodingTest, MirrorPairsByLevel) {
 }
 
 // Above 128 drives the extended table lies at its offset: 1024 entries at
-// 1536 of a 3584-byte reply; an offset of 0 or one that passes the reply
-// leaves it out.
+// 1536 of a 3584-byte reply; an offset of 0 reads from the reply's start,
+// one that passes the reply leaves it out.
 TEST_F(LogicalDriveDecodingTest, ExtendedPairedDrives) {
     const struct {
         const char *what;
         uint16_t offset;
         std::vector<std::string> synthesized;
+        const char *partner;
     } rows[] = {
-        {"at 1536", 1536, {"wExtendedPairedDrive WORD [] 1024 1536"}},
-        {"offset 0", 0, {}},
-        {"past the reply", 1538, {}},
+        {"at 1536", 1536, {"wExtendedPairedDrive WORD [] 1024 1536"}, "dev 900"},
+        {"offset 0", 0, {"wExtendedPairedDrive WORD [] 1024 0"}, "dev 0"},
+        {"past the reply", 1538, {}, ""},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -667,7 +689,8 @@ TEST_F(LogicalDriveDecodingTest, ExtendedPairedDrives) {
         EXPECT_EQ(row.synthesized, synthesizedOf(node));
         if (row.synthesized.empty())
             continue;
-        EXPECT_EQ(std::vector<std::string>{"index 2 ATTR_NAME_ASSOCIATION=dev 900 dev 2"},
+        EXPECT_EQ(std::vector<std::string>{std::string("index 2 ATTR_NAME_ASSOCIATION=") +
+                                           row.partner + " dev 2"},
                   ldChildren(member(node, "wExtendedPairedDrive")));
         EXPECT_EQ(std::vector<std::string>{"index 2 ATTR_NAME_ASSOCIATION=dev 0 dev 2"},
                   ldChildren(member(node, "pwPairedDrive")));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -86,7 +88,8 @@ Bytes ataLog(uint8_t log, uint8_t page) {
 class ReadPhysicalDriveExtInfoTest : public DiagnosticReadTest::Bench {
 protected:
     void TearDown() override {
-        Operations::ReadPhysicalDriveExtInfo::setMakerFirmwarePrefix("");
+        Operations::ReadPhysicalDriveExtInfo::setMakerFirmwarePrefix(
+            Operations::ReadPhysicalDriveExtInfo::builtInMakerFirmwarePrefix());
         DiagnosticReadTest::Bench::TearDown();
     }
     Schema::PhysicalDrive &drive(const char *protocol, const char *firmware = "0101",
@@ -273,6 +276,21 @@ TEST_F(ReadPhysicalDriveExtInfoTest, FailsOnlyWhenEveryCommandFailed) {
         EXPECT_TRUE(other.Perform(&operation).isSuccess()) << protocol;
         EXPECT_TRUE(driveCdbs(DRIVE).empty()) << protocol;
     }
+}
+
+// The built-in prefix is in force from the start: a pair of upper-case
+// letters that the maker's drive firmware begins with.
+TEST_F(ReadPhysicalDriveExtInfoTest, BuiltInMakerPrefix) {
+    const std::string builtIn = Operations::ReadPhysicalDriveExtInfo::builtInMakerFirmwarePrefix();
+    EXPECT_EQ(builtIn, Operations::ReadPhysicalDriveExtInfo::makerFirmwarePrefix());
+    ASSERT_EQ(2u, builtIn.size());
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(builtIn[0])) &&
+                std::isupper(static_cast<unsigned char>(builtIn[1])));
+    Schema::PhysicalDrive &device = addDrive(DRIVE);
+    SchemaTest::setText(device, PD::ATTR_NAME_FIRMWARE_REVISION, builtIn + "04");
+    EXPECT_TRUE(Operations::ReadPhysicalDriveExtInfo::isMakerFirmware(device));
+    SchemaTest::setText(device, PD::ATTR_NAME_FIRMWARE_REVISION, "0101");
+    EXPECT_FALSE(Operations::ReadPhysicalDriveExtInfo::isMakerFirmware(device));
 }
 
 TEST_F(ReadPhysicalDriveExtInfoTest, MakerPrefixIsTwoUpperCaseLetters) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ protected:
         Operations::sepInfoModels().backplaneOnlyModel = BACKPLANE_MODEL;
     }
     void TearDown() override {
-        Operations::sepInfoModels() = Operations::SepInfoModels();
+        Operations::sepInfoModels() = Operations::builtInSepInfoModels();
         DiagnosticReadTest::Bench::TearDown();
     }
     Bytes sepLun() const { return Sim::SimPhysicalLun::of(6, 20).lun; }
@@ -104,6 +105,26 @@ protected:
 
     ReadSEPInfo operation;
 };
+
+// The shipped models: nine rows of 16 characters in their three roles,
+// each read by its role.
+TEST(ReadSEPInfoModels, NineBuiltInRows) {
+    const Operations::SepInfoModels &models = Operations::builtInSepInfoModels();
+    std::vector<std::string> all = models.ioModuleModels;
+    all.push_back(models.expanderRevisionModel);
+    all.push_back(models.backplaneOnlyModel);
+    EXPECT_EQ(7u, models.ioModuleModels.size());
+    EXPECT_EQ(9u, std::set<std::string>(all.begin(), all.end()).size());
+    for (const std::string &id : all)
+        EXPECT_EQ(16u, id.size()) << id;
+    EXPECT_TRUE(Operations::sepInfoModels() == models);
+    EXPECT_EQ(Operations::SEP_INFO_EXPANDER_REVISION,
+              Operations::sepInfoRoleFor(models.expanderRevisionModel));
+    for (const std::string &id : models.ioModuleModels)
+        EXPECT_EQ(Operations::SEP_INFO_IO_MODULE, Operations::sepInfoRoleFor(id)) << id;
+    EXPECT_EQ(Operations::SEP_INFO_BACKPLANE_ONLY,
+              Operations::sepInfoRoleFor(models.backplaneOnlyModel));
+}
 
 } // namespace
 

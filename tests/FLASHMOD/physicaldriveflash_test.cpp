@@ -228,9 +228,9 @@ TEST_F(PhysicalDriveFlashTest, TheSegmentsCarryTheDefaultTimeOut) {
 }
 
 // An empty image in a segmented mode sends nothing and succeeds; under the
-// combined value it is refused, so that no activation follows a download
-// of nothing.
-TEST_F(PhysicalDriveFlashTest, AnEmptyImageSendsNothing) {
+// combined value it sends no download either, but the activation still goes
+// out.
+TEST_F(PhysicalDriveFlashTest, AnEmptyImageSendsNoDownload) {
     const Bytes empty(4, 0);
     Arguments arguments = {{DriveFlash::ATTR_NAME_BUFFER_ADDRESS,
                             std::to_string(reinterpret_cast<unsigned long>(empty.data()))},
@@ -246,10 +246,31 @@ TEST_F(PhysicalDriveFlashTest, AnEmptyImageSendsNothing) {
                   drive, joined(arguments,
                                 {{DriveFlash::ATTR_NAME_ATA_PASSTHRU_DOWNLOAD_MICROCODE_SUBCOMMAND,
                                   "14"}}))));
-    EXPECT_EQ((std::vector<std::string>{"ATTR_NAME_ARGUMENT_NAME=ATTR_NAME_BUFFER_SIZE",
-                                        "ATTR_NAME_STATUS=ATTR_VALUE_STATUS_ARGUMENT_INVALID"}),
-              attributesOf(flash(drive, arguments)));
     EXPECT_TRUE(sink.blocks().empty());
+
+    const struct {
+        const char *name;
+        Arguments extra;
+        std::string activation;
+        const char *line;
+    } combined[] = {
+        {"WRITE BUFFER 239 (the default)",
+         {},
+         writeBuffer(15, 0, 0),
+         "Activating firmware SCSI WRITE BUFFER"},
+        {"DOWNLOAD MICROCODE 239",
+         {{DriveFlash::ATTR_NAME_ATA_PASSTHRU_DOWNLOAD_MICROCODE_SUBCOMMAND, "239"}},
+         ataDownload(15, 0, 0),
+         "Activating firmware ATA DOWNLOAD UCODE"},
+    };
+    for (const auto &row : combined) {
+        SCOPED_TRACE(row.name);
+        sink = CommandSink();
+        EXPECT_EQ(DRIVE_SUCCESS, attributesOf(flash(drive, joined(arguments, row.extra))));
+        EXPECT_EQ(std::vector<std::string>{row.activation}, sink.cdbs());
+        const std::vector<std::string> lines = logLines();
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), row.line));
+    }
 }
 
 // A segment that fails ends the download there: no later segment and no

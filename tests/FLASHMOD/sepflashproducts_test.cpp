@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,11 @@ TEST_F(SEPFlashProductsTest, ControllerGates) {
         {"model A 1.71", "", "1.71", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1", false, false},
         {"model C 1.94, reset only", "", "1.94", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E3", false,
          true},
+        {"model M 1.54, reset only", "", "1.54", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_M1", false,
+         true},
+        {"model M 1.53", "", "1.53", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_M1", false, false},
+        {"model F 1.94, reset only", "", "1.94", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E6", false,
+         true},
         {"model A without version", "", nullptr, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1", false,
          false},
         {"letters after 1.54", std::string(FAMILY) + "VTX_BRISKEL", "1.54b", "", true, true},
@@ -203,5 +212,64 @@ TEST(SEPFlashBuiltInProducts, CoverTheNormalisersFamiliesAndTheGenericRow) {
                   std::find(ids.begin(), ids.end(), std::string(*productIdRows()[i].canonical)))
             << productIdRows()[i].raw;
     EXPECT_EQ(11u, data.flashGate.size());
-    EXPECT_FALSE(data.resetGate.empty());
+    EXPECT_EQ(20u, data.resetGate.size());
+}
+
+// The shipped table's 34 rows in their classes (the five fields and the
+// minimum revision), 33 of them with a minimum, and the named sets.
+TEST(SEPFlashBuiltInProducts, HoldEveryRowInItsClass) {
+    const SEPFlashProducts::Data &data = SEPFlashProducts::builtInData();
+    std::map<std::string, int> classes;
+    std::set<std::string> ids;
+    int withMinimum = 0;
+    std::map<unsigned, int> sets;
+    std::map<unsigned, std::set<int>> setModes;
+    for (const SEPFlashProducts::ProductRow &row : data.products) {
+        ids.insert(row.productId);
+        char text[96];
+        std::snprintf(text, sizeof(text), "%02X %u %u %u %u %s", row.info.m_flashMode,
+                      row.info.m_transferSize, row.info.m_resetWaitMs, row.info.m_acceptFlashError,
+                      row.info.m_orderSeps,
+                      row.hasMinimum ? std::to_string(row.minimumRevision).c_str() : "none");
+        ++classes[text];
+        withMinimum += row.hasMinimum ? 1 : 0;
+        for (unsigned set : {0x01u, 0x02u, 0x04u, 0x08u, 0x10u})
+            if ((row.sets & set) != 0) {
+                ++sets[set];
+                setModes[set].insert(row.info.m_flashMode);
+            }
+    }
+    EXPECT_EQ(34u, data.products.size());
+    EXPECT_EQ(34u, ids.size()) << "a product listed twice";
+    EXPECT_EQ(33, withMinimum);
+    const std::map<std::string, int> expected = {
+        {"07 0 0 0 1 1.000000", 1},
+        {"0E 4096 0 0 1 0.020000", 1},
+        {"0E 256 0 0 255 0.020000", 1},
+        {"0E 4096 0 0 255 0.020000", 2},
+        {"EF 0 135000 0 255 0.020000", 1 + 3 + 3},
+        {"EF 0 135000 0 255 0.010000", 1 + 3},
+        {"EF 0 135000 1 1 0.020000", 3},
+        {"EF 0 255000 1 1 0.020000", 1},
+        {"EF 0 135000 1 1 1.200000", 1},
+        {"EF 0 135000 0 255 1.200000", 2},
+        {"EF 0 135000 1 255 0.020000", 7},
+        {"EF 0 135000 1 255 0.010000", 1},
+        {"EF 0 135000 0 255 0.000000", 1},
+        {"EF 0 375000 0 255 0.020000", 1},
+        {"EF 0 135000 0 255 none", 1},
+    };
+    EXPECT_EQ(expected, classes);
+    // Reset-capable, device-number-ordered, binary-image, shifted-address
+    // and product-matched products.
+    EXPECT_EQ((std::map<unsigned, int>{{0x01, 4}, {0x02, 3}, {0x04, 24}, {0x08, 1}, {0x10, 2}}),
+              sets);
+    EXPECT_EQ(std::set<int>{0xEF}, setModes[0x01]);
+    EXPECT_EQ((std::set<int>{0x0E, 0xEF}), setModes[0x02]);
+    EXPECT_EQ(std::set<int>{0xEF}, setModes[0x04]);
+    for (const SEPFlashProducts::ProductRow &row : data.products) {
+        if ((row.sets & 0x02u) != 0 && row.info.m_flashMode == 0xEF) {
+            EXPECT_EQ(0.02f, row.minimumRevision) << row.productId;
+        }
+    }
 }

@@ -67,8 +67,9 @@ TEST_F(SingleSEPFlashTest, ModeEFFromABufferWithResetAndWait) {
 }
 
 // What one SEP's flash sends on each path. Once the controller was paused
-// it is resumed whatever failed; only a success or a flash error the
-// product accepts goes on to the reset; the reset argument FALSE skips it.
+// it is resumed whatever failed; only a success or a flash error (whether
+// or not the product accepts flash errors) goes on to the reset and the
+// wait; the reset argument FALSE skips it.
 TEST_F(SingleSEPFlashTest, WhatIsSentOnEachPath) {
     TestUtil::TempDir folder;
     const Sim::Bytes img = image(4096);
@@ -143,9 +144,9 @@ TEST_F(SingleSEPFlashTest, WhatIsSentOnEachPath) {
          {Answer::flashError(0x1234)},
          bufferArguments(img),
          FLASH_ERROR,
-         {"mode E at 0 len 4096"},
-         identifiedOnce,
-         {50}},
+         {"mode E at 0 len 4096", "mode F at 0 len 0"},
+         {SINGLE_PAUSE, SINGLE_IDENTIFY, SINGLE_IDENTIFY, SINGLE_RESUME},
+         {50, 15000, 15000}},
         {"a flash error the product accepts",
          EF_ACCEPT,
          {Answer::flashError(0x1234)},

@@ -392,7 +392,8 @@ TEST(EventLogDecoding, DetailLines) {
 }
 
 // Codes without rows leave their texts empty; a subclass too large for the
-// detail key takes no other class's detail text or line.
+// detail key takes no other class's detail text or line, while class 11 keeps
+// its data line for every subclass.
 TEST(EventLogDecoding, CodesWithoutTexts) {
     struct Case {
         Slot slot;
@@ -404,7 +405,8 @@ TEST(EventLogDecoding, CodesWithoutTexts) {
         {event(14, 0, 0, {5}), "", "", "", ""},
         {event(0, 0x0500, 0, {2, 3}), "Event Notifier", "", "", ""},
         {event(0, 0x0401, 2, {2, 3}), "Event Notifier", "", "", ""},
-        {event(11, 0x0100, 0, {5}), "Serial Output", "", "", ""},
+        {event(11, 0x0100, 0, {5}), "Serial Output", "", "", "Data 1: 00000005."},
+        {event(11, 0xFFFF, 0, {5}), "Serial Output", "", "", "Data 1: 00000005."},
         {event(5, 0, 1, {2, 3}), "Logical Drive", "Status", "Media replaced.", ""},
     };
     for (const Case &c : cases) {

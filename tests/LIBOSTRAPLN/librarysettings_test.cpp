@@ -98,7 +98,8 @@ TEST(LibrarySettings, WritesByName) {
 }
 
 // The list holds every controller name of the identification tables but
-// the generic fallback and the modular family's, once each.
+// the generic fallback and the modular family's, once each, and two further
+// names that no table produces.
 TEST(LibrarySettings, AllowedListFollowsTheIdentificationTables) {
     const std::vector<std::string> &listed = CS::allowedControllerNames();
     const std::set<std::string> names(listed.begin(), listed.end());
@@ -113,8 +114,13 @@ TEST(LibrarySettings, AllowedListFollowsTheIdentificationTables) {
                 "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL")
             expected.insert(name);
     }
+    for (const char *further :
+         {"ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E6", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_R1"}) {
+        EXPECT_EQ(0u, expected.count(further)) << further << " is in the tables";
+        expected.insert(further);
+    }
     EXPECT_EQ(expected, names);
-    EXPECT_EQ(5u, names.size());
+    EXPECT_EQ(7u, names.size());
 }
 
 // The library's start-up writes the list, then switches the cache on with

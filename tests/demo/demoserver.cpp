@@ -8,7 +8,6 @@
 #include "sim/sim_drives.h"
 
 #include "devicenode.h"
-#include "readsepinfo.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -403,7 +402,8 @@ void demoSasAdapter(Sim::SimCsmiHba &hba) {
     // The disk on its own phy is a solid-state drive.
     for (uint8_t low : {0x21, 0x22, 0x51})
         demoSasDisk(hba, Sim::sasAddress(low), "ZSN" + hex(Bytes{low}), low == 0x51);
-    hba.endDevices.push_back(Sim::SimEndDevice::ses(Sim::sasAddress(0x2F)));
+    // An enclosure processor of a model whose expander revision is read.
+    hba.endDevices.push_back(Sim::SimEndDevice::ses(Sim::sasAddress(0x2F), "Zenta XR-12G SES"));
     hba.addSspRule(Sim::sasAddress(0x2F), Bytes{0x12, 0x01, 0x80},
                    Sim::csmiSspReply(0, unitSerialPage("ENC-A1")));
 }
@@ -1067,7 +1067,7 @@ void demoBoxBusParameters(Sim::SimArrayController &c) {
     const BoxLocation locations[] = {{0, 0}};
     Sim::Bytes reply(1536, 0);
     putText(reply, 8, "ZENTA", 8);
-    putText(reply, 16, "ZBOX 12", 16);
+    putText(reply, 16, "ZentaStorBox1234", 16);
     putText(reply, 32, "1.05", 4);
     reply[36] = 1;                // inquiry valid
     reply[105] = 1;               // physical box
@@ -1211,14 +1211,10 @@ Sim::SimCsmiHba &demoBuildMachine(Sim::SimMachine &sim, const Sim::MachineDesc &
 
 namespace {
 
-// The enclosure models whose processor information the demo's processors
-// give: the SAS adapter's processor tells its expander revision (B), the
-// first controller's its IO module and backplane images.
+// The processor information of the demo's enclosure processors, of models
+// the built-in table knows: the SAS adapter's processor tells its expander
+// revision (B), the first controller's its IO module and backplane images.
 void demoEnclosureProcessorData(Sim::SimCsmiHba &hba) {
-    Operations::SepInfoModels &models = Operations::sepInfoModels();
-    models = Operations::SepInfoModels();
-    models.expanderRevisionModel = "SIMSES          ";
-    models.ioModuleModels = {"Zenta SAS Switch"};
     Bytes revision(24, 0);
     revision[12] = 0x11;
     revision[23] = 0x01;

@@ -295,7 +295,8 @@ unsigned long long detailKey(unsigned short eventClass, unsigned short subclass,
 }
 
 // The detail key keeps 8 bits for the subclass: a larger subclass would
-// take another class's rows, so it has no detail text and no detail line.
+// take another class's rows, so it has no detail text and, but for the
+// serial-output line that every class-11 event carries, no detail line.
 const unsigned short LARGEST_DETAIL_SUBCLASS = 0xFF;
 
 // What the detail lines are made of.
@@ -427,10 +428,10 @@ const unsigned short SERIAL_OUTPUT_CLASS = 11;
 
 std::string detailLine(unsigned short eventClass, unsigned short subclass, unsigned short detail,
                        const uint32_t *p) {
-    if (subclass > LARGEST_DETAIL_SUBCLASS)
-        return std::string();
     if (eventClass == SERIAL_OUTPUT_CLASS)
         return "Data 1: " + hex8(p[0]) + ".";
+    if (subclass > LARGEST_DETAIL_SUBCLASS)
+        return std::string();
     if (eventClass == 5 && subclass == 0)
         return detail == 0 ? stateChangeDetail(p) : std::string();
     for (const DetailFormatRow &row : DETAIL_FORMATS)

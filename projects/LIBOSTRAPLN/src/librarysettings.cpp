@@ -23,11 +23,14 @@ typedef std::vector<std::pair<const char *, std::string>> SettingArguments;
 // The controller-name identifiers whose controllers the tool discovers: every
 // model of the identification tables but the generic fallback, the modular
 // controllers of the VTX_BRISKEL family and the single models left out by
-// name (none of them in the tables today).
+// name (none of them in the tables today), and two further names that no
+// identification table produces, the first also known to the controller
+// information read.
 const std::vector<std::string> ALLOWED_CONTROLLER_NAMES = {
     "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E2",
     "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E3", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E4",
-    "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5",
+    "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5", "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E6",
+    "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_R1",
 };
 
 // Performs the named write with the arguments in order (action 8 each), when

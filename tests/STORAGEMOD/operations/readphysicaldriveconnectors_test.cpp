@@ -248,13 +248,7 @@ TEST_F(PhysicalDriveConnectorsTest, MultiPathMaps) {
          {"B1/F/T", "A0/O/F"},
          "2",
          {"A0:10:7", "", "", ""}},
-        {"one present path is still a list",
-         0x04,
-         0x00,
-         2,
-         {"C2/O/T"},
-         "1",
-         {"", "", "C2:12:7", ""}},
+        {"one present path publishes no list", 0x04, 0x00, 2, {}, "1", {"", "", "C2:12:7", ""}},
         {"active 9 marks none",
          0x03,
          0x00,
@@ -295,6 +289,7 @@ TEST_F(PhysicalDriveConnectorsTest, MultiPathMaps) {
                             "/" + (path.active == PD::ATTR_VALUE_IS_PATH_ACTIVE_TRUE ? "T" : "F"));
         }
         EXPECT_EQ(row.order, order) << row.label;
+        EXPECT_EQ(row.order.size() >= 2, has(PD::ATTR_NAME_MULTI_DOMAIN_PATHS)) << row.label;
         EXPECT_EQ(std::to_string(row.active), text(PD::ATTR_NAME_MULTI_DOMAIN_PATH_ACTIVE_PATH))
             << row.label;
         EXPECT_EQ(row.total, text(PD::ATTR_NAME_MULTI_DOMAIN_PATH_TOTAL_PATHS)) << row.label;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,13 +193,51 @@ protected:
     void TearDown() override { Operations::setEnclosureMarketingNameRows(nullptr, 0); }
 };
 
-TEST_F(EnclosureMarketingName, BuiltInTableIsEmptyAndGivesTheFallback) {
-    Common::shared_ptr<Schema::StorageEnclosure> enclosure = looseEnclosure();
-    ReadStorageEnclosureInfo::publishMarketingName(enclosure);
-    EXPECT_EQ("Storage Enclosure", valueOf(*enclosure, SE::ATTR_NAME_MARKETING_NAME));
-    setText(*enclosure, SE::ATTR_NAME_PRODUCT_ID, "ZBOX 24         ");
-    ReadStorageEnclosureInfo::publishMarketingName(enclosure);
-    EXPECT_EQ("Storage Enclosure", valueOf(*enclosure, SE::ATTR_NAME_MARKETING_NAME));
+// The maker's 20 rows: distinct keys of 16 characters but one canonical id
+// of 10, 18 names of 18 to 39 characters; a family's variant id finds its
+// family's name through the normaliser, an unknown id the fallback.
+TEST_F(EnclosureMarketingName, BuiltInRowsNameTheMakersEnclosures) {
+    size_t count = 0;
+    const Operations::EnclosureMarketingNameRow *rows =
+        Operations::builtInEnclosureMarketingNameRows(count);
+    size_t inForce = 0;
+    EXPECT_EQ(rows, Operations::enclosureMarketingNameRows(inForce));
+    EXPECT_EQ(count, inForce);
+    ASSERT_EQ(20u, count);
+    std::set<std::string> keys, names;
+    size_t sixteen = 0;
+    for (size_t i = 0; i < count; ++i) {
+        keys.insert(rows[i].productId);
+        names.insert(rows[i].marketingName);
+        sixteen += std::string(rows[i].productId).size() == 16 ? 1 : 0;
+        EXPECT_GE(std::string(rows[i].marketingName).size(), 18u) << rows[i].productId;
+        EXPECT_LE(std::string(rows[i].marketingName).size(), 39u) << rows[i].productId;
+    }
+    EXPECT_EQ(20u, keys.size());
+    EXPECT_EQ(18u, names.size());
+    EXPECT_EQ(19u, sixteen);
+    EXPECT_EQ(1u, keys.count(PRODUCT_ID_DRAWER_DX_9));
+
+    const struct {
+        const char *productId; // null: none
+        const char *expected;
+    } cases[] = {
+        {nullptr, "Storage Enclosure"},
+        {"ZBOX 24         ", "Storage Enclosure"},
+        {"Zenta SS-4100.1 ", "Zenta StorageShelf SS4100 Enclosure"},
+        {"Zenta SS-4100.2 ", "Zenta StorageShelf SS4100 Enclosure"}, // by its family
+        {"Zenta SIM-12G   ", "Zenta SAS Interconnect Module 12G"},   // before its family
+        {"Zenta SIM-6G    ", "Zenta SAS Switch Interconnect"},
+        {"Zenta DX-9", "Zenta DX9 Expansion Drawer"},
+    };
+    for (const auto &c : cases) {
+        Common::shared_ptr<Schema::StorageEnclosure> enclosure = looseEnclosure();
+        if (c.productId != nullptr)
+            setText(*enclosure, SE::ATTR_NAME_PRODUCT_ID, c.productId);
+        ReadStorageEnclosureInfo::publishMarketingName(enclosure);
+        EXPECT_EQ(c.expected, valueOf(*enclosure, SE::ATTR_NAME_MARKETING_NAME))
+            << (c.productId != nullptr ? c.productId : "(none)");
+    }
 }
 
 TEST_F(EnclosureMarketingName, ExactIdThenCanonicalIdElseFallback) {

@@ -40,15 +40,17 @@ struct JoskarLocalNVRAMTrait : ControllerTrait<0x43, 4096> {};
 
 // The controller models that keep the FARNOSK local NVRAM layout, known by
 // their board id: dwBoardID of IDENTIFY_CONTROLLER with its two 16-bit
-// halves swapped. The models are the maker's to name and none is built in,
-// so until a list is set every controller takes its layout by its firmware
-// family. The list is set before any controller is read (tests set their
-// own); it is only read afterwards.
+// halves swapped. The maker's ten boards are built in; every other
+// controller takes its layout by its firmware family. Another list is set
+// (test code) before any controller is read; it is only read afterwards.
 uint32_t swapBoardIdHalves(uint32_t boardId);
 // Whether boardId, as IDENTIFY_CONTROLLER holds it, is one of the list's.
 bool isFarnoskLocalNvramBoard(uint32_t boardId);
 // Replaces the list; each entry a swapped board id.
 void setFarnoskLocalNvramBoardIds(const std::vector<uint32_t> &swappedBoardIds);
+// The list in force, and the built-in one.
+const std::vector<uint32_t> &farnoskLocalNvramBoardIds();
+const std::vector<uint32_t> &builtInFarnoskLocalNvramBoardIds();
 
 enum : uint32_t {
     LU_CACHE_SUBCODE_SETTINGS = 0,

@@ -362,7 +362,7 @@ inline constexpr Rule LOGICAL_DWORDS_OWN = {false, false, 4, 4, false, false, fa
 inline constexpr Rule PHYSICAL_DWORDS_OWN = {true, false, 4, 4, false, false, false, false};
 inline constexpr Rule LOGICAL_BYTE_WORDS_OWN = {false, false, 1, 2, false, false, false, false};
 inline constexpr Rule LOGICAL_DWORD_QWORDS_OWN = {false, false, 4, 8, false, false, false, false};
-inline constexpr Rule PHYSICAL_DWORD_QWORDS = {true, true, 4, 8, false, false, false, false};
+inline constexpr Rule PHYSICAL_DWORD_QWORDS_OWN = {true, false, 4, 8, false, false, false, false};
 } // namespace DriveMapFamily
 
 // The families. Template numbers, in bytes within the structure:
@@ -416,7 +416,7 @@ VARDEX_DRIVEMAP_FAMILY2(LogicalDriveWordArrayTemplate2, LOGICAL_WORDS_OWN);
 VARDEX_DRIVEMAP_FAMILY2(LogicalDriveDWordArrayTemplate2, LOGICAL_DWORDS_OWN);
 VARDEX_DRIVEMAP_FAMILY2(LogicalDriveByteWordArrayTemplate2, LOGICAL_BYTE_WORDS_OWN);
 VARDEX_DRIVEMAP_FAMILY2(LogicalDriveDWordQWordArrayTemplate2, LOGICAL_DWORD_QWORDS_OWN);
-VARDEX_DRIVEMAP_FAMILY3(PhysicalDriveDWordDWordQWordArrayTemplate3, PHYSICAL_DWORD_QWORDS);
+VARDEX_DRIVEMAP_FAMILY3(PhysicalDriveDWordDWordQWordArrayTemplate3, PHYSICAL_DWORD_QWORDS_OWN);
 
 #undef VARDEX_DRIVEMAP_FAMILY3
 #undef VARDEX_DRIVEMAP_FAMILY2

@@ -10,7 +10,7 @@ void convertCacheConfigStatus(unsigned char *buffer, size_t length, int directio
 namespace {
 
 std::vector<uint32_t> &farnoskBoardIds() {
-    static std::vector<uint32_t> ids;
+    static std::vector<uint32_t> ids = builtInFarnoskLocalNvramBoardIds();
     return ids;
 }
 
@@ -25,6 +25,18 @@ bool isFarnoskLocalNvramBoard(uint32_t boardId) {
 
 void setFarnoskLocalNvramBoardIds(const std::vector<uint32_t> &swappedBoardIds) {
     farnoskBoardIds() = swappedBoardIds;
+}
+
+const std::vector<uint32_t> &farnoskLocalNvramBoardIds() { return farnoskBoardIds(); }
+
+const std::vector<uint32_t> &builtInFarnoskLocalNvramBoardIds() {
+    // The maker's ten boards of that generation: its PCI vendor id 10F0h as
+    // subsystem vendor (upper half) and their subsystem device ids.
+    static const std::vector<uint32_t> ids = {
+        0x10F03A01u, 0x10F03A02u, 0x10F03A03u, 0x10F03A04u, 0x10F03A05u,
+        0x10F03A11u, 0x10F03A12u, 0x10F03A13u, 0x10F03A21u, 0x10F03A22u,
+    };
+    return ids;
 }
 
 namespace {

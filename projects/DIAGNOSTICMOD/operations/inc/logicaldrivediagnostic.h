@@ -58,8 +58,9 @@ uint32_t replyDword(const Common::BoundedReader &reply, size_t offset);
 void annotateFlagBits(const Core::AttributeCompositePtr &structure, const char *memberName,
                       uint32_t flags, const char *attribute, const FlagBit *rows, size_t count);
 
-// The length bytes at the offset the 16-bit field at offsetField holds;
-// false (out empty) for an offset of 0 or a block not wholly in the reply.
+// The length bytes at the offset the 16-bit field at offsetField holds (an
+// offset of 0 reads from the start of the reply); false (out empty) for a
+// block not wholly in the reply.
 bool extendedBlock(const Common::BoundedReader &reply, size_t offsetField, size_t length,
                    Common::BoundedReader &out);
 

@@ -42,11 +42,13 @@ public:
     Common::shared_ptr<Core::Filter> pFilterImpl() const override;
 
     // The two upper-case letters that the maker's own drive firmware
-    // revisions begin with. None is built in: until one is set (anything but
-    // two upper-case letters clears it) no drive counts as the maker's. Set
-    // before the drives are read; only read afterwards.
+    // revisions begin with: the built-in pair unless test code sets another
+    // (anything but two upper-case letters clears it, and then no drive
+    // counts as the maker's). Set before the drives are read; only read
+    // afterwards.
     static void setMakerFirmwarePrefix(const std::string &prefix);
     static const std::string &makerFirmwarePrefix();
+    static const char *builtInMakerFirmwarePrefix();
     // Whether the drive's ATTR_NAME_FIRMWARE_REVISION begins with the prefix.
     static bool isMakerFirmware(const Core::Device &drive);
     // The rated workload (terabytes a year) of the drive's model when the

@@ -52,15 +52,24 @@ namespace Operations {
 // processor's normalised product id (16 characters, blank-padded, compared
 // whole): the one whose expander chip revision is read, those whose IO
 // module and backplane 1 are read, and the one whose backplane 1 alone is
-// read. The ids are the maker's data; none is built in, so no processor is
-// read until they are filled. Filled before the processors are read.
+// read. The ids are the maker's data: nine models are built in.
 struct SepInfoModels {
     std::string expanderRevisionModel;
     std::vector<std::string> ioModuleModels;
     std::string backplaneOnlyModel;
+
+    bool operator==(const SepInfoModels &other) const {
+        return expanderRevisionModel == other.expanderRevisionModel &&
+               ioModuleModels == other.ioModuleModels &&
+               backplaneOnlyModel == other.backplaneOnlyModel;
+    }
 };
 
-// The process-wide table, empty at start.
+// The models shipped with the program: one expander-revision model, seven
+// IO-module models and one backplane-only model.
+const SepInfoModels &builtInSepInfoModels();
+// The process-wide table, the built-in models at start. Test code may
+// replace them; never while a processor is read.
 SepInfoModels &sepInfoModels();
 
 enum SepInfoRole {

@@ -58,23 +58,29 @@ void appendConnectorMember(const Core::AttributeCompositePtr &instance, const ch
     appendConnectorNode(instance, ConnectorTree::ATTR_NAME_MEMBER, map);
 }
 
-// One read, sent and judged on its own: a failed read before it does not
-// keep it from going out, and its error record carries its own status.
 template <unsigned int Block>
+using BPDiscoveryProtocolRead =
+    SenseBPDiscoveryProtocolClass<SenseControllerCommand<SenseBPDiscoveryProtocolGetCurrentTrait>,
+                                  SenseBPDiscoveryProtocolGetCurrentTrait, Block>;
+
+// One read under the result the three share: once a read has failed the
+// later ones are not sent and each leaves an error record as well, carrying
+// the status of the read that failed (their own commands never went out).
+template <class Command>
 void readBPDiscoveryProtocol(Operations::ReadDeviceDiagnosticInfo &operation, BMICDevice &transport,
                              Core::Device &controller, const Core::AttributeCompositePtr &parent,
-                             unsigned int read) {
-    SenseBPDiscoveryProtocolClass<SenseControllerCommand<SenseBPDiscoveryProtocolGetCurrentTrait>,
-                                  SenseBPDiscoveryProtocolGetCurrentTrait, Block>
-        command;
-    Core::OperationReturn result;
-    executeCommandAndPublishStatus(command, transport, result);
-    if (result.isSuccess())
+                             unsigned int read, Command &command, Core::OperationReturn &shared,
+                             const SCSIStatus *&failed) {
+    executeCommandAndPublishStatus(command, transport, shared);
+    if (shared.isSuccess()) {
         operation.decodeBPDiscoveryProtocolConnectors(parent, command.buffer(),
                                                       command.bufferSize(), controller, read);
-    else
-        Operations::ReadDeviceDiagnosticInfo::publishCommandError(command, BP_ERROR_STRUCTURE,
-                                                                  parent, nullptr);
+        return;
+    }
+    if (failed == nullptr)
+        failed = &static_cast<const SCSIStatus &>(command);
+    Operations::ReadDeviceDiagnosticInfo::appendCommandErrorRecord(*failed, BP_ERROR_STRUCTURE,
+                                                                   parent, nullptr);
 }
 
 } // namespace
@@ -86,12 +92,14 @@ void ReadDeviceDiagnosticInfo::decodeBackplaneDiscoveryProtocolData(
     BMICDevice *transport = dynamic_cast<BMICDevice *>(controller);
     if (transport == nullptr || parent.isNull())
         return;
-    readBPDiscoveryProtocol<BP_DISCOVERY_PROTOCOL_CURRENT>(*this, *transport, *controller, parent,
-                                                           0);
-    readBPDiscoveryProtocol<BP_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT>(*this, *transport,
-                                                                       *controller, parent, 1);
-    readBPDiscoveryProtocol<BP_DISCOVERY_PROTOCOL_DEFAULT>(*this, *transport, *controller, parent,
-                                                           2);
+    BPDiscoveryProtocolRead<BP_DISCOVERY_PROTOCOL_CURRENT> current;
+    BPDiscoveryProtocolRead<BP_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT> pending;
+    BPDiscoveryProtocolRead<BP_DISCOVERY_PROTOCOL_DEFAULT> defaults;
+    Core::OperationReturn shared;
+    const SCSIStatus *failed = nullptr;
+    readBPDiscoveryProtocol(*this, *transport, *controller, parent, 0, current, shared, failed);
+    readBPDiscoveryProtocol(*this, *transport, *controller, parent, 1, pending, shared, failed);
+    readBPDiscoveryProtocol(*this, *transport, *controller, parent, 2, defaults, shared, failed);
 }
 
 void ReadDeviceDiagnosticInfo::decodeBPDiscoveryProtocolConnectors(

@@ -17,7 +17,6 @@ namespace BusModule = Interface::DiagnosticMod::StorageEnclosure;
 using StatusDecoding::SetBitRow;
 
 const char *const BUS_STRUCTURE = "SENSE_BUS_PARAMETERS";
-const char *const BUS_IDENTIFY_STRUCTURE = "IDENTIFY_CONTROLLER";
 const char *const BUS_SEP_TYPE = "ATTR_NAME_SEP_TYPE";
 // The identify byte whose bit 5 tells the controller supports SAS.
 const size_t BUS_MORE_CONTROLLER_FLAGS = 145;
@@ -54,7 +53,7 @@ const SetBitRow BUS_SAS_CONNECTION_BITS[] = {
      BUS_WARNING},
     {15, &BusFlag::ATTR_VALUE_CONNECTION_FLAG_BOX_FAILURE_DUE_TO_PRIMARY_IO_MODULE, BUS_CRITICAL},
 };
-// Bits 12 and 15 on a controller known not to support SAS.
+// Bits 12 and 15 on a controller without SAS support.
 const SetBitRow BUS_PLAIN_CONNECTION_BITS[] = {
     {12, &BusFlag::ATTR_VALUE_CONNECTION_FLAG_TERMINATION_POWER_ERROR, BUS_CRITICAL},
     {15, &BusFlag::ATTR_VALUE_CONNECTION_FLAG_CONNECTION_ERROR, BUS_CRITICAL},
@@ -72,10 +71,7 @@ const SetBitRow BUS_HIGH_MORE_CONNECTION_BITS[] = {
     {7, &BusFlag::ATTR_VALUE_CONNECTION_FLAG_BOX_SUPPORTS_IO_MODULE_REDUNDANCY, nullptr},
 };
 
-enum BusSasSupport { BUS_SAS_UNKNOWN, BUS_SAS, BUS_NO_SAS };
-
-void explainConnectionFlags(const Core::AttributeCompositePtr &member, uint16_t flags,
-                            BusSasSupport sas) {
+void explainConnectionFlags(const Core::AttributeCompositePtr &member, uint16_t flags, bool sas) {
     const char *const both = (flags & 0x3u) == 0x3u ? BusTree::ATTR_VALUE_STATUS_CRITICAL : nullptr;
     if (flags & 0x1u)
         StatusDecoding::appendMeaningBit(
@@ -87,12 +83,11 @@ void explainConnectionFlags(const Core::AttributeCompositePtr &member, uint16_t 
             BusFlag::ATTR_VALUE_CONNECTION_FLAG_INTERNAL_CONNECTOR_IS_USED, both);
     StatusDecoding::appendSetBits(member, flags, BUS_LOW_CONNECTION_BITS,
                                   BusFlag::ATTR_NAME_CONNECTION_FLAG);
-    // Bits 8 to 15 mean one thing with SAS and another without: unexplained
-    // when the support is not known.
-    if (sas == BUS_SAS)
+    // Bits 8 to 15 mean one thing with SAS and another without.
+    if (sas)
         StatusDecoding::appendSetBits(member, flags, BUS_SAS_CONNECTION_BITS,
                                       BusFlag::ATTR_NAME_CONNECTION_FLAG);
-    else if (sas == BUS_NO_SAS)
+    else
         StatusDecoding::appendSetBits(member, flags, BUS_PLAIN_CONNECTION_BITS,
                                       BusFlag::ATTR_NAME_CONNECTION_FLAG);
 }
@@ -190,15 +185,11 @@ void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
                                                         uint8_t box, uint8_t port) {
     if (node.isNull())
         return;
-    BusSasSupport sas = BUS_SAS_UNKNOWN;
+    // A controller whose identify fails counts as one without SAS.
     SenseControllerCommand<IdentifyControllerTrait> identify;
-    if (identify.execute(transport)) {
-        const bool supported = identify.bufferSize() > BUS_MORE_CONTROLLER_FLAGS &&
-                               (identify.buffer()[BUS_MORE_CONTROLLER_FLAGS] & 0x20u) != 0;
-        sas = supported ? BUS_SAS : BUS_NO_SAS;
-    } else {
-        publishCommandError(identify, BUS_IDENTIFY_STRUCTURE, node, nullptr);
-    }
+    const bool sas = identify.execute(transport) &&
+                     identify.bufferSize() > BUS_MORE_CONTROLLER_FLAGS &&
+                     (identify.buffer()[BUS_MORE_CONTROLLER_FLAGS] & 0x20u) != 0;
 
     SenseControllerCommand<SenseBusParametersTrait> command((uint32_t(box) << 8) | port);
     if (!command.execute(transport)) {

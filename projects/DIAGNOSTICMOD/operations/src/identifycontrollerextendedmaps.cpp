@@ -43,22 +43,25 @@ void ReadDeviceDiagnosticInfo::annotateExtendedDriveMaps(
     const struct {
         const char *name;
         size_t offsetField;
+        bool zeroMeansNone;
     } maps[] = {
-        {"bExtendedDrivePresentMap", EXTENDED_DRIVE_PRESENT_MAP_OFFSET},
-        {"bExtendedExternalDriveMap", EXTENDED_EXTERNAL_DRIVE_MAP_OFFSET},
-        {"bExtendedNonDiskMap", EXTENDED_NON_DISK_MAP_OFFSET},
-        {"bExtendedZonedInDriveMap", EXTENDED_ZONED_IN_DRIVE_MAP_OFFSET},
+        {"bExtendedDrivePresentMap", EXTENDED_DRIVE_PRESENT_MAP_OFFSET, false},
+        {"bExtendedExternalDriveMap", EXTENDED_EXTERNAL_DRIVE_MAP_OFFSET, false},
+        {"bExtendedNonDiskMap", EXTENDED_NON_DISK_MAP_OFFSET, false},
+        // Only the zoned-in map is optional: an offset of 0 says there is none.
+        {"bExtendedZonedInDriveMap", EXTENDED_ZONED_IN_DRIVE_MAP_OFFSET, true},
     };
+    const Common::BoundedReader reply(data, size);
     for (const auto &map : maps)
-        addExtendedDriveMapMember(data, size, structure, map.name, map.offsetField, length);
+        if (!map.zeroMeansNone || LogicalDriveDiagnostic::replyWord(reply, map.offsetField) != 0)
+            addExtendedDriveMapMember(data, size, structure, map.name, map.offsetField, length);
 }
 
 void ReadDeviceDiagnosticInfo::addExtendedDriveMapMember(
     const unsigned char *data, size_t size, const Core::AttributeCompositePtr &structure,
     const char *memberName, size_t offsetField, size_t length) {
-    // An offset of 0 locates no map (read from there, the map would show
-    // the reply's first fields as drives); a map that would pass the end of
-    // the reply is not wholly there. Either is left out.
+    // A map that would pass the end of the reply is not wholly there and is
+    // left out.
     const Common::BoundedReader reply(data, size);
     Common::BoundedReader map;
     if (!LogicalDriveDiagnostic::extendedBlock(reply, offsetField, length, map))

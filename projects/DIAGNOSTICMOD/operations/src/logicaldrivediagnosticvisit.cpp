@@ -168,12 +168,7 @@ void annotateFlagBits(const Core::AttributeCompositePtr &structure, const char *
 
 bool extendedBlock(const Common::BoundedReader &reply, size_t offsetField, size_t length,
                    Common::BoundedReader &out) {
-    const uint16_t offset = replyWord(reply, offsetField);
-    if (offset == 0) {
-        out = Common::BoundedReader();
-        return false;
-    }
-    return reply.sub(offset, length, out);
+    return reply.sub(replyWord(reply, offsetField), length, out);
 }
 
 void annotateIdentifyLogicalDrive(const Common::BoundedReader &reply,

@@ -64,23 +64,23 @@ void annotateMirrorDrivePairs(const Common::BoundedReader &reply,
 
     if (replyWord(reply, MAX_DRIVES_PER_UNIT) <= EXTENDED_PAIRED_GATE)
         return;
-    // Up to 128 drives the fixed table stands in for the extended one, taken
-    // from offset 0; above, the extended table is left out when the reply
-    // does not hold it.
+    // Up to 128 drives the fixed table stands in for the extended one; above,
+    // the extended table is left out when the reply does not hold it. The
+    // member shows the offset field's value either way, and its entries are
+    // partners whatever the RAID level.
     Common::BoundedReader table = paired;
     size_t entries = PAIRED_DRIVE_ENTRIES;
-    uint16_t offset = 0;
     if (maxPhysical > MemberDriveMap::DRIVES) {
         entries = maxPhysical;
-        offset = replyWord(reply, EXTENDED_PAIRED_OFFSET);
         if (!extendedBlock(reply, EXTENDED_PAIRED_OFFSET, entries * 2, table))
             return;
     }
     if (table.size() < entries * 2)
         return;
-    ReadDeviceDiagnosticInfo::addRawWordMember(structure, entries, Core::AttributeValue(offset),
-                                               "wExtendedPairedDrive", table.data(), entries);
-    annotatePairTable(structure, "wExtendedPairedDrive", table, members, partners);
+    ReadDeviceDiagnosticInfo::addRawWordMember(
+        structure, entries, Core::AttributeValue(replyWord(reply, EXTENDED_PAIRED_OFFSET)),
+        "wExtendedPairedDrive", table.data(), entries);
+    annotatePairTable(structure, "wExtendedPairedDrive", table, members, true);
 }
 
 } // namespace LogicalDriveDiagnostic

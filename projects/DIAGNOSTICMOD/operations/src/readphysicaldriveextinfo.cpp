@@ -35,8 +35,11 @@ const uint32_t LOAD_ATA_PAGE = 512;
 const uint32_t LOAD_SCSI_TIMEOUT = 15;
 const uint64_t LOAD_48_BITS = 0xFFFFFFFFFFFFull;
 
+// The maker's own drive firmware revisions begin "ZD".
+const char *const LOAD_BUILT_IN_MAKER_PREFIX = "ZD";
+
 std::string &loadMakerPrefix() {
-    static std::string prefix;
+    static std::string prefix = LOAD_BUILT_IN_MAKER_PREFIX;
     return prefix;
 }
 
@@ -229,6 +232,10 @@ void ReadPhysicalDriveExtInfo::setMakerFirmwarePrefix(const std::string &prefix)
 }
 
 const std::string &ReadPhysicalDriveExtInfo::makerFirmwarePrefix() { return loadMakerPrefix(); }
+
+const char *ReadPhysicalDriveExtInfo::builtInMakerFirmwarePrefix() {
+    return LOAD_BUILT_IN_MAKER_PREFIX;
+}
 
 bool ReadPhysicalDriveExtInfo::isMakerFirmware(const Core::Device &drive) {
     const std::string &prefix = loadMakerPrefix();

@@ -189,8 +189,18 @@ public:
 
 namespace Operations {
 
+const SepInfoModels &builtInSepInfoModels() {
+    static const SepInfoModels models = {
+        PRODUCT_ID_SES_EXPANDER_XR_12,
+        {PRODUCT_ID_FAMILY_E, PRODUCT_ID_FAMILY_B, PRODUCT_ID_BLADE_SB_50, PRODUCT_ID_BLADE_SB_60,
+         PRODUCT_ID_BLADE_SB_70, PRODUCT_ID_BLADE_SB_80,
+         Interface::StorageMod::SEP::ATTR_VALUE_PRODUCT_ID_FAMILY_D},
+        PRODUCT_ID_BACKPLANE_24_SFF};
+    return models;
+}
+
 SepInfoModels &sepInfoModels() {
-    static SepInfoModels models;
+    static SepInfoModels models = builtInSepInfoModels();
     return models;
 }
 

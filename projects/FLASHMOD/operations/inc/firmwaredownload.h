@@ -117,12 +117,13 @@ public:
 // pieces (an empty image sends nothing); the combined value's deferred
 // download in pieces and, only when the result is still a success, the
 // activation without data, after the activation line (none when null) is
-// logged. An empty image under the combined value is refused as
-// ATTR_VALUE_STATUS_ARGUMENT_INVALID naming sizeName, so that no activation
-// follows a download of nothing; a mode not accepted is
+// logged. Under the combined value an empty image sends no piece: with
+// emptyRefusedAs set it is refused as ATTR_VALUE_STATUS_ARGUMENT_INVALID
+// naming that argument, so that no activation follows; with it null the
+// activation goes out alone. A mode not accepted is
 // ATTR_VALUE_STATUS_ARGUMENT_INVALID without a name.
 void sendDownload(Transfer transfer, int mode, const Image &image, uint32_t chunk,
-                  const char *sizeName, const char *activationLine, Steps &steps,
+                  const char *emptyRefusedAs, const char *activationLine, Steps &steps,
                   Core::OperationReturn &result);
 
 // Whether the download command can go out while the result is still a

@@ -9,8 +9,9 @@
 // models whose firmware gates the SEP flash and reset.
 //
 // The table is configuration data keyed by canonical product ids
-// (normalizeProductId). The built-in data cover the generic row and the
-// product families the normaliser knows; tests install data of their own.
+// (normalizeProductId). The built-in data hold the maker's 33 enclosure,
+// expander and backplane products and the generic row; tests install data
+// of their own.
 
 #include "device.h"
 #include "filter.h"

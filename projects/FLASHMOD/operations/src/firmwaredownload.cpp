@@ -173,7 +173,7 @@ Transfer transferOf(const ModeTransfer *modes, size_t count, int mode) {
 }
 
 void sendDownload(Transfer transfer, int mode, const Image &image, uint32_t chunk,
-                  const char *sizeName, const char *activationLine, Steps &steps,
+                  const char *emptyRefusedAs, const char *activationLine, Steps &steps,
                   Core::OperationReturn &result) {
     switch (transfer) {
     case WHOLE:
@@ -185,12 +185,15 @@ void sendDownload(Transfer transfer, int mode, const Image &image, uint32_t chun
             steps.send(mode, image.data, image.size, chunk);
         return;
     case COMBINED:
-        if (image.size == 0) {
-            FlashFrame::refuseArgument(sizeName, result);
+        if (image.size == 0 && emptyRefusedAs != nullptr) {
+            FlashFrame::refuseArgument(emptyRefusedAs, result);
             return;
         }
-        steps.send(DEFERRED_MODE, image.data, image.size, chunk);
-        steps.afterDeferred();
+        // An empty image has no piece to send; the activation still goes out.
+        if (image.size != 0) {
+            steps.send(DEFERRED_MODE, image.data, image.size, chunk);
+            steps.afterDeferred();
+        }
         if (!result.isSuccess())
             return;
         if (activationLine != nullptr)

@@ -31,6 +31,14 @@ const char *const MODEL_B = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E2";
 const char *const MODEL_C = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E3";
 const char *const MODEL_D = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E4";
 const char *const MODEL_E = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5";
+const char *const MODEL_F = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E6";
+const char *const MODEL_G = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E7";
+const char *const MODEL_H = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E8";
+const char *const MODEL_I = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E9";
+const char *const MODEL_J = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E10";
+const char *const MODEL_K = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E11";
+const char *const MODEL_L = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E12";
+const char *const MODEL_M = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_M1";
 
 ControllerGateRow model(const char *name, float minimum) { return {name, "", minimum, false}; }
 ControllerGateRow family(const char *name, float minimum) { return {"", name, minimum, false}; }
@@ -50,27 +58,70 @@ ProductRow row(const char *id, FlashProductInfo info, float minimum, unsigned se
     return {id, info, true, minimum, sets};
 }
 
+// The records the rows share.
+const FlashProductInfo MODE_7 = {0x07, 0, 0, 0, 1};
+const FlashProductInfo MODE_E_UNORDERED = {0x0E, 4096, 0, 0, 1};
+const FlashProductInfo MODE_E_SMALL = {0x0E, 256, 0, 0, 255};
+const FlashProductInfo MODE_E = {0x0E, 4096, 0, 0, 255};
+const FlashProductInfo MODE_EF = {0xEF, 0, 135000, 0, 255};
+const FlashProductInfo MODE_EF_ACCEPTING = {0xEF, 0, 135000, 1, 255};
+const FlashProductInfo MODE_EF_ACCEPTING_UNORDERED = {0xEF, 0, 135000, 1, 1};
+const FlashProductInfo MODE_EF_ACCEPTING_LONG_WAIT = {0xEF, 0, 255000, 1, 1};
+const FlashProductInfo MODE_EF_LONGEST_WAIT = {0xEF, 0, 375000, 0, 255};
+
 Data makeBuiltIn() {
+    namespace SEP = Interface::StorageMod::SEP;
+    const unsigned RESET = RESET_CAPABLE, ORDERED = DEVICE_NUMBER_ORDERED;
+    const unsigned BINARY = BINARY_IMAGE;
     Data d;
     d.products = {
-        row(PRODUCT_ID_INTERNAL_EXPANDER, {0x0E, 4096, 0, 0, 255}, 0.02f, DEVICE_NUMBER_ORDERED),
-        row(PRODUCT_ID_EXTERNAL_EXPANDER, {0x07, 0, 0, 0, 1}, 1.0f, 0),
-        row(PRODUCT_ID_FAMILY_A, {0xEF, 0, 135000, 0, 255}, 0.02f, RESET_CAPABLE | BINARY_IMAGE),
-        row(PRODUCT_ID_FAMILY_B, {0xEF, 0, 135000, 1, 1}, 0.02f, PRODUCT_MATCHED),
-        row(PRODUCT_ID_FAMILY_C, {0xEF, 0, 135000, 0, 255}, 1.2f, SHIFTED_ADDRESS),
-        row(Interface::StorageMod::SEP::ATTR_VALUE_PRODUCT_ID_FAMILY_D, {0xEF, 0, 135000, 1, 255},
-            0.02f, PRODUCT_MATCHED | BINARY_IMAGE),
-        row(PRODUCT_ID_FAMILY_E, {0xEF, 0, 135000, 0, 255}, 0.02f, DEVICE_NUMBER_ORDERED),
-        {PRODUCT_ID_GENERIC_SEP, {0xEF, 0, 135000, 0, 255}, false, 0.0f, BINARY_IMAGE},
+        row(PRODUCT_ID_EXTERNAL_EXPANDER, MODE_7, 1.0f, 0),
+        row(PRODUCT_ID_BACKPLANE_8_SFF, MODE_E_UNORDERED, 0.02f, 0),
+        row(PRODUCT_ID_BACKPLANE_4_LFF, MODE_E_SMALL, 0.02f, 0),
+        row(PRODUCT_ID_INTERNAL_EXPANDER, MODE_E, 0.02f, ORDERED),
+        row(PRODUCT_ID_BACKPLANE_24_SFF, MODE_E, 0.02f, ORDERED),
+        row(PRODUCT_ID_FAMILY_E, MODE_EF, 0.02f, ORDERED),
+        row(PRODUCT_ID_FAMILY_A, MODE_EF, 0.02f, RESET | BINARY),
+        row(PRODUCT_ID_SHELF_SS_4200, MODE_EF, 0.02f, RESET | BINARY),
+        row(PRODUCT_ID_SHELF_SS_4300, MODE_EF, 0.02f, RESET | BINARY),
+        row(PRODUCT_ID_SHELF_SS_4400, MODE_EF, 0.01f, RESET | BINARY),
+        row(PRODUCT_ID_FAMILY_B, MODE_EF_ACCEPTING_UNORDERED, 0.02f, PRODUCT_MATCHED),
+        row(PRODUCT_ID_BLADE_SB_50, MODE_EF_ACCEPTING_UNORDERED, 0.02f, 0),
+        row(PRODUCT_ID_BLADE_SB_60, MODE_EF_ACCEPTING_UNORDERED, 0.02f, 0),
+        row(PRODUCT_ID_BLADE_SB_70, MODE_EF_ACCEPTING_LONG_WAIT, 0.02f, BINARY),
+        row(PRODUCT_ID_BLADE_SB_80, MODE_EF_ACCEPTING_UNORDERED, 1.2f, BINARY),
+        row(PRODUCT_ID_FAMILY_C, MODE_EF, 1.2f, SHIFTED_ADDRESS),
+        row(PRODUCT_ID_ENCLOSURE_DE_3600, MODE_EF, 1.2f, BINARY),
+        row(SEP::ATTR_VALUE_PRODUCT_ID_FAMILY_D, MODE_EF_ACCEPTING, 0.02f,
+            PRODUCT_MATCHED | BINARY),
+        row(PRODUCT_ID_ENCLOSURE_DJ_36, MODE_EF_ACCEPTING, 0.02f, BINARY),
+        row(PRODUCT_ID_ENCLOSURE_DJ_48, MODE_EF_ACCEPTING, 0.02f, BINARY),
+        row(PRODUCT_ID_ENCLOSURE_DJ_60, MODE_EF_ACCEPTING, 0.02f, BINARY),
+        row(PRODUCT_ID_ENCLOSURE_DJ_72, MODE_EF_ACCEPTING, 0.02f, BINARY),
+        row(PRODUCT_ID_ENCLOSURE_DJ_84, MODE_EF_ACCEPTING, 0.02f, BINARY),
+        row(PRODUCT_ID_ENCLOSURE_DJ_96, MODE_EF_ACCEPTING, 0.02f, BINARY),
+        row(PRODUCT_ID_ENCLOSURE_DJ_108, MODE_EF_ACCEPTING, 0.01f, BINARY),
+        row(PRODUCT_ID_MODULE_DM_10, MODE_EF, 0.02f, BINARY),
+        row(PRODUCT_ID_MODULE_DM_20, MODE_EF, 0.02f, BINARY),
+        row(PRODUCT_ID_MODULE_DM_30, MODE_EF, 0.02f, BINARY),
+        row(PRODUCT_ID_MODULE_DM_40, MODE_EF, 0.01f, BINARY),
+        row(PRODUCT_ID_MODULE_DM_50, MODE_EF, 0.01f, BINARY),
+        row(PRODUCT_ID_MODULE_DM_60, MODE_EF, 0.01f, BINARY),
+        row(PRODUCT_ID_MODULE_DM_70, MODE_EF, 0.0f, BINARY),
+        row(PRODUCT_ID_DRAWER_DX_90, MODE_EF_LONGEST_WAIT, 0.02f, BINARY),
+        {PRODUCT_ID_GENERIC_SEP, MODE_EF, false, 0.0f, BINARY},
     };
     d.flashGate = {model(MODEL_A, 1.72f),  family(WENDIRAX, 1.94f),    family(GRELLOW, 1.54f),
                    model(MODEL_B, 2.49f),  family(VTX_BRISKEL, 1.54f), family(KARBISTO, 0.02f),
                    family(PASKIVO, 0.01f), anyVersion(TULVANE),        anyVersion(JOSKAR),
                    anyVersion(OEM1),       anyVersion(SEVRANTH)};
-    d.resetGate = {model(MODEL_C, 1.94f),   model(MODEL_A, 1.72f),  model(MODEL_D, 1.94f),
-                   model(MODEL_E, 1.94f),   model(MODEL_B, 2.49f),  family(VTX_BRISKEL, 1.54f),
-                   family(KARBISTO, 0.02f), family(PASKIVO, 0.01f), anyVersion(TULVANE),
-                   anyVersion(JOSKAR),      anyVersion(OEM1),       anyVersion(SEVRANTH)};
+    d.resetGate = {model(MODEL_C, 1.94f),  model(MODEL_A, 1.72f),      model(MODEL_D, 1.94f),
+                   model(MODEL_E, 1.94f),  model(MODEL_F, 1.94f),      model(MODEL_G, 1.94f),
+                   model(MODEL_H, 1.54f),  model(MODEL_I, 1.54f),      model(MODEL_J, 1.54f),
+                   model(MODEL_K, 1.54f),  model(MODEL_B, 2.49f),      model(MODEL_L, 1.54f),
+                   model(MODEL_M, 1.54f),  family(VTX_BRISKEL, 1.54f), family(KARBISTO, 0.02f),
+                   family(PASKIVO, 0.01f), anyVersion(TULVANE),        anyVersion(JOSKAR),
+                   anyVersion(OEM1),       anyVersion(SEVRANTH)};
     return d;
 }
 

@@ -227,8 +227,8 @@ WriteFlashPhysicalDrive::flashSCSIDrive(const Common::shared_ptr<Core::Device> &
     }
     if (result.isSuccess()) {
         DriveSteps steps(ata, *transport, result);
-        FirmwareDownload::sendDownload(transfer, mode, image, chunk,
-                                       DriveNames::ATTR_NAME_BUFFER_SIZE,
+        // An empty image under the combined value still sends the activation.
+        FirmwareDownload::sendDownload(transfer, mode, image, chunk, nullptr,
                                        ata ? "Activating firmware ATA DOWNLOAD UCODE"
                                            : "Activating firmware SCSI WRITE BUFFER",
                                        steps, result);

@@ -422,7 +422,11 @@ Core::OperationReturn WriteFlashSEPFirmware::visit(Schema::SEP &sep) {
                 object->pauseActivity();
                 object->flash();
                 mergeInto(result, object->m_result);
-                if (resetSep && Products::isResetAccepted(info, result)) {
+                // A flash error goes on to the reset whatever the product says
+                // of flash errors: the SEP is reset and waited for.
+                const bool flashFailed = result.hasAttributeValue(
+                    Result::ATTR_NAME_STATUS, FlashResult::ATTR_VALUE_STATUS_DEVICE_FLASH_ERROR);
+                if (resetSep && (result.isSuccess() || flashFailed)) {
                     object->resetDevice();
                     mergeInto(result, object->m_result);
                     const bool flashError =

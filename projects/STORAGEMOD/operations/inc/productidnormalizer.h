@@ -31,6 +31,38 @@ extern const char *PRODUCT_ID_FAMILY_D_LARGE_FORM;
 extern const char *PRODUCT_ID_FAMILY_D_SMALL_FORM;
 extern const char *PRODUCT_ID_FAMILY_E;
 
+// The further enclosure, drive module and backplane products, whose SEPs
+// report these ids themselves (no family folds into them).
+extern const char *PRODUCT_ID_BACKPLANE_8_SFF;
+extern const char *PRODUCT_ID_BACKPLANE_4_LFF;
+extern const char *PRODUCT_ID_BACKPLANE_24_SFF;
+extern const char *PRODUCT_ID_SHELF_SS_4200;
+extern const char *PRODUCT_ID_SHELF_SS_4300;
+extern const char *PRODUCT_ID_SHELF_SS_4400;
+extern const char *PRODUCT_ID_BLADE_SB_50;
+extern const char *PRODUCT_ID_BLADE_SB_60;
+extern const char *PRODUCT_ID_BLADE_SB_70;
+extern const char *PRODUCT_ID_BLADE_SB_80;
+extern const char *PRODUCT_ID_ENCLOSURE_DE_3600;
+extern const char *PRODUCT_ID_ENCLOSURE_DJ_36;
+extern const char *PRODUCT_ID_ENCLOSURE_DJ_48;
+extern const char *PRODUCT_ID_ENCLOSURE_DJ_60;
+extern const char *PRODUCT_ID_ENCLOSURE_DJ_72;
+extern const char *PRODUCT_ID_ENCLOSURE_DJ_84;
+extern const char *PRODUCT_ID_ENCLOSURE_DJ_96;
+extern const char *PRODUCT_ID_ENCLOSURE_DJ_108;
+extern const char *PRODUCT_ID_MODULE_DM_10;
+extern const char *PRODUCT_ID_MODULE_DM_20;
+extern const char *PRODUCT_ID_MODULE_DM_30;
+extern const char *PRODUCT_ID_MODULE_DM_40;
+extern const char *PRODUCT_ID_MODULE_DM_50;
+extern const char *PRODUCT_ID_MODULE_DM_60;
+extern const char *PRODUCT_ID_MODULE_DM_70;
+extern const char *PRODUCT_ID_DRAWER_DX_90;
+extern const char *PRODUCT_ID_SES_EXPANDER_XR_12;
+// A drawer whose SEP reports a 10-character id with no blanks added.
+extern const char *PRODUCT_ID_DRAWER_DX_9;
+
 // One raw product id (16 characters, blank-padded, as devices report it) and
 // the canonical id it stands for.
 struct ProductIdRow {

@@ -47,11 +47,14 @@ struct EnclosureMarketingNameRow {
     const char *marketingName;
 };
 
-// The rows the marketing-name lookup is filled from. The built-in table is
-// empty: the names are the maker's data, supplied through this seam; every
-// enclosure then gets the fallback name. Setting rows empties the lookup so
-// that the next lookup fills it from them.
+// The rows the marketing-name lookup is filled from: the maker's 20 rows
+// built in, other rows (test code) through this seam, null for the built-in
+// ones again. Setting rows empties the lookup so that the next lookup fills
+// it from them.
 void setEnclosureMarketingNameRows(const EnclosureMarketingNameRow *rows, size_t count);
+// The rows in force and the built-in rows, with their counts.
+const EnclosureMarketingNameRow *enclosureMarketingNameRows(size_t &count);
+const EnclosureMarketingNameRow *builtInEnclosureMarketingNameRows(size_t &count);
 // The name shown for an enclosure that no row names.
 extern const char *const ENCLOSURE_FALLBACK_MARKETING_NAME;
 

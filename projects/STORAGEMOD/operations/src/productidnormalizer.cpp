@@ -25,6 +25,35 @@ const char *PRODUCT_ID_FAMILY_D_LARGE_FORM = "Zenta DJ-12 LFF ";
 const char *PRODUCT_ID_FAMILY_D_SMALL_FORM = "Zenta DJ-24 SFF ";
 const char *PRODUCT_ID_FAMILY_E = "Zenta SAS Switch";
 
+const char *PRODUCT_ID_BACKPLANE_8_SFF = "Zenta BP-8 SFF  ";
+const char *PRODUCT_ID_BACKPLANE_4_LFF = "Zenta BP-4 LFF  ";
+const char *PRODUCT_ID_BACKPLANE_24_SFF = "Zenta BP-24 SFF ";
+const char *PRODUCT_ID_SHELF_SS_4200 = "Zenta SS-4200   ";
+const char *PRODUCT_ID_SHELF_SS_4300 = "Zenta SS-4300   ";
+const char *PRODUCT_ID_SHELF_SS_4400 = "Zenta SS-4400   ";
+const char *PRODUCT_ID_BLADE_SB_50 = "Zenta SB-50     ";
+const char *PRODUCT_ID_BLADE_SB_60 = "Zenta SB-60     ";
+const char *PRODUCT_ID_BLADE_SB_70 = "Zenta SB-70     ";
+const char *PRODUCT_ID_BLADE_SB_80 = "Zenta SB-80     ";
+const char *PRODUCT_ID_ENCLOSURE_DE_3600 = "Zenta DE-3600   ";
+const char *PRODUCT_ID_ENCLOSURE_DJ_36 = "Zenta DJ-36 SFF ";
+const char *PRODUCT_ID_ENCLOSURE_DJ_48 = "Zenta DJ-48 SFF ";
+const char *PRODUCT_ID_ENCLOSURE_DJ_60 = "Zenta DJ-60 LFF ";
+const char *PRODUCT_ID_ENCLOSURE_DJ_72 = "Zenta DJ-72 LFF ";
+const char *PRODUCT_ID_ENCLOSURE_DJ_84 = "Zenta DJ-84 SFF ";
+const char *PRODUCT_ID_ENCLOSURE_DJ_96 = "Zenta DJ-96 SFF ";
+const char *PRODUCT_ID_ENCLOSURE_DJ_108 = "Zenta DJ-108 LFF";
+const char *PRODUCT_ID_MODULE_DM_10 = "Zenta DM-10     ";
+const char *PRODUCT_ID_MODULE_DM_20 = "Zenta DM-20     ";
+const char *PRODUCT_ID_MODULE_DM_30 = "Zenta DM-30     ";
+const char *PRODUCT_ID_MODULE_DM_40 = "Zenta DM-40     ";
+const char *PRODUCT_ID_MODULE_DM_50 = "Zenta DM-50     ";
+const char *PRODUCT_ID_MODULE_DM_60 = "Zenta DM-60     ";
+const char *PRODUCT_ID_MODULE_DM_70 = "Zenta DM-70     ";
+const char *PRODUCT_ID_DRAWER_DX_90 = "Zenta DX-90     ";
+const char *PRODUCT_ID_SES_EXPANDER_XR_12 = "Zenta XR-12G SES";
+const char *PRODUCT_ID_DRAWER_DX_9 = "Zenta DX-9";
+
 namespace {
 
 // Serialises the normalisations (the enclosure flash threads may run several

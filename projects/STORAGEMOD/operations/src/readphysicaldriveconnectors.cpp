@@ -201,12 +201,10 @@ void ReadPhysicalDriveInfo::publishMultiPaths(const PhysicalDriveReadFrame &fram
     }
     for (Core::AttributeValueList::iterator it = others.begin(); it != others.end(); ++it)
         paths.push_back(*it);
-    // A single path is as much a path as several: a list that holds any is kept.
-    if (paths.size() != 0)
-        Core::AttributePublisher::publishAttribute(
-            frame.drive,
-            Core::AttributePair(PD::ATTR_NAME_MULTI_DOMAIN_PATHS, Core::AttributeValue(paths)),
-            true);
+    // A list of one path has an empty text and is dropped.
+    Core::AttributePublisher::publishAttribute(
+        frame.drive,
+        Core::AttributePair(PD::ATTR_NAME_MULTI_DOMAIN_PATHS, Core::AttributeValue(paths)), false);
     frame.publish(PD::ATTR_NAME_MULTI_DOMAIN_PATH_ACTIVE_PATH, Core::AttributeValue(active));
     frame.publish(PD::ATTR_NAME_MULTI_DOMAIN_PATH_TOTAL_PATHS, Core::AttributeValue(total));
     for (uint8_t path = 0; path < CONNECTOR_SLOTS; ++path)

@@ -52,9 +52,35 @@ namespace EnclosureSE = Interface::StorageMod::StorageEnclosure;
 namespace EnclosureAC = Interface::StorageMod::ArrayController;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
-// The maker's rows; none are built in.
-const EnclosureMarketingNameRow *g_enclosureNameRows = nullptr;
-size_t g_enclosureNameRowCount = 0;
+// The maker's enclosure models: 20 product identifications, the canonical
+// ids of four families among them, and 18 names (two reached from two ids).
+const EnclosureMarketingNameRow BUILT_IN_ENCLOSURE_NAMES[] = {
+    {PRODUCT_ID_FAMILY_A, "Zenta StorageShelf SS4100 Enclosure"},
+    {PRODUCT_ID_FAMILY_B, "Zenta StorageBlade SB40 Enclosure"},
+    {PRODUCT_ID_FAMILY_C, "Zenta DiskEnclosure DE2000 Series"},
+    {PRODUCT_ID_FAMILY_E, "Zenta SAS Switch Interconnect"},
+    {"Zenta SS-4100.1 ", "Zenta StorageShelf SS4100 Enclosure"},
+    {"Zenta SB-40 G1  ", "Zenta StorageBlade SB40 Enclosure"},
+    {"Zenta SS-4200   ", "Zenta StorageShelf SS4200 Enclosure"},
+    {"Zenta SS-4300   ", "Zenta StorageShelf SS4300 Enclosure"},
+    {"Zenta SB-50     ", "Zenta StorageBlade SB50 Enclosure"},
+    {"Zenta SB-60     ", "Zenta StorageBlade SB60 Enclosure"},
+    {"Zenta DE-3600   ", "Zenta DiskEnclosure DE3600"},
+    {"Zenta DJ-12 LFF ", "Zenta DJ12 LFF Disk Enclosure"},
+    {"Zenta DJ-24 SFF ", "Zenta DJ24 SFF Disk Enclosure"},
+    {"Zenta DJ-36 SFF ", "Zenta DJ36 SFF Disk Enclosure"},
+    {"Zenta DM-10     ", "Zenta DM10 Drive Module"},
+    {"Zenta DM-20     ", "Zenta DM20 Drive Module"},
+    {"Zenta SIM-12G   ", "Zenta SAS Interconnect Module 12G"},
+    {"ZentaStorBox1234", "Zenta StorBox 1234 Enclosure"},
+    {"Zenta XR-12G SES", "Zenta XR12G Expander Enclosure"},
+    {PRODUCT_ID_DRAWER_DX_9, "Zenta DX9 Expansion Drawer"},
+};
+const size_t BUILT_IN_ENCLOSURE_NAME_COUNT =
+    sizeof(BUILT_IN_ENCLOSURE_NAMES) / sizeof(BUILT_IN_ENCLOSURE_NAMES[0]);
+
+const EnclosureMarketingNameRow *g_enclosureNameRows = BUILT_IN_ENCLOSURE_NAMES;
+size_t g_enclosureNameRowCount = BUILT_IN_ENCLOSURE_NAME_COUNT;
 
 // Filled from the rows on the first lookup that finds it empty; read and
 // filled on the re-enumeration thread only.
@@ -106,9 +132,19 @@ bool lookUpEnclosureName(const std::string &productId, std::string &name) {
 } // namespace
 
 void setEnclosureMarketingNameRows(const EnclosureMarketingNameRow *rows, size_t count) {
-    g_enclosureNameRows = rows;
-    g_enclosureNameRowCount = rows != nullptr ? count : 0;
+    g_enclosureNameRows = rows != nullptr ? rows : BUILT_IN_ENCLOSURE_NAMES;
+    g_enclosureNameRowCount = rows != nullptr ? count : BUILT_IN_ENCLOSURE_NAME_COUNT;
     enclosureMarketingNames().clear();
+}
+
+const EnclosureMarketingNameRow *enclosureMarketingNameRows(size_t &count) {
+    count = g_enclosureNameRowCount;
+    return g_enclosureNameRows;
+}
+
+const EnclosureMarketingNameRow *builtInEnclosureMarketingNameRows(size_t &count) {
+    count = BUILT_IN_ENCLOSURE_NAME_COUNT;
+    return BUILT_IN_ENCLOSURE_NAMES;
 }
 
 ReadStorageEnclosureInfo::ReadStorageEnclosureInfo()
