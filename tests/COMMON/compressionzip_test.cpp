@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -138,9 +139,10 @@ TEST(ZipArchive, MemoryArchiveReopensFromMemoryAndFromItsFile) {
     EXPECT_FALSE(memory.isOpen());
     ASSERT_GT(memory.size(), 4u);
     EXPECT_EQ(0, std::memcmp("PK\x03\x04", memory.data(), 4));
-    // Growth keeps the capacity ahead of the data by one step at most.
+    // Growth keeps the capacity ahead of the data, by one step or by the
+    // doubling at most.
     EXPECT_GT(memory.capacity(), memory.size());
-    EXPECT_LE(memory.capacity(), memory.size() + 4096u);
+    EXPECT_LE(memory.capacity(), std::max<size_t>(memory.size() + 4096u, 2 * memory.size()));
     EXPECT_EQ(0u, memory.capacity() % 4096u);
     const std::string image(memory.data(), memory.size());
 
@@ -449,6 +451,31 @@ TEST(MemoryFileWrite, GrowsInWholeStepsAheadOfTheNeed) {
         EXPECT_EQ(static_cast<int64_t>(row.count), file.position()) << row.count;
         EXPECT_EQ(bytes, std::string(file.data(), file.size())) << row.count;
     }
+}
+
+// Many pieces, as minizip writes them: the capacity at least doubles on each
+// growth, so an image of n bytes is grown a logarithmic number of times.
+TEST(MemoryFileWrite, GrowsGeometricallyOverManyPieces) {
+    _ZipInMemoryFile file;
+    voidpf handle = _ZipInMemoryFile::_ZIMF_open_file(&file, nullptr, 8);
+    const std::string piece = pseudoRandom(65536, 5);
+    std::string written;
+    unsigned growths = 0;
+    size_t capacity = file.capacity();
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(piece.size(),
+                  _ZipInMemoryFile::_ZIMF_write_file(&file, handle, piece.data(), piece.size()));
+        written += piece;
+        if (file.capacity() != capacity) {
+            EXPECT_GE(file.capacity(), 2 * capacity) << i;
+            capacity = file.capacity();
+            ++growths;
+        }
+        EXPECT_EQ(0u, file.capacity() % 4096u);
+        EXPECT_LE(file.capacity(), 2 * file.size());
+    }
+    EXPECT_LE(growths, 12u);
+    EXPECT_EQ(written, std::string(file.data(), file.size()));
 }
 
 TEST_F(MemoryFileCallbacks, WritesInsideTheDataOverwriteInPlace) {

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -196,7 +197,9 @@ _ZipInMemoryFile::_ZipInMemoryFile()
 _ZipInMemoryFile::_ZipInMemoryFile(const _ZipInMemoryFile &other)
     : m_buffer(nullptr), m_capacity(0), m_position(-1), m_size(0), m_open(false), m_table(nullptr) {
     if (other.m_capacity != 0 && other.m_buffer != nullptr) {
-        m_buffer = new char[other.m_capacity];
+        m_buffer = static_cast<char *>(std::malloc(other.m_capacity));
+        if (m_buffer == nullptr)
+            throw std::bad_alloc();
         m_capacity = other.m_capacity;
         m_size = other.m_size;
         m_position = other.m_position;
@@ -211,7 +214,7 @@ _ZipInMemoryFile::~_ZipInMemoryFile() {
 }
 
 void _ZipInMemoryFile::discard() {
-    delete[] m_buffer;
+    std::free(m_buffer);
     m_buffer = nullptr;
     m_capacity = 0;
     m_position = -1;
@@ -253,8 +256,8 @@ voidpf ZCALLBACK _ZipInMemoryFile::_ZIMF_open_file(voidpf opaque, const char *, 
     const bool create = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
     if (!readOnly && !(existing && self->m_buffer != nullptr) && (existing || create)) {
         // A new, empty image: whatever was there before is discarded.
-        delete[] self->m_buffer;
-        self->m_buffer = new (std::nothrow) char[Step];
+        std::free(self->m_buffer);
+        self->m_buffer = static_cast<char *>(std::malloc(Step));
         self->m_capacity = self->m_buffer != nullptr ? Step : 0;
         self->m_position = 0;
         self->m_size = 0;
@@ -287,13 +290,16 @@ uLong ZCALLBACK _ZipInMemoryFile::_ZIMF_write_file(voidpf opaque, voidpf stream,
         return 0;
     size_t need = position + size;
     if (need > self->m_capacity) {
-        // Grow in whole steps, to 1..4096 bytes more than needed.
+        // Whole steps, 1..4096 bytes more than needed, and at least twice the
+        // capacity before: minizip writes an archive in many small pieces, and
+        // a growth by the need alone would copy the whole image for each.
+        // realloc moves a large image by remapping its pages, not by copying.
         size_t grown = self->m_capacity + ((need - self->m_capacity) / Step) * Step + Step;
-        char *larger = new (std::nothrow) char[grown];
+        if (self->m_capacity <= SIZE_MAX / 4 && grown < 2 * self->m_capacity)
+            grown = 2 * self->m_capacity;
+        char *larger = static_cast<char *>(std::realloc(self->m_buffer, grown));
         if (larger == nullptr)
             return 0;
-        std::memcpy(larger, self->m_buffer, self->m_size);
-        delete[] self->m_buffer;
         self->m_buffer = larger;
         self->m_capacity = grown;
     }

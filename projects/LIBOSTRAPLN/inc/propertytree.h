@@ -66,6 +66,9 @@ private:
     const std::string m_name;
     // The composite that holds the node, not owned; null for a root.
     PropertyComposite *m_pParent;
+    // The count of the shared pointer the parent holds this node by, so that
+    // the parent's entry is found without a walk of the siblings.
+    Common::SharedCount *m_pSelfCount;
 
     friend class PropertyComposite;
 

@@ -15,7 +15,8 @@ Common::shared_ptr<PropertyComposite> PropertyFactory::GetRoot(const std::string
     return sm_pRoot;
 }
 
-Property::Property(const std::string &name) : m_name(name), m_pParent(nullptr), m_attributes() {}
+Property::Property(const std::string &name)
+    : m_name(name), m_pParent(nullptr), m_pSelfCount(nullptr), m_attributes() {}
 
 Property::~Property() {}
 
@@ -34,6 +35,11 @@ Common::shared_ptr<Property> Property::GetParent() {
 Common::shared_ptr<Property> Property::GetSharedThis() {
     if (m_pParent == nullptr)
         return PropertyFactory::GetRoot(std::string());
+    // AddChild noted the count when it saw the node at the back of the
+    // parent's own list, and a composite never lets go of a child while it
+    // lives; only a parent that lists its children elsewhere is searched.
+    if (m_pSelfCount != nullptr)
+        return Common::shared_ptr<Property>(this, m_pSelfCount);
     for (ChildPosition at = m_pParent->ChildrenBegin(); at != m_pParent->ChildrenEnd(); ++at)
         if (at->get() == this)
             return *at;
@@ -68,8 +74,12 @@ bool PropertyComposite::AppendChild(Common::shared_ptr<Property> child) {
 
 bool PropertyComposite::AddChild(const Common::shared_ptr<Property> &child) {
     const bool taken = AppendChild(child);
-    if (taken)
+    if (taken) {
         child->m_pParent = this;
+        child->m_pSelfCount = !m_children.empty() && (--m_children.end())->get() == child.get()
+                                  ? child.countBlock()
+                                  : nullptr;
+    }
     return taken;
 }
 
