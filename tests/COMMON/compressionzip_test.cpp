@@ -431,6 +431,73 @@ TEST_F(MemoryFileCallbacks, ReadEndsExactlyAtTheEndOfTheData) {
     EXPECT_EQ(200u, file.size());
 }
 
+// A member written in pieces of every size, small and past the writer's
+// buffer, makes the very archive that one whole write makes; its length and
+// sum are those of its bytes. A member of no bytes is not made.
+TEST(ZipMemberWriter, PiecesMakeTheArchiveOneWriteMakes) {
+    const time_t stamp = 1700000000;
+    const std::vector<Member> members = {
+        {"text.txt", std::string(70000, 'a') + pseudoRandom(300000, 11)},
+        {"small.txt", "one line\r\n"},
+    };
+    _ZipInMemoryFile whole;
+    zipFile writer = Common::Compression::openZipFile(whole);
+    addMembers(writer, members, &stamp);
+    ASSERT_TRUE(Common::Compression::closeZipFile(writer));
+
+    const size_t pieces[] = {1, 7, 4096, 65535, 65536, 200000};
+    for (size_t piece : pieces) {
+        _ZipInMemoryFile streamed;
+        zipFile handle = Common::Compression::openZipFile(streamed);
+        for (const Member &m : members) {
+            Common::Compression::ZipMemberWriter member(handle, m.name, &stamp);
+            for (size_t at = 0; at < m.bytes.size(); at += piece)
+                member.write(m.bytes.data() + at, std::min(piece, m.bytes.size() - at));
+            EXPECT_TRUE(member.close()) << piece;
+            EXPECT_TRUE(member.opened()) << piece;
+            EXPECT_EQ(m.bytes.size(), member.length()) << piece;
+            EXPECT_EQ(sumOf(m.bytes), member.adler()) << piece;
+        }
+        Common::Compression::ZipMemberWriter empty(handle, "empty.txt", &stamp);
+        empty.write("", 0);
+        EXPECT_TRUE(empty.close());
+        EXPECT_FALSE(empty.opened());
+        ASSERT_TRUE(Common::Compression::closeZipFile(handle));
+        EXPECT_EQ(std::string(whole.data(), whole.size()),
+                  std::string(streamed.data(), streamed.size()))
+            << piece;
+    }
+}
+
+// Without an archive the member fails with its first bytes, and later
+// writes are dropped; a member not closed is completed and closed when its
+// writer goes, so the archive still completes.
+TEST(ZipMemberWriter, FailsWithoutAnArchiveAndClosesWhenDropped) {
+    Common::Compression::ZipMemberWriter lost(nullptr, "a.txt", nullptr);
+    EXPECT_TRUE(lost.close());
+    Common::Compression::ZipMemberWriter none(nullptr, "a.txt", nullptr);
+    none.write("abc", 3);
+    EXPECT_FALSE(none.close());
+    EXPECT_TRUE(none.failed());
+    none.write("def", 3);
+    EXPECT_FALSE(none.close());
+
+    _ZipInMemoryFile memory;
+    zipFile handle = Common::Compression::openZipFile(memory);
+    {
+        Common::Compression::ZipMemberWriter dropped(handle, "dropped.txt", nullptr);
+        const std::string bytes = pseudoRandom(100000, 2);
+        dropped.write(bytes.data(), bytes.size());
+        EXPECT_TRUE(dropped.opened());
+    }
+    EXPECT_TRUE(Common::Compression::closeZipFile(handle));
+    unzFile reader = Common::Compression::openUnzipFile(memory);
+    uint64_t size = 0;
+    EXPECT_TRUE(Common::Compression::getZipFileSize(reader, "dropped.txt", &size));
+    EXPECT_EQ(100000u, size);
+    Common::Compression::closeUnzipFile(reader);
+}
+
 TEST(MemoryFileWrite, GrowsInWholeStepsAheadOfTheNeed) {
     struct Row {
         size_t count;

@@ -135,6 +135,26 @@ void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
 std::string replaceAll(const std::string &text, const std::string &find,
                        const std::string &replacement);
 
+// Writes on to the target what replaceAll would make of all the bytes it is
+// given together, without holding them: a tail that may begin an occurrence
+// waits for the bytes that follow, and finish writes out what waits.
+class ReplacingOutputStream : public Common::OutputStream {
+public:
+    ReplacingOutputStream(Common::OutputStream &target, const std::string &find,
+                          const std::string &replacement);
+    void write(const char *bytes, const size_t &length) override;
+    void finish();
+
+private:
+    ReplacingOutputStream(const ReplacingOutputStream &) = delete;
+    ReplacingOutputStream &operator=(const ReplacingOutputStream &) = delete;
+
+    Common::OutputStream &m_target;
+    const std::string m_find;
+    const std::string m_replacement;
+    std::string m_pending;
+};
+
 } // namespace OSTRAPLN_PRIVATE
 
 #endif

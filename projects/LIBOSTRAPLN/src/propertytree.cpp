@@ -134,4 +134,38 @@ std::string replaceAll(const std::string &text, const std::string &find,
     return result;
 }
 
+ReplacingOutputStream::ReplacingOutputStream(Common::OutputStream &target, const std::string &find,
+                                             const std::string &replacement)
+    : m_target(target), m_find(find), m_replacement(replacement), m_pending() {}
+
+void ReplacingOutputStream::write(const char *bytes, const size_t &length) {
+    if (length == 0)
+        return;
+    if (m_find.empty()) {
+        m_target.write(bytes, length);
+        return;
+    }
+    m_pending.append(bytes, length);
+    std::string::size_type from = 0;
+    for (std::string::size_type at = m_pending.find(m_find); at != std::string::npos;
+         at = m_pending.find(m_find, from)) {
+        if (at > from)
+            m_target.write(m_pending.data() + from, at - from);
+        m_target.write(m_replacement.data(), m_replacement.size());
+        from = at + m_find.size();
+    }
+    // The last bytes, fewer than the text sought, may begin an occurrence.
+    const std::string::size_type rest = m_pending.size() - from;
+    const std::string::size_type kept = rest < m_find.size() - 1 ? rest : m_find.size() - 1;
+    if (rest > kept)
+        m_target.write(m_pending.data() + from, rest - kept);
+    m_pending.erase(0, m_pending.size() - kept);
+}
+
+void ReplacingOutputStream::finish() {
+    if (!m_pending.empty())
+        m_target.write(m_pending.data(), m_pending.size());
+    m_pending.clear();
+}
+
 } // namespace OSTRAPLN_PRIVATE
