@@ -509,21 +509,82 @@ const char *benchModeName(BenchMode mode) {
                                             : "ReportCached";
 }
 
+// Peak memory allowed: a fixed part and a part per device.
+const double BENCH_PEAK_BASE_KILOBYTES = 14 * 1024;
+const double BENCH_PEAK_DEVICE_KILOBYTES = 60;
+long benchPeakLimitKilobytes(unsigned devices) {
+    return long(BENCH_PEAK_BASE_KILOBYTES + BENCH_PEAK_DEVICE_KILOBYTES * devices);
+}
+
+// The systems whose processor time per device at 0 us is compared with a
+// baseline's, and the factor it is to be lower by.
+const char *const BENCH_SPEEDUP_SYSTEMS[] = {"8x64", "8x256+enc"};
+const double BENCH_SPEEDUP_TARGET = 5.0;
+
+double benchCpuPerDevice(const BenchResult &r) {
+    return r.figures.devices ? r.processorSeconds * 1000.0 / r.figures.devices : 0.0;
+}
+
+// The processor ms per device of an earlier run, by "mode system latency".
+std::map<std::string, double> benchBaseline;
+
+std::string benchBaselineKey(const std::string &mode, const std::string &system, unsigned latency) {
+    return mode + " " + system + " " + std::to_string(latency);
+}
+std::string benchBaselineKey(const char *mode, const BenchResult &r) {
+    return benchBaselineKey(mode, r.benchCase.name, r.benchCase.latencyMicroseconds);
+}
+
+// Reads the tables an earlier run printed (this benchmark's output, saved):
+// after a line that names a mode, each row's system, latency and ms/dev
+// (the fifteenth column).
+bool benchReadBaseline(const char *path) {
+    FILE *file = std::fopen(path, "r");
+    if (file == nullptr)
+        return false;
+    char line[4096];
+    std::string mode;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        std::vector<std::string> words;
+        for (char *word = std::strtok(line, " \t\r\n"); word != nullptr;
+             word = std::strtok(nullptr, " \t\r\n"))
+            words.push_back(word);
+        if (words.size() == 1) {
+            mode = words[0];
+            continue;
+        }
+        if (mode.empty() || words.size() < 15 || words[0] == "system")
+            continue;
+        char *end = nullptr;
+        const unsigned long latency = std::strtoul(words[1].c_str(), &end, 10);
+        if (end == nullptr || *end != '\0')
+            continue;
+        const double perDevice = std::strtod(words[14].c_str(), &end);
+        if (end != nullptr && *end == '\0')
+            benchBaseline[benchBaselineKey(mode, words[0], unsigned(latency))] = perDevice;
+    }
+    std::fclose(file);
+    return true;
+}
+
 // The table of the figures of one mode and its targets, after the
 // benchmark's own lines. Device time: the latency added to the commands and
 // the waits; host time: wall time less the latency (the waits take none).
 void benchPrintTable(BenchMode mode) {
     std::printf("\n%s\n%-11s %6s %7s %8s %7s %6s %7s %7s %7s %7s %7s %7s %7s %7s %8s %7s %9s "
-                "%7s %s\n",
+                "%7s %7s %s\n",
                 benchModeName(mode), "system", "us/cmd", "devices", "commands", "cmd/dev", "waits",
                 "cmd s", "wait s", "wall s", "host s", "host %", "sim s", "tool %", "cpu ms",
-                "ms/dev", "peak MB", "archiveKB", "repeats", "exit");
+                "ms/dev", "peak MB", "KB/dev", "archiveKB", "repeats", "exit");
     const BenchResult *reference = nullptr, *largest = nullptr;
     bool hostMet = true;
     double worstHostShare = 0;
     std::string worstHostSystem;
     unsigned long long repeats = 0, servedRepeats = 0;
     std::vector<const BenchResult *> atLatency;
+    const BenchResult *worstPeak = nullptr;
+    bool peakMet = true;
+    std::vector<const BenchResult *> atZero;
     for (const BenchResult &r : benchResults) {
         if (r.benchCase.mode != mode)
             continue;
@@ -540,14 +601,25 @@ void benchPrintTable(BenchMode mode) {
             return deviceSeconds > 0 ? std::to_string(int(share + 0.5)) + "%" : std::string("-");
         };
         std::printf("%-11s %6u %7u %8llu %7.2f %6llu %7.3f %7.3f %7.3f %7.3f %7s %7.3f %7s %7.0f "
-                    "%8.4f %7.1f %9.1f %7llu %d %s\n",
+                    "%8.4f %7.1f %7.1f %9.1f %7llu %d %s\n",
                     r.benchCase.name, r.benchCase.latencyMicroseconds, f.devices, f.commands,
                     perDevice, f.waits, f.simulatedSeconds, f.waitSeconds, f.wallSeconds, host,
                     percent(hostShare).c_str(), simulator, percent(toolShare).c_str(),
-                    r.processorSeconds * 1000.0,
-                    f.devices ? r.processorSeconds * 1000.0 / f.devices : 0.0,
-                    r.peakKilobytes / 1024.0, f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0.0,
-                    f.repeats, f.exitCode, f.lastOutput);
+                    r.processorSeconds * 1000.0, benchCpuPerDevice(r), r.peakKilobytes / 1024.0,
+                    f.devices ? double(r.peakKilobytes) / f.devices : 0.0,
+                    f.archiveBytes > 0 ? f.archiveBytes / 1024.0 : 0.0, f.repeats, f.exitCode,
+                    f.lastOutput);
+        // The case with the least room left under its limit (or the most over).
+        const long peakLimit = benchPeakLimitKilobytes(f.devices);
+        if (worstPeak == nullptr ||
+            r.peakKilobytes - peakLimit >
+                worstPeak->peakKilobytes - benchPeakLimitKilobytes(worstPeak->figures.devices))
+            worstPeak = &r;
+        peakMet = peakMet && r.peakKilobytes <= peakLimit;
+        if (r.benchCase.latencyMicroseconds == 0)
+            for (const char *system : BENCH_SPEEDUP_SYSTEMS)
+                if (std::strcmp(r.benchCase.name, system) == 0)
+                    atZero.push_back(&r);
         if (r.benchCase.latencyMicroseconds > 0) {
             hostMet = hostMet && hostShare <= 10.0;
             if (hostShare >= worstHostShare) {
@@ -561,6 +633,25 @@ void benchPrintTable(BenchMode mode) {
             repeats += f.repeats;
             servedRepeats += f.servedRepeats;
         }
+    }
+    if (worstPeak != nullptr)
+        std::printf("targets (%s, every case):\n  peak memory <= %.0f MB + %.0f KB per device: %s "
+                    "(nearest its limit: %s at %u us: %.1f MB of %.1f MB)\n",
+                    benchModeName(mode), BENCH_PEAK_BASE_KILOBYTES / 1024.0,
+                    BENCH_PEAK_DEVICE_KILOBYTES, peakMet ? "met" : "MISSED",
+                    worstPeak->benchCase.name, worstPeak->benchCase.latencyMicroseconds,
+                    worstPeak->peakKilobytes / 1024.0,
+                    benchPeakLimitKilobytes(worstPeak->figures.devices) / 1024.0);
+    // Against an earlier run's table (--bench_baseline=FILE).
+    for (const BenchResult *r : atZero) {
+        const auto old = benchBaseline.find(benchBaselineKey(benchModeName(mode), *r));
+        if (old == benchBaseline.end() || benchCpuPerDevice(*r) <= 0)
+            continue;
+        const double speedup = old->second / benchCpuPerDevice(*r);
+        std::printf("  processor time per device, %s at 0 us: %.4f ms against %.4f ms of the "
+                    "baseline, %.2fx lower (>= %.0fx): %s\n",
+                    r->benchCase.name, benchCpuPerDevice(*r), old->second, speedup,
+                    BENCH_SPEEDUP_TARGET, speedup >= BENCH_SPEEDUP_TARGET ? "met" : "MISSED");
     }
     if (largest == nullptr)
         return;
@@ -614,6 +705,19 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], runsOption.c_str(), runsOption.size()) == 0) {
             benchRuns = std::max(1, std::atoi(argv[i] + runsOption.size()));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    // --bench_baseline=FILE: an earlier run's output to compare with.
+    const std::string baselineOption = "--bench_baseline=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], baselineOption.c_str(), baselineOption.size()) == 0) {
+            if (!benchReadBaseline(argv[i] + baselineOption.size())) {
+                std::fprintf(stderr, "cannot read %s\n", argv[i] + baselineOption.size());
+                return 1;
+            }
             for (int j = i; j + 1 < argc; ++j)
                 argv[j] = argv[j + 1];
             --argc;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,9 +193,9 @@ TEST(Any, CopiesAndAssignments) {
     EXPECT_TRUE(fromEmpty.empty());
 }
 
-// A temporary's holder is taken over, not cloned: the value keeps its
+// A temporary's heap holder is taken over, not cloned: the value keeps its
 // address, the source is left empty; a list or map entry made from a
-// temporary keeps the value too.
+// temporary keeps the value too (a long text its buffer).
 TEST(Any, TemporariesAreTakenOverNotCopied) {
     CellMap source;
     source["a"] = Cell(std::string("1"));
@@ -211,10 +213,11 @@ TEST(Any, TemporariesAreTakenOverNotCopied) {
     EXPECT_EQ(holder, assigned.get<CellMap>());
 
     Common::list<Any> cells;
-    Any moved(std::string("kept"));
-    const std::string *text = moved.get<std::string>();
+    Any moved(std::string(40, 'k'));
+    const char *text = moved.get<std::string>()->data();
     cells.push_back(std::move(moved));
-    EXPECT_EQ(text, cells.begin()->get<std::string>());
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(text, cells.begin()->get<std::string>()->data());
 
     Common::map<std::string, Any> byName;
     byName["z"] = Any(std::string("last"));
@@ -250,6 +253,56 @@ TEST(Any, TemporaryValuesAreMovedIntoTheHolder) {
     // Assigning a value taken out of the cell itself.
     made = std::move(*made.get<std::string>());
     EXPECT_EQ(std::string(40, 'o'), *made.get<std::string>());
+}
+
+// Texts, numbers and pointers live in the cell, larger values on the heap;
+// both kinds survive copies, moves and assignments between the kinds, and
+// cells built in one thread are read, moved and freed in another.
+TEST(Any, InlineAndHeapValuesMoveCopyAndCrossThreads) {
+    CellMap map;
+    map["a"] = Cell(std::string("1"));
+    const Any texts[] = {Any(std::string("short")), Any(std::string(64, 'l')), Any(42u),
+                         Any(static_cast<const char *>("p")), Any(map)};
+    const bool inlined[] = {true, true, true, true, false};
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        const Any &original = texts[i];
+        EXPECT_EQ(inlined[i], original.holdsInline()) << i;
+        Any copy(original);
+        EXPECT_TRUE(copy == original || copy.type() == typeid(CellMap)) << i;
+        EXPECT_EQ(original.toString(), copy.toString()) << i;
+        Any moved(std::move(copy));
+        EXPECT_TRUE(copy.empty()) << i;
+        EXPECT_EQ(original.toString(), moved.toString()) << i;
+        // Over a value of each other kind, by copy and by move.
+        for (const Any &other : texts) {
+            Any target(other);
+            target = moved;
+            EXPECT_EQ(original.toString(), target.toString()) << i;
+            Any again(other);
+            again = std::move(target);
+            EXPECT_TRUE(target.empty()) << i;
+            EXPECT_EQ(original.toString(), again.toString()) << i;
+        }
+    }
+
+    std::vector<Any> built(6);
+    std::vector<std::string> read(6);
+    std::thread maker([&built]() {
+        for (size_t i = 0; i < built.size(); ++i)
+            built[i] = i % 2 ? Any(std::string(10 + 10 * i, 'x')) : Any(std::to_string(i));
+    });
+    maker.join();
+    std::thread reader([&built, &read]() {
+        for (size_t i = 0; i < built.size(); ++i) {
+            Any taken(std::move(built[i]));
+            read[i] = taken.toString();
+        }
+    });
+    reader.join();
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(i % 2 ? std::string(10 + 10 * i, 'x') : std::to_string(i), read[i]);
+        EXPECT_TRUE(built[i].empty());
+    }
 }
 
 TEST(Any, MapAndPairValues) {

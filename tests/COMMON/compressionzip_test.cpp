@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -138,9 +139,10 @@ TEST(ZipArchive, MemoryArchiveReopensFromMemoryAndFromItsFile) {
     EXPECT_FALSE(memory.isOpen());
     ASSERT_GT(memory.size(), 4u);
     EXPECT_EQ(0, std::memcmp("PK\x03\x04", memory.data(), 4));
-    // Growth keeps the capacity ahead of the data by one step at most.
+    // Growth keeps the capacity ahead of the data, by one step or by the
+    // doubling at most.
     EXPECT_GT(memory.capacity(), memory.size());
-    EXPECT_LE(memory.capacity(), memory.size() + 4096u);
+    EXPECT_LE(memory.capacity(), std::max<size_t>(memory.size() + 4096u, 2 * memory.size()));
     EXPECT_EQ(0u, memory.capacity() % 4096u);
     const std::string image(memory.data(), memory.size());
 
@@ -429,6 +431,73 @@ TEST_F(MemoryFileCallbacks, ReadEndsExactlyAtTheEndOfTheData) {
     EXPECT_EQ(200u, file.size());
 }
 
+// A member written in pieces of every size, small and past the writer's
+// buffer, makes the very archive that one whole write makes; its length and
+// sum are those of its bytes. A member of no bytes is not made.
+TEST(ZipMemberWriter, PiecesMakeTheArchiveOneWriteMakes) {
+    const time_t stamp = 1700000000;
+    const std::vector<Member> members = {
+        {"text.txt", std::string(70000, 'a') + pseudoRandom(300000, 11)},
+        {"small.txt", "one line\r\n"},
+    };
+    _ZipInMemoryFile whole;
+    zipFile writer = Common::Compression::openZipFile(whole);
+    addMembers(writer, members, &stamp);
+    ASSERT_TRUE(Common::Compression::closeZipFile(writer));
+
+    const size_t pieces[] = {1, 7, 4096, 65535, 65536, 200000};
+    for (size_t piece : pieces) {
+        _ZipInMemoryFile streamed;
+        zipFile handle = Common::Compression::openZipFile(streamed);
+        for (const Member &m : members) {
+            Common::Compression::ZipMemberWriter member(handle, m.name, &stamp);
+            for (size_t at = 0; at < m.bytes.size(); at += piece)
+                member.write(m.bytes.data() + at, std::min(piece, m.bytes.size() - at));
+            EXPECT_TRUE(member.close()) << piece;
+            EXPECT_TRUE(member.opened()) << piece;
+            EXPECT_EQ(m.bytes.size(), member.length()) << piece;
+            EXPECT_EQ(sumOf(m.bytes), member.adler()) << piece;
+        }
+        Common::Compression::ZipMemberWriter empty(handle, "empty.txt", &stamp);
+        empty.write("", 0);
+        EXPECT_TRUE(empty.close());
+        EXPECT_FALSE(empty.opened());
+        ASSERT_TRUE(Common::Compression::closeZipFile(handle));
+        EXPECT_EQ(std::string(whole.data(), whole.size()),
+                  std::string(streamed.data(), streamed.size()))
+            << piece;
+    }
+}
+
+// Without an archive the member fails with its first bytes, and later
+// writes are dropped; a member not closed is completed and closed when its
+// writer goes, so the archive still completes.
+TEST(ZipMemberWriter, FailsWithoutAnArchiveAndClosesWhenDropped) {
+    Common::Compression::ZipMemberWriter lost(nullptr, "a.txt", nullptr);
+    EXPECT_TRUE(lost.close());
+    Common::Compression::ZipMemberWriter none(nullptr, "a.txt", nullptr);
+    none.write("abc", 3);
+    EXPECT_FALSE(none.close());
+    EXPECT_TRUE(none.failed());
+    none.write("def", 3);
+    EXPECT_FALSE(none.close());
+
+    _ZipInMemoryFile memory;
+    zipFile handle = Common::Compression::openZipFile(memory);
+    {
+        Common::Compression::ZipMemberWriter dropped(handle, "dropped.txt", nullptr);
+        const std::string bytes = pseudoRandom(100000, 2);
+        dropped.write(bytes.data(), bytes.size());
+        EXPECT_TRUE(dropped.opened());
+    }
+    EXPECT_TRUE(Common::Compression::closeZipFile(handle));
+    unzFile reader = Common::Compression::openUnzipFile(memory);
+    uint64_t size = 0;
+    EXPECT_TRUE(Common::Compression::getZipFileSize(reader, "dropped.txt", &size));
+    EXPECT_EQ(100000u, size);
+    Common::Compression::closeUnzipFile(reader);
+}
+
 TEST(MemoryFileWrite, GrowsInWholeStepsAheadOfTheNeed) {
     struct Row {
         size_t count;
@@ -449,6 +518,31 @@ TEST(MemoryFileWrite, GrowsInWholeStepsAheadOfTheNeed) {
         EXPECT_EQ(static_cast<int64_t>(row.count), file.position()) << row.count;
         EXPECT_EQ(bytes, std::string(file.data(), file.size())) << row.count;
     }
+}
+
+// Many pieces, as minizip writes them: the capacity at least doubles on each
+// growth, so an image of n bytes is grown a logarithmic number of times.
+TEST(MemoryFileWrite, GrowsGeometricallyOverManyPieces) {
+    _ZipInMemoryFile file;
+    voidpf handle = _ZipInMemoryFile::_ZIMF_open_file(&file, nullptr, 8);
+    const std::string piece = pseudoRandom(65536, 5);
+    std::string written;
+    unsigned growths = 0;
+    size_t capacity = file.capacity();
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(piece.size(),
+                  _ZipInMemoryFile::_ZIMF_write_file(&file, handle, piece.data(), piece.size()));
+        written += piece;
+        if (file.capacity() != capacity) {
+            EXPECT_GE(file.capacity(), 2 * capacity) << i;
+            capacity = file.capacity();
+            ++growths;
+        }
+        EXPECT_EQ(0u, file.capacity() % 4096u);
+        EXPECT_LE(file.capacity(), 2 * file.size());
+    }
+    EXPECT_LE(growths, 12u);
+    EXPECT_EQ(written, std::string(file.data(), file.size()));
 }
 
 TEST_F(MemoryFileCallbacks, WritesInsideTheDataOverwriteInPlace) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,78 @@ TEST(SharedPtr, DefaultPointerIsNullWithItsOwnCount) {
     EXPECT_EQ(1u, p.useCount());
     Common::shared_ptr<Base> q;
     EXPECT_NE(p.countBlock(), q.countBlock());
+}
+
+// The null pointer's own block is made only when it is shared: copies,
+// assignments from it and a look at the block see the counts they always
+// did; one assigned over, or destroyed, before that never had a block.
+TEST(SharedPtr, NullPointerMakesItsCountWhenShared) {
+    Common::shared_ptr<Base> p;
+    EXPECT_EQ("0:1", p.toString());
+    {
+        Common::shared_ptr<Base> copy(p);
+        EXPECT_EQ(2u, p.useCount());
+        EXPECT_EQ(2u, copy.useCount());
+        EXPECT_EQ(p.countBlock(), copy.countBlock());
+        EXPECT_EQ("0:2", copy.toString());
+        Common::shared_ptr<Base> assigned;
+        assigned = p;
+        EXPECT_EQ(3u, p.useCount());
+        EXPECT_EQ(p.countBlock(), assigned.countBlock());
+        assigned = assigned;
+        EXPECT_EQ(3u, p.useCount());
+    }
+    EXPECT_EQ(1u, p.useCount());
+
+    resetSharedCounts();
+    Common::shared_ptr<Base> owner(new Base());
+    Common::shared_ptr<Base> later;
+    later = owner;
+    EXPECT_EQ(owner.countBlock(), later.countBlock());
+    EXPECT_EQ(2u, owner.useCount());
+    // Assigning a fresh null over an owner releases it, and shares the
+    // null's new block.
+    Common::shared_ptr<Base> empty;
+    owner = empty;
+    later = empty;
+    EXPECT_EQ(1, Base::destroyed);
+    EXPECT_EQ(3u, empty.useCount());
+    Common::shared_ptr<Derived> derivedNull;
+    Common::shared_ptr<Base> converted(derivedNull);
+    EXPECT_EQ(derivedNull.countBlock(), converted.countBlock());
+    EXPECT_EQ(2u, derivedNull.useCount());
+}
+
+// Each pointer is shared in a thread of its own (the count is not atomic:
+// one thread at a time per pointer); a null one's block, made there, and the
+// owned objects are released later in the main thread.
+TEST(SharedPtr, NullAndOwningPointersSharedInOtherThreads) {
+    resetSharedCounts();
+    std::vector<Common::shared_ptr<Base>> handed;
+    for (int i = 0; i < 8; ++i)
+        handed.push_back(i % 2 == 0 ? Common::shared_ptr<Base>(new Base())
+                                    : Common::shared_ptr<Base>());
+    std::vector<Common::shared_ptr<Base>> kept(handed.size());
+    std::vector<unsigned long long> counts(handed.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < handed.size(); ++i)
+        threads.emplace_back([&handed, &kept, &counts, i]() {
+            Common::shared_ptr<Base> local;
+            local = handed[i];
+            kept[i] = local;
+            counts[i] = local.useCount();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (size_t i = 0; i < handed.size(); ++i) {
+        EXPECT_EQ(3u, counts[i]) << i;
+        EXPECT_EQ(2u, handed[i].useCount()) << i;
+        EXPECT_EQ(handed[i].countBlock(), kept[i].countBlock()) << i;
+    }
+    handed.clear();
+    EXPECT_EQ(0, Base::destroyed);
+    kept.clear();
+    EXPECT_EQ(4, Base::destroyed);
 }
 
 TEST(SharedPtr, CopiesCountAndReleaseOnlyAtTheLast) {

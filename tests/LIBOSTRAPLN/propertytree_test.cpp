@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "outputstream.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@ using namespace PropertyTreeTest;
 using OSTRAPLN_PRIVATE::buildTextPath;
 using OSTRAPLN_PRIVATE::displayValue;
 using OSTRAPLN_PRIVATE::replaceAll;
+using OSTRAPLN_PRIVATE::ReplacingOutputStream;
 
 namespace {
 
@@ -223,8 +227,18 @@ TEST(PropertyTree, ReplaceAllNeverRescansItsReplacements) {
         // An empty search text finds nothing, rather than looping for ever.
         {"abc", "", "x", "abc"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(c.result, replaceAll(c.text, c.find, c.replacement)) << c.text;
+        // The stream gives the same, whatever pieces the text comes in.
+        for (size_t piece = 1; piece <= c.text.size() + 1; ++piece) {
+            Common::OutputStreamToBuffer out;
+            ReplacingOutputStream replacing(out, c.find, c.replacement);
+            for (size_t at = 0; at < c.text.size(); at += piece)
+                replacing.write(c.text.data() + at, std::min(piece, c.text.size() - at));
+            replacing.finish();
+            EXPECT_EQ(c.result, out.getBuffer()) << c.text << ", pieces of " << piece;
+        }
+    }
 }
 
 // A child's shared self is its parent's entry, sharing that entry's count;

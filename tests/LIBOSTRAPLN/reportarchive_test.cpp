@@ -12,11 +12,14 @@
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 
+#include "compressionzip.h"
+#include "outputstream.h"
 #include "schemaarraycontroller.h"
 #include "timeseam.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -180,6 +183,70 @@ TEST(ReportArchive, ChecksumLineHoldsNameSizeAndAdler32) {
 TEST(ReportArchive, ViewerPageTakesTheRenderingAndPointsToTheXml) {
     for (const ViewerCase &c : VIEWER_CASES)
         EXPECT_EQ(c.member, OSTRAPLN_PRIVATE::insertViewerReport(c.page, c.html)) << c.what;
+}
+
+// Written in pieces of every size, the viewer member is the one built whole:
+// a phrase split between pieces, or between the page and the rendering, is
+// still replaced.
+TEST(ReportArchive, ViewerPageWrittenInPiecesIsTheOneBuiltWhole) {
+    for (size_t piece : {size_t(1), size_t(3), size_t(17), size_t(1000)})
+        for (const ViewerCase &c : VIEWER_CASES) {
+            Common::OutputStreamToBuffer out;
+            OSTRAPLN_PRIVATE::writeViewerReport(
+                out, c.page, [&c, piece](Common::OutputStream &stream) {
+                    for (size_t at = 0; at < c.html.size(); at += piece)
+                        stream.write(c.html.data() + at, std::min(piece, c.html.size() - at));
+                });
+            EXPECT_EQ(c.member, out.getBuffer()) << c.what << ", pieces of " << piece;
+        }
+}
+
+// A rendered member is the member added whole: the same archive and checksum
+// lines; one that renders no bytes is left out, and a name taken is skipped
+// without rendering.
+TEST(ReportArchive, RenderedMembersAreTheMembersAddedWhole) {
+    TestUtil::TempDir folder;
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "<tr><td>Drive " + std::to_string(i) + "</td></tr>\n";
+    std::string checksums[2];
+    for (int rendered = 0; rendered < 2; ++rendered) {
+        ArchiveTest::ClosingHelper helper;
+        OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, ARCHIVE_STAMP);
+        bool renderedAgain = false;
+        if (rendered) {
+            archive.addRendered("a.htm", [&big](Common::OutputStream &stream) {
+                for (size_t at = 0; at < big.size(); at += 100)
+                    stream.write(big.data() + at, std::min<size_t>(100, big.size() - at));
+            });
+            archive.addRendered("none.txt", [](Common::OutputStream &) {});
+            archive.addRendered("a.htm", [&renderedAgain](Common::OutputStream &stream) {
+                renderedAgain = true;
+                stream.writeText("again");
+            });
+        } else {
+            archive.add("a.htm", big);
+            archive.add("none.txt", std::string());
+            archive.add("a.htm", std::string("again"));
+        }
+        archive.add("b.txt", std::string("abc"));
+        EXPECT_FALSE(renderedAgain);
+        EXPECT_TRUE(archive.finish());
+        checksums[rendered] = archive.checksumText();
+        ArchiveTest::writeArchive(helper, folder.file(std::to_string(rendered) + ".zip"));
+    }
+    EXPECT_EQ(ArchiveTest::checksumLine("a.htm", big) + ArchiveTest::checksumLine("b.txt", "abc"),
+              checksums[1]);
+    EXPECT_EQ(checksums[0], checksums[1]);
+    EXPECT_EQ(fileText(folder.file("0.zip")), fileText(folder.file("1.zip")));
+
+    // Without an open archive a rendered member fails the archive.
+    ArchiveTest::ClosingHelper closed;
+    OSTRAPLN_PRIVATE::ReportArchiveWriter archive(closed, ARCHIVE_STAMP);
+    Common::Compression::closeZipFile(closed.m_zipHandle);
+    closed.m_zipHandle = nullptr;
+    archive.addRendered("a.htm", [](Common::OutputStream &stream) { stream.writeText("x"); });
+    EXPECT_TRUE(archive.failed());
 }
 
 // Members in the order added, each with its line in the checksum file (none

@@ -5,6 +5,8 @@
 #include "list.h"
 #include "sharedptr.h"
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -21,12 +23,20 @@ namespace Common {
 // give the common shapes). Holding a type without one does not compile.
 template <typename T> struct AnyTraits;
 
-// Type-erased value cell: empty, or one heap holder of exactly the type it
-// was given. Copies are deep (containers element by element; pointers as
+// Type-erased value cell: empty, or one holder of exactly the type it was
+// given. Copies are deep (containers element by element; pointers as
 // addresses; a shared pointer gains a reference). Not safe for concurrent use.
+//
+// A small holder (a text, a number, a pointer) lives inside the cell itself,
+// a larger one on the heap: values are made by the hundred thousand, and most
+// are small. Moving a cell moves an inline value and hands a heap holder over.
 class Any {
 public:
-    // Holder interface: one virtual destructor, then type, clone, text, equality.
+    // The room inside the cell: a holder of a std::string fits.
+    enum { InlineSize = sizeof(void *) + sizeof(std::string) };
+
+    // Holder interface: one virtual destructor, then type, clone, text,
+    // equality, and the two ways into another cell's room.
     class ValueInterface {
     public:
         virtual ~ValueInterface() {}
@@ -36,7 +46,16 @@ public:
         virtual std::string toString() const = 0;
         // False for null and for a holder of another type.
         virtual bool equals(const ValueInterface *other) const = 0;
+        // A copy made in the room when the type lives inline, else on the heap.
+        virtual ValueInterface *cloneInto(void *room) const = 0;
+        // For an inline holder only: its value moved into a new holder in
+        // the room; this one is left to be destroyed.
+        virtual ValueInterface *moveInto(void *room) noexcept = 0;
     };
+
+    // Whether a holder of T lives in the cell: small enough, aligned within
+    // the room, and moved without throwing.
+    template <typename T> struct Inline;
 
     // The one holder per held type; nothing derives from it, so a holder is a
     // Value<T> exactly when it holds a T.
@@ -51,8 +70,27 @@ public:
             const Value *same = dynamic_cast<const Value *>(other);
             return same != nullptr && AnyTraits<T>::equals(value, same->value);
         }
+        ValueInterface *cloneInto(void *room) const override {
+            return Any::construct<T>(room, value);
+        }
+        ValueInterface *moveInto(void *room) noexcept override {
+            return moveValueInto(room, std::integral_constant<bool, Inline<T>::value>());
+        }
 
         T value;
+
+    private:
+        ValueInterface *moveValueInto(void *room, std::true_type) noexcept {
+            return new (room) Value(std::move(value));
+        }
+        // Never called: a heap holder is handed over, not moved.
+        ValueInterface *moveValueInto(void *, std::false_type) noexcept { return nullptr; }
+    };
+
+    template <typename T> struct Inline {
+        static const bool value = sizeof(Value<T>) <= InlineSize &&
+                                  alignof(Value<T>) <= alignof(void *) &&
+                                  std::is_nothrow_move_constructible<T>::value;
     };
 
 private:
@@ -68,47 +106,45 @@ private:
 
 public:
     Any() : m_holder(nullptr) {}
-    template <typename T, typename = NotAny<T>>
-    explicit Any(const T &value) : m_holder(new Value<Held<T>>(value)) {}
+    template <typename T, typename = NotAny<T>> explicit Any(const T &value) : m_holder(nullptr) {
+        m_holder = make<Held<T>>(value);
+    }
     // A temporary value is moved into the new holder instead of copied.
-    template <typename T, typename = MovableNotAny<T>>
-    explicit Any(T &&value) : m_holder(new Value<Held<T>>(std::move(value))) {}
-    Any(const Any &other) : m_holder(other.m_holder ? other.m_holder->clone() : nullptr) {}
-    // A temporary's holder is taken over, not cloned; the source is left empty.
-    Any(Any &&other) noexcept : m_holder(other.m_holder) { other.m_holder = nullptr; }
-    ~Any() { delete m_holder; }
+    template <typename T, typename = MovableNotAny<T>> explicit Any(T &&value) : m_holder(nullptr) {
+        m_holder = make<Held<T>>(std::move(value));
+    }
+    Any(const Any &other) : m_holder(nullptr) {
+        if (other.m_holder != nullptr)
+            m_holder = other.m_holder->cloneInto(m_room);
+    }
+    // A temporary's value is taken over, not copied; the source is left empty.
+    Any(Any &&other) noexcept : m_holder(nullptr) { takeFrom(other); }
+    ~Any() { reset(); }
 
-    // The new holder is made before the old one goes, so a value taken from
+    // The new value is made before the old one goes, so a value taken from
     // inside the current one is still intact when it is copied.
     template <typename T, typename = NotAny<T>> Any &operator=(const T &value) {
-        ValueInterface *fresh = new Value<Held<T>>(value);
-        delete m_holder;
-        m_holder = fresh;
-        return *this;
+        Any fresh(value);
+        return *this = std::move(fresh);
     }
     template <typename T, typename = MovableNotAny<T>> Any &operator=(T &&value) {
-        ValueInterface *fresh = new Value<Held<T>>(std::move(value));
-        delete m_holder;
-        m_holder = fresh;
-        return *this;
+        Any fresh(std::move(value));
+        return *this = std::move(fresh);
     }
     Any &operator=(const Any &other) {
         if (this == &other)
             return *this;
-        ValueInterface *fresh = other.m_holder ? other.m_holder->clone() : nullptr;
-        delete m_holder;
-        m_holder = fresh;
-        return *this;
+        Any fresh(other);
+        return *this = std::move(fresh);
     }
-    // The holder is taken from the other before the old one goes, so a cell
+    // The value is taken from the other before the old one goes, so a cell
     // from inside the current value is released only once.
     Any &operator=(Any &&other) noexcept {
         if (this == &other)
             return *this;
-        ValueInterface *taken = other.m_holder;
-        other.m_holder = nullptr;
-        delete m_holder;
-        m_holder = taken;
+        Any taken(std::move(other));
+        reset();
+        takeFrom(taken);
         return *this;
     }
 
@@ -142,8 +178,52 @@ public:
         return &static_cast<Value<T> *>(m_holder)->value;
     }
 
+    // Whether the value lives inside the cell (no heap holder).
+    bool holdsInline() const { return m_holder != nullptr && isInline(); }
+
 private:
+    template <typename H, typename A> ValueInterface *make(A &&value) {
+        return construct<H>(m_room, std::forward<A>(value));
+    }
+    // A holder of H made from the argument, in the room when H lives inline.
+    template <typename H, typename A> static ValueInterface *construct(void *room, A &&value) {
+        return construct<H>(room, std::forward<A>(value),
+                            std::integral_constant<bool, Inline<H>::value>());
+    }
+    template <typename H, typename A>
+    static ValueInterface *construct(void *room, A &&value, std::true_type) {
+        return new (room) Value<H>(std::forward<A>(value));
+    }
+    template <typename H, typename A>
+    static ValueInterface *construct(void *, A &&value, std::false_type) {
+        return new Value<H>(std::forward<A>(value));
+    }
+    bool isInline() const { return static_cast<const void *>(m_holder) == m_room; }
+    // Takes the other's value into this empty cell; the other ends empty.
+    void takeFrom(Any &other) noexcept {
+        if (other.m_holder == nullptr)
+            return;
+        if (other.isInline()) {
+            m_holder = other.m_holder->moveInto(m_room);
+            other.m_holder->~ValueInterface();
+        } else {
+            m_holder = other.m_holder;
+        }
+        other.m_holder = nullptr;
+    }
+    void reset() noexcept {
+        if (m_holder == nullptr)
+            return;
+        ValueInterface *holder = m_holder;
+        m_holder = nullptr;
+        if (static_cast<const void *>(holder) == m_room)
+            holder->~ValueInterface();
+        else
+            delete holder;
+    }
+
     ValueInterface *m_holder;
+    alignas(void *) unsigned char m_room[InlineSize];
 };
 
 // ---- Base types (any.cpp) ----

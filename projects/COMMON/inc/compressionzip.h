@@ -91,6 +91,50 @@ void closeUnzipFile(unzFile handle);
 // handle, a writer error, or more bytes than a member can hold).
 bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data);
+
+// A member written in pieces, straight into its deflate stream: the pieces
+// are gathered in a buffer of BufferSize bytes and handed to the zip writer
+// when it is full, so no whole copy of the member is ever held. The member
+// is opened with its first bytes (a member of no bytes is never made); its
+// length and Adler-32 are counted as the bytes pass. After an error of the
+// zip writer (or past 4 GiB - 1 bytes) later writes are dropped and close
+// answers false.
+class ZipMemberWriter : public OutputStream {
+public:
+    enum { BufferSize = 65536 };
+
+    // The time as addFileToZip takes it (null: now, when the member opens).
+    ZipMemberWriter(zipFile handle, const std::string &name, const time_t *time);
+    // Closes as close does, when not closed yet; the outcome is lost.
+    ~ZipMemberWriter() override;
+
+    void write(const char *bytes, const size_t &length) override;
+    // Hands the rest to the zip writer and closes the member. True when every
+    // byte was written and the member closed, or when there were no bytes.
+    bool close();
+
+    bool opened() const { return m_opened; }
+    bool failed() const { return m_failed; }
+    uint64_t length() const { return m_length; }
+    unsigned long adler() const { return m_adler; }
+
+private:
+    ZipMemberWriter(const ZipMemberWriter &) = delete;
+    ZipMemberWriter &operator=(const ZipMemberWriter &) = delete;
+
+    void flush();
+
+    zipFile m_handle;
+    std::string m_name;
+    bool m_timeGiven;
+    time_t m_time;
+    std::string m_buffer;
+    uint64_t m_length;
+    unsigned long m_adler;
+    bool m_opened;
+    bool m_closed;
+    bool m_failed;
+};
 // Reads up to data.length bytes of the member; nothing when it is absent.
 void readFileFromZip(unzFile handle, const std::string &name, const ByteView &data);
 // Stores the member's uncompressed size; false when absent or no handle.

@@ -29,18 +29,23 @@ struct ArrayForm {};
 #endif
 // Reference-counted owner with a plain, non-atomic count. Copies made in two
 // threads at once are not safe; whoever shares them serialises.
+//
+// A default-made (null) pointer has a count of 1 of its own, but its block is
+// only made when something shares it (a copy, an assignment from it, a look
+// at the block): most null pointers are assigned over before they are ever
+// copied, and so never cost an allocation.
 template <typename T> class shared_ptr {
 public:
     typedef T element_type;
 
-    shared_ptr() : m_ptr(nullptr), m_count(newCount(nullptr, nullptr)) {}
+    shared_ptr() : m_ptr(nullptr), m_count(nullptr) {}
     explicit shared_ptr(T *p) : m_ptr(p), m_count(newCount(p, &deleteSingle<T>)) {}
     // Takes a buffer allocated with new[]; it is released with delete[].
     shared_ptr(T *p, ArrayForm) : m_ptr(p), m_count(newCount(p, &deleteArray<T>)) {}
     // Joins an existing count block, adding one use to it.
     shared_ptr(T *p, SharedCount *count) : m_ptr(p), m_count(count) { ++m_count->count; }
 
-    shared_ptr(const shared_ptr &other) : m_ptr(other.m_ptr), m_count(other.m_count) {
+    shared_ptr(const shared_ptr &other) : m_ptr(other.m_ptr), m_count(other.countBlock()) {
         ++m_count->count;
     }
     template <typename U>
@@ -49,7 +54,8 @@ public:
     }
 
     shared_ptr &operator=(const shared_ptr &other) {
-        take(other.m_ptr, other.m_count);
+        if (&other != this)
+            take(other.m_ptr, other.countBlock());
         return *this;
     }
     template <typename U> shared_ptr &operator=(const shared_ptr<U> &other) {
@@ -63,8 +69,13 @@ public:
     T *operator->() const { return m_ptr; }
     T &operator*() const { return *m_ptr; }
     bool isNull() const { return m_ptr == nullptr; }
-    unsigned long long useCount() const { return m_count->count; }
-    SharedCount *countBlock() const { return m_count; }
+    unsigned long long useCount() const { return m_count != nullptr ? m_count->count : 1; }
+    // The count block, made now for a null pointer that has none yet.
+    SharedCount *countBlock() const {
+        if (m_count == nullptr)
+            m_count = newCount(nullptr, nullptr);
+        return m_count;
+    }
 
     void swap(shared_ptr &other) {
         T *p = m_ptr;
@@ -80,7 +91,7 @@ public:
         char buffer[255] = {0};
         std::snprintf(buffer, sizeof(buffer), "%llx:%lx",
                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_ptr)),
-                      static_cast<unsigned long>(m_count->count));
+                      static_cast<unsigned long>(useCount()));
         return std::string(buffer);
     }
 
@@ -110,7 +121,7 @@ private:
     }
 
     void release() {
-        if (--m_count->count != 0)
+        if (m_count == nullptr || --m_count->count != 0)
             return;
         SharedCount *c = m_count;
         // The deleter and address were fixed for the type the object was
@@ -121,7 +132,8 @@ private:
     }
 
     T *m_ptr;
-    SharedCount *m_count;
+    // Null only for a null pointer whose block is not made yet.
+    mutable SharedCount *m_count;
 };
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic pop

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -196,7 +197,9 @@ _ZipInMemoryFile::_ZipInMemoryFile()
 _ZipInMemoryFile::_ZipInMemoryFile(const _ZipInMemoryFile &other)
     : m_buffer(nullptr), m_capacity(0), m_position(-1), m_size(0), m_open(false), m_table(nullptr) {
     if (other.m_capacity != 0 && other.m_buffer != nullptr) {
-        m_buffer = new char[other.m_capacity];
+        m_buffer = static_cast<char *>(std::malloc(other.m_capacity));
+        if (m_buffer == nullptr)
+            throw std::bad_alloc();
         m_capacity = other.m_capacity;
         m_size = other.m_size;
         m_position = other.m_position;
@@ -211,7 +214,7 @@ _ZipInMemoryFile::~_ZipInMemoryFile() {
 }
 
 void _ZipInMemoryFile::discard() {
-    delete[] m_buffer;
+    std::free(m_buffer);
     m_buffer = nullptr;
     m_capacity = 0;
     m_position = -1;
@@ -253,8 +256,8 @@ voidpf ZCALLBACK _ZipInMemoryFile::_ZIMF_open_file(voidpf opaque, const char *, 
     const bool create = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
     if (!readOnly && !(existing && self->m_buffer != nullptr) && (existing || create)) {
         // A new, empty image: whatever was there before is discarded.
-        delete[] self->m_buffer;
-        self->m_buffer = new (std::nothrow) char[Step];
+        std::free(self->m_buffer);
+        self->m_buffer = static_cast<char *>(std::malloc(Step));
         self->m_capacity = self->m_buffer != nullptr ? Step : 0;
         self->m_position = 0;
         self->m_size = 0;
@@ -287,13 +290,16 @@ uLong ZCALLBACK _ZipInMemoryFile::_ZIMF_write_file(voidpf opaque, voidpf stream,
         return 0;
     size_t need = position + size;
     if (need > self->m_capacity) {
-        // Grow in whole steps, to 1..4096 bytes more than needed.
+        // Whole steps, 1..4096 bytes more than needed, and at least twice the
+        // capacity before: minizip writes an archive in many small pieces, and
+        // a growth by the need alone would copy the whole image for each.
+        // realloc moves a large image by remapping its pages, not by copying.
         size_t grown = self->m_capacity + ((need - self->m_capacity) / Step) * Step + Step;
-        char *larger = new (std::nothrow) char[grown];
+        if (self->m_capacity <= SIZE_MAX / 4 && grown < 2 * self->m_capacity)
+            grown = 2 * self->m_capacity;
+        char *larger = static_cast<char *>(std::realloc(self->m_buffer, grown));
         if (larger == nullptr)
             return 0;
-        std::memcpy(larger, self->m_buffer, self->m_size);
-        delete[] self->m_buffer;
         self->m_buffer = larger;
         self->m_capacity = grown;
     }
@@ -414,10 +420,11 @@ void closeUnzipFile(unzFile handle) {
         unzClose(handle);
 }
 
-bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
-                  const ByteView &data) {
-    if (handle == nullptr || data.length > UINT32_MAX)
-        return false;
+namespace {
+
+// Opens a new member, deflated at the default level, dated with the local
+// time of the stamp (now when none is given).
+bool openMember(zipFile handle, const std::string &name, const time_t *time) {
     time_t stamp = time != nullptr ? *time : Common::now();
     zip_fileinfo info;
     std::memset(&info, 0, sizeof(info));
@@ -434,13 +441,85 @@ bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
     info.dosDate = 0;
     info.internal_fa = 0;
     info.external_fa = 0;
-    if (zipOpenNewFileInZip(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK)
+    return zipOpenNewFileInZip(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                               Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+}
+
+} // namespace
+
+bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
+                  const ByteView &data) {
+    if (handle == nullptr || data.length > UINT32_MAX)
+        return false;
+    if (!openMember(handle, name, time))
         return false;
     const bool written =
         zipWriteInFileInZip(handle, data.data, static_cast<uint32_t>(data.length)) == ZIP_OK;
     const bool closed = zipCloseFileInZip(handle) == ZIP_OK;
     return written && closed;
+}
+
+// ---- ZipMemberWriter ----
+
+ZipMemberWriter::ZipMemberWriter(zipFile handle, const std::string &name, const time_t *time)
+    : m_handle(handle), m_name(name), m_timeGiven(time != nullptr),
+      m_time(time != nullptr ? *time : 0), m_buffer(), m_length(0),
+      m_adler(::adler32(0L, Z_NULL, 0)), m_opened(false), m_closed(false), m_failed(false) {}
+
+ZipMemberWriter::~ZipMemberWriter() { close(); }
+
+void ZipMemberWriter::write(const char *bytes, const size_t &length) {
+    if (m_failed || m_closed || length == 0)
+        return;
+    if (length > UINT32_MAX - m_length) {
+        m_failed = true;
+        return;
+    }
+    m_length += length;
+    m_adler = ::adler32(m_adler, reinterpret_cast<const Bytef *>(bytes), static_cast<uInt>(length));
+    if (m_buffer.capacity() < BufferSize)
+        m_buffer.reserve(BufferSize);
+    size_t at = 0;
+    while (at < length && !m_failed) {
+        size_t piece = BufferSize - m_buffer.size();
+        if (piece > length - at)
+            piece = length - at;
+        m_buffer.append(bytes + at, piece);
+        at += piece;
+        if (m_buffer.size() == BufferSize)
+            flush();
+    }
+}
+
+void ZipMemberWriter::flush() {
+    if (m_failed || m_buffer.empty())
+        return;
+    if (!m_opened) {
+        m_opened = true;
+        if (m_handle == nullptr || !openMember(m_handle, m_name, m_timeGiven ? &m_time : nullptr)) {
+            m_closed = true;
+            m_failed = true;
+            return;
+        }
+    }
+    if (zipWriteInFileInZip(m_handle, m_buffer.data(), static_cast<unsigned>(m_buffer.size())) !=
+        ZIP_OK)
+        m_failed = true;
+    m_buffer.clear();
+}
+
+bool ZipMemberWriter::close() {
+    if (m_closed)
+        return !m_failed;
+    flush();
+    if (m_opened && !m_closed) {
+        m_closed = true;
+        if (zipCloseFileInZip(m_handle) != ZIP_OK)
+            m_failed = true;
+    }
+    m_closed = true;
+    std::string().swap(m_buffer);
+    return !m_failed;
 }
 
 void readFileFromZip(unzFile handle, const std::string &name, const ByteView &data) {

@@ -66,6 +66,9 @@ private:
     const std::string m_name;
     // The composite that holds the node, not owned; null for a root.
     PropertyComposite *m_pParent;
+    // The count of the shared pointer the parent holds this node by, so that
+    // the parent's entry is found without a walk of the siblings.
+    Common::SharedCount *m_pSelfCount;
 
     friend class PropertyComposite;
 
@@ -132,6 +135,26 @@ void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
 // replacement; an empty find changes nothing.
 std::string replaceAll(const std::string &text, const std::string &find,
                        const std::string &replacement);
+
+// Writes on to the target what replaceAll would make of all the bytes it is
+// given together, without holding them: a tail that may begin an occurrence
+// waits for the bytes that follow, and finish writes out what waits.
+class ReplacingOutputStream : public Common::OutputStream {
+public:
+    ReplacingOutputStream(Common::OutputStream &target, const std::string &find,
+                          const std::string &replacement);
+    void write(const char *bytes, const size_t &length) override;
+    void finish();
+
+private:
+    ReplacingOutputStream(const ReplacingOutputStream &) = delete;
+    ReplacingOutputStream &operator=(const ReplacingOutputStream &) = delete;
+
+    Common::OutputStream &m_target;
+    const std::string m_find;
+    const std::string m_replacement;
+    std::string m_pending;
+};
 
 } // namespace OSTRAPLN_PRIVATE
 

@@ -4,9 +4,11 @@
 #include "plreporthelper.h"
 
 #include "device.h"
+#include "outputstream.h"
 #include "sharedptr.h"
 
 #include <ctime>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -28,6 +30,11 @@ public:
 
     void add(const std::string &name, const MemberData &data);
     void add(const std::string &name, const std::string &contents);
+    // A member rendered in pieces straight into its deflate stream: render
+    // writes the member's bytes to the stream it is given. The same rules
+    // hold as for add (no bytes: no member).
+    void addRendered(const std::string &name,
+                     const std::function<void(Common::OutputStream &)> &render);
     // Adds the checksum file; true when the archive is whole. The writer
     // stays open for WriteZip.
     bool finish();
@@ -48,6 +55,10 @@ private:
 // The viewer page with the HTML rendering in place of its first marker, and
 // the note on metadata too large to show pointed at the XML member.
 std::string insertViewerReport(const std::string &page, const std::string &html);
+// The same written to the stream, the rendering written by render in its
+// place (not at all when the page has no marker).
+void writeViewerReport(Common::OutputStream &stream, const std::string &page,
+                       const std::function<void(Common::OutputStream &)> &render);
 
 // The device tree dump member: the module root's tree dump, the "Prop
 // Table" heading and the adapter listing. False (text untouched) when the

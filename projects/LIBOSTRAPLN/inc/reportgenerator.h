@@ -47,6 +47,9 @@ public:
                         bool consoleReport, bool ssdReport);
     // The current tree in a format (OSTRAPLN::FORMAT_*); empty for others.
     std::string formatReport(int format);
+    // The same bytes written to the stream in pieces as they are rendered;
+    // nothing for other formats.
+    void writeReport(Common::OutputStream &stream, int format);
     // Reportable devices of the subtree; a top-level array controller outside
     // a non-empty selection counts nothing, children included.
     uint32_t countDevices(const Common::shared_ptr<Core::Device> &device,

@@ -16,7 +16,8 @@ Common::shared_ptr<PropertyComposite> PropertyFactory::GetRoot(const std::string
     return sm_pRoot;
 }
 
-Property::Property(const std::string &name) : m_name(name), m_pParent(nullptr), m_attributes() {}
+Property::Property(const std::string &name)
+    : m_name(name), m_pParent(nullptr), m_pSelfCount(nullptr), m_attributes() {}
 
 Property::~Property() {}
 
@@ -35,6 +36,11 @@ Common::shared_ptr<Property> Property::GetParent() {
 Common::shared_ptr<Property> Property::GetSharedThis() {
     if (m_pParent == nullptr)
         return PropertyFactory::GetRoot(std::string());
+    // AddChild noted the count when it saw the node at the back of the
+    // parent's own list, and a composite never lets go of a child while it
+    // lives; only a parent that lists its children elsewhere is searched.
+    if (m_pSelfCount != nullptr)
+        return Common::shared_ptr<Property>(this, m_pSelfCount);
     for (ChildPosition at = m_pParent->ChildrenBegin(); at != m_pParent->ChildrenEnd(); ++at)
         if (at->get() == this)
             return *at;
@@ -69,8 +75,12 @@ bool PropertyComposite::AppendChild(Common::shared_ptr<Property> child) {
 
 bool PropertyComposite::AddChild(const Common::shared_ptr<Property> &child) {
     const bool taken = AppendChild(child);
-    if (taken)
+    if (taken) {
         child->m_pParent = this;
+        child->m_pSelfCount = !m_children.empty() && (--m_children.end())->get() == child.get()
+                                  ? child.countBlock()
+                                  : nullptr;
+    }
     return taken;
 }
 
@@ -126,6 +136,40 @@ std::string replaceAll(const std::string &text, const std::string &find,
     }
     result.append(text, from, std::string::npos);
     return result;
+}
+
+ReplacingOutputStream::ReplacingOutputStream(Common::OutputStream &target, const std::string &find,
+                                             const std::string &replacement)
+    : m_target(target), m_find(find), m_replacement(replacement), m_pending() {}
+
+void ReplacingOutputStream::write(const char *bytes, const size_t &length) {
+    if (length == 0)
+        return;
+    if (m_find.empty()) {
+        m_target.write(bytes, length);
+        return;
+    }
+    m_pending.append(bytes, length);
+    std::string::size_type from = 0;
+    for (std::string::size_type at = m_pending.find(m_find); at != std::string::npos;
+         at = m_pending.find(m_find, from)) {
+        if (at > from)
+            m_target.write(m_pending.data() + from, at - from);
+        m_target.write(m_replacement.data(), m_replacement.size());
+        from = at + m_find.size();
+    }
+    // The last bytes, fewer than the text sought, may begin an occurrence.
+    const std::string::size_type rest = m_pending.size() - from;
+    const std::string::size_type kept = rest < m_find.size() - 1 ? rest : m_find.size() - 1;
+    if (rest > kept)
+        m_target.write(m_pending.data() + from, rest - kept);
+    m_pending.erase(0, m_pending.size() - kept);
+}
+
+void ReplacingOutputStream::finish() {
+    if (!m_pending.empty())
+        m_target.write(m_pending.data(), m_pending.size());
+    m_pending.clear();
 }
 
 } // namespace OSTRAPLN_PRIVATE

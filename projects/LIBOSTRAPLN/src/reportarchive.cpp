@@ -50,13 +50,20 @@ bool PLReportHelper::AddZipMember(const std::string &name, const std::time_t *ti
     return Common::Compression::addFileToZip(m_zipHandle, name, timeStamp, bytes);
 }
 
+namespace {
+
+std::string checksumLine(const std::string &name, uint32_t length, unsigned long sum) {
+    return name + ":" + formatHex32(length) + ":" + formatHex32(static_cast<uint32_t>(sum)) +
+           ";\r\n";
+}
+
+} // namespace
+
 std::string PLReportHelper::AppendChecksumLine(const std::string &name, const MemberData &data) {
     // Members are never larger than 32 bits can count (the zip writer
     // refuses them).
     const uint32_t length = static_cast<uint32_t>(data.length);
-    const unsigned long sum = Common::Compression::adler32(data.data, length);
-    return name + ":" + formatHex32(length) + ":" + formatHex32(static_cast<uint32_t>(sum)) +
-           ";\r\n";
+    return checksumLine(name, length, Common::Compression::adler32(data.data, length));
 }
 
 Common::OutputStream &PLReportHelper::WriteZip(Common::OutputStream &stream) {
@@ -74,16 +81,22 @@ Common::OutputStream &PLReportHelper::WriteZip(Common::OutputStream &stream) {
 
 void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp) {
     ReportArchiveWriter archive(*this, timeStamp);
+    // Each document is rendered straight into its member, never held whole.
+    const auto rendered = [this](int format) {
+        return [this, format](Common::OutputStream &stream) {
+            m_generator.writeReport(stream, format);
+        };
+    };
     if (ssd) {
-        archive.add("ZentaSSDWearGaugeReport.txt", m_generator.formatReport(OSTRAPLN::FORMAT_TEXT));
+        archive.addRendered("ZentaSSDWearGaugeReport.txt", rendered(OSTRAPLN::FORMAT_TEXT));
         archive.add("ZentaSSDWearGaugeReport.htm", ssdWearGaugePageText());
-        archive.add("ZentaSSDWearGaugeReport.js", m_generator.formatReport(OSTRAPLN::FORMAT_JSON));
+        archive.addRendered("ZentaSSDWearGaugeReport.js", rendered(OSTRAPLN::FORMAT_JSON));
     } else {
-        archive.add(
-            "KVRReport.htm",
-            insertViewerReport(viewerPageText(), m_generator.formatReport(OSTRAPLN::FORMAT_HTML)));
-        archive.add("KVRReport.txt", m_generator.formatReport(OSTRAPLN::FORMAT_TEXT));
-        archive.add("KVRReport.xml", m_generator.formatReport(OSTRAPLN::FORMAT_XML));
+        archive.addRendered("KVRReport.htm", [&rendered](Common::OutputStream &stream) {
+            writeViewerReport(stream, viewerPageText(), rendered(OSTRAPLN::FORMAT_HTML));
+        });
+        archive.addRendered("KVRReport.txt", rendered(OSTRAPLN::FORMAT_TEXT));
+        archive.addRendered("KVRReport.xml", rendered(OSTRAPLN::FORMAT_XML));
         addSerialLogMembers(archive, ids);
         addControllerDumpMembers(archive, ids);
     }
@@ -117,6 +130,24 @@ void ReportArchiveWriter::add(const std::string &name, const std::string &conten
     add(name, archiveMemberOf(contents));
 }
 
+void ReportArchiveWriter::addRendered(const std::string &name,
+                                      const std::function<void(Common::OutputStream &)> &render) {
+    if (m_failed || m_names.count(name) != 0)
+        return;
+    // Without an open archive the member fails with its first bytes.
+    Common::Compression::ZipMemberWriter member(
+        m_helper.m_zipFile.isOpen() ? m_helper.m_zipHandle : nullptr, name, &m_timeStamp);
+    render(member);
+    if (!member.close()) {
+        m_failed = true;
+        return;
+    }
+    if (!member.opened())
+        return;
+    m_names.insert(name);
+    m_checksumText += checksumLine(name, static_cast<uint32_t>(member.length()), member.adler());
+}
+
 bool ReportArchiveWriter::finish() {
     if (!m_failed)
         m_failed = !m_helper.AddZipMember(ARCHIVE_CHECKSUM_NAME, &m_timeStamp,
@@ -142,6 +173,21 @@ std::string insertViewerReport(const std::string &page, const std::string &html)
     text += html;
     text.append(page, at + marker.size(), std::string::npos);
     return replaceAll(text, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
+}
+
+void writeViewerReport(Common::OutputStream &stream, const std::string &page,
+                       const std::function<void(Common::OutputStream &)> &render) {
+    ReplacingOutputStream replacing(stream, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
+    const std::string marker = ARCHIVE_VIEWER_MARKER;
+    const std::string::size_type at = page.find(marker);
+    if (at == std::string::npos) {
+        replacing.write(page.data(), page.size());
+    } else {
+        replacing.write(page.data(), at);
+        render(replacing);
+        replacing.write(page.data() + at + marker.size(), page.size() - at - marker.size());
+    }
+    replacing.finish();
 }
 
 bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text) {

@@ -221,11 +221,16 @@ std::string CReportGenerator::formatReport(int format) {
     if (format < OSTRAPLN::FORMAT_HTML || format > OSTRAPLN::FORMAT_TEXT)
         return std::string();
     Common::OutputStreamToBuffer stream;
-    PropertyFactory::GetRoot(std::string())->Generate(stream, format, m_ssdReport, 0);
-    std::string text = stream.getBuffer();
+    writeReport(stream, format);
+    return std::move(stream.getBuffer());
+}
+
+void CReportGenerator::writeReport(Common::OutputStream &stream, int format) {
+    if (format < OSTRAPLN::FORMAT_HTML || format > OSTRAPLN::FORMAT_TEXT)
+        return;
     if (format == OSTRAPLN::FORMAT_XML)
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + text;
-    return text;
+        stream.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    PropertyFactory::GetRoot(std::string())->Generate(stream, format, m_ssdReport, 0);
 }
 
 } // namespace OSTRAPLN_PRIVATE
