@@ -2,6 +2,7 @@
 
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/nodestructivecommands.h"
+#include "ZSDIAGCLI/outputtargetsupport.h"
 #include "ZSDIAGCLI/strictjson.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
@@ -24,15 +25,8 @@ namespace {
 // The commands that show a summary of the built-in simulated server, run
 // one after another in one fresh process, each held against what the server
 // holds.
-class DemoServerCommands : public Sim::SimMachineTest {
+class DemoServerCommands : public DemoServerRuns {
 protected:
-    Demo::DemoServer server;
-    void SetUp() override {
-        Sim::SimMachineTest::SetUp();
-        server = Demo::layOutDemoServer(*this);
-        allowUnansweredRequests("the demo server answers what a report reads, not every probe");
-        allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
-    }
 };
 
 // The drives of the two controllers by their report names.

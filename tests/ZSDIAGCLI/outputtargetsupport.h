@@ -1,7 +1,7 @@
 #ifndef VARDEX_TESTS_ZSDIAGCLI_OUTPUTTARGETSUPPORT_H
 #define VARDEX_TESTS_ZSDIAGCLI_OUTPUTTARGETSUPPORT_H
 
-// What the tests of the output targets and of the console share: the demo
+// What the demo-server tests share: the demo
 // server as a fixture, a FIFO's reader and looks at what a path names.
 #include "demo/demoserver.h"
 #include "simtest/simmachinetest.h"

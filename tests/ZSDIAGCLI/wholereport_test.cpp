@@ -3,6 +3,7 @@
 #include "FLASHMOD/flashoperationfacts.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/nodestructivecommands.h"
+#include "ZSDIAGCLI/outputtargetsupport.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/logcapture.h"
@@ -51,15 +52,8 @@ namespace {
 
 // The whole tool on the built-in simulated server, one command after another
 // in one fresh process (the library starts once per process).
-class WholeReport : public Sim::SimMachineTest {
+class WholeReport : public DemoServerRuns {
 protected:
-    Demo::DemoServer server;
-    void SetUp() override {
-        Sim::SimMachineTest::SetUp();
-        server = Demo::layOutDemoServer(*this);
-        allowUnansweredRequests("the demo server answers what a report reads, not every probe");
-        allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
-    }
     // After the runs: nothing destructive reached a device, and the folder
     // holds only the outputs the runs were asked for and the test's own
     // files.
