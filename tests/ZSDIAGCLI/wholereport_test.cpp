@@ -4,6 +4,7 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/nodestructivecommands.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
+#include "sim/sim_bmicreplies.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/logcapture.h"
@@ -289,11 +290,13 @@ TEST_F(WholeReport, DiagnosticArchiveIsWholeAndValidates) {
 }
 
 // The controllers' parameters carry the option-ROM utility password, and
-// their encryption senses carry the same sentinel in every field a key, a
-// password or a recovery question or answer could sit in: it appears in no
-// member of the archive and in no debug-log line, as text or as the hex of a
-// reply dump, while the replies of the other reads are dumped and the
-// controllers' encryption state is shown.
+// their encryption senses carry the same sentinel in every byte the read
+// does not use (the stored recovery password, question and answer too): it
+// appears in no member of the report and logs archives, in no output of
+// "-kvr -txt", "-ctrlinfo" and "-eventlog", and in no debug-log line, as
+// text or as the hex of a reply dump, while the replies of the other reads
+// are dumped, every encryption sense was answered and the controllers'
+// encryption state is shown.
 TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
@@ -307,11 +310,23 @@ TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
             hex += (hex.empty() ? "" : " ") + std::string(two);
         }
         std::vector<std::string> lines;
+        std::map<std::string, std::string> outputs;
         {
             TestUtil::LogCapture log(0x7FFFFFFF);
-            EXPECT_EQ(0, runWith({"-kvr", "-f", "report.zip"}).exitCode);
+            const std::vector<std::vector<std::string>> commands = {{"-kvr", "-f", "report.zip"},
+                                                                    {"-kvr", "-txt"},
+                                                                    {"-ctrlinfo"},
+                                                                    {"-eventlog"},
+                                                                    {"-logs", "-f", "logs.zip"}};
+            for (const std::vector<std::string> &command : commands) {
+                const RunResult run = runWith(command);
+                EXPECT_EQ(0, run.exitCode) << command[0];
+                outputs[command[0] + (command.size() > 1 ? " " + command[1] : "")] = run.output;
+            }
             lines = log.lines();
         }
+        for (const auto &output : outputs)
+            EXPECT_EQ(std::string::npos, output.second.find(sentinel)) << output.first;
         bool identifyDumped = false;
         for (const std::string &line : lines) {
             EXPECT_EQ(std::string::npos, line.find(sentinel)) << line;
@@ -319,16 +334,34 @@ TEST_F(WholeReport, TheControllerPasswordStaysOutOfArchiveAndLog) {
             identifyDumped = identifyDumped || line.find("37 2E 34 32") != std::string::npos;
         }
         EXPECT_TRUE(identifyDumped) << "the identify reply (firmware 7.42) is dumped";
-        const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("report.zip"));
-        ASSERT_FALSE(members.empty());
-        for (const auto &member : members)
-            EXPECT_EQ(std::string::npos, member.second.find(sentinel)) << member.first;
+        for (const char *archive : {"report.zip", "logs.zip"}) {
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file(archive));
+            ASSERT_FALSE(members.empty()) << archive;
+            for (const auto &member : members)
+                EXPECT_EQ(std::string::npos, member.second.find(sentinel))
+                    << archive << ": " << member.first;
+        }
         std::string dump;
-        for (const auto &member : members)
+        for (const auto &member : TestUtil::readZipMembers(folder.file("report.zip")))
             if (member.first == "koralapiDump.txt")
                 dump = member.second;
         EXPECT_NE(std::string::npos, dump.find("Encryption Enabled : True"));
         EXPECT_NE(std::string::npos, dump.find("Encryption Enabled : False"));
+        // Not vacuous: each controller was asked every encryption sense, and
+        // the builder the demo answers them from puts the sentinel into each
+        // of the eight replies.
+        for (Sim::SimArrayController *controller : server.controllers) {
+            std::set<uint32_t> asked;
+            for (const Sim::SimBmicCommand &command : controller->bmicCommandsFor(0x1E))
+                asked.insert(command.parameter);
+            EXPECT_EQ((std::set<uint32_t>{1, 3, 6, 7, 8, 9, 10, 13}), asked);
+        }
+        Sim::Bmic::EncryptionReplies replies;
+        replies.marker = sentinel;
+        for (const auto &reply : replies.bytes())
+            EXPECT_NE(std::string::npos,
+                      std::string(reply.second.begin(), reply.second.end()).find(sentinel))
+                << reply.first;
     });
 }
 

@@ -682,18 +682,32 @@ void demoControllerFeatureReplies(Sim::SimArrayController &c, uint8_t slot) {
 
 // Encryption: both controllers support it (feature page 7/1); the one in
 // slot 0 has it enabled with a crypto officer password set, the other has
-// it off. The encryption senses (0x1E) answer with the password sentinel in
-// the recovery question and in every field a key or password could sit in,
-// so a report that showed any of them would show the sentinel.
+// it off. Their encryption senses (0x1E) tell a healthy state: not locked,
+// boot complete, every password attempt left, the key manager and the IKEK
+// without complaint. Every other byte of those replies, and the stored
+// recovery password, question and answer, hold the password sentinel, so a
+// report that showed any of them would show the sentinel.
 void demoEncryptionReplies(Sim::SimArrayController &c, Sim::Bytes &identify, uint8_t slot) {
     using Sim::Bmic::putLe;
-    putLe(identify, 282, slot == 0 ? 0x801u : 0u, 4); // dwEncryptionStatus
-    for (uint32_t subCommand : {1u, 3u, 6u, 7u, 8u, 9u, 10u, 13u}) {
-        Sim::Bytes reply(512, 0);
-        for (size_t at = 0; at + 4 <= reply.size(); at += 64)
-            Sim::Bmic::putText(reply, at, DEMO_PASSWORD_SENTINEL, 4);
-        c.setBmicReply(0x1E, subCommand, 0, reply);
+    const bool enabled = slot == 0;
+    putLe(identify, 282, enabled ? 0x801u : 0u, 4); // dwEncryptionStatus
+    Sim::Bmic::EncryptionReplies encryption;
+    encryption.marker = DEMO_PASSWORD_SENTINEL;
+    encryption.supportedBits = 0x7;
+    encryption.minRetryAttempts = 1;
+    encryption.maxRetryAttempts = 10;
+    encryption.retryAttempts = 3;
+    encryption.minRetryInterval = 10;
+    encryption.maxRetryInterval = 600;
+    encryption.retryInterval = 60;
+    if (enabled) {
+        encryption.roles = 2;
+        encryption.cryptoAttempts = 5;
+        encryption.userAttempts = 5;
+        encryption.featureCount = 2;
+        encryption.features = 0x3;
     }
+    encryption.install(c);
 }
 
 // What the controller information read asks of a controller: the identify

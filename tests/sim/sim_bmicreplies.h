@@ -3,10 +3,11 @@
 
 // Replies of a simulated array controller's BMIC commands built from a few
 // fields: little-endian byte helpers, the identify reply with the
-// firmware's slot numbers, and the logical drive configuration and status
-// replies built from drive lists; and a RAID controller's description on a
-// node. The demo servers, the fuzz targets and the tests' benches build
-// their controllers from them.
+// firmware's slot numbers, the logical drive configuration and status
+// replies built from drive lists and the encryption sense replies of an
+// encryption state; and a RAID controller's description on a node. The
+// demo servers, the fuzz targets and the tests' benches build their
+// controllers from them.
 //
 //   Sim::Bmic::LogicalDriveConfig config;
 //   config.data = {0, 1};
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,92 @@ struct BusParameters {
         putText(reply, 1284, ubmPartNumber, 32);
         putText(reply, 1316, ubmProduct, 32);
         return reply;
+    }
+};
+
+// The encryption sense replies (opcode 0x1E, 512 bytes each, keyed by
+// sub-command) of a controller's encryption state. Past its fields every
+// reply carries the marker at the start of each 16-byte row, and the stored
+// recovery parameters (sub-command 3: password at 0, role at 16, question at
+// 20, answer at 276) a password, question and answer made of it: a report
+// or a log that shows any byte of these replies shows the marker.
+struct EncryptionReplies {
+    std::string marker = "Q7#Z";
+    // 1: local KEK cache attributes.
+    uint32_t supportedBits = 0;
+    uint16_t minRetryAttempts = 0, maxRetryAttempts = 0, retryAttempts = 0;
+    uint16_t minRetryInterval = 0, maxRetryInterval = 0, retryInterval = 0;
+    uint32_t kekCacheFlags = 0;
+    // 6: boot password status (bit 1: locked for want of the boot password).
+    uint16_t bootPasswordStatus = 0;
+    // 7: IKEK status.
+    uint8_t ikek = 0, ikekReset = 0, controllerKey = 0;
+    // 8: boot status (1: complete, the boot status valid).
+    uint32_t bootCompleteStatus = 1, bootStatus = 0;
+    // 9: password status (roles 0: the counters not valid).
+    uint32_t roles = 0, cryptoAttempts = 0, cryptoLockoutSeconds = 0;
+    uint32_t userAttempts = 0, userLockoutSeconds = 0;
+    // 10: key manager status.
+    uint8_t retrievalStatus = 0, connectionStatus = 0;
+    // 13: available features.
+    uint8_t featureCount = 0;
+    uint32_t features = 0;
+
+    std::map<uint32_t, Bytes> bytes() const {
+        std::map<uint32_t, Bytes> replies;
+        const auto reply = [this](size_t fieldsEnd) {
+            Bytes out(512, 0);
+            for (size_t at = (fieldsEnd + 15) / 16 * 16; at + marker.size() <= out.size(); at += 16)
+                putText(out, at, marker, marker.size());
+            return out;
+        };
+        const auto repeated = [this](size_t width) {
+            std::string text;
+            while (text.size() < width)
+                text += marker;
+            return text.substr(0, width);
+        };
+        Bytes &kek = replies[1] = reply(20);
+        putLe(kek, 0, supportedBits, 4);
+        putLe(kek, 4, minRetryAttempts, 2);
+        putLe(kek, 6, maxRetryAttempts, 2);
+        putLe(kek, 8, retryAttempts, 2);
+        putLe(kek, 10, minRetryInterval, 2);
+        putLe(kek, 12, maxRetryInterval, 2);
+        putLe(kek, 14, retryInterval, 2);
+        putLe(kek, 16, kekCacheFlags, 4);
+        Bytes &recovery = replies[3] = reply(340);
+        putText(recovery, 0, repeated(16), 16);
+        putLe(recovery, 16, 1, 4);
+        putText(recovery, 20, marker + " recovery question?", 256);
+        putText(recovery, 276, repeated(64), 64);
+        putLe(replies[6] = reply(2), 0, bootPasswordStatus, 2);
+        Bytes &ikekStatus = replies[7] = reply(3);
+        ikekStatus[0] = ikek;
+        ikekStatus[1] = ikekReset;
+        ikekStatus[2] = controllerKey;
+        Bytes &boot = replies[8] = reply(8);
+        putLe(boot, 0, bootCompleteStatus, 4);
+        putLe(boot, 4, bootStatus, 4);
+        Bytes &passwords = replies[9] = reply(20);
+        putLe(passwords, 0, roles, 4);
+        putLe(passwords, 4, cryptoAttempts, 4);
+        putLe(passwords, 8, cryptoLockoutSeconds, 4);
+        putLe(passwords, 12, userAttempts, 4);
+        putLe(passwords, 16, userLockoutSeconds, 4);
+        Bytes &keyManager = replies[10] = reply(2);
+        keyManager[0] = retrievalStatus;
+        keyManager[1] = connectionStatus;
+        Bytes &available = replies[13] = reply(8);
+        available[0] = featureCount;
+        putLe(available, 4, features, 4);
+        return replies;
+    }
+
+    // Each reply set for its sub-command on the controller.
+    void install(SimArrayController &controller) const {
+        for (const auto &entry : bytes())
+            controller.setBmicReply(0x1E, entry.first, 0, entry.second);
     }
 };
 

@@ -109,6 +109,8 @@ protected:
         // zeros (no scan delay) and no board power.
         ctrl->setBmicReply(0x70, Bytes(7168, 0));
         ctrl->setBmicReply(0xED, Bytes(4, 0));
+        // The encryption senses that end a full read: not locked.
+        Sim::Bmic::EncryptionReplies().install(*ctrl);
     }
 
     // The read in a pass of that mode (an operation context of its own).
@@ -116,6 +118,26 @@ protected:
         operation.setContext(
             Common::shared_ptr<Core::OperationContext>(new Core::OperationContext(mode)));
         return operation.visit(*device);
+    }
+
+    // Replies for a full top-down read: an identify reply offering the
+    // feature pages, pages with cache operations and encryption support,
+    // a usable cache status and zeros for the controller parameters, the
+    // MNP status, the expansion ability, the subsystem information and the
+    // model's I2C information.
+    void answerFullRead() {
+        Bytes identify = identifyReply(1000);
+        setBit(identify, 268, 31);
+        ctrl->setBmicReply(0x11, identify);
+        ctrl->setBmicReply(0x61, pagesOf({{0x1, 0x1, {0x04}}, {0x7, 0x1, {0x01}}}));
+        ctrl->setBmicReply(0x64, Bytes(512, 0));
+        Bytes cache(512, 0);
+        cache[210] = 1;
+        ctrl->setBmicReply(0xC1, cache);
+        ctrl->setBmicReply(0x72, Bytes(16, 0));
+        ctrl->setBmicReply(0x59, Bytes(512, 0));
+        ctrl->setBmicReply(0x66, Bytes(2048, 0));
+        ctrl->setBmicReply(0x80, 0x10000, 0, Bytes(256, 0));
     }
 
     // The opcodes the controller received, in order.

@@ -289,9 +289,11 @@ TEST_F(ControllerInfoSubsystemRead, TopDownPublishesTheNewAttributes) {
     };
     for (const auto &row : expected)
         EXPECT_EQ(row.value, valueOf(*device, row.name)) << row.name;
-    // No encryption command is sent: nothing the read publishes comes from
-    // the encryption senses, which carry keys, passwords and recovery texts.
-    EXPECT_TRUE(ctrl->bmicCommandsFor(0x1E).empty());
+    // The encryption senses follow, each once; the bench's replies leave
+    // the controller unlocked.
+    EXPECT_EQ(8u, ctrl->bmicCommandsFor(0x1E).size());
+    EXPECT_EQ("ATTR_VALUE_ENCRYPTION_CONTROLLER_LOCKED_FALSE",
+              valueOf(*device, "ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED"));
 }
 
 // Each of the three senses failing publishes nothing of its own and leaves

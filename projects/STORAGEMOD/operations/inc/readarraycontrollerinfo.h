@@ -300,7 +300,8 @@ namespace Operations {
 // library does not know marks the controller not OK with an unsupported-mode
 // state and stops early), the identify fields, the feature-page routines,
 // the minimum strip sizes, the family, vendor and product ids, the cache
-// status, the controller parameters and the MNP delay; every top-down run
+// status, the controller parameters, the MNP delay and the encryption
+// senses; every top-down run
 // ends with the out-of-band step (also after an early stop), the marketing
 // name (unless empty) and the reboot status. Optional commands keep their status to
 // themselves; the cache status and what follows it are sent only while the
@@ -625,6 +626,17 @@ public:
     // texts are never read.
     static void publishEncryptionStatus(Schema::ArrayController &controller, const Reply &identify,
                                         const Reply &featurePages, bool featurePagesAvailable);
+    // The encryption senses (opcode 0x1E, sub-commands 1, 3, 6, 7, 8, 9, 10
+    // and 13, in this order, 512 bytes each), sent only while the result is a
+    // success; the first failed one is the result's and stops the others.
+    // Only the boot password status (sub-command 6) is read: the controller
+    // locked state, removed first, so that a failed sense leaves it absent.
+    static void publishEncryptionSenses(Schema::ArrayController &controller,
+                                        Core::OperationReturn &result);
+    // ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED from ENCRYPTION_BOOT_PASSWORD_STATUS
+    // (bit 1 of wStatus); nothing from a reply too short for the word.
+    static void publishBootPasswordStatus(Schema::ArrayController &controller,
+                                          const Reply &bootPasswordStatus);
     // Asks the controller's driver to register new devices when both bus
     // rescan flags allow it; true when the request was made and accepted.
     static bool requestBusRescan(Schema::ArrayController &controller);

@@ -301,6 +301,7 @@ Core::OperationReturn ReadArrayControllerInfo::visit(Schema::ArrayController &co
             publishSubsystemSenses(controller, subsystemParameters);
             publishCacheAndParameters(controller, identify, pages, pagesAvailable,
                                       subsystemParameters, family, result);
+            publishEncryptionSenses(controller, result);
         }
         publishOOBInterfaceInfo(controller);
     }
