@@ -98,14 +98,17 @@ TEST_F(ControllerStructuresDemoTest, EveryControllerStructureDecoderReadsTheDemo
             operation.decodeEraseState(*controller, node);
             operation.decodeSensorInfo(controller, node);
             const std::string member = DemoTree::ATTR_NAME_MEMBER;
-            EXPECT_EQ(std::vector<std::string>({"MAINTENANCE_OPERATION: " + member + ", 7",
-                                                "MNP_STATUS: " + member + ", 4",
-                                                "SUBSYSTEM_PARAMETERS: " + member + ", 39",
-                                                "SURFACE_STATUS: " + member + ", 33",
-                                                "SENSE_EXPANSION_ABILITY: " + member + ", 7",
-                                                "ERASE_STATE: " + member + ", 10",
-                                                "SENSOR_INFO: " + member + ", 4"}),
-                      demoStructuresOf(node));
+            // The surface status of the controller in slot 0 is of the newer
+            // layout: its ten extended arrays follow the catalogue members.
+            const bool newerSurface = controller->getAttributeAsString("ATTR_NAME_SLOT") == "0";
+            EXPECT_EQ(
+                std::vector<std::string>(
+                    {"MAINTENANCE_OPERATION: " + member + ", 7", "MNP_STATUS: " + member + ", 4",
+                     "SUBSYSTEM_PARAMETERS: " + member + ", 39",
+                     "SURFACE_STATUS: " + member + (newerSurface ? ", 43" : ", 33"),
+                     "SENSE_EXPANSION_ABILITY: " + member + ", 7",
+                     "ERASE_STATE: " + member + ", 10", "SENSOR_INFO: " + member + ", 4"}),
+                demoStructuresOf(node));
             std::vector<Core::AttributeCompositePtr> structures;
             for (Core::AttributeCompositeList::iterator s = node->childrenBegin();
                  s != node->childrenEnd(); ++s)
