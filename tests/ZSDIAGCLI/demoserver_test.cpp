@@ -406,21 +406,17 @@ TEST_F(DemoServerTest, TheBlinkIsOfferedOnTheArrayControllersAndNeverSent) {
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
     TestUtil::inFreshProcess([this, &server] {
         Core::DevicePtr root = Demo::discoverWholeTree();
-        size_t controllers = 0;
-        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
-             ++it) {
-            if (dynamic_cast<Schema::ArrayController *>(it->get()) == nullptr)
-                continue;
-            ++controllers;
+        const std::vector<Core::DevicePtr> controllers = Demo::arrayControllersOf(root);
+        for (const Core::DevicePtr &controller : controllers) {
             EXPECT_EQ("ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY",
-                      (*it)->getAttributeAsString("ATTR_NAME_ADAPTER_TYPE"));
+                      controller->getAttributeAsString("ATTR_NAME_ADAPTER_TYPE"));
             Operations::WriteDeviceBlink blink;
-            const Core::FilterReturn verdict = blink.pFilterImpl()->apply(*it);
+            const Core::FilterReturn verdict = blink.pFilterImpl()->apply(controller);
             EXPECT_TRUE(verdict.available)
-                << (*it)->getAttributeAsString("ATTR_NAME_SLOT") << ": "
+                << controller->getAttributeAsString("ATTR_NAME_SLOT") << ": "
                 << verdict.getAttributeAsString("ATTR_NAME_UNAVAILABLE_REASON");
         }
-        EXPECT_EQ(2u, controllers);
+        EXPECT_EQ(2u, controllers.size());
         for (Sim::SimArrayController *controller : server.controllers)
             EXPECT_TRUE(controller->bmicCommandsFor(0x16).empty());
         EXPECT_EQ(std::vector<std::string>(),
@@ -440,14 +436,12 @@ TEST_F(DemoServerTest, EachControllerBootsFromItsFirstLogicalDrive) {
         namespace LD = Interface::StorageMod::LogicalDrive;
         Core::DevicePtr root = Demo::discoverWholeTree();
         size_t targets = 0;
-        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
-             ++it) {
-            if (dynamic_cast<Schema::ArrayController *>(it->get()) == nullptr)
-                continue;
-            const std::string boot = (*it)->getAttributeAsString("ATTR_NAME_BOOT_VOLUME_PRIMARY");
+        for (const Core::DevicePtr &controller : Demo::arrayControllersOf(root)) {
+            const std::string boot =
+                controller->getAttributeAsString("ATTR_NAME_BOOT_VOLUME_PRIMARY");
             EXPECT_EQ(32u, boot.size()) << boot;
-            EXPECT_FALSE((*it)->hasAttribute("ATTR_NAME_BOOT_VOLUME_SECONDARY"));
-            Core::DeviceFinder finder(*it);
+            EXPECT_FALSE(controller->hasAttribute("ATTR_NAME_BOOT_VOLUME_SECONDARY"));
+            Core::DeviceFinder finder(controller);
             finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_TYPE,
                                 Core::AttributeValue(LD::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
             Core::DeviceList drives;
