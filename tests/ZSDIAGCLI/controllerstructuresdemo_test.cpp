@@ -75,20 +75,16 @@ TEST_F(ControllerStructuresDemoTest, EveryControllerStructureDecoderReadsTheDemo
     TestUtil::inFreshProcess([] {
         namespace LD = Interface::StorageMod::LogicalDrive;
         Core::DevicePtr root = Demo::discoverWholeTree();
-        unsigned controllers = 0;
-        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
-             ++it) {
+        const std::vector<Core::DevicePtr> controllers = Demo::arrayControllersOf(root);
+        for (const Core::DevicePtr &device : controllers) {
             Schema::ArrayController *controller =
-                dynamic_cast<Schema::ArrayController *>(it->get());
-            if (controller == nullptr)
-                continue;
-            ++controllers;
+                dynamic_cast<Schema::ArrayController *>(device.get());
             SCOPED_TRACE(controller->UniqueId());
             Operations::ReadDeviceDiagnosticInfo operation;
             Core::AttributeCompositePtr node(new Core::AttributeComposite());
             const Common::StringList logical =
                 Operations::ReadDeviceDiagnosticInfo::listDriveNumbers(
-                    *it, LD::ATTR_VALUE_TYPE_LOGICAL_DRIVE, LD::ATTR_NAME_DRIVE_NUMBER);
+                    device, LD::ATTR_VALUE_TYPE_LOGICAL_DRIVE, LD::ATTR_NAME_DRIVE_NUMBER);
             ASSERT_TRUE(logical.contains("0"));
             operation.decodeMaintenanceOperation(*controller, node);
             operation.decodeMnpStatus(*controller, node);
@@ -98,14 +94,17 @@ TEST_F(ControllerStructuresDemoTest, EveryControllerStructureDecoderReadsTheDemo
             operation.decodeEraseState(*controller, node);
             operation.decodeSensorInfo(controller, node);
             const std::string member = DemoTree::ATTR_NAME_MEMBER;
-            EXPECT_EQ(std::vector<std::string>({"MAINTENANCE_OPERATION: " + member + ", 7",
-                                                "MNP_STATUS: " + member + ", 4",
-                                                "SUBSYSTEM_PARAMETERS: " + member + ", 39",
-                                                "SURFACE_STATUS: " + member + ", 33",
-                                                "SENSE_EXPANSION_ABILITY: " + member + ", 7",
-                                                "ERASE_STATE: " + member + ", 10",
-                                                "SENSOR_INFO: " + member + ", 4"}),
-                      demoStructuresOf(node));
+            // The surface status of the controller in slot 0 is of the newer
+            // layout: its ten extended arrays follow the catalogue members.
+            const bool newerSurface = controller->getAttributeAsString("ATTR_NAME_SLOT") == "0";
+            EXPECT_EQ(
+                std::vector<std::string>(
+                    {"MAINTENANCE_OPERATION: " + member + ", 7", "MNP_STATUS: " + member + ", 4",
+                     "SUBSYSTEM_PARAMETERS: " + member + ", 39",
+                     "SURFACE_STATUS: " + member + (newerSurface ? ", 43" : ", 33"),
+                     "SENSE_EXPANSION_ABILITY: " + member + ", 7",
+                     "ERASE_STATE: " + member + ", 10", "SENSOR_INFO: " + member + ", 4"}),
+                demoStructuresOf(node));
             std::vector<Core::AttributeCompositePtr> structures;
             for (Core::AttributeCompositeList::iterator s = node->childrenBegin();
                  s != node->childrenEnd(); ++s)
@@ -121,6 +120,6 @@ TEST_F(ControllerStructuresDemoTest, EveryControllerStructureDecoderReadsTheDemo
             EXPECT_TRUE(demoIndexesOf(structures[5], "wLogicalDriveEraseState").empty())
                 << "no erase under way";
         }
-        EXPECT_EQ(2u, controllers);
+        EXPECT_EQ(2u, controllers.size());
     });
 }

@@ -406,24 +406,59 @@ TEST_F(DemoServerTest, TheBlinkIsOfferedOnTheArrayControllersAndNeverSent) {
     allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
     TestUtil::inFreshProcess([this, &server] {
         Core::DevicePtr root = Demo::discoverWholeTree();
-        size_t controllers = 0;
-        for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd();
-             ++it) {
-            if (dynamic_cast<Schema::ArrayController *>(it->get()) == nullptr)
-                continue;
-            ++controllers;
+        const std::vector<Core::DevicePtr> controllers = Demo::arrayControllersOf(root);
+        for (const Core::DevicePtr &controller : controllers) {
             EXPECT_EQ("ATTR_VALUE_ADAPTER_TYPE_ZENTA_ARRAY",
-                      (*it)->getAttributeAsString("ATTR_NAME_ADAPTER_TYPE"));
+                      controller->getAttributeAsString("ATTR_NAME_ADAPTER_TYPE"));
             Operations::WriteDeviceBlink blink;
-            const Core::FilterReturn verdict = blink.pFilterImpl()->apply(*it);
+            const Core::FilterReturn verdict = blink.pFilterImpl()->apply(controller);
             EXPECT_TRUE(verdict.available)
-                << (*it)->getAttributeAsString("ATTR_NAME_SLOT") << ": "
+                << controller->getAttributeAsString("ATTR_NAME_SLOT") << ": "
                 << verdict.getAttributeAsString("ATTR_NAME_UNAVAILABLE_REASON");
         }
-        EXPECT_EQ(2u, controllers);
+        EXPECT_EQ(2u, controllers.size());
         for (Sim::SimArrayController *controller : server.controllers)
             EXPECT_TRUE(controller->bmicCommandsFor(0x16).empty());
         EXPECT_EQ(std::vector<std::string>(),
                   NoDestructiveCommands::destructiveCommands(server, *this).found);
+    });
+}
+
+// Each demo controller boots from its first logical drive: the boot volume
+// the controller information read takes from the controller parameters is
+// that drive's unique identifier, text for text, so the logical drive read
+// marks it, and it alone, as the boot target.
+TEST_F(DemoServerTest, EachControllerBootsFromItsFirstLogicalDrive) {
+    Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the tool reads, not every probe");
+    allowUnconsumedSteps("the demo server answers what the tool reads, not every probe");
+    TestUtil::inFreshProcess([] {
+        namespace LD = Interface::StorageMod::LogicalDrive;
+        Core::DevicePtr root = Demo::discoverWholeTree();
+        size_t targets = 0;
+        for (const Core::DevicePtr &controller : Demo::arrayControllersOf(root)) {
+            const std::string boot =
+                controller->getAttributeAsString("ATTR_NAME_BOOT_VOLUME_PRIMARY");
+            EXPECT_EQ(32u, boot.size()) << boot;
+            EXPECT_FALSE(controller->hasAttribute("ATTR_NAME_BOOT_VOLUME_SECONDARY"));
+            Core::DeviceFinder finder(controller);
+            finder.addCriterion(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                                Core::AttributeValue(LD::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
+            Core::DeviceList drives;
+            finder.find(drives, Core::DeviceFinder::DIRECTION_DOWN);
+            ASSERT_FALSE(drives.empty());
+            for (Core::DeviceList::iterator drive = drives.begin(); drive != drives.end();
+                 ++drive) {
+                const bool first =
+                    (*drive)->getAttributeAsString(LD::ATTR_NAME_DRIVE_NUMBER) == "0";
+                EXPECT_EQ(first, (*drive)->getAttributeAsString(
+                                     "ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER") == boot);
+                EXPECT_EQ(first, (*drive)->hasAttribute("ATTR_NAME_BOOT_TARGET"));
+                EXPECT_EQ(first, (*drive)->hasAttributeValue("ATTR_NAME_BOOT_TARGET",
+                                                             "ATTR_VALUE_BOOT_TARGET_TRUE"));
+                targets += first ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(2u, targets);
     });
 }

@@ -122,7 +122,7 @@ TEST_F(IdentifyControllerDemoTest, DemoControllersExplainTheirIdentifyData) {
             "ATTR_NAME_REDUNDANCY_MODE=ATTR_VALUE_REDUNDANCY_MODE_NOT_REDUNDANT",
             "bRedundantControllerStatus: 1",
             "bMoreControllerFlags: 2",
-            "dwYetMoreControllerFlags: 4",
+            "dwYetMoreControllerFlags: 5", // with multi-domain
             "dwEvenMoreControllerFlags: 1",
             "dwExtraControllerFlags: 2",
         };

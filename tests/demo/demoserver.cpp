@@ -298,10 +298,14 @@ void demoLogicalDrive(Sim::SimArrayController &c, uint8_t slot, uint16_t maxPhys
 
 // The controller-wide replies about its logical drives: no erase under way,
 // and a surface analysis pass of each with parity initialised. The
-// controller in slot 0 waits 3 seconds of idle time before it scans, the
-// other scans aggressively; both statuses predate the parallel scan limits
-// (their fixed part ends before them and before the extended arrays).
-void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes, uint8_t slot) {
+// controller in slot 0 waits 3 seconds of idle time before it scans, two
+// logical drives at a time of at most four, and reports in the newer layout
+// whose fixed part holds the parallel scan limits, with every per-drive
+// array in the extended area sized by its own drive counts; the other scans
+// aggressively, one drive at a time, in the legacy layout whose fixed part
+// ends before the parallel scan limits and the extended arrays.
+void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes, uint8_t slot,
+                        uint16_t maxPhysical) {
     using Sim::Bmic::putLe;
     Bytes erase(1024, 0);
     putLe(erase, 4, 64, 4);  // the per-logical-drive erase words
@@ -309,13 +313,46 @@ void demoVolumeActivity(Sim::SimArrayController &c, size_t volumes, uint8_t slot
     putLe(erase, 16, 16, 4); // dwFixedStructureLength
     c.setBmicReply(0xE5, erase);
 
-    Bytes surface(7168, 0);
+    const bool parallel = slot == 0;
+    const size_t maxLogical = 64;
+    // The extended arrays in the order of their offset members (status,
+    // pass time, pass count, resets, blocks reassigned, inconsistent block,
+    // current block), then the parity repairs of volumes and drives and the
+    // initialisation percentages.
+    const size_t widths[] = {2, 4, 4, 2, 4, 8, 8, 4, 4, 1};
+    const bool perPhysical[] = {false, false, false, false, false, false, true, false, true, false};
+    const size_t offsetMembers[] = {1394, 1398, 1402, 1406, 1410, 1414, 1418, 1434, 1438, 1442};
+    size_t extended[10] = {};
+    size_t end = 1448;
+    for (size_t k = 0; k < 10; ++k) {
+        extended[k] = end;
+        end += widths[k] * (perPhysical[k] ? maxPhysical : maxLogical);
+    }
+    Bytes surface(parallel ? std::max<size_t>(7168, end) : 7168, 0);
     putLe(surface, 100, slot == 0 ? 30 : 1, 2); // wSurfaceDelay
-    putLe(surface, 1430, 1394, 4);              // the legacy arrays
     for (size_t n = 0; n < volumes; ++n) {
         surface[1230 + n] = 0x09;           // parity initialised
         putLe(surface, 270 + 4 * n, 36, 4); // pass time
         putLe(surface, 398 + 4 * n, 3, 4);  // pass count
+    }
+    if (!parallel) {
+        putLe(surface, 1430, 1394, 4); // the legacy arrays
+        c.setBmicReply(0x70, surface);
+        return;
+    }
+    putLe(surface, 1422, uint32_t(end), 4); // dwTotalStructureLength
+    putLe(surface, 1426, maxLogical, 2);
+    putLe(surface, 1428, maxPhysical, 2);
+    putLe(surface, 1430, 1448, 4); // dwFixedStructureLength
+    surface[1446] = 4;             // bMaxParallelScanLimit
+    surface[1447] = 2;             // bCurrentParallelScanLimit
+    for (size_t k = 0; k < 10; ++k)
+        putLe(surface, offsetMembers[k], uint32_t(extended[k]), 4);
+    for (size_t n = 0; n < volumes; ++n) {
+        putLe(surface, extended[0] + 2 * n, 0x09, 2); // parity initialised
+        putLe(surface, extended[1] + 4 * n, 36, 4);
+        putLe(surface, extended[2] + 4 * n, 3, 4);
+        surface[extended[9] + n] = 100;
     }
     c.setBmicReply(0x70, surface);
 }
@@ -718,12 +755,14 @@ void demoEncryptionReplies(Sim::SimArrayController &c, Sim::Bytes &identify, uin
 // parity initialisation and rapid rebuild, drive erase on RAID and sanitize
 // on RAID, IO bypass, VOD and the family id, driver event notification; and
 // for the diagnostic data every page from 7 to E: encryption, AIO on RAID 0
-// to 6, all three power modes and survival mode, NVMe, no re-query, the
+// to 6, all three power modes and survival mode, NVMe, re-query, the
 // backplane protocols of two connectors, the default OEM id), the
 // controller parameters with the password sentinel, the MNP status, the
 // cache status and out-of-band management (demoCacheAndManagement), the
-// expansion ability and the subsystem information (no ports).
-void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify, uint8_t slot) {
+// expansion ability and the subsystem information (no ports). A controller
+// with logical drives boots from its first one.
+void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify, uint8_t slot,
+                               bool hasVolumes) {
     using Sim::Bmic::putLe;
     using Sim::Bmic::putText;
     putLe(identify, 1, demoConfigurationSignature(slot), 4); // as its NVRAM keeps it
@@ -788,7 +827,7 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
                              {0xB, 0x1, {0x00}},
                              {0xC, 0x1, {0x00, 0x01, 0x00, 0x02}},
                              {0xD, 0x1, {0x01, 0x00, 0x00, 0x01}},
-                             {0xE, 0x2, {0x9A, 0x00, 0x00, 0x00, 0x00}},
+                             {0xE, 0x2, {0x9A, 0x01, 0x00, 0x00, 0x00}}, // re-query
                              {0xE, 0x3, {0x80, 0x1F, 0x03, 0x00, 0x00}},
                              {0xE, 0x4, {0x02, 0x00, 0x00, 0x00}},
                              {0xE, 0x5, {0x02}},
@@ -802,6 +841,10 @@ void demoControllerInformation(Sim::SimArrayController &c, Sim::Bytes &identify,
     parameters[14] = 0x40; // rebuild priority
     parameters[15] = 0x40; // expand priority
     putText(parameters, 136, DEMO_PASSWORD_SENTINEL, 4);
+    if (hasVolumes) { // sPrimaryBootLUN; no secondary boot volume
+        const Bytes boot = demoVolumeIdentifier(slot, 0);
+        std::copy(boot.begin(), boot.end(), parameters.begin() + 156);
+    }
     const uint8_t policies[6] = {0x15, 0x15, 0x2A, 0x2A, 0x00, 0x00};
     for (size_t i = 0; i < sizeof(policies); ++i)
         parameters[280 + i] = policies[i];
@@ -1002,7 +1045,8 @@ void demoIdentifyFlags(Sim::Bytes &identify, unsigned drives, uint16_t maxPhysic
     identify[107] |= 0x01; // internal controller
     identify[145] |= 0x80; // volumes over 2 TB
     identify[185] |= 0x02; // bit 9 of the yet-more flags: NCQ
-    identify[186] |= 0x40; // bit 22: the expansion ability sense
+    identify[186] |= 0x42; // bit 17: multi-domain (redundant paths); bit 22: the
+                           // expansion ability sense
     identify[286] |= 0x08; // clear configuration
     identify[287] |= 0x80; // bit 15 of the extra flags: long connector names
     if (drives <= 128)
@@ -1546,7 +1590,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
         c.physical.push_back(Sim::SimPhysicalLun::drive(uint16_t(n)));
     }
     demoLegacyMap(identify, 18, present); // dwDrivePresentMap
-    demoControllerInformation(c, identify, slot);
+    demoControllerInformation(c, identify, slot, !layout.volumes.empty());
     demoIdentifyFlags(identify, drives, maxPhysical, presentMap);
     // The board: subsystem vendor 0x1D9A (low half), device 0x0A10 + slot.
     const uint32_t boardId = (uint32_t(0x0A10 + slot) << 16) | 0x1D9A;
@@ -1557,7 +1601,7 @@ Sim::SimArrayController &demoArrayControllerWith(Sim::SimMachine &sim, const std
         demoLogicalDrive(c, slot, maxPhysical, uint16_t(n), layout.volumes[n]);
         demoVolumePages(c, slot, uint16_t(n));
     }
-    demoVolumeActivity(c, layout.volumes.size(), slot);
+    demoVolumeActivity(c, layout.volumes.size(), slot, maxPhysical);
     // The drives past the layout's are healthy disks; the first 256 have
     // records of their own (bays, identifiers).
     std::vector<bool> configured(drives, false);

@@ -8,6 +8,7 @@
 #include "plnglobals.h"
 
 #include "interfacekoralmod.h"
+#include "schemaarraycontroller.h"
 
 #include <map>
 #include <string>
@@ -21,6 +22,15 @@ inline Core::DevicePtr discoverWholeTree() {
     Core::Device::ReenumeratePredicate everything;
     root->Reenumerate(everything);
     return root;
+}
+
+// The array controllers below the root, in child order.
+inline std::vector<Core::DevicePtr> arrayControllersOf(const Core::DevicePtr &root) {
+    std::vector<Core::DevicePtr> out;
+    for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd(); ++it)
+        if (dynamic_cast<Schema::ArrayController *>(it->get()) != nullptr)
+            out.push_back(*it);
+    return out;
 }
 
 inline std::string demoTypeOf(const Core::DevicePtr &device) {

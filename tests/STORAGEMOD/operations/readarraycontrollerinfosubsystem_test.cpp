@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ControllerInfoTest {
 
@@ -381,6 +382,79 @@ TEST_F(ControllerInfoSubsystemRead, ElevatorSortAndExpanderScanDurations) {
             << label;
         EXPECT_EQ(row.timeout, valueOf(*device, "ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS"))
             << label;
+    }
+}
+
+} // namespace ControllerInfoTest
+
+namespace ControllerInfoTest {
+
+// The boot volumes as 32 upper-case hexadecimal digits, each absent while
+// its field is all zero (a cleared field removes an earlier one); the two
+// connector-mode flags bit by bit.
+TEST_F(ControllerInfoSubsystemRead, BootVolumesAndPortModeFlagsFromTheParameters) {
+    struct Row {
+        uint8_t primaryFirst, secondaryLast, connectorFlags;
+        const char *primary, *secondary, *changed, *conflict;
+    };
+    const Row rows[] = {
+        {0x60, 0x00, 0x00, "6000C2A1B2C3D4E5F60718293A4B5C6D", "(absent)", "FALSE", "FALSE"},
+        {0x60, 0x7E, 0x01, "6000C2A1B2C3D4E5F60718293A4B5C6D", "0000000000000000000000000000007E",
+         "TRUE", "FALSE"},
+        {0x00, 0x00, 0x02, "(absent)", "(absent)", "FALSE", "TRUE"},
+        {0x00, 0x01, 0xFF, "(absent)", "00000000000000000000000000000001", "TRUE", "TRUE"},
+    };
+    const uint8_t primaryTail[15] = {0x00, 0xC2, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6,
+                                     0x07, 0x18, 0x29, 0x3A, 0x4B, 0x5C, 0x6D};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.primaryFirst) + "/" + std::to_string(row.secondaryLast) +
+                     "/" + std::to_string(row.connectorFlags));
+        Bytes parameters(512, 0);
+        if (row.primaryFirst != 0) {
+            parameters[156] = row.primaryFirst;
+            for (size_t i = 0; i < sizeof(primaryTail); ++i)
+                parameters[157 + i] = primaryTail[i];
+        }
+        parameters[187] = row.secondaryLast;
+        parameters[278] = row.connectorFlags;
+        ctrl->setBmicReply(0x64, parameters);
+        EXPECT_TRUE(read().isSuccess());
+        EXPECT_EQ(row.primary, valueOf(*device, "ATTR_NAME_BOOT_VOLUME_PRIMARY"));
+        EXPECT_EQ(row.secondary, valueOf(*device, "ATTR_NAME_BOOT_VOLUME_SECONDARY"));
+        EXPECT_EQ(std::string("ATTR_VALUE_PORT_MODE_CHANGED_WITHOUT_USER_INPUT_") + row.changed,
+                  valueOf(*device, "ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT"));
+        EXPECT_EQ(std::string("ATTR_VALUE_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED_") + row.conflict,
+                  valueOf(*device, "ATTR_NAME_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED"));
+    }
+}
+
+// A failed parameters sense is the read's failure, as before, and publishes
+// neither the boot volumes nor the connector-mode flags.
+TEST_F(ControllerInfoSubsystemRead, FailedParametersPublishNoBootVolumeNorPortModeFlag) {
+    Bytes parameters(512, 0);
+    parameters[156] = 0x60;
+    parameters[278] = 0x03;
+    ctrl->setBmicReply(0x64, parameters);
+    ctrl->queueBmicAnswer(0x64, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
+    EXPECT_FALSE(read().isSuccess());
+    for (const char *name : {"ATTR_NAME_BOOT_VOLUME_PRIMARY", "ATTR_NAME_BOOT_VOLUME_SECONDARY",
+                             "ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT",
+                             "ATTR_NAME_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED"})
+        EXPECT_EQ("(absent)", valueOf(*device, name)) << name;
+}
+
+// Multi-path support is the identify data's multi-domain flag (bit 17 of
+// dwYetMoreControllerFlags), TRUE or FALSE.
+TEST_F(ControllerInfoSubsystemRead, MultiPathFromTheMultiDomainFlag) {
+    for (bool multiDomain : {true, false}) {
+        Bytes identify = identifyReply(1000);
+        setBit(identify, 268, 31);
+        for (unsigned bit : multiDomain ? std::vector<unsigned>{17} : std::vector<unsigned>{16, 18})
+            setBit(identify, 184, bit);
+        ctrl->setBmicReply(0x11, identify);
+        EXPECT_TRUE(read().isSuccess());
+        EXPECT_EQ(flagOf("ATTR_NAME_MULTI_PATH_SUPPORTED", multiDomain),
+                  valueOf(*device, "ATTR_NAME_MULTI_PATH_SUPPORTED"));
     }
 }
 

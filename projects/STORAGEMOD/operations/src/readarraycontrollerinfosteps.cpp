@@ -10,8 +10,10 @@
 #include "discoverphysicaldrive.h"
 #include "executecommand.h"
 #include "interfaceidentifier.h"
+#include "physicaldriveattributes.h"
 #include "schemasensefeature.h"
 #include "storageidentifiers.h"
+#include "stringutils.h"
 
 namespace Interface {
 namespace StorageMod {
@@ -43,6 +45,8 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_ELEVATOR_SORT_ENABLED);
 INTERFACE_IDENTIFIER(ATTR_VALUE_ELEVATOR_SORT_DISABLED);
 INTERFACE_IDENTIFIER(ATTR_NAME_EXPANDER_MINIMUM_SCAN_DURATION_SECONDS);
 INTERFACE_IDENTIFIER(ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS);
+INTERFACE_IDENTIFIER(ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT);
+INTERFACE_IDENTIFIER(ATTR_NAME_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED);
 } // namespace ArrayController
 } // namespace StorageMod
 } // namespace Interface
@@ -108,12 +112,19 @@ const char *const *const DRIVE_WRITE_CACHE_POLICIES[] = {
 const size_t STEP_MAXIMUM_RAID01_STRIPE = 228;
 const size_t STEP_MAXIMUM_RAID45_STRIPE = 230;
 const size_t STEP_MAXIMUM_RAID6_STRIPE = 232;
+// dwYetMoreControllerFlags bit 17: the controller reaches devices over more
+// than one domain (redundant paths).
+const unsigned STEP_MULTI_DOMAIN_SUPPORTED_BIT = 17;
 
 // CONTROLLER_PARAMETERS.
 const size_t STEP_PARAMETERS_SIZE = 512;
 const size_t STEP_ELEVATOR_STATE = 10;
 const size_t STEP_REBUILD_PRIORITY = 14;
 const size_t STEP_EXPAND_PRIORITY = 15;
+const size_t STEP_PRIMARY_BOOT_LUN = 156;
+const size_t STEP_SECONDARY_BOOT_LUN = 172;
+const size_t STEP_BOOT_LUN_SIZE = 16;
+const size_t STEP_CONNECTOR_MODE_FLAGS = 278;
 const size_t STEP_DRIVE_WRITE_CACHE_POLICY = 280;
 const size_t STEP_EXPANDER_SPINUP_MIN_DURATION = 286;
 const size_t STEP_SCAN_DEVICES_TIMEOUT = 288;
@@ -123,6 +134,20 @@ void publishStripeMaximum(Schema::ArrayController &controller, const Reply &iden
     uint16_t value = 0;
     readerOf(identify).littleEndian16(offset, value);
     publishNumber<unsigned short>(controller, name, value);
+}
+
+// A boot volume's 16-byte unique identifier in the form the logical and
+// physical drive reads give their identifiers (32 upper-case hexadecimal
+// digits), so the boot-target tests compare like with like; an all-zero
+// field names no volume.
+void publishBootVolume(Schema::ArrayController &controller, const char *name,
+                       const Common::BoundedReader &parameters, size_t offset) {
+    controller.removeAttribute(name);
+    unsigned char id[STEP_BOOT_LUN_SIZE] = {};
+    parameters.copyOut(offset, sizeof(id), id, sizeof(id));
+    if (std::all_of(id, id + sizeof(id), [](unsigned char byte) { return byte == 0; }))
+        return;
+    publishText(controller, name, bytesToHexString(id, sizeof(id), ""));
 }
 
 } // namespace
@@ -166,6 +191,9 @@ void ReadArrayControllerInfo::publishIdentifyControllerFields(Schema::ArrayContr
                          STEP_MAXIMUM_RAID45_STRIPE);
     publishStripeMaximum(controller, identify, StepIds::ATTR_NAME_RAID_6_STRIPE_SIZE,
                          STEP_MAXIMUM_RAID6_STRIPE);
+    publishFlag(
+        controller, StepIds::ATTR_NAME_MULTI_PATH_SUPPORTED,
+        bit32(identify, StepIdentify::YET_MORE_CONTROLLER_FLAGS, STEP_MULTI_DOMAIN_SUPPORTED_BIT));
 }
 
 void ReadArrayControllerInfo::publishControllerParameters(Schema::ArrayController &controller,
@@ -183,6 +211,16 @@ void ReadArrayControllerInfo::publishControllerParameters(Schema::ArrayControlle
     data.copyOut(STEP_DRIVE_WRITE_CACHE_POLICY, sizeof(policy), policy, sizeof(policy));
     for (const char *const *name : DRIVE_WRITE_CACHE_POLICIES)
         publishText(controller, *name, decodeDriveWriteCachePolicy(*name, policy));
+    publishBootVolume(controller, StepIds::ATTR_NAME_BOOT_VOLUME_PRIMARY, data,
+                      STEP_PRIMARY_BOOT_LUN);
+    publishBootVolume(controller, StepIds::ATTR_NAME_BOOT_VOLUME_SECONDARY, data,
+                      STEP_SECONDARY_BOOT_LUN);
+    // bConnectorModeFlags: bit 0 the controller changed port modes itself to
+    // clear a conflict, bit 1 a conflict waits for the user.
+    publishFlag(controller, StepIds::ATTR_NAME_PORT_MODE_CHANGED_WITHOUT_USER_INPUT,
+                bit8(data, STEP_CONNECTOR_MODE_FLAGS, 0));
+    publishFlag(controller, StepIds::ATTR_NAME_PORT_MODE_CONFLICT_USER_INPUT_REQUIRED,
+                bit8(data, STEP_CONNECTOR_MODE_FLAGS, 1));
 
     const uint16_t logicalDrives = logicalDriveCount(identify);
     uint8_t rebuild = 0, expand = 0;
