@@ -628,6 +628,51 @@ TEST(DeviceReportNode, FullNodeNeedsTheWalkToGoOnAndATree) {
     EXPECT_EQ(3u, operations.log.size());
 }
 
+namespace {
+
+// The configuration-data read, noting how many hold the diagnostic tree
+// when it runs.
+class SectionTreeCountingRead : public WalkTest::WalkOperation {
+public:
+    SectionTreeCountingRead(const Core::AttributeCompositePtr &tree, std::vector<std::string> *log)
+        : WalkTest::WalkOperation(SEC_CONFIG, log), m_tree(tree) {}
+    Core::OperationReturn visit(Core::Device &device) override {
+        holdersSeen = m_tree.useCount();
+        return WalkTest::WalkOperation::visit(device);
+    }
+    unsigned long long holdersSeen = 0;
+
+private:
+    Core::AttributeCompositePtr m_tree;
+};
+
+} // namespace
+
+// The decoded diagnostic data are let go of as soon as they are converted:
+// when the configuration data are read, only those that held the tree before
+// the node was built (the test, the operation's answer and the counting read)
+// still hold it.
+TEST(DeviceReportNode, DiagnosticTreeIsReleasedOnceConverted) {
+    SectionOperations operations;
+    const Core::AttributeCompositePtr tree = sectionEmptyTree();
+    operations.diagnostic->m_result.addAttribute(
+        Core::AttributePair("ATTR_NAME_DIAGNOSTIC_DATA", Core::AttributeValue(tree)));
+    Common::shared_ptr<SectionTreeCountingRead> read(
+        new SectionTreeCountingRead(tree, &operations.log));
+    WalkDevicePtr controller = walkDevice(SEC_AC, "AC:1");
+    controller->give(operations.diagnostic).give(read);
+    const unsigned long long before = tree.useCount();
+
+    OSTRAPLN_PRIVATE::CReportGenerator generator;
+    bool go = true;
+    EXPECT_FALSE(OSTRAPLN_PRIVATE::buildFullDeviceNode(generator, controller, go, false).isNull());
+    EXPECT_EQ(
+        (std::vector<std::string>{sectionRan(SEC_DIAG, "AC:1"), sectionRan(SEC_CONFIG, "AC:1")}),
+        operations.log);
+    EXPECT_EQ(before, read->holdersSeen);
+    EXPECT_EQ(before, tree.useCount());
+}
+
 // The failed-controller node shows an array controller's type; the outline
 // node the device's own type, when it has one; neither runs an operation.
 TEST(DeviceReportNode, FailedControllerAndOutlineNodes) {

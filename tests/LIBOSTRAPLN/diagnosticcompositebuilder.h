@@ -88,7 +88,7 @@ inline Core::AttributeValue metaValue(const std::string &set, const std::string 
 inline std::string describeNode(OSTRAPLN_PRIVATE::Property &property) {
     std::string line = property.GetName() + " {";
     bool first = true;
-    for (Common::map<std::string, std::string>::iterator it = property.m_attributes.begin();
+    for (OSTRAPLN_PRIVATE::PropertyAttributes::iterator it = property.m_attributes.begin();
          it != property.m_attributes.end(); ++it) {
         line += (first ? "" : ", ") + it->first + "=" + it->second;
         first = false;

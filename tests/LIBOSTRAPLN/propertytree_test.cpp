@@ -40,7 +40,7 @@ public:
 
 std::vector<std::string> attributeNames(Property &node) {
     std::vector<std::string> names;
-    for (Common::map<std::string, std::string>::iterator at = node.m_attributes.begin();
+    for (OSTRAPLN_PRIVATE::PropertyAttributes::iterator at = node.m_attributes.begin();
          at != node.m_attributes.end(); ++at)
         names.push_back(at->first);
     return names;

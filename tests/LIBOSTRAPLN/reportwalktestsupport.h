@@ -189,7 +189,7 @@ typedef std::vector<std::pair<std::string, std::string>> WalkAttributes;
 
 inline WalkAttributes attributesOf(const OSTRAPLN_PRIVATE::Property &node) {
     WalkAttributes out;
-    for (Common::map<std::string, std::string>::const_iterator it = node.m_attributes.begin();
+    for (OSTRAPLN_PRIVATE::PropertyAttributes::const_iterator it = node.m_attributes.begin();
          it != node.m_attributes.end(); ++it)
         out.push_back(std::make_pair(it->first, it->second));
     return out;

@@ -23,12 +23,14 @@ buildFullDeviceNode(CReportGenerator &generator, const Common::shared_ptr<Core::
 
 // The steps after the conversion: identity attributes, the error section,
 // the diagnostic tree's children and, for a device that offers it, the
-// configuration data (whose progress call may clear continueWalk).
+// configuration data (whose progress call may clear continueWalk). The tree
+// is taken over: the reference handed in is released once its children are
+// converted, before the configuration data is read.
 void completeFullDeviceNode(CReportGenerator &generator,
                             const Common::shared_ptr<Core::Device> &device,
                             const Common::shared_ptr<PropertyComposite> &node,
-                            const Common::shared_ptr<Core::AttributeComposite> &tree,
-                            bool &continueWalk, bool ssdDrive);
+                            Common::shared_ptr<Core::AttributeComposite> &&tree, bool &continueWalk,
+                            bool ssdDrive);
 
 // A failed array controller's node: its type shown as an array controller's,
 // identity and the error section; nothing is performed.

@@ -1,12 +1,12 @@
 #ifndef VARDEX_LIBOSTRAPLN_PROPERTYTREE_H
 #define VARDEX_LIBOSTRAPLN_PROPERTYTREE_H
 
-#include "list.h"
-#include "map.h"
 #include "outputstream.h"
+#include "propertyattributes.h"
 #include "sharedptr.h"
 
 #include <string>
+#include <vector>
 
 // The report's document model: a tree of named nodes, each with text
 // attributes by name and, for a composite, its children in the order they
@@ -22,7 +22,8 @@ class PropertyComposite;
 
 class Property {
 public:
-    typedef Common::list<Common::shared_ptr<Property>> ChildList;
+    // Children side by side: a report has hundreds of thousands of nodes.
+    typedef std::vector<Common::shared_ptr<Property>> ChildList;
     // A child entry; walk from ChildrenBegin with ++ until ChildrenEnd.
     typedef ChildList::iterator ChildPosition;
 
@@ -63,7 +64,8 @@ private:
     Property(const Property &) = delete;
     Property &operator=(const Property &) = delete;
 
-    const std::string m_name;
+    // Names are few and shared by many nodes: each is held once.
+    const std::string &m_name;
     // The composite that holds the node, not owned; null for a root.
     PropertyComposite *m_pParent;
     // The count of the shared pointer the parent holds this node by, so that
@@ -75,7 +77,7 @@ private:
 public:
     // In ascending byte order of the name, which is the order writers list
     // them in. Builders assign through operator[].
-    Common::map<std::string, std::string> m_attributes;
+    PropertyAttributes m_attributes;
 };
 
 // The one concrete node class; it owns its children.

@@ -9,6 +9,7 @@
 #include "storageidentifiers.h"
 
 #include <string>
+#include <utility>
 
 namespace OSTRAPLN_PRIVATE {
 
@@ -79,20 +80,23 @@ buildFullDeviceNode(CReportGenerator &generator, const Common::shared_ptr<Core::
     for (Core::AttributeSource::iterator it = result.attributesBegin();
          it != result.attributesEnd() && tree.isNull(); ++it)
         tree = heldTree(it->second);
+    // The tree is all that is kept of the result: the rest goes now, and the
+    // tree itself as soon as it is converted.
+    result = Core::OperationReturn();
     if (tree.isNull())
         return Common::shared_ptr<PropertyComposite>();
     Common::shared_ptr<PropertyComposite> node = generator.convertComposite(tree, true);
     if (node.isNull())
         return node;
-    completeFullDeviceNode(generator, device, node, tree, continueWalk, ssdDrive);
+    completeFullDeviceNode(generator, device, node, std::move(tree), continueWalk, ssdDrive);
     return node;
 }
 
 void completeFullDeviceNode(CReportGenerator &generator,
                             const Common::shared_ptr<Core::Device> &device,
                             const Common::shared_ptr<PropertyComposite> &node,
-                            const Common::shared_ptr<Core::AttributeComposite> &tree,
-                            bool &continueWalk, bool ssdDrive) {
+                            Common::shared_ptr<Core::AttributeComposite> &&tree, bool &continueWalk,
+                            bool ssdDrive) {
     setNodeIdentity(*node, device);
     const char *const slot = Interface::StorageMod::ArrayController::ATTR_NAME_SLOT;
     if (device->hasAttributeValue(slot, "0") || device->hasAttributeValue(slot, "0b"))
@@ -100,7 +104,11 @@ void completeFullDeviceNode(CReportGenerator &generator,
     if (ssdDrive)
         setDrivePort(*node, device);
     addErrorSection(generator, *node, device);
-    convertTreeChildren(generator, tree, node);
+    {
+        Core::AttributeCompositePtr converted;
+        converted.swap(tree);
+        convertTreeChildren(generator, converted, node);
+    }
 
     if (!device->HasOperation(NodeDiagnosticOps::OPERATION_READ_CONFIGURATION_DATA))
         return;
@@ -120,6 +128,7 @@ void completeFullDeviceNode(CReportGenerator &generator,
         if (!data.isNull())
             convertTreeChildren(generator, data, node);
     }
+    configuration = Core::OperationReturn();
 }
 
 Common::shared_ptr<PropertyComposite>

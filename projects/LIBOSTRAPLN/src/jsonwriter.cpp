@@ -68,8 +68,8 @@ std::string jsonWriterIndent(unsigned int depth) { return std::string(3 * depth,
 // "," and a line end; nothing follows the last one.
 void jsonWriterAttributes(Common::OutputStream &stream, Property &node, unsigned int depth) {
     std::string lines;
-    for (Common::map<std::string, std::string>::iterator at = node.m_attributes.begin();
-         at != node.m_attributes.end(); ++at) {
+    for (PropertyAttributes::iterator at = node.m_attributes.begin(); at != node.m_attributes.end();
+         ++at) {
         if (!lines.empty()) {
             lines += ',';
             lines += jsonWriterLineEnd;

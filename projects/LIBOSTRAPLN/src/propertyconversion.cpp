@@ -71,8 +71,8 @@ Common::shared_ptr<PropertyComposite>
 makePseudoMember(const std::string &id, const std::string &size, const std::string &value) {
     // The four attributes in their order, copied as a whole and then filled
     // in place: no name is looked up or placed per member.
-    static const Common::map<std::string, std::string> ROWS = [] {
-        Common::map<std::string, std::string> rows;
+    static const PropertyAttributes ROWS = [] {
+        PropertyAttributes rows;
         rows["id"];
         rows["size"];
         rows["type"] = "char []";
@@ -82,7 +82,7 @@ makePseudoMember(const std::string &id, const std::string &size, const std::stri
     Common::shared_ptr<PropertyComposite> member(
         new PropertyComposite(CKVRPresenter::getDisplayName(diagnosticKeys().member)));
     member->m_attributes = ROWS;
-    Common::map<std::string, std::string>::iterator row = member->m_attributes.begin();
+    PropertyAttributes::iterator row = member->m_attributes.begin();
     row->second = id;
     (++row)->second = size;
     ++row;
@@ -123,6 +123,12 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
 
     const Core::AttributeMap &attributes = compositeAttributes(*composite);
+    // Every attribute but the offset and the association is shown.
+    std::size_t shown = 0;
+    for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it)
+        if (it->first != keys.offset && it->first != keys.association)
+            ++shown;
+    property->m_attributes.reserve(shown);
     // The name and offset attributes, read once the walk is done.
     const Core::AttributeValue *memberName = nullptr;
     const Core::AttributeValue *offset = nullptr;

@@ -29,7 +29,7 @@ PropertyWriter propertyWriterFor(int format, bool ssd) {
 
 const std::string &attributeText(Property &node, const std::string &name) {
     static const std::string none;
-    Common::map<std::string, std::string>::iterator found = node.m_attributes.find(name);
+    PropertyAttributes::iterator found = node.m_attributes.find(name);
     return found == node.m_attributes.end() ? none : found->second;
 }
 

@@ -17,7 +17,8 @@ Common::shared_ptr<PropertyComposite> PropertyFactory::GetRoot(const std::string
 }
 
 Property::Property(const std::string &name)
-    : m_name(name), m_pParent(nullptr), m_pSelfCount(nullptr), m_attributes() {}
+    : m_name(internedPropertyName(name)), m_pParent(nullptr), m_pSelfCount(nullptr),
+      m_attributes() {}
 
 Property::~Property() {}
 
@@ -57,8 +58,6 @@ PropertyComposite::PropertyComposite(const std::string &name) : Property(name), 
 // that composite goes first while the child lives on in the other, the
 // child is left without a parent rather than with a pointer to freed memory.
 PropertyComposite::~PropertyComposite() {
-    if (!m_children.headAllocated())
-        return;
     for (ChildPosition at = m_children.begin(); at != m_children.end(); ++at)
         if ((*at)->m_pParent == this)
             (*at)->m_pParent = nullptr;
@@ -77,7 +76,7 @@ bool PropertyComposite::AddChild(const Common::shared_ptr<Property> &child) {
     const bool taken = AppendChild(child);
     if (taken) {
         child->m_pParent = this;
-        child->m_pSelfCount = !m_children.empty() && (--m_children.end())->get() == child.get()
+        child->m_pSelfCount = !m_children.empty() && m_children.back().get() == child.get()
                                   ? child.countBlock()
                                   : nullptr;
     }

@@ -10,6 +10,7 @@
 #include "schemamodroot.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace OSTRAPLN_PRIVATE {
 
@@ -100,9 +101,9 @@ void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::t
         addSerialLogMembers(archive, ids);
         addControllerDumpMembers(archive, ids);
     }
-    std::string dump;
-    if (deviceTreeDumpText(PLNGlobals.m_root, dump))
-        archive.add("koralapiDump.txt", dump);
+    archive.addRendered("koralapiDump.txt", [](Common::OutputStream &stream) {
+        writeDeviceTreeDump(PLNGlobals.m_root, stream);
+    });
     archive.finish();
 }
 
@@ -190,13 +191,27 @@ void writeViewerReport(Common::OutputStream &stream, const std::string &page,
     replacing.finish();
 }
 
-bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text) {
+bool writeDeviceTreeDump(const Common::shared_ptr<Core::Device> &root,
+                         Common::OutputStream &stream) {
     Schema::ModRoot *moduleRoot = dynamic_cast<Schema::ModRoot *>(root.get());
     if (moduleRoot == nullptr)
         return false;
+    // The listing is taken before the dump re-enumerates the tree.
     Common::OutputStreamToBuffer listing;
     writeAdapterListing(std::string(), listing);
-    text = moduleRoot->DumpTree() + ARCHIVE_PROP_TABLE + listing.getBuffer();
+    const std::string &dump = moduleRoot->DumpTree();
+    stream.write(dump.data(), dump.size());
+    stream.writeText(ARCHIVE_PROP_TABLE);
+    const std::string &listed = listing.getBuffer();
+    stream.write(listed.data(), listed.size());
+    return true;
+}
+
+bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text) {
+    Common::OutputStreamToBuffer buffer;
+    if (!writeDeviceTreeDump(root, buffer))
+        return false;
+    text = std::move(buffer.getBuffer());
     return true;
 }
 

@@ -84,7 +84,7 @@ void PropertyComposite::GenerateXML(Common::OutputStream &stream, int format, bo
     // A section's variation goes into its id, in parentheses.
     const bool section = textIs(GetName(), "MetaStructure");
     const std::string *variation = section ? &attributeText(*this, "variation") : nullptr;
-    for (Common::map<std::string, std::string>::iterator attribute = m_attributes.begin();
+    for (PropertyAttributes::iterator attribute = m_attributes.begin();
          attribute != m_attributes.end(); ++attribute) {
         if (section && textIs(attribute->first, "variation"))
             continue;
