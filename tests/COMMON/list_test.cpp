@@ -4,10 +4,57 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+// The allocations made by this thread while counting is on.
+thread_local bool countingAllocations = false;
+thread_local int allocations = 0;
+} // namespace
+
+// Every plain form is replaced, so that all of them meet the same free.
+void *operator new(std::size_t size) {
+    if (countingAllocations)
+        ++allocations;
+    if (void *p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size) { return ::operator new(size); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept {
+    return ::operator new(size, tag);
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
+
+namespace {
+
+// Counts the allocations of this thread from its making to count().
+class AllocationCount {
+public:
+    AllocationCount() {
+        allocations = 0;
+        countingAllocations = true;
+    }
+    ~AllocationCount() { countingAllocations = false; }
+    int count() const { return allocations; }
+};
 
 TEST(List, UntouchedListOwnsNothingUntilBegin) {
     Common::list<int> l;
@@ -191,6 +238,154 @@ TEST(List, SortByPredicateIsTheExchangeSort) {
             walked += *it + ",";
         EXPECT_EQ(row.out, walked) << row.in.size();
     }
+}
+
+// Nodes are cut from a few blocks: the room doubles as the list grows, a
+// copy takes one block, and the room of erased nodes serves the next ones.
+TEST(List, NodesComeFromFewBlocks) {
+    Common::list<std::string> l;
+    {
+        AllocationCount counted;
+        l.begin();
+        EXPECT_EQ(1, counted.count()); // the sentinel alone
+    }
+    std::vector<const std::string *> places;
+    {
+        AllocationCount counted;
+        for (int i = 0; i < 100; ++i)
+            l.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+        // Blocks of 2, 2, 2, 3, 5, 7, 11, 16, 24 and 36 nodes: half the room so far.
+        EXPECT_EQ(10, counted.count());
+    }
+    for (Common::list<std::string>::iterator it = l.begin(); it != l.end(); ++it)
+        places.push_back(&*it);
+    {
+        AllocationCount counted;
+        Common::list<std::string> copy(l);
+        EXPECT_EQ(1, counted.count());
+        EXPECT_EQ(100u, copy.size());
+        EXPECT_EQ("a", *copy.begin());
+    }
+    {
+        Common::list<std::string> assigned;
+        assigned.push_back("x");
+        AllocationCount counted;
+        assigned = l; // its block holds two: the 99 more in one
+        EXPECT_EQ(1, counted.count());
+        EXPECT_EQ(100u, assigned.size());
+    }
+    // Erasing every other node and adding as many again allocates nothing,
+    // and the nodes kept stay where they were.
+    {
+        AllocationCount counted;
+        int index = 0;
+        for (Common::list<std::string>::iterator it = l.begin(); it != l.end(); ++index) {
+            if (index % 2 == 0)
+                it = l.erase(it);
+            else
+                ++it;
+        }
+        for (int i = 0; i < 50; ++i)
+            l.push_back("new");
+        EXPECT_EQ(0, counted.count());
+    }
+    size_t at = 1;
+    Common::list<std::string>::iterator it = l.begin();
+    for (int i = 0; i < 50; ++i, ++it, at += 2)
+        EXPECT_EQ(places[at], &*it);
+    EXPECT_EQ(100u, l.size());
+    EXPECT_EQ("new", *--l.end());
+}
+
+// A move hands the blocks over with the chain: the nodes stay where they
+// are and are released once, with the list that holds them last; an
+// assignment of a temporary frees the blocks the target had.
+TEST(List, MovesCarryTheBlocks) {
+    Tracked::alive = 0;
+    {
+        Common::list<Tracked> a;
+        for (int i = 0; i < 10; ++i)
+            a.push_back(Tracked(i));
+        const Tracked *fifth = &*++ ++ ++ ++a.begin();
+        Common::list<Tracked> b(std::move(a));
+        EXPECT_EQ(fifth, &*++ ++ ++ ++b.begin());
+        EXPECT_EQ(4, fifth->n);
+        a.push_back(Tracked(99)); // the source starts afresh
+        EXPECT_EQ(99, a.begin()->n);
+        {
+            AllocationCount counted;
+            a = std::move(b);
+            EXPECT_EQ(0, counted.count());
+        }
+        EXPECT_EQ(fifth, &*++ ++ ++ ++a.begin());
+        EXPECT_EQ(10u, a.size());
+        EXPECT_EQ(11, Tracked::alive); // ten elements and a's sentinel
+    }
+    EXPECT_EQ(0, Tracked::alive);
+}
+
+// An element whose copy fails leaves the list as it was and its room free.
+TEST(List, AFailedCopyLeavesTheListWhole) {
+    struct Fragile {
+        int n;
+        explicit Fragile(int v) : n(v) {}
+        Fragile(const Fragile &o) : n(o.n) {
+            if (o.n < 0)
+                throw std::runtime_error("copy refused");
+        }
+        Fragile() : n(0) {}
+    };
+    Common::list<Fragile> l;
+    l.push_back(Fragile(1));
+    const Fragile bad(-1);
+    EXPECT_THROW(l.push_back(bad), std::runtime_error);
+    EXPECT_EQ(1u, l.size());
+    l.push_back(Fragile(2));
+    EXPECT_EQ(2, (++l.begin())->n);
+    Common::list<Fragile> withBad;
+    withBad.push_back(Fragile(3));
+    withBad.begin()->n = -1;
+    Common::list<Fragile> copy;
+    EXPECT_THROW(copy = withBad, std::runtime_error);
+    EXPECT_EQ(0u, copy.size());
+    copy.push_back(Fragile(4));
+    EXPECT_EQ(4, copy.begin()->n);
+}
+
+// Lists and their blocks go from thread to thread: each is built in one
+// thread, moved or copied into another and released there, while other
+// threads do the same with their own lists.
+TEST(List, ListsMadeInOneThreadAreReleasedInAnother) {
+    const int threads = 4;
+    std::vector<Common::list<Common::list<std::string>>> made(threads);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < threads; ++t)
+        makers.emplace_back([&made, t]() {
+            for (int i = 0; i < 200; ++i) {
+                Common::list<std::string> inner;
+                for (int j = 0; j <= i % 7; ++j)
+                    inner.push_back(std::string(20, static_cast<char>('a' + t)));
+                if (i % 2 == 0)
+                    made[t].push_back(std::move(inner));
+                else
+                    made[t].push_back(inner);
+            }
+        });
+    for (std::thread &maker : makers)
+        maker.join();
+    std::vector<size_t> counted(threads, 0);
+    std::vector<std::thread> takers;
+    for (int t = 0; t < threads; ++t)
+        takers.emplace_back([&made, &counted, t]() {
+            Common::list<Common::list<std::string>> taken(std::move(made[(t + 1) % threads]));
+            for (auto it = taken.begin(); it != taken.end(); ++it)
+                counted[t] += it->size();
+            taken.clear();
+        });
+    for (std::thread &taker : takers)
+        taker.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(200u / 7 * 28 + (200 % 7) * (200 % 7 + 1) / 2, counted[t]) << t;
 }
 
 TEST(Pair, TextFormIsEmpty) {

@@ -44,6 +44,30 @@ struct Counted {
 };
 int Counted::defaults = 0;
 
+// A value that counts its destructions and assignments.
+struct Observed {
+    static int destroyed;
+    static int assigned;
+    int n;
+    Observed() : n(0) {}
+    explicit Observed(int v) : n(v) {}
+    Observed(const Observed &o) : n(o.n) {}
+    Observed(Observed &&o) noexcept : n(o.n) {}
+    Observed &operator=(const Observed &o) {
+        ++assigned;
+        n = o.n;
+        return *this;
+    }
+    Observed &operator=(Observed &&o) noexcept {
+        ++assigned;
+        n = o.n;
+        return *this;
+    }
+    ~Observed() { ++destroyed; }
+};
+int Observed::destroyed = 0;
+int Observed::assigned = 0;
+
 typedef Common::map<std::string, std::string> TextMap;
 
 std::string keysOf(TextMap &m) {
@@ -339,9 +363,7 @@ TEST(Map, ReplaceTakesTheOldEntrysPlace) {
     for (int i = 0; i < 3; ++i)
         m[key(5, static_cast<unsigned char>(i + 1))] = i;
     const Key25 middle = key(5, 2);
-    Common::map<Key25, int>::iterator before = m.find(middle);
     Common::map<Key25, int>::iterator stored = m.replace(Common::pair<Key25, int>(middle, 9));
-    EXPECT_FALSE(stored == before);
     EXPECT_EQ(3u, m.size());
     std::vector<int> walked;
     for (auto it = m.begin(); it != m.end(); ++it)
@@ -363,6 +385,19 @@ TEST(Map, ReplaceTakesTheOldEntrysPlace) {
     m.replace(*first); // the entry itself
     EXPECT_EQ(4, m.begin()->second);
     EXPECT_EQ(4u, m.size());
+
+    // The old value is destroyed, never assigned (the new entry may reuse
+    // the old one's room).
+    Common::map<int, Observed> observed;
+    observed[1] = Observed(1);
+    observed[2] = Observed(2);
+    Observed::destroyed = Observed::assigned = 0;
+    observed.replace(Common::pair<int, Observed>(1, Observed(7)));
+    EXPECT_EQ(0, Observed::assigned);
+    // The old entry, the copy moved in, the argument pair and its temporary.
+    EXPECT_EQ(4, Observed::destroyed);
+    EXPECT_EQ(7, observed.begin()->second.n);
+    EXPECT_EQ(2u, observed.size());
 }
 
 TEST(Map, TemporaryKeysAndEntriesAreMovedIn) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,67 @@ TEST(SharedPtr, BaseConversionSharesTheCount) {
     }
     EXPECT_EQ(1, Derived::derivedDestroyed);
     EXPECT_EQ(1, Base::destroyed);
+}
+
+// A made object: one allocation for the count and the object, the
+// arguments forwarded, shared and converted as any other, destroyed (through
+// its own type) once at the last owner; a constructor that throws frees the
+// allocation.
+TEST(SharedPtr, MadeObjectsShareOneAllocationWithTheirCount) {
+    resetSharedCounts();
+    {
+        Common::shared_ptr<Base> base;
+        {
+            Common::shared_ptr<Derived> made = Common::make_shared<Derived>();
+            const unsigned char *object = reinterpret_cast<const unsigned char *>(made.get());
+            const unsigned char *count = reinterpret_cast<const unsigned char *>(made.countBlock());
+            EXPECT_EQ(1u, made.useCount());
+            EXPECT_TRUE(object > count && object < count + 64); // beside its count
+            base = made;
+            EXPECT_EQ(2u, base.useCount());
+        }
+        EXPECT_EQ(0, Base::destroyed);
+        EXPECT_EQ(1u, base.useCount());
+    }
+    EXPECT_EQ(1, Derived::derivedDestroyed);
+    EXPECT_EQ(1, Base::destroyed);
+
+    Common::shared_ptr<std::string> text = Common::make_shared<std::string>(40, 'x');
+    EXPECT_EQ(std::string(40, 'x'), *text);
+    std::string moved(50, 'm');
+    const char *buffer = moved.data();
+    Common::shared_ptr<std::string> taken = Common::make_shared<std::string>(std::move(moved));
+    EXPECT_EQ(buffer, taken->data());
+    taken = text;
+    EXPECT_EQ(2u, text.useCount());
+
+    struct Refuses {
+        explicit Refuses(int) { throw std::runtime_error("refused"); }
+    };
+    EXPECT_THROW(Common::make_shared<Refuses>(1), std::runtime_error);
+}
+
+// Made objects in chains and across threads: each chain made in a thread of
+// its own beside the others and released in another, the last owner of its
+// head freeing the whole chain.
+TEST(SharedPtr, MadeObjectsReleasedInOtherThreads) {
+    resetSharedCounts();
+    std::vector<Common::shared_ptr<Link>> chains(4);
+    std::vector<std::thread> makers;
+    for (size_t i = 0; i < chains.size(); ++i)
+        makers.emplace_back([&chains, i]() {
+            for (int k = 0; k < 100; ++k) {
+                Common::shared_ptr<Link> head = Common::make_shared<Link>();
+                head->next = chains[i];
+                chains[i] = head;
+            }
+        });
+    for (std::thread &t : makers)
+        t.join();
+    // One releaser at a time: the destruction count is shared.
+    for (size_t i = 0; i < chains.size(); ++i)
+        std::thread([&chains, i]() { chains[i] = Common::shared_ptr<Link>(); }).join();
+    EXPECT_EQ(400, Base::destroyed);
 }
 
 TEST(SharedPtr, TextIsAddressAndCountInHex) {

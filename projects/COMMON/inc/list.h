@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace Common {
 
@@ -66,9 +71,155 @@ private:
     Node *m_node;
 };
 
-// Doubly linked circular list whose sentinel is allocated on first use, so an
-// untouched list owns no memory. Nothing is ever moved: positions stay valid
-// until their own element is erased or the list is cleared or assigned.
+// The node store of one list: nodes are cut from blocks that the list owns,
+// a few nodes per allocation instead of one each, and a released node's room
+// is kept for the list's next node. Blocks are freed with the list (or when it
+// is assigned a temporary's chain), never before, so nodes never move. A move
+// hands the blocks over; nothing is shared between lists. The store is one
+// pointer: the newest block's header keeps the free room of all of them.
+template <typename Node> class ListNodeStore {
+public:
+    ListNodeStore() : m_newest(nullptr) {}
+    ListNodeStore(const ListNodeStore &) = delete;
+    ListNodeStore &operator=(const ListNodeStore &) = delete;
+    ~ListNodeStore() { releaseBlocks(); }
+
+    // Takes the other's blocks; the other is left without any.
+    void takeFrom(ListNodeStore &other) noexcept {
+        releaseBlocks();
+        m_newest = other.m_newest;
+        other.m_newest = nullptr;
+    }
+
+    // Room for one node, not constructed.
+    void *allocate() {
+        if (m_newest == nullptr || (m_newest->free == nullptr && m_newest->used == m_newest->size))
+            addBlock(nextBlockSize());
+        Block *block = m_newest;
+        Slot *slot = block->free;
+        if (slot != nullptr) {
+            unpoison(slot, 1);
+            block->free = slot->next;
+        } else {
+            slot = slotsOf(block) + block->used++;
+            unpoison(slot, 1);
+        }
+        return slot;
+    }
+
+    // Gives back the room of a destroyed node.
+    void deallocate(void *room) noexcept {
+        Slot *slot = static_cast<Slot *>(room);
+        slot->next = m_newest->free;
+        m_newest->free = slot;
+        poison(slot, 1);
+    }
+
+    // Makes sure that the next count nodes come without an allocation each:
+    // the room missing is added as one block of exactly that size.
+    void reserve(std::size_t count) {
+        std::size_t spare = 0;
+        if (m_newest != nullptr) {
+            spare = m_newest->size - m_newest->used;
+            for (Slot *slot = m_newest->free; slot != nullptr && spare < count; ++spare) {
+                unpoison(slot, 1);
+                Slot *following = slot->next;
+                poison(slot, 1);
+                slot = following;
+            }
+        }
+        if (spare < count)
+            addBlock(count - spare);
+    }
+
+    // Frees every block; the nodes in them must be destroyed already.
+    void releaseBlocks() noexcept {
+        while (m_newest != nullptr) {
+            Block *older = m_newest->older;
+            unpoison(slotsOf(m_newest), m_newest->size);
+            ::operator delete(m_newest);
+            m_newest = older;
+        }
+    }
+
+private:
+    union Slot {
+        Slot *next;
+        alignas(Node) unsigned char room[sizeof(Node)];
+    };
+    struct Block {
+        Block *older;
+        Slot *free; // in the newest block: the free room of every block
+        unsigned int size;
+        unsigned int used; // slots handed out from the start, never taken back
+    };
+    // The slots follow the block's header, aligned for a node.
+    static const std::size_t HeaderSize =
+        (sizeof(Block) + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
+    static const std::size_t MinGrowth = 2;
+    static const std::size_t MaxGrowth = 64;
+
+    static Slot *slotsOf(Block *block) {
+        return reinterpret_cast<Slot *>(reinterpret_cast<unsigned char *>(block) + HeaderSize);
+    }
+
+    // Each block half the room so far (at least MinGrowth, at most MaxGrowth
+    // nodes): small lists stay small, waste at most a third of their room,
+    // and long ones take few allocations. The blocks are few to count.
+    std::size_t nextBlockSize() const {
+        std::size_t room = 0;
+        for (const Block *block = m_newest; block != nullptr; block = block->older)
+            room += block->size;
+        std::size_t size = room / 2;
+        if (size < MinGrowth)
+            return MinGrowth;
+        return size < MaxGrowth ? size : MaxGrowth;
+    }
+
+    void addBlock(std::size_t size) {
+        static_assert(alignof(Slot) <= alignof(std::max_align_t), "node over-aligned");
+        Block *block = static_cast<Block *>(::operator new(HeaderSize + size * sizeof(Slot)));
+        block->older = m_newest;
+        block->free = nullptr;
+        block->size = static_cast<unsigned int>(size);
+        block->used = 0;
+        poison(slotsOf(block), size);
+        if (Block *older = m_newest) {
+            // The older blocks' free room, and what the newest never handed
+            // out, is kept on the new block's list.
+            block->free = older->free;
+            older->free = nullptr;
+            for (unsigned int at = older->used; at < older->size; ++at) {
+                Slot *slot = slotsOf(older) + at;
+                unpoison(slot, 1);
+                slot->next = block->free;
+                block->free = slot;
+                poison(slot, 1);
+            }
+            older->used = older->size;
+        }
+        m_newest = block;
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    static void poison(Slot *slot, std::size_t count) {
+        __asan_poison_memory_region(slot, count * sizeof(Slot));
+    }
+    static void unpoison(Slot *slot, std::size_t count) {
+        __asan_unpoison_memory_region(slot, count * sizeof(Slot));
+    }
+#else
+    static void poison(Slot *, std::size_t) {}
+    static void unpoison(Slot *, std::size_t) {}
+#endif
+
+    Block *m_newest;
+};
+
+// Doubly linked circular list whose sentinel is made on first use, so an
+// untouched list owns no memory. Nodes come from the list's own store, a few
+// to an allocation (a copy takes one). Nothing is ever moved: positions stay
+// valid until their own element is erased or the list is cleared or assigned.
 template <typename T> class list {
 public:
     typedef ListNode<T> Node;
@@ -76,17 +227,17 @@ public:
     typedef ListIterator<T, const T &, const T *> const_iterator;
     typedef T value_type;
 
-    list() : m_head(nullptr), m_headAllocated(false) {}
-    list(const list &other) : m_head(nullptr), m_headAllocated(false) { assign(other); }
+    list() : m_head(nullptr), m_store() {}
+    list(const list &other) : m_head(nullptr), m_store() { assign(other); }
     list &operator=(const list &other) {
         assign(other);
         return *this;
     }
-    // A temporary's chain is taken over, sentinel and all; the source is left
-    // untouched (no sentinel), as a list that was never used.
-    list(list &&other) noexcept : m_head(other.m_head), m_headAllocated(other.m_headAllocated) {
+    // A temporary's chain is taken over, sentinel, store and all; the source
+    // is left untouched (no sentinel), as a list that was never used.
+    list(list &&other) noexcept : m_head(other.m_head), m_store() {
+        m_store.takeFrom(other.m_store);
         other.m_head = nullptr;
-        other.m_headAllocated = false;
     }
     // The chain is taken from the other before the old elements go, so a list
     // held inside one of them is released only once.
@@ -94,12 +245,12 @@ public:
         if (&other == this)
             return *this;
         Node *taken = other.m_head;
-        bool takenAllocated = other.m_headAllocated;
+        ListNodeStore<Node> takenStore;
+        takenStore.takeFrom(other.m_store);
         other.m_head = nullptr;
-        other.m_headAllocated = false;
         release();
         m_head = taken;
-        m_headAllocated = takenAllocated;
+        m_store.takeFrom(takenStore);
         return *this;
     }
     ~list() { release(); }
@@ -122,17 +273,23 @@ public:
         return const_iterator(m_head);
     }
 
-    void push_back(const T &value) { insert(end(), value); }
-    void push_back(T &&value) { insert(end(), std::move(value)); }
+    void push_back(const T &value) {
+        ensureHead(FirstNodes);
+        insert(end(), value);
+    }
+    void push_back(T &&value) {
+        ensureHead(FirstNodes);
+        insert(end(), std::move(value));
+    }
 
     iterator insert(iterator pos, const T &value) {
-        ensureHead();
-        return link(pos, new Node(value));
+        ensureHead(FirstNodes);
+        return link(pos, newNode(value));
     }
     // A temporary is moved into its node.
     iterator insert(iterator pos, T &&value) {
-        ensureHead();
-        return link(pos, new Node(std::move(value)));
+        ensureHead(FirstNodes);
+        return link(pos, newNode(std::move(value)));
     }
 
     // Unlinks and destroys the element; returns the position that followed it.
@@ -141,17 +298,18 @@ public:
         Node *following = p->next;
         p->prev->next = p->next;
         p->next->prev = p->prev;
-        delete p;
+        deleteNode(p);
         return iterator(following);
     }
 
+    // Destroys every element; their room is kept for the next ones.
     void clear() {
-        if (!m_headAllocated)
+        if (m_head == nullptr)
             return;
         Node *n = m_head->next;
         while (n != m_head) {
             Node *following = n->next;
-            delete n;
+            deleteNode(n);
             n = following;
         }
         m_head->next = m_head;
@@ -160,7 +318,7 @@ public:
 
     // Counted by walking; a list that was never used answers 0 without allocating.
     unsigned long size() const {
-        if (!m_headAllocated)
+        if (m_head == nullptr)
             return 0;
         unsigned long count = 0;
         for (Node *n = m_head->next; n != m_head; n = n->next)
@@ -168,8 +326,8 @@ public:
         return count;
     }
     // No sentinel yet, or a sentinel that points to itself; never allocates.
-    bool empty() const { return !m_headAllocated || m_head->next == m_head; }
-    bool headAllocated() const { return m_headAllocated; }
+    bool empty() const { return m_head == nullptr || m_head->next == m_head; }
+    bool headAllocated() const { return m_head != nullptr; }
 
     // Sorts the range [first, last) in ascending order of T's operator<,
     // by relinking nodes (positions stay valid).
@@ -265,6 +423,23 @@ public:
     }
 
 private:
+    // The room a first insert makes beside the sentinel.
+    static const std::size_t FirstNodes = 1;
+
+    template <typename V> Node *newNode(V &&value) {
+        void *room = m_store.allocate();
+        try {
+            return new (room) Node(std::forward<V>(value));
+        } catch (...) {
+            m_store.deallocate(room);
+            throw;
+        }
+    }
+    void deleteNode(Node *n) {
+        n->~Node();
+        m_store.deallocate(n);
+    }
+
     // Links the new node in before pos.
     iterator link(iterator pos, Node *n) {
         Node *p = pos.node();
@@ -282,36 +457,48 @@ private:
 
     // Destroys every element and the sentinel; the list is then untouched.
     void release() {
-        if (!m_headAllocated)
+        if (m_head == nullptr)
             return;
         clear();
-        delete m_head;
+        deleteNode(m_head);
         m_head = nullptr;
-        m_headAllocated = false;
+        m_store.releaseBlocks();
     }
 
-    void ensureHead() {
-        if (m_headAllocated)
+    // A sentinel made for a read comes alone; one made for an insert brings
+    // room for a few nodes.
+    void ensureHead(std::size_t nodesToCome = 0) {
+        if (m_head != nullptr)
             return;
-        m_headAllocated = true;
-        m_head = new Node();
-        m_head->next = m_head;
-        m_head->prev = m_head;
+        m_store.reserve(1 + nodesToCome);
+        void *room = m_store.allocate();
+        Node *head;
+        try {
+            head = new (room) Node();
+        } catch (...) {
+            m_store.deallocate(room);
+            throw;
+        }
+        head->next = head;
+        head->prev = head;
+        m_head = head;
     }
 
+    // A copy's nodes (and its sentinel) come in one block.
     void assign(const list &other) {
         if (&other == this)
             return;
         clear();
         const_cast<list &>(other).ensureHead();
+        m_store.reserve(other.size() + (m_head == nullptr ? 1 : 0));
         ensureHead();
         iterator at = end();
         for (Node *n = other.m_head->next; n != other.m_head; n = n->next)
             insert(at, n->value);
     }
 
-    Node *m_head;
-    bool m_headAllocated;
+    Node *m_head; // null until the sentinel is made
+    ListNodeStore<Node> m_store;
 
     template <typename K, typename V, typename Less> friend class map;
 };

@@ -208,6 +208,8 @@ private:
     // key is not before this one (where an absent key belongs). One walk
     // serves both; the lookup still compares every entry by ==.
     iterator lookupOrPlace(const K &key, iterator &at) {
+        // Every caller may insert: a first sentinel comes with room for entries.
+        m_nodes.ensureHead(entry_list::FirstNodes);
         Less before;
         iterator last = m_nodes.end();
         at = last;

@@ -1,9 +1,12 @@
 #ifndef VARDEX_COMMON_SHAREDPTR_H
 #define VARDEX_COMMON_SHAREDPTR_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace Common {
 
@@ -13,9 +16,13 @@ struct SharedCount {
     unsigned long long count;
     void *object;            // the owned object as it was handed over
     void (*deleter)(void *); // null: nothing to free
+    // Made by make_shared, with the object in the same allocation: the
+    // deleter only destroys the object, and the block frees both.
+    bool joint = false;
 };
 
 template <typename T> void deleteSingle(void *p) { delete static_cast<T *>(p); }
+template <typename T> void destroyJoint(void *p) { static_cast<T *>(p)->~T(); }
 template <typename T> void deleteArray(void *p) { delete[] static_cast<T *>(p); }
 
 struct ArrayForm {};
@@ -128,7 +135,12 @@ private:
         // handed over as, so a pointer converted to a base class frees it too.
         if (c->object != nullptr && c->deleter != nullptr)
             c->deleter(c->object);
-        delete c;
+        if (c->joint) {
+            c->~SharedCount();
+            ::operator delete(c);
+        } else {
+            delete c;
+        }
     }
 
     T *m_ptr;
@@ -138,6 +150,32 @@ private:
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic pop
 #endif
+
+// A new T made from the arguments, owned by a shared pointer whose count
+// block and object come in one allocation. It is shared, converted and
+// released as any other; the allocation goes with the last owner.
+template <typename T, typename... Args> shared_ptr<T> make_shared(Args &&...args) {
+    struct Joint {
+        SharedCount count;
+        alignas(T) unsigned char room[sizeof(T)];
+    };
+    static_assert(alignof(Joint) <= alignof(std::max_align_t), "object over-aligned");
+    void *memory = ::operator new(sizeof(Joint));
+    Joint *joint = static_cast<Joint *>(memory);
+    T *object;
+    try {
+        object = new (joint->room) T(std::forward<Args>(args)...);
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+    SharedCount *count = new (&joint->count) SharedCount;
+    count->count = 0; // the pointer made below adds its one use
+    count->object = object;
+    count->deleter = &destroyJoint<T>;
+    count->joint = true;
+    return shared_ptr<T>(object, count);
+}
 
 } // namespace Common
 

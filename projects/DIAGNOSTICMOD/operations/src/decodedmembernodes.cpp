@@ -8,7 +8,7 @@ Core::AttributeCompositePtr
 ReadDeviceDiagnosticInfo::appendMapNode(const Core::AttributeCompositePtr &parent,
                                         const char *nodeName, const Core::AttributeMap &map) {
     Core::AttributeCompositePtr node(
-        new Core::AttributeComposite(nodeName, Core::AttributeValue(map)));
+        Common::make_shared<Core::AttributeComposite>(nodeName, Core::AttributeValue(map)));
     parent->addComposite(node);
     return node;
 }

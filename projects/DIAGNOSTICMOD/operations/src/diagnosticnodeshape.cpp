@@ -35,8 +35,8 @@ DiagnosticNodeShape::DiagnosticNodeShape(const char *nodeName, std::initializer_
 
 DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
                                 const Core::AttributeCompositePtr &parent)
-    : m_node(
-          new Core::AttributeComposite(shape.m_nodeName, Core::AttributeValue(shape.m_prototype))),
+    : m_node(Common::make_shared<Core::AttributeComposite>(
+          shape.m_nodeName, Core::AttributeValue(shape.m_prototype))),
       m_map(m_node->second.get<Core::AttributeMap>()), m_values() {
     std::size_t entry = 0;
     for (Core::AttributeMap::iterator it = m_map->begin(); it != m_map->end(); ++it, ++entry)
