@@ -9,12 +9,14 @@
 #include "LIBOSTRAPLN/reportarchivetestsupport.h"
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "simtest/simmachinetest.h"
+#include "testutil/faketime.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 
 #include "compressionzip.h"
 #include "outputstream.h"
 #include "schemaarraycontroller.h"
+#include "schemamodroot.h"
 #include "timeseam.h"
 
 #include <gtest/gtest.h>
@@ -420,4 +422,50 @@ TEST(ReportArchive, NoModuleRootMeansNoTreeDump) {
         new Schema::ArrayController("address", 64, 128, "key"));
     EXPECT_FALSE(OSTRAPLN_PRIVATE::deviceTreeDumpText(controller, text));
     EXPECT_EQ("kept", text);
+}
+
+// The dump member written into the archive is the dump text built whole; a
+// member whose writing fails (here: no archive to write into) fails the
+// archive, and a failing stream makes the dump writer say false.
+TEST_F(ArchiveOnSimulatedSystem, TreeDumpMemberIsTheTextAndFailsWithItsMember) {
+    DiscoveryTest::buildMixedMachine(*this, false);
+    TestUtil::inFreshProcess([] {
+        TestUtil::FakeTime time;
+        ASSERT_EQ(2u, ArchiveTest::twoControllers().size());
+        const Common::shared_ptr<Core::Device> root = OSTRAPLN_PRIVATE::PLNGlobals.m_root;
+        std::string whole;
+        ASSERT_TRUE(OSTRAPLN_PRIVATE::deviceTreeDumpText(root, whole));
+        EXPECT_EQ(0u, whole.find("Date captured: Tue Mar  5 14:07:09 2024\n"));
+
+        TestUtil::TempDir folder;
+        ArchiveTest::ClosingHelper helper;
+        {
+            OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, ARCHIVE_STAMP);
+            bool written = false;
+            archive.addRendered("koralapiDump.txt", [&](Common::OutputStream &stream) {
+                written = OSTRAPLN_PRIVATE::writeDeviceTreeDump(root, stream);
+            });
+            EXPECT_TRUE(written);
+            EXPECT_TRUE(archive.finish());
+            EXPECT_EQ(ArchiveTest::checksumLine("koralapiDump.txt", whole), archive.checksumText());
+        }
+        ArchiveTest::writeArchive(helper, folder.file("dump.zip"));
+        archiveHolds(folder.file("dump.zip"), expectedArchive({{"koralapiDump.txt", whole}}));
+
+        ArchiveTest::ClosingHelper closed;
+        OSTRAPLN_PRIVATE::ReportArchiveWriter archive(closed, ARCHIVE_STAMP);
+        Common::Compression::closeZipFile(closed.m_zipHandle);
+        closed.m_zipHandle = nullptr;
+        archive.addRendered("koralapiDump.txt", [&root](Common::OutputStream &stream) {
+            OSTRAPLN_PRIVATE::writeDeviceTreeDump(root, stream);
+        });
+        EXPECT_TRUE(archive.failed());
+        EXPECT_FALSE(archive.finish());
+
+        struct FailedStream : Common::OutputStream {
+            void write(const char *, const size_t &) override {}
+            bool good() const override { return false; }
+        } failed;
+        EXPECT_FALSE(OSTRAPLN_PRIVATE::writeDeviceTreeDump(root, failed));
+    });
 }

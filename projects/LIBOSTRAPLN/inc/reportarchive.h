@@ -64,8 +64,8 @@ void writeViewerReport(Common::OutputStream &stream, const std::string &page,
 // Table" heading and the adapter listing. False (text untouched) when the
 // root is not a module root.
 bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text);
-// The same written to the stream, never held whole; false (nothing written)
-// when the root is not a module root.
+// The same written to the stream, never held whole; false when the root is
+// not a module root (nothing written) or the stream failed.
 bool writeDeviceTreeDump(const Common::shared_ptr<Core::Device> &root,
                          Common::OutputStream &stream);
 

@@ -199,12 +199,11 @@ bool writeDeviceTreeDump(const Common::shared_ptr<Core::Device> &root,
     // The listing is taken before the dump re-enumerates the tree.
     Common::OutputStreamToBuffer listing;
     writeAdapterListing(std::string(), listing);
-    const std::string &dump = moduleRoot->DumpTree();
-    stream.write(dump.data(), dump.size());
+    moduleRoot->DumpTree(stream);
     stream.writeText(ARCHIVE_PROP_TABLE);
     const std::string &listed = listing.getBuffer();
     stream.write(listed.data(), listed.size());
-    return true;
+    return stream.good();
 }
 
 bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text) {

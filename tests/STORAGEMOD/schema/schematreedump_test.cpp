@@ -14,12 +14,14 @@
 #include "filter.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
+#include "outputstream.h"
 
 #include "STORAGEMOD/schema/schematestsupport.h"
 #include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -267,6 +269,26 @@ Maker part(const char *type, const std::string &key, const DumpAttributes &attri
     };
 }
 
+// Keeps every piece written; good() turns false once failAfter bytes have
+// come (never, by default).
+class PieceStream : public Common::OutputStream {
+public:
+    explicit PieceStream(size_t failAfter = std::string::npos) : m_failAfter(failAfter) {}
+    void write(const char *bytes, const size_t &length) override {
+        text.append(bytes, length);
+        ++pieces;
+        largest = std::max(largest, length);
+    }
+    bool good() const override { return text.size() < m_failAfter; }
+
+    std::string text;
+    size_t pieces = 0;
+    size_t largest = 0;
+
+private:
+    size_t m_failAfter;
+};
+
 class TreeDumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -513,6 +535,62 @@ TEST_F(TreeDumpTest, TheDumpReenumeratesTheTree) {
     for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd(); ++it)
         ++children;
     EXPECT_EQ(1u, children);
+}
+
+// The dump written to a stream is the text byte for byte, in pieces of at
+// most a block and a little when the tree is large; the shared text of the
+// other form is left as it was.
+TEST_F(TreeDumpTest, StreamedDumpIsTheTextInPieces) {
+    struct Case {
+        const char *what;
+        int extraParts;
+    };
+    const Case cases[] = {{"the fixture tree", 0}, {"a large tree", 3000}};
+    for (const Case &c : cases) {
+        fixtureTree();
+        for (int i = 0; i < c.extraParts; ++i)
+            dumpScript()["HBA:ZB24"].push_back(
+                part("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE", "sd" + std::to_string(i),
+                     {{"ATTR_NAME_DEVICE_NODE", "/dev/sd" + std::to_string(i)},
+                      {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"}}));
+        Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+        Schema::ModRoot *modRoot = dynamic_cast<Schema::ModRoot *>(root.get());
+        std::string &shared = modRoot->DumpTree();
+        const std::string whole = shared;
+
+        PieceStream stream;
+        EXPECT_TRUE(modRoot->DumpTree(stream)) << c.what;
+        EXPECT_EQ(whole, stream.text) << c.what;
+        EXPECT_EQ(whole, shared) << c.what;
+        EXPECT_EQ(&shared, &modRoot->DumpTree()) << c.what;
+        EXPECT_EQ(whole, shared) << c.what;
+        if (c.extraParts != 0) {
+            EXPECT_LT(4u * 65536u, whole.size()) << c.what;
+            EXPECT_LT(4u, stream.pieces) << c.what;
+            EXPECT_GT(2u * 65536u, stream.largest) << c.what;
+        }
+        dumpScript().clear();
+    }
+}
+
+// A stream that fails is reported: the dump says false, and what reached the
+// stream is the beginning of the text.
+TEST_F(TreeDumpTest, FailingStreamIsReported) {
+    fixtureTree();
+    for (int i = 0; i < 2000; ++i)
+        dumpScript()["HBA:ZB24"].push_back(
+            part("ATTR_VALUE_TYPE_NON_ZENTAARRAY_PHYSICAL_DRIVE", "sd" + std::to_string(i), {}));
+    Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
+    Schema::ModRoot *modRoot = dynamic_cast<Schema::ModRoot *>(root.get());
+    const std::string whole = modRoot->DumpTree();
+    for (size_t failAfter : {size_t(0), size_t(1), size_t(70000), whole.size() - 1}) {
+        PieceStream stream(failAfter);
+        EXPECT_FALSE(modRoot->DumpTree(stream)) << failAfter;
+        EXPECT_EQ(0u, whole.find(stream.text)) << failAfter;
+    }
+    PieceStream exact(whole.size() + 1);
+    EXPECT_TRUE(modRoot->DumpTree(exact));
+    EXPECT_EQ(whole, exact.text);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "devicecomposite.h"
 #include "deviceoperationregistry.h"
 #include "operationreturn.h"
+#include "outputstream.h"
 #include "schemavisitors.h"
 #include "sharedptr.h"
 
@@ -57,6 +58,9 @@ public:
     // them. The text is shared by all calls; it stays valid until the next
     // call, which starts it anew. Not reentrant.
     std::string &DumpTree();
+    // The same text written to the stream in pieces, never held whole; the
+    // shared text is left alone. False when the stream failed (good()).
+    bool DumpTree(Common::OutputStream &stream);
 
 private:
     ModRoot &operator=(const ModRoot &) = delete;

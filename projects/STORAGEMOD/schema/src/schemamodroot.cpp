@@ -10,6 +10,7 @@
 #include "interfacestoragemod.h"
 #include "koralversion.h"
 #include "list.h"
+#include "outputstream.h"
 #include "schemaarraycontroller.h"
 #include "schemaserver.h"
 #include "stringutils.h"
@@ -171,11 +172,67 @@ Labels formatAttribute(const std::string &name, const std::string &value) {
 // ---------------------------------------------------------------------------
 // Sections
 
+// Where the sections are written: pieces gathered into a block that goes to
+// the stream whenever it is full, so the whole text is never held at once.
+class DumpOut {
+public:
+    enum { BlockSize = 65536 };
+
+    explicit DumpOut(Common::OutputStream &stream) : m_stream(stream), m_block() {
+        m_block.reserve(BlockSize);
+    }
+    ~DumpOut() { flush(); }
+
+    DumpOut &append(const char *text) {
+        m_block.append(text);
+        return spilled();
+    }
+    DumpOut &append(const std::string &text) {
+        m_block.append(text);
+        return spilled();
+    }
+    DumpOut &append(std::string::size_type count, char c) {
+        m_block.append(count, c);
+        return spilled();
+    }
+    DumpOut &operator+=(const char *text) { return append(text); }
+
+    void flush() {
+        if (!m_block.empty())
+            m_stream.write(m_block.data(), m_block.size());
+        m_block.clear();
+    }
+
+private:
+    DumpOut(const DumpOut &) = delete;
+    DumpOut &operator=(const DumpOut &) = delete;
+
+    // A full block goes to the stream.
+    DumpOut &spilled() {
+        if (m_block.size() >= BlockSize)
+            flush();
+        return *this;
+    }
+
+    Common::OutputStream &m_stream;
+    std::string m_block;
+};
+
+// An output stream appending to a text.
+class TextOut : public Common::OutputStream {
+public:
+    explicit TextOut(std::string &text) : m_text(text) {}
+    void write(const char *bytes, const size_t &length) override { m_text.append(bytes, length); }
+
+private:
+    std::string &m_text;
+};
+
 std::string typeOf(const Core::DevicePtr &device) {
     return device->getAttributeAsString(KM::Device::ATTR_NAME_TYPE);
 }
 
-void dumpOperations(std::string &out, const Core::DevicePtr &device, const std::string &prefix) {
+void dumpOperations(DumpOut &out, const Core::DevicePtr &device, const std::string &prefix) {
     const std::string type = typeOf(device);
 
     // The names first: looking operations up must not disturb the walk.
@@ -231,7 +288,7 @@ void dumpOperations(std::string &out, const Core::DevicePtr &device, const std::
     }
 }
 
-void dumpAttributes(std::string &out, const Core::DevicePtr &device) {
+void dumpAttributes(DumpOut &out, const Core::DevicePtr &device) {
     for (Core::AttributeSource::iterator it = device->attributesBegin();
          it != device->attributesEnd(); ++it) {
         const std::string &name = it->first;
@@ -257,7 +314,7 @@ void dumpAttributes(std::string &out, const Core::DevicePtr &device) {
     }
 }
 
-void dumpDevice(std::string &out, const Core::DevicePtr &device, const std::string &name,
+void dumpDevice(DumpOut &out, const Core::DevicePtr &device, const std::string &name,
                 const std::string &slot, const std::string &kind) {
     if (device->attributesBegin() != device->attributesEnd()) {
         dumpAttributes(out, device);
@@ -295,7 +352,7 @@ void dumpDevice(std::string &out, const Core::DevicePtr &device, const std::stri
     out += "\n";
 }
 
-void dumpServers(std::string &out, Core::DeviceList &servers) {
+void dumpServers(DumpOut &out, Core::DeviceList &servers) {
     for (Core::DeviceList::iterator it = servers.begin(); it != servers.end(); ++it) {
         if (it->isNull())
             continue;
@@ -308,7 +365,7 @@ void dumpServers(std::string &out, Core::DeviceList &servers) {
     }
 }
 
-void dumpControllers(std::string &out, Core::DeviceList &controllers) {
+void dumpControllers(DumpOut &out, Core::DeviceList &controllers) {
     for (Core::DeviceList::iterator it = controllers.begin(); it != controllers.end(); ++it) {
         if (it->isNull())
             continue;
@@ -413,34 +470,43 @@ Core::OperationReturn ModRoot::Perform(Core::VisitorDevice *visitor) {
     return performVisit<VisitorModRoot>(visitor, *this);
 }
 
-std::string &ModRoot::DumpTree() {
+bool ModRoot::DumpTree(Common::OutputStream &stream) {
     Core::DevicePtr root = GetSharedThis();
     if (!root.isNull()) {
         Core::Device::ReenumeratePredicate everything;
         root->Reenumerate(everything);
     }
 
-    std::string &out = dumpText();
+    DumpOut out(stream);
     // The text of ctime(): the local time of the installed clock as asctime
     // writes it.
     std::tm local;
     char captured[64] = {0};
     if (!Common::localNow(local) || asctime_r(&local, captured) == nullptr)
         captured[0] = '\0';
-    out = "Date captured: " + std::string(captured) + "\n";
-    out += "KORALAPI Version: " + versionNumbers() + "-" + std::string(KM::getBuildId()) + " " +
-           std::string(KM::getBuildDate()) + "\n" + "\n\n";
+    out.append("Date captured: ").append(captured).append("\n");
+    out.append("KORALAPI Version: ").append(versionNumbers()).append("-");
+    out.append(KM::getBuildId()).append(" ").append(KM::getBuildDate()).append("\n\n\n");
 
-    if (root.isNull())
-        return out;
-    Core::DeviceList servers = devicesOfType(root, SM::Server::ATTR_VALUE_TYPE_SERVER);
-    dumpServers(out, servers);
-    Core::DeviceList arrayControllers =
-        devicesOfType(root, SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
-    dumpControllers(out, arrayControllers);
-    Core::DeviceList adapters = devicesOfType(root, SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
-    dumpControllers(out, adapters);
-    return out;
+    if (!root.isNull()) {
+        Core::DeviceList servers = devicesOfType(root, SM::Server::ATTR_VALUE_TYPE_SERVER);
+        dumpServers(out, servers);
+        Core::DeviceList arrayControllers =
+            devicesOfType(root, SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER);
+        dumpControllers(out, arrayControllers);
+        Core::DeviceList adapters = devicesOfType(root, SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
+        dumpControllers(out, adapters);
+    }
+    out.flush();
+    return stream.good();
+}
+
+std::string &ModRoot::DumpTree() {
+    std::string &text = dumpText();
+    text.clear();
+    TextOut out(text);
+    DumpTree(out);
+    return text;
 }
 
 // ---------------------------------------------------------------------------
