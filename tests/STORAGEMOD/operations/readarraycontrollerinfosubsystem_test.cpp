@@ -243,18 +243,12 @@ class ControllerInfoSubsystemRead : public ControllerInfoBench {
 protected:
     void SetUp() override {
         ControllerInfoBench::SetUp();
+        answerFullRead();
         Bytes identify = identifyReply(1000);
         Sim::Bmic::putLe(identify, 196, 1024, 4);
         setBit(identify, 268, 31);
         Sim::Bmic::putLe(identify, 282, 0x1, 4);
         ctrl->setBmicReply(0x11, identify);
-        ctrl->setBmicReply(0x61, pagesOf({{0x1, 0x1, {0x04}}, {0x7, 0x1, {0x01}}}));
-        ctrl->setBmicReply(0x64, Bytes(512, 0));
-        Bytes cache(512, 0);
-        cache[210] = 1;
-        ctrl->setBmicReply(0xC1, cache);
-        ctrl->setBmicReply(0x72, Bytes(16, 0));
-        ctrl->setBmicReply(0x59, Bytes(512, 0));
         ctrl->setBmicReply(0x66, subsystemReply());
         Bytes surface(7168, 0);
         Sim::Bmic::putLe(surface, 100, 30, 2);
@@ -262,7 +256,6 @@ protected:
         Bytes power(4, 0);
         Sim::Bmic::putLe(power, 0, 9800, 4);
         ctrl->setBmicReply(0xED, power);
-        ctrl->setBmicReply(0x80, 0x10000, 0, Bytes(256, 0));
     }
     void TearDown() override {
         setBusRescanType(BUS_RESCAN_ALL_ENABLED);

@@ -1,6 +1,8 @@
 #include "schemamodroot.h"
 
+#include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "capability.h"
 #include "devicefactory.h"
@@ -172,60 +174,29 @@ Labels formatAttribute(const std::string &name, const std::string &value) {
 // ---------------------------------------------------------------------------
 // Sections
 
-// Where the sections are written: pieces gathered into a block that goes to
-// the stream whenever it is full, so the whole text is never held at once.
+// Where the sections are written: each piece goes straight to the stream
+// (the archive's member writer gathers its own blocks), so the whole text is
+// never held at once.
 class DumpOut {
 public:
-    enum { BlockSize = 65536 };
-
-    explicit DumpOut(Common::OutputStream &stream) : m_stream(stream), m_block() {
-        m_block.reserve(BlockSize);
-    }
-    ~DumpOut() { flush(); }
+    explicit DumpOut(Common::OutputStream &stream) : m_stream(stream) {}
 
     DumpOut &append(const char *text) {
-        m_block.append(text);
-        return spilled();
+        m_stream.write(text, std::strlen(text));
+        return *this;
     }
     DumpOut &append(const std::string &text) {
-        m_block.append(text);
-        return spilled();
+        m_stream.write(text.data(), text.size());
+        return *this;
     }
-    DumpOut &append(std::string::size_type count, char c) {
-        m_block.append(count, c);
-        return spilled();
-    }
+    DumpOut &append(std::string::size_type count, char c) { return append(std::string(count, c)); }
     DumpOut &operator+=(const char *text) { return append(text); }
-
-    void flush() {
-        if (!m_block.empty())
-            m_stream.write(m_block.data(), m_block.size());
-        m_block.clear();
-    }
 
 private:
     DumpOut(const DumpOut &) = delete;
     DumpOut &operator=(const DumpOut &) = delete;
 
-    // A full block goes to the stream.
-    DumpOut &spilled() {
-        if (m_block.size() >= BlockSize)
-            flush();
-        return *this;
-    }
-
     Common::OutputStream &m_stream;
-    std::string m_block;
-};
-
-// An output stream appending to a text.
-class TextOut : public Common::OutputStream {
-public:
-    explicit TextOut(std::string &text) : m_text(text) {}
-    void write(const char *bytes, const size_t &length) override { m_text.append(bytes, length); }
-
-private:
-    std::string &m_text;
 };
 
 std::string typeOf(const Core::DevicePtr &device) {
@@ -497,15 +468,14 @@ bool ModRoot::DumpTree(Common::OutputStream &stream) {
         Core::DeviceList adapters = devicesOfType(root, SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
         dumpControllers(out, adapters);
     }
-    out.flush();
     return stream.good();
 }
 
 std::string &ModRoot::DumpTree() {
+    Common::OutputStreamToBuffer buffer;
+    DumpTree(buffer);
     std::string &text = dumpText();
-    text.clear();
-    TextOut out(text);
-    DumpTree(out);
+    text = std::move(buffer.getBuffer());
     return text;
 }
 
