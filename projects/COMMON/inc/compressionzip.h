@@ -1,6 +1,7 @@
 #ifndef VARDEX_COMMON_COMPRESSIONZIP_H
 #define VARDEX_COMMON_COMPRESSIONZIP_H
 
+#include "deflatesegments.h"
 #include "inputstream.h"
 #include "list.h"
 #include "outputstream.h"
@@ -91,6 +92,13 @@ void closeUnzipFile(unzFile handle);
 // handle, a writer error, or more bytes than a member can hold).
 bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data);
+
+// Adds a member of no fewer than one byte from a finished document already
+// deflated at the members' level (DeflateSegments), its data copied as it
+// is. False as addFileToZip, and for a document that is not finished or has
+// failed.
+bool addDeflatedFileToZip(zipFile handle, const std::string &name, const time_t *time,
+                          const DeflateSegments &document);
 
 // A member written in pieces, straight into its deflate stream: the pieces
 // are gathered in a buffer of BufferSize bytes and handed to the zip writer

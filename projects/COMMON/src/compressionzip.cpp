@@ -423,8 +423,9 @@ void closeUnzipFile(unzFile handle) {
 namespace {
 
 // Opens a new member, deflated at the default level, dated with the local
-// time of the stamp (now when none is given).
-bool openMember(zipFile handle, const std::string &name, const time_t *time) {
+// time of the stamp (now when none is given). A raw member takes deflate
+// data already made at that level, with its length and CRC-32 at the close.
+bool openMember(zipFile handle, const std::string &name, const time_t *time, bool raw = false) {
     time_t stamp = time != nullptr ? *time : Common::now();
     zip_fileinfo info;
     std::memset(&info, 0, sizeof(info));
@@ -441,11 +442,30 @@ bool openMember(zipFile handle, const std::string &name, const time_t *time) {
     info.dosDate = 0;
     info.internal_fa = 0;
     info.external_fa = 0;
-    return zipOpenNewFileInZip(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                               Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    return zipOpenNewFileInZip2(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, raw ? 1 : 0) == ZIP_OK;
 }
 
 } // namespace
+
+bool addDeflatedFileToZip(zipFile handle, const std::string &name, const time_t *time,
+                          const DeflateSegments &document) {
+    if (handle == nullptr || !document.finished() || !document.good())
+        return false;
+    if (!openMember(handle, name, time, true))
+        return false;
+    struct ToMember : DeflateSegments::PieceSink {
+        zipFile member;
+        explicit ToMember(zipFile into) : member(into) {}
+        bool take(const char *bytes, std::size_t length) override {
+            return zipWriteInFileInZip(member, bytes, static_cast<unsigned>(length)) == ZIP_OK;
+        }
+    } toMember(handle);
+    const bool written = document.deflated(toMember);
+    const bool closed = zipCloseFileInZipRaw(handle, static_cast<uLong>(document.length()),
+                                             document.crc32()) == ZIP_OK;
+    return written && closed;
+}
 
 bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data) {

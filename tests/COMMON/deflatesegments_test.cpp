@@ -1,0 +1,288 @@
+#include "deflatesegments.h"
+
+#include "compressionzip.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Common::Compression::DeflateSegments;
+
+// Text that compresses well and repeats across segments, so that a
+// reference from one segment into another would show.
+std::string reportLike(std::size_t length, unsigned seed) {
+    static const char *const words[] = {"<tr><td>",   "Drive ",  "</td></tr>\r\n",
+                                        "Status OK ", "0x00FF ", "Temperature",
+                                        "=\"",        "1I:1:"};
+    std::string text;
+    unsigned x = seed;
+    while (text.size() < length) {
+        x = x * 1103515245u + 12345u;
+        text += words[(x >> 16) % 8];
+        text += std::to_string((x >> 8) % 97);
+    }
+    text.resize(length);
+    return text;
+}
+
+std::string randomBytes(std::size_t length, unsigned seed) {
+    std::string bytes(length, '\0');
+    unsigned x = seed;
+    for (char &byte : bytes) {
+        x = x * 1103515245u + 12345u;
+        byte = static_cast<char>(x >> 16);
+    }
+    return bytes;
+}
+
+struct Collected : DeflateSegments::PieceSink {
+    std::string bytes;
+    bool take(const char *data, std::size_t length) override {
+        bytes.append(data, length);
+        return true;
+    }
+};
+
+struct Buffer : Common::OutputStream {
+    std::string bytes;
+    void write(const char *data, const size_t &length) override { bytes.append(data, length); }
+};
+
+// What an ordinary raw inflater makes of the stream, or "<bad>".
+std::string rawInflate(const std::string &deflated) {
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return "<bad>";
+    std::string out;
+    std::vector<char> chunk(1 << 16);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.data()));
+    z.avail_in = static_cast<uInt>(deflated.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(chunk.data());
+        z.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk.data(), chunk.size() - z.avail_out);
+    }
+    const bool whole = status == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole ? out : "<bad>";
+}
+
+// The whole document in one deflate stream at the same level, for size.
+std::size_t oneStreamSize(const std::string &text) {
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<char> out(deflateBound(&z, static_cast<uLong>(text.size())) + 16);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    const std::size_t size = out.size() - z.avail_out;
+    deflateEnd(&z);
+    return size;
+}
+
+// One step of a document: text in order ("w"), a hole ("h") or the text
+// of the n-th hole made so far ("f").
+struct Step {
+    char kind;
+    std::string text;
+    std::size_t hole;
+};
+
+struct Case {
+    const char *name;
+    std::vector<Step> steps;
+    // The document as a reader sees it.
+    std::string expected;
+};
+
+std::vector<Case> documentCases() {
+    const std::string a = reportLike(200000, 1), b = reportLike(90000, 2),
+                      c = randomBytes(70001, 3), d = reportLike(5, 4);
+    return {
+        {"nothing", {}, ""},
+        {"one stream", {{'w', a, 0}}, a},
+        {"many small writes", {}, ""}, // filled below
+        {"hole filled at once", {{'w', b, 0}, {'h', "", 0}, {'f', d, 0}, {'w', a, 0}}, b + d + a},
+        {"hole filled at the end",
+         {{'w', b, 0},
+          {'h', "", 0},
+          {'w', a, 0},
+          {'h', "", 0},
+          {'w', c, 0},
+          {'f', a, 1},
+          {'f', c + b, 0}},
+         b + c + b + a + a + c},
+        {"hole first, stream empty between holes",
+         {{'h', "", 0}, {'h', "", 0}, {'f', b, 1}, {'f', d, 0}, {'w', a, 0}},
+         d + b + a},
+        {"hole never filled stays empty", {{'w', d, 0}, {'h', "", 0}, {'w', b, 0}}, d + b},
+        {"empty hole text", {{'w', d, 0}, {'h', "", 0}, {'f', "", 0}}, d},
+    };
+}
+
+void run(DeflateSegments &document, const Case &test) {
+    std::vector<std::size_t> holes;
+    for (const Step &step : test.steps) {
+        if (step.kind == 'w')
+            document.write(step.text.data(), step.text.size());
+        else if (step.kind == 'h')
+            holes.push_back(document.openHole());
+        else
+            document.fillHole(holes.at(step.hole), step.text);
+    }
+}
+
+TEST(DeflateSegments, PiecesInAnyOrderMakeTheDocumentAndItsSums) {
+    std::vector<Case> cases = documentCases();
+    // Writes of every size around the buffer's, and single bytes.
+    const std::string text = reportLike(3 * DeflateSegments::BufferSize + 17, 9);
+    for (std::size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 + 1) {
+        piece = std::min(piece, text.size() - at);
+        cases[2].steps.push_back({'w', text.substr(at, piece), 0});
+    }
+    cases[2].expected = text;
+
+    for (const Case &test : cases) {
+        DeflateSegments document;
+        run(document, test);
+        ASSERT_TRUE(document.finish()) << test.name;
+        EXPECT_TRUE(document.good()) << test.name;
+        EXPECT_EQ(test.expected.size(), document.length()) << test.name;
+        const Bytef *bytes = reinterpret_cast<const Bytef *>(test.expected.data());
+        const uInt size = static_cast<uInt>(test.expected.size());
+        EXPECT_EQ(::crc32(::crc32(0L, Z_NULL, 0), bytes, size), document.crc32()) << test.name;
+        EXPECT_EQ(::adler32(::adler32(0L, Z_NULL, 0), bytes, size), document.adler32())
+            << test.name;
+
+        Collected deflated;
+        ASSERT_TRUE(document.deflated(deflated)) << test.name;
+        EXPECT_EQ(deflated.bytes.size(), document.deflatedSize()) << test.name;
+        EXPECT_TRUE(rawInflate(deflated.bytes) == test.expected) << test.name;
+        Buffer inflated;
+        ASSERT_TRUE(document.inflateTo(inflated)) << test.name;
+        EXPECT_TRUE(inflated.bytes == test.expected) << test.name;
+    }
+}
+
+// A few holes cost next to nothing beside one stream of the whole text.
+TEST(DeflateSegments, FewHolesCompressAsOneStream) {
+    const std::string head = reportLike(3000, 5), body = reportLike(2000000, 6);
+    DeflateSegments document;
+    const std::size_t hole = document.openHole();
+    for (std::size_t at = 0; at < body.size(); at += 700)
+        document.write(body.data() + at, std::min<std::size_t>(700, body.size() - at));
+    document.fillHole(hole, head);
+    ASSERT_TRUE(document.finish());
+    const std::size_t whole = oneStreamSize(head + body);
+    EXPECT_LT(document.deflatedSize(), whole + whole / 100 + 64);
+}
+
+// Misuse fails the document for good: nothing is handed out afterwards.
+TEST(DeflateSegments, MisuseFailsTheDocument) {
+    const struct {
+        const char *name;
+        void (*misuse)(DeflateSegments &);
+    } cases[] = {
+        {"a hole filled twice",
+         [](DeflateSegments &d) {
+             const std::size_t hole = d.openHole();
+             d.fillHole(hole, "one");
+             d.fillHole(hole, "two");
+         }},
+        {"a fill of no hole", [](DeflateSegments &d) { d.fillHole(5, "x"); }},
+        {"a fill of the stream's segment",
+         [](DeflateSegments &d) {
+             d.write("text", 4);
+             d.openHole();
+             d.fillHole(0, "x");
+         }},
+        {"a fill after finish",
+         [](DeflateSegments &d) {
+             const std::size_t hole = d.openHole();
+             d.finish();
+             d.fillHole(hole, "late");
+         }},
+    };
+    for (const auto &test : cases) {
+        DeflateSegments document;
+        test.misuse(document);
+        EXPECT_FALSE(document.finish()) << test.name;
+        EXPECT_FALSE(document.good()) << test.name;
+        Collected deflated;
+        EXPECT_FALSE(document.deflated(deflated)) << test.name;
+        Buffer inflated;
+        EXPECT_FALSE(document.inflateTo(inflated)) << test.name;
+        Common::Compression::_ZipInMemoryFile file;
+        zipFile handle = Common::Compression::openZipFile(file);
+        EXPECT_FALSE(Common::Compression::addDeflatedFileToZip(handle, "m.txt", nullptr, document))
+            << test.name;
+        Common::Compression::closeZipFile(handle);
+    }
+}
+
+TEST(DeflateSegments, WritesAfterFinishAreDroppedAndUnfinishedGivesNothing) {
+    DeflateSegments document;
+    document.write("kept", 4);
+    Collected early;
+    EXPECT_FALSE(document.deflated(early)) << "not finished";
+    ASSERT_TRUE(document.finish());
+    document.write("dropped", 7);
+    Buffer inflated;
+    ASSERT_TRUE(document.inflateTo(inflated));
+    EXPECT_EQ("kept", inflated.bytes);
+    EXPECT_EQ(4u, document.length());
+}
+
+// The zip member made from the segments reads back whole, its CRC checked
+// by the reader, beside a member the ordinary way.
+TEST(DeflateSegments, ZipMemberReadsBackWithItsCrc) {
+    const std::string head = reportLike(1000, 7), body = reportLike(300000, 8);
+    DeflateSegments document;
+    document.write("<html>", 6);
+    const std::size_t hole = document.openHole();
+    document.write(body.data(), body.size());
+    document.fillHole(hole, head);
+    ASSERT_TRUE(document.finish());
+    const std::string expected = "<html>" + head + body;
+
+    const time_t stamp = 1700000000;
+    Common::Compression::_ZipInMemoryFile file;
+    zipFile writer = Common::Compression::openZipFile(file);
+    ASSERT_TRUE(Common::Compression::addDeflatedFileToZip(writer, "doc.htm", &stamp, document));
+    const Common::Compression::ByteView plain = {const_cast<char *>("plain"), 5};
+    ASSERT_TRUE(Common::Compression::addFileToZip(writer, "plain.txt", &stamp, plain));
+    ASSERT_TRUE(Common::Compression::closeZipFile(writer));
+
+    unzFile reader = Common::Compression::openUnzipFile(file);
+    ASSERT_TRUE(reader != nullptr);
+    ASSERT_EQ(UNZ_OK, unzLocateFile(reader, "doc.htm", 0));
+    unz_file_info info;
+    ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo(reader, &info, nullptr, 0, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(expected.size(), info.uncompressed_size);
+    EXPECT_EQ(document.deflatedSize(), info.compressed_size);
+    EXPECT_EQ(static_cast<unsigned>(Z_DEFLATED), info.compression_method);
+    ASSERT_EQ(UNZ_OK, unzOpenCurrentFile(reader));
+    std::string read(expected.size() + 1, '\0');
+    const int got = unzReadCurrentFile(reader, &read[0], static_cast<unsigned>(read.size()));
+    ASSERT_EQ(static_cast<int>(expected.size()), got);
+    read.resize(static_cast<std::size_t>(got));
+    EXPECT_TRUE(read == expected);
+    // The reader compares the CRC of what it inflated with the stored one.
+    EXPECT_EQ(UNZ_OK, unzCloseCurrentFile(reader));
+    Common::Compression::closeUnzipFile(reader);
+}
+
+} // namespace
