@@ -4,6 +4,7 @@
 #include "outputstream.h"
 #include "propertytree.h"
 
+#include <cstddef>
 #include <string>
 
 // The plain-text report. Its layout is fixed to the character because the
@@ -22,6 +23,18 @@ void generatePlainText(Common::OutputStream &stream, Common::shared_ptr<Property
 // sections and has no error tables.
 void generateSSDPlainText(Common::OutputStream &stream, Common::shared_ptr<Property> node,
                           unsigned int level);
+
+// The pieces of the diagnostic report's plain text written device by
+// device: the head in front of the controllers (writePlainTextDocument's
+// header properties, device summary and consolidated error report; nothing
+// for a root without children); a controller's heading; the node's
+// children at positions first to last - 1 with their subtrees, as a device
+// writes them; and the blank line that ends a controller's part.
+void writePlainTextHead(Common::OutputStream &stream, PropertyComposite &root);
+void writePlainTextControllerHeading(Common::OutputStream &stream, Property &controller);
+void writePlainTextChildren(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                            std::size_t first, std::size_t last);
+void writePlainTextControllerClosing(Common::OutputStream &stream);
 
 // Writes the text from startColumn of the current line; when it does not
 // fit in width, folds it at the last blank of each piece (a blank at index

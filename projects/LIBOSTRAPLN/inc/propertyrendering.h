@@ -32,6 +32,19 @@ PropertyWriter propertyWriterFor(int format, bool ssd);
 void writeHTMLDocument(Common::OutputStream &stream, PropertyComposite &root);
 void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &root, bool ssd);
 
+// The XML document's declaration line, in front of the root's element.
+extern const char XML_DECLARATION[];
+// The pieces of the XML document written device by device: a node's start
+// tag at a depth (closed at once for an empty element), its children at
+// positions first to last - 1 with their subtrees, one level deeper, and
+// its end tag.
+void writeXMLElementOpening(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                            unsigned int depth, bool empty);
+void writeXMLChildren(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                      std::size_t first, std::size_t last, unsigned int depth);
+void writeXMLElementClosing(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                            unsigned int depth);
+
 // The node's stored text of the attribute, or the empty text when it has
 // none: GetAttribute without the copy. The reference holds while the
 // attribute stays as it is.

@@ -3,6 +3,7 @@
 
 #include "plreporthelper.h"
 
+#include "deflatesegments.h"
 #include "device.h"
 #include "outputstream.h"
 #include "sharedptr.h"
@@ -35,6 +36,11 @@ public:
     // hold as for add (no bytes: no member).
     void addRendered(const std::string &name,
                      const std::function<void(Common::OutputStream &)> &render);
+    // A member already deflated at the members' level, its data copied as
+    // it is; the same rules hold as for add. A document that is not whole
+    // (or has failed) fails the archive.
+    void addDeflated(const std::string &name, const Common::Compression::DeflateSegments &document,
+                     bool whole);
     // Adds the checksum file; true when the archive is whole. The writer
     // stays open for WriteZip.
     bool finish();
@@ -60,6 +66,16 @@ std::string insertViewerReport(const std::string &page, const std::string &html)
 void writeViewerReport(Common::OutputStream &stream, const std::string &page,
                        const std::function<void(Common::OutputStream &)> &render);
 
+// The page before and after its marker; false (texts untouched) when it has
+// none.
+bool viewerPageAround(const std::string &page, std::string &before, std::string &after);
+// The text as the viewer member holds it: the metadata note pointed at the
+// XML member.
+std::string viewerMemberText(const std::string &text);
+// Whether the member's text of a page and fragment put together is the
+// member's texts of the pieces put together, for every fragment that
+// begins with "<" and ends with ">": the phrase replaced holds neither.
+bool viewerMemberTextSplits();
 // The device tree dump member: the module root's tree dump, the "Prop
 // Table" heading and the adapter listing. False (text untouched) when the
 // root is not a module root.

@@ -9,8 +9,10 @@
 #include "propertytree.h"
 #include "set.h"
 #include "sharedptr.h"
+#include "streameddocuments.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -143,6 +145,14 @@ public:
     std::string m_versionText;
     bool m_consoleReport;
     bool m_ssdReport;
+    // Set by the report thread for a diagnostic report bound for an archive:
+    // its documents are then written device by device during the walk
+    // (StreamedDocuments), and the tree keeps only what their heads read.
+    bool m_streamDocuments;
+    // The documents of the current root when it was written so; null
+    // otherwise.
+    const StreamedDocuments *streamedDocuments() const;
+
     // Device types the diagnostic report covers, the SSD wear-gauge report
     // diagnoses, and the SSD wear-gauge report lists.
     Common::set<std::string> m_reportTypes;
@@ -176,6 +186,9 @@ private:
     // if its state did not change.
     uint32_t countChanged(Core::Device &device, const Core::Device *holder, unsigned long long now,
                           bool ownAgain);
+
+    // The documents written during the last walk, for the root they belong to.
+    std::unique_ptr<StreamedDocuments> m_streamed;
 
     // What countTree answered last and what it counted.
     bool m_treeCounted;

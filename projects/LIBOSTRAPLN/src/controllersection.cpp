@@ -63,6 +63,9 @@ void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> 
     Common::shared_ptr<PropertyComposite> node = parent;
     bool continueWalk = true;
     bool topLevel = false;
+    // The node appended for this device, whose documents are written device
+    // by device: they are told when its walk is done.
+    bool streamed = false;
 
     if (sectionIsRootDevice(device)) {
         if (consoleReport)
@@ -130,8 +133,13 @@ void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> 
             }
             if (!built.isNull()) {
                 node = built;
-                if (continueWalk)
+                if (continueWalk) {
                     parent->AddChild(built);
+                    if (m_streamed) {
+                        m_streamed->deviceAdded(parent, built);
+                        streamed = true;
+                    }
+                }
             }
         }
     }
@@ -157,6 +165,8 @@ void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> 
                  child != visit->end(); ++child)
                 ReportControllerSection(*child, node, false, ssdReport);
     }
+    if (streamed)
+        m_streamed->deviceFinished(node);
 
     if (topLevel)
         m_reporter->ReportState(m_controllersSeen, m_controllerDeviceIndex, m_controllerDeviceCount,

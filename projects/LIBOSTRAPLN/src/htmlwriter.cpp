@@ -13,6 +13,10 @@
 namespace OSTRAPLN_PRIVATE {
 
 const char HTML_BREADCRUMB_SEPARATOR[] = "&#160;&#8594;&#160;";
+const char HTML_METADATA_NOTE[] =
+    "Not displayed.  Note: The configuration metadata has been captured but it is too large to "
+    "display in this application. A complete report, including the metadata, is available by "
+    "clicking on the \"Save Report\" button below.";
 
 bool htmlAlternateRow = true;
 
@@ -90,10 +94,14 @@ void htmlBreadcrumb(std::string &out, const htmlNodePtr &node) {
     htmlAppendLinkChain(out, node, HTML_BREADCRUMB_SEPARATOR, false);
 }
 
-const char *htmlAlternatingRowStart() {
-    const char *start = htmlAlternateRow ? "<tr class=\"altRowColor\">" : "<tr>";
+// Set while a rendering goes into a report archive's member.
+thread_local HtmlMemberMarks *htmlMemberMarks = nullptr;
+
+void htmlAppendAlternatingRowStart(std::string &text) {
+    if (htmlMemberMarks != nullptr)
+        htmlMemberMarks->alternatingRow(text);
+    text += htmlAlternateRow ? "<tr class=\"altRowColor\">" : "<tr>";
     htmlAlternateRow = !htmlAlternateRow;
-    return start;
 }
 
 const char *htmlControllerIcon(Property &controller) {
@@ -159,8 +167,9 @@ void htmlWriteDeviceLinkTree(ReportTextBuffer &out, const htmlNodePtr &node) {
     out.spill();
 }
 
-void htmlWriteDevice(ReportTextBuffer &out, const htmlNodePtr &node, unsigned int level) {
-    std::string &text = out.text();
+// The device's table up to its attached devices: the caption with the
+// breadcrumb and the row of links to its sections.
+void htmlWriteDeviceOpening(std::string &text, const htmlNodePtr &node) {
     text += "<table id=\"";
     htmlAttribute(text, *node, "id");
     text += "\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" "
@@ -171,11 +180,8 @@ void htmlWriteDevice(ReportTextBuffer &out, const htmlNodePtr &node, unsigned in
             "Section(s):</td><td colspan=\"2\">";
     const std::string handlerId = htmlArgumentEscape(attributeText(*node, "id"));
     bool firstSection = true;
-    unsigned long attached = 0;
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
         Property &child = **at;
-        if (textIs(child.GetName(), "Device"))
-            ++attached;
         if (!textIs(child.GetName(), "MetaStructure"))
             continue;
         if (!firstSection)
@@ -195,7 +201,16 @@ void htmlWriteDevice(ReportTextBuffer &out, const htmlNodePtr &node, unsigned in
         text += ">None<br/></a>";
     }
     text += "</td></tr>";
+}
 
+// The rows of links to the device's attached devices and theirs; none for
+// a device without any.
+void htmlWriteAttachedDevices(ReportTextBuffer &out, const htmlNodePtr &node) {
+    std::string &text = out.text();
+    unsigned long attached = 0;
+    for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at)
+        if (textIs((*at)->GetName(), "Device"))
+            ++attached;
     bool firstAttached = true;
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
         if (!textIs((*at)->GetName(), "Device"))
@@ -211,10 +226,14 @@ void htmlWriteDevice(ReportTextBuffer &out, const htmlNodePtr &node, unsigned in
         htmlWriteDeviceLinkTree(out, *at);
         text += "</td></tr>";
     }
+}
 
+void htmlWriteDevice(ReportTextBuffer &out, const htmlNodePtr &node, unsigned int level) {
+    htmlWriteDeviceOpening(out.text(), node);
+    htmlWriteAttachedDevices(out, node);
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at)
         htmlWriteNode(out, *at, level);
-    text += "</table>";
+    out.text() += "</table>";
 }
 
 void htmlWriteErrors(ReportTextBuffer &out, const htmlNodePtr &node) {
@@ -248,22 +267,23 @@ void htmlWriteSection(ReportTextBuffer &out, const htmlNodePtr &node, unsigned i
 }
 
 void htmlWriteProperty(std::string &text, Property &node) {
-    text += htmlAlternatingRowStart();
+    htmlAppendAlternatingRowStart(text);
     text += "<td width=\"20%\">";
     htmlAttribute(text, node, "id");
     text += "</td><td width=\"80%\" colspan=\"2\">";
-    if (textIs(attributeText(node, "id"), "RIS Hex Dump"))
-        text += "Not displayed.  Note: The configuration metadata has been captured but it is "
-                "too large to display in this application. A complete report, including the "
-                "metadata, is available by clicking on the \"Save Report\" button below.";
-    else
+    if (textIs(attributeText(node, "id"), "RIS Hex Dump")) {
+        if (htmlMemberMarks != nullptr)
+            htmlMemberMarks->metadataNote(text, HTML_METADATA_NOTE);
+        else
+            text += HTML_METADATA_NOTE;
+    } else
         appendDisplayValue(node, text, appendHtmlEntityEscape);
     text += "</td></tr>";
 }
 
 // Each row writes its own cells; only the first row gives the header.
 void htmlWriteNestedTable(std::string &text, const htmlNodePtr &node) {
-    text += htmlAlternatingRowStart();
+    htmlAppendAlternatingRowStart(text);
     text += "<td>";
     htmlAttribute(text, *node, "id");
     text += "</td><td colspan=\"2\">";
@@ -339,17 +359,18 @@ void writeHTMLNode(Common::OutputStream &stream, Common::shared_ptr<Property> no
     out.flush();
 }
 
-void writeHTMLDocument(Common::OutputStream &stream, PropertyComposite &root) {
-    if (root.ChildrenBegin() == root.ChildrenEnd())
-        return;
-    ReportTextBuffer out(stream);
+namespace {
+
+// The table in front of the controllers: the header properties, a link to
+// every top-level controller and the consolidated error report. A child of
+// the root with a marketing name is a top-level controller; the others are
+// the header properties. Answers the controllers.
+std::vector<htmlNodePtr> htmlWriteTopTable(ReportTextBuffer &out, PropertyComposite &root) {
     std::string &text = out.text();
     text += "<table id=\"KVRReportTop\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
             "width=\"100%\" class=\"dataTable\"><caption>Diagnostic Report "
             "Information</caption>";
 
-    // A child with a marketing name is a top-level controller; the others
-    // are the header properties.
     std::vector<htmlNodePtr> controllers;
     for (Property::ChildPosition at = root.ChildrenBegin(); at != root.ChildrenEnd(); ++at) {
         Property &child = **at;
@@ -398,10 +419,55 @@ void writeHTMLDocument(Common::OutputStream &stream, PropertyComposite &root) {
         }
     }
     text += "</table>";
+    return controllers;
+}
 
-    for (const htmlNodePtr &controller : controllers)
+} // namespace
+
+void writeHTMLDocument(Common::OutputStream &stream, PropertyComposite &root) {
+    if (root.ChildrenBegin() == root.ChildrenEnd())
+        return;
+    ReportTextBuffer out(stream);
+    for (const htmlNodePtr &controller : htmlWriteTopTable(out, root))
         htmlWriteNode(out, controller, 0);
     out.flush();
 }
+
+void writeHTMLTopTable(Common::OutputStream &stream, PropertyComposite &root) {
+    if (root.ChildrenBegin() == root.ChildrenEnd())
+        return;
+    ReportTextBuffer out(stream);
+    htmlWriteTopTable(out, root);
+    out.flush();
+}
+
+void writeHTMLDeviceOpening(Common::OutputStream &stream,
+                            const Common::shared_ptr<Property> &node) {
+    ReportTextBuffer out(stream);
+    htmlWriteDeviceOpening(out.text(), node);
+    out.flush();
+}
+
+void writeHTMLAttachedDevices(Common::OutputStream &stream,
+                              const Common::shared_ptr<Property> &node) {
+    ReportTextBuffer out(stream);
+    htmlWriteAttachedDevices(out, node);
+    out.flush();
+}
+
+void writeHTMLChildren(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                       std::size_t first, std::size_t last, HtmlMemberMarks *marks) {
+    ReportTextBuffer out(stream);
+    HtmlMemberMarks *const before = htmlMemberMarks;
+    htmlMemberMarks = marks;
+    Property::ChildPosition at = node->ChildrenBegin();
+    for (std::size_t child = 0; child < last && at != node->ChildrenEnd(); ++child, ++at)
+        if (child >= first)
+            htmlWriteNode(out, *at, 0);
+    htmlMemberMarks = before;
+    out.flush();
+}
+
+void writeHTMLDeviceClosing(Common::OutputStream &stream) { stream.writeText("</table>"); }
 
 } // namespace OSTRAPLN_PRIVATE

@@ -296,14 +296,14 @@ void writeWrappedText(Common::OutputStream &stream, const std::string &text,
     buffer.flush();
 }
 
-// The header properties, the device summary with (in the diagnostic report)
-// the consolidated error report of the controllers' error sections, then one
-// part per controller. A controller is a child of the root with a marketing
-// name; the root's other children are the header properties.
-void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &root, bool ssd) {
-    if (root.ChildrenBegin() == root.ChildrenEnd())
-        return;
-    ReportTextBuffer buffer(stream);
+namespace {
+
+// The header properties, then the device summary with (in the diagnostic
+// report) the consolidated error report of the controllers' error
+// sections. A controller is a child of the root with a marketing name; the
+// root's other children are the header properties. Answers the controllers.
+std::vector<TextWriterNode> textWriterHead(ReportTextBuffer &buffer, PropertyComposite &root,
+                                           bool ssd) {
     std::string &out = buffer.text();
     std::vector<TextWriterNode> controllers;
     for (Property::ChildPosition child = root.ChildrenBegin(); child != root.ChildrenEnd();
@@ -361,20 +361,61 @@ void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &roo
         out += block;
     }
     textWriterEndLine(out);
+    return controllers;
+}
 
-    for (const TextWriterNode &controller : controllers) {
-        const std::string name = textWriterText(*controller, "marketingName");
-        const std::string::size_type headingLength =
-            std::string("Report for ").size() + name.size();
-        out += "Report for ";
-        out += name;
-        textWriterEndLine(out);
-        out.append(headingLength, '-');
-        textWriterEndLine(out);
+// "Report for" and the controller's name, underlined.
+void textWriterControllerHeading(std::string &out, Property &controller) {
+    const std::string name = textWriterText(controller, "marketingName");
+    const std::string::size_type headingLength = std::string("Report for ").size() + name.size();
+    out += "Report for ";
+    out += name;
+    textWriterEndLine(out);
+    out.append(headingLength, '-');
+    textWriterEndLine(out);
+}
+
+} // namespace
+
+// The head, then one part per controller.
+void writePlainTextDocument(Common::OutputStream &stream, PropertyComposite &root, bool ssd) {
+    if (root.ChildrenBegin() == root.ChildrenEnd())
+        return;
+    ReportTextBuffer buffer(stream);
+    for (const TextWriterNode &controller : textWriterHead(buffer, root, ssd)) {
+        textWriterControllerHeading(buffer.text(), *controller);
         textWriterNode(buffer, controller, 0, ssd);
-        textWriterEndLine(out);
+        textWriterEndLine(buffer.text());
     }
     buffer.flush();
+}
+
+void writePlainTextHead(Common::OutputStream &stream, PropertyComposite &root) {
+    if (root.ChildrenBegin() == root.ChildrenEnd())
+        return;
+    ReportTextBuffer buffer(stream);
+    textWriterHead(buffer, root, false);
+    buffer.flush();
+}
+
+void writePlainTextControllerHeading(Common::OutputStream &stream, Property &controller) {
+    ReportTextBuffer buffer(stream);
+    textWriterControllerHeading(buffer.text(), controller);
+    buffer.flush();
+}
+
+void writePlainTextChildren(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                            std::size_t first, std::size_t last) {
+    ReportTextBuffer buffer(stream);
+    Property::ChildPosition at = node->ChildrenBegin();
+    for (std::size_t child = 0; child < last && at != node->ChildrenEnd(); ++child, ++at)
+        if (child >= first)
+            textWriterNode(buffer, *at, 0, false);
+    buffer.flush();
+}
+
+void writePlainTextControllerClosing(Common::OutputStream &stream) {
+    stream.writeText(textWriterLineEnd);
 }
 
 } // namespace OSTRAPLN_PRIVATE

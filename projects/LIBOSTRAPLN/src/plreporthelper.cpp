@@ -128,8 +128,11 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
         ids = threadControllerIds();
     // One time stamp for every member of this report's archive.
     const std::time_t timeStamp = Common::now();
+    // A diagnostic report bound for an archive is written during the walk.
+    helper.m_generator.m_streamDocuments = argument->zip;
     const bool ok =
         helper.m_generator.GenerateReport(&helper, ids, argument->console, argument->ssd);
+    helper.m_generator.m_streamDocuments = false;
     helper.m_formatting = true;
     if (ok && argument->zip)
         helper.BuildReportArchive(ids, argument->ssd, timeStamp);

@@ -83,6 +83,21 @@ bool PropertyComposite::AddChild(const Common::shared_ptr<Property> &child) {
     return taken;
 }
 
+void PropertyComposite::RetainChildren(std::size_t first, bool (*keep)(Property &child)) {
+    ChildList::iterator kept = m_children.begin() + static_cast<std::ptrdiff_t>(first);
+    for (ChildList::iterator at = kept; at != m_children.end(); ++at) {
+        if (keep(**at)) {
+            if (kept != at)
+                *kept = std::move(*at);
+            ++kept;
+        } else if ((*at)->m_pParent == this) {
+            (*at)->m_pParent = nullptr;
+            (*at)->m_pSelfCount = nullptr;
+        }
+    }
+    m_children.erase(kept, m_children.end());
+}
+
 std::string displayValue(const Common::shared_ptr<Property> &node) {
     std::string text;
     appendDisplayValue(*node, text, appendPlainText);

@@ -3,6 +3,7 @@
 #include "controllerlogs.h"
 #include "plnglobals.h"
 #include "propertytree.h"
+#include "reportgenerator.h"
 #include "reportpages.h"
 
 #include "compressionzip.h"
@@ -93,11 +94,19 @@ void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::t
         archive.add("ZentaSSDWearGaugeReport.htm", ssdWearGaugePageText());
         archive.addRendered("ZentaSSDWearGaugeReport.js", rendered(OSTRAPLN::FORMAT_JSON));
     } else {
-        archive.addRendered("KVRReport.htm", [&rendered](Common::OutputStream &stream) {
-            writeViewerReport(stream, viewerPageText(), rendered(OSTRAPLN::FORMAT_HTML));
-        });
-        archive.addRendered("KVRReport.txt", rendered(OSTRAPLN::FORMAT_TEXT));
-        archive.addRendered("KVRReport.xml", rendered(OSTRAPLN::FORMAT_XML));
+        const StreamedDocuments *written = m_generator.streamedDocuments();
+        if (written != nullptr) {
+            // Written during the walk: the deflated documents go in as they are.
+            archive.addDeflated("KVRReport.htm", written->htmlMember(), written->good());
+            archive.addDeflated("KVRReport.txt", written->textMember(), written->good());
+            archive.addDeflated("KVRReport.xml", written->xmlMember(), written->good());
+        } else {
+            archive.addRendered("KVRReport.htm", [&rendered](Common::OutputStream &stream) {
+                writeViewerReport(stream, viewerPageText(), rendered(OSTRAPLN::FORMAT_HTML));
+            });
+            archive.addRendered("KVRReport.txt", rendered(OSTRAPLN::FORMAT_TEXT));
+            archive.addRendered("KVRReport.xml", rendered(OSTRAPLN::FORMAT_XML));
+        }
         addSerialLogMembers(archive, ids);
         addControllerDumpMembers(archive, ids);
     }
@@ -149,6 +158,27 @@ void ReportArchiveWriter::addRendered(const std::string &name,
     m_checksumText += checksumLine(name, static_cast<uint32_t>(member.length()), member.adler());
 }
 
+void ReportArchiveWriter::addDeflated(const std::string &name,
+                                      const Common::Compression::DeflateSegments &document,
+                                      bool whole) {
+    if (m_failed || m_names.count(name) != 0)
+        return;
+    if (!whole || !document.good()) {
+        m_failed = true;
+        return;
+    }
+    if (document.length() == 0)
+        return;
+    if (!m_helper.m_zipFile.isOpen() || !Common::Compression::addDeflatedFileToZip(
+                                            m_helper.m_zipHandle, name, &m_timeStamp, document)) {
+        m_failed = true;
+        return;
+    }
+    m_names.insert(name);
+    m_checksumText +=
+        checksumLine(name, static_cast<uint32_t>(document.length()), document.adler32());
+}
+
 bool ReportArchiveWriter::finish() {
     if (!m_failed)
         m_failed = !m_helper.AddZipMember(ARCHIVE_CHECKSUM_NAME, &m_timeStamp,
@@ -174,6 +204,25 @@ std::string insertViewerReport(const std::string &page, const std::string &html)
     text += html;
     text.append(page, at + marker.size(), std::string::npos);
     return replaceAll(text, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
+}
+
+bool viewerPageAround(const std::string &page, std::string &before, std::string &after) {
+    const std::string marker = ARCHIVE_VIEWER_MARKER;
+    const std::string::size_type at = page.find(marker);
+    if (at == std::string::npos)
+        return false;
+    before.assign(page, 0, at);
+    after.assign(page, at + marker.size(), std::string::npos);
+    return true;
+}
+
+std::string viewerMemberText(const std::string &text) {
+    return replaceAll(text, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
+}
+
+bool viewerMemberTextSplits() {
+    const std::string phrase = ARCHIVE_SAVE_PHRASE;
+    return phrase.find_first_of("<>") == std::string::npos;
 }
 
 void writeViewerReport(Common::OutputStream &stream, const std::string &page,

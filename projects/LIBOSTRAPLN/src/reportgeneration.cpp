@@ -85,6 +85,7 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     m_deviceText.clear();
     m_consoleReport = consoleReport;
     m_ssdReport = ssdReport;
+    m_streamed.reset();
     // Without a reporter the report always goes on.
     bool goOn = true;
     auto progress = [this, &goOn]() {
@@ -129,6 +130,8 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
         tree->AddChild(generationHeader("PALISKO Version",
                                         root->getAttributeAsString(GENERATION_PALISKO_VERSION)));
     tree->AddChild(generationHeader("Time Generated", timeGenerated));
+    if (m_streamDocuments && !consoleReport && !ssdReport && StreamedDocuments::usable())
+        m_streamed.reset(new StreamedDocuments(tree));
 
     m_devicesTotal = countDevices(root, selection);
     m_devicesReported = 0;
@@ -146,6 +149,8 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
                 ReportControllerSection(child, PropertyFactory::GetRoot(std::string()),
                                         consoleReport, ssdReport);
     }
+    if (m_streamed)
+        m_streamed->finish();
     progress();
     return goOn;
 }

@@ -2,6 +2,8 @@
 
 #include "libostrapln.h"
 #include "plnglobals.h"
+#include "propertyrendering.h"
+#include "reportescaping.h"
 
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -17,8 +19,8 @@ namespace SM = Interface::StorageMod;
 CReportGenerator::CReportGenerator()
     : m_currentDevice(), m_reporter(nullptr), m_controllersSeen(0), m_controllerDeviceIndex(0),
       m_controllerDeviceCount(0), m_devicesTotal(0), m_devicesReported(0), m_consoleReport(false),
-      m_ssdReport(false), m_treeCounted(false), m_treeCountRoot(nullptr), m_treeCountSelection(),
-      m_treeCountChanges(0), m_treeCount(0) {
+      m_ssdReport(false), m_streamDocuments(false), m_streamed(), m_treeCounted(false),
+      m_treeCountRoot(nullptr), m_treeCountSelection(), m_treeCountChanges(0), m_treeCount(0) {
     const char *const controllers[] = {
         SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
         SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER,
@@ -220,16 +222,29 @@ namespace OSTRAPLN_PRIVATE {
 std::string CReportGenerator::formatReport(int format) {
     if (format < OSTRAPLN::FORMAT_HTML || format > OSTRAPLN::FORMAT_TEXT)
         return std::string();
+    // A tree written device by device keeps only its heads: its documents
+    // answer instead.
+    if (streamedDocuments() != nullptr)
+        return m_streamed->text(format);
     Common::OutputStreamToBuffer stream;
     writeReport(stream, format);
     return std::move(stream.getBuffer());
 }
 
+const StreamedDocuments *CReportGenerator::streamedDocuments() const {
+    return m_streamed && m_streamed->root() == PropertyFactory::sm_pRoot.get() ? m_streamed.get()
+                                                                               : nullptr;
+}
+
 void CReportGenerator::writeReport(Common::OutputStream &stream, int format) {
     if (format < OSTRAPLN::FORMAT_HTML || format > OSTRAPLN::FORMAT_TEXT)
         return;
+    if (streamedDocuments() != nullptr) {
+        writeReportText(stream, m_streamed->text(format));
+        return;
+    }
     if (format == OSTRAPLN::FORMAT_XML)
-        stream.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        stream.writeText(XML_DECLARATION);
     PropertyFactory::GetRoot(std::string())->Generate(stream, format, m_ssdReport, 0);
 }
 

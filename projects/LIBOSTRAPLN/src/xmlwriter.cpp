@@ -2,6 +2,9 @@
 #include "propertytree.h"
 #include "reportescaping.h"
 
+#include "libostrapln.h"
+
+#include <cstddef>
 #include <string>
 #include <typeinfo>
 
@@ -62,7 +65,53 @@ void xmlWriteAttribute(std::string &text, const std::string &name, const std::st
     text += '"';
 }
 
+// The element's start tag, closed at once ("/>") for an empty element.
+void xmlWriteOpening(std::string &text, Property &node, unsigned int depth, bool empty) {
+    xmlAppendIndent(text, depth);
+    text += '<';
+    text += node.GetName();
+
+    // A section's variation goes into its id, in parentheses.
+    const bool section = textIs(node.GetName(), "MetaStructure");
+    const std::string *variation = section ? &attributeText(node, "variation") : nullptr;
+    for (PropertyAttributes::iterator attribute = node.m_attributes.begin();
+         attribute != node.m_attributes.end(); ++attribute) {
+        if (section && textIs(attribute->first, "variation"))
+            continue;
+        if (section && textIs(attribute->first, "id") && !variation->empty())
+            xmlWriteAttribute(text, attribute->first, attribute->second + " (" + *variation + ")");
+        else
+            xmlWriteAttribute(text, attribute->first, attribute->second);
+    }
+    text += empty ? "/>" : ">";
+    text += XML_LINE_END;
+}
+
+void xmlWriteClosing(std::string &text, Property &node, unsigned int depth) {
+    xmlAppendIndent(text, depth);
+    text += "</";
+    text += node.GetName();
+    text += '>';
+    text += XML_LINE_END;
+}
+
+// The children at positions first to last - 1 into the open document.
+void xmlWriteChildren(ReportTextBuffer &out, Common::OutputStream &stream, Property &node,
+                      std::size_t first, std::size_t last, int format, bool ssd,
+                      unsigned int depth) {
+    Property::ChildPosition child = node.ChildrenBegin();
+    for (std::size_t at = 0; at < last && child != node.ChildrenEnd(); ++at, ++child) {
+        if (at < first)
+            continue;
+        if (!xmlChildAppends(**child, format, ssd))
+            out.flush();
+        (*child)->Generate(stream, format, ssd, depth + 1);
+    }
+}
+
 } // namespace
+
+const char XML_DECLARATION[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 void PropertyComposite::GenerateXML(Common::OutputStream &stream, int format, bool ssd,
                                     unsigned int depth) {
@@ -76,44 +125,37 @@ void PropertyComposite::GenerateXML(Common::OutputStream &stream, int format, bo
         return;
     }
     ReportTextBuffer &out = *xmlOpenDocument.buffer;
-    std::string &text = out.text();
-    xmlAppendIndent(text, depth);
-    text += '<';
-    text += GetName();
-
-    // A section's variation goes into its id, in parentheses.
-    const bool section = textIs(GetName(), "MetaStructure");
-    const std::string *variation = section ? &attributeText(*this, "variation") : nullptr;
-    for (PropertyAttributes::iterator attribute = m_attributes.begin();
-         attribute != m_attributes.end(); ++attribute) {
-        if (section && textIs(attribute->first, "variation"))
-            continue;
-        if (section && textIs(attribute->first, "id") && !variation->empty())
-            xmlWriteAttribute(text, attribute->first, attribute->second + " (" + *variation + ")");
-        else
-            xmlWriteAttribute(text, attribute->first, attribute->second);
-    }
-
     // Asked of the list itself, so that a leaf's list stays unused.
-    if (m_children.empty()) {
-        text += "/>";
-        text += XML_LINE_END;
-        out.spill();
-        return;
+    xmlWriteOpening(out.text(), *this, depth, m_children.empty());
+    if (!m_children.empty()) {
+        xmlWriteChildren(out, stream, *this, 0, m_children.size(), format, ssd, depth);
+        xmlWriteClosing(out.text(), *this, depth);
     }
-    text += '>';
-    text += XML_LINE_END;
-    for (ChildPosition child = ChildrenBegin(); child != ChildrenEnd(); ++child) {
-        if (!xmlChildAppends(**child, format, ssd))
-            out.flush();
-        (*child)->Generate(stream, format, ssd, depth + 1);
-    }
-    xmlAppendIndent(text, depth);
-    text += "</";
-    text += GetName();
-    text += '>';
-    text += XML_LINE_END;
     out.spill();
+}
+
+void writeXMLElementOpening(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                            unsigned int depth, bool empty) {
+    ReportTextBuffer out(stream);
+    xmlWriteOpening(out.text(), *node, depth, empty);
+    out.flush();
+}
+
+void writeXMLChildren(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                      std::size_t first, std::size_t last, unsigned int depth) {
+    ReportTextBuffer out(stream);
+    {
+        XmlDocumentScope scope(stream, out);
+        xmlWriteChildren(out, stream, *node, first, last, OSTRAPLN::FORMAT_XML, false, depth);
+    }
+    out.flush();
+}
+
+void writeXMLElementClosing(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
+                            unsigned int depth) {
+    ReportTextBuffer out(stream);
+    xmlWriteClosing(out.text(), *node, depth);
+    out.flush();
 }
 
 } // namespace OSTRAPLN_PRIVATE
