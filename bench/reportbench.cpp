@@ -412,6 +412,15 @@ bool benchRunChild(const BenchCase &benchCase, BenchResult &result, std::string 
     struct rusage usage;
     std::memset(&usage, 0, sizeof usage);
     ::wait4(child, &status, 0, &usage);
+    // VARDEX_BENCH_KEEP=DIR keeps each case's archive there, to compare builds.
+    if (const char *keep = std::getenv("VARDEX_BENCH_KEEP")) {
+        std::string name = std::string(benchCase.name) + "-" +
+                           std::to_string(benchCase.latencyMicroseconds) + "us.zip";
+        const std::string copy = std::string("cp '") + directory + "/report.zip' '" + keep + "/" +
+                                 name + "' 2>/dev/null";
+        if (std::system(copy.c_str()) != 0)
+            std::fprintf(stderr, "could not keep the archive in %s\n", keep);
+    }
     const std::string removal = std::string("rm -rf '") + directory + "'";
     if (std::system(removal.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", directory);
@@ -509,6 +518,10 @@ const char *benchModeName(BenchMode mode) {
                                             : "ReportCached";
 }
 
+// The systems the stretch target holds for: those of the reference
+// system's size (8x64) and up.
+const unsigned BENCH_STRETCH_DEVICES = 500;
+
 // Peak memory allowed: a fixed part and a part per device.
 const double BENCH_PEAK_BASE_KILOBYTES = 14 * 1024;
 const double BENCH_PEAK_DEVICE_KILOBYTES = 60;
@@ -580,6 +593,11 @@ void benchPrintTable(BenchMode mode) {
     bool hostMet = true;
     double worstHostShare = 0;
     std::string worstHostSystem;
+    // The stretch: host time within half the device time on every system of
+    // the reference's size and up.
+    bool halfMet = true;
+    double worstHalfShare = 0;
+    std::string worstHalfSystem;
     unsigned long long repeats = 0, servedRepeats = 0;
     std::vector<const BenchResult *> atLatency;
     const BenchResult *worstPeak = nullptr;
@@ -626,6 +644,13 @@ void benchPrintTable(BenchMode mode) {
                 worstHostShare = hostShare;
                 worstHostSystem = r.benchCase.name;
             }
+            if (f.devices >= BENCH_STRETCH_DEVICES) {
+                halfMet = halfMet && hostShare <= 50.0;
+                if (hostShare >= worstHalfShare) {
+                    worstHalfShare = hostShare;
+                    worstHalfSystem = r.benchCase.name;
+                }
+            }
             if (std::strcmp(r.benchCase.name, BENCH_REFERENCE_SYSTEM) == 0)
                 reference = &r;
             largest = &r;
@@ -659,6 +684,11 @@ void benchPrintTable(BenchMode mode) {
     std::printf("  host time <= 10%% of the device time (commands x latency + waits) on every "
                 "system: %s (worst %.0f%%, %s)\n",
                 hostMet ? "met" : "MISSED", worstHostShare, worstHostSystem.c_str());
+    if (!worstHalfSystem.empty())
+        std::printf("  host time <= 50%% of the device time on every system of %u devices and "
+                    "more: %s (worst %.0f%%, %s)\n",
+                    BENCH_STRETCH_DEVICES, halfMet ? "met" : "MISSED", worstHalfShare,
+                    worstHalfSystem.c_str());
     if (reference != nullptr && reference != largest && reference->figures.devices > 0 &&
         largest->figures.devices > 0) {
         // Processor time stands in for the instruction count, which the

@@ -93,7 +93,7 @@ void closeUnzipFile(unzFile handle);
 bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data);
 
-// Adds a member of no fewer than one byte from a finished document already
+// Adds a member from a finished document already
 // deflated at the members' level (DeflateSegments), its data copied as it
 // is. False as addFileToZip, and for a document that is not finished or has
 // failed.
