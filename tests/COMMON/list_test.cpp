@@ -1,3 +1,4 @@
+#include "blockpool.h"
 #include "list.h"
 #include "pair.h"
 #include "sharedptr.h"
@@ -49,6 +50,8 @@ namespace {
 class AllocationCount {
 public:
     AllocationCount() {
+        // Blocks kept by the thread's pool would serve without the heap.
+        Common::poolReleaseKept();
         allocations = 0;
         countingAllocations = true;
     }

@@ -1,6 +1,7 @@
 #ifndef VARDEX_COMMON_LIST_H
 #define VARDEX_COMMON_LIST_H
 
+#include "blockpool.h"
 #include "exchangeorder.h"
 
 #include <algorithm>
@@ -71,7 +72,8 @@ private:
     Node *m_node;
 };
 
-// The node store of one list: nodes are cut from blocks that the list owns,
+// The node store of one list: nodes are cut from blocks that the list owns
+// (taken from the thread's block pool),
 // a few nodes per allocation instead of one each, and a released node's room
 // is kept for the list's next node. Blocks are freed with the list (or when it
 // is assigned a temporary's chain), never before, so nodes never move. A move
@@ -137,7 +139,7 @@ public:
         while (m_newest != nullptr) {
             Block *older = m_newest->older;
             unpoison(slotsOf(m_newest), m_newest->size);
-            ::operator delete(m_newest);
+            poolRelease(m_newest, HeaderSize + m_newest->size * sizeof(Slot));
             m_newest = older;
         }
     }
@@ -178,7 +180,7 @@ private:
 
     void addBlock(std::size_t size) {
         static_assert(alignof(Slot) <= alignof(std::max_align_t), "node over-aligned");
-        Block *block = static_cast<Block *>(::operator new(HeaderSize + size * sizeof(Slot)));
+        Block *block = static_cast<Block *>(poolAllocate(HeaderSize + size * sizeof(Slot)));
         block->older = m_newest;
         block->free = nullptr;
         block->size = static_cast<unsigned int>(size);

@@ -23,7 +23,7 @@ bool diagnosticNameIn(const std::string &name, const char *const *first, const c
     return false;
 }
 
-bool diagnosticHasChildOfKind(const DiagnosticNode &node, const std::string &kind) {
+bool diagnosticHasChildOfKind(const DiagnosticNode &node, const Core::AttributeKey &kind) {
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it)
         if ((*it)->first == kind)
@@ -96,7 +96,7 @@ void CReportGenerator::convertDiagnosticComposite(
     const Common::shared_ptr<Core::AttributeComposite> &node,
     const Common::shared_ptr<PropertyComposite> &parent) {
     const DiagnosticKeyTexts &keys = diagnosticKeys();
-    const std::string &kind = node->first;
+    const Core::AttributeKey &kind = node->first;
     std::string scratch;
     const std::string &name = diagnosticNodeName(node, scratch);
     const bool hasChildren = node->childrenBegin() != node->childrenEnd();
@@ -166,7 +166,7 @@ CReportGenerator::convertCompositeTree(const Common::shared_ptr<Core::AttributeC
 void CReportGenerator::convertHexDumpMember(
     const Common::shared_ptr<Core::AttributeComposite> &node,
     const Common::shared_ptr<PropertyComposite> &parent) {
-    const std::string &kind = node->first;
+    const Core::AttributeKey &kind = node->first;
     Common::shared_ptr<PropertyComposite> member(
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
     const Core::AttributeMap &attributes = compositeAttributes(*node);

@@ -73,7 +73,7 @@ void CReportGenerator::addInstanceProperties(const Core::AttributeMap &values,
                 instance.AddChild(makePseudoMember("Device", device));
         } else if (it->first == keys.metaValue) {
             const Core::AttributePair *meta = it->second.get<Core::AttributePair>();
-            const std::string &set = meta != nullptr ? meta->first : NO_SET;
+            const std::string &set = meta != nullptr ? meta->first.str() : NO_SET;
             // A parity group or a device is shown alone; a flag goes with its
             // position and value.
             if (set != keys.association && set != keys.parityGroup) {

@@ -76,7 +76,7 @@ public:
     };
 
 private:
-    std::string m_nodeName;
+    Core::AttributeKey m_nodeName;
     Core::AttributeMap m_prototype;
     // The slot of each entry of the prototype, in the map's order.
     std::vector<std::size_t> m_slotOfEntry;
@@ -87,7 +87,8 @@ private:
 namespace DiagnosticShapes {
 
 enum MemberSlot { MEMBER_TYPE, MEMBER_SIZE, MEMBER_OFFSET, MEMBER_NAME, MEMBER_VALUE };
-// ATTR_NAME_MEMBER {TYPE (text), SIZE, OFFSET, NAME (text), VALUE (text)}.
+// ATTR_NAME_MEMBER {TYPE (text), SIZE (number), OFFSET (number), NAME (text),
+// VALUE (text)}.
 const DiagnosticNodeShape &member();
 
 enum UnplacedMemberSlot { UNPLACED_TYPE, UNPLACED_SIZE, UNPLACED_NAME, UNPLACED_VALUE };

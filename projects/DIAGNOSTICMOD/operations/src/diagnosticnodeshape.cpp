@@ -78,8 +78,8 @@ Shape associatedShape(const char *nodeName) {
 const DiagnosticNodeShape &member() {
     static const Shape shape(ShapeTree::ATTR_NAME_MEMBER,
                              {{ShapeTree::ATTR_NAME_TYPE, Shape::TEXT},
-                              {ShapeTree::ATTR_NAME_SIZE, Shape::ANY},
-                              {ShapeTree::ATTR_NAME_OFFSET, Shape::ANY},
+                              {ShapeTree::ATTR_NAME_SIZE, Shape::NUMBER},
+                              {ShapeTree::ATTR_NAME_OFFSET, Shape::NUMBER},
                               {ShapeTree::ATTR_NAME_NAME, Shape::TEXT},
                               {ShapeTree::ATTR_NAME_VALUE, Shape::TEXT}});
     return shape;

@@ -73,8 +73,8 @@ const Operations::DiagnosticNodeShape &dumpMemberShape(bool isStructure) {
     typedef Operations::DiagnosticNodeShape Shape;
     static const Shape structure(Tree::ATTR_NAME_MEMBER_STRUCTURE,
                                  {{Tree::ATTR_NAME_TYPE, Shape::TEXT},
-                                  {Tree::ATTR_NAME_SIZE, Shape::ANY},
-                                  {Tree::ATTR_NAME_OFFSET, Shape::ANY},
+                                  {Tree::ATTR_NAME_SIZE, Shape::NUMBER},
+                                  {Tree::ATTR_NAME_OFFSET, Shape::NUMBER},
                                   {Tree::ATTR_NAME_NAME, Shape::TEXT}});
     return isStructure ? structure : Operations::DiagnosticShapes::member();
 }
@@ -207,8 +207,8 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
 
         DiagnosticNodeShape::Node member(dumpMemberShape(isStructure), parent);
         member.text(DiagnosticShapes::MEMBER_TYPE) = memberType;
-        member.value(DiagnosticShapes::MEMBER_SIZE) = Core::AttributeValue(size);
-        member.value(DiagnosticShapes::MEMBER_OFFSET) = Core::AttributeValue(offset);
+        member.number(DiagnosticShapes::MEMBER_SIZE) = size;
+        member.number(DiagnosticShapes::MEMBER_OFFSET) = offset;
         member.text(DiagnosticShapes::MEMBER_NAME) = memberName;
         if (!isStructure) {
             proxy.getMemberValue(memberName, member.text(DiagnosticShapes::MEMBER_VALUE));
