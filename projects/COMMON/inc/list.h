@@ -23,6 +23,10 @@ template <typename T> struct ListNode {
     ListNode() : next(nullptr), prev(nullptr), value() {}
     explicit ListNode(const T &v) : next(nullptr), prev(nullptr), value(v) {}
     explicit ListNode(T &&v) : next(nullptr), prev(nullptr), value(std::move(v)) {}
+    // The value made in place from the arguments.
+    template <typename... A>
+    ListNode(std::piecewise_construct_t, A &&...args)
+        : next(nullptr), prev(nullptr), value(std::forward<A>(args)...) {}
 };
 
 template <typename T> class list;
@@ -284,6 +288,16 @@ public:
         insert(end(), std::move(value));
     }
 
+    // A value made in place from the arguments, appended.
+    template <typename... A> iterator emplace_back(A &&...args) {
+        ensureHead(FirstNodes);
+        return link(iterator(m_head), newNode(std::piecewise_construct, std::forward<A>(args)...));
+    }
+
+    // Makes sure that the next count nodes (and the sentinel of a list that
+    // has none yet) come without an allocation each.
+    void reserve(std::size_t count) { m_store.reserve(count + (m_head == nullptr ? 1 : 0)); }
+
     iterator insert(iterator pos, const T &value) {
         ensureHead(FirstNodes);
         return link(pos, newNode(value));
@@ -428,10 +442,10 @@ private:
     // The room a first insert makes beside the sentinel.
     static const std::size_t FirstNodes = 1;
 
-    template <typename V> Node *newNode(V &&value) {
+    template <typename... A> Node *newNode(A &&...args) {
         void *room = m_store.allocate();
         try {
-            return new (room) Node(std::forward<V>(value));
+            return new (room) Node(std::forward<A>(args)...);
         } catch (...) {
             m_store.deallocate(room);
             throw;
@@ -458,11 +472,17 @@ private:
     }
 
     // Destroys every element and the sentinel; the list is then untouched.
+    // Their room is not handed back node by node: the blocks go whole.
     void release() {
         if (m_head == nullptr)
             return;
-        clear();
-        deleteNode(m_head);
+        Node *n = m_head->next;
+        while (n != m_head) {
+            Node *following = n->next;
+            n->~Node();
+            n = following;
+        }
+        m_head->~Node();
         m_head = nullptr;
         m_store.releaseBlocks();
     }
@@ -470,8 +490,15 @@ private:
     // A sentinel made for a read comes alone; one made for an insert brings
     // room for a few nodes.
     void ensureHead(std::size_t nodesToCome = 0) {
-        if (m_head != nullptr)
-            return;
+        if (m_head == nullptr)
+            makeHead(nodesToCome);
+    }
+    // Out of line: the test above is all that most calls run.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void
+    makeHead(std::size_t nodesToCome) {
         m_store.reserve(1 + nodesToCome);
         void *room = m_store.allocate();
         Node *head;
@@ -486,17 +513,28 @@ private:
         m_head = head;
     }
 
-    // A copy's nodes (and its sentinel) come in one block.
+    // A copy's nodes (and its sentinel) come in one block; they are linked
+    // in at the back one after the other.
     void assign(const list &other) {
         if (&other == this)
             return;
         clear();
         const_cast<list &>(other).ensureHead();
-        m_store.reserve(other.size() + (m_head == nullptr ? 1 : 0));
+        std::size_t count = 0;
+        for (const Node *n = other.m_head->next; n != other.m_head; n = n->next)
+            ++count;
+        m_store.reserve(count + (m_head == nullptr ? 1 : 0));
         ensureHead();
-        iterator at = end();
-        for (Node *n = other.m_head->next; n != other.m_head; n = n->next)
-            insert(at, n->value);
+        Node *last = m_head->prev;
+        for (const Node *n = other.m_head->next; n != other.m_head; n = n->next) {
+            Node *copy = newNode(n->value);
+            copy->prev = last;
+            last->next = copy;
+            last = copy;
+            // Closed at once, so that the list stays whole if a later copy throws.
+            last->next = m_head;
+            m_head->prev = last;
+        }
     }
 
     Node *m_head; // null until the sentinel is made

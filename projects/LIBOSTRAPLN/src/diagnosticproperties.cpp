@@ -2,6 +2,8 @@
 #include "reportgenerator.h"
 #include "reportpresentation.h"
 
+#include <cstring>
+
 // The diagnostic composite tree of a device to report properties: the
 // dispatcher that picks a converter by node kind and name, the generic
 // converter and the byte-dump converter.
@@ -16,9 +18,11 @@ const std::string &diagnosticNodeName(const DiagnosticNode &node, std::string &s
     return attributeText(compositeAttributes(*node), diagnosticKeys().name, scratch);
 }
 
+// Compared up to the first difference; the length is counted only for a
+// name that matches that far (it may hold a NUL of its own).
 bool diagnosticNameIn(const std::string &name, const char *const *first, const char *const *last) {
     for (const char *const *it = first; it != last; ++it)
-        if (name == *it)
+        if (std::strcmp(name.c_str(), *it) == 0 && std::strlen(*it) == name.size())
             return true;
     return false;
 }

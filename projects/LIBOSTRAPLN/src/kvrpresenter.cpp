@@ -296,8 +296,9 @@ const PresenterValueRow PRESENTER_DISPLAY_VALUES[] = {
 };
 // clang-format on
 
-const char *const PRESENTER_NAME_ATTRIBUTE = "ATTR_NAME_NAME";
-const char *const PRESENTER_STRUCTURE_CONTEXT = "ATTR_NAME_STRUCTURE";
+// Texts, not pointers: compared to every name looked up, by length first.
+const std::string PRESENTER_NAME_ATTRIBUTE = "ATTR_NAME_NAME";
+const std::string PRESENTER_STRUCTURE_CONTEXT = "ATTR_NAME_STRUCTURE";
 
 bool presenterIsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool presenterIsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -500,7 +501,7 @@ std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::s
         return identifierToTitle(value, " ");
     }
 
-    if (value.size() > 2 && value.compare(0, 2, "0x") == 0)
+    if (value.size() > 2 && value[0] == '0' && value[1] == 'x')
         return presenterHexListText(value);
 
     return Common::printablePrefix(value);

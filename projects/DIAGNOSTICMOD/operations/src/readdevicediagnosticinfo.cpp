@@ -53,7 +53,7 @@ const char *const AUTHENTICATION_MEMBERS[] = {"bDriveAuthentication", "bZentaCar
 // map or without the attribute has the empty text. A text value is compared
 // where it is held, no copy made.
 bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, const char *name) {
-    static const std::string nameKey(Tree::ATTR_NAME_NAME);
+    static const Core::AttributeKey nameKey(Tree::ATTR_NAME_NAME);
     const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
     if (map == nullptr)
         return *name == '\0';
@@ -65,7 +65,12 @@ bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, const char *nam
     return entry->second.text() == name;
 }
 
-bool isReservedType(const std::string &type) { return type == "RESERVED" || type == "RESERVED []"; }
+// Compared by length first: nearly every type differs from both in length.
+bool isReservedType(const std::string &type) {
+    static const std::string reserved("RESERVED");
+    static const std::string reservedArray("RESERVED []");
+    return type == reserved || type == reservedArray;
+}
 
 // The dump's member nodes: DiagnosticShapes::member(), or ATTR_NAME_MEMBER_STRUCTURE
 // with the same keys and slots but VALUE.

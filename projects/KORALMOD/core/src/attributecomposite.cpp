@@ -30,7 +30,9 @@ AttributeComposite &AttributeComposite::operator=(const AttributeComposite &othe
     return *this;
 }
 
-AttributeComposite::~AttributeComposite() { m_children.clear(); }
+// The children, the last member, go first and in list order; then the value
+// and the name.
+AttributeComposite::~AttributeComposite() {}
 
 void AttributeComposite::addComposite(const AttributeCompositePtr &child) {
     m_children.push_back(child);
