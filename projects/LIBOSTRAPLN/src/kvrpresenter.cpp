@@ -449,7 +449,8 @@ std::string CKVRPresenter::getDisplayName(const std::string &name) {
             std::string shown;
         };
         thread_local Memo memos[64];
-        Memo &memo = memos[(reinterpret_cast<uintptr_t>(&name) / sizeof(std::string)) % 64];
+        const uint64_t address = reinterpret_cast<uintptr_t>(&name);
+        Memo &memo = memos[(address * 0x9e3779b97f4a7c15ull) >> 58];
         if (memo.address == &name && memo.changes == index.tableChanges && memo.name == name)
             return memo.shown;
         const std::unordered_map<std::string, std::string>::const_iterator hit =
