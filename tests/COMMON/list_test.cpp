@@ -1,3 +1,4 @@
+#include "blockpool.h"
 #include "list.h"
 #include "pair.h"
 #include "sharedptr.h"
@@ -49,6 +50,8 @@ namespace {
 class AllocationCount {
 public:
     AllocationCount() {
+        // Blocks kept by the thread's pool would serve without the heap.
+        Common::poolReleaseKept();
         allocations = 0;
         countingAllocations = true;
     }
@@ -412,3 +415,22 @@ TEST(Pair, TemporariesAreMovedInAndAssignedOver) {
 }
 
 } // namespace
+
+// Values made in place at the back after one reservation: a single block
+// for the sentinel and all of them.
+TEST(List, EmplacedValuesComeFromTheReservedRoom) {
+    Common::list<std::string> l;
+    {
+        AllocationCount counted;
+        l.reserve(3);
+        l.emplace_back(std::size_t(20), 'a');
+        l.emplace_back("b");
+        l.emplace_back();
+        // The block, and the first value's 20 characters.
+        EXPECT_EQ(2, counted.count());
+    }
+    std::vector<std::string> values;
+    for (Common::list<std::string>::iterator it = l.begin(); it != l.end(); ++it)
+        values.push_back(*it);
+    EXPECT_EQ((std::vector<std::string>{std::string(20, 'a'), "b", ""}), values);
+}

@@ -476,3 +476,33 @@ TEST(Map, UntouchedMapAllocatesNothingAndHasNoText) {
 }
 
 } // namespace
+
+// A map built in key order entry after entry is the map built by lookups:
+// the same walk, finds and equality; the values are made in place, and the
+// room reserved serves every entry.
+TEST(Map, EntriesAppendedInOrderMakeTheSameMap) {
+    const char *const keys[] = {"ATTR_NAME_NAME", "ATTR_NAME_OFFSET", "ATTR_NAME_SIZE",
+                                "ATTR_NAME_TYPE"};
+    Common::map<std::string, std::string> looked;
+    Common::map<std::string, std::string> appended;
+    appended.reserve(4);
+    for (const char *k : keys) {
+        looked[k] = std::string(3, k[10]);
+        Common::map<std::string, std::string>::iterator added =
+            appended.emplaceBack(k, std::size_t(3), k[10]);
+        EXPECT_EQ(k, added->first);
+        EXPECT_EQ(std::string(3, k[10]), added->second);
+    }
+    EXPECT_TRUE(looked == appended);
+    std::vector<std::string> walk;
+    for (Common::map<std::string, std::string>::iterator it = appended.begin();
+         it != appended.end(); ++it)
+        walk.push_back(it->first);
+    EXPECT_EQ(std::vector<std::string>(keys, keys + 4), walk);
+    // The remembered entry is the last one appended; other keys still walk.
+    EXPECT_EQ("TTT", appended.find("ATTR_NAME_TYPE")->second);
+    EXPECT_EQ("NNN", appended.find("ATTR_NAME_NAME")->second);
+    EXPECT_TRUE(appended.find("ATTR_NAME_VALUE") == appended.end());
+    appended["ATTR_NAME_VALUE"] = "v";
+    EXPECT_EQ(5u, appended.size());
+}

@@ -78,6 +78,46 @@ TEST(DisplayTables, EveryValueRowAndARowAddedByHandAreFound) {
     });
 }
 
+// A row is found by the name and value texts joined, wherever the two are
+// split; a text that ends like no row of its length is told apart without a
+// lookup and still gets its derived text.
+TEST(DisplayTables, ValueRowsAreFoundByTheJoinedTexts) {
+    TestUtil::inFreshProcess([] {
+        const struct {
+            const char *name;
+            const char *value;
+            const char *shown;
+        } cases[] = {
+            {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_CRITICAL", "Critical"},
+            {"ATTR_NAME_STATUSATTR_VALUE", "_STATUS_CRITICAL", "Critical"},
+            {"", "ATTR_NAME_STATUSATTR_VALUE_STATUS_CRITICAL", "Critical"},
+            {"ATTR_NAME_STATUSATTR_VALUE_STATUS_CRITICAL", "", "Critical"},
+            {"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_CRITICAx", "ATTR_VALUE_STATUS_CRITICAx"},
+            {"ATTR_NAME_STATUS", "0x0A", "0x0a"},
+            {"", "", ""},
+        };
+        for (const auto &row : cases)
+            EXPECT_EQ(row.shown, CKVRPresenter::getDisplayValue(row.name, row.value, ""))
+                << row.name << "|" << row.value;
+    });
+}
+
+// The same name object asked again gives the answer for what it holds now,
+// also after the table is changed by hand.
+TEST(DisplayTables, PropertyKeysFollowTheNameAndTheTable) {
+    TestUtil::inFreshProcess([] {
+        std::string name = "ATTR_NAME_VALUE";
+        EXPECT_EQ("value", CKVRPresenter::getDisplayName(name));
+        EXPECT_EQ("value", CKVRPresenter::getDisplayName(name));
+        name = "ATTR_NAME_SIZE";
+        EXPECT_EQ("size", CKVRPresenter::getDisplayName(name));
+        CKVRPresenter::sm_displayNames["ATTR_NAME_SIZE"] = "bytes";
+        EXPECT_EQ("bytes", CKVRPresenter::getDisplayName(name));
+        CKVRPresenter::initDisplayTables();
+        EXPECT_EQ("size", CKVRPresenter::getDisplayName(name));
+    });
+}
+
 // A property key added or changed by hand after the fill is what the lookup
 // gives from then on.
 TEST(DisplayTables, PropertyKeysChangedByHandAreFound) {

@@ -1,6 +1,7 @@
 #ifndef VARDEX_COMMON_ANY_H
 #define VARDEX_COMMON_ANY_H
 
+#include "blockpool.h"
 #include "convertible.h"
 #include "list.h"
 #include "sharedptr.h"
@@ -63,6 +64,12 @@ public:
     public:
         explicit Value(const T &v) : value(v) {}
         explicit Value(T &&v) : value(std::move(v)) {}
+        // A holder on the heap comes from the thread's block pool.
+        static void *operator new(std::size_t size) { return poolAllocate(size); }
+        static void *operator new(std::size_t, void *room) noexcept { return room; }
+        static void operator delete(void *holder, std::size_t size) noexcept {
+            poolRelease(holder, size);
+        }
         const std::type_info &type() const override { return typeid(T); }
         ValueInterface *clone() const override { return new Value(value); }
         std::string toString() const override { return AnyTraits<T>::toString(value); }

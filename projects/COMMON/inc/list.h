@@ -1,6 +1,7 @@
 #ifndef VARDEX_COMMON_LIST_H
 #define VARDEX_COMMON_LIST_H
 
+#include "blockpool.h"
 #include "exchangeorder.h"
 
 #include <algorithm>
@@ -22,6 +23,10 @@ template <typename T> struct ListNode {
     ListNode() : next(nullptr), prev(nullptr), value() {}
     explicit ListNode(const T &v) : next(nullptr), prev(nullptr), value(v) {}
     explicit ListNode(T &&v) : next(nullptr), prev(nullptr), value(std::move(v)) {}
+    // The value made in place from the arguments.
+    template <typename... A>
+    ListNode(std::piecewise_construct_t, A &&...args)
+        : next(nullptr), prev(nullptr), value(std::forward<A>(args)...) {}
 };
 
 template <typename T> class list;
@@ -71,7 +76,8 @@ private:
     Node *m_node;
 };
 
-// The node store of one list: nodes are cut from blocks that the list owns,
+// The node store of one list: nodes are cut from blocks that the list owns
+// (taken from the thread's block pool),
 // a few nodes per allocation instead of one each, and a released node's room
 // is kept for the list's next node. Blocks are freed with the list (or when it
 // is assigned a temporary's chain), never before, so nodes never move. A move
@@ -137,7 +143,7 @@ public:
         while (m_newest != nullptr) {
             Block *older = m_newest->older;
             unpoison(slotsOf(m_newest), m_newest->size);
-            ::operator delete(m_newest);
+            poolRelease(m_newest, HeaderSize + m_newest->size * sizeof(Slot));
             m_newest = older;
         }
     }
@@ -178,7 +184,7 @@ private:
 
     void addBlock(std::size_t size) {
         static_assert(alignof(Slot) <= alignof(std::max_align_t), "node over-aligned");
-        Block *block = static_cast<Block *>(::operator new(HeaderSize + size * sizeof(Slot)));
+        Block *block = static_cast<Block *>(poolAllocate(HeaderSize + size * sizeof(Slot)));
         block->older = m_newest;
         block->free = nullptr;
         block->size = static_cast<unsigned int>(size);
@@ -281,6 +287,16 @@ public:
         ensureHead(FirstNodes);
         insert(end(), std::move(value));
     }
+
+    // A value made in place from the arguments, appended.
+    template <typename... A> iterator emplace_back(A &&...args) {
+        ensureHead(FirstNodes);
+        return link(iterator(m_head), newNode(std::piecewise_construct, std::forward<A>(args)...));
+    }
+
+    // Makes sure that the next count nodes (and the sentinel of a list that
+    // has none yet) come without an allocation each.
+    void reserve(std::size_t count) { m_store.reserve(count + (m_head == nullptr ? 1 : 0)); }
 
     iterator insert(iterator pos, const T &value) {
         ensureHead(FirstNodes);
@@ -426,10 +442,10 @@ private:
     // The room a first insert makes beside the sentinel.
     static const std::size_t FirstNodes = 1;
 
-    template <typename V> Node *newNode(V &&value) {
+    template <typename... A> Node *newNode(A &&...args) {
         void *room = m_store.allocate();
         try {
-            return new (room) Node(std::forward<V>(value));
+            return new (room) Node(std::forward<A>(args)...);
         } catch (...) {
             m_store.deallocate(room);
             throw;
@@ -456,11 +472,17 @@ private:
     }
 
     // Destroys every element and the sentinel; the list is then untouched.
+    // Their room is not handed back node by node: the blocks go whole.
     void release() {
         if (m_head == nullptr)
             return;
-        clear();
-        deleteNode(m_head);
+        Node *n = m_head->next;
+        while (n != m_head) {
+            Node *following = n->next;
+            n->~Node();
+            n = following;
+        }
+        m_head->~Node();
         m_head = nullptr;
         m_store.releaseBlocks();
     }
@@ -468,8 +490,15 @@ private:
     // A sentinel made for a read comes alone; one made for an insert brings
     // room for a few nodes.
     void ensureHead(std::size_t nodesToCome = 0) {
-        if (m_head != nullptr)
-            return;
+        if (m_head == nullptr)
+            makeHead(nodesToCome);
+    }
+    // Out of line: the test above is all that most calls run.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void
+    makeHead(std::size_t nodesToCome) {
         m_store.reserve(1 + nodesToCome);
         void *room = m_store.allocate();
         Node *head;
@@ -484,17 +513,28 @@ private:
         m_head = head;
     }
 
-    // A copy's nodes (and its sentinel) come in one block.
+    // A copy's nodes (and its sentinel) come in one block; they are linked
+    // in at the back one after the other.
     void assign(const list &other) {
         if (&other == this)
             return;
         clear();
         const_cast<list &>(other).ensureHead();
-        m_store.reserve(other.size() + (m_head == nullptr ? 1 : 0));
+        std::size_t count = 0;
+        for (const Node *n = other.m_head->next; n != other.m_head; n = n->next)
+            ++count;
+        m_store.reserve(count + (m_head == nullptr ? 1 : 0));
         ensureHead();
-        iterator at = end();
-        for (Node *n = other.m_head->next; n != other.m_head; n = n->next)
-            insert(at, n->value);
+        Node *last = m_head->prev;
+        for (const Node *n = other.m_head->next; n != other.m_head; n = n->next) {
+            Node *copy = newNode(n->value);
+            copy->prev = last;
+            last->next = copy;
+            last = copy;
+            // Closed at once, so that the list stays whole if a later copy throws.
+            last->next = m_head;
+            m_head->prev = last;
+        }
     }
 
     Node *m_head; // null until the sentinel is made

@@ -125,6 +125,19 @@ public:
         return added;
     }
 
+    // Appends an entry whose value is made in place from the arguments,
+    // without a lookup: the key must be absent and come after every key held
+    // (builders of maps whose keys they hold in order use it). The entry is
+    // remembered.
+    template <typename... Args> iterator emplaceBack(const K &key, Args &&...args) {
+        iterator added =
+            m_nodes.emplace_back(std::piecewise_construct, key, std::forward<Args>(args)...);
+        rememberEntry(added);
+        return added;
+    }
+    // Room for count more entries without an allocation each.
+    void reserve(std::size_t count) { m_nodes.reserve(count); }
+
     // The value under the key; an absent key is first inserted with a default value.
     V &operator[](const K &key) {
         iterator at;

@@ -23,6 +23,10 @@ public:
     // Temporaries are moved in (a key built from a literal, a fresh value).
     pair(A &&a, B &&b) : first(std::move(a)), second(std::move(b)) {}
     pair(A &&a, const B &b) : first(std::move(a)), second(b) {}
+    // The second made in place from the arguments.
+    template <typename... Args>
+    pair(std::piecewise_construct_t, const A &a, Args &&...args)
+        : first(a), second(std::forward<Args>(args)...) {}
     pair(const pair &other) : Convertible(), first(other.first), second(other.second) {}
     pair(pair &&other)
         : Convertible(), first(std::move(other.first)), second(std::move(other.second)) {}

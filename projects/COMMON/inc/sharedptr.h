@@ -1,6 +1,8 @@
 #ifndef VARDEX_COMMON_SHAREDPTR_H
 #define VARDEX_COMMON_SHAREDPTR_H
 
+#include "blockpool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,15 @@ struct SharedCount {
     // Made by make_shared, with the object in the same allocation: the
     // deleter only destroys the object, and the block frees both.
     bool joint = false;
+    // The size of that joint allocation.
+    unsigned int jointSize = 0;
+
+    // Count blocks come from the thread's block pool (blockpool.h).
+    static void *operator new(std::size_t size) { return poolAllocate(size); }
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *block, std::size_t size) noexcept {
+        poolRelease(block, size);
+    }
 };
 
 template <typename T> void deleteSingle(void *p) { delete static_cast<T *>(p); }
@@ -136,8 +147,9 @@ private:
         if (c->object != nullptr && c->deleter != nullptr)
             c->deleter(c->object);
         if (c->joint) {
+            const unsigned int size = c->jointSize;
             c->~SharedCount();
-            ::operator delete(c);
+            poolRelease(c, size);
         } else {
             delete c;
         }
@@ -152,21 +164,22 @@ private:
 #endif
 
 // A new T made from the arguments, owned by a shared pointer whose count
-// block and object come in one allocation. It is shared, converted and
-// released as any other; the allocation goes with the last owner.
+// block and object come in one allocation, from the thread's block pool. It
+// is shared, converted and released as any other; the allocation goes with
+// the last owner.
 template <typename T, typename... Args> shared_ptr<T> make_shared(Args &&...args) {
     struct Joint {
         SharedCount count;
         alignas(T) unsigned char room[sizeof(T)];
     };
     static_assert(alignof(Joint) <= alignof(std::max_align_t), "object over-aligned");
-    void *memory = ::operator new(sizeof(Joint));
+    void *memory = poolAllocate(sizeof(Joint));
     Joint *joint = static_cast<Joint *>(memory);
     T *object;
     try {
-        object = new (joint->room) T(std::forward<Args>(args)...);
+        object = ::new (static_cast<void *>(joint->room)) T(std::forward<Args>(args)...);
     } catch (...) {
-        ::operator delete(memory);
+        poolRelease(memory, sizeof(Joint));
         throw;
     }
     SharedCount *count = new (&joint->count) SharedCount;
@@ -174,6 +187,7 @@ template <typename T, typename... Args> shared_ptr<T> make_shared(Args &&...args
     count->object = object;
     count->deleter = &destroyJoint<T>;
     count->joint = true;
+    count->jointSize = static_cast<unsigned int>(sizeof(Joint));
     return shared_ptr<T>(object, count);
 }
 

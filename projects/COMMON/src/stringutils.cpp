@@ -94,8 +94,13 @@ std::string trimLeadingZeros(const std::string &text) {
 
 std::string toLower(const std::string &text) {
     std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = asciiLower(out[i]);
+    // Without a branch per character, so that the loop runs on whole words.
+    char *const at = &out[0];
+    const std::size_t size = out.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(at[i]);
+        at[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) << 5));
+    }
     return out;
 }
 

@@ -38,30 +38,30 @@ inline const char *const &ASSOCIATION = Ids::ATTR_NAME_ASSOCIATION;
 inline const char *const &PARITY_GROUP = Ids::ATTR_NAME_PARITY_GROUP;
 } // namespace DiagnosticKeys
 
-// The names above as texts, made on first use: the converters compare every
-// attribute of every node with them and look attributes up by them, which
-// with the bare names counts and copies their characters each time.
+// The names above as interned keys, made on first use: the converters compare
+// every attribute of every node with them (an address comparison) and look
+// attributes up by them.
 struct DiagnosticKeyTexts {
     DiagnosticKeyTexts();
 
-    const std::string structure;
-    const std::string member;
-    const std::string memberStructure;
-    const std::string memberStructureInstance;
-    const std::string index;
-    const std::string bitPosition;
-    const std::string errorRecord;
-    const std::string name;
-    const std::string value;
-    const std::string offset;
-    const std::string size;
-    const std::string status;
-    const std::string bitValue;
-    const std::string metaValue;
-    const std::string association;
-    const std::string parityGroup;
+    const Core::AttributeKey structure;
+    const Core::AttributeKey member;
+    const Core::AttributeKey memberStructure;
+    const Core::AttributeKey memberStructureInstance;
+    const Core::AttributeKey index;
+    const Core::AttributeKey bitPosition;
+    const Core::AttributeKey errorRecord;
+    const Core::AttributeKey name;
+    const Core::AttributeKey value;
+    const Core::AttributeKey offset;
+    const Core::AttributeKey size;
+    const Core::AttributeKey status;
+    const Core::AttributeKey bitValue;
+    const Core::AttributeKey metaValue;
+    const Core::AttributeKey association;
+    const Core::AttributeKey parityGroup;
     // A device's type (the composite of a device's own diagnostic data has it).
-    const std::string deviceType;
+    const Core::AttributeKey deviceType;
 };
 const DiagnosticKeyTexts &diagnosticKeys();
 
@@ -70,14 +70,14 @@ const DiagnosticKeyTexts &diagnosticKeys();
 const Core::AttributeMap &compositeAttributes(const Core::AttributeComposite &node);
 
 // The text of one attribute of the map; empty when absent.
-std::string attributeText(const Core::AttributeMap &attributes, const std::string &name);
+std::string attributeText(const Core::AttributeMap &attributes, const Core::AttributeKey &name);
 
 // The value's text without a copy when the value holds a text: that text
 // itself; any other value's text is made in scratch, which is returned.
 const std::string &valueText(const Core::AttributeValue &value, std::string &scratch);
 // The same for one attribute of the map; scratch, left empty, when absent.
-const std::string &attributeText(const Core::AttributeMap &attributes, const std::string &name,
-                                 std::string &scratch);
+const std::string &attributeText(const Core::AttributeMap &attributes,
+                                 const Core::AttributeKey &name, std::string &scratch);
 
 // The text's character count in decimal.
 std::string characterCount(const std::string &text);

@@ -2,6 +2,8 @@
 #include "reportgenerator.h"
 #include "reportpresentation.h"
 
+#include <cstring>
+
 // The diagnostic composite tree of a device to report properties: the
 // dispatcher that picks a converter by node kind and name, the generic
 // converter and the byte-dump converter.
@@ -16,14 +18,16 @@ const std::string &diagnosticNodeName(const DiagnosticNode &node, std::string &s
     return attributeText(compositeAttributes(*node), diagnosticKeys().name, scratch);
 }
 
+// Compared up to the first difference; the length is counted only for a
+// name that matches that far (it may hold a NUL of its own).
 bool diagnosticNameIn(const std::string &name, const char *const *first, const char *const *last) {
     for (const char *const *it = first; it != last; ++it)
-        if (name == *it)
+        if (std::strcmp(name.c_str(), *it) == 0 && std::strlen(*it) == name.size())
             return true;
     return false;
 }
 
-bool diagnosticHasChildOfKind(const DiagnosticNode &node, const std::string &kind) {
+bool diagnosticHasChildOfKind(const DiagnosticNode &node, const Core::AttributeKey &kind) {
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it)
         if ((*it)->first == kind)
@@ -96,7 +100,7 @@ void CReportGenerator::convertDiagnosticComposite(
     const Common::shared_ptr<Core::AttributeComposite> &node,
     const Common::shared_ptr<PropertyComposite> &parent) {
     const DiagnosticKeyTexts &keys = diagnosticKeys();
-    const std::string &kind = node->first;
+    const Core::AttributeKey &kind = node->first;
     std::string scratch;
     const std::string &name = diagnosticNodeName(node, scratch);
     const bool hasChildren = node->childrenBegin() != node->childrenEnd();
@@ -166,7 +170,7 @@ CReportGenerator::convertCompositeTree(const Common::shared_ptr<Core::AttributeC
 void CReportGenerator::convertHexDumpMember(
     const Common::shared_ptr<Core::AttributeComposite> &node,
     const Common::shared_ptr<PropertyComposite> &parent) {
-    const std::string &kind = node->first;
+    const Core::AttributeKey &kind = node->first;
     Common::shared_ptr<PropertyComposite> member(
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
     const Core::AttributeMap &attributes = compositeAttributes(*node);

@@ -2,7 +2,9 @@
 
 #include "stringutils.h"
 
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 // The presenter: the display tables and the severity texts, the two lookups
 // and the text converters their fallbacks use.
@@ -294,8 +296,9 @@ const PresenterValueRow PRESENTER_DISPLAY_VALUES[] = {
 };
 // clang-format on
 
-const char *const PRESENTER_NAME_ATTRIBUTE = "ATTR_NAME_NAME";
-const char *const PRESENTER_STRUCTURE_CONTEXT = "ATTR_NAME_STRUCTURE";
+// Texts, not pointers: compared to every name looked up, by length first.
+const std::string PRESENTER_NAME_ATTRIBUTE = "ATTR_NAME_NAME";
+const std::string PRESENTER_STRUCTURE_CONTEXT = "ATTR_NAME_STRUCTURE";
 
 bool presenterIsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool presenterIsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -310,6 +313,10 @@ struct PresenterIndex {
     unsigned long long tableChanges = 0;
     // The longest key: no longer one can be in the copy.
     std::string::size_type longestKey = 0;
+    // For each key length, the last bytes keys of that length end in (256
+    // bits a length): most texts looked up are in no table, and this tells
+    // most of them apart without hashing them.
+    std::vector<uint64_t> lastBytes;
 
     void copy(const CKVRDisplayTable &table) {
         texts.clear();
@@ -319,9 +326,28 @@ struct PresenterIndex {
             if (it->first.size() > longestKey)
                 longestKey = it->first.size();
         }
+        lastBytes.assign(4 * (longestKey + 1), 0);
+        for (CKVRDisplayTable::const_iterator it = table.begin(); it != table.end(); ++it)
+            if (!it->first.empty())
+                markLastByte(it->first.size(), static_cast<unsigned char>(it->first.back()));
         tableChanges = table.changes();
     }
     bool current(const CKVRDisplayTable &table) const { return table.changes() == tableChanges; }
+
+    // Whether a key of that length ending in that byte may be in the copy;
+    // the empty key always may.
+    bool mayHold(std::string::size_type length, unsigned char last) const {
+        if (length == 0)
+            return true;
+        if (length > longestKey)
+            return false;
+        return (lastBytes[4 * length + last / 64] >> (last % 64)) & 1;
+    }
+
+private:
+    void markLastByte(std::string::size_type length, unsigned char last) {
+        lastBytes[4 * length + last / 64] |= uint64_t(1) << (last % 64);
+    }
 };
 
 PresenterIndex &presenterNameIndex() {
@@ -413,9 +439,27 @@ std::string CKVRPresenter::getDisplayName(const std::string &name) {
     presenterFillOnFirstLookup();
     const PresenterIndex &index = presenterNameIndex();
     if (index.current(sm_displayNames)) {
+        // The names asked for are mostly the same few interned attribute
+        // keys: the last answers are kept by the name's address, each
+        // checked against the name's characters and the table's count.
+        struct Memo {
+            const std::string *address = nullptr;
+            unsigned long long changes = 0;
+            std::string name;
+            std::string shown;
+        };
+        thread_local Memo memos[64];
+        const uint64_t address = reinterpret_cast<uintptr_t>(&name);
+        Memo &memo = memos[(address * 0x9e3779b97f4a7c15ull) >> 58];
+        if (memo.address == &name && memo.changes == index.tableChanges && memo.name == name)
+            return memo.shown;
         const std::unordered_map<std::string, std::string>::const_iterator hit =
             index.texts.find(name);
-        return hit != index.texts.end() ? hit->second : name;
+        memo.address = &name;
+        memo.changes = index.tableChanges;
+        memo.name = name;
+        memo.shown = hit != index.texts.end() ? hit->second : name;
+        return memo.shown;
     }
     Common::map<std::string, std::string>::iterator found = sm_displayNames.find(name);
     return found != sm_displayNames.end() ? found->second : name;
@@ -426,7 +470,11 @@ std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::s
     presenterFillOnFirstLookup();
     const PresenterIndex &index = presenterValueIndex();
     if (index.current(sm_displayValues)) {
-        if (name.size() + value.size() <= index.longestKey) {
+        const std::string::size_type length = name.size() + value.size();
+        const unsigned char last = static_cast<unsigned char>(!value.empty() ? value.back()
+                                                              : length > 0   ? name.back()
+                                                                             : 0);
+        if (index.mayHold(length, last)) {
             // The key in a buffer kept for the thread: no text of its own per lookup.
             thread_local std::string key;
             key.assign(name).append(value);
@@ -454,7 +502,7 @@ std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::s
         return identifierToTitle(value, " ");
     }
 
-    if (value.size() > 2 && value.compare(0, 2, "0x") == 0)
+    if (value.size() > 2 && value[0] == '0' && value[1] == 'x')
         return presenterHexListText(value);
 
     return Common::printablePrefix(value);

@@ -13,8 +13,6 @@ namespace OSTRAPLN_PRIVATE {
 
 namespace {
 
-namespace Keys = DiagnosticKeys;
-
 // The entry's value as a criteria map; empty when it holds anything else.
 const Core::AttributeMap &memberCriteria(const Core::AttributeValue &value) {
     static const Core::AttributeMap NONE = [] {
@@ -73,7 +71,7 @@ void CReportGenerator::addInstanceProperties(const Core::AttributeMap &values,
                 instance.AddChild(makePseudoMember("Device", device));
         } else if (it->first == keys.metaValue) {
             const Core::AttributePair *meta = it->second.get<Core::AttributePair>();
-            const std::string &set = meta != nullptr ? meta->first : NO_SET;
+            const std::string &set = meta != nullptr ? meta->first.str() : NO_SET;
             // A parity group or a device is shown alone; a flag goes with its
             // position and value.
             if (set != keys.association && set != keys.parityGroup) {
@@ -118,7 +116,7 @@ void CReportGenerator::convertIndexedMember(
     for (Core::AttributeCompositeList::iterator index = node->childrenBegin();
          index != node->childrenEnd(); ++index) {
         const Core::AttributeMap &attributes = compositeAttributes(**index);
-        const std::string indexText = attributeText(attributes, Keys::VALUE);
+        const std::string indexText = attributeText(attributes, diagnosticKeys().value);
         std::string deviceName;
         std::string deviceType;
         Common::shared_ptr<Core::Device> device = findIndexedDevice(*index);
@@ -129,7 +127,7 @@ void CReportGenerator::convertIndexedMember(
         for (Core::AttributeCompositeList::iterator bit = (*index)->childrenBegin();
              bit != (*index)->childrenEnd(); ++bit) {
             Common::shared_ptr<PropertyComposite> instance(new PropertyComposite(
-                CKVRPresenter::getDisplayName(Keys::MEMBER_STRUCTURE_INSTANCE)));
+                CKVRPresenter::getDisplayName(diagnosticKeys().memberStructureInstance)));
             instance->AddChild(makePseudoMember("Index", indexText));
             instance->AddChild(deviceType.empty() ? makePseudoMember("Device", "4", "None")
                                                   : makePseudoMember("Device", deviceName));
@@ -144,7 +142,7 @@ Common::shared_ptr<Core::Device>
 CReportGenerator::findIndexedDevice(const Common::shared_ptr<Core::AttributeComposite> &node) {
     const Core::AttributeMap &attributes = compositeAttributes(*node);
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
-        if (it->first != Keys::ASSOCIATION)
+        if (it->first != diagnosticKeys().association)
             continue;
         Common::shared_ptr<Core::Device> device =
             findFirstBelow(PLNGlobals.m_root, memberCriteria(it->second));

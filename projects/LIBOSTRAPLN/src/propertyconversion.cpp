@@ -39,7 +39,7 @@ const DiagnosticKeyTexts &diagnosticKeys() {
     return keys;
 }
 
-std::string attributeText(const Core::AttributeMap &attributes, const std::string &name) {
+std::string attributeText(const Core::AttributeMap &attributes, const Core::AttributeKey &name) {
     Core::AttributeMap::const_iterator found = attributes.find(name);
     return found == attributes.end() ? std::string() : found->second.text();
 }
@@ -51,8 +51,8 @@ const std::string &valueText(const Core::AttributeValue &value, std::string &scr
     return scratch;
 }
 
-const std::string &attributeText(const Core::AttributeMap &attributes, const std::string &name,
-                                 std::string &scratch) {
+const std::string &attributeText(const Core::AttributeMap &attributes,
+                                 const Core::AttributeKey &name, std::string &scratch) {
     Core::AttributeMap::const_iterator found = attributes.find(name);
     if (found != attributes.end())
         return valueText(found->second, scratch);
@@ -118,7 +118,7 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     static const std::string META_VALUE = "metaValue";
     static const std::string VALUE = "value";
     const DiagnosticKeyTexts &keys = diagnosticKeys();
-    const std::string &kind = composite->first;
+    const Core::AttributeKey &kind = composite->first;
     Common::shared_ptr<PropertyComposite> property(
         new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
 
@@ -132,26 +132,38 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     // The name and offset attributes, read once the walk is done.
     const Core::AttributeValue *memberName = nullptr;
     const Core::AttributeValue *offset = nullptr;
+    // What the property shows under "value" and whether it shows a
+    // "metaValue" that is not empty, followed as the attributes are set
+    // (a later one of the same property name replaces an earlier one).
+    std::string shownValue;
+    bool shownMeaning = false;
+    const auto show = [&property, &shownValue, &shownMeaning](const std::string &shownName,
+                                                              std::string &&text) {
+        if (shownName == VALUE)
+            shownValue = text;
+        else if (shownName == META_VALUE)
+            shownMeaning = !text.empty();
+        property->m_attributes[shownName] = std::move(text);
+    };
     std::string scratch;
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
-        const std::string &key = it->first;
+        const Core::AttributeKey &key = it->first;
         if (key == keys.status) {
-            property->m_attributes[CKVRPresenter::getDisplayName(keys.status)] =
-                CKVRPresenter::getDisplayValue(keys.status, valueText(it->second, scratch),
-                                               std::string());
+            show(CKVRPresenter::getDisplayName(keys.status),
+                 CKVRPresenter::getDisplayValue(keys.status, valueText(it->second, scratch),
+                                                std::string()));
         } else if (withDeviceType && key == keys.deviceType) {
-            property->m_attributes[DEVICE_TYPE] =
-                CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), std::string());
+            show(DEVICE_TYPE, CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch),
+                                                             std::string()));
         } else if (key == keys.metaValue) {
-            property->m_attributes[META_VALUE] =
-                CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice);
+            show(META_VALUE, CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice));
         } else if (key == keys.offset) {
             offset = &it->second;
         } else if (key != keys.association) {
             if (key == keys.name)
                 memberName = &it->second;
-            property->m_attributes[CKVRPresenter::getDisplayName(key)] =
-                CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), kind);
+            show(CKVRPresenter::getDisplayName(key),
+                 CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), kind));
         }
     }
 
@@ -159,10 +171,10 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     // gives, if any.
     const std::string &name =
         memberName != nullptr ? valueText(*memberName, scratch) : CONVERSION_NO_TEXT;
-    if (!name.empty() && attributeText(*property, META_VALUE).empty()) {
+    if (!name.empty() && !shownMeaning) {
         std::string offsetScratch;
         const std::string formatted = formatStructureMemberValue(
-            name, attributeText(*property, VALUE),
+            name, shownValue,
             offset != nullptr ? valueText(*offset, offsetScratch) : CONVERSION_NO_TEXT);
         if (!formatted.empty())
             property->m_attributes[META_VALUE] = formatted;

@@ -16,8 +16,6 @@ namespace OSTRAPLN_PRIVATE {
 
 namespace {
 
-namespace Keys = DiagnosticKeys;
-
 // The characters after the value's two-character "0x" prefix, at most
 // count of them; empty for a text too short to have any.
 std::string structureCounterDigits(const std::string &value, std::size_t count) {
@@ -57,10 +55,10 @@ void CReportGenerator::convertDriveErrorLog(
          it != node->childrenEnd(); ++it) {
         const Common::shared_ptr<Core::AttributeComposite> &child = *it;
         const Core::AttributeMap &attributes = compositeAttributes(*child);
-        const std::string name = attributeText(attributes, Keys::NAME);
-        const std::string value = attributeText(attributes, Keys::VALUE);
+        const std::string name = attributeText(attributes, diagnosticKeys().name);
+        const std::string value = attributeText(attributes, diagnosticKeys().value);
         unsigned int number = 0;
-        if (child->first == Keys::MEMBER && name == "dwErrorsLogged") {
+        if (child->first == diagnosticKeys().member && name == "dwErrorsLogged") {
             number = errorsLogged;
             Common::hexStringToUInt32(structureCounterDigits(value, 8), &number);
             errorsLogged = number;
@@ -79,7 +77,8 @@ void CReportGenerator::convertDriveErrorLog(
             for (std::size_t position : structureRingOrder(errorsLogged, ringSize, stored.size()))
                 convertDiagnosticComposite(stored[position], entries);
             log->AddChild(entries);
-        } else if (child->first != Keys::INDEX && child->first != Keys::BIT_POSITION) {
+        } else if (child->first != diagnosticKeys().index &&
+                   child->first != diagnosticKeys().bitPosition) {
             convertDiagnosticComposite(child, log);
         }
     }
@@ -109,7 +108,8 @@ void CReportGenerator::convertPortInfo(const Common::shared_ptr<Core::AttributeC
         instance->AddChild(makePseudoMember("Index", indexText));
         for (Core::AttributeCompositeList::iterator grandchild = child->childrenBegin();
              grandchild != child->childrenEnd(); ++grandchild)
-            if ((*grandchild)->first != Keys::INDEX && (*grandchild)->first != Keys::BIT_POSITION)
+            if ((*grandchild)->first != diagnosticKeys().index &&
+                (*grandchild)->first != diagnosticKeys().bitPosition)
                 convertDiagnosticComposite(*grandchild, instance);
         header->AddChild(instance);
     }

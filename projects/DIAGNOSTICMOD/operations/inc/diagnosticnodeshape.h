@@ -1,12 +1,13 @@
 #ifndef VARDEX_DIAGNOSTICMOD_DIAGNOSTICNODESHAPE_H
 #define VARDEX_DIAGNOSTICMOD_DIAGNOSTICNODESHAPE_H
 
-// The map of one kind of diagnostic node made in a single copy. A shape holds
-// the node's keys, each with an empty value of the type it is to hold; a new
-// node's map is one copy of it, and the caller then writes every value in
-// place, a text straight into the string the node keeps. No key, entry or
-// value is made twice, as they are when a map is built and then copied into
-// its node.
+// The map of one kind of diagnostic node made in a single pass. A shape holds
+// the node's keys in the map's order, each with the type its value is to
+// hold; a new node's map is made from them at once, entry after entry with no
+// lookup, each value empty of its type, and the caller then writes every
+// value in place, a text straight into the string the node keeps. No key,
+// entry or value is made twice, as they are when a map is built and then
+// copied into its node.
 //
 //   enum { NAME, SIZE };
 //   static const DiagnosticNodeShape shape(Tree::ATTR_NAME_MEMBER,
@@ -76,10 +77,17 @@ public:
     };
 
 private:
-    std::string m_nodeName;
-    Core::AttributeMap m_prototype;
-    // The slot of each entry of the prototype, in the map's order.
-    std::vector<std::size_t> m_slotOfEntry;
+    // One key of the node's map: a node's map is built entry by entry in
+    // the map's own order, each value made empty of its kind in place.
+    struct Entry {
+        Core::AttributeKey key;
+        Kind kind;
+        std::size_t slot;
+    };
+
+    Core::AttributeKey m_nodeName;
+    // In ascending order of the keys.
+    std::vector<Entry> m_entries;
 };
 
 // The shapes that several decoders share; their values are of ANY kind but
@@ -87,7 +95,8 @@ private:
 namespace DiagnosticShapes {
 
 enum MemberSlot { MEMBER_TYPE, MEMBER_SIZE, MEMBER_OFFSET, MEMBER_NAME, MEMBER_VALUE };
-// ATTR_NAME_MEMBER {TYPE (text), SIZE, OFFSET, NAME (text), VALUE (text)}.
+// ATTR_NAME_MEMBER {TYPE (text), SIZE (number), OFFSET (number), NAME (text),
+// VALUE (text)}.
 const DiagnosticNodeShape &member();
 
 enum UnplacedMemberSlot { UNPLACED_TYPE, UNPLACED_SIZE, UNPLACED_NAME, UNPLACED_VALUE };

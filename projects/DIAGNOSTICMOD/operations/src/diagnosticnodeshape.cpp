@@ -6,41 +6,45 @@
 namespace Operations {
 
 DiagnosticNodeShape::DiagnosticNodeShape(const char *nodeName, std::initializer_list<Key> keys)
-    : m_nodeName(nodeName), m_prototype(), m_slotOfEntry() {
-    // The map's list is made now, so copies of the shape only read it.
-    m_prototype.begin();
+    : m_nodeName(nodeName), m_entries() {
+    // The map orders the keys (a key named twice keeps its first slot and
+    // its last kind).
+    Common::map<Core::AttributeKey, std::size_t> order;
+    std::size_t slot = 0;
     for (const Key &key : keys) {
-        Core::AttributeValue &value = m_prototype[key.name];
-        if (key.kind == TEXT)
-            value = Core::AttributeValue(std::string());
-        else if (key.kind == NUMBER)
-            value = Core::AttributeValue(uint64_t(0));
-        else if (key.kind == PAIR)
-            value =
-                Core::AttributeValue(Core::AttributePair(std::string(), Core::AttributeValue()));
-        else
-            value = Core::AttributeValue(Common::Any()); // an empty cell copies without a holder
+        if (order.find(key.name) == order.end())
+            order[key.name] = slot;
+        ++slot;
     }
-    for (Core::AttributeMap::const_iterator entry = m_prototype.begin(); entry != m_prototype.end();
-         ++entry) {
-        std::size_t slot = 0;
-        for (const Key &key : keys) {
-            if (entry->first == key.name)
-                break;
-            ++slot;
-        }
-        m_slotOfEntry.push_back(slot);
+    for (Common::map<Core::AttributeKey, std::size_t>::const_iterator it = order.begin();
+         it != order.end(); ++it) {
+        Kind kind = ANY;
+        for (const Key &key : keys)
+            if (it->first == key.name)
+                kind = key.kind;
+        m_entries.push_back(Entry{it->first, kind, it->second});
     }
 }
 
 DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
                                 const Core::AttributeCompositePtr &parent)
     : m_node(Common::make_shared<Core::AttributeComposite>(
-          shape.m_nodeName, Core::AttributeValue(shape.m_prototype))),
+          shape.m_nodeName, Core::AttributeValue(Core::AttributeMap()))),
       m_map(m_node->second.get<Core::AttributeMap>()), m_values() {
-    std::size_t entry = 0;
-    for (Core::AttributeMap::iterator it = m_map->begin(); it != m_map->end(); ++it, ++entry)
-        m_values[shape.m_slotOfEntry[entry]] = &it->second;
+    m_map->reserve(shape.m_entries.size());
+    for (const Entry &entry : shape.m_entries) {
+        Core::AttributeMap::iterator added;
+        if (entry.kind == TEXT)
+            added = m_map->emplaceBack(entry.key, std::string());
+        else if (entry.kind == NUMBER)
+            added = m_map->emplaceBack(entry.key, uint64_t(0));
+        else if (entry.kind == PAIR)
+            added = m_map->emplaceBack(
+                entry.key, Core::AttributePair(Core::AttributeKey(), Core::AttributeValue()));
+        else
+            added = m_map->emplaceBack(entry.key, Common::Any()); // an empty cell
+        m_values[entry.slot] = &added->second;
+    }
     if (!parent.isNull())
         parent->addComposite(m_node);
 }
@@ -78,8 +82,8 @@ Shape associatedShape(const char *nodeName) {
 const DiagnosticNodeShape &member() {
     static const Shape shape(ShapeTree::ATTR_NAME_MEMBER,
                              {{ShapeTree::ATTR_NAME_TYPE, Shape::TEXT},
-                              {ShapeTree::ATTR_NAME_SIZE, Shape::ANY},
-                              {ShapeTree::ATTR_NAME_OFFSET, Shape::ANY},
+                              {ShapeTree::ATTR_NAME_SIZE, Shape::NUMBER},
+                              {ShapeTree::ATTR_NAME_OFFSET, Shape::NUMBER},
                               {ShapeTree::ATTR_NAME_NAME, Shape::TEXT},
                               {ShapeTree::ATTR_NAME_VALUE, Shape::TEXT}});
     return shape;

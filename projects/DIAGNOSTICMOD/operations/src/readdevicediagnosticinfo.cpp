@@ -53,7 +53,7 @@ const char *const AUTHENTICATION_MEMBERS[] = {"bDriveAuthentication", "bZentaCar
 // map or without the attribute has the empty text. A text value is compared
 // where it is held, no copy made.
 bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, const char *name) {
-    static const std::string nameKey(Tree::ATTR_NAME_NAME);
+    static const Core::AttributeKey nameKey(Tree::ATTR_NAME_NAME);
     const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
     if (map == nullptr)
         return *name == '\0';
@@ -65,7 +65,12 @@ bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, const char *nam
     return entry->second.text() == name;
 }
 
-bool isReservedType(const std::string &type) { return type == "RESERVED" || type == "RESERVED []"; }
+// Compared by length first: nearly every type differs from both in length.
+bool isReservedType(const std::string &type) {
+    static const std::string reserved("RESERVED");
+    static const std::string reservedArray("RESERVED []");
+    return type == reserved || type == reservedArray;
+}
 
 // The dump's member nodes: DiagnosticShapes::member(), or ATTR_NAME_MEMBER_STRUCTURE
 // with the same keys and slots but VALUE.
@@ -73,8 +78,8 @@ const Operations::DiagnosticNodeShape &dumpMemberShape(bool isStructure) {
     typedef Operations::DiagnosticNodeShape Shape;
     static const Shape structure(Tree::ATTR_NAME_MEMBER_STRUCTURE,
                                  {{Tree::ATTR_NAME_TYPE, Shape::TEXT},
-                                  {Tree::ATTR_NAME_SIZE, Shape::ANY},
-                                  {Tree::ATTR_NAME_OFFSET, Shape::ANY},
+                                  {Tree::ATTR_NAME_SIZE, Shape::NUMBER},
+                                  {Tree::ATTR_NAME_OFFSET, Shape::NUMBER},
                                   {Tree::ATTR_NAME_NAME, Shape::TEXT}});
     return isStructure ? structure : Operations::DiagnosticShapes::member();
 }
@@ -207,8 +212,8 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
 
         DiagnosticNodeShape::Node member(dumpMemberShape(isStructure), parent);
         member.text(DiagnosticShapes::MEMBER_TYPE) = memberType;
-        member.value(DiagnosticShapes::MEMBER_SIZE) = Core::AttributeValue(size);
-        member.value(DiagnosticShapes::MEMBER_OFFSET) = Core::AttributeValue(offset);
+        member.number(DiagnosticShapes::MEMBER_SIZE) = size;
+        member.number(DiagnosticShapes::MEMBER_OFFSET) = offset;
         member.text(DiagnosticShapes::MEMBER_NAME) = memberName;
         if (!isStructure) {
             proxy.getMemberValue(memberName, member.text(DiagnosticShapes::MEMBER_VALUE));

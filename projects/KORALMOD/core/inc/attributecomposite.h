@@ -49,16 +49,12 @@ public:
 // recorded; a node may be the child of several parents. A cycle is never
 // freed: build trees downwards only. A whole tree travels as one attribute
 // value holding an AttributeCompositePtr.
-class AttributeComposite : public Common::pair<std::string, AttributeValue>,
-                           public AttributeCompositeSubscriber {
+class AttributeComposite : public AttributePair, public AttributeCompositeSubscriber {
 public:
     // Empty name, the empty text as value, no children.
     AttributeComposite();
-    AttributeComposite(const std::string &name, const AttributeValue &value);
-    AttributeComposite(const std::string &name, AttributeValue &&value);
-    // A temporary name (one made from a literal) is moved in.
-    AttributeComposite(std::string &&name, const AttributeValue &value);
-    AttributeComposite(std::string &&name, AttributeValue &&value);
+    AttributeComposite(const AttributeKey &name, const AttributeValue &value);
+    AttributeComposite(const AttributeKey &name, AttributeValue &&value);
     explicit AttributeComposite(const AttributePair &attribute);
     // Name and value are copied; the children are shared, not copied.
     AttributeComposite(const AttributeComposite &other);

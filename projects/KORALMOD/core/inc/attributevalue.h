@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "any.h"
+#include "attributekey.h"
 #include "convertible.h"
 #include "list.h"
 #include "map.h"
@@ -33,9 +34,10 @@ struct SMPRequest;
 namespace Core {
 class AttributeValue;
 
-// A nested record of attributes, and one (name, value) attribute.
-typedef Common::map<std::string, AttributeValue> AttributeMap;
-typedef Common::pair<std::string, AttributeValue> AttributePair;
+// A nested record of attributes, and one (name, value) attribute. Names are
+// interned keys (attributekey.h) that read as const std::string.
+typedef Common::map<AttributeKey, AttributeValue> AttributeMap;
+typedef Common::pair<AttributeKey, AttributeValue> AttributePair;
 typedef Common::list<AttributeValue> AttributeValueList;
 } // namespace Core
 

@@ -4,26 +4,20 @@
 
 namespace Core {
 
-AttributeComposite::AttributeComposite() : Common::pair<std::string, AttributeValue>() {}
+AttributeComposite::AttributeComposite() : AttributePair() {}
 
-AttributeComposite::AttributeComposite(const std::string &name, const AttributeValue &value)
-    : Common::pair<std::string, AttributeValue>(name, value) {}
+AttributeComposite::AttributeComposite(const AttributeKey &name, const AttributeValue &value)
+    : AttributePair(name, value) {}
 
-AttributeComposite::AttributeComposite(const std::string &name, AttributeValue &&value)
-    : Common::pair<std::string, AttributeValue>(name, std::move(value)) {}
-
-AttributeComposite::AttributeComposite(std::string &&name, const AttributeValue &value)
-    : Common::pair<std::string, AttributeValue>(std::move(name), value) {}
-
-AttributeComposite::AttributeComposite(std::string &&name, AttributeValue &&value)
-    : Common::pair<std::string, AttributeValue>(std::move(name), std::move(value)) {}
+AttributeComposite::AttributeComposite(const AttributeKey &name, AttributeValue &&value)
+    : AttributePair(name, std::move(value)) {}
 
 AttributeComposite::AttributeComposite(const AttributePair &attribute)
-    : Common::pair<std::string, AttributeValue>(attribute.first, attribute.second) {}
+    : AttributePair(attribute.first, attribute.second) {}
 
 AttributeComposite::AttributeComposite(const AttributeComposite &other)
-    : Common::pair<std::string, AttributeValue>(other.first, other.second),
-      AttributeCompositeSubscriber(), m_children(other.m_children) {}
+    : AttributePair(other.first, other.second), AttributeCompositeSubscriber(),
+      m_children(other.m_children) {}
 
 AttributeComposite &AttributeComposite::operator=(const AttributeComposite &other) {
     if (this == &other)
@@ -36,7 +30,9 @@ AttributeComposite &AttributeComposite::operator=(const AttributeComposite &othe
     return *this;
 }
 
-AttributeComposite::~AttributeComposite() { m_children.clear(); }
+// The children, the last member, go first and in list order; then the value
+// and the name.
+AttributeComposite::~AttributeComposite() {}
 
 void AttributeComposite::addComposite(const AttributeCompositePtr &child) {
     m_children.push_back(child);

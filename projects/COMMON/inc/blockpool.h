@@ -1,0 +1,31 @@
+#ifndef VARDEX_COMMON_BLOCKPOOL_H
+#define VARDEX_COMMON_BLOCKPOOL_H
+
+#include <cstddef>
+
+namespace Common {
+
+// Small blocks kept for reuse by the thread that releases them: the
+// containers and shared objects of the result trees (nodes, their attribute
+// maps, the maps' entry blocks) are made and released by the hundred
+// thousand, in bursts the general heap serves slowly. A block released is kept
+// on its thread's list for its size (rounded up to 16 bytes) and handed out
+// again by the next request of that size on that thread; larger blocks, and
+// blocks beyond what one thread keeps, come from and go back to the heap.
+//
+// Any thread may release a block that another one took: it simply joins the
+// releasing thread's lists. A thread's kept blocks are freed when it ends;
+// after that, its requests and releases go straight to the heap.
+void *poolAllocate(std::size_t size);
+// The size must be the one the block was asked for with.
+void poolRelease(void *block, std::size_t size) noexcept;
+
+// The blocks the calling thread keeps (for tests).
+std::size_t poolKeptBlocks();
+// Frees the blocks the calling thread keeps, so that its next requests go to
+// the heap (for tests that count the heap's allocations).
+void poolReleaseKept() noexcept;
+
+} // namespace Common
+
+#endif

@@ -1,0 +1,125 @@
+#include "blockpool.h"
+
+#include "any.h"
+#include "list.h"
+#include "sharedptr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Too large for a cell's own room: held on the heap.
+struct Wide {
+    char bytes[100];
+};
+
+} // namespace
+
+namespace Common {
+template <> struct AnyTraits<Wide> {
+    static std::string toString(const Wide &w) { return std::string(w.bytes, 3); }
+    static bool equals(const Wide &a, const Wide &b) {
+        return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+    }
+};
+} // namespace Common
+
+namespace {
+
+using Common::poolAllocate;
+using Common::poolKeptBlocks;
+using Common::poolRelease;
+
+TEST(BlockPoolTest, AReleasedBlockServesTheNextRequestOfItsSizeClass) {
+    // The first request arms the thread's pool.
+    poolRelease(poolAllocate(40), 40);
+    void *first = poolAllocate(40);
+    const std::size_t kept = poolKeptBlocks();
+    poolRelease(first, 40);
+    EXPECT_EQ(kept + 1, poolKeptBlocks());
+    // 33 to 48 bytes share the class; the block is whole for the largest.
+    void *again = poolAllocate(48);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(kept, poolKeptBlocks());
+    std::memset(again, 0x5a, 48);
+    // Another class does not take it.
+    poolRelease(again, 33);
+    void *other = poolAllocate(64);
+    EXPECT_NE(again, other);
+    poolRelease(other, 64);
+    EXPECT_LE(2u, poolKeptBlocks());
+    Common::poolReleaseKept();
+    EXPECT_EQ(0u, poolKeptBlocks());
+}
+
+TEST(BlockPoolTest, LargeAndEmptyRequestsGoToTheHeap) {
+    const std::size_t kept = poolKeptBlocks();
+    for (std::size_t size : {std::size_t(0), std::size_t(1025), std::size_t(1) << 20}) {
+        void *block = poolAllocate(size);
+        ASSERT_NE(nullptr, block);
+        if (size > 0)
+            std::memset(block, 1, size);
+        poolRelease(block, size);
+        EXPECT_EQ(kept, poolKeptBlocks()) << size;
+    }
+    poolRelease(nullptr, 16);
+    EXPECT_EQ(kept, poolKeptBlocks());
+}
+
+TEST(BlockPoolTest, BlocksTakenOnOneThreadAndReleasedOnAnotherStayUsable) {
+    // Nodes, maps and texts made on one thread and dropped on another, as a
+    // decoded tree is when a report hands it over: each block joins the
+    // releasing thread's lists and the thread frees them when it ends.
+    std::vector<Common::shared_ptr<std::string>> made;
+    Common::list<Common::Any> values;
+    for (int i = 0; i < 200; ++i) {
+        made.push_back(Common::make_shared<std::string>(std::string(40, char('a' + i % 26))));
+        Wide wide;
+        std::memset(wide.bytes, 'a' + i % 26, sizeof wide.bytes);
+        values.push_back(Common::Any(wide));
+    }
+    std::thread other([&made, &values] {
+        for (int round = 0; round < 3; ++round) {
+            // What this thread releases it takes again.
+            std::vector<Common::shared_ptr<std::string>> local;
+            for (int i = 0; i < 100; ++i)
+                local.push_back(Common::make_shared<std::string>(std::string(30, 'x')));
+        }
+        made.clear();
+        Common::list<Common::Any> taken(std::move(values));
+        taken.clear();
+    });
+    other.join();
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(values.empty());
+    // This thread's own pool still serves.
+    Common::shared_ptr<std::string> after = Common::make_shared<std::string>("after");
+    EXPECT_EQ("after", *after);
+}
+
+TEST(BlockPoolTest, ManyThreadsAtOnceKeepTheirOwnBlocks) {
+    std::vector<std::thread> threads;
+    std::vector<int> sums(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &sums] {
+            for (int round = 0; round < 50; ++round) {
+                Common::list<Common::shared_ptr<int>> held;
+                for (int i = 0; i < 40; ++i)
+                    held.push_back(Common::make_shared<int>(i + t));
+                for (Common::list<Common::shared_ptr<int>>::iterator it = held.begin();
+                     it != held.end(); ++it)
+                    sums[t] += **it;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(50 * (780 + 40 * t), sums[t]);
+}
+
+} // namespace
