@@ -225,6 +225,56 @@ TEST_F(FMItemTest, ListingOfALinkNeedsResolve) {
     EXPECT_EQ(1u, paths(entries).count(std::string(HOST_DIR) + "/unique_id"));
 }
 
+// Entries of a listing list their own entries under the same canonical
+// paths that a listing of their resolved path gives: below a directory
+// reached through a link, below "/" (whose entries start with "//"), and
+// from a copy. A listed link is still no directory.
+TEST_F(FMItemTest, ListedEntriesListUnderCanonicalPaths) {
+    ASSERT_TRUE(fs.writeFile("/c/real/sub/leaf", ""));
+    ASSERT_TRUE(fs.symlink("/c/link", "real"));
+    ASSERT_TRUE(fs.symlink("/c/real/up", ".."));
+
+    struct Row {
+        const char *start;
+        const char *entry; // the entry of the start's listing listed next
+        std::set<std::string> expected;
+    };
+    const std::vector<Row> rows = {
+        {"/c", "/c/real", {"/c/real/sub", "/c/real/up"}},
+        {"/c/link/", "/c/real/sub", {"/c/real/sub/leaf"}},
+        {"/", "//c", {"/c/real", "/c/link"}},
+        {"/c", "/c/link", {}},
+        {"/c/real", "/c/real/up", {}},
+    };
+    for (const Row &row : rows) {
+        Common::list<FMItem> entries;
+        FMItem(row.start).list(entries);
+        Common::list<FMItem>::iterator found = entries.begin();
+        while (found != entries.end() && found->path() != row.entry)
+            ++found;
+        ASSERT_NE(entries.end(), found) << row.start << " lists no " << row.entry;
+        Common::list<FMItem> below;
+        FMItem copy(*found);
+        EXPECT_EQ(row.expected.size(), copy.list(below)) << row.entry;
+        EXPECT_EQ(row.expected, paths(below)) << row.entry;
+        if (row.expected.empty())
+            continue;
+        Common::list<FMItem> resolved;
+        FMItem(row.entry).resolve().list(resolved);
+        EXPECT_EQ(paths(resolved), paths(below)) << row.entry;
+        // One level further down the paths stay the canonical ones.
+        for (Common::list<FMItem>::iterator it = below.begin(); it != below.end(); ++it) {
+            if (!it->exists() || !it->isDirectory())
+                continue;
+            Common::list<FMItem> deeper;
+            Common::list<FMItem> deeperResolved;
+            it->list(deeper);
+            FMItem(it->path()).resolve().list(deeperResolved);
+            EXPECT_EQ(paths(deeperResolved), paths(deeper)) << it->path();
+        }
+    }
+}
+
 TEST_F(FMItemTest, FindFirst) {
     ASSERT_TRUE(fs.mkdir("/t/a/b"));
     ASSERT_TRUE(fs.writeFile("/t/a/host7", ""));

@@ -110,6 +110,11 @@ private:
     FILE *m_file;
     // Whether the next piece read from the stream begins a line.
     bool m_atLineStart;
+    // The path is canonical up to its last name, which may still be a link:
+    // an entry listed from a canonical directory, or a resolved item. A
+    // listing of such an item that lstat shows to be a directory needs no
+    // canonical-path query of its own.
+    bool m_canonicalParent;
 };
 
 #endif

@@ -47,12 +47,14 @@ bool matches(const std::string &pattern, const std::string &name) {
 } // namespace
 
 FMItem::FMItem(const std::string &path)
-    : m_path(path), m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true) {
+    : m_path(path), m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true),
+      m_canonicalParent(false) {
     std::memset(&m_status, 0, sizeof(m_status));
 }
 
 FMItem::FMItem(const FMItem &other)
-    : m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true) {
+    : m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true),
+      m_canonicalParent(false) {
     copyFrom(other);
 }
 
@@ -74,6 +76,7 @@ void FMItem::copyFrom(const FMItem &other) {
         std::memset(&m_status, 0, sizeof(m_status));
     m_file = nullptr;
     m_atLineStart = true;
+    m_canonicalParent = other.m_canonicalParent;
 }
 
 bool FMItem::exists(bool refresh) {
@@ -171,6 +174,7 @@ std::string FMItem::readLink() {
 FMItem &FMItem::resolve() {
     if (exists()) {
         m_path = realPath(m_path);
+        m_canonicalParent = !m_path.empty();
         exists(true);
     }
     return *this;
@@ -182,7 +186,9 @@ unsigned int FMItem::list(Common::list<FMItem> &out) {
         m_lastError = errno;
         return 0;
     }
-    std::string base = realPath(m_path);
+    // A directory itself (lstat says so, so not a link) below a canonical
+    // directory has its canonical path already.
+    const std::string base = m_canonicalParent ? m_path : realPath(m_path);
     DIR *directory = ::opendir(rootedPath(base).c_str());
     if (directory == nullptr) {
         m_lastError = errno;
@@ -195,7 +201,10 @@ unsigned int FMItem::list(Common::list<FMItem> &out) {
             break;
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        out.push_back(FMItem(base + "/" + entry->d_name));
+        FMItem item(base + "/" + entry->d_name);
+        // Below "/" the path starts with "//", which is not the canonical form.
+        item.m_canonicalParent = base.size() > 1;
+        out.push_back(item);
         ++count;
     }
     ::closedir(directory);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace Interface {
@@ -115,7 +116,17 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
         return false;
     deviceDirectory = FMItem(canonical);
 
-    std::string classPath = deviceDirectory.findFirst("class");
+    // The directory is listed once for all the entries looked for below.
+    Common::list<FMItem> listed;
+    deviceDirectory.list(listed);
+    std::set<std::string> present;
+    for (Common::list<FMItem>::iterator it = listed.begin(); it != listed.end(); ++it)
+        present.insert(it->baseName());
+    const auto entryPath = [&](const char *name) {
+        return present.count(name) != 0 ? deviceDirectory.path() + "/" + name : std::string();
+    };
+
+    std::string classPath = entryPath("class");
     if (classPath.empty())
         return false;
     std::string classLine = FMItem(classPath).readFirstLine();
@@ -129,7 +140,7 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
                                  "subsystem_device"};
     std::string paths[5];
     for (size_t i = 0; i < 5; ++i) {
-        paths[i] = deviceDirectory.findFirst(names[i]);
+        paths[i] = entryPath(names[i]);
         if (paths[i].empty())
             return false;
     }
