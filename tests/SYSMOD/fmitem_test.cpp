@@ -347,6 +347,73 @@ TEST_F(FMItemTest, FindAll) {
     EXPECT_EQ(0u, out.size());
 }
 
+// An item that remembers its listings gives the searches the same answers
+// as one that does not, reads each directory once (a directory changed
+// after its first listing keeps its first entries), and hands the record on
+// to what it finds and to copies, which keep it alive after the item is gone.
+TEST_F(FMItemTest, RememberedListingsAnswerAsFreshOnesAndAreReadOnce) {
+    for (const char *file :
+         {"/r/a/scsi_generic/sg3", "/r/a/type", "/r/b/c/bsg/2:0:0:0", "/r/b/c/bsg/2:0:0:1"})
+        ASSERT_TRUE(fs.writeFile(file, "")) << file;
+    ASSERT_TRUE(fs.writeFile("/r/b/fast_path", "enabled\n"));
+    ASSERT_TRUE(fs.symlink("/r/link", "b"));
+
+    struct Search {
+        const char *pattern;
+        bool recursive;
+        bool firstOnly;
+    };
+    const Search searches[] = {{"scsi_generic", true, true}, {"bsg", true, false},
+                               {"bsg", true, true},          {"fast_*", true, false},
+                               {"*", false, false},          {"sg*", true, false},
+                               {"none", true, false}};
+    FMItem remembering("/r");
+    remembering.rememberListings();
+    for (int round = 0; round < 2; ++round) {
+        for (const Search &search : searches) {
+            Common::list<FMItem> fresh;
+            Common::list<FMItem> remembered;
+            const unsigned int count =
+                FMItem("/r").findAll(search.pattern, fresh, search.recursive, search.firstOnly);
+            EXPECT_EQ(count, remembering.findAll(search.pattern, remembered, search.recursive,
+                                                 search.firstOnly))
+                << search.pattern << ", round " << round;
+            EXPECT_EQ(paths(fresh), paths(remembered)) << search.pattern << ", round " << round;
+            EXPECT_EQ(FMItem("/r").findFirst(search.pattern, search.recursive),
+                      remembering.findFirst(search.pattern, search.recursive))
+                << search.pattern << ", round " << round;
+        }
+    }
+
+    // Later changes below it are not seen; a fresh item sees them.
+    ASSERT_TRUE(fs.writeFile("/r/b/c/bsg/2:0:0:2", ""));
+    ASSERT_TRUE(fs.writeFile("/r/new", ""));
+    Common::list<FMItem> out;
+    EXPECT_EQ(2u, remembering.findAll("2:0:0:*", out, true, false));
+    EXPECT_EQ(3u, FMItem("/r").findAll("2:0:0:*", out, true, false));
+    Common::list<FMItem> listed;
+    EXPECT_EQ(3u, remembering.list(listed));
+    EXPECT_EQ(4u, FMItem("/r").list(listed));
+
+    // What it finds and its copies carry the record, beyond its own life.
+    Common::list<FMItem> found;
+    {
+        FMItem owner("/r");
+        owner.rememberListings();
+        ASSERT_EQ(1u, owner.findAll("c", found, true, false));
+        FMItem copy(owner);
+        ASSERT_TRUE(fs.writeFile("/r/b/late", ""));
+        EXPECT_EQ("", copy.findFirst("late", true));
+        EXPECT_EQ("/r/b/late", FMItem("/r").findFirst("late", true));
+    }
+    ASSERT_TRUE(fs.writeFile("/r/b/c/later", ""));
+    Common::list<FMItem> below;
+    EXPECT_EQ(1u, found.begin()->list(below));
+    EXPECT_EQ(std::set<std::string>({"/r/b/c/bsg"}), paths(below));
+    FMItem plain(found.begin()->path());
+    EXPECT_EQ(2u, plain.list(below));
+}
+
 TEST(FMItemText, DirNameAndBaseName) {
     struct Row {
         std::string path, dir, base;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -77,6 +78,7 @@ void FMItem::copyFrom(const FMItem &other) {
     m_file = nullptr;
     m_atLineStart = true;
     m_canonicalParent = other.m_canonicalParent;
+    m_listings = other.m_listings;
 }
 
 bool FMItem::exists(bool refresh) {
@@ -181,6 +183,16 @@ FMItem &FMItem::resolve() {
 }
 
 unsigned int FMItem::list(Common::list<FMItem> &out) {
+    if (!m_listings)
+        return listInto(out);
+    Common::list<FMItem> unused;
+    out = entries(m_listings, unused);
+    for (Common::list<FMItem>::iterator it = out.begin(); it != out.end(); ++it)
+        it->m_listings = m_listings;
+    return static_cast<unsigned int>(out.size());
+}
+
+unsigned int FMItem::listInto(Common::list<FMItem> &out) {
     out.clear();
     if (!exists() || !isDirectory()) {
         m_lastError = errno;
@@ -211,20 +223,43 @@ unsigned int FMItem::list(Common::list<FMItem> &out) {
     return count;
 }
 
+void FMItem::rememberListings() {
+    if (!m_listings)
+        m_listings = std::make_shared<Listings>();
+}
+
+Common::list<FMItem> &FMItem::entries(const ListingsPtr &listings, Common::list<FMItem> &local) {
+    if (!listings) {
+        listInto(local);
+        return local;
+    }
+    Listings::iterator found = listings->find(m_path);
+    if (found != listings->end())
+        return found->second;
+    Common::list<FMItem> &listed = (*listings)[m_path];
+    listInto(listed);
+    return listed;
+}
+
 std::string FMItem::findFirst(const std::string &pattern, bool recursive) {
-    Common::list<FMItem> entries;
-    list(entries);
-    for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+    return findFirstIn(m_listings, pattern, recursive);
+}
+
+std::string FMItem::findFirstIn(const ListingsPtr &listings, const std::string &pattern,
+                                bool recursive) {
+    Common::list<FMItem> local;
+    Common::list<FMItem> &found = entries(listings, local);
+    for (Common::list<FMItem>::iterator it = found.begin(); it != found.end(); ++it) {
         std::string name = baseName(it->path());
         if (matches(pattern, name))
             return m_path + "/" + name;
     }
     if (recursive) {
-        for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+        for (Common::list<FMItem>::iterator it = found.begin(); it != found.end(); ++it) {
             if (it->exists() && it->isDirectory()) {
-                std::string found = it->findFirst(pattern, true);
-                if (!found.empty())
-                    return found;
+                std::string below = it->findFirstIn(listings, pattern, true);
+                if (!below.empty())
+                    return below;
             }
         }
     }
@@ -233,17 +268,24 @@ std::string FMItem::findFirst(const std::string &pattern, bool recursive) {
 
 unsigned int FMItem::findAll(const std::string &pattern, Common::list<FMItem> &out, bool recursive,
                              bool firstOnly) {
-    Common::list<FMItem> entries;
-    list(entries);
+    return findAllIn(m_listings, pattern, out, recursive, firstOnly);
+}
+
+unsigned int FMItem::findAllIn(const ListingsPtr &listings, const std::string &pattern,
+                               Common::list<FMItem> &out, bool recursive, bool firstOnly) {
+    Common::list<FMItem> local;
+    Common::list<FMItem> &found = entries(listings, local);
     unsigned int count = 0;
-    for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+    for (Common::list<FMItem>::iterator it = found.begin(); it != found.end(); ++it) {
         if (matches(pattern, baseName(it->path()))) {
-            out.push_back(*it);
+            FMItem match(*it);
+            match.m_listings = listings;
+            out.push_back(std::move(match));
             ++count;
             if (firstOnly)
                 break;
         } else if (recursive && it->exists() && it->isDirectory()) {
-            count += it->findAll(pattern, out, true, firstOnly);
+            count += it->findAllIn(listings, pattern, out, true, firstOnly);
         }
     }
     return count;

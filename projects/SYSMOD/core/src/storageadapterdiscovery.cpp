@@ -115,8 +115,10 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
     if (canonical.empty())
         return false;
     deviceDirectory = FMItem(canonical);
+    // The adapter's searches below (entries here, its node, its fast-path
+    // state) all walk this tree: each directory of it is read once.
+    deviceDirectory.rememberListings();
 
-    // The directory is listed once for all the entries looked for below.
     Common::list<FMItem> listed;
     deviceDirectory.list(listed);
     std::set<std::string> present;
@@ -468,6 +470,7 @@ void scsiHostPass(AddressList &controllers, AddressList &otherAdapters,
         fields[DeviceAddress::driverId] = driverName;
         fields[DeviceAddress::driverName] = driverName;
         FMItem hostDirectory(fields[DeviceAddress::adapterId]);
+        hostDirectory.rememberListings();
         bool nodeFound = FindAdapterNode(hostDirectory, driverName, fields);
 
         EnStorageAdapterType type = STORAGE_ADAPTER_DUMB;
