@@ -578,10 +578,25 @@ TEST_F(CommandCacheTest, RepliesAreKeptWithoutTheirTrailingZerosAndReplayedWhole
     mostlyZero[40] = 0; // a zero before the last non-zero byte stays
     Bytes full = cachePattern(512, 4);
     full.back() = 0x5A;
+    // The end is looked for in blocks from the back: last non-zero bytes at
+    // either side of a block boundary, and buffers that end inside a block.
+    Bytes blockEnd(1024, 0);
+    blockEnd[767] = 0x11;
+    Bytes blockStart(1024, 0);
+    blockStart[768] = 0x22;
+    Bytes unevenTail(700, 0);
+    unevenTail[255] = 0x33;
+    Bytes shortTail(300, 0);
+    shortTail[299] = 0x44;
     const Row rows[] = {
         {"mostly zeros", mostlyZero, 100},
         {"no trailing zero", full, 512},
         {"zeros only", Bytes(4096, 0), 0},
+        {"last byte ends a block", blockEnd, 768},
+        {"last byte starts a block", blockStart, 769},
+        {"buffer ends inside a block", unevenTail, 256},
+        {"last byte of an uneven buffer", shortTail, 300},
+        {"fewer bytes than a block", Bytes(250, 0), 0},
     };
     const std::string address = addressText(CACHE_DRIVE_LUN);
     uint8_t page = 0x01;

@@ -129,6 +129,38 @@ TEST(StructureProxy, ReportsMemberTypesAndStructureFlags) {
     });
 }
 
+// A member type that gets a structure or a proxy only after the member was
+// looked up counts as one from then on; one that had it keeps it.
+TEST(StructureProxy, TypesRegisteredAfterALookupAreSeen) {
+    TestUtil::inFreshProcess([] {
+        registerCatalogueTypeProxies();
+        registerTestStructure("EARLY", 6,
+                              {{"Later", 0, 2, "LATER []"},
+                               {"wLater", 2, 2, "LATER_WORD"},
+                               {"wWord", 4, 2, "SA_WORD"}});
+        unsigned char bytes[6] = {1, 2, 0x34, 0x12, 0x78, 0x56};
+        StructureProxy proxy("EARLY", bytes);
+        for (int round = 0; round < 2; ++round) {
+            StructureTest::expectMemberInfo({"EARLY", "Later", "[unknown]", 0, 2, false});
+            StructureTest::expectMemberInfo({"EARLY", "wLater", "[unknown]", 2, 2, false});
+            StructureTest::expectMemberInfo({"EARLY", "wWord", "WORD", 4, 2, false});
+            EXPECT_EQ("0x34 0x12", proxy.getMemberValue("wLater"));
+            EXPECT_EQ("0x5678", proxy.getMemberValue("wWord"));
+        }
+
+        registerStructure("LATER");
+        Common::shared_ptr<TypeProxy> word(new NumberTypeProxy<uint16_t, true>("LATER_WORD"));
+        TypeProxyFactory().registerTypeProxy(word);
+        for (int round = 0; round < 2; ++round) {
+            StructureTest::expectMemberInfo({"EARLY", "Later", "LATER []", 0, 2, true});
+            StructureTest::expectMemberInfo({"EARLY", "wLater", "LATER_WORD", 2, 2, false});
+            StructureTest::expectMemberInfo({"EARLY", "wWord", "WORD", 4, 2, false});
+            EXPECT_EQ("0x1234", proxy.getMemberValue("wLater"));
+            EXPECT_EQ("0x5678", proxy.getMemberValue("wWord"));
+        }
+    });
+}
+
 // Values come from the member's proxy, byte by byte for a structure-typed or
 // unknown member, empty for a reserved one, a missing one or one that lies
 // outside the bytes available; a name the registry lacks gives an empty

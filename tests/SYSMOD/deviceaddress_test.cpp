@@ -66,9 +66,46 @@ TEST(DeviceAddressText, SplitTable) {
         DeviceAddress::Fields fields;
         fields.fill("stale");
         DeviceAddress::split(row.text, fields);
-        for (size_t i = 0; i < fields.size(); ++i)
+        // The views of one pass and of one field at a time cut the same fields.
+        DeviceAddress::FieldViews views;
+        views.fill("stale");
+        DeviceAddress::splitViews(row.text, views);
+        for (size_t i = 0; i < fields.size(); ++i) {
             EXPECT_EQ(expected[i], fields[i]) << row.name << ", field " << i;
+            EXPECT_EQ(expected[i], views[i]) << row.name << ", view " << i;
+            EXPECT_EQ(expected[i], DeviceAddress::fieldView(row.text, DeviceAddress::Field(i)))
+                << row.name << ", field view " << i;
+        }
     }
+}
+
+// A split into fields that hold texts already leaves no trace of them.
+TEST(DeviceAddressText, SplitIntoUsedFieldsReplacesEveryOne) {
+    DeviceAddress::Fields fields;
+    fields.fill(std::string(40, 'o'));
+    DeviceAddress::split("short\r\n\r\n" + std::string(30, 'n'), fields);
+    EXPECT_EQ("short", fields[0]);
+    EXPECT_EQ("", fields[1]);
+    EXPECT_EQ(std::string(30, 'n'), fields[2]);
+    for (size_t i = 3; i < fields.size(); ++i)
+        EXPECT_EQ("", fields[i]) << "field " << i;
+}
+
+TEST(DeviceAddressText, FindSeparator) {
+    struct Row {
+        const char *text;
+        size_t from;
+        size_t expected;
+    };
+    const size_t none = std::string::npos;
+    const Row rows[] = {
+        {"", 0, none},          {"ab", 0, none},     {"a\r\nb", 0, 1}, {"a\r\nb", 1, 1},
+        {"a\r\nb", 2, none},    {"\r\r\n", 0, 1},    {"x\r", 0, none}, {"\n\r\r\n\r\n", 0, 2},
+        {"\n\r\r\n\r\n", 3, 4}, {"a\r\nb", 9, none},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.expected, DeviceAddress::findSeparator(row.text, row.from))
+            << "\"" << row.text << "\" from " << row.from;
 }
 
 TEST(DeviceAddressText, JoinAndSplitAreInverse) {

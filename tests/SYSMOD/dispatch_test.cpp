@@ -84,6 +84,16 @@ struct DispatchIdentify {
     }
 };
 
+// TEST UNIT READY over SG_IO (protocol SCSI) to a node.
+bool sendTestUnitReady(const char *node) {
+    Bytes cdb(TEST_UNIT_READY, TEST_UNIT_READY + 6);
+    Command::SCSIRequest request;
+    request.direction = Command::DIRECTION_NONE;
+    request.cdb = cdb.data();
+    request.cdbLength = 6;
+    return Command::SendSCSIRequest(addressOf(node, 5, "").text(), request);
+}
+
 const Bytes ATA_REGISTERS_OK =
     Sim::ataStatusDescriptor(0x00, 0x0001, 0x1234, 0x5678, 0x9ABC, 0xE0, 0x50);
 
@@ -387,6 +397,42 @@ TEST_F(DispatchTest, BmicRequestToADeviceLunOnBsgGoesToTheController) {
     Sim::ScsiSent sent = Sim::decodeSgIo(kernel.calls()[0]);
     EXPECT_EQ(10u, sent.cdb.size()); // not tunnelled
     EXPECT_EQ(0x27, sent.cdb[0]);
+    kernel.expectAllConsumed();
+}
+
+TEST_F(DispatchTest, SendMadeWhileAnotherIsUnderWayReachesItsOwnNode) {
+    // The inner send goes out from inside the outer one's ioctl: each reaches
+    // its own node, and the outer one keeps the CISS command status.
+    Sim::CissReply reply;
+    reply.commandStatus = 1;
+    reply.data = pattern(512, 3);
+    Sim::SimHandler answer = Sim::answerCiss(reply);
+    bool innerResult = false;
+    dev(DISPATCH_SG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
+    dev(DISPATCH_CISS_NODE).expect(CISS_PASSTHRU_IOCTL, [&](Sim::SimCall &call) {
+        innerResult = sendTestUnitReady(DISPATCH_SG_NODE);
+        return answer(call);
+    });
+    Bytes data(512, 0);
+    Command::BMICRequest request;
+    request.direction = Command::DIRECTION_READ;
+    request.opcode = 0x11;
+    request.data = data.data();
+    request.dataLength = 512;
+    EXPECT_TRUE(Command::SendBMICRequest(
+        addressOf(DISPATCH_CISS_NODE, 0, "CISS:0000000000000000").text(), request));
+    EXPECT_TRUE(innerResult);
+    EXPECT_EQ(1, request.commandStatus);
+    EXPECT_EQ(pattern(512, 3), data);
+    ASSERT_EQ(2u, kernel.calls().size());
+    EXPECT_EQ(DISPATCH_SG_NODE, kernel.calls()[0].path);
+    EXPECT_EQ(DISPATCH_CISS_NODE, kernel.calls()[1].path);
+
+    // A later send of the thread starts clean.
+    dev(DISPATCH_SG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
+    EXPECT_TRUE(sendTestUnitReady(DISPATCH_SG_NODE));
+    ASSERT_EQ(3u, kernel.calls().size());
+    EXPECT_EQ(DISPATCH_SG_NODE, kernel.calls()[2].path);
     kernel.expectAllConsumed();
 }
 

@@ -225,6 +225,56 @@ TEST_F(FMItemTest, ListingOfALinkNeedsResolve) {
     EXPECT_EQ(1u, paths(entries).count(std::string(HOST_DIR) + "/unique_id"));
 }
 
+// Entries of a listing list their own entries under the same canonical
+// paths that a listing of their resolved path gives: below a directory
+// reached through a link, below "/" (whose entries start with "//"), and
+// from a copy. A listed link is still no directory.
+TEST_F(FMItemTest, ListedEntriesListUnderCanonicalPaths) {
+    ASSERT_TRUE(fs.writeFile("/c/real/sub/leaf", ""));
+    ASSERT_TRUE(fs.symlink("/c/link", "real"));
+    ASSERT_TRUE(fs.symlink("/c/real/up", ".."));
+
+    struct Row {
+        const char *start;
+        const char *entry; // the entry of the start's listing listed next
+        std::set<std::string> expected;
+    };
+    const std::vector<Row> rows = {
+        {"/c", "/c/real", {"/c/real/sub", "/c/real/up"}},
+        {"/c/link/", "/c/real/sub", {"/c/real/sub/leaf"}},
+        {"/", "//c", {"/c/real", "/c/link"}},
+        {"/c", "/c/link", {}},
+        {"/c/real", "/c/real/up", {}},
+    };
+    for (const Row &row : rows) {
+        Common::list<FMItem> entries;
+        FMItem(row.start).list(entries);
+        Common::list<FMItem>::iterator found = entries.begin();
+        while (found != entries.end() && found->path() != row.entry)
+            ++found;
+        ASSERT_NE(entries.end(), found) << row.start << " lists no " << row.entry;
+        Common::list<FMItem> below;
+        FMItem copy(*found);
+        EXPECT_EQ(row.expected.size(), copy.list(below)) << row.entry;
+        EXPECT_EQ(row.expected, paths(below)) << row.entry;
+        if (row.expected.empty())
+            continue;
+        Common::list<FMItem> resolved;
+        FMItem(row.entry).resolve().list(resolved);
+        EXPECT_EQ(paths(resolved), paths(below)) << row.entry;
+        // One level further down the paths stay the canonical ones.
+        for (Common::list<FMItem>::iterator it = below.begin(); it != below.end(); ++it) {
+            if (!it->exists() || !it->isDirectory())
+                continue;
+            Common::list<FMItem> deeper;
+            Common::list<FMItem> deeperResolved;
+            it->list(deeper);
+            FMItem(it->path()).resolve().list(deeperResolved);
+            EXPECT_EQ(paths(deeperResolved), paths(deeper)) << it->path();
+        }
+    }
+}
+
 TEST_F(FMItemTest, FindFirst) {
     ASSERT_TRUE(fs.mkdir("/t/a/b"));
     ASSERT_TRUE(fs.writeFile("/t/a/host7", ""));
@@ -295,6 +345,73 @@ TEST_F(FMItemTest, FindAll) {
     EXPECT_EQ(0u, FMItem("/g").findAll("host*", out, false, true));
     EXPECT_EQ(0u, FMItem("/missing").findAll("*", out, true, false));
     EXPECT_EQ(0u, out.size());
+}
+
+// An item that remembers its listings gives the searches the same answers
+// as one that does not, reads each directory once (a directory changed
+// after its first listing keeps its first entries), and hands the record on
+// to what it finds and to copies, which keep it alive after the item is gone.
+TEST_F(FMItemTest, RememberedListingsAnswerAsFreshOnesAndAreReadOnce) {
+    for (const char *file :
+         {"/r/a/scsi_generic/sg3", "/r/a/type", "/r/b/c/bsg/2:0:0:0", "/r/b/c/bsg/2:0:0:1"})
+        ASSERT_TRUE(fs.writeFile(file, "")) << file;
+    ASSERT_TRUE(fs.writeFile("/r/b/fast_path", "enabled\n"));
+    ASSERT_TRUE(fs.symlink("/r/link", "b"));
+
+    struct Search {
+        const char *pattern;
+        bool recursive;
+        bool firstOnly;
+    };
+    const Search searches[] = {{"scsi_generic", true, true}, {"bsg", true, false},
+                               {"bsg", true, true},          {"fast_*", true, false},
+                               {"*", false, false},          {"sg*", true, false},
+                               {"none", true, false}};
+    FMItem remembering("/r");
+    remembering.rememberListings();
+    for (int round = 0; round < 2; ++round) {
+        for (const Search &search : searches) {
+            Common::list<FMItem> fresh;
+            Common::list<FMItem> remembered;
+            const unsigned int count =
+                FMItem("/r").findAll(search.pattern, fresh, search.recursive, search.firstOnly);
+            EXPECT_EQ(count, remembering.findAll(search.pattern, remembered, search.recursive,
+                                                 search.firstOnly))
+                << search.pattern << ", round " << round;
+            EXPECT_EQ(paths(fresh), paths(remembered)) << search.pattern << ", round " << round;
+            EXPECT_EQ(FMItem("/r").findFirst(search.pattern, search.recursive),
+                      remembering.findFirst(search.pattern, search.recursive))
+                << search.pattern << ", round " << round;
+        }
+    }
+
+    // Later changes below it are not seen; a fresh item sees them.
+    ASSERT_TRUE(fs.writeFile("/r/b/c/bsg/2:0:0:2", ""));
+    ASSERT_TRUE(fs.writeFile("/r/new", ""));
+    Common::list<FMItem> out;
+    EXPECT_EQ(2u, remembering.findAll("2:0:0:*", out, true, false));
+    EXPECT_EQ(3u, FMItem("/r").findAll("2:0:0:*", out, true, false));
+    Common::list<FMItem> listed;
+    EXPECT_EQ(3u, remembering.list(listed));
+    EXPECT_EQ(4u, FMItem("/r").list(listed));
+
+    // What it finds and its copies carry the record, beyond its own life.
+    Common::list<FMItem> found;
+    {
+        FMItem owner("/r");
+        owner.rememberListings();
+        ASSERT_EQ(1u, owner.findAll("c", found, true, false));
+        FMItem copy(owner);
+        ASSERT_TRUE(fs.writeFile("/r/b/late", ""));
+        EXPECT_EQ("", copy.findFirst("late", true));
+        EXPECT_EQ("/r/b/late", FMItem("/r").findFirst("late", true));
+    }
+    ASSERT_TRUE(fs.writeFile("/r/b/c/later", ""));
+    Common::list<FMItem> below;
+    EXPECT_EQ(1u, found.begin()->list(below));
+    EXPECT_EQ(std::set<std::string>({"/r/b/c/bsg"}), paths(below));
+    FMItem plain(found.begin()->path());
+    EXPECT_EQ(2u, plain.list(below));
 }
 
 TEST(FMItemText, DirNameAndBaseName) {

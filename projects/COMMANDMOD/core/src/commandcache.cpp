@@ -14,7 +14,9 @@ bool g_defaultCacheFlag = false;
 
 namespace {
 
-typedef Common::map<std::string, _CACHE_STATE, Common::less<std::string>> CacheStateMap;
+// Keyed by adapter id; looked up by the id's view into the address, so no
+// lookup makes a copy of it.
+typedef std::map<std::string, _CACHE_STATE, std::less<>> CacheStateMap;
 
 CacheStateMap s_CacheStateMap;
 
@@ -29,7 +31,8 @@ CacheLock &cacheLock() {
 }
 
 _CACHE_STATE *findState(const std::string &address) {
-    CacheStateMap::iterator found = s_CacheStateMap.find(DeviceAddress::getAdapterId(address));
+    CacheStateMap::iterator found =
+        s_CacheStateMap.find(DeviceAddress::fieldView(address, DeviceAddress::adapterId));
     if (found == s_CacheStateMap.end())
         return nullptr;
     return &found->second;
@@ -51,10 +54,15 @@ std::string bufferCopy(const uint8_t *buffer, uint32_t length) {
     return std::string(reinterpret_cast<const char *>(buffer), length);
 }
 
-// The buffer up to its last non-zero byte.
+// The buffer up to its last non-zero byte. Large reply buffers are mostly
+// zeros, so their end is compared a block at a time.
 std::string withoutTrailingZeros(const uint8_t *buffer, uint32_t length) {
     if (buffer == nullptr)
         return std::string();
+    static const uint8_t ZEROS[256] = {0};
+    while (length >= sizeof(ZEROS) &&
+           std::memcmp(buffer + length - sizeof(ZEROS), ZEROS, sizeof(ZEROS)) == 0)
+        length -= uint32_t(sizeof(ZEROS));
     while (length > 0 && buffer[length - 1] == 0)
         --length;
     return bufferCopy(buffer, length);
@@ -152,7 +160,7 @@ void addDeviceCacheState(const std::string &address) {
         return;
     _CACHE_STATE state;
     state.enabled = g_defaultCacheFlag;
-    s_CacheStateMap.insert(CacheStateMap::value_type(DeviceAddress::getAdapterId(address), state));
+    s_CacheStateMap.emplace(DeviceAddress::getAdapterId(address), state);
 }
 
 void setDeviceCacheEnabled(const std::string &address, bool enabled) {
@@ -216,10 +224,17 @@ std::string cacheTargetIdentity(const std::string &address) {
     // The protocol address alone does not tell the devices of an adapter
     // apart: only "CISS:" LUNs and "CSMI:" SAS addresses give target bytes.
     // Protocol, protocol address and device number together do.
-    DeviceAddress::Fields fields = DeviceAddress::split(address);
-    return fields[DeviceAddress::protocolNumber] + DeviceAddress::SEPARATOR +
-           fields[DeviceAddress::protocolAddress] + DeviceAddress::SEPARATOR +
-           fields[DeviceAddress::deviceNumber];
+    DeviceAddress::FieldViews fields;
+    DeviceAddress::splitViews(address, fields);
+    const std::string_view protocol = fields[DeviceAddress::protocolNumber];
+    const std::string_view target = fields[DeviceAddress::protocolAddress];
+    const std::string_view number = fields[DeviceAddress::deviceNumber];
+    std::string identity;
+    identity.reserve(protocol.size() + target.size() + number.size() + 4);
+    identity.append(protocol).append(DeviceAddress::SEPARATOR);
+    identity.append(target).append(DeviceAddress::SEPARATOR);
+    identity.append(number);
+    return identity;
 }
 
 _SCSI_KEY makeSCSIKey(const std::string &address, const Command::SCSIRequest &request) {

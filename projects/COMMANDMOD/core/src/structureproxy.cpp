@@ -2,7 +2,9 @@
 
 #include "typeproxy.h"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -168,6 +170,47 @@ TypeProxy *registeredProxy(std::string_view typeName) {
     return found == proxiesByName().end() ? nullptr : found->second.get();
 }
 
+// What the lookups by type found for each member record. Proxies and
+// structures are only ever added and a record's type never changes, so a
+// found proxy, or a structure, stays the answer; a type without a proxy is
+// looked up again, and one that named no structure is while the count of
+// structures is still the one it was looked up at.
+std::atomic<TypeProxy *> s_memberProxies[MEMBER_INSTANCE_CAPACITY];
+const uint64_t NAMES_A_STRUCTURE = ~uint64_t(0);
+std::atomic<uint64_t> s_memberStructures[MEMBER_INSTANCE_CAPACITY]; // 0: not looked up
+
+bool isMemberRecord(const MemberInstance &member) {
+    const std::less<const MemberInstance *> before;
+    return !before(&member, memberInstances) &&
+           before(&member, memberInstances + MEMBER_INSTANCE_CAPACITY);
+}
+
+bool namesStructure(const MemberInstance &member) {
+    if (!isMemberRecord(member))
+        return recordNamed(structuresByName(), elementTypeOf(member.type)) != NO_STRUCTURE;
+    std::atomic<uint64_t> &known = s_memberStructures[&member - memberInstances];
+    const uint64_t seen = known.load(std::memory_order_relaxed);
+    const uint64_t structures = structureInstanceCount;
+    if (seen == NAMES_A_STRUCTURE || seen == structures + 1)
+        return seen == NAMES_A_STRUCTURE;
+    const bool found = recordNamed(structuresByName(), elementTypeOf(member.type)) != NO_STRUCTURE;
+    known.store(found ? NAMES_A_STRUCTURE : structures + 1, std::memory_order_relaxed);
+    return found;
+}
+
+TypeProxy *memberProxy(const MemberInstance &member) {
+    if (!isMemberRecord(member))
+        return registeredProxy(member.type);
+    std::atomic<TypeProxy *> &found = s_memberProxies[&member - memberInstances];
+    TypeProxy *proxy = found.load(std::memory_order_acquire);
+    if (proxy == nullptr) {
+        proxy = registeredProxy(member.type);
+        if (proxy != nullptr)
+            found.store(proxy, std::memory_order_release);
+    }
+    return proxy;
+}
+
 } // namespace
 
 Common::shared_ptr<TypeProxy> TypeProxyFactory::getTypeProxy(const std::string &typeName) {
@@ -219,9 +262,8 @@ void StructureProxy::getMemberInfo(const char *memberName, std::string &typeName
     const MemberInstance *member = findMemberRecord(memberName);
     if (member == nullptr)
         return;
-    const std::string_view stored(member->type);
-    const bool hasProxy = registeredProxy(stored) != nullptr;
-    isStructure = recordNamed(structuresByName(), elementTypeOf(stored)) != NO_STRUCTURE;
+    const bool hasProxy = memberProxy(*member) != nullptr;
+    isStructure = namesStructure(*member);
     typeName = hasProxy || isStructure ? member->type : UNKNOWN_TYPE;
     size = member->size;
     offset = member->offset;
@@ -230,7 +272,7 @@ void StructureProxy::getMemberInfo(const char *memberName, std::string &typeName
 TypeProxy &StructureProxy::proxyOf(const MemberInstance &member) {
     // The byte-by-byte proxy keeps no state: one serves every such member.
     static HexTypeProxy bytes(UNKNOWN_TYPE);
-    TypeProxy *proxy = registeredProxy(member.type);
+    TypeProxy *proxy = memberProxy(member);
     return proxy != nullptr ? *proxy : bytes;
 }
 

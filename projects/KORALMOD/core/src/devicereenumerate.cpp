@@ -261,8 +261,10 @@ void Device::StripAssociations(DevicePtr device, ReenumeratePredicate &predicate
 void Device::TopDownReenumerate(DevicePtr device, ReenumeratePredicate &predicate,
                                 OperationContextPtr context, OperationReturnList &results) {
     WalkPass(device, predicate, true, true, [&](const DevicePtr &visited) {
-        Common::DebugLog::printMasked(LOG_REENUMERATE, "Processing device: %s",
-                                      visited->UniqueId().c_str());
+        // The id is built only for the log.
+        if (Common::DebugLog::isEnabled())
+            Common::DebugLog::printMasked(LOG_REENUMERATE, "Processing device: %s",
+                                          visited->UniqueId().c_str());
 
         visited->m_operations.clear();
         visited->ClearUnavailableOperations();
@@ -381,7 +383,10 @@ void Device::UpdateWriteOperations(OperationReturnList &, ReenumeratePredicate &
     DevicePtr self = GetSharedThis();
     OperationRegistry *registry = registryOf(this);
     if (!self.isNull() && registry != nullptr) {
-        const std::string id = getAttributeAsString(Ids::ATTR_NAME_UNIQUE_ID);
+        // The id is only for the log lines.
+        const std::string id = Common::DebugLog::isEnabled()
+                                   ? getAttributeAsString(Ids::ATTR_NAME_UNIQUE_ID)
+                                   : std::string();
         for (OperationList::iterator it = registry->begin(); it != registry->end(); ++it) {
             DeviceOperationPtr operation = *it;
             if (operation.isNull() || operation->type() != DeviceOperation::TYPE_WRITE)

@@ -1,7 +1,9 @@
 #include "schemamodroot.h"
 
+#include <array>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 #include <utility>
 
 #include "capability.h"
@@ -105,11 +107,6 @@ std::string associationLabel(const std::string &name) {
     return toTitleCase(withoutPrefix(name, "ASSOCIATION_"));
 }
 
-struct Labels {
-    std::string name;
-    std::string value;
-};
-
 // The entities of the characters escaped for HTML.
 struct LabelEntity {
     char character;
@@ -126,23 +123,32 @@ const char *labelEntity(char c) {
     return nullptr;
 }
 
-// The text with each of those characters as its entity, in one pass: no
+// The text up to its first byte that is not printable ASCII (as deviceText
+// below), with each of those characters as its entity, in one pass: no
 // entity holds a character escaped after it, so escaping them one after the
 // other gives the same.
-std::string escapedLabel(const std::string &value) {
-    std::string::size_type at = value.find_first_of("&<>\"'/%|");
-    if (at == std::string::npos)
-        return value;
-    std::string escaped;
-    escaped.reserve(value.size() + 16);
-    escaped.append(value, 0, at);
-    for (; at < value.size(); ++at) {
-        if (const char *entity = labelEntity(value[at]))
-            escaped += entity;
-        else
-            escaped += value[at];
+void appendEscapedLabel(std::string &escaped, const std::string &value) {
+    // Per byte: 0 kept, 1 escaped, 2 the end of the shown text.
+    static const std::array<unsigned char, 256> kinds = [] {
+        std::array<unsigned char, 256> table{};
+        for (unsigned int byte = 0; byte < table.size(); ++byte)
+            table[byte] = Common::isUnprintableByte(char(byte)) ? 2 : 0;
+        for (const LabelEntity &row : LABEL_ENTITIES)
+            table[static_cast<unsigned char>(row.character)] = 1;
+        return table;
+    }();
+    std::string::size_type kept = 0;
+    for (std::string::size_type at = 0;; ++at) {
+        const unsigned char kind =
+            at < value.size() ? kinds[static_cast<unsigned char>(value[at])] : 2;
+        if (kind == 0)
+            continue;
+        escaped.append(value, kept, at - kept);
+        if (kind == 2)
+            return;
+        escaped += labelEntity(value[at]);
+        kept = at + 1;
     }
-    return escaped;
 }
 
 // A device's text as the dump shows it: up to its first byte that is not
@@ -150,53 +156,96 @@ std::string escapedLabel(const std::string &value) {
 // control character.
 std::string deviceText(const std::string &text) { return Common::printablePrefix(text); }
 
-// The name label of an attribute and the label of one of its value texts.
-// The value is shown as deviceText and escaped for HTML; a value carrying
-// the value prefix of its attribute ("ATTR_VALUE_X_" for "ATTR_NAME_X")
-// loses it and is title-cased.
-Labels formatAttribute(const std::string &name, const std::string &value) {
-    Labels labels;
-    labels.name = toTitleCase(withoutPrefix(name, "ATTR_NAME_"));
-    labels.value = escapedLabel(deviceText(value));
+// What the labels of an attribute's values need from its name: the name
+// label and the value prefix ("ATTR_VALUE_X_" for "ATTR_NAME_X").
+struct NameLabels {
+    std::string name;
+    std::string valuePrefix;
+};
 
-    // The value prefix is at least one character longer than the name.
-    if (labels.value.size() > name.size()) {
-        std::string valuePrefix = name + "_";
-        replaceAll(valuePrefix, "ATTR_NAME_", "ATTR_VALUE_");
-        if (labels.value.find(valuePrefix) != std::string::npos) {
-            replaceAll(labels.value, valuePrefix, "");
-            labels.value = toTitleCase(labels.value);
-        }
-    }
+NameLabels nameLabels(const std::string &name) {
+    NameLabels labels;
+    labels.name = toTitleCase(withoutPrefix(name, "ATTR_NAME_"));
+    labels.valuePrefix = name + "_";
+    replaceAll(labels.valuePrefix, "ATTR_NAME_", "ATTR_VALUE_");
     return labels;
+}
+
+// The label of one value text of the attribute: shown as deviceText and
+// escaped for HTML; a value carrying the value prefix of its attribute loses
+// it and is title-cased. The value prefix is at least one character longer
+// than the attribute name, so a shorter value cannot hold it.
+void appendValueLabel(std::string &label, const std::string &name, const NameLabels &names,
+                      const std::string &value) {
+    const std::string::size_type start = label.size();
+    appendEscapedLabel(label, value);
+    if (label.size() - start > name.size() &&
+        label.find(names.valuePrefix, start) != std::string::npos) {
+        std::string own = label.substr(start);
+        replaceAll(own, names.valuePrefix, "");
+        label.resize(start);
+        label += toTitleCase(own);
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Sections
 
-// Where the sections are written: each piece goes straight to the stream
-// (the archive's member writer gathers its own blocks), so the whole text is
-// never held at once.
+// Where the sections are written: pieces are gathered in a block of its own
+// that goes to the stream whenever it fills, so the whole text is never held
+// at once. It also keeps the name labels of the attributes it has shown:
+// attribute names repeat on every device.
 class DumpOut {
 public:
-    explicit DumpOut(Common::OutputStream &stream) : m_stream(stream) {}
+    explicit DumpOut(Common::OutputStream &stream) : m_stream(stream), m_block(), m_names() {
+        m_block.reserve(BLOCK_SIZE);
+    }
+    ~DumpOut() { flush(); }
 
-    DumpOut &append(const char *text) {
-        m_stream.write(text, std::strlen(text));
+    DumpOut &append(const char *text, std::string::size_type length) {
+        if (m_block.size() + length > BLOCK_SIZE)
+            flush();
+        if (length >= BLOCK_SIZE)
+            m_stream.write(text, length);
+        else
+            m_block.append(text, length);
         return *this;
     }
-    DumpOut &append(const std::string &text) {
-        m_stream.write(text.data(), text.size());
+    DumpOut &append(const char *text) { return append(text, std::strlen(text)); }
+    DumpOut &append(const std::string &text) { return append(text.data(), text.size()); }
+    DumpOut &append(std::string::size_type count, char c) {
+        if (m_block.size() + count > BLOCK_SIZE)
+            flush();
+        if (count >= BLOCK_SIZE)
+            return append(std::string(count, c));
+        m_block.append(count, c);
         return *this;
     }
-    DumpOut &append(std::string::size_type count, char c) { return append(std::string(count, c)); }
     DumpOut &operator+=(const char *text) { return append(text); }
+
+    // Everything appended so far goes to the stream.
+    void flush() {
+        if (!m_block.empty())
+            m_stream.write(m_block.data(), m_block.size());
+        m_block.clear();
+    }
+
+    const NameLabels &labelsOf(const std::string &name) {
+        std::unordered_map<std::string, NameLabels>::iterator found = m_names.find(name);
+        if (found == m_names.end())
+            found = m_names.emplace(name, nameLabels(name)).first;
+        return found->second;
+    }
 
 private:
     DumpOut(const DumpOut &) = delete;
     DumpOut &operator=(const DumpOut &) = delete;
 
+    enum { BLOCK_SIZE = 16384 };
+
     Common::OutputStream &m_stream;
+    std::string m_block;
+    std::unordered_map<std::string, NameLabels> m_names;
 };
 
 std::string typeOf(const Core::DevicePtr &device) {
@@ -244,8 +293,9 @@ void dumpOperations(DumpOut &out, const Core::DevicePtr &device, const std::stri
                 record.getAttributeAsString(KM::OperationReturn::ATTR_NAME_OPERATION_NAME));
             const std::string reasonName =
                 KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON;
-            const std::string reason =
-                formatAttribute(reasonName, record.getAttributeAsString(reasonName)).value;
+            std::string reason;
+            appendValueLabel(reason, reasonName, out.labelsOf(reasonName),
+                             record.getAttributeAsString(reasonName));
             out.append("\t\t").append(label).append(" :\t").append(reason).append("\n");
             const std::string commentName =
                 KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON_COMMENT;
@@ -260,28 +310,31 @@ void dumpOperations(DumpOut &out, const Core::DevicePtr &device, const std::stri
 }
 
 void dumpAttributes(DumpOut &out, const Core::DevicePtr &device) {
+    std::string value;
     for (Core::AttributeSource::iterator it = device->attributesBegin();
          it != device->attributesEnd(); ++it) {
         const std::string &name = it->first;
+        const NameLabels &labels = out.labelsOf(name);
         const Core::AttributeValueList *elements = it->second.get<Core::AttributeValueList>();
-        Labels labels;
+        value.clear();
         if (elements != nullptr) {
             // The name label is the one made for the elements: none for an
             // empty list.
-            std::string joined;
             for (Core::AttributeValueList::const_iterator element = elements->begin();
                  element != elements->end(); ++element) {
-                const Labels one = formatAttribute(name, element->text());
                 if (element != elements->begin())
-                    joined += ", ";
-                joined += one.value;
-                labels.name = one.name;
+                    value += ", ";
+                appendValueLabel(value, name, labels, element->text());
             }
-            labels.value = joined;
+            if (elements->begin() == elements->end())
+                out.append("\t");
+            else
+                out.append("\t").append(labels.name);
         } else {
-            labels = formatAttribute(name, it->second.text());
+            appendValueLabel(value, name, labels, it->second.text());
+            out.append("\t").append(labels.name);
         }
-        out.append("\t").append(labels.name).append(" : ").append(labels.value).append("\n");
+        out.append(" : ").append(value).append("\n");
     }
 }
 
@@ -468,6 +521,7 @@ bool ModRoot::DumpTree(Common::OutputStream &stream) {
         Core::DeviceList adapters = devicesOfType(root, SM::HostBusAdapter::ATTR_VALUE_TYPE_HBA);
         dumpControllers(out, adapters);
     }
+    out.flush();
     return stream.good();
 }
 

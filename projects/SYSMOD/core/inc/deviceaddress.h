@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Interface {
 namespace SysMod {
@@ -97,6 +98,15 @@ public:
     // separators keeps its rest, separators included, in field 27.
     static void split(const std::string &text, Fields &fields);
     static Fields split(const std::string &text);
+    // The fields as split gives them, each a view into the text.
+    typedef std::array<std::string_view, FIELD_COUNT> FieldViews;
+    static void splitViews(std::string_view text, FieldViews &views);
+    // Field index of the text as split gives it, without splitting the rest;
+    // the view points into text.
+    static std::string_view fieldView(const std::string &text, Field index);
+    // The position of the first "\r\n" at or after from; npos without one.
+    static std::string_view::size_type findSeparator(std::string_view text,
+                                                     std::string_view::size_type from);
 
     // Field 3.
     static std::string getAdapterId(const std::string &address);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -85,6 +87,14 @@ public:
     unsigned int findAll(const std::string &pattern, Common::list<FMItem> &out,
                          bool recursive = false, bool firstOnly = false);
 
+    // From here on this item and every item its list, findFirst and findAll
+    // hand out (and their copies) share one record of the directories they
+    // list: each directory is read once, and what exists() learns of an
+    // entry during a search serves every later search. For walks of one
+    // tree that nothing changes meanwhile; the record lives as long as one
+    // of those items.
+    void rememberListings();
+
     // Text functions on a path.
     // POSIX dirname: "/a/b/" gives "/a", "a" gives ".", "/" gives "/", "" gives ".".
     static std::string dirName(const std::string &path);
@@ -101,7 +111,20 @@ public:
     static std::string ancestor(const std::string &path, unsigned int levels);
 
 private:
+    // Directory path to its entries as first listed.
+    typedef std::map<std::string, Common::list<FMItem>> Listings;
+    typedef std::shared_ptr<Listings> ListingsPtr;
+
     void copyFrom(const FMItem &other);
+    // list without the shared record.
+    unsigned int listInto(Common::list<FMItem> &out);
+    // The entries of this directory: those recorded in listings (listed now
+    // when they are not yet), or without a record those listed into local.
+    Common::list<FMItem> &entries(const ListingsPtr &listings, Common::list<FMItem> &local);
+    std::string findFirstIn(const ListingsPtr &listings, const std::string &pattern,
+                            bool recursive);
+    unsigned int findAllIn(const ListingsPtr &listings, const std::string &pattern,
+                           Common::list<FMItem> &out, bool recursive, bool firstOnly);
 
     std::string m_path;
     int32_t m_lastError;
@@ -110,6 +133,13 @@ private:
     FILE *m_file;
     // Whether the next piece read from the stream begins a line.
     bool m_atLineStart;
+    // The path is canonical up to its last name, which may still be a link:
+    // an entry listed from a canonical directory, or a resolved item. A
+    // listing of such an item that lstat shows to be a directory needs no
+    // canonical-path query of its own.
+    bool m_canonicalParent;
+    // The shared record of rememberListings; the items kept in it hold none.
+    ListingsPtr m_listings;
 };
 
 #endif

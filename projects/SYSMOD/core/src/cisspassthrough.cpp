@@ -123,8 +123,10 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
     m_lowLevelError = 0;
 
     const uint32_t length = cdbLength != nullptr ? *cdbLength : 0;
-    const std::string cdbText = DeviceAddress::bytesToHex(cdb, length < 16 ? length : 16);
+    // The CDB text is only for the trace lines.
     const bool tracing = isTraceEnabled();
+    const std::string cdbText =
+        tracing ? DeviceAddress::bytesToHex(cdb, length < 16 ? length : 16) : std::string();
     if (tracing)
         trace(SCSI_LOG, "SCSIPT(" + cdbText + ")" + " Dir:" + directionText(direction) + ",DBS:" +
                             std::to_string(dataLength) + ",SBS:" + std::to_string(senseSize));

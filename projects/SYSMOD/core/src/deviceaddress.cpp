@@ -33,14 +33,13 @@ namespace {
 
 const std::string::size_type PREFIX_LENGTH = 5; // every protocol prefix has 5 characters
 
-bool startsWith(const std::string &text, const char *prefix) {
-    return text.compare(0, std::string(prefix).size(), prefix) == 0;
+bool startsWith(std::string_view text, const char *prefix) {
+    const std::string_view wanted(prefix);
+    return text.substr(0, wanted.size()) == wanted;
 }
 
 std::string field(const std::string &address, DeviceAddress::Field index) {
-    DeviceAddress::Fields fields;
-    DeviceAddress::split(address, fields);
-    return fields[index];
+    return std::string(DeviceAddress::fieldView(address, index));
 }
 
 // Phy identifier of a "CSMI:<phy>:<sas>" text; 0 without the second ":".
@@ -54,13 +53,13 @@ uint8_t csmiPhyId(const std::string &text) {
 }
 
 // SAS address digits of a "CSMI:<phy>:<sas>" text; empty without the second ":".
-std::string csmiSasAddress(const std::string &text) {
+std::string csmiSasAddress(std::string_view text) {
     if (!startsWith(text, DeviceAddress::PREFIX_CSMI))
         return std::string();
-    std::string::size_type colon = text.find(':', PREFIX_LENGTH);
-    if (colon == std::string::npos)
+    std::string_view::size_type colon = text.find(':', PREFIX_LENGTH);
+    if (colon == std::string_view::npos)
         return std::string();
-    return text.substr(colon + 1);
+    return std::string(text.substr(colon + 1));
 }
 
 } // namespace
@@ -88,20 +87,59 @@ std::string DeviceAddress::join(const Fields &fields) {
 }
 
 void DeviceAddress::split(const std::string &text, Fields &fields) {
+    // Each field is assigned in place: a reused array keeps its buffers.
+    FieldViews views;
+    splitViews(text, views);
     for (size_t i = 0; i < fields.size(); ++i)
-        fields[i].clear();
-    std::string::size_type start = 0;
-    for (size_t i = 0; i + 1 < fields.size(); ++i) {
-        std::string::size_type separator = text.find(SEPARATOR, start);
-        if (separator == std::string::npos) {
-            fields[i] = text.substr(start);
-            return;
-        }
-        fields[i] = text.substr(start, separator - start);
+        fields[i].assign(views[i].data(), views[i].size());
+}
+
+void DeviceAddress::splitViews(std::string_view text, FieldViews &views) {
+    std::string_view::size_type start = 0;
+    size_t i = 0;
+    for (; i + 1 < views.size(); ++i) {
+        const std::string_view::size_type separator = findSeparator(text, start);
+        if (separator == std::string_view::npos)
+            break;
+        views[i] = text.substr(start, separator - start);
         start = separator + 2;
     }
-    // Only a malformed text gets here with more separators: the last field keeps the rest.
-    fields[FIELD_COUNT - 1] = text.substr(start);
+    // The last field produced keeps the rest; only a malformed text has more
+    // separators in it.
+    views[i] = text.substr(start);
+    for (++i; i < views.size(); ++i)
+        views[i] = std::string_view();
+}
+
+std::string_view DeviceAddress::fieldView(const std::string &text, Field index) {
+    const std::string_view all(text);
+    std::string_view::size_type start = 0;
+    for (size_t i = 0; i < size_t(index); ++i) {
+        const std::string_view::size_type separator = findSeparator(all, start);
+        if (separator == std::string_view::npos)
+            return std::string_view();
+        start = separator + 2;
+    }
+    std::string_view::size_type end =
+        index + 1 < FIELD_COUNT ? findSeparator(all, start) : std::string_view::npos;
+    if (end == std::string_view::npos)
+        end = all.size();
+    return all.substr(start, end - start);
+}
+
+std::string_view::size_type DeviceAddress::findSeparator(std::string_view text,
+                                                         std::string_view::size_type from) {
+    while (from < text.size()) {
+        const void *found = std::memchr(text.data() + from, '\r', text.size() - from);
+        if (found == nullptr)
+            return std::string_view::npos;
+        const std::string_view::size_type at =
+            std::string_view::size_type(static_cast<const char *>(found) - text.data());
+        if (at + 1 < text.size() && text[at + 1] == '\n')
+            return at;
+        from = at + 1;
+    }
+    return std::string_view::npos;
 }
 
 DeviceAddress::Fields DeviceAddress::split(const std::string &text) {
@@ -119,33 +157,28 @@ uint16_t DeviceAddress::getDeviceNumber(const std::string &address) {
 }
 
 bool DeviceAddress::isSameDevice(const std::string &first, const std::string &second) {
-    Fields a;
-    Fields b;
-    split(first, a);
-    split(second, b);
-    return a[adapterId] == b[adapterId] && a[protocolAddress] == b[protocolAddress];
+    return fieldView(first, adapterId) == fieldView(second, adapterId) &&
+           fieldView(first, protocolAddress) == fieldView(second, protocolAddress);
 }
 
 uint16_t DeviceAddress::getLogicalDriveNumber(const std::string &address) {
-    Fields fields;
-    split(address, fields);
-    const std::string &target = fields[protocolAddress];
+    const std::string_view target = fieldView(address, protocolAddress);
     if (!startsWith(target, PREFIX_CISS))
         return 0;
     unsigned char lun[8] = {0};
-    hexToBytes(target.substr(PREFIX_LENGTH), lun, sizeof(lun));
-    const std::string &kind = fields[deviceKind];
+    hexToBytes(std::string(target.substr(PREFIX_LENGTH)), lun, sizeof(lun));
+    const std::string_view kind = fieldView(address, deviceKind);
     if (kind == KIND_EXTERNAL_LOGICAL_DEVICE || kind == KIND_LOCAL_LOGICAL_DEVICE)
         return lun[2];
     return lun[3] & 0x3F;
 }
 
 std::string DeviceAddress::getTargetAddress(const std::string &address) {
-    std::string target = field(address, protocolAddress);
+    const std::string_view target = fieldView(address, protocolAddress);
     if (startsWith(target, PREFIX_CSMI))
         return csmiSasAddress(target);
     if (startsWith(target, PREFIX_CISS))
-        return target.substr(PREFIX_LENGTH);
+        return std::string(target.substr(PREFIX_LENGTH));
     return std::string();
 }
 
@@ -154,7 +187,7 @@ size_t DeviceAddress::getTargetAddressBytes(const std::string &address, unsigned
 }
 
 std::string DeviceAddress::getParentSASAddress(const std::string &address) {
-    return csmiSasAddress(field(address, parentAddress));
+    return csmiSasAddress(fieldView(address, parentAddress));
 }
 
 uint8_t DeviceAddress::getParentPhyId(const std::string &address) {
@@ -166,7 +199,7 @@ uint8_t DeviceAddress::getPhyId(const std::string &address) {
 }
 
 uint32_t DeviceAddress::getDeviceTypeCode(const std::string &address) {
-    std::string kind = field(address, deviceKind);
+    const std::string_view kind = fieldView(address, deviceKind);
     if (kind == KIND_SEP)
         return 6;
     if (kind == KIND_EXPANDER)

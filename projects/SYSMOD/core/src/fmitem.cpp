@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -47,12 +48,14 @@ bool matches(const std::string &pattern, const std::string &name) {
 } // namespace
 
 FMItem::FMItem(const std::string &path)
-    : m_path(path), m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true) {
+    : m_path(path), m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true),
+      m_canonicalParent(false) {
     std::memset(&m_status, 0, sizeof(m_status));
 }
 
 FMItem::FMItem(const FMItem &other)
-    : m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true) {
+    : m_lastError(0), m_exists(false), m_file(nullptr), m_atLineStart(true),
+      m_canonicalParent(false) {
     copyFrom(other);
 }
 
@@ -74,6 +77,8 @@ void FMItem::copyFrom(const FMItem &other) {
         std::memset(&m_status, 0, sizeof(m_status));
     m_file = nullptr;
     m_atLineStart = true;
+    m_canonicalParent = other.m_canonicalParent;
+    m_listings = other.m_listings;
 }
 
 bool FMItem::exists(bool refresh) {
@@ -171,18 +176,31 @@ std::string FMItem::readLink() {
 FMItem &FMItem::resolve() {
     if (exists()) {
         m_path = realPath(m_path);
+        m_canonicalParent = !m_path.empty();
         exists(true);
     }
     return *this;
 }
 
 unsigned int FMItem::list(Common::list<FMItem> &out) {
+    if (!m_listings)
+        return listInto(out);
+    Common::list<FMItem> unused;
+    out = entries(m_listings, unused);
+    for (Common::list<FMItem>::iterator it = out.begin(); it != out.end(); ++it)
+        it->m_listings = m_listings;
+    return static_cast<unsigned int>(out.size());
+}
+
+unsigned int FMItem::listInto(Common::list<FMItem> &out) {
     out.clear();
     if (!exists() || !isDirectory()) {
         m_lastError = errno;
         return 0;
     }
-    std::string base = realPath(m_path);
+    // A directory itself (lstat says so, so not a link) below a canonical
+    // directory has its canonical path already.
+    const std::string base = m_canonicalParent ? m_path : realPath(m_path);
     DIR *directory = ::opendir(rootedPath(base).c_str());
     if (directory == nullptr) {
         m_lastError = errno;
@@ -195,27 +213,53 @@ unsigned int FMItem::list(Common::list<FMItem> &out) {
             break;
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        out.push_back(FMItem(base + "/" + entry->d_name));
+        FMItem item(base + "/" + entry->d_name);
+        // Below "/" the path starts with "//", which is not the canonical form.
+        item.m_canonicalParent = base.size() > 1;
+        out.push_back(item);
         ++count;
     }
     ::closedir(directory);
     return count;
 }
 
+void FMItem::rememberListings() {
+    if (!m_listings)
+        m_listings = std::make_shared<Listings>();
+}
+
+Common::list<FMItem> &FMItem::entries(const ListingsPtr &listings, Common::list<FMItem> &local) {
+    if (!listings) {
+        listInto(local);
+        return local;
+    }
+    Listings::iterator found = listings->find(m_path);
+    if (found != listings->end())
+        return found->second;
+    Common::list<FMItem> &listed = (*listings)[m_path];
+    listInto(listed);
+    return listed;
+}
+
 std::string FMItem::findFirst(const std::string &pattern, bool recursive) {
-    Common::list<FMItem> entries;
-    list(entries);
-    for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+    return findFirstIn(m_listings, pattern, recursive);
+}
+
+std::string FMItem::findFirstIn(const ListingsPtr &listings, const std::string &pattern,
+                                bool recursive) {
+    Common::list<FMItem> local;
+    Common::list<FMItem> &found = entries(listings, local);
+    for (Common::list<FMItem>::iterator it = found.begin(); it != found.end(); ++it) {
         std::string name = baseName(it->path());
         if (matches(pattern, name))
             return m_path + "/" + name;
     }
     if (recursive) {
-        for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+        for (Common::list<FMItem>::iterator it = found.begin(); it != found.end(); ++it) {
             if (it->exists() && it->isDirectory()) {
-                std::string found = it->findFirst(pattern, true);
-                if (!found.empty())
-                    return found;
+                std::string below = it->findFirstIn(listings, pattern, true);
+                if (!below.empty())
+                    return below;
             }
         }
     }
@@ -224,17 +268,24 @@ std::string FMItem::findFirst(const std::string &pattern, bool recursive) {
 
 unsigned int FMItem::findAll(const std::string &pattern, Common::list<FMItem> &out, bool recursive,
                              bool firstOnly) {
-    Common::list<FMItem> entries;
-    list(entries);
+    return findAllIn(m_listings, pattern, out, recursive, firstOnly);
+}
+
+unsigned int FMItem::findAllIn(const ListingsPtr &listings, const std::string &pattern,
+                               Common::list<FMItem> &out, bool recursive, bool firstOnly) {
+    Common::list<FMItem> local;
+    Common::list<FMItem> &found = entries(listings, local);
     unsigned int count = 0;
-    for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it) {
+    for (Common::list<FMItem>::iterator it = found.begin(); it != found.end(); ++it) {
         if (matches(pattern, baseName(it->path()))) {
-            out.push_back(*it);
+            FMItem match(*it);
+            match.m_listings = listings;
+            out.push_back(std::move(match));
             ++count;
             if (firstOnly)
                 break;
         } else if (recursive && it->exists() && it->isDirectory()) {
-            count += it->findAll(pattern, out, true, firstOnly);
+            count += it->findAllIn(listings, pattern, out, true, firstOnly);
         }
     }
     return count;

@@ -397,10 +397,42 @@ bool SendCSMIRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &addres
 
 namespace {
 
+// The fields of each send are split into an array the thread keeps, so that
+// a send does not allocate them again; a send made while another one of the
+// thread is under way (none does today) splits into an array of its own.
+class SendFields {
+public:
+    SendFields() : m_own(), m_fields(&m_own) {
+        if (!t_inUse) {
+            t_inUse = true;
+            m_fields = &t_fields;
+        }
+    }
+    ~SendFields() {
+        if (m_fields == &t_fields)
+            t_inUse = false;
+    }
+    DeviceAddress::Fields &fields() { return *m_fields; }
+
+private:
+    SendFields(const SendFields &) = delete;
+    SendFields &operator=(const SendFields &) = delete;
+
+    static thread_local DeviceAddress::Fields t_fields;
+    static thread_local bool t_inUse;
+
+    DeviceAddress::Fields m_own;
+    DeviceAddress::Fields *m_fields;
+};
+
+thread_local DeviceAddress::Fields SendFields::t_fields;
+thread_local bool SendFields::t_inUse = false;
+
 template <typename Request>
 bool sendOnAddress(const std::string &text, Request &request,
                    bool (*onNode)(DeviceNode &, const DeviceAddress::Fields &, Request &)) {
-    DeviceAddress::Fields address;
+    SendFields held;
+    DeviceAddress::Fields &address = held.fields();
     DeviceAddress::split(text, address);
     DeviceNode node(address);
     return onNode(node, address, request);

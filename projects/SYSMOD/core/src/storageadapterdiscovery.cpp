@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace Interface {
@@ -114,8 +115,20 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
     if (canonical.empty())
         return false;
     deviceDirectory = FMItem(canonical);
+    // The adapter's searches below (entries here, its node, its fast-path
+    // state) all walk this tree: each directory of it is read once.
+    deviceDirectory.rememberListings();
 
-    std::string classPath = deviceDirectory.findFirst("class");
+    Common::list<FMItem> listed;
+    deviceDirectory.list(listed);
+    std::set<std::string> present;
+    for (Common::list<FMItem>::iterator it = listed.begin(); it != listed.end(); ++it)
+        present.insert(it->baseName());
+    const auto entryPath = [&](const char *name) {
+        return present.count(name) != 0 ? deviceDirectory.path() + "/" + name : std::string();
+    };
+
+    std::string classPath = entryPath("class");
     if (classPath.empty())
         return false;
     std::string classLine = FMItem(classPath).readFirstLine();
@@ -129,7 +142,7 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
                                  "subsystem_device"};
     std::string paths[5];
     for (size_t i = 0; i < 5; ++i) {
-        paths[i] = deviceDirectory.findFirst(names[i]);
+        paths[i] = entryPath(names[i]);
         if (paths[i].empty())
             return false;
     }
@@ -457,6 +470,7 @@ void scsiHostPass(AddressList &controllers, AddressList &otherAdapters,
         fields[DeviceAddress::driverId] = driverName;
         fields[DeviceAddress::driverName] = driverName;
         FMItem hostDirectory(fields[DeviceAddress::adapterId]);
+        hostDirectory.rememberListings();
         bool nodeFound = FindAdapterNode(hostDirectory, driverName, fields);
 
         EnStorageAdapterType type = STORAGE_ADAPTER_DUMB;

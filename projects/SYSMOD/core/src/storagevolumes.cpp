@@ -244,20 +244,18 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
     for (Common::list<FMItem>::iterator entry = entries.begin(); entry != entries.end(); ++entry) {
         std::string name = entry->baseName();
         std::string path = FMItem::realPath(entry->path());
-        bool keep = true;
         bool fromDeviceDir = false;
         entry->exists();
-        if (entry->isSymbolicLink()) {
-            keep = !isUnusable(path, driver);
-        } else if (entry->isDirectory()) {
-            keep = !isUnusable(entry->path(), driver);
-            if (!FMItem(entry->path()).findFirst("device").empty()) {
-                path = FMItem::realPath(entry->path() + "/device");
-                fromDeviceDir = true;
-            }
+        if (entry->isDirectory() && FMItem(entry->path() + "/device").exists()) {
+            path = FMItem::realPath(entry->path() + "/device");
+            fromDeviceDir = true;
         }
-        // An unresolvable entry has no path and belongs to no adapter.
-        if (!keep || path.empty() || !startsWith(path, adapterPath))
+        // An unresolvable entry has no path and belongs to no adapter. Only
+        // an entry of this adapter has its size and removable flag read.
+        if (path.empty() || !startsWith(path, adapterPath))
+            continue;
+        if (entry->isSymbolicLink() ? isUnusable(path, driver)
+                                    : entry->isDirectory() && isUnusable(entry->path(), driver))
             continue;
         // Under NVMe native multipath the disk below the controller is one
         // hidden path without a node; the system reaches the namespace
