@@ -207,6 +207,55 @@ TEST(StructureProxy, ShowsAndWritesMemberValues) {
     });
 }
 
+// A walk over memberRecords() sees each entry of members() as the lookup by
+// its name does: a name registered twice finds its first record both times,
+// a cut name its cut record; types, flags and values agree, the bytes
+// available included. A name the registry lacks has no records.
+TEST(StructureProxy, MemberRecordsAgreeWithLookupsByName) {
+    TestUtil::inFreshProcess([] {
+        registerCatalogueTypeProxies();
+        registerTestStructure("PART", 1, {{"bCode", 0, 1, "SA_BYTE"}});
+        const std::string longName(70, 'n');
+        registerTestStructure("WALKED", 12,
+                              {{"bTwice", 0, 1, "SA_BYTE"},
+                               {"wWord", 1, 2, "SA_WORD"},
+                               {"bTwice", 3, 4, "SA_DWORD"},
+                               {"odd", 7, 2, "ODD_LAYOUT"},
+                               {"Parts", 9, 2, "PART []"},
+                               {longName.c_str(), 11, 1, "SA_BYTE"}});
+        const unsigned char bytes[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+        for (uint64_t available : {uint64_t(12), uint64_t(8)}) {
+            SCOPED_TRACE(available);
+            const StructureProxy proxy("WALKED", bytes, available);
+            const std::vector<std::string> names = namesOf(proxy);
+            const std::vector<StructureProxy::Member> &records = proxy.memberRecords();
+            ASSERT_EQ(names.size(), records.size());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                SCOPED_TRACE(names[i]);
+                const StructureProxy::Member &member = records[i];
+                std::string type;
+                uint64_t size = 0, offset = 0;
+                bool isStructure = false;
+                proxy.getMemberInfo(names[i].c_str(), type, size, offset, isStructure);
+                bool recordIsStructure = !isStructure;
+                EXPECT_EQ(type, std::string(StructureProxy::memberType(member, recordIsStructure)));
+                EXPECT_EQ(isStructure, recordIsStructure);
+                EXPECT_EQ(size, member.record->size);
+                EXPECT_EQ(offset, member.record->offset);
+                EXPECT_EQ(names[i], std::string(member.record->name, member.nameLength));
+                EXPECT_EQ(std::strlen(member.record->type), member.typeLength);
+                std::string value = "stale";
+                proxy.getMemberValue(member, value);
+                EXPECT_EQ(proxy.getMemberValue(names[i].c_str()), value);
+            }
+            EXPECT_EQ(records[0].record, records[2].record) << "the first record of the name";
+            EXPECT_EQ(63u, records[5].nameLength);
+        }
+        EXPECT_TRUE(StructureProxy("NO_SUCH_STRUCTURE", bytes).memberRecords().empty());
+    });
+}
+
 // The first call registers the catalogue and sets the profiling switch; a
 // second call, with either argument, changes neither.
 TEST(StructureRegistry, SecondRegistrationChangesNothing) {

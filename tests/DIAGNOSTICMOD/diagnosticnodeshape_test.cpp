@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -116,6 +117,44 @@ TEST(DiagnosticNodeShape, MakesNodesOfItsKeysWrittenInPlace) {
               shapeEntries(alone.node()))
         << "a value left alone stays as the shape has it";
     EXPECT_TRUE(DiagnosticTreeTest::childrenOf(alone.node()).empty());
+}
+
+// Values given when a node is made land in their slots as the values written
+// afterwards would: texts viewed or taken over whole, numbers as unsigned
+// 64-bit; slots past the values given start empty, and a value given for a
+// slot of another kind is not used.
+TEST(DiagnosticNodeShape, MakesNodesWithTheirFirstValues) {
+    enum { VALUE, NAME, SIZE, META };
+    const DiagnosticNodeShape shape(ShapeTree::ATTR_NAME_MEMBER,
+                                    {{ShapeTree::ATTR_NAME_VALUE, DiagnosticNodeShape::TEXT},
+                                     {ShapeTree::ATTR_NAME_NAME, DiagnosticNodeShape::TEXT},
+                                     {ShapeTree::ATTR_NAME_SIZE, DiagnosticNodeShape::NUMBER},
+                                     {ShapeTree::ATTR_NAME_META_VALUE, DiagnosticNodeShape::ANY}});
+    Core::AttributeCompositePtr parent = shapeParent();
+    std::string taken(40, 'x');
+    const std::string name("bNamedLongerThanAnInlineText");
+    DiagnosticNodeShape::Node all(
+        shape, parent,
+        {std::move(taken), std::string_view(name).substr(0, 6), uint64_t(3), "unused"});
+    EXPECT_TRUE(taken.empty()) << "the text is taken over";
+    all.text(NAME) += "!";
+    DiagnosticNodeShape::Node some(shape, parent, {"0x01"});
+    DiagnosticNodeShape::Node none(shape, Core::AttributeCompositePtr(), {});
+
+    const std::vector<Core::AttributeCompositePtr> children =
+        DiagnosticTreeTest::childrenOf(parent);
+    ASSERT_EQ(2u, children.size());
+    EXPECT_EQ(all.node().get(), children[0].get());
+    EXPECT_EQ(std::vector<std::string>(
+                  {"ATTR_NAME_META_VALUE=empty:", "ATTR_NAME_NAME=text:bNamed!",
+                   "ATTR_NAME_SIZE=u64:3", "ATTR_NAME_VALUE=text:" + std::string(40, 'x')}),
+              shapeEntries(all.node()));
+    EXPECT_EQ(std::vector<std::string>({"ATTR_NAME_META_VALUE=empty:", "ATTR_NAME_NAME=text:",
+                                        "ATTR_NAME_SIZE=u64:0", "ATTR_NAME_VALUE=text:0x01"}),
+              shapeEntries(some.node()));
+    EXPECT_EQ(std::vector<std::string>({"ATTR_NAME_META_VALUE=empty:", "ATTR_NAME_NAME=text:",
+                                        "ATTR_NAME_SIZE=u64:0", "ATTR_NAME_VALUE=text:"}),
+              shapeEntries(none.node()));
 }
 
 // The dump's nodes hold exactly their keys, the sizes and offsets as

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class TypeProxy;
 
@@ -75,6 +77,15 @@ void registerControllerStructures(const bool &enableProfiling);
 // text and is never written.
 class StructureProxy {
 public:
+    // One entry of members() as a walk reads it: the record its name finds
+    // (the first of the name) and the lengths of that record's name and
+    // type texts, so a walk neither looks names up nor measures them.
+    struct Member {
+        const MemberInstance *record;
+        std::size_t nameLength;
+        std::size_t typeLength;
+    };
+
     StructureProxy(const char *structureName, const void *data);
     StructureProxy(const char *structureName, const void *data, uint64_t available);
     ~StructureProxy() {}
@@ -85,22 +96,30 @@ public:
     // The member names in registration order, pointing into the registry;
     // the list is the registry's own, kept as members are registered.
     const Common::list<const char *> &members() const;
+    // The same members, entry for entry, as their records.
+    const std::vector<Member> &memberRecords() const;
     // The member's type text ("[unknown]" when neither a proxy nor a
     // registered structure goes by it), size, offset and whether its type,
     // less a trailing " []", names a registered structure. Nothing is
     // touched for a member the structure lacks.
     void getMemberInfo(const char *memberName, std::string &typeName, uint64_t &size,
                        uint64_t &offset, bool &isStructure) const;
+    // The type text getMemberInfo gives for the member, viewed where it is
+    // kept, and whether it names a structure.
+    static std::string_view memberType(const Member &member, bool &isStructure);
     // The member's value text through its type proxy, or byte by byte when
     // its type has none; empty for a member the structure lacks.
     std::string getMemberValue(const char *memberName) const;
     // The same text written over text, so a caller's string is filled in place.
     void getMemberValue(const char *memberName, std::string &text) const;
+    // The same for one of memberRecords().
+    void getMemberValue(const Member &member, std::string &text) const;
     // Writes the member's bytes from the text through the same proxy.
     void setMemberValue(const char *memberName, const std::string &text);
 
 private:
     const MemberInstance *findMemberRecord(const char *memberName) const;
+    void valueOf(const MemberInstance &member, std::string &text) const;
     // The member's registered proxy, else one showing its bytes one by one.
     static TypeProxy &proxyOf(const MemberInstance &member);
     bool holds(const MemberInstance &member) const;

@@ -52,6 +52,7 @@ RecordsByName &structuresByName() {
 struct StructureMembers {
     Common::list<const char *> names;
     RecordsByName byName;
+    std::vector<StructureProxy::Member> records; // entry for entry with names
 };
 
 StructureMembers &membersOf(uint64_t structure) {
@@ -132,7 +133,12 @@ void registerMember(const char *structureName, const char *memberName, const uin
         s_firstMember[index] = memberInstanceCount;
     StructureMembers &members = membersOf(index);
     members.names.push_back(record.name);
-    members.byName.emplace(std::string_view(record.name), memberInstanceCount);
+    // A name registered before keeps finding its first record.
+    const MemberInstance &found =
+        memberInstances[members.byName.emplace(std::string_view(record.name), memberInstanceCount)
+                            .first->second];
+    members.records.push_back(
+        StructureProxy::Member{&found, std::strlen(found.name), std::strlen(found.type)});
     ++memberInstanceCount;
 }
 
@@ -211,6 +217,18 @@ TypeProxy *memberProxy(const MemberInstance &member) {
     return proxy;
 }
 
+// The type text shown for the member (its own, or UNKNOWN_TYPE when neither
+// a proxy nor a structure goes by it; typeLength is the length of its own),
+// and whether it names a structure.
+std::string_view typeTextOf(const MemberInstance &member, std::size_t typeLength,
+                            bool &isStructure) {
+    const bool hasProxy = memberProxy(member) != nullptr;
+    isStructure = namesStructure(member);
+    if (hasProxy || isStructure)
+        return std::string_view(member.type, typeLength);
+    return std::string_view(UNKNOWN_TYPE);
+}
+
 } // namespace
 
 Common::shared_ptr<TypeProxy> TypeProxyFactory::getTypeProxy(const std::string &typeName) {
@@ -245,6 +263,11 @@ const Common::list<const char *> &StructureProxy::members() const {
     return isRegistered() ? membersOf(m_index).names : noMembers();
 }
 
+const std::vector<StructureProxy::Member> &StructureProxy::memberRecords() const {
+    static const std::vector<Member> none;
+    return isRegistered() ? membersOf(m_index).records : none;
+}
+
 const MemberInstance *StructureProxy::findMemberRecord(const char *memberName) const {
     if (!isRegistered() || memberName == nullptr || s_firstMember[m_index] == NO_STRUCTURE)
         return nullptr;
@@ -262,11 +285,14 @@ void StructureProxy::getMemberInfo(const char *memberName, std::string &typeName
     const MemberInstance *member = findMemberRecord(memberName);
     if (member == nullptr)
         return;
-    const bool hasProxy = memberProxy(*member) != nullptr;
-    isStructure = namesStructure(*member);
-    typeName = hasProxy || isStructure ? member->type : UNKNOWN_TYPE;
+    const std::string_view type = typeTextOf(*member, std::strlen(member->type), isStructure);
+    typeName.assign(type.data(), type.size());
     size = member->size;
     offset = member->offset;
+}
+
+std::string_view StructureProxy::memberType(const Member &member, bool &isStructure) {
+    return typeTextOf(*member.record, member.typeLength, isStructure);
 }
 
 TypeProxy &StructureProxy::proxyOf(const MemberInstance &member) {
@@ -284,12 +310,24 @@ std::string StructureProxy::getMemberValue(const char *memberName) const {
 
 void StructureProxy::getMemberValue(const char *memberName, std::string &text) const {
     const MemberInstance *member = findMemberRecord(memberName);
-    if (member == nullptr || !holds(*member)) {
+    if (member == nullptr) {
         text.clear();
         return;
     }
-    uint64_t length = member->size;
-    proxyOf(*member).toString(m_data + member->offset, length, text);
+    valueOf(*member, text);
+}
+
+void StructureProxy::getMemberValue(const Member &member, std::string &text) const {
+    valueOf(*member.record, text);
+}
+
+void StructureProxy::valueOf(const MemberInstance &member, std::string &text) const {
+    if (!holds(member)) {
+        text.clear();
+        return;
+    }
+    uint64_t length = member.size;
+    proxyOf(member).toString(m_data + member.offset, length, text);
 }
 
 void StructureProxy::setMemberValue(const char *memberName, const std::string &text) {

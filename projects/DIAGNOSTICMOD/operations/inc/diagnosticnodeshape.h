@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Operations {
@@ -54,7 +55,32 @@ public:
     // values are reached by slot.
     class Node {
     public:
+        // The first value of a slot, given when the node is made: a TEXT
+        // slot's text (viewed, or a string taken over whole) or a NUMBER
+        // slot's number. A value is then made once, in its entry.
+        class Initial {
+        public:
+            Initial(std::string_view text) : m_text(text), m_taken(nullptr), m_number(0) {}
+            // A null text is the empty text.
+            Initial(const char *text)
+                : m_text(text != nullptr ? text : ""), m_taken(nullptr), m_number(0) {}
+            // The string's text is moved into the node; it is left empty.
+            Initial(std::string &&text) : m_text(), m_taken(&text), m_number(0) {}
+            Initial(uint64_t number) : m_text(), m_taken(nullptr), m_number(number) {}
+
+        private:
+            friend class Node;
+            std::string_view m_text;
+            std::string *m_taken;
+            uint64_t m_number;
+        };
+
         Node(const DiagnosticNodeShape &shape, const Core::AttributeCompositePtr &parent);
+        // The same with the first values of the first slots, slot by slot
+        // (at most MAX_KEYS); a TEXT or NUMBER slot beyond them starts
+        // empty, and the values given for slots of other kinds are not used.
+        Node(const DiagnosticNodeShape &shape, const Core::AttributeCompositePtr &parent,
+             std::initializer_list<Initial> values);
 
         std::string &text(std::size_t slot) { return *m_values[slot]->get<std::string>(); }
         uint64_t &number(std::size_t slot) { return *m_values[slot]->get<uint64_t>(); }
@@ -71,6 +97,9 @@ public:
         const Core::AttributeCompositePtr &node() const { return m_node; }
 
     private:
+        void build(const DiagnosticNodeShape &shape, const Core::AttributeCompositePtr &parent,
+                   const Initial *values, std::size_t count);
+
         Core::AttributeCompositePtr m_node;
         Core::AttributeMap *m_map;
         Core::AttributeValue *m_values[MAX_KEYS];

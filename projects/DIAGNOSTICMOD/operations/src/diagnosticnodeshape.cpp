@@ -31,13 +31,36 @@ DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
     : m_node(Common::make_shared<Core::AttributeComposite>(
           shape.m_nodeName, Core::AttributeValue(Core::AttributeMap()))),
       m_map(m_node->second.get<Core::AttributeMap>()), m_values() {
+    build(shape, parent, nullptr, 0);
+}
+
+DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
+                                const Core::AttributeCompositePtr &parent,
+                                std::initializer_list<Initial> values)
+    : m_node(Common::make_shared<Core::AttributeComposite>(
+          shape.m_nodeName, Core::AttributeValue(Core::AttributeMap()))),
+      m_map(m_node->second.get<Core::AttributeMap>()), m_values() {
+    build(shape, parent, values.begin(), values.size());
+}
+
+void DiagnosticNodeShape::Node::build(const DiagnosticNodeShape &shape,
+                                      const Core::AttributeCompositePtr &parent,
+                                      const Initial *values, std::size_t count) {
     m_map->reserve(shape.m_entries.size());
     for (const Entry &entry : shape.m_entries) {
+        const Initial *initial = entry.slot < count ? values + entry.slot : nullptr;
         Core::AttributeMap::iterator added;
-        if (entry.kind == TEXT)
-            added = m_map->emplaceBack(entry.key, std::string());
-        else if (entry.kind == NUMBER)
-            added = m_map->emplaceBack(entry.key, uint64_t(0));
+        if (entry.kind == TEXT) {
+            if (initial == nullptr)
+                added = m_map->emplaceBack(entry.key, std::string());
+            else if (initial->m_taken != nullptr)
+                added = m_map->emplaceBack(entry.key, std::move(*initial->m_taken));
+            else
+                added = m_map->emplaceBack(
+                    entry.key, std::string(initial->m_text.data(), initial->m_text.size()));
+        } else if (entry.kind == NUMBER)
+            added =
+                m_map->emplaceBack(entry.key, initial != nullptr ? initial->m_number : uint64_t(0));
         else if (entry.kind == PAIR)
             added = m_map->emplaceBack(
                 entry.key, Core::AttributePair(Core::AttributeKey(), Core::AttributeValue()));

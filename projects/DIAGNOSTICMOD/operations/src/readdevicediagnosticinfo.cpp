@@ -23,6 +23,8 @@
 #include "typeproxy.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,25 +53,23 @@ const char *const AUTHENTICATION_MEMBERS[] = {"bDriveAuthentication", "bZentaCar
 
 // Whether the text of the node's ATTR_NAME_NAME is name; a node without a
 // map or without the attribute has the empty text. A text value is compared
-// where it is held, no copy made.
-bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, const char *name) {
+// where it is held, no copy made, its length first.
+bool isDiagnosticNodeNamed(const Core::AttributeComposite &node, std::string_view name) {
     static const Core::AttributeKey nameKey(Tree::ATTR_NAME_NAME);
     const Core::AttributeMap *map = node.second.get<Core::AttributeMap>();
     if (map == nullptr)
-        return *name == '\0';
+        return name.empty();
     const Core::AttributeMap::const_iterator entry = map->find(nameKey);
     if (entry == map->end())
-        return *name == '\0';
+        return name.empty();
     if (const std::string *text = entry->second.get<std::string>())
-        return *text == name;
+        return std::string_view(*text) == name;
     return entry->second.text() == name;
 }
 
 // Compared by length first: nearly every type differs from both in length.
-bool isReservedType(const std::string &type) {
-    static const std::string reserved("RESERVED");
-    static const std::string reservedArray("RESERVED []");
-    return type == reserved || type == reservedArray;
+bool isReservedType(std::string_view type) {
+    return type == std::string_view("RESERVED") || type == std::string_view("RESERVED []");
 }
 
 // The dump's member nodes: DiagnosticShapes::member(), or ATTR_NAME_MEMBER_STRUCTURE
@@ -190,36 +190,41 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
     Core::editableAttributeMap(*parent)[Tree::ATTR_NAME_SIZE] =
         Core::AttributeValue(uint64_t(proxy.size()));
 
+    // Only these structures have members left out by name.
+    const bool mayBlacklist =
+        !device.isNull() && std::strcmp(structureName, BLACKLISTED_STRUCTURE) == 0;
+    const bool holdsSecret = std::strcmp(structureName, DIAGNOSTIC_SECRET_STRUCTURE) == 0;
+
     // Each member node is made from its shape and its values written in place.
-    std::string memberType;
-    const Common::list<const char *> &members = proxy.members();
-    for (Common::list<const char *>::const_iterator it = members.begin(); it != members.end();
-         ++it) {
-        const char *memberName = *it;
-        memberType.clear();
-        uint64_t size = 0, offset = 0;
-        bool isStructure = false;
-        proxy.getMemberInfo(memberName, memberType, size, offset, isStructure);
+    const std::vector<StructureProxy::Member> &members = proxy.memberRecords();
+    // Each value is written here, then taken over by its node.
+    std::string valueText;
+    for (const StructureProxy::Member &entry : members) {
+        const MemberInstance &record = *entry.record;
+        const uint64_t size = record.size, offset = record.offset;
         if (offset > available || size > available - offset)
             continue;
-        if (buildMemberBlacklist(structureName, memberName, device))
+        if (mayBlacklist && buildMemberBlacklist(structureName, record.name, device))
             continue;
-        if (std::strcmp(structureName, DIAGNOSTIC_SECRET_STRUCTURE) == 0 &&
-            std::strcmp(memberName, DIAGNOSTIC_SECRET_MEMBER) == 0)
+        if (holdsSecret && std::strcmp(record.name, DIAGNOSTIC_SECRET_MEMBER) == 0)
             continue;
+        bool isStructure = false;
+        const std::string_view memberType = StructureProxy::memberType(entry, isStructure);
         if (!isStructure && isReservedType(memberType))
             continue;
 
-        DiagnosticNodeShape::Node member(dumpMemberShape(isStructure), parent);
-        member.text(DiagnosticShapes::MEMBER_TYPE) = memberType;
-        member.number(DiagnosticShapes::MEMBER_SIZE) = size;
-        member.number(DiagnosticShapes::MEMBER_OFFSET) = offset;
-        member.text(DiagnosticShapes::MEMBER_NAME) = memberName;
+        // Slot by slot: MEMBER_TYPE, MEMBER_SIZE, MEMBER_OFFSET, MEMBER_NAME, MEMBER_VALUE.
+        const std::string_view memberName(record.name, entry.nameLength);
         if (!isStructure) {
-            proxy.getMemberValue(memberName, member.text(DiagnosticShapes::MEMBER_VALUE));
+            proxy.getMemberValue(entry, valueText);
+            DiagnosticNodeShape::Node member(
+                DiagnosticShapes::member(), parent,
+                {memberType, size, offset, memberName, std::move(valueText)});
             continue;
         }
-        const std::string element = structureElementType(memberType);
+        DiagnosticNodeShape::Node member(dumpMemberShape(true), parent,
+                                         {memberType, size, offset, memberName});
+        const std::string element = structureElementType(std::string(memberType));
         const uint64_t elementSize = StructureProxy(element.c_str(), nullptr).size();
         if (elementSize == 0 || depth + 1 >= DIAGNOSTIC_MAX_NESTING)
             continue;
@@ -248,12 +253,15 @@ void ReadDeviceDiagnosticInfo::decodeLocalNvram(const char *layout, const unsign
 
 Core::AttributeCompositePtr ReadDeviceDiagnosticInfo::findMember(Core::AttributeCompositePtr parent,
                                                                  const char *name) {
-    if (!parent.isNull() && name != nullptr)
-        for (Core::AttributeCompositeList::iterator child = parent->childrenBegin();
-             child != parent->childrenEnd(); ++child) {
-            if (isDiagnosticNodeNamed(**child, name))
+    if (!parent.isNull() && name != nullptr) {
+        const std::string_view wanted(name);
+        const Core::AttributeCompositeList::iterator end = parent->childrenEnd();
+        for (Core::AttributeCompositeList::iterator child = parent->childrenBegin(); child != end;
+             ++child) {
+            if (isDiagnosticNodeNamed(**child, wanted))
                 return *child;
         }
+    }
     return Core::AttributeCompositePtr(new Core::AttributeComposite());
 }
 
