@@ -256,8 +256,26 @@ void writeReportText(Common::OutputStream &stream, const std::string &text) {
         stream.write(text.data(), text.size());
 }
 
+namespace {
+
+// The storage the thread's last buffer left, empty while a buffer holds it.
+thread_local std::string reportTextSpare;
+
+} // namespace
+
 ReportTextBuffer::ReportTextBuffer(Common::OutputStream &stream) : m_stream(stream), m_text() {
-    m_text.reserve(2 * SpillSize);
+    m_text.swap(reportTextSpare);
+    if (m_text.capacity() < 2 * SpillSize)
+        m_text.reserve(2 * SpillSize);
+}
+
+ReportTextBuffer::~ReportTextBuffer() {
+    // A buffer grown by one large piece lets its storage go; of two nested
+    // buffers, the larger storage stays.
+    if (m_text.capacity() <= 4 * SpillSize && m_text.capacity() > reportTextSpare.capacity()) {
+        m_text.clear();
+        m_text.swap(reportTextSpare);
+    }
 }
 
 void ReportTextBuffer::spillWords() {
