@@ -73,12 +73,12 @@ void xmlWriteOpening(std::string &text, Property &node, unsigned int depth, bool
 
     // A section's variation goes into its id, in parentheses.
     const bool section = textIs(node.GetName(), "MetaStructure");
-    const std::string *variation = section ? &attributeText(node, "variation") : nullptr;
+    const std::string *variation = section ? &attributeText(node, PROPERTY_VARIATION) : nullptr;
     for (PropertyAttributes::iterator attribute = node.m_attributes.begin();
          attribute != node.m_attributes.end(); ++attribute) {
-        if (section && textIs(attribute->first, "variation"))
+        if (section && &attribute->first == &PROPERTY_VARIATION.text())
             continue;
-        if (section && textIs(attribute->first, "id") && !variation->empty())
+        if (section && &attribute->first == &PROPERTY_ID.text() && !variation->empty())
             xmlWriteAttribute(text, attribute->first, attribute->second + " (" + *variation + ")");
         else
             xmlWriteAttribute(text, attribute->first, attribute->second);
