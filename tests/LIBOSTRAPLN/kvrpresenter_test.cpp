@@ -118,6 +118,30 @@ TEST(DisplayTables, PropertyKeysFollowTheNameAndTheTable) {
     });
 }
 
+// A key's interned property name is the same text as getDisplayName's, the
+// one copy of it, and follows the table when it is changed by hand and filled
+// again.
+TEST(DisplayTables, InternedPropertyKeysFollowTheTable) {
+    TestUtil::inFreshProcess([] {
+        const Core::AttributeKey size("ATTR_NAME_SIZE");
+        const Core::AttributeKey unknown("ATTR_NAME_UNSHOWN");
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ("size", CKVRPresenter::getDisplayPropertyName(size).text());
+            EXPECT_EQ(&PLN::internedPropertyName("size"),
+                      &CKVRPresenter::getDisplayPropertyName(size).text());
+            EXPECT_EQ(&PLN::internedPropertyName("ATTR_NAME_UNSHOWN"),
+                      &CKVRPresenter::getDisplayPropertyName(unknown).text());
+        }
+        CKVRPresenter::sm_displayNames["ATTR_NAME_SIZE"] = "bytes";
+        EXPECT_EQ("bytes", CKVRPresenter::getDisplayPropertyName(size).text());
+        CKVRPresenter::initDisplayTables();
+        EXPECT_EQ("size", CKVRPresenter::getDisplayPropertyName(size).text());
+        CKVRPresenter::sm_displayNames["ATTR_NAME_UNSHOWN"] = "shown";
+        CKVRPresenter::initDisplayTables();
+        EXPECT_EQ("shown", CKVRPresenter::getDisplayPropertyName(unknown).text());
+    });
+}
+
 // A property key added or changed by hand after the fill is what the lookup
 // gives from then on.
 TEST(DisplayTables, PropertyKeysChangedByHandAreFound) {

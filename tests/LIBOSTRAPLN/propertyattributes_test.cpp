@@ -11,6 +11,7 @@
 
 using OSTRAPLN_PRIVATE::internedPropertyName;
 using OSTRAPLN_PRIVATE::PropertyAttributes;
+using OSTRAPLN_PRIVATE::PropertyName;
 
 namespace {
 
@@ -72,19 +73,48 @@ TEST(PropertyAttributes, MatchesAnOrderedMap) {
         for (int i = 0; i < settings; ++i) {
             const std::string &name = names[random() % names.size()];
             const std::string text(random() % 40, static_cast<char>('a' + i));
-            attributes[name] = text;
+            // Set by text and by interned name in turn: both place alike.
+            if (random() % 2 == 0)
+                attributes[name] = text;
+            else
+                attributes[PropertyName(name)] = text;
             reference[name] = text;
             ASSERT_EQ(attributeRows(reference), attributeRows(attributes)) << "round " << round;
         }
         for (const std::string &name : names) {
             PropertyAttributes::iterator found = attributes.find(name);
             ASSERT_EQ(reference.count(name) != 0, found != attributes.end()) << name;
+            EXPECT_TRUE(found == attributes.find(PropertyName(name))) << name;
             if (found != attributes.end()) {
                 EXPECT_EQ(reference[name], found->second);
             }
         }
         EXPECT_EQ(reference.size(), attributes.size());
     }
+}
+
+// A lookup by interned name never inserts, finds the entry a copy or an
+// assignment holds, and an insertion by it goes in order from any end.
+TEST(PropertyAttributes, InternedNamesFindAndPlace) {
+    const PropertyName value("value");
+    const PropertyName id("id");
+    EXPECT_EQ(&internedPropertyName("value"), &value.text());
+    EXPECT_EQ(&value.text(), &PropertyName::ofInterned(value.text()).text());
+    PropertyAttributes attributes;
+    EXPECT_TRUE(attributes.find(value) == attributes.end());
+    EXPECT_TRUE(attributes.empty());
+    attributes[value] = "v";
+    attributes[PropertyName("size")] = "s";
+    attributes[id] = "i";
+    attributes[PropertyName("zeta")] = "z";
+    attributes[value] += "2";
+    EXPECT_EQ((AttributeRows{{"id", "i"}, {"size", "s"}, {"value", "v2"}, {"zeta", "z"}}),
+              attributeRows(attributes));
+    const PropertyAttributes copy = attributes;
+    ASSERT_TRUE(copy.find(id) != copy.end());
+    EXPECT_EQ("i", copy.find(id)->second);
+    EXPECT_TRUE(copy.find(PropertyName("valu")) == copy.end());
+    EXPECT_EQ(4u, copy.size());
 }
 
 TEST(PropertyAttributes, FindNeverInserts) {

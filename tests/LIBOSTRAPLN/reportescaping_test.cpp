@@ -52,3 +52,22 @@ TEST(ReportEscaping, OneUtf8RuleForEveryWriter) {
         EXPECT_EQ(c.eventLog, OSTRAPLN_PRIVATE::jsonStringText(c.text)) << c.what;
     }
 }
+
+// A NUL inside a text is one of its bytes wherever it stands, in runs of any
+// length: kept where the escaping keeps it, replaced where it is replaced,
+// and the bytes after it follow.
+TEST(ReportEscaping, NulBytesInsideTheText) {
+    const std::string picture = "\xE2\x90\x80";
+    for (std::size_t length = 1; length <= 11; ++length)
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i)
+                text += static_cast<char>('a' + i);
+            text[at] = '\0';
+            std::string xml = text;
+            xml.replace(at, 1, picture);
+            EXPECT_EQ(text, OSTRAPLN_PRIVATE::utf8ReportText(text)) << length << " " << at;
+            EXPECT_EQ(text, OSTRAPLN_PRIVATE::htmlEntityEscape(text)) << length << " " << at;
+            EXPECT_EQ(xml, OSTRAPLN_PRIVATE::xmlAttributeEscape(text)) << length << " " << at;
+        }
+}

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The escapings done in one pass against their rule done step by step, and
@@ -259,6 +260,47 @@ TEST(ReportTextBuffer, WritesWholeWordsInOrderAndTheRestAtFlush) {
         buffer.text() += "left";
     }
     EXPECT_EQ(expected, stream.all());
+}
+
+// Buffers one after another, nested and on several threads at once each
+// write only their own text, however large the one before grew.
+TEST(ReportTextBuffer, BuffersAfterOthersStartEmpty) {
+    const auto writeRound = [](int round, std::string &wrong) {
+        RecordingStream outer;
+        OSTRAPLN_PRIVATE::ReportTextBuffer first(outer);
+        first.text() += "outer " + std::to_string(round);
+        {
+            RecordingStream inner;
+            OSTRAPLN_PRIVATE::ReportTextBuffer nested(inner);
+            nested.text() += std::string(round % 3 == 0 ? 100000 : 10, 'n');
+            nested.flush();
+            if (inner.all() != std::string(round % 3 == 0 ? 100000 : 10, 'n'))
+                wrong += "nested " + std::to_string(round) + ";";
+        }
+        {
+            RecordingStream unflushed;
+            OSTRAPLN_PRIVATE::ReportTextBuffer left(unflushed);
+            if (!left.text().empty())
+                wrong += "left " + std::to_string(round) + ";";
+            left.text() += "never written";
+        }
+        first.flush();
+        if (outer.all() != "outer " + std::to_string(round))
+            wrong += "outer " + std::to_string(round) + ";";
+    };
+    std::vector<std::string> wrong(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([t, &wrong, &writeRound] {
+            for (int round = 0; round < 20; ++round)
+                writeRound(round, wrong[t]);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(std::vector<std::string>(wrong.size()), wrong);
+    std::string here;
+    writeRound(3, here);
+    EXPECT_EQ("", here);
 }
 
 // A child that writes to the stream itself lands between its siblings'

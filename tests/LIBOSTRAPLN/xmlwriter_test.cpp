@@ -230,3 +230,31 @@ TEST(XmlWriter, HostileValuesReadBackAsWritten) {
         expected += c.parsed + "\n";
     EXPECT_EQ(expected, output);
 }
+
+// Far more attribute names than the writer keeps made openings for: every
+// element, written again after others took their places, names each of its
+// attributes rightly.
+TEST(XmlWriter, ManyAttributeNamesEachWrittenRightly) {
+    Attributes wide;
+    Attributes narrow;
+    std::string wideXml = "<Device";
+    std::string narrowXml = "<Device";
+    for (int at = 0; at < 200; ++at) {
+        char name[8];
+        std::snprintf(name, sizeof name, "n%03d", at);
+        wide.push_back({name, std::to_string(at)});
+        wideXml += std::string(" ") + name + "=\"" + std::to_string(at) + "\"";
+        if (at % 7 == 3) {
+            narrow.push_back({name, "x" + std::to_string(at)});
+            narrowXml += std::string(" ") + name + "=\"x" + std::to_string(at) + "\"";
+        }
+    }
+    wideXml += "/>\r\n";
+    narrowXml += "/>\r\n";
+    Common::shared_ptr<PropertyComposite> wideNode = makeNode("Device", wide);
+    Common::shared_ptr<PropertyComposite> narrowNode = makeNode("Device", narrow);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(wideXml, xmlOf(*wideNode)) << round;
+        EXPECT_EQ(narrowXml, xmlOf(*narrowNode)) << round;
+    }
+}

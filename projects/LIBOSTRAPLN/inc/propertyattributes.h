@@ -17,6 +17,40 @@ namespace OSTRAPLN_PRIVATE {
 // Safe to call from several threads.
 const std::string &internedPropertyName(const std::string &name);
 
+// A name held as its interned copy: the attributes look it up by the copy's
+// address alone, since every entry's name is an interned copy too. Made
+// once (a constant of the code that reads it), it costs no hash per lookup.
+class PropertyName {
+public:
+    explicit PropertyName(const std::string &name) : m_name(&internedPropertyName(name)) {}
+    explicit PropertyName(const char *name) : PropertyName(std::string(name)) {}
+
+    // The name of a text that is itself internedPropertyName's copy, as a
+    // memo of names keeps them: taken without a lookup.
+    static PropertyName ofInterned(const std::string &interned);
+
+    const std::string &text() const { return *m_name; }
+    operator const std::string &() const { return *m_name; }
+
+private:
+    explicit PropertyName(const std::string *interned) : m_name(interned) {}
+
+    const std::string *m_name;
+};
+
+// The attribute names the report's builders and writers use most.
+extern const PropertyName PROPERTY_ID;
+extern const PropertyName PROPERTY_VALUE;
+extern const PropertyName PROPERTY_META_VALUE;
+extern const PropertyName PROPERTY_SIZE;
+extern const PropertyName PROPERTY_TYPE;
+extern const PropertyName PROPERTY_VARIATION;
+extern const PropertyName PROPERTY_MARKETING_NAME;
+extern const PropertyName PROPERTY_SEVERITY;
+extern const PropertyName PROPERTY_MESSAGE;
+extern const PropertyName PROPERTY_DEVICE_TYPE;
+extern const PropertyName PROPERTY_IS_EMBEDDED;
+
 class PropertyAttributes {
     struct Entry {
         const std::string *name;
@@ -82,6 +116,11 @@ public:
     const_iterator find(const std::string &name) const;
     // The text of that name, inserted empty in its place when absent.
     std::string &operator[](const std::string &name);
+    // The same by an interned name: compared by address, placed without
+    // interning again.
+    iterator find(const PropertyName &name);
+    const_iterator find(const PropertyName &name) const;
+    std::string &operator[](const PropertyName &name);
 
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
@@ -94,6 +133,10 @@ private:
     // The first entry whose name is not before the name.
     Entries::iterator lowerBound(const std::string &name);
     Entries::const_iterator lowerBound(const std::string &name) const;
+    // The entry whose name is that interned copy, or the end.
+    Entries::iterator findAddress(const std::string *name);
+    // Inserts an empty text under the interned name before the position.
+    std::string &insertAt(Entries::iterator at, const std::string *name);
 
     Entries m_entries;
 };

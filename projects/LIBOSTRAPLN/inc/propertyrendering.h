@@ -49,6 +49,7 @@ void writeXMLElementClosing(Common::OutputStream &stream, const Common::shared_p
 // none: GetAttribute without the copy. The reference holds while the
 // attribute stays as it is.
 const std::string &attributeText(Property &node, const std::string &name);
+const std::string &attributeText(Property &node, const PropertyName &name);
 
 // Whether the text is the literal, its length compared first: the writers
 // ask it of every node's kind.

@@ -69,9 +69,13 @@ void writeReportText(Common::OutputStream &stream, const std::string &text);
 // behind them: a memory stream's chunk offsets then stay word-aligned with
 // the buffer, and the bounds-checked copy into them goes by words rather
 // than by bytes.
+//
+// The storage is kept for the thread's next buffer: a report opens one per
+// piece it writes, and the spill size makes each a sizeable allocation.
 class ReportTextBuffer {
 public:
     explicit ReportTextBuffer(Common::OutputStream &stream);
+    ~ReportTextBuffer();
 
     std::string &text() { return m_text; }
     void spill() {

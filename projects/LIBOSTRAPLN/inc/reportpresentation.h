@@ -5,6 +5,7 @@
 #include "device.h"
 #include "list.h"
 #include "map.h"
+#include "propertyattributes.h"
 #include "sharedptr.h"
 
 #include <cstddef>
@@ -70,6 +71,9 @@ public:
     // The property key of an attribute or composite name; the name itself
     // when it has no row.
     static std::string getDisplayName(const std::string &name);
+    // The same of an attribute key, as an interned property name: each
+    // thread looks a key up once for as long as the table stays as it is.
+    static PropertyName getDisplayPropertyName(const Core::AttributeKey &key);
     // The display text of a value of an attribute, in a context (the kind of
     // the composite that holds the attribute, "" for a device's own): the
     // table's row, else a text derived from the value.

@@ -172,7 +172,7 @@ void CReportGenerator::convertHexDumpMember(
     const Common::shared_ptr<PropertyComposite> &parent) {
     const Core::AttributeKey &kind = node->first;
     Common::shared_ptr<PropertyComposite> member(
-        new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
+        new PropertyComposite(CKVRPresenter::getDisplayPropertyName(kind)));
     const Core::AttributeMap &attributes = compositeAttributes(*node);
     std::string scratch;
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
@@ -180,7 +180,7 @@ void CReportGenerator::convertHexDumpMember(
             CKVRPresenter::getDisplayValue(it->first, valueText(it->second, scratch), kind);
         if (it->first == diagnosticKeys().value && text.size() > 9 && text.compare(0, 2, "0x") == 0)
             text = diagnosticHexDumpDigits(text);
-        member->m_attributes[CKVRPresenter::getDisplayName(it->first)] = text;
+        member->m_attributes[CKVRPresenter::getDisplayPropertyName(it->first)] = std::move(text);
     }
     parent->AddChild(member);
 }

@@ -31,14 +31,14 @@ const char HTML_SPACER_ROW[] = "<tr><td colspan=\"2\" height=\"15px;\"></td></tr
 const char HTML_TOP_LINK[] = "<a style=\"cursor:hand;cursor:pointer;\" title=\"Scroll to the top "
                              "of the report\" onclick=\"ScrollToKVRReportTop();\">[ Top ]</a>";
 
-void htmlAttribute(std::string &out, Property &node, const char *name) {
+void htmlAttribute(std::string &out, Property &node, const PropertyName &name) {
     appendHtmlEntityEscape(attributeText(node, name), out);
 }
 
 // The scroll handler's call for the node's "id".
 void htmlScrollToDevice(std::string &out, Property &node) {
     out += "onclick=\"ScrollToKVRReportDevice('";
-    appendHtmlArgumentEscape(attributeText(node, "id"), out);
+    appendHtmlArgumentEscape(attributeText(node, PROPERTY_ID), out);
     out += "');\">";
 }
 
@@ -47,12 +47,12 @@ void htmlScrollToDevice(std::string &out, Property &node) {
 void htmlMessageDeviceLink(std::string &out, Property &node) {
     out += HTML_DEVICE_LINK;
     htmlScrollToDevice(out, node);
-    htmlAttribute(out, node, "marketingName");
+    htmlAttribute(out, node, PROPERTY_MARKETING_NAME);
     out += "</a>";
 }
 
 const char *htmlSeverityLabel(Property &node) {
-    const std::string &severity = attributeText(node, "severity");
+    const std::string &severity = attributeText(node, PROPERTY_SEVERITY);
     if (textIs(severity, "Critical"))
         return "<B>Critical: &nbsp</B>";
     if (textIs(severity, "Warning"))
@@ -61,8 +61,8 @@ const char *htmlSeverityLabel(Property &node) {
 }
 
 void htmlSectionTitle(std::string &out, Property &node) {
-    htmlAttribute(out, node, "id");
-    const std::string &variation = attributeText(node, "variation");
+    htmlAttribute(out, node, PROPERTY_ID);
+    const std::string &variation = attributeText(node, PROPERTY_VARIATION);
     if (!variation.empty()) {
         out += " (";
         appendHtmlEntityEscape(variation, out);
@@ -85,7 +85,7 @@ void htmlAppendLinkChain(std::string &out, const htmlNodePtr &node, const char *
     out += " title=\"Click to scroll to this device\" ";
     htmlScrollToDevice(out, *node);
     out += "[ ";
-    htmlAttribute(out, *node, "marketingName");
+    htmlAttribute(out, *node, PROPERTY_MARKETING_NAME);
     out += " ]</a>";
 }
 
@@ -105,9 +105,9 @@ void htmlAppendAlternatingRowStart(std::string &text) {
 }
 
 const char *htmlControllerIcon(Property &controller) {
-    if (!textIs(attributeText(controller, "deviceType"), "ArrayController"))
+    if (!textIs(attributeText(controller, PROPERTY_DEVICE_TYPE), "ArrayController"))
         return "images/vtxdevice20.png";
-    if (textIs(attributeText(controller, "isEmbedded"), "True"))
+    if (textIs(attributeText(controller, PROPERTY_IS_EMBEDDED), "True"))
         return "images/embedctrl20.png";
     return "images/ctrl20.png";
 }
@@ -119,13 +119,13 @@ void htmlErrorRow(std::string &out, Property &entry, Property *controller) {
     if (controller != nullptr) {
         out += HTML_DEVICE_LINK;
         htmlScrollToDevice(out, *controller);
-        htmlAttribute(out, *controller, "marketingName");
+        htmlAttribute(out, *controller, PROPERTY_MARKETING_NAME);
         out += "</a> : ";
     }
     htmlMessageDeviceLink(out, entry);
     out += "</td><td>";
     out += htmlSeverityLabel(entry);
-    htmlAttribute(out, entry, "message");
+    htmlAttribute(out, entry, PROPERTY_MESSAGE);
     out += "</td></tr>";
 }
 
@@ -134,10 +134,10 @@ void htmlErrorRow(std::string &out, Property &entry, Property *controller) {
 void htmlAppendConsolidatedErrors(Property &controller, Property &errors, std::string &block) {
     if (block.empty())
         block = "<tr class=\"captionRow\"><th colspan=\"2\">Consolidated Error Report</th></tr>";
-    const std::string &controllerName = attributeText(controller, "marketingName");
+    const std::string &controllerName = attributeText(controller, PROPERTY_MARKETING_NAME);
     for (Property::ChildPosition at = errors.ChildrenBegin(); at != errors.ChildrenEnd(); ++at) {
         Property &entry = **at;
-        const bool otherDevice = attributeText(entry, "marketingName") != controllerName;
+        const bool otherDevice = attributeText(entry, PROPERTY_MARKETING_NAME) != controllerName;
         htmlErrorRow(block, entry, otherDevice ? &controller : nullptr);
     }
 }
@@ -149,7 +149,7 @@ void htmlWriteDeviceLinkTree(ReportTextBuffer &out, const htmlNodePtr &node) {
     text += HTML_LINK;
     text += ' ';
     htmlScrollToDevice(text, *node);
-    htmlAttribute(text, *node, "marketingName");
+    htmlAttribute(text, *node, PROPERTY_MARKETING_NAME);
     text += "</a>";
     bool opened = false;
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
@@ -171,14 +171,14 @@ void htmlWriteDeviceLinkTree(ReportTextBuffer &out, const htmlNodePtr &node) {
 // breadcrumb and the row of links to its sections.
 void htmlWriteDeviceOpening(std::string &text, const htmlNodePtr &node) {
     text += "<table id=\"";
-    htmlAttribute(text, *node, "id");
+    htmlAttribute(text, *node, PROPERTY_ID);
     text += "\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" "
             "class=\"dataTable\">\n<caption>";
     htmlBreadcrumb(text, node);
-    htmlAttribute(text, *node, "marketingName");
+    htmlAttribute(text, *node, PROPERTY_MARKETING_NAME);
     text += "</caption><tr><td nowrap=\"1\" width=\"20%\" align=\"right\">Report "
             "Section(s):</td><td colspan=\"2\">";
-    const std::string handlerId = htmlArgumentEscape(attributeText(*node, "id"));
+    const std::string handlerId = htmlArgumentEscape(attributeText(*node, PROPERTY_ID));
     bool firstSection = true;
     for (Property::ChildPosition at = node->ChildrenBegin(); at != node->ChildrenEnd(); ++at) {
         Property &child = **at;
@@ -190,7 +190,7 @@ void htmlWriteDeviceOpening(std::string &text, const htmlNodePtr &node) {
         text += " onclick=\"ScrollToKVRReportDeviceSection('";
         text += handlerId;
         text += "','";
-        appendHtmlArgumentEscape(attributeText(child, "id"), text);
+        appendHtmlArgumentEscape(attributeText(child, PROPERTY_ID), text);
         text += "');\">";
         htmlSectionTitle(text, child);
         text += "</a>";
@@ -257,7 +257,7 @@ void htmlWriteErrors(ReportTextBuffer &out, const htmlNodePtr &node) {
 void htmlWriteSection(ReportTextBuffer &out, const htmlNodePtr &node, unsigned int level) {
     std::string &text = out.text();
     text += "<tr class=\"captionRow\" id=\"";
-    htmlAttribute(text, *node, "id");
+    htmlAttribute(text, *node, PROPERTY_ID);
     text += "\"><th colspan=\"3\">";
     htmlBreadcrumb(text, node);
     htmlSectionTitle(text, *node);
@@ -269,9 +269,9 @@ void htmlWriteSection(ReportTextBuffer &out, const htmlNodePtr &node, unsigned i
 void htmlWriteProperty(std::string &text, Property &node) {
     htmlAppendAlternatingRowStart(text);
     text += "<td width=\"20%\">";
-    htmlAttribute(text, node, "id");
+    htmlAttribute(text, node, PROPERTY_ID);
     text += "</td><td width=\"80%\" colspan=\"2\">";
-    if (textIs(attributeText(node, "id"), "RIS Hex Dump")) {
+    if (textIs(attributeText(node, PROPERTY_ID), "RIS Hex Dump")) {
         if (htmlMemberMarks != nullptr)
             htmlMemberMarks->metadataNote(text, HTML_METADATA_NOTE);
         else
@@ -285,7 +285,7 @@ void htmlWriteProperty(std::string &text, Property &node) {
 void htmlWriteNestedTable(std::string &text, const htmlNodePtr &node) {
     htmlAppendAlternatingRowStart(text);
     text += "<td>";
-    htmlAttribute(text, *node, "id");
+    htmlAttribute(text, *node, PROPERTY_ID);
     text += "</td><td colspan=\"2\">";
     const std::string value = displayValue(node);
     if (!value.empty() && !textIs(value, "empty"))
@@ -297,7 +297,7 @@ void htmlWriteNestedTable(std::string &text, const htmlNodePtr &node) {
         for (Property::ChildPosition cell = first.ChildrenBegin(); cell != first.ChildrenEnd();
              ++cell) {
             text += "<th>";
-            htmlAttribute(text, **cell, "id");
+            htmlAttribute(text, **cell, PROPERTY_ID);
             text += "</th>";
         }
     }
@@ -374,14 +374,14 @@ std::vector<htmlNodePtr> htmlWriteTopTable(ReportTextBuffer &out, PropertyCompos
     std::vector<htmlNodePtr> controllers;
     for (Property::ChildPosition at = root.ChildrenBegin(); at != root.ChildrenEnd(); ++at) {
         Property &child = **at;
-        if (!attributeText(child, "marketingName").empty()) {
+        if (!attributeText(child, PROPERTY_MARKETING_NAME).empty()) {
             controllers.push_back(*at);
             continue;
         }
         text += "<tr><td width=\"20%\">";
-        htmlAttribute(text, child, "id");
+        htmlAttribute(text, child, PROPERTY_ID);
         text += "</td><td width=\"80%\">";
-        htmlAttribute(text, child, "value");
+        htmlAttribute(text, child, PROPERTY_VALUE);
         text += "</td></tr>";
     }
 
@@ -405,7 +405,7 @@ std::vector<htmlNodePtr> htmlWriteTopTable(ReportTextBuffer &out, PropertyCompos
             text += HTML_LINK;
             text += ' ';
             htmlScrollToDevice(text, *controller);
-            htmlAttribute(text, *controller, "marketingName");
+            htmlAttribute(text, *controller, PROPERTY_MARKETING_NAME);
             text += "</a></td></tr>";
             for (Property::ChildPosition at = controller->ChildrenBegin();
                  at != controller->ChildrenEnd(); ++at)

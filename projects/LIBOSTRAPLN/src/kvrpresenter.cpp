@@ -465,6 +465,29 @@ std::string CKVRPresenter::getDisplayName(const std::string &name) {
     return found != sm_displayNames.end() ? found->second : name;
 }
 
+PropertyName CKVRPresenter::getDisplayPropertyName(const Core::AttributeKey &key) {
+    presenterFillOnFirstLookup();
+    const PresenterIndex &index = presenterNameIndex();
+    if (!index.current(sm_displayNames))
+        return PropertyName(getDisplayName(key));
+    // A key's text keeps its address for the life of the process and no
+    // other text has it: the address alone identifies the key.
+    struct Memo {
+        const std::string *key = nullptr;
+        unsigned long long changes = 0;
+        const std::string *shown = nullptr;
+    };
+    thread_local Memo memos[128];
+    const std::string *const address = &key.str();
+    Memo &memo = memos[(reinterpret_cast<uintptr_t>(address) * 0x9e3779b97f4a7c15ull) >> 57];
+    if (memo.key != address || memo.changes != index.tableChanges) {
+        memo.key = address;
+        memo.changes = index.tableChanges;
+        memo.shown = &PropertyName(getDisplayName(key)).text();
+    }
+    return PropertyName::ofInterned(*memo.shown);
+}
+
 std::string CKVRPresenter::getDisplayValue(const std::string &name, const std::string &value,
                                            const std::string &context) {
     presenterFillOnFirstLookup();

@@ -35,14 +35,14 @@ Common::shared_ptr<PropertyComposite> CReportGenerator::createMemberStructurePro
     const std::string &value = attributeText(attributes, keys.value, valueScratch);
 
     Common::shared_ptr<PropertyComposite> header(
-        new PropertyComposite(CKVRPresenter::getDisplayName(keys.memberStructure)));
+        new PropertyComposite(CKVRPresenter::getDisplayPropertyName(keys.memberStructure)));
     std::string nameScratch;
-    header->m_attributes["id"] = CKVRPresenter::getDisplayValue(
+    header->m_attributes[PROPERTY_ID] = CKVRPresenter::getDisplayValue(
         keys.name, attributeText(attributes, keys.name, nameScratch), std::string());
-    header->m_attributes["size"] =
+    header->m_attributes[PROPERTY_SIZE] =
         CKVRPresenter::getDisplayValue(keys.name, characterCount(value), std::string());
-    header->m_attributes["type"] = "char []";
-    header->m_attributes["value"] =
+    header->m_attributes[PROPERTY_TYPE] = "char []";
+    header->m_attributes[PROPERTY_VALUE] =
         CKVRPresenter::getDisplayValue(keys.value, value, std::string());
     return header;
 }
@@ -102,7 +102,7 @@ void CReportGenerator::convertBitFieldMember(
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
         Common::shared_ptr<PropertyComposite> instance(new PropertyComposite(
-            CKVRPresenter::getDisplayName(diagnosticKeys().memberStructureInstance)));
+            CKVRPresenter::getDisplayPropertyName(diagnosticKeys().memberStructureInstance)));
         addInstanceProperties(compositeAttributes(**it), *instance, true);
         header->AddChild(instance);
     }
@@ -127,7 +127,7 @@ void CReportGenerator::convertIndexedMember(
         for (Core::AttributeCompositeList::iterator bit = (*index)->childrenBegin();
              bit != (*index)->childrenEnd(); ++bit) {
             Common::shared_ptr<PropertyComposite> instance(new PropertyComposite(
-                CKVRPresenter::getDisplayName(diagnosticKeys().memberStructureInstance)));
+                CKVRPresenter::getDisplayPropertyName(diagnosticKeys().memberStructureInstance)));
             instance->AddChild(makePseudoMember("Index", indexText));
             instance->AddChild(deviceType.empty() ? makePseudoMember("Device", "4", "None")
                                                   : makePseudoMember("Device", deviceName));

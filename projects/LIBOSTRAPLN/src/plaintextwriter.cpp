@@ -24,7 +24,7 @@ typedef Common::shared_ptr<Property> TextWriterNode;
 // Every text of the tree goes into the plain text up to its first byte that
 // is not printable ASCII (Common::printablePrefix): a device's text can
 // neither break a line of the report nor carry a control character.
-std::string textWriterText(Property &node, const std::string &name) {
+std::string textWriterText(Property &node, const PropertyName &name) {
     return Common::printablePrefix(attributeText(node, name));
 }
 
@@ -55,14 +55,16 @@ void textWriterHeading(std::string &out, const std::string &title) {
     textWriterEndLine(out);
 }
 
-// The indentation, the name and the gap to the value column (at least one
-// blank); returns the column where the value starts.
-unsigned long textWriterName(std::string &out, const std::string &name, unsigned int level) {
+// The indentation, the node's id as textWriterText makes it and the gap to
+// the value column (at least one blank); returns the column where the value
+// starts.
+unsigned long textWriterName(std::string &out, Property &node, unsigned int level) {
     const unsigned long indent = static_cast<unsigned long>(level) * textWriterIndentStep;
-    const unsigned long end = indent + name.size();
-    const unsigned long gap = end < textWriterValueColumn ? textWriterValueColumn - end : 1;
     textWriterBlanks(out, indent);
-    out += name;
+    const std::string::size_type start = out.size();
+    Common::appendPrintablePrefix(attributeText(node, PROPERTY_ID), out);
+    const unsigned long end = indent + (out.size() - start);
+    const unsigned long gap = end < textWriterValueColumn ? textWriterValueColumn - end : 1;
     textWriterBlanks(out, gap);
     return end + gap;
 }
@@ -125,7 +127,7 @@ void textWriterDisplayValue(std::string &out, Property &node, unsigned long colu
 }
 
 void textWriterPropertyLine(std::string &out, Property &node, unsigned int level) {
-    const unsigned long column = textWriterName(out, textWriterText(node, "id"), level);
+    const unsigned long column = textWriterName(out, node, level);
     textWriterDisplayValue(out, node, column);
     textWriterEndLine(out);
 }
@@ -134,7 +136,7 @@ void textWriterPropertyLine(std::string &out, Property &node, unsigned int level
 // cell's column is its id, its text its display value. Columns come in the
 // order they are first met and are as wide as their longest text.
 void textWriterPropertyTable(std::string &out, const TextWriterNode &node, unsigned int level) {
-    const unsigned long column = textWriterName(out, textWriterText(*node, "id"), level);
+    const unsigned long column = textWriterName(out, *node, level);
     std::string value;
     textWriterAppendValue(*node, value);
     if (!textIs(value, "empty")) {
@@ -160,7 +162,7 @@ void textWriterPropertyTable(std::string &out, const TextWriterNode &node, unsig
              ++row) {
             for (Property::ChildPosition cell = (*row)->ChildrenBegin();
                  cell != (*row)->ChildrenEnd(); ++cell) {
-                const std::string &name = attributeText(**cell, "id");
+                const std::string &name = attributeText(**cell, PROPERTY_ID);
                 std::map<std::string, unsigned long>::iterator found = position.find(name);
                 if (found == position.end()) {
                     found = position.insert(std::make_pair(name, names.size())).first;
@@ -209,14 +211,15 @@ void textWriterErrorTable(std::string &out, const TextWriterNode &node) {
         return;
     textWriterHeading(out, textWriterTitle(node, "Device Error Report"));
     const char *const names[] = {"Device", "Severity", "Error"};
-    const char *const attributes[] = {"marketingName", "severity", "message"};
+    const PropertyName *const attributes[] = {&PROPERTY_MARKETING_NAME, &PROPERTY_SEVERITY,
+                                              &PROPERTY_MESSAGE};
     const size_t columns = sizeof(names) / sizeof(names[0]);
     std::vector<std::string> rows;
     std::vector<unsigned long> widths = {6, 8, 5};
     for (Property::ChildPosition entry = node->ChildrenBegin(); entry != node->ChildrenEnd();
          ++entry)
         for (size_t at = 0; at < columns; ++at) {
-            rows.push_back(textWriterText(**entry, attributes[at]));
+            rows.push_back(textWriterText(**entry, *attributes[at]));
             widths[at] = std::max<unsigned long>(widths[at], rows.back().size());
         }
     for (size_t at = 0; at < columns; ++at)
@@ -244,7 +247,7 @@ void textWriterNode(ReportTextBuffer &buffer, const TextWriterNode &node, unsign
     std::string &out = buffer.text();
     const std::string &kind = node->GetName();
     if (textIs(kind, "MetaStructure")) {
-        const std::string &id = attributeText(*node, "id");
+        const std::string &id = attributeText(*node, PROPERTY_ID);
         if (ssd && !textIs(id, "SSD Wear Gauge") && !textIs(id, "Physical Drive Info")) {
             textWriterSkip(node);
             return;
@@ -308,7 +311,7 @@ std::vector<TextWriterNode> textWriterHead(ReportTextBuffer &buffer, PropertyCom
     std::vector<TextWriterNode> controllers;
     for (Property::ChildPosition child = root.ChildrenBegin(); child != root.ChildrenEnd();
          ++child) {
-        if (attributeText(**child, "marketingName").empty())
+        if (attributeText(**child, PROPERTY_MARKETING_NAME).empty())
             textWriterNode(buffer, *child, 0, ssd);
         else
             controllers.push_back(*child);
@@ -319,7 +322,7 @@ std::vector<TextWriterNode> textWriterHead(ReportTextBuffer &buffer, PropertyCom
     textWriterEndLine(out);
     std::string block;
     for (const TextWriterNode &controller : controllers) {
-        const std::string name = textWriterText(*controller, "marketingName");
+        const std::string name = textWriterText(*controller, PROPERTY_MARKETING_NAME);
         textWriterBlanks(out, 3);
         out += name;
         textWriterEndLine(out);
@@ -337,17 +340,17 @@ std::vector<TextWriterNode> textWriterHead(ReportTextBuffer &buffer, PropertyCom
                 block += "   Controller: ";
                 block += name;
                 block += textWriterLineEnd;
-                if (attributeText(entry, "marketingName") !=
-                    attributeText(*controller, "marketingName")) {
+                if (attributeText(entry, PROPERTY_MARKETING_NAME) !=
+                    attributeText(*controller, PROPERTY_MARKETING_NAME)) {
                     block += "       Device: ";
-                    block += textWriterText(entry, "marketingName");
+                    block += textWriterText(entry, PROPERTY_MARKETING_NAME);
                     block += textWriterLineEnd;
                 }
                 block += "     Severity: ";
-                block += textWriterText(entry, "severity");
+                block += textWriterText(entry, PROPERTY_SEVERITY);
                 block += textWriterLineEnd;
                 block += "      Message: ";
-                block += textWriterText(entry, "message");
+                block += textWriterText(entry, PROPERTY_MESSAGE);
                 block += textWriterLineEnd;
             }
         }
@@ -366,7 +369,7 @@ std::vector<TextWriterNode> textWriterHead(ReportTextBuffer &buffer, PropertyCom
 
 // "Report for" and the controller's name, underlined.
 void textWriterControllerHeading(std::string &out, Property &controller) {
-    const std::string name = textWriterText(controller, "marketingName");
+    const std::string name = textWriterText(controller, PROPERTY_MARKETING_NAME);
     const std::string::size_type headingLength = std::string("Report for ").size() + name.size();
     out += "Report for ";
     out += name;

@@ -80,7 +80,7 @@ makePseudoMember(const std::string &id, const std::string &size, const std::stri
         return rows;
     }();
     Common::shared_ptr<PropertyComposite> member(
-        new PropertyComposite(CKVRPresenter::getDisplayName(diagnosticKeys().member)));
+        new PropertyComposite(CKVRPresenter::getDisplayPropertyName(diagnosticKeys().member)));
     member->m_attributes = ROWS;
     PropertyAttributes::iterator row = member->m_attributes.begin();
     row->second = id;
@@ -114,13 +114,10 @@ const std::string CONVERSION_NO_TEXT;
 Common::shared_ptr<PropertyComposite>
 CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeComposite> &composite,
                                    bool withDeviceType) {
-    static const std::string DEVICE_TYPE = "deviceType";
-    static const std::string META_VALUE = "metaValue";
-    static const std::string VALUE = "value";
     const DiagnosticKeyTexts &keys = diagnosticKeys();
     const Core::AttributeKey &kind = composite->first;
     Common::shared_ptr<PropertyComposite> property(
-        new PropertyComposite(CKVRPresenter::getDisplayName(kind)));
+        new PropertyComposite(CKVRPresenter::getDisplayPropertyName(kind)));
 
     const Core::AttributeMap &attributes = compositeAttributes(*composite);
     // Every attribute but the offset and the association is shown.
@@ -137,11 +134,11 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     // (a later one of the same property name replaces an earlier one).
     std::string shownValue;
     bool shownMeaning = false;
-    const auto show = [&property, &shownValue, &shownMeaning](const std::string &shownName,
+    const auto show = [&property, &shownValue, &shownMeaning](const PropertyName &shownName,
                                                               std::string &&text) {
-        if (shownName == VALUE)
+        if (&shownName.text() == &PROPERTY_VALUE.text())
             shownValue = text;
-        else if (shownName == META_VALUE)
+        else if (&shownName.text() == &PROPERTY_META_VALUE.text())
             shownMeaning = !text.empty();
         property->m_attributes[shownName] = std::move(text);
     };
@@ -149,20 +146,21 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         const Core::AttributeKey &key = it->first;
         if (key == keys.status) {
-            show(CKVRPresenter::getDisplayName(keys.status),
+            show(CKVRPresenter::getDisplayPropertyName(keys.status),
                  CKVRPresenter::getDisplayValue(keys.status, valueText(it->second, scratch),
                                                 std::string()));
         } else if (withDeviceType && key == keys.deviceType) {
-            show(DEVICE_TYPE, CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch),
-                                                             std::string()));
+            show(PROPERTY_DEVICE_TYPE, CKVRPresenter::getDisplayValue(
+                                           key, valueText(it->second, scratch), std::string()));
         } else if (key == keys.metaValue) {
-            show(META_VALUE, CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice));
+            show(PROPERTY_META_VALUE,
+                 CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice));
         } else if (key == keys.offset) {
             offset = &it->second;
         } else if (key != keys.association) {
             if (key == keys.name)
                 memberName = &it->second;
-            show(CKVRPresenter::getDisplayName(key),
+            show(CKVRPresenter::getDisplayPropertyName(key),
                  CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), kind));
         }
     }
@@ -177,12 +175,12 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
             name, shownValue,
             offset != nullptr ? valueText(*offset, offsetScratch) : CONVERSION_NO_TEXT);
         if (!formatted.empty())
-            property->m_attributes[META_VALUE] = formatted;
+            property->m_attributes[PROPERTY_META_VALUE] = formatted;
     }
 
     // A failed command is always critical, whatever status it carries.
     if (kind == keys.errorRecord)
-        property->m_attributes[CKVRPresenter::getDisplayName(keys.status)] =
+        property->m_attributes[CKVRPresenter::getDisplayPropertyName(keys.status)] =
             CKVRPresenter::getDisplayValue(keys.status, "Critical", std::string());
     return property;
 }

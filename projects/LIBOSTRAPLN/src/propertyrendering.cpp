@@ -27,19 +27,32 @@ PropertyWriter propertyWriterFor(int format, bool ssd) {
     }
 }
 
-const std::string &attributeText(Property &node, const std::string &name) {
-    static const std::string none;
+namespace {
+
+const std::string RENDERING_NO_TEXT;
+
+template <typename Name> const std::string &renderedAttribute(Property &node, const Name &name) {
     PropertyAttributes::iterator found = node.m_attributes.find(name);
-    return found == node.m_attributes.end() ? none : found->second;
+    return found == node.m_attributes.end() ? RENDERING_NO_TEXT : found->second;
+}
+
+} // namespace
+
+const std::string &attributeText(Property &node, const std::string &name) {
+    return renderedAttribute(node, name);
+}
+
+const std::string &attributeText(Property &node, const PropertyName &name) {
+    return renderedAttribute(node, name);
 }
 
 void appendDisplayValue(Property &node, std::string &out, ReportTextAppender append) {
-    const std::string &value = attributeText(node, "value");
+    const std::string &value = attributeText(node, PROPERTY_VALUE);
     if (value.empty()) {
         out += "empty";
         return;
     }
-    const std::string &metaValue = attributeText(node, "metaValue");
+    const std::string &metaValue = attributeText(node, PROPERTY_META_VALUE);
     if (metaValue.empty()) {
         append(value, out);
         return;

@@ -111,8 +111,9 @@ void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
         // A title is plain text: each of its texts up to its first byte that
         // is not printable ASCII.
         if (path.empty()) {
-            path = Common::printablePrefix(attributeText(*at, "id"));
-            const std::string variation = Common::printablePrefix(attributeText(*at, "variation"));
+            path = Common::printablePrefix(attributeText(*at, PROPERTY_ID));
+            const std::string variation =
+                Common::printablePrefix(attributeText(*at, PROPERTY_VARIATION));
             if (!variation.empty()) {
                 path += " (";
                 path += variation;
@@ -120,7 +121,7 @@ void buildTextPath(const Common::shared_ptr<Property> &node, std::string &path,
             }
         } else {
             const std::string marketingName =
-                Common::printablePrefix(attributeText(*at, "marketingName"));
+                Common::printablePrefix(attributeText(*at, PROPERTY_MARKETING_NAME));
             if (!marketingName.empty()) {
                 path.insert(0, separator);
                 path.insert(0, marketingName);

@@ -12,14 +12,18 @@ namespace {
 struct EscapeTable {
     std::string replacement[0x80];
     bool stops[0x100];
+    // The same with NUL stopping too, for a scan that the text's terminating
+    // NUL ends.
+    bool scanStops[0x100];
 
-    EscapeTable() : replacement(), stops() {
+    EscapeTable() : replacement(), stops(), scanStops() {
         for (unsigned int byte = 0x80; byte < 0x100; ++byte)
-            stops[byte] = true;
+            stops[byte] = scanStops[byte] = true;
+        scanStops[0] = true;
     }
     void set(unsigned char byte, const std::string &text) {
         replacement[byte] = text;
-        stops[byte] = true;
+        stops[byte] = scanStops[byte] = true;
     }
 };
 
@@ -177,26 +181,40 @@ std::size_t appendArgumentCharacter(const std::string &text, std::size_t at, std
 // One pass over the text: runs of bytes that stay are appended whole, an
 // ASCII byte with a replacement is replaced, and the character at a byte
 // above 0x7F goes through `character`, which returns its length.
+//
+// The scan for a run stops at a NUL too: the text's terminating NUL then
+// ends it without a bound check per byte, and a NUL inside the text that
+// the table keeps is taken into the run.
 template <typename Character>
 void appendEscaped(const std::string &text, std::string &out, const EscapeTable &table,
                    Character character) {
     const char *const data = text.data();
     const std::size_t size = text.size();
+    const bool *const stops = table.scanStops;
+    const auto stopsScan = [stops](char c) { return stops[static_cast<unsigned char>(c)]; };
     std::size_t at = 0;
+    std::size_t run = 0;
     while (at < size) {
-        std::size_t run = at;
-        while (run < size && !table.stops[static_cast<unsigned char>(data[run])])
+        while (!stopsScan(data[run]) && !stopsScan(data[run + 1]) && !stopsScan(data[run + 2]) &&
+               !stopsScan(data[run + 3]))
+            run += 4;
+        while (!stopsScan(data[run]))
             ++run;
+        const unsigned char byte = static_cast<unsigned char>(data[run]);
+        if (run < size && !table.stops[byte]) {
+            ++run;
+            continue;
+        }
         out.append(data + at, run - at);
         if (run == size)
             return;
-        const unsigned char byte = static_cast<unsigned char>(data[run]);
         if (byte < 0x80) {
             out += table.replacement[byte];
             at = run + 1;
         } else {
             at = run + character(text, run, out);
         }
+        run = at;
     }
 }
 
@@ -256,8 +274,26 @@ void writeReportText(Common::OutputStream &stream, const std::string &text) {
         stream.write(text.data(), text.size());
 }
 
+namespace {
+
+// The storage the thread's last buffer left, empty while a buffer holds it.
+thread_local std::string reportTextSpare;
+
+} // namespace
+
 ReportTextBuffer::ReportTextBuffer(Common::OutputStream &stream) : m_stream(stream), m_text() {
-    m_text.reserve(2 * SpillSize);
+    m_text.swap(reportTextSpare);
+    if (m_text.capacity() < 2 * SpillSize)
+        m_text.reserve(2 * SpillSize);
+}
+
+ReportTextBuffer::~ReportTextBuffer() {
+    // A buffer grown by one large piece lets its storage go; of two nested
+    // buffers, the larger storage stays.
+    if (m_text.capacity() <= 4 * SpillSize && m_text.capacity() > reportTextSpare.capacity()) {
+        m_text.clear();
+        m_text.swap(reportTextSpare);
+    }
 }
 
 void ReportTextBuffer::spillWords() {

@@ -101,7 +101,7 @@ void StreamedDocuments::deviceAdded(const Common::shared_ptr<PropertyComposite> 
     // Children added after the holder was written, before this one.
     writeChildren(holder, parent->ChildCount() - 1);
     holder.written = parent->ChildCount();
-    const bool named = !attributeText(*node, "marketingName").empty();
+    const bool named = !attributeText(*node, PROPERTY_MARKETING_NAME).empty();
     const Open entry = {node,
                         holder.depth + 1,
                         false,

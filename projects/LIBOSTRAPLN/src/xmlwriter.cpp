@@ -4,7 +4,9 @@
 
 #include "libostrapln.h"
 
+#include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 
@@ -57,10 +59,26 @@ void xmlAppendIndent(std::string &text, unsigned int depth) {
     text.append(3 * static_cast<std::string::size_type>(depth), ' ');
 }
 
+// ' name="' for an attribute's name, made once per name on each thread. The
+// name is an entry's interned copy, which stays for the life of the process,
+// so its address stands for its text.
+const std::string &xmlAttributeOpening(const std::string &name) {
+    struct Opening {
+        const std::string *name = nullptr;
+        std::string text;
+    };
+    thread_local Opening openings[64];
+    Opening &slot = openings[(reinterpret_cast<uintptr_t>(&name) * 0x9e3779b97f4a7c15ull) >> 58];
+    if (slot.name != &name) {
+        assert(&internedPropertyName(name) == &name);
+        slot.name = &name;
+        slot.text = ' ' + name + "=\"";
+    }
+    return slot.text;
+}
+
 void xmlWriteAttribute(std::string &text, const std::string &name, const std::string &value) {
-    text += ' ';
-    text += name;
-    text += "=\"";
+    text += xmlAttributeOpening(name);
     appendXmlAttributeEscape(value, text);
     text += '"';
 }
@@ -73,12 +91,12 @@ void xmlWriteOpening(std::string &text, Property &node, unsigned int depth, bool
 
     // A section's variation goes into its id, in parentheses.
     const bool section = textIs(node.GetName(), "MetaStructure");
-    const std::string *variation = section ? &attributeText(node, "variation") : nullptr;
+    const std::string *variation = section ? &attributeText(node, PROPERTY_VARIATION) : nullptr;
     for (PropertyAttributes::iterator attribute = node.m_attributes.begin();
          attribute != node.m_attributes.end(); ++attribute) {
-        if (section && textIs(attribute->first, "variation"))
+        if (section && &attribute->first == &PROPERTY_VARIATION.text())
             continue;
-        if (section && textIs(attribute->first, "id") && !variation->empty())
+        if (section && &attribute->first == &PROPERTY_ID.text() && !variation->empty())
             xmlWriteAttribute(text, attribute->first, attribute->second + " (" + *variation + ")");
         else
             xmlWriteAttribute(text, attribute->first, attribute->second);
