@@ -57,6 +57,33 @@ TEST(BlockPoolTest, AReleasedBlockServesTheNextRequestOfItsSizeClass) {
     EXPECT_EQ(0u, poolKeptBlocks());
 }
 
+TEST(BlockPoolTest, ManyKeptBlocksComeBackLastFirstAndWhole) {
+    // More blocks than a stack's first room, so that it grows while it holds
+    // blocks; then once more after the pool let go of everything.
+    for (int pass = 0; pass < 2; ++pass) {
+        Common::poolReleaseKept();
+        std::vector<unsigned char *> blocks;
+        for (int i = 0; i < 300; ++i) {
+            unsigned char *block = static_cast<unsigned char *>(poolAllocate(96));
+            std::memset(block, i & 0xff, 96);
+            blocks.push_back(block);
+        }
+        for (unsigned char *block : blocks)
+            poolRelease(block, 96);
+        EXPECT_EQ(300u, poolKeptBlocks());
+        for (std::size_t i = blocks.size(); i-- > 0;) {
+            unsigned char *again = static_cast<unsigned char *>(poolAllocate(81));
+            ASSERT_EQ(blocks[i], again) << i;
+            std::memset(again, 0xee, 96);
+        }
+        EXPECT_EQ(0u, poolKeptBlocks());
+        for (unsigned char *block : blocks)
+            poolRelease(block, 96);
+    }
+    Common::poolReleaseKept();
+    EXPECT_EQ(0u, poolKeptBlocks());
+}
+
 TEST(BlockPoolTest, LargeAndEmptyRequestsGoToTheHeap) {
     const std::size_t kept = poolKeptBlocks();
     for (std::size_t size : {std::size_t(0), std::size_t(1025), std::size_t(1) << 20}) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -506,3 +508,189 @@ TEST(Map, EntriesAppendedInOrderMakeTheSameMap) {
     appended["ATTR_NAME_VALUE"] = "v";
     EXPECT_EQ(5u, appended.size());
 }
+
+namespace {
+
+// A key whose equality is its number's: maps of it may be indexed. Counts its
+// equality tests, which an index never needs.
+struct Word {
+    unsigned id;
+    static int equalities;
+};
+int Word::equalities = 0;
+bool operator==(const Word &a, const Word &b) {
+    ++Word::equalities;
+    return a.id == b.id;
+}
+bool operator<(const Word &a, const Word &b) { return a.id < b.id; }
+
+} // namespace
+
+namespace Common {
+template <> struct MapKeyIndex<Word> {
+    static const bool enabled = true;
+    static std::size_t identity(const Word &word) { return std::size_t(word.id) + 1; }
+};
+} // namespace Common
+
+namespace {
+
+typedef Common::map<Word, int> WordMap;
+
+Word word(unsigned id) { return Word{id}; }
+
+// The map against a model of it: every key's answer and the walk's order.
+void expectSame(WordMap &m, const std::vector<int> &model, const char *step) {
+    std::vector<unsigned> walked;
+    for (WordMap::iterator it = m.begin(); it != m.end(); ++it) {
+        walked.push_back(it->first.id);
+        ASSERT_EQ(model[it->first.id], it->second) << step;
+    }
+    std::vector<unsigned> present;
+    for (unsigned id = 0; id < model.size(); ++id) {
+        if (model[id] >= 0)
+            present.push_back(id);
+        WordMap::iterator found = m.find(word(id));
+        if (model[id] < 0)
+            ASSERT_TRUE(found == m.end()) << step << " " << id;
+        else
+            ASSERT_TRUE(found != m.end() && found->second == model[id]) << step << " " << id;
+    }
+    ASSERT_EQ(present, walked) << step;
+}
+
+// Keys 0 to count-1, each with its own number for value, in map and model.
+void fill(WordMap &m, std::vector<int> &model, unsigned count) {
+    for (unsigned id = 0; id < count; ++id) {
+        m[word(id)] = int(id);
+        model[id] = int(id);
+    }
+}
+
+// Long enough a life for the index to be made, grown, thinned by erasures
+// (whose neighbours move back in its runs) and dropped: every answer and the
+// order stay those of the model.
+TEST(Map, IndexedLookupsAgreeWithTheWalkThroughEveryChange) {
+    const unsigned keys = 300;
+    std::vector<int> model(keys, -1);
+    WordMap m;
+    unsigned seed = 12345;
+    for (int step = 0; step < 3000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned id = (seed >> 8) % keys;
+        const int value = int(seed >> 20);
+        switch ((seed >> 4) % 7) {
+        case 0:
+        case 1:
+            m.insert(WordMap::value_type(word(id), value));
+            model[id] = value;
+            break;
+        case 2:
+            m.replace(WordMap::value_type(word(id), value));
+            model[id] = value;
+            break;
+        case 3:
+            m[word(id)] = value;
+            model[id] = value;
+            break;
+        case 4:
+        case 5:
+            m.erase(word(id));
+            model[id] = -1;
+            break;
+        default: {
+            WordMap::iterator found = m.find(word(id));
+            ASSERT_EQ(model[id] >= 0, found != m.end()) << step;
+        }
+        }
+        if (step % 500 == 499)
+            expectSame(m, model, "walk");
+        if (step == 1500) {
+            EXPECT_TRUE(m.indexed());
+            m.clear();
+            EXPECT_FALSE(m.indexed());
+            std::fill(model.begin(), model.end(), -1);
+        }
+    }
+    EXPECT_TRUE(m.indexed());
+    expectSame(m, model, "end");
+}
+
+// The second long walk makes the index; from then on a lookup compares its
+// key with the remembered one only, never with the entries it would have
+// passed, and an absent key is placed by the order alone.
+TEST(Map, AnIndexedMapFindsWithoutComparingKeys) {
+    WordMap m;
+    for (unsigned id = 0; id < 40; ++id)
+        m.emplaceBack(word(2 * id), int(id));
+    m.find(word(76));
+    EXPECT_FALSE(m.indexed());
+    m.find(word(74));
+    EXPECT_TRUE(m.indexed());
+    Word::equalities = 0;
+    for (unsigned id = 0; id < 40; ++id)
+        EXPECT_EQ(int(id), m.find(word(2 * id))->second);
+    EXPECT_TRUE(m.find(word(41)) == m.end());
+    EXPECT_EQ(41, Word::equalities);
+    // An absent key still goes to its place in the order; one after all
+    // entries goes to the end at once.
+    m[word(41)] = -41;
+    m[word(1000)] = -1000;
+    EXPECT_EQ(43, Word::equalities);
+    WordMap::iterator it = m.find(word(40));
+    ++it;
+    EXPECT_EQ(41u, it->first.id);
+    EXPECT_EQ(-41, m.find(word(41))->second);
+    EXPECT_EQ(-1000, m.find(word(1000))->second);
+}
+
+// A copy starts without an index and finds through its own entries; a move
+// hands the index over with the entries; assignment drops the old ones'.
+TEST(Map, CopiesAndMovesOfAnIndexedMapKeepTheirOwnAnswers) {
+    std::vector<int> model(60, -1);
+    WordMap m;
+    fill(m, model, 50);
+    ASSERT_TRUE(m.indexed());
+    WordMap copy(m);
+    EXPECT_FALSE(copy.indexed());
+    copy.erase(word(3));
+    copy[word(55)] = 55;
+    expectSame(m, model, "original after the copy changed");
+    WordMap moved(std::move(m));
+    EXPECT_TRUE(moved.indexed());
+    EXPECT_FALSE(m.indexed());
+    EXPECT_TRUE(m.empty());
+    expectSame(moved, model, "moved");
+    // The old entries and index of the target go, the source's come.
+    copy = std::move(moved);
+    EXPECT_TRUE(copy.indexed());
+    expectSame(copy, model, "move-assigned");
+    moved = copy;
+    EXPECT_FALSE(moved.indexed());
+    expectSame(moved, model, "copy-assigned");
+    WordMap &same = copy;
+    copy = std::move(same);
+    expectSame(copy, model, "self-moved");
+    // The source of a move is a map that was never used, and serves again.
+    m[word(7)] = 7;
+    EXPECT_EQ(1u, m.size());
+}
+
+// A map made and indexed on one thread is read, changed and destroyed on
+// another: the index goes with the entries.
+TEST(Map, AnIndexedMapMovesToAnotherThread) {
+    std::vector<int> model(40, -1);
+    WordMap m;
+    fill(m, model, 40);
+    ASSERT_TRUE(m.indexed());
+    std::thread other([&m, &model] {
+        WordMap taken(std::move(m));
+        taken.erase(word(5));
+        model[5] = -1;
+        expectSame(taken, model, "other thread");
+    });
+    other.join();
+    EXPECT_TRUE(m.empty());
+}
+
+} // namespace

@@ -331,3 +331,43 @@ TEST(AttributePublisher, PublishAttributeKeepEmptyRule) {
         }
     }
 }
+
+// A store the size of a device's, looked up and changed by every kind of
+// name: a key, a text, a plain string. Its map is indexed after a few long
+// walks; the answers and the order are those of the entries all along.
+TEST(AttributeSource, ADeviceSizedStoreAnswersEveryKindOfName) {
+    AttributeSource s;
+    for (int i = 59; i >= 0; --i) {
+        const std::string name = "ATTR_NAME_" + std::to_string(1000 + 7 * i);
+        s.addAttribute(AttributePair(name, AttributeValue(std::to_string(i))));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            const std::string name = "ATTR_NAME_" + std::to_string(1000 + 7 * i);
+            const Core::AttributeKey key(name);
+            const bool present = round == 0 || i % 3 != 0;
+            std::string scratch;
+            EXPECT_EQ(present, s.hasAttribute(key)) << name;
+            EXPECT_EQ(present, s.hasAttribute(name)) << name;
+            EXPECT_EQ(present, s.hasAttribute(name.c_str())) << name;
+            EXPECT_EQ(present ? std::to_string(i) : "", s.getAttributeText(key, scratch));
+            EXPECT_EQ(present ? std::to_string(i) : "", s.getAttributeText(name.c_str(), scratch));
+            EXPECT_EQ(present, s.hasAttributeValue(name, std::to_string(i))) << name;
+            EXPECT_FALSE(s.hasAttribute(name + "_ABSENT"));
+        }
+        if (round == 0)
+            for (int i = 0; i < 60; i += 3)
+                s.removeAttribute("ATTR_NAME_" + std::to_string(1000 + 7 * i));
+    }
+    Names expected;
+    for (int i = 0; i < 60; ++i)
+        if (i % 3 != 0)
+            expected.push_back("ATTR_NAME_" + std::to_string(1000 + 7 * i));
+    EXPECT_EQ(expected, names(s));
+    // A copy answers through its own entries.
+    AttributeSource copy(s);
+    s.clearAttributes();
+    EXPECT_TRUE(copy.hasAttribute("ATTR_NAME_1007"));
+    EXPECT_FALSE(s.hasAttribute("ATTR_NAME_1007"));
+    EXPECT_EQ(expected, names(copy));
+}

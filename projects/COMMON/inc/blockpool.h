@@ -9,12 +9,14 @@ namespace Common {
 // containers and shared objects of the result trees (nodes, their attribute
 // maps, the maps' entry blocks) are made and released by the hundred
 // thousand, in bursts the general heap serves slowly. A block released is kept
-// on its thread's list for its size (rounded up to 16 bytes) and handed out
-// again by the next request of that size on that thread; larger blocks, and
-// blocks beyond what one thread keeps, come from and go back to the heap.
+// on its thread's stack for its size (rounded up to 16 bytes) and handed out
+// again, the last kept first, by the next request of that size on that thread;
+// larger blocks, and blocks beyond what one thread keeps, come from and go back
+// to the heap. The stacks hold the blocks' addresses apart from the blocks, so
+// that neither keeping nor handing out a block reads or writes its memory.
 //
 // Any thread may release a block that another one took: it simply joins the
-// releasing thread's lists. A thread's kept blocks are freed when it ends;
+// releasing thread's stacks. A thread's kept blocks are freed when it ends;
 // after that, its requests and releases go straight to the heap.
 void *poolAllocate(std::size_t size);
 // The size must be the one the block was asked for with.

@@ -115,6 +115,17 @@ inline std::ostream &operator<<(std::ostream &stream, const AttributeKey &key) {
 
 } // namespace Core
 
+namespace Common {
+template <typename K> struct MapKeyIndex;
+// Maps of keys find their entries by the address of the key's one text.
+template <> struct MapKeyIndex<Core::AttributeKey> {
+    static const bool enabled = true;
+    static std::size_t identity(const Core::AttributeKey &key) {
+        return reinterpret_cast<std::size_t>(&key.str());
+    }
+};
+} // namespace Common
+
 namespace std {
 template <> struct hash<Core::AttributeKey> {
     size_t operator()(const Core::AttributeKey &key) const {

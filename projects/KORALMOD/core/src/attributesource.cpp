@@ -9,6 +9,15 @@ namespace {
 
 std::atomic<unsigned long long> g_deviceTreeChanges(0);
 
+// A value's text: a held std::string in place, any other value spelt into scratch.
+const std::string &heldText(const AttributeValue &value, std::string &scratch) {
+    const std::string *held = value.get<std::string>();
+    if (held != nullptr)
+        return *held;
+    scratch = value.text();
+    return scratch;
+}
+
 } // namespace
 
 unsigned long long deviceTreeChanges() { return g_deviceTreeChanges.load(); }
@@ -97,28 +106,47 @@ std::string AttributeSource::getAttributeAsString(const std::string &name) const
     return m_attributes.find(name)->second.text();
 }
 
-const std::string &AttributeSource::getAttributeText(const std::string &name,
+const std::string &AttributeSource::getAttributeText(const AttributeKey &name,
                                                      std::string &scratch) const {
-    const AttributeValue &value = m_attributes.find(name)->second;
-    const std::string *held = value.get<std::string>();
-    if (held != nullptr)
-        return *held;
-    scratch = value.text();
-    return scratch;
+    return heldText(m_attributes.find(name)->second, scratch);
 }
 
-bool AttributeSource::hasAttribute(const std::string &name) const {
+const std::string &AttributeSource::getAttributeText(const std::string &name,
+                                                     std::string &scratch) const {
+    return getAttributeText(AttributeKey(name), scratch);
+}
+
+const std::string &AttributeSource::getAttributeText(const char *name, std::string &scratch) const {
+    return getAttributeText(AttributeKey(name), scratch);
+}
+
+bool AttributeSource::hasAttribute(const AttributeKey &name) const {
     return m_attributes.find(name) != m_attributes.end();
 }
 
+bool AttributeSource::hasAttribute(const std::string &name) const {
+    return hasAttribute(AttributeKey(name));
+}
+
+bool AttributeSource::hasAttribute(const char *name) const {
+    return hasAttribute(AttributeKey(name));
+}
+
+// One lookup; a held std::string is read in place.
 bool AttributeSource::hasAttributeValue(const std::string &name, const std::string &text) const {
-    return hasAttribute(name) && getAttributeAsString(name) == text;
+    AttributeMap::iterator entry = m_attributes.find(name);
+    if (entry == m_attributes.end())
+        return false;
+    std::string scratch;
+    return heldText(entry->second, scratch) == text;
 }
 
 bool AttributeSource::hasSuffixAfterName(const std::string &name, const char *suffix) const {
-    if (!hasAttribute(name))
+    AttributeMap::iterator entry = m_attributes.find(name);
+    if (entry == m_attributes.end())
         return false;
-    const std::string text = getAttributeAsString(name);
+    std::string scratch;
+    const std::string &text = heldText(entry->second, scratch);
     const size_t skip = name.size() + 1;
     if (text.size() < skip)
         return false;
@@ -135,9 +163,9 @@ bool AttributeSource::isAttributeFalse(const std::string &name) const {
 
 bool AttributeSource::hasAttributeListValue(const std::string &name,
                                             const std::string &text) const {
-    if (!hasAttribute(name))
-        return false;
     AttributeMap::iterator entry = m_attributes.find(name);
+    if (entry == m_attributes.end())
+        return false;
     const AttributeValueList *values = entry->second.get<AttributeValueList>();
     if (values == nullptr)
         return false;

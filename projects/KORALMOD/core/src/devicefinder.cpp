@@ -34,25 +34,21 @@ bool DeviceFinder::matches(Common::shared_ptr<Device> device) {
     if (device.isNull())
         return false;
 
-    // Texts are compared in place where the values hold std::string.
-    unsigned long met = 0;
-    unsigned long criteria = 0;
+    // The first criterion that fails decides. Names are looked up by their
+    // keys, and texts compared in place where the values hold std::string.
     std::string wantedScratch;
     std::string heldScratch;
     for (AttributeMap::iterator it = m_criteria.begin(); it != m_criteria.end(); ++it) {
-        ++criteria;
         if (!device->hasAttribute(it->first))
-            continue;
+            return false;
         const std::string *wanted = it->second.get<std::string>();
         if (wanted == nullptr) {
             wantedScratch = it->second.text();
             wanted = &wantedScratch;
         }
-        if (device->getAttributeText(it->first, heldScratch) == *wanted)
-            ++met;
+        if (device->getAttributeText(it->first, heldScratch) != *wanted)
+            return false;
     }
-    if (met != criteria)
-        return false;
 
     for (Common::list<std::string>::iterator it = m_operations.begin(); it != m_operations.end();
          ++it)
