@@ -110,18 +110,26 @@ TEST(BlockPoolTest, BlocksTakenOnOneThreadAndReleasedOnAnotherStayUsable) {
         std::memset(wide.bytes, 'a' + i % 26, sizeof wide.bytes);
         values.push_back(Common::Any(wide));
     }
-    std::thread other([&made, &values] {
+    int unreadable = 0;
+    std::thread other([&made, &values, &unreadable] {
         for (int round = 0; round < 3; ++round) {
             // What this thread releases it takes again.
             std::vector<Common::shared_ptr<std::string>> local;
             for (int i = 0; i < 100; ++i)
                 local.push_back(Common::make_shared<std::string>(std::string(30, 'x')));
         }
+        // This thread's blocks, taken and released, spoilt none of the others.
+        int i = 0;
+        for (Common::list<Common::Any>::iterator it = values.begin(); it != values.end(); ++it, ++i)
+            if (*made[i] != std::string(40, char('a' + i % 26)) ||
+                it->toString() != std::string(3, char('a' + i % 26)))
+                ++unreadable;
         made.clear();
         Common::list<Common::Any> taken(std::move(values));
         taken.clear();
     });
     other.join();
+    EXPECT_EQ(0, unreadable);
     EXPECT_TRUE(made.empty());
     EXPECT_TRUE(values.empty());
     // This thread's own pool still serves.

@@ -93,10 +93,9 @@ void closeUnzipFile(unzFile handle);
 bool addFileToZip(zipFile handle, const std::string &name, const time_t *time,
                   const ByteView &data);
 
-// Adds a member from a finished document already
-// deflated at the members' level (DeflateSegments), its data copied as it
-// is. False as addFileToZip, and for a document that is not finished or has
-// failed.
+// Adds a member from a finished document already deflated at the members'
+// level (DeflateSegments), its data copied as it is. False as addFileToZip,
+// and for a document that is not finished or has failed.
 bool addDeflatedFileToZip(zipFile handle, const std::string &name, const time_t *time,
                           const DeflateSegments &document);
 

@@ -513,28 +513,17 @@ private:
         m_head = head;
     }
 
-    // A copy's nodes (and its sentinel) come in one block; they are linked
-    // in at the back one after the other.
+    // A copy's nodes (and its sentinel) come in one block.
     void assign(const list &other) {
         if (&other == this)
             return;
         clear();
         const_cast<list &>(other).ensureHead();
-        std::size_t count = 0;
-        for (const Node *n = other.m_head->next; n != other.m_head; n = n->next)
-            ++count;
-        m_store.reserve(count + (m_head == nullptr ? 1 : 0));
+        m_store.reserve(other.size() + (m_head == nullptr ? 1 : 0));
         ensureHead();
-        Node *last = m_head->prev;
-        for (const Node *n = other.m_head->next; n != other.m_head; n = n->next) {
-            Node *copy = newNode(n->value);
-            copy->prev = last;
-            last->next = copy;
-            last = copy;
-            // Closed at once, so that the list stays whole if a later copy throws.
-            last->next = m_head;
-            m_head->prev = last;
-        }
+        const iterator at(m_head);
+        for (const Node *n = other.m_head->next; n != other.m_head; n = n->next)
+            link(at, newNode(n->value));
     }
 
     Node *m_head; // null until the sentinel is made

@@ -489,13 +489,10 @@ private:
     noteLongWalk() {
         if (++m_longWalks < 2)
             return;
-        unsigned long count = 0;
         iterator last = m_nodes.end();
-        for (iterator it = m_nodes.begin(); it != last; ++it)
-            ++count;
         Index *index = nullptr;
         try {
-            index = Index::make(count);
+            index = Index::make(m_nodes.size());
             for (iterator it = m_nodes.begin(); it != last; ++it)
                 index = Index::put(index, it.node());
             m_index = index;

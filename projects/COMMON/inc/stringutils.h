@@ -43,9 +43,11 @@ std::string trim(const std::string &text);
 std::string trimLeadingZeros(const std::string &text);
 // The case mapping of the C locale, which the program never leaves: only
 // the letters A to Z and a to z change. Inline, without a library call per
-// character.
+// character; the lowering without a branch, so that a loop over a text
+// runs on whole words.
 inline char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const unsigned char u = static_cast<unsigned char>(c);
+    return static_cast<char>(u + ((static_cast<unsigned char>(u - 'A') < 26) << 5));
 }
 inline char asciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -130,9 +130,6 @@ poolReleaseSlowly(void *room, std::size_t c) noexcept {
 } // namespace
 
 void *poolAllocate(std::size_t size) {
-#ifdef MEASURE_NOPOOL
-    return ::operator new(size);
-#endif
     if (size == 0 || size > POOL_CLASSES * POOL_STEP)
         return ::operator new(size);
     const std::size_t c = (size - 1) / POOL_STEP;
@@ -150,10 +147,6 @@ void *poolAllocate(std::size_t size) {
 void poolRelease(void *room, std::size_t size) noexcept {
     if (room == nullptr)
         return;
-#ifdef MEASURE_NOPOOL
-    ::operator delete(room);
-    return;
-#endif
     if (size == 0 || size > POOL_CLASSES * POOL_STEP) {
         ::operator delete(room);
         return;

@@ -94,13 +94,10 @@ std::string trimLeadingZeros(const std::string &text) {
 
 std::string toLower(const std::string &text) {
     std::string out(text);
-    // Without a branch per character, so that the loop runs on whole words.
     char *const at = &out[0];
     const std::size_t size = out.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(at[i]);
-        at[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) << 5));
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        at[i] = asciiLower(at[i]);
     return out;
 }
 
