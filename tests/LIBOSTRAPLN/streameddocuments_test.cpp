@@ -7,6 +7,7 @@
 #include "reportarchive.h"
 #include "reportpages.h"
 
+#include "LIBOSTRAPLN/reportarchivetestsupport.h"
 #include "demo/demoserver.h"
 #include "demo/demotreesupport.h"
 #include "simtest/simmachinetest.h"
@@ -341,6 +342,10 @@ TEST(StreamedDocuments, EventsOutOfOrderFailTheDocuments) {
         EXPECT_FALSE(documents.finish()) << test.name;
         EXPECT_FALSE(documents.good()) << test.name;
         EXPECT_EQ("", documents.text(OSTRAPLN::FORMAT_TEXT)) << test.name;
+        ArchiveTest::ClosingHelper helper;
+        OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, 1709647629);
+        archive.addDeflated("KVRReport.xml", documents.xmlMember(), documents.good());
+        EXPECT_TRUE(archive.failed()) << test.name;
     }
 }
 

@@ -45,6 +45,18 @@ void writeXMLChildren(Common::OutputStream &stream, const Common::shared_ptr<Pro
 void writeXMLElementClosing(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
                             unsigned int depth);
 
+// Calls visit on each of the node's children at positions first to
+// last - 1 (up to its last child when it has fewer): the pieces of a
+// document written device by device take their children so.
+template <typename Visit>
+void forEachChildIn(Property &node, std::size_t first, std::size_t last, Visit visit) {
+    Property::ChildPosition at = node.ChildrenBegin();
+    const Property::ChildPosition end = node.ChildrenEnd();
+    for (std::size_t child = 0; child < last && at != end; ++child, ++at)
+        if (child >= first)
+            visit(*at);
+}
+
 // The node's stored text of the attribute, or the empty text when it has
 // none: GetAttribute without the copy. The reference holds while the
 // attribute stays as it is.

@@ -72,8 +72,6 @@ private:
     struct Open {
         Common::shared_ptr<PropertyComposite> node;
         unsigned int depth;
-        bool root;
-        bool topLevel;
         // Its subtree is kept whole and written only in the XML.
         bool kept;
         bool opened;
@@ -82,6 +80,10 @@ private:
         std::size_t hole;
         // Its children before this position are written (or are devices).
         std::size_t written;
+
+        // The root stands at depth 0, its children (top-level) at 1.
+        bool root() const { return depth == 0; }
+        bool topLevel() const { return depth == 1; }
     };
 
     // Where the HTML fragment's alternating rows and metadata notes begin,
@@ -103,6 +105,8 @@ private:
     void open(Open &entry, bool withDevice);
     void writeChildren(Open &entry, std::size_t last);
     void close(Open &entry);
+    // Writes what the last open node still needs and ends it.
+    void finishLast();
     std::size_t openHtmlHole();
     void fillHtmlHole(std::size_t hole, const std::string &text);
     std::string htmlFragment();

@@ -460,10 +460,8 @@ void writeHTMLChildren(Common::OutputStream &stream, const Common::shared_ptr<Pr
     ReportTextBuffer out(stream);
     HtmlMemberMarks *const before = htmlMemberMarks;
     htmlMemberMarks = marks;
-    Property::ChildPosition at = node->ChildrenBegin();
-    for (std::size_t child = 0; child < last && at != node->ChildrenEnd(); ++child, ++at)
-        if (child >= first)
-            htmlWriteNode(out, *at, 0);
+    forEachChildIn(*node, first, last,
+                   [&out](const htmlNodePtr &child) { htmlWriteNode(out, child, 0); });
     htmlMemberMarks = before;
     out.flush();
 }

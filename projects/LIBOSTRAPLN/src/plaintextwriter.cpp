@@ -410,10 +410,9 @@ void writePlainTextControllerHeading(Common::OutputStream &stream, Property &con
 void writePlainTextChildren(Common::OutputStream &stream, const Common::shared_ptr<Property> &node,
                             std::size_t first, std::size_t last) {
     ReportTextBuffer buffer(stream);
-    Property::ChildPosition at = node->ChildrenBegin();
-    for (std::size_t child = 0; child < last && at != node->ChildrenEnd(); ++child, ++at)
-        if (child >= first)
-            textWriterNode(buffer, *at, 0, false);
+    forEachChildIn(*node, first, last, [&buffer](const TextWriterNode &child) {
+        textWriterNode(buffer, child, 0, false);
+    });
     buffer.flush();
 }
 

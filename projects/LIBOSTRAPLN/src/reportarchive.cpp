@@ -194,16 +194,13 @@ bool ReportArchiveWriter::finish() {
 // ---- member contents ----
 
 std::string insertViewerReport(const std::string &page, const std::string &html) {
-    const std::string marker = ARCHIVE_VIEWER_MARKER;
-    const std::string::size_type at = page.find(marker);
-    if (at == std::string::npos)
-        return replaceAll(page, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
-    std::string text;
-    text.reserve(page.size() - marker.size() + html.size());
-    text.append(page, 0, at);
-    text += html;
-    text.append(page, at + marker.size(), std::string::npos);
-    return replaceAll(text, ARCHIVE_SAVE_PHRASE, ARCHIVE_SAVE_REPLACEMENT);
+    std::string before, after;
+    if (!viewerPageAround(page, before, after))
+        return viewerMemberText(page);
+    before.reserve(before.size() + html.size() + after.size());
+    before += html;
+    before += after;
+    return viewerMemberText(before);
 }
 
 bool viewerPageAround(const std::string &page, std::string &before, std::string &after) {

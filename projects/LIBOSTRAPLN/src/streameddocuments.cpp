@@ -19,14 +19,10 @@ const char STREAMED_ROW_PLAIN[] = "<tr>";
 
 bool streamedIsDevice(Property &child) { return textIs(child.GetName(), "Device"); }
 
-bool streamedIsDeviceOrErrors(Property &child) {
-    return streamedIsDevice(child) || textIs(child.GetName(), "Errors");
-}
-
 bool streamedIsErrors(Property &child) { return textIs(child.GetName(), "Errors"); }
 
-void streamedWrite(Common::Compression::DeflateSegments &document, const std::string &text) {
-    document.write(text.data(), text.size());
+bool streamedIsDeviceOrErrors(Property &child) {
+    return streamedIsDevice(child) || streamedIsErrors(child);
 }
 
 } // namespace
@@ -65,7 +61,7 @@ StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite>
     m_htmlHead = openHtmlHole();
     m_textHead = m_text.openHole();
     m_xml.writeText(XML_DECLARATION);
-    const Open top = {m_root, 0, true, false, false, false, false, false, 0, 0};
+    const Open top = {m_root, 0, false, false, false, false, 0, 0};
     m_open.push_back(top);
 }
 
@@ -102,16 +98,9 @@ void StreamedDocuments::deviceAdded(const Common::shared_ptr<PropertyComposite> 
     writeChildren(holder, parent->ChildCount() - 1);
     holder.written = parent->ChildCount();
     const bool named = !attributeText(*node, PROPERTY_MARKETING_NAME).empty();
-    const Open entry = {node,
-                        holder.depth + 1,
-                        false,
-                        holder.root,
-                        holder.kept || (holder.root && !named),
-                        false,
-                        false,
-                        false,
-                        0,
-                        0};
+    const Open entry = {
+        node, holder.depth + 1, holder.kept || (holder.root() && !named), false, false, false, 0,
+        0};
     m_open.push_back(entry);
 }
 
@@ -122,6 +111,10 @@ void StreamedDocuments::deviceFinished(const Common::shared_ptr<PropertyComposit
         m_misfit = true;
         return;
     }
+    finishLast();
+}
+
+void StreamedDocuments::finishLast() {
     Open &entry = m_open.back();
     if (!entry.opened)
         open(entry, false);
@@ -135,8 +128,8 @@ void StreamedDocuments::open(Open &entry, bool withDevice) {
     entry.opened = true;
     entry.emptyElement = !withDevice && entry.node->ChildCount() == 0;
     writeXMLElementOpening(m_xml, node, entry.depth, entry.emptyElement);
-    if (!entry.root && !entry.kept) {
-        if (entry.topLevel)
+    if (!entry.root() && !entry.kept) {
+        if (entry.topLevel())
             writePlainTextControllerHeading(m_text, *entry.node);
         writeHTMLDeviceOpening(m_html, node);
         if (withDevice) {
@@ -153,7 +146,7 @@ void StreamedDocuments::writeChildren(Open &entry, std::size_t last) {
         return;
     const Common::shared_ptr<Property> node(entry.node);
     writeXMLChildren(m_xml, node, first, last, entry.depth);
-    if (entry.root || entry.kept) {
+    if (entry.root() || entry.kept) {
         entry.written = last;
         return;
     }
@@ -162,7 +155,7 @@ void StreamedDocuments::writeChildren(Open &entry, std::size_t last) {
     // What is written goes; what the heads and the walk still read stays.
     const std::size_t behind = entry.node->ChildCount() - last;
     entry.node->RetainChildren(first,
-                               entry.topLevel ? &streamedIsDeviceOrErrors : &streamedIsDevice);
+                               entry.topLevel() ? &streamedIsDeviceOrErrors : &streamedIsDevice);
     entry.written = entry.node->ChildCount() - behind;
 }
 
@@ -170,7 +163,7 @@ void StreamedDocuments::close(Open &entry) {
     const Common::shared_ptr<Property> node(entry.node);
     if (!entry.emptyElement)
         writeXMLElementClosing(m_xml, node, entry.depth);
-    if (entry.root || entry.kept)
+    if (entry.root() || entry.kept)
         return;
     if (entry.attachedHole) {
         Common::OutputStreamToBuffer attached;
@@ -178,7 +171,7 @@ void StreamedDocuments::close(Open &entry) {
         fillHtmlHole(entry.hole, attached.getBuffer());
     }
     writeHTMLDeviceClosing(m_html);
-    if (entry.topLevel) {
+    if (entry.topLevel()) {
         writePlainTextControllerClosing(m_text);
         // Only the heads read a controller now: its name and errors.
         entry.node->RetainChildren(0, &streamedIsErrors);
@@ -189,15 +182,10 @@ bool StreamedDocuments::finish() {
     if (m_finished)
         return good();
     if (!m_misfit) {
-        // Nodes still open (a walk that stopped) end as the tree renders them.
-        while (m_open.size() > 1)
-            deviceFinished(m_open.back().node);
-        Open &top = m_open.back();
-        if (!top.opened)
-            open(top, false);
-        writeChildren(top, top.node->ChildCount());
-        close(top);
-        m_open.clear();
+        // Nodes still open (a walk that stopped) end as the tree renders
+        // them, the root last.
+        while (!m_open.empty())
+            finishLast();
 
         Common::OutputStreamToBuffer head;
         if (m_root->ChildCount() == 0) {
@@ -207,7 +195,8 @@ bool StreamedDocuments::finish() {
             const std::string before = viewerMemberText(m_pageBefore);
             head.write(before.data(), before.size());
             writeHTMLTopTable(head, *m_root);
-            streamedWrite(m_html, viewerMemberText(m_pageAfter));
+            const std::string after = viewerMemberText(m_pageAfter);
+            m_html.write(after.data(), after.size());
         }
         fillHtmlHole(m_htmlHead, head.getBuffer());
         Common::OutputStreamToBuffer textHead;

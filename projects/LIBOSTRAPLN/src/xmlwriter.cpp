@@ -117,14 +117,11 @@ void xmlWriteClosing(std::string &text, Property &node, unsigned int depth) {
 void xmlWriteChildren(ReportTextBuffer &out, Common::OutputStream &stream, Property &node,
                       std::size_t first, std::size_t last, int format, bool ssd,
                       unsigned int depth) {
-    Property::ChildPosition child = node.ChildrenBegin();
-    for (std::size_t at = 0; at < last && child != node.ChildrenEnd(); ++at, ++child) {
-        if (at < first)
-            continue;
-        if (!xmlChildAppends(**child, format, ssd))
+    forEachChildIn(node, first, last, [&](const Common::shared_ptr<Property> &child) {
+        if (!xmlChildAppends(*child, format, ssd))
             out.flush();
-        (*child)->Generate(stream, format, ssd, depth + 1);
-    }
+        child->Generate(stream, format, ssd, depth + 1);
+    });
 }
 
 } // namespace
