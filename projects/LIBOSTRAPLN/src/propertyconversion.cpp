@@ -45,10 +45,7 @@ std::string attributeText(const Core::AttributeMap &attributes, const Core::Attr
 }
 
 const std::string &valueText(const Core::AttributeValue &value, std::string &scratch) {
-    if (const std::string *text = value.get<std::string>())
-        return *text;
-    scratch = value.text();
-    return scratch;
+    return value.text(scratch);
 }
 
 const std::string &attributeText(const Core::AttributeMap &attributes,
