@@ -140,24 +140,28 @@ TEST(StructureProxy, TypesRegisteredAfterALookupAreSeen) {
                                {"wWord", 4, 2, "SA_WORD"}});
         unsigned char bytes[6] = {1, 2, 0x34, 0x12, 0x78, 0x56};
         StructureProxy proxy("EARLY", bytes);
-        for (int round = 0; round < 2; ++round) {
-            StructureTest::expectMemberInfo({"EARLY", "Later", "[unknown]", 0, 2, false});
-            StructureTest::expectMemberInfo({"EARLY", "wLater", "[unknown]", 2, 2, false});
-            StructureTest::expectMemberInfo({"EARLY", "wWord", "WORD", 4, 2, false});
-            EXPECT_EQ("0x34 0x12", proxy.getMemberValue("wLater"));
-            EXPECT_EQ("0x5678", proxy.getMemberValue("wWord"));
-        }
+        // What the late-typed members show; each is looked up twice, so the
+        // second lookup reads what the first one remembered.
+        const auto expectTwice = [&proxy](const StructureTest::MemberInfoRow &later,
+                                          const StructureTest::MemberInfoRow &wLater,
+                                          const char *wLaterValue) {
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                StructureTest::expectMemberInfo(later);
+                StructureTest::expectMemberInfo(wLater);
+                StructureTest::expectMemberInfo({"EARLY", "wWord", "WORD", 4, 2, false});
+                EXPECT_EQ(wLaterValue, proxy.getMemberValue("wLater"));
+                EXPECT_EQ("0x5678", proxy.getMemberValue("wWord"));
+            }
+        };
+        expectTwice({"EARLY", "Later", "[unknown]", 0, 2, false},
+                    {"EARLY", "wLater", "[unknown]", 2, 2, false}, "0x34 0x12");
 
         registerStructure("LATER");
         Common::shared_ptr<TypeProxy> word(new NumberTypeProxy<uint16_t, true>("LATER_WORD"));
         TypeProxyFactory().registerTypeProxy(word);
-        for (int round = 0; round < 2; ++round) {
-            StructureTest::expectMemberInfo({"EARLY", "Later", "LATER []", 0, 2, true});
-            StructureTest::expectMemberInfo({"EARLY", "wLater", "LATER_WORD", 2, 2, false});
-            StructureTest::expectMemberInfo({"EARLY", "wWord", "WORD", 4, 2, false});
-            EXPECT_EQ("0x1234", proxy.getMemberValue("wLater"));
-            EXPECT_EQ("0x5678", proxy.getMemberValue("wWord"));
-        }
+        expectTwice({"EARLY", "Later", "LATER []", 0, 2, true},
+                    {"EARLY", "wLater", "LATER_WORD", 2, 2, false}, "0x1234");
     });
 }
 

@@ -45,10 +45,7 @@ std::string attributeText(const Core::AttributeMap &attributes, const Core::Attr
 }
 
 const std::string &valueText(const Core::AttributeValue &value, std::string &scratch) {
-    if (const std::string *text = value.get<std::string>())
-        return *text;
-    scratch = value.text();
-    return scratch;
+    return value.text(scratch);
 }
 
 const std::string &attributeText(const Core::AttributeMap &attributes,
@@ -129,39 +126,26 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     // The name and offset attributes, read once the walk is done.
     const Core::AttributeValue *memberName = nullptr;
     const Core::AttributeValue *offset = nullptr;
-    // What the property shows under "value" and whether it shows a
-    // "metaValue" that is not empty, followed as the attributes are set
-    // (a later one of the same property name replaces an earlier one).
-    std::string shownValue;
-    bool shownMeaning = false;
-    const auto show = [&property, &shownValue, &shownMeaning](const PropertyName &shownName,
-                                                              std::string &&text) {
-        if (&shownName.text() == &PROPERTY_VALUE.text())
-            shownValue = text;
-        else if (&shownName.text() == &PROPERTY_META_VALUE.text())
-            shownMeaning = !text.empty();
-        property->m_attributes[shownName] = std::move(text);
-    };
     std::string scratch;
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         const Core::AttributeKey &key = it->first;
         if (key == keys.status) {
-            show(CKVRPresenter::getDisplayPropertyName(keys.status),
-                 CKVRPresenter::getDisplayValue(keys.status, valueText(it->second, scratch),
-                                                std::string()));
+            property->m_attributes[CKVRPresenter::getDisplayPropertyName(keys.status)] =
+                CKVRPresenter::getDisplayValue(keys.status, valueText(it->second, scratch),
+                                               std::string());
         } else if (withDeviceType && key == keys.deviceType) {
-            show(PROPERTY_DEVICE_TYPE, CKVRPresenter::getDisplayValue(
-                                           key, valueText(it->second, scratch), std::string()));
+            property->m_attributes[PROPERTY_DEVICE_TYPE] =
+                CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), std::string());
         } else if (key == keys.metaValue) {
-            show(PROPERTY_META_VALUE,
-                 CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice));
+            property->m_attributes[PROPERTY_META_VALUE] =
+                CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice);
         } else if (key == keys.offset) {
             offset = &it->second;
         } else if (key != keys.association) {
             if (key == keys.name)
                 memberName = &it->second;
-            show(CKVRPresenter::getDisplayPropertyName(key),
-                 CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), kind));
+            property->m_attributes[CKVRPresenter::getDisplayPropertyName(key)] =
+                CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), kind);
         }
     }
 
@@ -169,10 +153,10 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
     // gives, if any.
     const std::string &name =
         memberName != nullptr ? valueText(*memberName, scratch) : CONVERSION_NO_TEXT;
-    if (!name.empty() && !shownMeaning) {
+    if (!name.empty() && attributeText(*property, PROPERTY_META_VALUE).empty()) {
         std::string offsetScratch;
         const std::string formatted = formatStructureMemberValue(
-            name, shownValue,
+            name, attributeText(*property, PROPERTY_VALUE),
             offset != nullptr ? valueText(*offset, offsetScratch) : CONVERSION_NO_TEXT);
         if (!formatted.empty())
             property->m_attributes[PROPERTY_META_VALUE] = formatted;

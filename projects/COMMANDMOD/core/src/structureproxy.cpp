@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -180,20 +179,13 @@ TypeProxy *registeredProxy(std::string_view typeName) {
 // structures are only ever added and a record's type never changes, so a
 // found proxy, or a structure, stays the answer; a type without a proxy is
 // looked up again, and one that named no structure is while the count of
-// structures is still the one it was looked up at.
+// structures is still the one it was looked up at. Every record asked about
+// is in memberInstances: findMemberRecord and memberRecords() give no other.
 std::atomic<TypeProxy *> s_memberProxies[MEMBER_INSTANCE_CAPACITY];
 const uint64_t NAMES_A_STRUCTURE = ~uint64_t(0);
 std::atomic<uint64_t> s_memberStructures[MEMBER_INSTANCE_CAPACITY]; // 0: not looked up
 
-bool isMemberRecord(const MemberInstance &member) {
-    const std::less<const MemberInstance *> before;
-    return !before(&member, memberInstances) &&
-           before(&member, memberInstances + MEMBER_INSTANCE_CAPACITY);
-}
-
 bool namesStructure(const MemberInstance &member) {
-    if (!isMemberRecord(member))
-        return recordNamed(structuresByName(), elementTypeOf(member.type)) != NO_STRUCTURE;
     std::atomic<uint64_t> &known = s_memberStructures[&member - memberInstances];
     const uint64_t seen = known.load(std::memory_order_relaxed);
     const uint64_t structures = structureInstanceCount;
@@ -205,8 +197,6 @@ bool namesStructure(const MemberInstance &member) {
 }
 
 TypeProxy *memberProxy(const MemberInstance &member) {
-    if (!isMemberRecord(member))
-        return registeredProxy(member.type);
     std::atomic<TypeProxy *> &found = s_memberProxies[&member - memberInstances];
     TypeProxy *proxy = found.load(std::memory_order_acquire);
     if (proxy == nullptr) {

@@ -97,9 +97,6 @@ public:
         const Core::AttributeCompositePtr &node() const { return m_node; }
 
     private:
-        void build(const DiagnosticNodeShape &shape, const Core::AttributeCompositePtr &parent,
-                   const Initial *values, std::size_t count);
-
         Core::AttributeCompositePtr m_node;
         Core::AttributeMap *m_map;
         Core::AttributeValue *m_values[MAX_KEYS];

@@ -28,11 +28,7 @@ DiagnosticNodeShape::DiagnosticNodeShape(const char *nodeName, std::initializer_
 
 DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
                                 const Core::AttributeCompositePtr &parent)
-    : m_node(Common::make_shared<Core::AttributeComposite>(
-          shape.m_nodeName, Core::AttributeValue(Core::AttributeMap()))),
-      m_map(m_node->second.get<Core::AttributeMap>()), m_values() {
-    build(shape, parent, nullptr, 0);
-}
+    : Node(shape, parent, {}) {}
 
 DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
                                 const Core::AttributeCompositePtr &parent,
@@ -40,15 +36,11 @@ DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
     : m_node(Common::make_shared<Core::AttributeComposite>(
           shape.m_nodeName, Core::AttributeValue(Core::AttributeMap()))),
       m_map(m_node->second.get<Core::AttributeMap>()), m_values() {
-    build(shape, parent, values.begin(), values.size());
-}
-
-void DiagnosticNodeShape::Node::build(const DiagnosticNodeShape &shape,
-                                      const Core::AttributeCompositePtr &parent,
-                                      const Initial *values, std::size_t count) {
+    const Initial *const given = values.begin();
+    const std::size_t count = values.size();
     m_map->reserve(shape.m_entries.size());
     for (const Entry &entry : shape.m_entries) {
-        const Initial *initial = entry.slot < count ? values + entry.slot : nullptr;
+        const Initial *initial = entry.slot < count ? given + entry.slot : nullptr;
         Core::AttributeMap::iterator added;
         if (entry.kind == TEXT) {
             if (initial == nullptr)

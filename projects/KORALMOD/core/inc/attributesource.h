@@ -81,15 +81,11 @@ public:
     // The same text without a copy when the value holds a std::string (the
     // usual case); else the text is made in scratch, which is answered. The
     // lookup is remembered as getAttributeAsString's; the answer is valid
-    // until the store or scratch changes.
-    const std::string &getAttributeText(const std::string &name, std::string &scratch) const;
-    // The same for a key already made (a criterion's, another map's name),
-    // which is not looked up as a text again; and for a plain text.
+    // until the store or scratch changes. A key already made (a criterion's,
+    // another map's name) is not looked up as a text again; a text is made
+    // into its key.
     const std::string &getAttributeText(const AttributeKey &name, std::string &scratch) const;
-    const std::string &getAttributeText(const char *name, std::string &scratch) const;
-    bool hasAttribute(const std::string &name) const;
     bool hasAttribute(const AttributeKey &name) const;
-    bool hasAttribute(const char *name) const;
     // Present, and its text equals the given text exactly (case-sensitive).
     bool hasAttributeValue(const std::string &name, const std::string &text) const;
     // Yes/no attributes hold the value identifier spelt from the name:

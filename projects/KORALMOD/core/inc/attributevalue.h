@@ -154,6 +154,14 @@ public:
 
     // The held value's text; "" when empty.
     std::string text() const { return m_value.toString(); }
+    // The same without a copy for a held std::string: that string itself;
+    // any other value's text is made in scratch, which is returned.
+    const std::string &text(std::string &scratch) const {
+        if (const std::string *held = get<std::string>())
+            return *held;
+        scratch = text();
+        return scratch;
+    }
     // The held type; that of void when empty.
     const std::type_info &type() const { return m_value.type(); }
     bool empty() const { return m_value.empty(); }

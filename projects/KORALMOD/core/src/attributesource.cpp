@@ -9,15 +9,6 @@ namespace {
 
 std::atomic<unsigned long long> g_deviceTreeChanges(0);
 
-// A value's text: a held std::string in place, any other value spelt into scratch.
-const std::string &heldText(const AttributeValue &value, std::string &scratch) {
-    const std::string *held = value.get<std::string>();
-    if (held != nullptr)
-        return *held;
-    scratch = value.text();
-    return scratch;
-}
-
 } // namespace
 
 unsigned long long deviceTreeChanges() { return g_deviceTreeChanges.load(); }
@@ -108,28 +99,11 @@ std::string AttributeSource::getAttributeAsString(const std::string &name) const
 
 const std::string &AttributeSource::getAttributeText(const AttributeKey &name,
                                                      std::string &scratch) const {
-    return heldText(m_attributes.find(name)->second, scratch);
-}
-
-const std::string &AttributeSource::getAttributeText(const std::string &name,
-                                                     std::string &scratch) const {
-    return getAttributeText(AttributeKey(name), scratch);
-}
-
-const std::string &AttributeSource::getAttributeText(const char *name, std::string &scratch) const {
-    return getAttributeText(AttributeKey(name), scratch);
+    return m_attributes.find(name)->second.text(scratch);
 }
 
 bool AttributeSource::hasAttribute(const AttributeKey &name) const {
     return m_attributes.find(name) != m_attributes.end();
-}
-
-bool AttributeSource::hasAttribute(const std::string &name) const {
-    return hasAttribute(AttributeKey(name));
-}
-
-bool AttributeSource::hasAttribute(const char *name) const {
-    return hasAttribute(AttributeKey(name));
 }
 
 // One lookup; a held std::string is read in place.
@@ -138,7 +112,7 @@ bool AttributeSource::hasAttributeValue(const std::string &name, const std::stri
     if (entry == m_attributes.end())
         return false;
     std::string scratch;
-    return heldText(entry->second, scratch) == text;
+    return entry->second.text(scratch) == text;
 }
 
 bool AttributeSource::hasSuffixAfterName(const std::string &name, const char *suffix) const {
@@ -146,7 +120,7 @@ bool AttributeSource::hasSuffixAfterName(const std::string &name, const char *su
     if (entry == m_attributes.end())
         return false;
     std::string scratch;
-    const std::string &text = heldText(entry->second, scratch);
+    const std::string &text = entry->second.text(scratch);
     const size_t skip = name.size() + 1;
     if (text.size() < skip)
         return false;

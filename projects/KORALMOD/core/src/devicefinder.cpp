@@ -41,12 +41,7 @@ bool DeviceFinder::matches(Common::shared_ptr<Device> device) {
     for (AttributeMap::iterator it = m_criteria.begin(); it != m_criteria.end(); ++it) {
         if (!device->hasAttribute(it->first))
             return false;
-        const std::string *wanted = it->second.get<std::string>();
-        if (wanted == nullptr) {
-            wantedScratch = it->second.text();
-            wanted = &wantedScratch;
-        }
-        if (device->getAttributeText(it->first, heldScratch) != *wanted)
+        if (device->getAttributeText(it->first, heldScratch) != it->second.text(wantedScratch))
             return false;
     }
 
