@@ -412,8 +412,10 @@ bool benchRunChild(const BenchCase &benchCase, BenchResult &result, std::string 
     struct rusage usage;
     std::memset(&usage, 0, sizeof usage);
     ::wait4(child, &status, 0, &usage);
-    // VARDEX_BENCH_KEEP=DIR keeps each case's archive there, to compare builds.
-    if (const char *keep = std::getenv("VARDEX_BENCH_KEEP")) {
+    // VARDEX_BENCH_KEEP=DIR keeps each case's archive there, to compare builds
+    // (a discovery writes none).
+    const char *keep = std::getenv("VARDEX_BENCH_KEEP");
+    if (keep != nullptr && got == sizeof figures && figures.archiveBytes >= 0) {
         std::string name = std::string(benchCase.name) + "-" +
                            std::to_string(benchCase.latencyMicroseconds) + "us.zip";
         const std::string copy = std::string("cp '") + directory + "/report.zip' '" + keep + "/" +

@@ -10,6 +10,7 @@
 #include "sim/sim_aac.h"
 #include "sim/sim_ciss.h"
 #include "sim/sim_csmi.h"
+#include "sim/sim_nvme.h"
 #include "sim/sim_sgio.h"
 #include "sim/simkernel.h"
 #include "simtest/simmachinetest.h"
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <linux/nvme_ioctl.h>
 #include <scsi/sg.h>
 
 using namespace Interface::SysMod;
@@ -433,6 +435,35 @@ TEST_F(DispatchTest, SendMadeWhileAnotherIsUnderWayReachesItsOwnNode) {
     EXPECT_TRUE(sendTestUnitReady(DISPATCH_SG_NODE));
     ASSERT_EQ(3u, kernel.calls().size());
     EXPECT_EQ(DISPATCH_SG_NODE, kernel.calls()[2].path);
+
+    // The outer send still reads its own fields after the inner one: its
+    // failure names its own device file.
+    const char *const nvmeNode = "/dev/nvme0";
+    ASSERT_TRUE(fs.deviceNode(nvmeNode));
+    Sim::NvmeReply bad;
+    bad.status = 0x010B;
+    Sim::SimHandler failing = Sim::answerNvmeAdmin(bad);
+    innerResult = false;
+    dev(DISPATCH_SG_NODE).expect(SG_IO, Sim::answerSgIo(Sim::ScsiReply()));
+    dev(nvmeNode).expect(NVME_ADMIN_IOCTL_REQUEST, [&](Sim::SimCall &call) {
+        innerResult = sendTestUnitReady(DISPATCH_SG_NODE);
+        return failing(call);
+    });
+    CommandTest::LogCapture log(0x100);
+    Bytes identify(4096, 0);
+    Command::NVMERequest nvme;
+    nvme.direction = Command::DIRECTION_READ;
+    nvme.command.opcode = 0x06;
+    nvme.command.addr = uintptr_t(identify.data());
+    nvme.command.data_len = uint32_t(identify.size());
+    nvme.command.cdw10 = 1;
+    nvme.buffer = identify.data();
+    nvme.bufferSize = uint32_t(identify.size());
+    EXPECT_FALSE(Command::SendNVMERequest(addressOf(nvmeNode, 5, "").text(), nvme));
+    EXPECT_TRUE(innerResult);
+    EXPECT_EQ(std::vector<std::string>{"SendNVMECommandEx failed for SPID_Driver_ID \"nvme\" "
+                                       "version \"1.0\", device file \"/dev/nvme0\", slot \"S:3\""},
+              log.lines());
     kernel.expectAllConsumed();
 }
 

@@ -173,13 +173,11 @@ NameLabels nameLabels(const std::string &name) {
 
 // The label of one value text of the attribute: shown as deviceText and
 // escaped for HTML; a value carrying the value prefix of its attribute loses
-// it and is title-cased. The value prefix is at least one character longer
-// than the attribute name, so a shorter value cannot hold it.
-void appendValueLabel(std::string &label, const std::string &name, const NameLabels &names,
-                      const std::string &value) {
+// it and is title-cased.
+void appendValueLabel(std::string &label, const NameLabels &names, const std::string &value) {
     const std::string::size_type start = label.size();
     appendEscapedLabel(label, value);
-    if (label.size() - start > name.size() &&
+    if (label.size() - start >= names.valuePrefix.size() &&
         label.find(names.valuePrefix, start) != std::string::npos) {
         std::string own = label.substr(start);
         replaceAll(own, names.valuePrefix, "");
@@ -294,7 +292,7 @@ void dumpOperations(DumpOut &out, const Core::DevicePtr &device, const std::stri
             const std::string reasonName =
                 KM::UnavailableOperationReason::ATTR_NAME_UNAVAILABLE_REASON;
             std::string reason;
-            appendValueLabel(reason, reasonName, out.labelsOf(reasonName),
+            appendValueLabel(reason, out.labelsOf(reasonName),
                              record.getAttributeAsString(reasonName));
             out.append("\t\t").append(label).append(" :\t").append(reason).append("\n");
             const std::string commentName =
@@ -313,27 +311,24 @@ void dumpAttributes(DumpOut &out, const Core::DevicePtr &device) {
     std::string value;
     for (Core::AttributeSource::iterator it = device->attributesBegin();
          it != device->attributesEnd(); ++it) {
-        const std::string &name = it->first;
-        const NameLabels &labels = out.labelsOf(name);
+        const NameLabels &labels = out.labelsOf(it->first);
         const Core::AttributeValueList *elements = it->second.get<Core::AttributeValueList>();
         value.clear();
         if (elements != nullptr) {
-            // The name label is the one made for the elements: none for an
-            // empty list.
             for (Core::AttributeValueList::const_iterator element = elements->begin();
                  element != elements->end(); ++element) {
                 if (element != elements->begin())
                     value += ", ";
-                appendValueLabel(value, name, labels, element->text());
+                appendValueLabel(value, labels, element->text());
             }
-            if (elements->begin() == elements->end())
-                out.append("\t");
-            else
-                out.append("\t").append(labels.name);
         } else {
-            appendValueLabel(value, name, labels, it->second.text());
-            out.append("\t").append(labels.name);
+            appendValueLabel(value, labels, it->second.text());
         }
+        // A list's name label is the one made for its elements: none for an
+        // empty list.
+        out.append("\t");
+        if (elements == nullptr || elements->begin() != elements->end())
+            out.append(labels.name);
         out.append(" : ").append(value).append("\n");
     }
 }

@@ -233,12 +233,10 @@ Common::list<FMItem> &FMItem::entries(const ListingsPtr &listings, Common::list<
         listInto(local);
         return local;
     }
-    Listings::iterator found = listings->find(m_path);
-    if (found != listings->end())
-        return found->second;
-    Common::list<FMItem> &listed = (*listings)[m_path];
-    listInto(listed);
-    return listed;
+    const std::pair<Listings::iterator, bool> added = listings->try_emplace(m_path);
+    if (added.second)
+        listInto(added.first->second);
+    return added.first->second;
 }
 
 std::string FMItem::findFirst(const std::string &pattern, bool recursive) {

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace Interface {
@@ -119,16 +118,7 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
     // state) all walk this tree: each directory of it is read once.
     deviceDirectory.rememberListings();
 
-    Common::list<FMItem> listed;
-    deviceDirectory.list(listed);
-    std::set<std::string> present;
-    for (Common::list<FMItem>::iterator it = listed.begin(); it != listed.end(); ++it)
-        present.insert(it->baseName());
-    const auto entryPath = [&](const char *name) {
-        return present.count(name) != 0 ? deviceDirectory.path() + "/" + name : std::string();
-    };
-
-    std::string classPath = entryPath("class");
+    std::string classPath = deviceDirectory.findFirst("class");
     if (classPath.empty())
         return false;
     std::string classLine = FMItem(classPath).readFirstLine();
@@ -142,7 +132,7 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
                                  "subsystem_device"};
     std::string paths[5];
     for (size_t i = 0; i < 5; ++i) {
-        paths[i] = entryPath(names[i]);
+        paths[i] = deviceDirectory.findFirst(names[i]);
         if (paths[i].empty())
             return false;
     }
