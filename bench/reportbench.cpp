@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,8 @@ struct BenchCase {
     unsigned latencyMicroseconds;
     int runs; // 0: benchRuns
 };
+
+const char *benchModeName(BenchMode mode);
 
 // The devices of the demo server the tool addresses: two array controllers
 // with four drives each and the first one's enclosure processor, the SAS
@@ -413,15 +416,21 @@ bool benchRunChild(const BenchCase &benchCase, BenchResult &result, std::string 
     std::memset(&usage, 0, sizeof usage);
     ::wait4(child, &status, 0, &usage);
     // VARDEX_BENCH_KEEP=DIR keeps each case's archive there, to compare builds
-    // (a discovery writes none).
+    // (a discovery writes none): <system>-<latency>us.zip, a ReportCached
+    // case's with its mode in front.
     const char *keep = std::getenv("VARDEX_BENCH_KEEP");
     if (keep != nullptr && got == sizeof figures && figures.archiveBytes >= 0) {
-        std::string name = std::string(benchCase.name) + "-" +
-                           std::to_string(benchCase.latencyMicroseconds) + "us.zip";
-        const std::string copy = std::string("cp '") + directory + "/report.zip' '" + keep + "/" +
-                                 name + "' 2>/dev/null";
-        if (std::system(copy.c_str()) != 0)
-            std::fprintf(stderr, "could not keep the archive in %s\n", keep);
+        const std::string prefix =
+            benchCase.mode == BENCH_REPORT ? "" : std::string(benchModeName(benchCase.mode)) + "-";
+        const std::string name = prefix + benchCase.name + "-" +
+                                 std::to_string(benchCase.latencyMicroseconds) + "us.zip";
+        std::error_code failure;
+        std::filesystem::copy_file(std::string(directory) + "/report.zip",
+                                   std::filesystem::path(keep) / name,
+                                   std::filesystem::copy_options::overwrite_existing, failure);
+        if (failure)
+            std::fprintf(stderr, "could not keep the archive in %s: %s\n", keep,
+                         failure.message().c_str());
     }
     const std::string removal = std::string("rm -rf '") + directory + "'";
     if (std::system(removal.c_str()) != 0)
