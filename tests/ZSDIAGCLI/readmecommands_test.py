@@ -6,16 +6,17 @@ and each command in its code (inline or in a block) that starts with "vardex"
 or the path of a built vardex, on the demo program DEMO, twice: on the demo
 server, then on the server without array controllers that the demo lays out
 when its first argument is WITHOUT_CONTROLLERS. Each pass runs the commands in
-the order they appear in one empty folder of its own. The README's exit-code
-table gives each command line one status per server, in the columns headed
-"exit status ..." (one naming the demo, one "without array controllers"); a
-command not in the table must exit 0. A command that starts with the demo's
-switch runs on that server alone. A command line that goes on into a shell
-pipeline or redirection runs whole in a shell (bash, with pipefail), the tool's name
-standing for the demo program; so does one that expands a "$". A ".json"
-file such a line writes must hold JSON.
-Nothing may reach standard error. A row of the table that cannot be read
-fails the test, and so does a README without the table or without an example.
+the order they appear, in one empty folder of its own.
+
+The README's exit-code table gives each command line one status per server,
+in its columns headed "exit status ..." (one naming the demo, one "without
+array controllers"); a command not in the table must exit 0. A command that
+starts with the demo's switch runs on that server alone. A command line that
+goes on into a pipe or a redirection, or expands a "$", runs whole in bash
+(with pipefail), the demo program standing in for the tool's name; a ".json"
+file it writes must hold JSON. Nothing may reach standard error. A row of the
+table that cannot be read fails the test, and so does a README without the
+table or without an example.
 """
 
 import json
