@@ -627,8 +627,8 @@ public:
     // 0 and 2; FALSE without the page) and, on a controller that supports it
     // and whose identify reply covers dwEncryptionStatus, the enabled state,
     // the crypto officer password, the firmware lock (bit 14) and the self
-    // test, CSP NVRAM and RTC SRAM results from its bits; removed first. Keys, passwords and
-    // recovery texts are never read.
+    // test, CSP NVRAM and RTC SRAM results from its bits; removed first.
+    // Keys, passwords and recovery texts are never read.
     static void publishEncryptionStatus(Schema::ArrayController &controller, const Reply &identify,
                                         const Reply &featurePages, bool featurePagesAvailable);
     // The encryption senses (opcode 0x1E, sub-commands 1, 3, 6, 7, 8, 9, 10
