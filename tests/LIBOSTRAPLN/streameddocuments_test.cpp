@@ -77,6 +77,15 @@ std::string streamedInflated(const Common::Compression::DeflateSegments &documen
     return document.inflateTo(out) ? out.getBuffer() : "<not streamedInflated>";
 }
 
+// The node's last device child; null without one.
+const Property *streamedLastDevice(Property &node) {
+    const Property *last = nullptr;
+    for (Property::ChildPosition at = node.ChildrenBegin(); at != node.ChildrenEnd(); ++at)
+        if (streamedIsDevice(**at))
+            last = at->get();
+    return last;
+}
+
 // Walks a finished tree as the report's walk builds one: each device node
 // (a copy with its attributes and its other children) is appended, told,
 // then its devices, then it is told finished. The root's other children
@@ -95,10 +104,7 @@ public:
 
 private:
     void walk(const streamedNodePtr &from, const streamedNodePtr &into, bool lastPath) {
-        Property *lastDevice = nullptr;
-        for (Property::ChildPosition at = from->ChildrenBegin(); at != from->ChildrenEnd(); ++at)
-            if (streamedIsDevice(**at))
-                lastDevice = at->get();
+        const Property *const lastDevice = streamedLastDevice(*from);
         for (Property::ChildPosition at = from->ChildrenBegin(); at != from->ChildrenEnd(); ++at) {
             if (!streamedIsDevice(**at)) {
                 if (into == m_root)
@@ -418,10 +424,7 @@ private:
     }
 
     void walk(const streamedNodePtr &from, const PropertyComposite *into, bool lastPath) {
-        Property *lastDevice = nullptr;
-        for (Property::ChildPosition at = from->ChildrenBegin(); at != from->ChildrenEnd(); ++at)
-            if (streamedIsDevice(**at))
-                lastDevice = at->get();
+        const Property *const lastDevice = streamedLastDevice(*from);
         for (Property::ChildPosition at = from->ChildrenBegin(); at != from->ChildrenEnd(); ++at) {
             if (!streamedIsDevice(**at)) {
                 if (into == m_root.get()) {
