@@ -177,6 +177,33 @@ TEST(DeflateSegments, PiecesInAnyOrderMakeTheDocumentAndItsSums) {
     }
 }
 
+// The deflate stream is the same however the text is cut into writes (the
+// writes go to zlib as they come): a document's archive member does not
+// depend on how its writers hand their text over.
+TEST(DeflateSegments, TheStreamDoesNotDependOnThePiecesWritten) {
+    const std::string before = reportLike(300000, 7),
+                      after = reportLike(150000, 8) + randomBytes(20000, 9);
+    std::string reference;
+    for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096),
+                                    std::size_t(65536), std::size_t(200000), std::size_t(0)}) {
+        DeflateSegments document;
+        for (const std::string *text : {&before, &after}) {
+            const std::size_t step = piece == 0 ? text->size() : piece;
+            for (std::size_t at = 0; at < text->size(); at += step)
+                document.write(text->data() + at, std::min(step, text->size() - at));
+            if (text == &before)
+                document.fillHole(document.openHole(), "between");
+        }
+        ASSERT_TRUE(document.finish()) << piece;
+        Collected deflated;
+        ASSERT_TRUE(document.deflated(deflated)) << piece;
+        if (reference.empty())
+            reference = deflated.bytes;
+        EXPECT_TRUE(reference == deflated.bytes) << piece;
+    }
+    EXPECT_TRUE(rawInflate(reference) == before + "between" + after);
+}
+
 // A few holes cost next to nothing beside one stream of the whole text.
 TEST(DeflateSegments, FewHolesCompressAsOneStream) {
     const std::string head = reportLike(3000, 5), body = reportLike(2000000, 6);

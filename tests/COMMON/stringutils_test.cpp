@@ -88,6 +88,22 @@ TEST(StringUtils, PrintablePrefixEndsAtTheFirstUnprintableByte) {
         Common::appendPrintablePrefix(row.text, out);
         EXPECT_EQ("head:" + row.expected, out) << row.text;
     }
+    // Texts of several words, scanned eight bytes a step: each byte value
+    // at each place of them, after printable bytes next to both ends of the
+    // printable range, and every printable byte kept.
+    std::string printable;
+    for (int c = 32; c <= 126; ++c)
+        printable += static_cast<char>(c);
+    EXPECT_EQ(printable, Common::printablePrefix(printable));
+    for (int c = 0; c <= 255; ++c)
+        for (std::size_t at = 0; at < 27; ++at) {
+            std::string text(27, '~');
+            for (std::size_t i = 0; i < text.size(); i += 3)
+                text[i] = ' ';
+            text[at] = static_cast<char>(c);
+            const std::size_t shown = Common::isUnprintableByte(text[at]) ? at : text.size();
+            ASSERT_EQ(text.substr(0, shown), Common::printablePrefix(text)) << c << " at " << at;
+        }
 }
 
 TEST(StringUtils, DecimalTextWrapsInEachWidth) {

@@ -6,6 +6,7 @@
 #include "propertyrendering.h"
 #include "reportarchive.h"
 #include "reportpages.h"
+#include "serialworker.h"
 
 #include "LIBOSTRAPLN/reportarchivetestsupport.h"
 #include "demo/demoserver.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -74,6 +77,15 @@ std::string streamedInflated(const Common::Compression::DeflateSegments &documen
     return document.inflateTo(out) ? out.getBuffer() : "<not streamedInflated>";
 }
 
+// The node's last device child; null without one.
+const Property *streamedLastDevice(Property &node) {
+    const Property *last = nullptr;
+    for (Property::ChildPosition at = node.ChildrenBegin(); at != node.ChildrenEnd(); ++at)
+        if (streamedIsDevice(**at))
+            last = at->get();
+    return last;
+}
+
 // Walks a finished tree as the report's walk builds one: each device node
 // (a copy with its attributes and its other children) is appended, told,
 // then its devices, then it is told finished. The root's other children
@@ -92,10 +104,7 @@ public:
 
 private:
     void walk(const streamedNodePtr &from, const streamedNodePtr &into, bool lastPath) {
-        Property *lastDevice = nullptr;
-        for (Property::ChildPosition at = from->ChildrenBegin(); at != from->ChildrenEnd(); ++at)
-            if (streamedIsDevice(**at))
-                lastDevice = at->get();
+        const Property *const lastDevice = streamedLastDevice(*from);
         for (Property::ChildPosition at = from->ChildrenBegin(); at != from->ChildrenEnd(); ++at) {
             if (!streamedIsDevice(**at)) {
                 if (into == m_root)
@@ -258,32 +267,40 @@ streamedNodePtr streamedEveryKind() {
     return root;
 }
 
-// Trees of every shape the documents meet, each against the whole tree's
-// renderings, from both states of the alternating-row flag; walks that
-// stop before their end.
+// Trees of every shape the documents meet; walks that stop before their
+// end.
+const std::size_t STREAMED_WHOLE = 1000;
+const struct StreamedShape {
+    const char *name;
+    streamedNodePtr (*build)();
+    // Devices added before the walk stops, and whether the nodes open then
+    // are left for finish.
+    std::size_t devices;
+    bool leaveOpen;
+} STREAMED_SHAPES[] = {
+    {"no children", &streamedNoChildren, STREAMED_WHOLE, false},
+    {"headers only", &streamedHeadersOnly, STREAMED_WHOLE, false},
+    {"controllers, an unnamed device, an empty one", &streamedEveryKind, STREAMED_WHOLE, false},
+    {"the last devices left open", &streamedEveryKind, STREAMED_WHOLE, true},
+    {"stopped inside the first controller's array", &streamedEveryKind, 3, true},
+    {"stopped after the first controller, finished", &streamedEveryKind, 6, false},
+};
+
+// A tree of its own each time (a walk takes its nodes over), cut where the
+// shape's walk stops.
+streamedNodePtr streamedShapeTree(const StreamedShape &shape) {
+    const streamedNodePtr tree = shape.build();
+    std::size_t devices = shape.devices;
+    streamedTruncate(tree, devices);
+    return tree;
+}
+
+// Each shape against the whole tree's renderings, from both states of the
+// alternating-row flag.
 TEST(StreamedDocuments, EveryShapeWritesWhatTheWholeTreeRenders) {
-    const std::size_t WHOLE = 1000;
-    const struct {
-        const char *name;
-        streamedNodePtr (*build)();
-        // Devices added before the walk stops, and whether the nodes open
-        // then are left for finish.
-        std::size_t devices;
-        bool leaveOpen;
-    } cases[] = {
-        {"no children", &streamedNoChildren, WHOLE, false},
-        {"headers only", &streamedHeadersOnly, WHOLE, false},
-        {"controllers, an unnamed device, an empty one", &streamedEveryKind, WHOLE, false},
-        {"the last devices left open", &streamedEveryKind, WHOLE, true},
-        {"stopped inside the first controller's array", &streamedEveryKind, 3, true},
-        {"stopped after the first controller, finished", &streamedEveryKind, 6, false},
-    };
-    for (const auto &test : cases)
+    for (const StreamedShape &test : STREAMED_SHAPES)
         for (const bool rowsFrom : {true, false}) {
-            // A tree of its own each time: a walk takes its nodes over.
-            const streamedNodePtr tree = test.build();
-            std::size_t devices = test.devices;
-            streamedTruncate(tree, devices);
+            const streamedNodePtr tree = streamedShapeTree(test);
             const streamedWholeRenderings whole = streamedRenderBothWays(*tree);
             OSTRAPLN_PRIVATE::htmlAlternateRow = rowsFrom;
             StreamedReplay replay(tree, test.leaveOpen);
@@ -349,6 +366,146 @@ TEST(StreamedDocuments, EventsOutOfOrderFailTheDocuments) {
     }
 }
 
+// A copy of the subtree that shares no node with it, so that the copy can
+// be handed to another thread whole.
+streamedNodePtr streamedDeepCopy(const Property &from) {
+    const streamedNodePtr copy(new PropertyComposite(from.GetName()));
+    copy->m_attributes = from.m_attributes;
+    Property &source = const_cast<Property &>(from);
+    for (Property::ChildPosition at = source.ChildrenBegin(); at != source.ChildrenEnd(); ++at)
+        copy->AddChild(streamedDeepCopy(**at));
+    return copy;
+}
+
+// The walk as the report's walk runs it beside the writer: each device node
+// (a copy with its other children, sharing nothing with the tree walked) is
+// handed over to a job on the writer's thread, which appends and writes it;
+// from then on the walk names it by address only, and a job tells when its
+// walk is done. What the documents let go of comes back to this thread.
+// The root's other children are appended by jobs too, where they stand.
+// leaveOpen: as StreamedReplay's. misfitAfter: after that many devices a
+// device's end is told that is not the last one open (the writer's side
+// fails there; the walk goes on).
+class StreamedBesideReplay {
+public:
+    StreamedBesideReplay(const streamedNodePtr &whole, std::size_t bound, bool leaveOpen = false,
+                         std::size_t misfitAfter = SIZE_MAX)
+        : m_root(new PropertyComposite(whole->GetName())), m_documents(), m_leaveOpen(leaveOpen),
+          m_misfitAfter(misfitAfter), m_devices(0), m_handedBack(0) {
+        m_root->m_attributes = whole->m_attributes;
+        m_documents.reset(new StreamedDocuments(m_root));
+        m_documents->holdLetGo();
+        {
+            Common::Synchronization::SerialWorker writer(bound);
+            m_writer = &writer;
+            walk(whole, m_root.get(), true);
+            m_writer = nullptr;
+        }
+    }
+    const streamedNodePtr &root() const { return m_root; }
+    StreamedDocuments &documents() { return *m_documents; }
+    std::size_t handedBack() const { return m_handedBack; }
+
+private:
+    typedef std::shared_ptr<Common::shared_ptr<PropertyComposite>> Holder;
+
+    // The event and what it holds move whole into the job.
+    void post(std::function<void(StreamedDocuments &)> event) {
+        StreamedDocuments *documents = m_documents.get();
+        Common::Synchronization::SerialWorker *writer = m_writer;
+        std::size_t *handedBack = &m_handedBack;
+        writer->post([documents, writer, handedBack, event = std::move(event)] {
+            event(*documents);
+            Property::ChildList written = documents->takeLetGo();
+            if (!written.empty())
+                writer->handBack(
+                    [handedBack, written = std::move(written)] { *handedBack += written.size(); });
+        });
+    }
+
+    void walk(const streamedNodePtr &from, const PropertyComposite *into, bool lastPath) {
+        const Property *const lastDevice = streamedLastDevice(*from);
+        for (Property::ChildPosition at = from->ChildrenBegin(); at != from->ChildrenEnd(); ++at) {
+            if (!streamedIsDevice(**at)) {
+                if (into == m_root.get()) {
+                    Holder header = std::make_shared<streamedNodePtr>(streamedDeepCopy(**at));
+                    PropertyComposite *root = m_root.get();
+                    post([root, header = std::move(header)](StreamedDocuments &) {
+                        root->AddChild(*header);
+                    });
+                }
+                continue;
+            }
+            Holder copy = std::make_shared<streamedNodePtr>(new PropertyComposite("Device"));
+            (*copy)->m_attributes = (*at)->m_attributes;
+            for (Property::ChildPosition own = (*at)->ChildrenBegin(); own != (*at)->ChildrenEnd();
+                 ++own)
+                if (!streamedIsDevice(**own))
+                    (*copy)->AddChild(streamedDeepCopy(**own));
+            const PropertyComposite *const node = copy->get();
+            post([into, copy = std::move(copy)](StreamedDocuments &d) {
+                d.appendDevice(into, *copy);
+            });
+            const bool onLastPath = lastPath && at->get() == lastDevice;
+            const streamedNodePtr original(static_cast<PropertyComposite *>(at->get()),
+                                           at->countBlock());
+            walk(original, node, onLastPath);
+            if (++m_devices == m_misfitAfter)
+                post([into](StreamedDocuments &d) { d.deviceFinished(into); });
+            if (!(m_leaveOpen && onLastPath))
+                post([node](StreamedDocuments &d) { d.deviceFinished(node); });
+        }
+    }
+
+    streamedNodePtr m_root;
+    std::unique_ptr<StreamedDocuments> m_documents;
+    Common::Synchronization::SerialWorker *m_writer;
+    bool m_leaveOpen;
+    std::size_t m_misfitAfter;
+    std::size_t m_devices;
+    std::size_t m_handedBack;
+};
+
+// Trees of every shape written on the writer's thread a few devices behind
+// the walk (one job waiting, three, many), walks that stop before their end
+// among them: the documents are those of the whole tree, in its order, and
+// what was written comes back to the walk's thread to be freed.
+TEST(StreamedDocuments, WrittenBesideTheWalkEveryShapeKeepsItsOrder) {
+    for (const StreamedShape &test : STREAMED_SHAPES)
+        for (const std::size_t bound : {std::size_t(1), std::size_t(3), std::size_t(64)}) {
+            const streamedNodePtr tree = streamedShapeTree(test);
+            const streamedWholeRenderings whole = streamedRenderBothWays(*tree);
+            OSTRAPLN_PRIVATE::htmlAlternateRow = true;
+            StreamedBesideReplay replay(tree, bound, test.leaveOpen);
+            const std::string name = std::string(test.name) + " bound " + std::to_string(bound);
+            streamedExpectSameAsWhole(whole, true, replay.documents(), name);
+            if (test.build == &streamedEveryKind && test.devices == STREAMED_WHOLE &&
+                !test.leaveOpen) {
+                EXPECT_LT(0u, replay.handedBack()) << name;
+            }
+        }
+}
+
+// A failure on the writer's side in the middle of the walk (an end told for
+// a device that is not the last one open) fails the documents; the walk
+// goes on to its end without waiting for the writer, the later events are
+// ignored, and an archive refuses the documents.
+TEST(StreamedDocuments, AWriterFailureInTheMiddleFailsTheDocumentsOnly) {
+    for (const std::size_t misfitAfter : {std::size_t(1), std::size_t(4), std::size_t(7)})
+        for (const std::size_t bound : {std::size_t(1), std::size_t(8)}) {
+            const streamedNodePtr tree = streamedEveryKind();
+            StreamedBesideReplay replay(tree, bound, false, misfitAfter);
+            StreamedDocuments &documents = replay.documents();
+            EXPECT_FALSE(documents.finish()) << misfitAfter << " " << bound;
+            EXPECT_FALSE(documents.good());
+            EXPECT_EQ("", documents.text(OSTRAPLN::FORMAT_XML));
+            ArchiveTest::ClosingHelper helper;
+            OSTRAPLN_PRIVATE::ReportArchiveWriter archive(helper, 1709647629);
+            archive.addDeflated("KVRReport.htm", documents.htmlMember(), documents.good());
+            EXPECT_TRUE(archive.failed());
+        }
+}
+
 // The built-in viewer page takes a fragment written in pieces.
 TEST(StreamedDocuments, TheViewerPageAllowsIt) { EXPECT_TRUE(StreamedDocuments::usable()); }
 
@@ -392,6 +549,72 @@ TEST_F(StreamedReport, TheDemoServersReportWrittenDeviceByDevice) {
                     generator.formatReport(OSTRAPLN::FORMAT_TEXT));
         EXPECT_EQ(0u,
                   generator.formatReport(OSTRAPLN::FORMAT_HTML).find("<table id=\"KVRReportTop\""));
+    });
+}
+
+// Answers go on to the first calls, then stop.
+class StreamedStopAfter : public OSTRAPLN_PRIVATE::KVRStateReporter {
+public:
+    explicit StreamedStopAfter(unsigned goOnCalls) : m_left(goOnCalls), calls(0) {}
+    bool ReportState(uint32_t, uint32_t, uint32_t, const std::string &, uint32_t, uint32_t,
+                     const std::string &) override {
+        ++calls;
+        if (m_left == 0)
+            return false;
+        --m_left;
+        return true;
+    }
+
+private:
+    unsigned m_left;
+
+public:
+    unsigned calls;
+};
+
+// A report stopped in the middle of its walk (early, inside a controller,
+// near the end) while its documents are written beside it: the documents
+// are what the stopped walk's whole tree renders (the same stop, the tree
+// kept whole), and the writer's thread is gone when the report returns.
+TEST_F(StreamedReport, AReportStoppedInTheMiddleWritesWhatItsWalkBuilt) {
+    Demo::layOutDemoServer(*this);
+    allowUnansweredRequests("the demo server answers what the report reads");
+    allowUnconsumedSteps("the demo server answers what the report reads");
+    TestUtil::inFreshProcess([] {
+        Demo::discoverWholeTree();
+        OSTRAPLN_PRIVATE::CReportGenerator &generator =
+            OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.m_generator;
+        unsigned total = 0;
+        {
+            TestUtil::FakeTime clock;
+            StreamedStopAfter never(UINT32_MAX);
+            ASSERT_TRUE(generator.GenerateReport(&never, "", false, false));
+            total = never.calls;
+        }
+        ASSERT_LT(20u, total);
+        for (const unsigned stop : {8u, total / 2, total - 6}) {
+            streamedWholeRenderings whole;
+            {
+                TestUtil::FakeTime clock;
+                StreamedStopAfter stopping(stop);
+                EXPECT_FALSE(generator.GenerateReport(&stopping, "", false, false)) << stop;
+                EXPECT_TRUE(generator.streamedDocuments() == nullptr);
+                whole = streamedRenderBothWays(
+                    *OSTRAPLN_PRIVATE::PropertyFactory::GetRoot(std::string()));
+            }
+            TestUtil::FakeTime clock;
+            StreamedStopAfter stopping(stop);
+            OSTRAPLN_PRIVATE::htmlAlternateRow = true;
+            generator.m_streamDocuments = true;
+            EXPECT_FALSE(generator.GenerateReport(&stopping, "", false, false)) << stop;
+            generator.m_streamDocuments = false;
+            const StreamedDocuments *written = generator.streamedDocuments();
+            ASSERT_TRUE(written != nullptr);
+            ASSERT_TRUE(written->good()) << stop;
+            EXPECT_TRUE(whole.from[true].member == streamedInflated(written->htmlMember())) << stop;
+            EXPECT_TRUE(whole.from[true].text == streamedInflated(written->textMember())) << stop;
+            EXPECT_TRUE(whole.from[true].xml == streamedInflated(written->xmlMember())) << stop;
+        }
     });
 }
 

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -329,4 +332,51 @@ TEST_F(OutputTargets, AFailedRunThroughALinkKeepsTheOldReport) {
         EXPECT_EQ(std::vector<std::string>({"old.zip"}), namesIn(disk));
         EXPECT_EQ(std::vector<std::string>({"disk", "report.zip"}), namesIn(folder.path()));
     });
+}
+
+namespace {
+
+// The process's threads other than the main thread and the calling one.
+std::vector<pid_t> targetsOtherThreads() {
+    std::vector<pid_t> others;
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    for (const std::filesystem::directory_entry &task :
+         std::filesystem::directory_iterator("/proc/self/task")) {
+        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        if (tid != getpid() && tid != self)
+            others.push_back(tid);
+    }
+    return others;
+}
+
+} // namespace
+
+// SIGINT and SIGTERM taken by the thread that writes the report's documents
+// beside the walk, in the middle of the walk: the process ends by the
+// signal and nothing of the archive, staged or whole, stays behind.
+TEST_F(OutputTargets, ASignalOnTheDocumentsWriterLeavesNothingBehind) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    // "fast" forks this process, so the child writes in this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestUtil::TempDir folder;
+    for (int signal : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+                // The walk's commands come from the report thread; the
+                // writer is the one other thread then.
+                unsigned besideWriter = 0;
+                kernel.setCallObserver([&besideWriter, signal](const Sim::SimCall &) {
+                    const std::vector<pid_t> others = targetsOtherThreads();
+                    if (others.size() == 1 && ++besideWriter == 40)
+                        syscall(SYS_tgkill, getpid(), others.front(), signal);
+                });
+                runWith({"-kvr", "-f", folder.file("report.zip")});
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(signal), "")
+            << signal;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << signal;
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }

@@ -101,7 +101,9 @@ bool addDeflatedFileToZip(zipFile handle, const std::string &name, const time_t 
 
 // A member written in pieces, straight into its deflate stream: the pieces
 // are gathered in a buffer of BufferSize bytes and handed to the zip writer
-// when it is full, so no whole copy of the member is ever held. The member
+// when it is full (a write that brings whole pieces of that size while the
+// buffer is empty hands them over as they are), so no whole copy of the
+// member is ever held. The member
 // is opened with its first bytes (a member of no bytes is never made); its
 // length and Adler-32 are counted as the bytes pass. After an error of the
 // zip writer (or past 4 GiB - 1 bytes) later writes are dropped and close
@@ -129,7 +131,10 @@ private:
     ZipMemberWriter(const ZipMemberWriter &) = delete;
     ZipMemberWriter &operator=(const ZipMemberWriter &) = delete;
 
+    // Hands the buffered bytes to the zip writer.
     void flush();
+    // Hands bytes to the zip writer, opening the member with the first.
+    void writePiece(const char *bytes, size_t length);
 
     zipFile m_handle;
     std::string m_name;

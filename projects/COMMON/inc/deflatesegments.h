@@ -23,10 +23,11 @@ namespace Compression {
 // The document's length, CRC-32 and Adler-32 are put together from the
 // segments' own.
 //
-// Text goes to zlib in pieces of BufferSize bytes. A document is never
-// longer than 4 GiB - 1 bytes (what a zip member holds): past that, or
-// after a zlib error, the document has failed and later writes are
-// dropped. Not thread-safe; a document is written by one thread at a time.
+// Text goes to zlib as it is written, a hole's text in pieces of
+// BufferSize bytes. A document is never longer than 4 GiB - 1 bytes (what
+// a zip member holds): past that, or after a zlib error, the document has
+// failed and later writes are dropped. Not thread-safe; a document is
+// written by one thread at a time.
 class DeflateSegments : public OutputStream {
 public:
     enum { BufferSize = 65536 };
@@ -106,9 +107,8 @@ private:
 
     struct Deflater;
 
-    // Deflates the buffered text into the stream's store; with a full
-    // flush, the segment's bytes end on a byte and refer to nothing before.
-    bool deflateBuffered(bool fullFlush);
+    // Ends the open segment with a full flush: its bytes end on a byte and
+    // refer to nothing before.
     void closeOpenSegment();
     void fail();
 
@@ -116,7 +116,6 @@ private:
     Deflater *m_holes;
     Store m_streamStore;
     Store m_holeStore;
-    std::string m_buffer;
     std::vector<Segment> m_segments;
     // The open segment's text so far.
     uint64_t m_openLength;

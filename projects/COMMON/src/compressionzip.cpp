@@ -497,10 +497,16 @@ void ZipMemberWriter::write(const char *bytes, const size_t &length) {
     }
     m_length += length;
     m_adler = ::adler32(m_adler, reinterpret_cast<const Bytef *>(bytes), static_cast<uInt>(length));
-    if (m_buffer.capacity() < BufferSize)
-        m_buffer.reserve(BufferSize);
     size_t at = 0;
     while (at < length && !m_failed) {
+        // A whole piece goes to the zip writer straight from the bytes.
+        if (m_buffer.empty() && length - at >= BufferSize) {
+            writePiece(bytes + at, BufferSize);
+            at += BufferSize;
+            continue;
+        }
+        if (m_buffer.capacity() < BufferSize)
+            m_buffer.reserve(BufferSize);
         size_t piece = BufferSize - m_buffer.size();
         if (piece > length - at)
             piece = length - at;
@@ -514,6 +520,11 @@ void ZipMemberWriter::write(const char *bytes, const size_t &length) {
 void ZipMemberWriter::flush() {
     if (m_failed || m_buffer.empty())
         return;
+    writePiece(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void ZipMemberWriter::writePiece(const char *bytes, size_t length) {
     if (!m_opened) {
         m_opened = true;
         if (m_handle == nullptr || !openMember(m_handle, m_name, m_timeGiven ? &m_time : nullptr)) {
@@ -522,10 +533,8 @@ void ZipMemberWriter::flush() {
             return;
         }
     }
-    if (zipWriteInFileInZip(m_handle, m_buffer.data(), static_cast<unsigned>(m_buffer.size())) !=
-        ZIP_OK)
+    if (zipWriteInFileInZip(m_handle, bytes, static_cast<unsigned>(length)) != ZIP_OK)
         m_failed = true;
-    m_buffer.clear();
 }
 
 bool ZipMemberWriter::close() {

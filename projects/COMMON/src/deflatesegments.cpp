@@ -87,10 +87,9 @@ bool DeflateSegments::Store::copy(uint64_t begin, uint64_t end, PieceSink &sink)
 }
 
 DeflateSegments::DeflateSegments()
-    : m_stream(new Deflater), m_holes(nullptr), m_streamStore(), m_holeStore(), m_buffer(),
-      m_segments(), m_openLength(0), m_openCrc(::crc32(0L, Z_NULL, 0)),
-      m_openAdler(::adler32(0L, Z_NULL, 0)), m_openBegin(0), m_end(), m_length(0),
-      m_streamLength(0), m_finished(false), m_failed(false) {
+    : m_stream(new Deflater), m_holes(nullptr), m_streamStore(), m_holeStore(), m_segments(),
+      m_openLength(0), m_openCrc(::crc32(0L, Z_NULL, 0)), m_openAdler(::adler32(0L, Z_NULL, 0)),
+      m_openBegin(0), m_end(), m_length(0), m_streamLength(0), m_finished(false), m_failed(false) {
     if (!m_stream->ready)
         fail();
 }
@@ -100,11 +99,7 @@ DeflateSegments::~DeflateSegments() {
     delete m_holes;
 }
 
-void DeflateSegments::fail() {
-    m_failed = true;
-    m_buffer.clear();
-    m_buffer.shrink_to_fit();
-}
+void DeflateSegments::fail() { m_failed = true; }
 
 void DeflateSegments::write(const char *bytes, const size_t &length) {
     if (m_failed || m_finished || length == 0)
@@ -120,27 +115,14 @@ void DeflateSegments::write(const char *bytes, const size_t &length) {
         ::crc32(m_openCrc, reinterpret_cast<const Bytef *>(bytes), static_cast<uInt>(length));
     m_openAdler =
         ::adler32(m_openAdler, reinterpret_cast<const Bytef *>(bytes), static_cast<uInt>(length));
-    if (m_buffer.capacity() < BufferSize)
-        m_buffer.reserve(BufferSize);
-    size_t at = 0;
-    while (at < length && !m_failed) {
-        const size_t piece = std::min<size_t>(length - at, BufferSize - m_buffer.size());
-        m_buffer.append(bytes + at, piece);
-        at += piece;
-        if (m_buffer.size() == BufferSize && !deflateBuffered(false))
-            fail();
-    }
-}
-
-bool DeflateSegments::deflateBuffered(bool fullFlush) {
-    const bool done = m_stream->run(m_buffer.data(), m_buffer.size(),
-                                    fullFlush ? Z_FULL_FLUSH : Z_NO_FLUSH, m_streamStore);
-    m_buffer.clear();
-    return done;
+    // Straight from the writer's bytes: without a flush, what zlib makes of
+    // a text does not depend on the pieces it is handed in.
+    if (!m_stream->run(bytes, length, Z_NO_FLUSH, m_streamStore))
+        fail();
 }
 
 void DeflateSegments::closeOpenSegment() {
-    if (!deflateBuffered(true)) {
+    if (!m_stream->run(nullptr, 0, Z_FULL_FLUSH, m_streamStore)) {
         fail();
         return;
     }
@@ -218,12 +200,11 @@ bool DeflateSegments::finish() {
         }
     }
     m_finished = true;
-    // The deflaters' state and the text buffer are not needed any more.
+    // The deflaters' state is not needed any more.
     delete m_stream;
     m_stream = nullptr;
     delete m_holes;
     m_holes = nullptr;
-    std::string().swap(m_buffer);
     return !m_failed;
 }
 

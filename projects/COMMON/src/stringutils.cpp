@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 // Characters reach the C classification functions as unsigned char values:
@@ -108,10 +109,23 @@ std::string printablePrefix(const std::string &text) {
 }
 
 void appendPrintablePrefix(const std::string &text, std::string &out) {
+    // Eight bytes a step while none of them is below 32 or above 126: a
+    // byte below 32 sets its high bit in word - 0x20.., one above 126 in
+    // word + 0x01.. (or has it set already). A carry between bytes can only
+    // make a step stop early, at a word the bytes below look through.
+    const std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t highs = 0x8080808080808080ull;
+    const char *const data = text.data();
+    const std::size_t size = text.size();
     std::size_t length = 0;
-    while (length < text.size() && !isUnprintableByte(text[length]))
+    for (std::uint64_t word; length + 8 <= size; length += 8) {
+        std::memcpy(&word, data + length, 8);
+        if ((((word - 0x20 * ones) & ~word) | word | (word + ones)) & highs)
+            break;
+    }
+    while (length < size && !isUnprintableByte(data[length]))
         ++length;
-    out.append(text, 0, length);
+    out.append(data, length);
 }
 
 std::string toUpper(const std::string &text) {

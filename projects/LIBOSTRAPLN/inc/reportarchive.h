@@ -32,8 +32,9 @@ public:
     void add(const std::string &name, const MemberData &data);
     void add(const std::string &name, const std::string &contents);
     // A member rendered in pieces straight into its deflate stream: render
-    // writes the member's bytes to the stream it is given. The same rules
-    // hold as for add (no bytes: no member).
+    // writes the member's bytes to the stream it is given, and they are
+    // deflated on a thread of their own meanwhile. The same rules hold as
+    // for add (no bytes: no member).
     void addRendered(const std::string &name,
                      const std::function<void(Common::OutputStream &)> &render);
     // A member already deflated at the members' level, its data copied as

@@ -7,6 +7,7 @@
 #include "map.h"
 #include "pair.h"
 #include "propertytree.h"
+#include "serialworker.h"
 #include "set.h"
 #include "sharedptr.h"
 #include "streameddocuments.h"
@@ -187,8 +188,17 @@ private:
     uint32_t countChanged(Core::Device &device, const Core::Device *holder, unsigned long long now,
                           bool ownAgain);
 
+    // ReportControllerSection with the parent not owned: the walk passes on
+    // its nodes by address, since the writer's thread owns them while the
+    // documents are written beside the walk.
+    void reportSection(const Common::shared_ptr<Core::Device> &device, PropertyComposite *parent,
+                       bool consoleReport, bool ssdReport);
+
     // The documents written during the last walk, for the root they belong to.
     std::unique_ptr<StreamedDocuments> m_streamed;
+    // Writes them on a thread of its own while the walk goes on, a few
+    // devices behind it; only during the walk.
+    std::unique_ptr<Common::Synchronization::SerialWorker> m_streamWriter;
 
     // What countTree answered last and what it counted.
     bool m_treeCounted;

@@ -12,7 +12,9 @@
 #include "interfacestoragemod.h"
 #include "schemaphysicaldrive.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace OSTRAPLN_PRIVATE {
 
@@ -49,6 +51,15 @@ bool sectionAdapterHoldsSolidState(const Common::shared_ptr<Core::Device> &adapt
     return false;
 }
 
+// On the documents' writer: the nodes written and let go of go back to the
+// walk's thread, which made them, to be freed there (its pools and heap take
+// them back for the next device's nodes).
+void sectionHandBack(Common::Synchronization::SerialWorker &writer, StreamedDocuments &documents) {
+    Property::ChildList written = documents.takeLetGo();
+    if (!written.empty())
+        writer.handBack([written = std::move(written)]() {});
+}
+
 bool sectionIsRootDevice(const Common::shared_ptr<Core::Device> &device) {
     return !device.isNull() && device.get() == PLNGlobals.m_root.get();
 }
@@ -58,9 +69,17 @@ bool sectionIsRootDevice(const Common::shared_ptr<Core::Device> &device) {
 void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> device,
                                                Common::shared_ptr<PropertyComposite> parent,
                                                bool consoleReport, bool ssdReport) {
+    reportSection(device, parent.get(), consoleReport, ssdReport);
+}
+
+void CReportGenerator::reportSection(const Common::shared_ptr<Core::Device> &device,
+                                     PropertyComposite *parent, bool consoleReport,
+                                     bool ssdReport) {
     if (device.isNull())
         return;
-    Common::shared_ptr<PropertyComposite> node = parent;
+    // Not owned: the tree holds the nodes, and while the documents are
+    // written beside the walk, the writer's thread holds them.
+    PropertyComposite *node = parent;
     bool continueWalk = true;
     bool topLevel = false;
     // The node appended for this device, whose documents are written device
@@ -132,13 +151,24 @@ void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> 
                 built = buildOutlineNode(device);
             }
             if (!built.isNull()) {
-                node = built;
-                if (continueWalk) {
+                node = built.get();
+                if (continueWalk && m_streamWriter) {
+                    // The writer appends it: from here on the node is its
+                    // thread's, and the walk names it by address only. It
+                    // is swapped into a holder the job carries, so that its
+                    // count is not touched here again.
+                    std::shared_ptr<Common::shared_ptr<PropertyComposite>> added =
+                        std::make_shared<Common::shared_ptr<PropertyComposite>>();
+                    added->swap(built);
+                    StreamedDocuments *documents = m_streamed.get();
+                    Common::Synchronization::SerialWorker *writer = m_streamWriter.get();
+                    writer->post([documents, writer, parent, added = std::move(added)]() {
+                        documents->appendDevice(parent, *added);
+                        sectionHandBack(*writer, *documents);
+                    });
+                    streamed = true;
+                } else if (continueWalk) {
                     parent->AddChild(built);
-                    if (m_streamed) {
-                        m_streamed->deviceAdded(parent, built);
-                        streamed = true;
-                    }
                 }
             }
         }
@@ -163,10 +193,17 @@ void CReportGenerator::ReportControllerSection(Common::shared_ptr<Core::Device> 
         for (Common::list<Common::shared_ptr<Core::Device>> *visit : {&arrays, &others})
             for (Common::list<Common::shared_ptr<Core::Device>>::iterator child = visit->begin();
                  child != visit->end(); ++child)
-                ReportControllerSection(*child, node, false, ssdReport);
+                reportSection(*child, node, false, ssdReport);
     }
-    if (streamed)
-        m_streamed->deviceFinished(node);
+    if (streamed) {
+        StreamedDocuments *documents = m_streamed.get();
+        Common::Synchronization::SerialWorker *writer = m_streamWriter.get();
+        const PropertyComposite *finished = node;
+        writer->post([documents, writer, finished]() {
+            documents->deviceFinished(finished);
+            sectionHandBack(*writer, *documents);
+        });
+    }
 
     if (topLevel)
         m_reporter->ReportState(m_controllersSeen, m_controllerDeviceIndex, m_controllerDeviceCount,

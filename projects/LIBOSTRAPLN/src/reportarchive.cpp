@@ -9,6 +9,7 @@
 #include "compressionzip.h"
 #include "outputstream.h"
 #include "schemamodroot.h"
+#include "serialworker.h"
 
 #include <cstdio>
 #include <utility>
@@ -147,7 +148,12 @@ void ReportArchiveWriter::addRendered(const std::string &name,
     // Without an open archive the member fails with its first bytes.
     Common::Compression::ZipMemberWriter member(
         m_helper.m_zipFile.isOpen() ? m_helper.m_zipHandle : nullptr, name, &m_timeStamp);
-    render(member);
+    {
+        // Deflated on a thread of its own while render goes on making it.
+        Common::Synchronization::WorkerOutputStream beside(member);
+        render(beside);
+        beside.finish();
+    }
     if (!member.close()) {
         m_failed = true;
         return;

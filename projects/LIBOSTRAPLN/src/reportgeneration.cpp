@@ -10,6 +10,7 @@
 #include "koralversion.h"
 #include "safec.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -17,6 +18,11 @@ namespace {
 namespace GenerationIds = Interface::KORALMod::Device;
 
 const char *const GENERATION_PALISKO_VERSION = "ATTR_NAME_PALISKO_VERSION";
+
+// The documents' writer takes a device's node when it is appended and again
+// when its walk is done: it runs at most four devices behind the walk, which
+// holds their nodes meanwhile.
+const std::size_t GENERATION_WRITER_JOBS = 2 * 4;
 
 // A header property of the report: a "MetaProperty" with an id and a value.
 Common::shared_ptr<OSTRAPLN_PRIVATE::Property> generationHeader(const std::string &id,
@@ -85,6 +91,7 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     m_deviceText.clear();
     m_consoleReport = consoleReport;
     m_ssdReport = ssdReport;
+    m_streamWriter.reset();
     m_streamed.reset();
     // Without a reporter the report always goes on.
     bool goOn = true;
@@ -130,8 +137,15 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
         tree->AddChild(generationHeader("PALISKO Version",
                                         root->getAttributeAsString(GENERATION_PALISKO_VERSION)));
     tree->AddChild(generationHeader("Time Generated", timeGenerated));
-    if (m_streamDocuments && !consoleReport && !ssdReport && StreamedDocuments::usable())
+    // The root the walk appends to, by address: while the writer runs, its
+    // count is the writer's.
+    PropertyComposite *const top = PropertyFactory::GetRoot(std::string()).get();
+    if (m_streamDocuments && !consoleReport && !ssdReport && StreamedDocuments::usable()) {
         m_streamed.reset(new StreamedDocuments(tree));
+        m_streamed->holdLetGo();
+        // From here on the tree is the writer's: the walk hands it each node.
+        m_streamWriter.reset(new Common::Synchronization::SerialWorker(GENERATION_WRITER_JOBS));
+    }
 
     m_devicesTotal = countDevices(root, selection);
     m_devicesReported = 0;
@@ -141,14 +155,15 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     // is still handed to it.
     if (!root.isNull()) {
         if (selection.empty())
-            ReportControllerSection(root, PropertyFactory::GetRoot(std::string()), consoleReport,
-                                    ssdReport);
+            reportSection(root, top, consoleReport, ssdReport);
         else
             for (const Common::shared_ptr<Core::Device> &child :
                  generationSelectedChildren(root, selection))
-                ReportControllerSection(child, PropertyFactory::GetRoot(std::string()),
-                                        consoleReport, ssdReport);
+                reportSection(child, top, consoleReport, ssdReport);
     }
+    // Every device written, the writer's thread ends and the tree is this
+    // thread's again.
+    m_streamWriter.reset();
     if (m_streamed)
         m_streamed->finish();
     progress();

@@ -19,8 +19,9 @@ namespace SM = Interface::StorageMod;
 CReportGenerator::CReportGenerator()
     : m_currentDevice(), m_reporter(nullptr), m_controllersSeen(0), m_controllerDeviceIndex(0),
       m_controllerDeviceCount(0), m_devicesTotal(0), m_devicesReported(0), m_consoleReport(false),
-      m_ssdReport(false), m_streamDocuments(false), m_streamed(), m_treeCounted(false),
-      m_treeCountRoot(nullptr), m_treeCountSelection(), m_treeCountChanges(0), m_treeCount(0) {
+      m_ssdReport(false), m_streamDocuments(false), m_streamed(), m_streamWriter(),
+      m_treeCounted(false), m_treeCountRoot(nullptr), m_treeCountSelection(), m_treeCountChanges(0),
+      m_treeCount(0) {
     const char *const controllers[] = {
         SM::ArrayController::ATTR_VALUE_TYPE_ARRAY_CONTROLLER,
         SM::FailedArrayController::ATTR_VALUE_TYPE_FAILED_ARRAY_CONTROLLER,

@@ -54,7 +54,7 @@ bool StreamedDocuments::usable() {
 
 StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite> &root)
     : m_root(root), m_html(), m_text(), m_xml(), m_open(), m_pageBefore(), m_pageAfter(),
-      m_htmlHead(0), m_textHead(0), m_htmlHoles(), m_marks(m_html),
+      m_htmlHead(0), m_textHead(0), m_htmlHoles(), m_marks(m_html), m_letGo(), m_holdLetGo(false),
       m_rowsStartedWith(htmlAlternateRow), m_misfit(false), m_finished(false) {
     m_misfit =
         !viewerMemberTextSplits() || !viewerPageAround(viewerPageText(), m_pageBefore, m_pageAfter);
@@ -66,6 +66,12 @@ StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite>
 }
 
 StreamedDocuments::~StreamedDocuments() {}
+
+Property::ChildList StreamedDocuments::takeLetGo() {
+    Property::ChildList taken;
+    taken.swap(m_letGo);
+    return taken;
+}
 
 bool StreamedDocuments::good() const {
     return !m_misfit && m_html.good() && m_text.good() && m_xml.good();
@@ -104,10 +110,27 @@ void StreamedDocuments::deviceAdded(const Common::shared_ptr<PropertyComposite> 
     m_open.push_back(entry);
 }
 
-void StreamedDocuments::deviceFinished(const Common::shared_ptr<PropertyComposite> &node) {
+void StreamedDocuments::appendDevice(const PropertyComposite *parent,
+                                     const Common::shared_ptr<PropertyComposite> &node) {
     if (m_finished || m_misfit)
         return;
-    if (m_open.size() < 2 || m_open.back().node.get() != node.get()) {
+    if (m_open.empty() || m_open.back().node.get() != parent) {
+        m_misfit = true;
+        return;
+    }
+    const Common::shared_ptr<PropertyComposite> holder = m_open.back().node;
+    holder->AddChild(node);
+    deviceAdded(holder, node);
+}
+
+void StreamedDocuments::deviceFinished(const Common::shared_ptr<PropertyComposite> &node) {
+    deviceFinished(node.get());
+}
+
+void StreamedDocuments::deviceFinished(const PropertyComposite *node) {
+    if (m_finished || m_misfit)
+        return;
+    if (m_open.size() < 2 || m_open.back().node.get() != node) {
         m_misfit = true;
         return;
     }
@@ -154,8 +177,8 @@ void StreamedDocuments::writeChildren(Open &entry, std::size_t last) {
     writeHTMLChildren(m_html, node, first, last, &m_marks);
     // What is written goes; what the heads and the walk still read stays.
     const std::size_t behind = entry.node->ChildCount() - last;
-    entry.node->RetainChildren(first,
-                               entry.topLevel() ? &streamedIsDeviceOrErrors : &streamedIsDevice);
+    entry.node->RetainChildren(
+        first, entry.topLevel() ? &streamedIsDeviceOrErrors : &streamedIsDevice, letGo());
     entry.written = entry.node->ChildCount() - behind;
 }
 
@@ -174,7 +197,7 @@ void StreamedDocuments::close(Open &entry) {
     if (entry.topLevel()) {
         writePlainTextControllerClosing(m_text);
         // Only the heads read a controller now: its name and errors.
-        entry.node->RetainChildren(0, &streamedIsErrors);
+        entry.node->RetainChildren(0, &streamedIsErrors, letGo());
     }
 }
 
@@ -207,6 +230,8 @@ bool StreamedDocuments::finish() {
     m_text.finish();
     m_xml.finish();
     m_finished = true;
+    // Whoever finishes frees what is still held.
+    Property::ChildList().swap(m_letGo);
     return good();
 }
 
