@@ -47,11 +47,13 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-# $(call quiet_build,DIR,TARGET): configures DIR as a Release build without the
-# tests and builds TARGET there; the output goes to DIR/build.log, printed only
-# when the build fails.
+# $(call quiet_build,DIR,TARGET,WHAT): configures DIR as a Release build without
+# the tests and builds TARGET there, saying first in one line what it builds
+# (WHAT, else TARGET); the output goes to DIR/build.log, printed only when the
+# build fails.
 define quiet_build
-@mkdir -p $(1); \
+@echo "Building $(or $(3),$(2)) in $(1) (a few minutes the first time; log: $(1)/build.log)"; \
+mkdir -p $(1); \
 { cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF && \
   cmake --build $(1) -j $(JOBS) --target $(2); } >$(1)/build.log 2>&1 || \
 { cat $(1)/build.log; echo "make: building $(2) failed (log: $(1)/build.log)" >&2; exit 1; }
@@ -63,20 +65,21 @@ endef
 deps:
 	$(call install,$(sort $(TEST_PACKAGES) $(FORMAT_PACKAGES) $(BENCH_PACKAGES) $(FUZZ_PACKAGES) $(VM_PACKAGES)))
 
+# The release binary, quietly as the demo: what shows is one line, and the
+# build's output only when it fails.
 build:
 	$(call install,$(BUILD_PACKAGES))
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVARDEX_TESTS=OFF
-	cmake --build build/release -j $(JOBS) --target vardex
+	$(call quiet_build,build/release,vardex,the release binary)
 
 run: build
-	./build/release/projects/ZSDIAGCLI/vardex $(ARGS)
+	@./build/release/projects/ZSDIAGCLI/vardex $(ARGS)
 
 # The tool's own front end on the built-in simulated server (tests/demo): no
 # controller is needed, and output files land where ARGS say. The build is
 # quiet, so what shows is the tool's own output.
 demo:
 	$(call install,$(BUILD_PACKAGES))
-	$(call quiet_build,build/demo,vardex_demo)
+	$(call quiet_build,build/demo,vardex_demo,the demo program)
 	@./build/demo/tests/vardex_demo $(ARGS)
 
 # The pictures of the README: the viewer page of the demo's "-kvr" archive and

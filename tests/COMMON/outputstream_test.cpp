@@ -206,18 +206,16 @@ TEST(OutputStreamToConsole, AFailedWriteOrFlushIsReported) {
     EXPECT_TRUE(static_cast<Common::OutputStream &>(buffer).good());
 }
 
-// The bytes handed over since the open are counted; truncate empties a
-// regular file from its start, and the writes after it begin there.
-TEST(OutputStreamToFile, CountsItsBytesAndTruncatesFromTheStart) {
+// The bytes handed over since the open are counted, through a descriptor
+// taken over as through a path; a new open counts from 0 again.
+TEST(OutputStreamToFile, CountsItsBytesSinceTheOpen) {
     TempDir dir;
-    const std::string path = dir.write("kept.txt", "old old old");
-    const int fd = open(path.c_str(), O_WRONLY);
+    const std::string path = dir.write("kept.txt", "old");
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0);
     Common::OutputStreamToFile stream(nullptr, false);
     stream.openDescriptor(fd);
     EXPECT_EQ(0u, stream.bytesWritten());
-    stream.truncate();
-    EXPECT_TRUE(stream.good());
     writeString(stream, "new");
     writeString(stream, "");
     EXPECT_EQ(3u, stream.bytesWritten());
@@ -225,10 +223,6 @@ TEST(OutputStreamToFile, CountsItsBytesAndTruncatesFromTheStart) {
     EXPECT_EQ("new", readOutputFile(path));
     stream.open(path.c_str(), true);
     EXPECT_EQ(0u, stream.bytesWritten());
-    // A device cannot be truncated: that counts as a failed write.
-    stream.open("/dev/null", false);
-    stream.truncate();
-    EXPECT_FALSE(stream.good());
 }
 
 TEST(OutputStreamToBuffer, NewStreamIsEmptyAndOneByteIsNot) {

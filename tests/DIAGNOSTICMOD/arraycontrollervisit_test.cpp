@@ -149,7 +149,7 @@ TEST_F(ArrayControllerVisitTest, AppendsEveryStepInOrder) {
     expected.insert(expected.end(), STEPS_ALWAYS_RUN.begin(), STEPS_ALWAYS_RUN.end());
     expected.insert(expected.end(),
                     {"ERASE_STATE", "VPD_PAGE_80", "VPD_PAGE_83 error", "GRELLOW_LOCAL_NVRAM",
-                     "GET_POWER_MODE", "GET_DEFAULT_POWER_MODE", "TOTAL_BOARD_POWER", "SENSOR_INFO",
+                     "GET_POWER_MODE", "GET_DEFAULT_POWER_MODE", "SENSOR_INFO",
                      "OFA_INITIATE_STATUS_DATA", "OFA_RESPONSE_DATA", "OOB_MESSAGE_INTERFACE",
                      "BACKPLANE_DISCOVERY_PROTOCOL_CURRENT",
                      "BACKPLANE_DISCOVERY_PROTOCOL_PENDING_NEXT_REBOOT",
@@ -178,8 +178,7 @@ TEST_F(ArrayControllerVisitTest, AnIdentifyFailureLeavesTheOtherStepsRunning) {
     Core::AttributeCompositePtr node = visit();
     std::vector<std::string> expected = {"IDENTIFY_CONTROLLER error"};
     expected.insert(expected.end(), STEPS_ALWAYS_RUN.begin(), STEPS_ALWAYS_RUN.end());
-    expected.insert(expected.end(), {"VPD_PAGE_80", "VPD_PAGE_83 error", "JOSKAR_LOCAL_NVRAM",
-                                     "TOTAL_BOARD_POWER"});
+    expected.insert(expected.end(), {"VPD_PAGE_80", "VPD_PAGE_83 error", "JOSKAR_LOCAL_NVRAM"});
     EXPECT_EQ(expected, visitOrder(node));
     // The controller-parameters decoder sent its own identify, which
     // succeeded and opened its own feature-page read; the visit read none.
@@ -278,34 +277,21 @@ TEST_F(ArrayControllerVisitTest, GatesStepsOnTheControllersAttributes) {
     }
 }
 
-// The board power follows the power modes on every controller, with or
-// without power modes: the published consumption as its one member, or a
-// bare node when the controller has none.
-TEST_F(ArrayControllerVisitTest, ShowsTheBoardPowerWithOrWithoutPowerModes) {
-    const auto powerNode = [&]() {
-        for (const Core::AttributeCompositePtr &child : childrenOf(visit()))
-            if (entryText(child, Keys::ATTR_NAME_NAME) == "TOTAL_BOARD_POWER")
-                return child;
-        ADD_FAILURE() << "no board power";
-        return Core::AttributeCompositePtr();
-    };
+// No step shows the board power: with or without power modes, and with the
+// consumption the information read published, the visit adds no
+// "TOTAL_BOARD_POWER" node.
+TEST_F(ArrayControllerVisitTest, LeavesTheBoardPowerOut) {
     answerEverything(visitIdentify(1000, true, false));
-    Core::AttributeCompositePtr bare = powerNode();
-    ASSERT_FALSE(bare.isNull());
-    EXPECT_TRUE(childrenOf(bare).empty());
-
     controllerDevice->addAttribute(Core::AttributePair(Ctl::ATTR_NAME_POWER_CONSUMPTION,
                                                        Core::AttributeValue(uint32_t(9800))));
     for (bool powerModes : {false, true}) {
         SCOPED_TRACE(powerModes ? "power modes" : "no power modes");
         SchemaTest::setText(*controllerDevice, Ctl::ATTR_NAME_POWER_MODE_SUPPORTED,
                             flagValue(Ctl::ATTR_NAME_POWER_MODE_SUPPORTED, powerModes));
-        Core::AttributeCompositePtr node = powerNode();
-        ASSERT_FALSE(node.isNull());
-        const std::vector<Core::AttributeCompositePtr> members = childrenOf(node);
-        ASSERT_EQ(1u, members.size());
-        EXPECT_EQ("PowerConsumption", entryText(members[0], Keys::ATTR_NAME_NAME));
-        EXPECT_EQ("9800", entryText(members[0], Keys::ATTR_NAME_VALUE));
+        const std::vector<std::string> order = visitOrder(visit());
+        EXPECT_EQ(order.end(), std::find(order.begin(), order.end(), "TOTAL_BOARD_POWER"));
+        EXPECT_EQ(powerModes,
+                  order.end() != std::find(order.begin(), order.end(), "GET_POWER_MODE"));
     }
 }
 

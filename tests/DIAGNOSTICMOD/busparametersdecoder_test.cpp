@@ -180,9 +180,11 @@ TEST_F(BusParametersDecoderTest, MoreConnectionFlagsAndFailureMaps) {
     EXPECT_TRUE(linesOf(structure, "bRedundantPathFailureMap").empty());
 }
 
-// SEP and expander entries, at most the 16 their arrays hold: a count of
-// 17 would read the expander numbers as a SEP's.
-TEST_F(BusParametersDecoderTest, SepAndExpanderEntriesStopAtTheirArrays) {
+// The SEP and expander counts are not bounded by their 16-entry arrays: a
+// seventeenth SEP reads its number from the first expander entry and its
+// type from the low byte of the first SEP number; the largest counts read
+// on inside the reply.
+TEST_F(BusParametersDecoderTest, SepAndExpanderCountsReadPastTheirArrays) {
     Bytes reply = busReply();
     reply[324] = 17;
     reply[325] = 3;
@@ -192,15 +194,30 @@ TEST_F(BusParametersDecoderTest, SepAndExpanderEntriesStopAtTheirArrays) {
     reply[267] = 1;
     Core::AttributeCompositePtr structure = decode(reply);
     const std::vector<std::string> numbers = linesOf(structure, "wSEPDeviceNumbers");
-    ASSERT_EQ(16u, numbers.size());
+    ASSERT_EQ(17u, numbers.size());
     EXPECT_EQ("index u16:0 assoc{ATTR_NAME_DEVICE_NUMBER=u16:258}", numbers[0]);
     EXPECT_EQ("index u16:15 assoc{ATTR_NAME_DEVICE_NUMBER=u16:0}", numbers[15]);
+    EXPECT_EQ("index u16:16 assoc{ATTR_NAME_DEVICE_NUMBER=u16:1911}", numbers[16]);
     const std::vector<std::string> types = linesOf(structure, "bSEPDeviceTypes");
-    ASSERT_EQ(16u, types.size());
+    ASSERT_EQ(17u, types.size());
     EXPECT_EQ("index u16:0 ATTR_NAME_SEP_TYPE=ATTR_VALUE_SEP_TYPE_SSP", types[0]);
     EXPECT_EQ("index u16:1 ATTR_NAME_SEP_TYPE=ATTR_VALUE_SEP_TYPE_SIMPLE", types[1]);
+    EXPECT_EQ("index u16:16 ATTR_NAME_SEP_TYPE=ATTR_VALUE_SEP_TYPE_SGPIO_OVER_SMP", types[16]);
     EXPECT_EQ((std::vector<std::string>{"index u16:0 assoc{ATTR_NAME_DEVICE_NUMBER=u16:1911}"}),
               linesOf(structure, "wExpanderDeviceNumbers"));
+
+    reply[324] = 255;
+    reply[267] = 255;
+    putLe(reply, 341 + 2 * 254, 0x0ABC, 2);
+    putLe(reply, 373 + 2 * 254, 0x0DEF, 2);
+    structure = decode(reply);
+    const std::vector<std::string> allSeps = linesOf(structure, "wSEPDeviceNumbers");
+    ASSERT_EQ(255u, allSeps.size());
+    EXPECT_EQ("index u16:254 assoc{ATTR_NAME_DEVICE_NUMBER=u16:2748}", allSeps[254]);
+    EXPECT_EQ(255u, linesOf(structure, "bSEPDeviceTypes").size());
+    const std::vector<std::string> allExpanders = linesOf(structure, "wExpanderDeviceNumbers");
+    ASSERT_EQ(255u, allExpanders.size());
+    EXPECT_EQ("index u16:254 assoc{ATTR_NAME_DEVICE_NUMBER=u16:3567}", allExpanders[254]);
 }
 
 TEST_F(BusParametersDecoderTest, ZonedBaysZeroTo127Only) {

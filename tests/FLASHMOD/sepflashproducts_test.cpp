@@ -193,6 +193,71 @@ TEST_F(SEPFlashProductsTest, ControllerGates) {
     }
 }
 
+// Every row of the reset gate, in the order tried: its controller model or
+// family and its minimum. A controller of that model (or family) alone
+// passes at the minimum and not just below it; a row of any version passes
+// without a version at all.
+TEST_F(SEPFlashProductsTest, ResetGateRows) {
+    const std::string NAME = "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_";
+    const std::string FAMILY = "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_";
+    const struct {
+        std::string model, family;
+        float minimum;
+        const char *at, *below; // null: any version
+    } rows[] = {
+        {NAME + "E3", "", 1.94f, "1.94", "1.93"},
+        {NAME + "E1", "", 1.72f, "1.72", "1.71"},
+        {NAME + "E4", "", 1.94f, "1.94", "1.93"},
+        {NAME + "E5", "", 1.94f, "1.94", "1.93"},
+        {NAME + "E6", "", 1.94f, "1.94", "1.93"},
+        {NAME + "E7", "", 1.94f, "1.94", "1.93"},
+        {NAME + "E8", "", 1.54f, "1.54", "1.53"},
+        {NAME + "E9", "", 1.54f, "1.54", "1.53"},
+        {NAME + "E10", "", 1.54f, "1.54", "1.53"},
+        {NAME + "E11", "", 1.54f, "1.54", "1.53"},
+        {NAME + "E2", "", 2.49f, "2.49", "2.48"},
+        {NAME + "E12", "", 1.54f, "1.54", "1.53"},
+        {NAME + "M1", "", 1.54f, "1.54", "1.53"},
+        {"", FAMILY + "VTX_BRISKEL", 1.54f, "1.54", "1.53"},
+        {"", FAMILY + "KARBISTO", 0.02f, "0.02", "0.01"},
+        {"", FAMILY + "PASKIVO", 0.01f, "0.01", "0.00"},
+        {"", FAMILY + "TULVANE", 0.0f, nullptr, nullptr},
+        {"", FAMILY + "JOSKAR", 0.0f, nullptr, nullptr},
+        {"", FAMILY + "OEM1", 0.0f, nullptr, nullptr},
+        {"", FAMILY + "SEVRANTH", 0.0f, nullptr, nullptr},
+    };
+    const std::vector<SEPFlashProducts::ControllerGateRow> &gate =
+        SEPFlashProducts::builtInData().resetGate;
+    ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), gate.size());
+    for (size_t i = 0; i < gate.size(); ++i) {
+        const auto &row = rows[i];
+        const std::string label = "row " + std::to_string(i + 1) + " " + row.model + row.family;
+        EXPECT_EQ(row.model, gate[i].model) << label;
+        EXPECT_EQ(row.family, gate[i].family) << label;
+        EXPECT_EQ(row.at == nullptr, gate[i].anyVersion) << label;
+        if (row.at != nullptr) {
+            EXPECT_FLOAT_EQ(row.minimum, gate[i].minimum) << label;
+        }
+
+        const auto passes = [&](const char *version) {
+            Common::shared_ptr<Core::Device> controller(new Schema::SEP(std::string(), 0, ""));
+            if (!row.family.empty())
+                SchemaTest::setText(*controller, AC::ATTR_NAME_CONTROLLER_FIRMWARE_FAMILY,
+                                    row.family);
+            SchemaTest::setText(*controller, AC::ATTR_NAME_CONTROLLER_NAME, row.model);
+            if (version != nullptr)
+                SchemaTest::setText(*controller, "ATTR_NAME_FIRMWARE_VERSION", version);
+            return SEPFlashProducts::passesControllerGate(gate, *controller);
+        };
+        if (row.at == nullptr) {
+            EXPECT_TRUE(passes(nullptr)) << label;
+            continue;
+        }
+        EXPECT_TRUE(passes(row.at)) << label;
+        EXPECT_FALSE(passes(row.below)) << label;
+    }
+}
+
 // The shipped table: the generic row and a row for every family id the
 // product-id normaliser knows, each of a flash mode the flash objects take.
 TEST(SEPFlashBuiltInProducts, CoverTheNormalisersFamiliesAndTheGenericRow) {

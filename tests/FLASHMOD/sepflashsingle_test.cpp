@@ -67,9 +67,10 @@ TEST_F(SingleSEPFlashTest, ModeEFFromABufferWithResetAndWait) {
 }
 
 // What one SEP's flash sends on each path. Once the controller was paused
-// it is resumed whatever failed; only a success or a flash error (whether
-// or not the product accepts flash errors) goes on to the reset and the
-// wait; the reset argument FALSE skips it.
+// it is resumed whatever failed (an unreadable file, a failed download): a
+// controller left paused would hold its rebuilds. Only a success or a flash
+// error (whether or not the product accepts flash errors) goes on to the
+// reset and the wait; the reset argument FALSE skips it.
 TEST_F(SingleSEPFlashTest, WhatIsSentOnEachPath) {
     TestUtil::TempDir folder;
     const Sim::Bytes img = image(4096);

@@ -1,7 +1,9 @@
+#include "LIBOSTRAPLN/reportwalktestsupport.h"
 #include "commandoutputtestsupport.h"
 #include "demo/reporttrees.h"
 #include "propertytree.h"
 #include "reportpages.h"
+#include "reportpresentation.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -65,10 +67,10 @@ wearPageSection(const Common::shared_ptr<PropertyComposite> &device, const std::
     return section;
 }
 
-// A report with a failed, a warned and a healthy SSD on an array controller
-// (with a hard disk that has no wear data) and an SSD seen through a host
-// bus adapter; names hold characters that markup and scripts treat
-// specially.
+// A report with a critical, a warned and a healthy SSD on an array
+// controller (with a hard disk that has no wear data) and an SSD seen
+// through a host bus adapter; names hold characters that markup and scripts
+// treat specially.
 std::string wearPageData() {
     PropertyComposite root("SSDWearGaugeReport");
     root.AddChild(makeNode("MetaProperty", {{"id", "MQR Version"}, {"value", "7.1.2"}}));
@@ -93,8 +95,9 @@ std::string wearPageData() {
                     {{"Interface", "SAS"}, {"Drive Serial Number", "ZS\\0001"}});
     Common::shared_ptr<PropertyComposite> warned =
         addNode(controller, "Device", {{"id", "PD2"}, {"marketingName", "SATA SSD 1I:1:2"}});
-    wearPageSection(warned, "SSD Wear Gauge",
-                    {{"Supported", "TRUE"}, {"Utilization", "40"}, {"Has 56 Day Warning", "TRUE"}});
+    wearPageSection(
+        warned, "SSD Wear Gauge",
+        {{"Status", "PREDICTIVE_FAILURE"}, {"Supported", "TRUE"}, {"Utilization", "40"}});
     Common::shared_ptr<PropertyComposite> healthy =
         addNode(controller, "Device", {{"id", "PD3"}, {"marketingName", "SATA SSD 1I:1:3"}});
     wearPageSection(healthy, "SSD Wear Gauge", {{"Supported", "TRUE"}, {"Utilization", "10"}});
@@ -138,46 +141,116 @@ std::string wearPageTextNear(const std::string &dom, const std::string &id) {
     return text;
 }
 
-// One SSD of the counting table: its wear section as the report writes it,
-// and how the page counts it.
+// One SSD of the counting table: the attributes of the drive, and its wear
+// section as the report writes it from them.
 struct WearStateCase {
     const char *name;
+    std::vector<std::pair<std::string, std::string>> attributes;
     std::vector<std::pair<std::string, std::string>> wear;
-    const char *counted; // "failed", "warning" or "ok"
 };
 
-// Every drive state and flag the wear section writes, and the report's own
-// "Critical" and "TRUE". The failed drive is the most worn, so its details
-// are the ones shown.
+// Every drive state, wear and health flag the wear section writes, and a
+// drive with all of them clear. The failed drive is the most worn, so its
+// details are the ones shown.
 const std::vector<WearStateCase> WEAR_STATE_CASES = {
-    {"Failed", {{"Status", "FAILED"}, {"Utilization", "90"}}, "failed"},
-    {"PSA", {{"Status", "FAILED_DUE_TO_PSA"}}, "failed"},
-    {"Predictive", {{"Status", "PREDICTIVE_FAILURE"}}, "failed"},
-    {"Critical", {{"Status", "Critical"}}, "failed"},
-    {"Trip", {{"Status", "OK"}, {"Has Smart Trip SSD Wearout", "TRUE"}}, "failed"},
-    {"Five", {{"Status", "OK"}, {"Has Utilization Warning", "5PERCENT"}}, "warning"},
-    {"Two", {{"Status", "OK"}, {"Has Utilization Warning", "2PERCENT"}}, "warning"},
-    {"Flag", {{"Has Utilization Warning", "TRUE"}}, "warning"},
-    {"Days", {{"Status", "OK"}, {"Has 56 Day Warning", "TRUE"}}, "warning"},
-    {"Spare", {{"Has Available Spare Space Below Threshold Warning", "TRUE"}}, "warning"},
-    {"Heat", {{"Has Temperature Exceeded Critical Threshold Warning", "TRUE"}}, "warning"},
-    {"Reliability", {{"Has Device Reliability Warning", "TRUE"}}, "warning"},
-    {"ReadOnly", {{"Has Media In Read Only Mode Warning", "TRUE"}}, "warning"},
-    {"Backup", {{"Has Volatile Memory Backup Device Failed Warning", "TRUE"}}, "warning"},
-    {"Rebuilding", {{"Status", "REBUILDING"}}, "warning"},
+    {"Failed",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"}},
+     {{"Status", "FAILED"}, {"Utilization", "90"}}},
+    {"PSA",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED_DUE_TO_PSA"}},
+     {{"Status", "FAILED_DUE_TO_PSA"}}},
+    {"Unsupported",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_NOT_SUPPORTED"}},
+     {{"Status", "NOT_SUPPORTED"}}},
+    {"Predictive",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_PREDICTIVE_FAILURE"}},
+     {{"Status", "PREDICTIVE_FAILURE"}}},
+    {"Erasing",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"}},
+     {{"Status", "ERASE_IN_PROGRESS"}}},
+    {"Rebuilding",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_REBUILDING"}},
+     {{"Status", "REBUILDING"}}},
+    {"Size",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_SIZE_NOT_VALID"}},
+     {{"Status", "SIZE_NOT_VALID"}}},
+    {"Transient",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_TRANSIENT_DATA_DRIVE"}},
+     {{"Status", "TRANSIENT_DATA_DRIVE"}}},
+    {"Trip",
+     {{"ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT",
+       "ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_TRUE"}},
+     {{"Has Smart Trip SSD Wearout", "TRUE"}}},
+    {"Five",
+     {{"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+       "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_5PERCENT"}},
+     {{"Has Utilization Warning", "5PERCENT"}}},
+    {"Two",
+     {{"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+       "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_2PERCENT"}},
+     {{"Has Utilization Warning", "2PERCENT"}}},
+    {"Days",
+     {{"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_TRUE"}},
+     {{"Has 56 Day Warning", "TRUE"}}},
+    {"LogFull",
+     {{"ATTR_NAME_EXINFO_LOG_FULL", "ATTR_VALUE_EXINFO_LOG_FULL_TRUE"}},
+     {{"Log Full", "TRUE"}}},
+    {"Spare",
+     {{"ATTR_NAME_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD",
+       "ATTR_VALUE_WARNING_AVAILABLE_SPARE_SPACE_BELOW_THRESHOLD_TRUE"}},
+     {{"Has Available Spare Space Below Threshold Warning", "TRUE"}}},
+    {"Heat",
+     {{"ATTR_NAME_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD",
+       "ATTR_VALUE_WARNING_TEMPERATURE_EXCEEDED_CRITICAL_THRESHOLD_TRUE"}},
+     {{"Has Temperature Exceeded Critical Threshold Warning", "TRUE"}}},
+    {"Reliability",
+     {{"ATTR_NAME_WARNING_DEVICE_RELIABILITY_DEGRADED",
+       "ATTR_VALUE_WARNING_DEVICE_RELIABILITY_DEGRADED_TRUE"}},
+     {{"Has Device Reliability Warning", "TRUE"}}},
+    {"ReadOnly",
+     {{"ATTR_NAME_WARNING_MEDIA_IN_READ_ONLY_MODE",
+       "ATTR_VALUE_WARNING_MEDIA_IN_READ_ONLY_MODE_TRUE"}},
+     {{"Has Media In Read Only Mode Warning", "TRUE"}}},
+    {"Backup",
+     {{"ATTR_NAME_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED",
+       "ATTR_VALUE_WARNING_VOLATILE_MEMORY_BACKUP_DEVICE_FAILED_TRUE"}},
+     {{"Has Volatile Memory Backup Device Failed Warning", "TRUE"}}},
     {"Healthy",
+     {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OK"},
+      {"ATTR_NAME_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT",
+       "ATTR_VALUE_EXINFO_HAS_SMART_TRIP_SSD_WEAROUT_FALSE"},
+      {"ATTR_NAME_EXINFO_HAS_56DAY_WARNING", "ATTR_VALUE_EXINFO_HAS_56DAY_WARNING_FALSE"},
+      {"ATTR_NAME_EXINFO_HAS_UTILIZATION_WARNING",
+       "ATTR_VALUE_EXINFO_HAS_UTILIZATION_WARNING_NONE"},
+      {"ATTR_NAME_EXINFO_LOG_FULL", "ATTR_VALUE_EXINFO_LOG_FULL_FALSE"}},
      {{"Status", "OK"},
       {"Has Smart Trip SSD Wearout", "FALSE"},
       {"Has 56 Day Warning", "FALSE"},
       {"Has Utilization Warning", "NONE"},
-      {"Has Available Spare Space Below Threshold Warning", "FALSE"},
-      {"Has Temperature Exceeded Critical Threshold Warning", "FALSE"},
-      {"Has Device Reliability Warning", "FALSE"},
-      {"Has Media In Read Only Mode Warning", "FALSE"},
-      {"Has Volatile Memory Backup Device Failed Warning", "FALSE"}},
-     "ok"},
-    {"Unstated", {}, "ok"},
+      {"Log Full", "FALSE"}}},
+    {"Unstated", {}, {}},
 };
+
+// The state the report's status rules give a drive of these attributes, as
+// the page names it: the highest severity of its messages, "informational"
+// when it has none.
+std::string wearPageRuleState(const WearStateCase &c) {
+    WalkTest::WalkDevicePtr drive =
+        WalkTest::walkDevice("ATTR_VALUE_TYPE_PHYSICAL_DRIVE", std::string("PD:") + c.name);
+    for (const auto &attribute : c.attributes)
+        drive->set(attribute.first, attribute.second);
+    Common::map<std::string, std::string> messages;
+    OSTRAPLN_PRIVATE::analyzeDeviceStatus(drive, messages);
+    std::string state = "informational";
+    for (Common::map<std::string, std::string>::iterator it = messages.begin();
+         it != messages.end(); ++it) {
+        if (it->second == "Critical")
+            return "critical";
+        if (it->second == "Warning")
+            state = "warning";
+    }
+    return state;
+}
 
 // The counting table's SSDs on one controller, each named after its case.
 std::string wearStateData() {
@@ -310,9 +383,9 @@ TEST(SsdWearPage, BrowserShowsTheWearData) {
     EXPECT_NE(std::string::npos, banner.find("Diagnostic Module: 3.4")) << banner;
     EXPECT_NE(std::string::npos, banner.find("Generated: Monday 9:05AM")) << banner;
 
-    EXPECT_EQ("1Failed", wearPageTextNear(dom, "statusCount-failed"));
+    EXPECT_EQ("1Critical", wearPageTextNear(dom, "statusCount-critical"));
     EXPECT_EQ("1Warning", wearPageTextNear(dom, "statusCount-warning"));
-    EXPECT_EQ("2Informational", wearPageTextNear(dom, "statusCount-ok"));
+    EXPECT_EQ("2Informational", wearPageTextNear(dom, "statusCount-informational"));
 
     const std::string tree = wearPageTextNear(dom, "ssdTree");
     const std::vector<std::string> inOrder = {"Zenta RX-40 in \"Slot 1\" (3)",
@@ -335,7 +408,7 @@ TEST(SsdWearPage, BrowserShowsTheWearData) {
     EXPECT_EQ(std::string::npos, tree.find("HDD")) << tree;
 
     const std::string detail = wearPageTextNear(dom, "ssdDetail");
-    for (const char *text : {"StatusFailed", "Utilization97.5%", "Usage Remaining2.5%",
+    for (const char *text : {"StatusCritical", "Utilization97.5%", "Usage Remaining2.5%",
                              "Remaining Days Until Wearout3", "InterfaceSAS",
                              "Serial NumberZS\\0001", "Controller Flags0x0004"})
         EXPECT_NE(std::string::npos, detail.find(text)) << text << " in " << detail;
@@ -353,12 +426,11 @@ TEST(SsdWearPage, BrowserReportsAMissingDataFile) {
         << rendered.dom;
 }
 
-// How the page counts an SSD for each drive state and flag the wear section
-// writes: a failed or failing drive as failed, a utilisation, 56-day or NVMe
-// warning and any other state than OK as a warning, a healthy one as OK;
-// each entry's mark and the counts agree, and the failed drive's details
-// say so.
-TEST(SsdWearPage, BrowserCountsEachWearState) {
+// The page judges an SSD as the report's status rules judge the drive it
+// was written from, for each drive state and flag the wear section writes:
+// each entry's mark and the counts agree with the rules, and the failed
+// drive's details say so.
+TEST(SsdWearPage, BrowserJudgesEachWearStateAsTheStatusRules) {
     if (!wearPageHaveChromium())
         GTEST_SKIP() << "chromium is not installed";
     TestUtil::TempDir folder;
@@ -368,19 +440,22 @@ TEST(SsdWearPage, BrowserCountsEachWearState) {
     std::map<std::string, unsigned> counts;
     for (const WearStateCase &c : WEAR_STATE_CASES) {
         const std::string name = std::string("SSD ") + c.name;
+        const std::string state = wearPageRuleState(c);
         const auto found = marks.find(name);
         ASSERT_NE(marks.end(), found) << name << " in " << rendered.dom;
-        EXPECT_EQ(c.counted, found->second) << name;
-        ++counts[c.counted];
+        EXPECT_EQ(state, found->second) << name;
+        ++counts[state];
     }
-    EXPECT_EQ(std::to_string(counts["failed"]) + "Failed",
-              wearPageTextNear(rendered.dom, "statusCount-failed"));
+    // The table holds drives of every state.
+    EXPECT_EQ(3u, counts.size());
+    EXPECT_EQ(std::to_string(counts["critical"]) + "Critical",
+              wearPageTextNear(rendered.dom, "statusCount-critical"));
     EXPECT_EQ(std::to_string(counts["warning"]) + "Warning",
               wearPageTextNear(rendered.dom, "statusCount-warning"));
-    EXPECT_EQ(std::to_string(counts["ok"]) + "Informational",
-              wearPageTextNear(rendered.dom, "statusCount-ok"));
+    EXPECT_EQ(std::to_string(counts["informational"]) + "Informational",
+              wearPageTextNear(rendered.dom, "statusCount-informational"));
     const std::string detail = wearPageTextNear(rendered.dom, "ssdDetail");
     for (const char *text :
-         {"SSD Failed", "StatusFailed", "Drive StatusFAILED", "Utilization90.0%"})
+         {"SSD Failed", "StatusCritical", "Drive StatusFAILED", "Utilization90.0%"})
         EXPECT_NE(std::string::npos, detail.find(text)) << text << " in " << detail;
 }

@@ -250,22 +250,32 @@ TEST_F(CommandLine, StagedFileThatCannotBeWrittenLeavesNothing) {
 }
 
 // SIGINT and SIGTERM while a staged file exists (here: complete, not yet
-// renamed) remove it, and still end the process as the signal does.
+// renamed) remove it, and still end the process as the signal does; through
+// a link the file it names keeps its old bytes and the link stays.
 TEST_F(CommandLine, SignalRemovesTheStagedFile) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     // "fast" forks this process, so the child writes in this test's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
-    TestUtil::TempDir folder;
+    TestUtil::TempDir folder, linkFolder;
+    const std::string old = folder.write("old.zip", "old report");
+    const std::string link = linkFolder.file("report.zip");
+    ASSERT_EQ(0, symlink(old.c_str(), link.c_str()));
     for (int signal : {SIGINT, SIGTERM}) {
-        EXPECT_EXIT(
-            {
-                OutputFile file(folder.file("report.zip"));
-                file.stream().write("complete", 8);
-                std::raise(signal);
-            },
-            ::testing::KilledBySignal(signal), "")
+        for (const std::string &target : {folder.file("report.zip"), link}) {
+            EXPECT_EXIT(
+                {
+                    OutputFile file(target);
+                    file.stream().write("complete", 8);
+                    std::raise(signal);
+                },
+                ::testing::KilledBySignal(signal), "")
+                << signal << " " << target;
+        }
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()),
+                                   std::filesystem::directory_iterator()))
             << signal;
-        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << signal;
+        EXPECT_EQ("old report", FrontEndTest::wholeFileText(old)) << signal;
+        EXPECT_EQ(mode_t(S_IFLNK), FrontEndTest::fileKind(link)) << signal;
     }
     GTEST_FLAG_SET(death_test_style, style);
 }
@@ -281,10 +291,13 @@ bool partsMakeMemoryNode(const std::string &path, unsigned minor) {
 } // namespace
 
 // Each kind of target as the output file takes it: an absent path and a
-// regular file are staged and renamed; a symbolic link (to a file, or to
-// none), a character device and a FIFO are written in place and keep their
-// kind, the FIFO's reader getting every byte; a directory, a socket and a
-// block device are not opened. No temporary file stays behind.
+// regular file are staged and renamed; a symbolic link (to a file, to none,
+// through a chain of relative links) is followed to its end, where the file
+// is staged beside the file it names and renamed over it, the links staying
+// as they were; a character device and a FIFO, directly or through a link,
+// are written in place and keep their kind, the FIFO's reader getting every
+// byte; a directory, a socket, a block device and a loop of links are not
+// opened. No temporary file stays behind.
 TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
     TestUtil::TempDir folder;
     std::string content;
@@ -307,16 +320,33 @@ TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
     ASSERT_EQ(0, symlink(named.c_str(), link.c_str()));
     const std::string dangling = folder.file("dangling.txt");
     ASSERT_EQ(0, symlink(folder.file("made.txt").c_str(), dangling.c_str()));
+    // chain.txt -> reports/current.txt -> kept.txt, each relative to the
+    // folder of its link.
+    ASSERT_EQ(0, mkdir(folder.file("reports").c_str(), 0700));
+    const std::string kept = folder.write("reports/kept.txt", stale);
+    const std::string chain = folder.file("chain.txt");
+    ASSERT_EQ(0, symlink("kept.txt", folder.file("reports/current.txt").c_str()));
+    ASSERT_EQ(0, symlink("reports/current.txt", chain.c_str()));
     const std::string null = folder.file("null");
     const std::string full = folder.file("full");
     if (!partsMakeMemoryNode(null, 3) || !partsMakeMemoryNode(full, 7))
         GTEST_SKIP() << "device nodes cannot be made here";
+    const std::string nullLink = folder.file("null-link");
+    ASSERT_EQ(0, symlink("null", nullLink.c_str()));
     const std::string fifo = folder.file("fifo");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string fifoLink = folder.file("fifo-link");
+    ASSERT_EQ(0, symlink(fifo.c_str(), fifoLink.c_str()));
     const std::string directory = folder.file("folder");
     ASSERT_EQ(0, mkdir(directory.c_str(), 0700));
+    const std::string directoryLink = folder.file("folder-link");
+    ASSERT_EQ(0, symlink("folder", directoryLink.c_str()));
     const std::string block = folder.file("block");
     ASSERT_EQ(0, mknod(block.c_str(), S_IFBLK | 0600, makedev(240, 77)));
+    const std::string blockLink = folder.file("block-link");
+    ASSERT_EQ(0, symlink("block", blockLink.c_str()));
+    const std::string loop = folder.file("loop");
+    ASSERT_EQ(0, symlink("loop", loop.c_str()));
     const std::string socketPath = folder.file("socket");
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = {};
@@ -327,21 +357,32 @@ TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
     const std::vector<Row> rows = {
         {"absent", absent, S_IFREG, true, true, absent},
         {"regular file", regular, S_IFREG, true, true, regular},
-        {"link to a file", link, S_IFLNK, true, false, named},
-        {"link to nothing", dangling, S_IFLNK, true, false, folder.file("made.txt")},
+        {"link to a file", link, S_IFLNK, true, true, named},
+        {"link to nothing", dangling, S_IFLNK, true, true, folder.file("made.txt")},
+        {"chain of relative links", chain, S_IFLNK, true, true, kept},
         {"null device", null, S_IFCHR, true, false, ""},
+        {"link to the null device", nullLink, S_IFLNK, true, false, ""},
         {"fifo", fifo, S_IFIFO, true, false, ""},
+        {"link to a fifo", fifoLink, S_IFLNK, true, false, ""},
         {"directory", directory, S_IFDIR, false, false, ""},
+        {"link to a directory", directoryLink, S_IFLNK, false, false, ""},
         {"block device", block, S_IFBLK, false, false, ""},
+        {"link to a block device", blockLink, S_IFLNK, false, false, ""},
+        {"loop of links", loop, S_IFLNK, false, false, ""},
         {"socket", socketPath, S_IFSOCK, false, false, ""},
     };
     for (const Row &row : rows) {
         std::unique_ptr<FrontEndTest::FifoReader> reader;
-        if (row.kind == S_IFIFO)
-            reader.reset(new FrontEndTest::FifoReader(row.target));
+        if (row.target == fifo || row.target == fifoLink)
+            reader.reset(new FrontEndTest::FifoReader(fifo));
         OutputFile file(row.target);
         EXPECT_EQ(row.opens, file.isOpen()) << row.name;
         EXPECT_EQ(row.staged, file.staged()) << row.name;
+        if (row.staged) {
+            // Beside the file the bytes land in, so the rename stays there.
+            EXPECT_EQ(0u, file.temporaryPath().find(row.shown + ".tmp"))
+                << row.name << ": " << file.temporaryPath();
+        }
         file.stream().write(content.data(), content.size());
         EXPECT_EQ(row.opens ? OutputFile::COMMITTED : OutputFile::WRITE_FAILED, file.commit(true))
             << row.name;
@@ -354,6 +395,10 @@ TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
         }
     }
     EXPECT_EQ(named, std::filesystem::read_symlink(link).string());
+    EXPECT_EQ("reports/current.txt", std::filesystem::read_symlink(chain).string());
+    EXPECT_EQ("kept.txt", std::filesystem::read_symlink(folder.file("reports/current.txt")));
+    EXPECT_EQ(mode_t(S_IFCHR), FrontEndTest::fileKind(null));
+    EXPECT_EQ(mode_t(S_IFIFO), FrontEndTest::fileKind(fifo));
     EXPECT_TRUE(std::filesystem::is_empty(directory));
     close(listener);
 
@@ -365,8 +410,8 @@ TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
         EXPECT_EQ(OutputFile::WRITE_FAILED, file.commit(false));
         EXPECT_EQ(mode_t(S_IFCHR), FrontEndTest::fileKind(full));
     }
-    // A regular file behind a link is emptied only when the content starts:
-    // a run that writes nothing leaves it as it was.
+    // A run through a link that writes nothing leaves the file it names as
+    // it was.
     folder.write("named.txt", stale);
     {
         OutputFile file(link);
@@ -376,11 +421,15 @@ TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
     EXPECT_EQ(stale, FrontEndTest::wholeFileText(named));
 
     std::vector<std::string> left;
-    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
-        left.push_back(entry.path().filename().string());
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path()))
+        left.push_back(entry.path().lexically_relative(folder.path()).string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(std::vector<std::string>({"absent.txt", "block", "dangling.txt", "fifo", "folder",
-                                        "full", "link.txt", "made.txt", "named.txt", "null",
-                                        "regular.txt", "socket"}),
-              left);
+    EXPECT_EQ(
+        std::vector<std::string>(
+            {"absent.txt", "block",       "block-link", "chain.txt",           "dangling.txt",
+             "fifo",       "fifo-link",   "folder",     "folder-link",         "full",
+             "link.txt",   "loop",        "made.txt",   "named.txt",           "null",
+             "null-link",  "regular.txt", "reports",    "reports/current.txt", "reports/kept.txt",
+             "socket"}),
+        left);
 }

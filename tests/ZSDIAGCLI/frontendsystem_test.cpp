@@ -3,6 +3,7 @@
 
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
+#include "ZSDIAGCLI/outputtargetsupport.h"
 #include "sim/sim_console.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <linux/capability.h>
 #include <map>
@@ -147,30 +149,50 @@ size_t occurrences(const std::string &text, const std::string &part) {
 } // namespace
 
 // A controller node the user may not open: every command that discovers
-// prints the permission message once, at the end, writes what it could and
-// exits with 1. Each command line in a process of its own, as the tool runs.
+// prints the permission message once, at the end, and exits with 1. What it
+// found lacks what lies behind the node, so no output file is left: none
+// where there was none, the old one byte for byte where there was one, and
+// no temporary file. Each command line in a process of its own, as the tool
+// runs.
 TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
     DiscoveryTest::buildMixedMachine(*this, false);
     const std::string denied = "Error: Permission denied opening /dev/sg1; run vardex as root.\n";
-    const std::vector<std::vector<std::string>> lines = {
-        {}, {"-kvr", "-f", "r.zip"}, {"-kvr", "-txt"}, {"-ctrlinfo"}, {"-logs", "-f", "l.zip"}};
-    for (const std::vector<std::string> &line : lines) {
-        TestUtil::inFreshProcess([this, &line, &denied] {
+    const struct {
+        std::vector<std::string> line;
+        const char *oldFile; // the output file's content before the run, or none
+    } rows[] = {
+        {{}, nullptr},
+        {{"-kvr", "-f", "r.zip"}, nullptr},
+        {{"-kvr", "-v", "-f", "r.zip"}, "old report"},
+        {{"-kvr", "-txt", "-f", "r.txt"}, "old text"},
+        {{"-ssd", "-f", "s.zip"}, nullptr},
+        {{"-kvr", "-txt"}, nullptr},
+        {{"-ctrlinfo"}, nullptr},
+        {{"-logs", "-f", "l.zip"}, nullptr},
+        {{"-logs", "-f", "l.zip"}, "old logs"},
+    };
+    for (const auto &row : rows) {
+        TestUtil::inFreshProcess([this, &row, &denied] {
             sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
             TestUtil::TempDir folder;
             ASSERT_EQ(0, chdir(folder.path().c_str()));
+            if (row.oldFile != nullptr)
+                folder.write(row.line.back(), row.oldFile);
             ASSERT_EQ(0, chmod(fs.hostPath("/dev/sg1").c_str(), 0));
             dropFileAccessOverride();
-            const RunResult run = runWith(line);
-            EXPECT_EQ(1, run.exitCode) << line.size();
+            const RunResult run = runWith(row.line);
+            EXPECT_EQ(1, run.exitCode) << row.line.size();
             EXPECT_EQ(1u, occurrences(run.output, denied)) << run.output;
             EXPECT_EQ(run.output.size() - denied.size(), run.output.rfind(denied)) << run.output;
-            // What could be written is there.
-            if (line.size() == 3) {
-                EXPECT_TRUE(std::filesystem::exists(folder.file(line[2]))) << line[2];
-            }
-            if (line.size() == 3 && line[0] == "-kvr") {
-                EXPECT_EQ(0, OSTRAPLN::ValidateReport(folder.file(line[2])).code);
+            EXPECT_EQ(std::string::npos, run.output.find("Wrote")) << run.output;
+            std::vector<std::string> left;
+            for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+                left.push_back(entry.path().filename().string());
+            if (row.oldFile != nullptr) {
+                EXPECT_EQ(std::vector<std::string>{row.line.back()}, left);
+                EXPECT_EQ(row.oldFile, wholeFileText(folder.file(row.line.back())));
+            } else {
+                EXPECT_TRUE(left.empty()) << left.front();
             }
         });
     }
@@ -190,4 +212,37 @@ TEST(FrontEndOnRealSystem, BuiltToolWithoutArgumentsPrintsUsage) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
     EXPECT_EQ(USAGE + NO_DEVICES, output);
+}
+
+// The built tool with standard output on the full device (vardex >
+// /dev/full): the listing it prints is lost, so it says so on standard error
+// and exits with 1.
+TEST(FrontEndOnRealSystem, BuiltToolOntoAFullStandardOutputFails) {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full here";
+    int errors[2];
+    ASSERT_EQ(0, pipe(errors));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(full, 1);
+        dup2(errors[1], 2);
+        close(errors[0]);
+        execl(VARDEX_TOOL_PATH, VARDEX_TOOL_PATH, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(full);
+    close(errors[1]);
+    std::string message;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(errors[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, size_t(got));
+    close(errors[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ("Error: Unable to write to standard output.\n", message);
 }

@@ -15,7 +15,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -70,6 +72,69 @@ int runOnConsole(const std::vector<std::string> &arguments, const std::string &o
     close(savedOut);
     close(savedErr);
     return code;
+}
+
+// A small tmpfs mounted on a folder in a mount namespace of this process
+// alone (inside a user namespace of its own where the process may not mount
+// otherwise), unmounted when done.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string &folder, const std::string &size) : m_folder(folder) {
+        const std::string options = "size=" + size;
+        m_mounted = privateMounts() &&
+                    mount("vardex-test", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (m_mounted)
+            umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    // False where neither namespace may be had here.
+    bool mounted() const { return m_mounted; }
+
+private:
+    static bool writeProcFile(const char *path, const std::string &text) {
+        std::ofstream out(path);
+        out << text;
+        out.close();
+        return !out.fail();
+    }
+    static bool privateMounts() {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+                !writeProcFile("/proc/self/setgroups", "deny") ||
+                !writeProcFile("/proc/self/uid_map", "0 " + uid + " 1") ||
+                !writeProcFile("/proc/self/gid_map", "0 " + gid + " 1"))
+                return false;
+        }
+        // Nothing mounted here reaches the other processes.
+        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+
+    std::string m_folder;
+    bool m_mounted;
+};
+
+// Writes a file until its file system has no room left.
+void fillUp(const std::string &path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string chunk(65536, 'f');
+    while (write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    close(fd);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -130,13 +195,9 @@ TEST_F(OutputTargets, TheTextReportGoesIntoEachKindOfTarget) {
         EXPECT_TRUE(sleeps.all().empty()) << "no report polled";
         EXPECT_TRUE(std::filesystem::is_empty(directory));
 
-        std::vector<std::string> left;
-        for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
         EXPECT_EQ(std::vector<std::string>({"absent.txt", "fifo", "folder", "full", "link.txt",
                                             "named.txt", "null", "regular.txt"}),
-                  left);
+                  namesIn(folder.path()));
     });
 }
 
@@ -181,10 +242,10 @@ TEST_F(OutputTargets, EveryArchiveCommandWritesThroughALink) {
     });
 }
 
-// Standard output on the full device: "-kvr -txt", "-eventlog" and
-// "-ctrlinfo" lose what they print, so each exits with 1 and says so on
-// standard error; onto a regular file the same runs exit with 0.
-TEST_F(OutputTargets, ALostConsoleReportFailsTheRun) {
+// Standard output on the full device: the device listing, "-kvr -txt",
+// "-eventlog" and "-ctrlinfo" lose what they print, so each exits with 1 and
+// says so on standard error; onto a regular file the same runs exit with 0.
+TEST_F(OutputTargets, ALostConsoleOutputFailsTheRun) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         TestUtil::TempDir folder;
@@ -193,15 +254,79 @@ TEST_F(OutputTargets, ALostConsoleReportFailsTheRun) {
             GTEST_SKIP() << "device nodes cannot be made here";
         const std::string err = folder.file("stderr.txt");
         const std::vector<std::vector<std::string>> lines = {
-            {"-kvr", "-txt"}, {"-eventlog"}, {"-ctrlinfo"}};
+            {}, {"-kvr", "-txt"}, {"-eventlog"}, {"-ctrlinfo"}};
         for (const std::vector<std::string> &line : lines) {
-            EXPECT_EQ(1, runOnConsole(line, full, err)) << line[0];
-            EXPECT_EQ("Error: Unable to write to standard output.\n", wholeFileText(err))
-                << line[0];
+            const std::string name = line.empty() ? "listing" : line[0];
+            EXPECT_EQ(1, runOnConsole(line, full, err)) << name;
+            EXPECT_EQ("Error: Unable to write to standard output.\n", wholeFileText(err)) << name;
             const std::string out = folder.file("stdout.txt");
-            EXPECT_EQ(0, runOnConsole(line, out, err)) << line[0];
-            EXPECT_EQ("", wholeFileText(err)) << line[0];
-            EXPECT_EQ(0u, wholeFileText(out).find(BANNER)) << line[0];
+            EXPECT_EQ(0, runOnConsole(line, out, err)) << name;
+            EXPECT_EQ("", wholeFileText(err)) << name;
+            const std::string printed = wholeFileText(out);
+            EXPECT_EQ(0u, printed.find(BANNER)) << name;
+            if (line.empty()) {
+                EXPECT_NE(std::string::npos, printed.find("Diagnosable devices:\n   ")) << printed;
+            }
         }
+    });
+}
+
+// A run through a symbolic link that fails part-way keeps the old report.
+// The link's folder has room; the report it names lies on a small file
+// system that is full. Each command that writes a file stages its file
+// beside the report, so it fails with its message and exit code 1, the old
+// report stays byte for byte (and valid), the link stays as it was and no
+// temporary file is left anywhere. With room again, the same run replaces
+// the report through the link.
+TEST_F(OutputTargets, AFailedRunThroughALinkKeepsTheOldReport) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string disk = folder.file("disk");
+        ASSERT_EQ(0, mkdir(disk.c_str(), 0700));
+        SmallFileSystem small(disk, "8m");
+        if (!small.mounted())
+            GTEST_SKIP() << "no file system can be mounted here";
+        const std::string old = disk + "/old.zip";
+        ASSERT_EQ(0, runWith({"-kvr", "-f", old}).exitCode);
+        ASSERT_EQ(0, OSTRAPLN::ValidateReport(old).code);
+        const std::string oldBytes = wholeFileText(old);
+        const std::string link = folder.file("report.zip");
+        ASSERT_EQ(0, symlink("disk/old.zip", link.c_str()));
+        fillUp(disk + "/filler");
+
+        const std::string cannotWrite = BANNER + "Error: Unable to write " + link + "\n";
+        const struct {
+            std::vector<std::string> line;
+            std::string output;
+        } rows[] = {
+            {{"-kvr", "-f", link}, cannotWrite},
+            {{"-ssd", "-f", link}, cannotWrite},
+            {{"-kvr", "-txt", "-f", link}, cannotWrite},
+            {{"-logs", "-f", link},
+             BANNER + "Error: Unable to create output file at the location provided.\n"},
+        };
+        for (const auto &row : rows) {
+            const RunResult run = runWith(row.line);
+            EXPECT_EQ(1, run.exitCode) << row.line[0];
+            EXPECT_EQ(row.output, run.output) << row.line[0];
+            EXPECT_EQ(mode_t(S_IFLNK), fileKind(link)) << row.line[0];
+            EXPECT_EQ("disk/old.zip", std::filesystem::read_symlink(link).string());
+            EXPECT_TRUE(oldBytes == wholeFileText(old)) << row.line[0];
+            EXPECT_EQ(std::vector<std::string>({"filler", "old.zip"}), namesIn(disk));
+            EXPECT_EQ(std::vector<std::string>({"disk", "report.zip"}), namesIn(folder.path()));
+        }
+        EXPECT_EQ(0, OSTRAPLN::ValidateReport(link).code);
+
+        struct stat before, after;
+        ASSERT_EQ(0, stat(old.c_str(), &before));
+        ASSERT_EQ(0, unlink((disk + "/filler").c_str()));
+        EXPECT_EQ(0, runWith({"-kvr", "-f", link}).exitCode);
+        EXPECT_EQ(mode_t(S_IFLNK), fileKind(link));
+        ASSERT_EQ(0, stat(old.c_str(), &after));
+        EXPECT_NE(before.st_ino, after.st_ino) << "the report was replaced, not rewritten";
+        EXPECT_EQ(0, OSTRAPLN::ValidateReport(link).code);
+        EXPECT_EQ(std::vector<std::string>({"old.zip"}), namesIn(disk));
+        EXPECT_EQ(std::vector<std::string>({"disk", "report.zip"}), namesIn(folder.path()));
     });
 }

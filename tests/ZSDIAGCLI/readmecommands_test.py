@@ -1,15 +1,25 @@
 #!/usr/bin/env python3
 """Runs every tool command line the README shows on the demo program.
 
-readmecommands_test.py DEMO README runs, in one empty folder and in the order
-they appear, each `ARGS='...'` example of README and each command in its code
-(inline or in a block) that starts with "vardex" or the path of a built
-vardex, on the demo program DEMO. Each must exit with the status the README's
-exit-code table gives its command line (a command not in the table: 0) and
-write nothing to standard error. A row of the table that cannot be read fails
-the test, and so does a README without the table or without an example.
+readmecommands_test.py DEMO README runs each `ARGS='...'` example of README
+and each command in its code (inline or in a block) that starts with "vardex"
+or the path of a built vardex, on the demo program DEMO, twice: on the demo
+server, then on the server without array controllers that the demo lays out
+when its first argument is WITHOUT_CONTROLLERS. Each pass runs the commands in
+the order they appear, in one empty folder of its own.
+
+The README's exit-code table gives each command line one status per server,
+in its columns headed "exit status ..." (one naming the demo, one "without
+array controllers"); a command not in the table must exit 0. A command that
+starts with the demo's switch runs on that server alone. A command line that
+goes on into a pipe or a redirection, or expands a "$", runs whole in bash
+(with pipefail), the demo program standing in for the tool's name; a ".json"
+file it writes must hold JSON. Nothing may reach standard error. A row of the
+table that cannot be read fails the test, and so does a README without the
+table or without an example.
 """
 
+import json
 import os
 import re
 import shlex
@@ -21,89 +31,185 @@ import tempfile
 TOOL_NAMES = ("vardex", "./vardex", "/usr/local/sbin/vardex",
               "./build/release/projects/ZSDIAGCLI/vardex", "build/release/projects/ZSDIAGCLI/vardex",
               "./build/demo/tests/vardex_demo", "build/demo/tests/vardex_demo")
+# The demo program's own first argument: the server without array controllers.
+WITHOUT_CONTROLLERS = "--without-array-controllers"
+# The two servers, by the words of their status column's heading.
+DEMO, ADAPTERS = "the demo server", "a server without array controllers"
 ARGS_EXAMPLE = re.compile(r"ARGS='([^']*)'")
 CODE_SPAN = re.compile(r"`([^`]+)`")
 TABLE_ROW = re.compile(r"^\|(.*)\|\s*$")
+SHELL_OPERATORS = ("|", "||", "&&", ";", ">", ">>", "<", "&")
 
 
-def tool_arguments(text):
-    """The arguments of a command line that starts the tool, else None."""
+class Command:
+    """One README command line: its arguments (the demo's switch taken off),
+    the server it is for (None: both) and, for a shell line, its text."""
+
+    def __init__(self, number, arguments, shell=None):
+        self.number = number
+        self.server = None
+        if arguments[:1] == [WITHOUT_CONTROLLERS]:
+            arguments = arguments[1:]
+            self.server = ADAPTERS
+        self.arguments = arguments
+        self.shell = shell
+
+    def key(self):
+        return (self.shell,) + tuple(self.arguments)
+
+
+def tool_words(text):
+    """The words of a command line that starts the tool, shell operators as
+    words of their own; else None."""
     try:
-        words = shlex.split(text)
+        lexer = shlex.shlex(text, posix=True, punctuation_chars=True)
+        lexer.whitespace_split = True
+        words = list(lexer)
     except ValueError:
         return None
     if not words or words[0] not in TOOL_NAMES:
         return None
-    return words[1:]
+    return words
+
+
+def command_of(number, text):
+    """The Command of a README text that starts the tool, else None. A text
+    that goes on into a pipeline or a redirection, or expands a "$", is a
+    shell line; its arguments are those before the first operator."""
+    words = tool_words(text)
+    if words is None:
+        return None
+    operators = [i for i, word in enumerate(words) if word in SHELL_OPERATORS]
+    if not operators and "$" not in text:
+        return Command(number, words[1:])
+    return Command(number, words[1:operators[0] if operators else len(words)], shell=text)
+
+
+def status_column(heading):
+    """The server a status column's heading names, else None."""
+    text = heading.lower()
+    if not text.startswith("exit status"):
+        return None
+    if "without array controllers" in text:
+        return ADAPTERS
+    if "demo" in text:
+        return DEMO
+    return None
 
 
 def read_readme(path):
-    """The exit-code table (arguments -> status) and the command lines in
-    order of appearance, each (line number, arguments); errors, as texts."""
+    """The exit-code table (server -> arguments -> status) and the command
+    lines in order of appearance; errors, as texts."""
     with open(path, encoding="utf-8") as readme:
         lines = readme.read().split("\n")
     table, commands, errors = {}, [], []
-    in_table = False
+    columns = None
     in_block = False
     for number, line in enumerate(lines, 1):
-        if line.startswith("```"):
+        if line.lstrip().startswith("```"):
             in_block = not in_block
             continue
         row = TABLE_ROW.match(line)
         if not in_block and row:
             cells = [cell.strip() for cell in row.group(1).split("|")]
-            if cells and cells[-1].lower() == "exit status":
-                in_table = True
+            if any(cell.lower().startswith("exit status") for cell in cells):
+                columns = {i: status_column(cell) for i, cell in enumerate(cells)
+                           if cell.lower().startswith("exit status")}
+                if None in columns.values() or set(columns.values()) != {DEMO, ADAPTERS}:
+                    errors.append("README:%d: the exit-code table needs one status column "
+                                  "for the demo and one without array controllers: %s" %
+                                  (number, line))
+                    columns = None
                 continue
-            if in_table and not set("".join(cells)) <= set("-: "):
+            if columns and not set("".join(cells)) <= set("-: "):
                 command = CODE_SPAN.fullmatch(cells[0])
-                arguments = tool_arguments(command.group(1)) if command else None
-                if arguments is None or not cells[-1].isdigit():
+                words = tool_words(command.group(1)) if command else None
+                statuses = {server: cells[i] if i < len(cells) else ""
+                            for i, server in columns.items()}
+                if (words is None or set(words) & set(SHELL_OPERATORS) or
+                        not all(status.isdigit() for status in statuses.values())):
                     errors.append("README:%d: an exit-code row without a vardex command and a "
-                                  "status: %s" % (number, line))
+                                  "status per server: %s" % (number, line))
                     continue
-                table[tuple(arguments)] = int(cells[-1])
+                for server, status in statuses.items():
+                    table.setdefault(server, {})[tuple(words[1:])] = int(status)
         else:
-            in_table = False
+            columns = None
         pieces = [line] if in_block else CODE_SPAN.findall(line)
         for piece in pieces:
             for example in ARGS_EXAMPLE.findall(piece):
-                commands.append((number, shlex.split(example)))
-            arguments = tool_arguments(piece.strip())
-            if arguments is not None:
-                commands.append((number, arguments))
+                commands.append(Command(number, shlex.split(example)))
+            command = command_of(number, piece.strip())
+            if command is not None:
+                commands.append(command)
     if in_block:
         errors.append("README: a code block is not closed")
     if not table:
-        errors.append("README: no exit-code table (a table whose last column is 'exit status')")
+        errors.append("README: no exit-code table (a table with columns 'exit status ...' "
+                      "for the demo and without array controllers)")
     if not any(ARGS_EXAMPLE.search(line) for line in lines):
         errors.append("README: no ARGS='...' example")
     return table, commands, errors
 
 
-def main(demo, readme):
-    table, commands, failures = read_readme(readme)
-    missing = set(table) - {tuple(arguments) for _, arguments in commands}
-    if missing:
-        failures.append("README: table rows not run: %s" % sorted(missing))
+def json_outputs(text):
+    """The names of the ".json" files a shell line writes with ">"."""
+    words = tool_words(text) or []
+    return [words[i + 1] for i, word in enumerate(words[:-1])
+            if word in (">", ">>") and words[i + 1].endswith(".json")]
+
+
+def run(demo, server, command, folder):
+    """Runs the command on the server; answers the completed process."""
+    prefix = [demo] + ([WITHOUT_CONTROLLERS] if server == ADAPTERS else [])
+    if command.shell is None:
+        return subprocess.run(prefix + command.arguments, cwd=folder, capture_output=True,
+                              timeout=600)
+    words = tool_words(command.shell)
+    line = " ".join(shlex.quote(word) for word in prefix) + command.shell[
+        command.shell.index(words[0]) + len(words[0]):]
+    return subprocess.run(["bash", "-o", "pipefail", "-c", line], cwd=folder,
+                          capture_output=True, timeout=600)
+
+
+def run_server(demo, server, table, commands, failures):
+    statuses = table.get(server, {})
     seen = set()
     with tempfile.TemporaryDirectory() as folder:
-        for number, arguments in commands:
-            if tuple(arguments) in seen:
+        for command in commands:
+            if command.server not in (None, server) or command.key() in seen:
                 continue
-            seen.add(tuple(arguments))
-            expected = table.get(tuple(arguments), 0)
-            run = subprocess.run([demo] + arguments, cwd=folder, capture_output=True,
-                                 timeout=600)
-            shown = " ".join(shlex.quote(argument) for argument in arguments)
-            if run.returncode != expected:
-                failures.append("README:%d: vardex %s exited %d, the README says %d\n%s" %
-                                (number, shown, run.returncode, expected,
-                                 run.stdout.decode("utf-8", "replace")[-2000:]))
-            if run.stderr:
-                failures.append("README:%d: vardex %s wrote to standard error:\n%s" %
-                                (number, shown, run.stderr.decode("utf-8", "replace")[-2000:]))
-            print("README:%d: vardex %s -> %d" % (number, shown, run.returncode))
+            seen.add(command.key())
+            expected = statuses.get(tuple(command.arguments), 0)
+            done = run(demo, server, command, folder)
+            shown = command.shell or "vardex " + " ".join(
+                shlex.quote(argument) for argument in command.arguments)
+            where = "README:%d: %s, on %s" % (command.number, shown, server)
+            if done.returncode != expected:
+                failures.append("%s, exited %d, the README says %d\n%s" %
+                                (where, done.returncode, expected,
+                                 done.stdout.decode("utf-8", "replace")[-2000:]))
+            if done.stderr:
+                failures.append("%s, wrote to standard error:\n%s" %
+                                (where, done.stderr.decode("utf-8", "replace")[-2000:]))
+            for name in json_outputs(command.shell or ""):
+                try:
+                    with open(os.path.join(folder, name), encoding="utf-8") as output:
+                        json.load(output)
+                except (OSError, ValueError) as error:
+                    failures.append("%s: %s holds no JSON: %s" % (where, name, error))
+            print("%s -> %d" % (where, done.returncode))
+
+
+def main(demo, readme):
+    table, commands, failures = read_readme(readme)
+    given = {tuple(command.arguments) for command in commands if command.shell is None}
+    for server in (DEMO, ADAPTERS):
+        missing = set(table.get(server, {})) - given
+        if missing:
+            failures.append("README: table rows not run: %s" % sorted(missing))
+    for server in (DEMO, ADAPTERS):
+        run_server(demo, server, table, commands, failures)
     for failure in failures:
         print("FAILED " + failure)
     return 1 if failures else 0

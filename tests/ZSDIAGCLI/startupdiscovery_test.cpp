@@ -122,8 +122,8 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
                 pending.push_back(*it);
         }
         // One identify each from controller discovery, the controller
-        // information read (its optional subsystem, surface and board power
-        // senses, then the cache status, which the controller does not
+        // information read (its optional subsystem, surface, board power and
+        // default power mode senses, then the cache status, which the controller does not
         // answer, so the read sends nothing after it but the out-of-band
         // I2C information its model is probed for, once among the feature
         // pages and once at the end), port, physical drive
@@ -135,8 +135,8 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
         std::vector<int> opcodes;
         for (const Sim::SimBmicCommand &command : a.bmicCommands())
             opcodes.push_back(command.opcode);
-        EXPECT_EQ((std::vector<int>{0x11, 0x11, 0x80, 0x66, 0x70, 0xED, 0xC1, 0x80, 0x11, 0x66,
-                                    0x11, 0x11, 0x11, 0x11, 0x11}),
+        EXPECT_EQ((std::vector<int>{0x11, 0x11, 0x80, 0x66, 0x70, 0xED, 0xEE, 0xC1, 0x80, 0x11,
+                                    0x66, 0x11, 0x11, 0x11, 0x11, 0x11}),
                   opcodes);
 
         // A second pass over the unchanged machine: the same children, ids and order.

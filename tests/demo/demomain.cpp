@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -49,20 +50,34 @@ bool demoFixedTime(std::time_t &when, bool &fixed) {
     return true;
 }
 
+// The demo's own first argument: the server laid out without its array
+// controllers, as a server that has none. No command line of the tool
+// starts so (a double hyphen is no command or option of it).
+const char *const DEMO_WITHOUT_CONTROLLERS = "--without-array-controllers";
+
 } // namespace
 
 // Runs the tool's own front end on the built-in simulated server, with the
-// command line given to this program.
+// command line given to this program (after the demo's own switch, if any).
 int main(int argc, char *argv[]) {
     std::time_t when = 0;
     bool fixed = false;
     if (!demoFixedTime(when, fixed))
         return 2;
+    const bool withoutControllers = argc > 1 && std::strcmp(argv[1], DEMO_WITHOUT_CONTROLLERS) == 0;
+    if (withoutControllers) {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     Common::ensureConstraintHandler();
     Sim::SimMachine machine;
     machine.allowUnansweredRequests("the demo server answers what a report reads, not every probe");
     machine.allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
-    Demo::layOutDemoServer(machine);
+    if (withoutControllers)
+        Demo::layOutAdapterServer(machine);
+    else
+        Demo::layOutDemoServer(machine);
     // The demo runs in real time: the front end's polls and the tool's waits
     // pass as they would on a server (the machine's own fixed test clock
     // would let the poll loop spin).

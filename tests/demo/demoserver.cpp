@@ -1295,6 +1295,17 @@ void demoSpoolSerialLogs(Sim::SimMachine &sim) {
                                        "Physical drive 1I:1:4 inserted\r\n");
 }
 
+// Builds the machine of desc with the demo's adapters beside what desc
+// holds: the SAS adapter with its expander, enclosure processor and disks,
+// the SATA SSD on its plain adapter and the NVMe drive.
+Sim::SimCsmiHba &demoMachineWithAdapters(Sim::SimMachine &sim, Sim::MachineDesc &desc) {
+    demoAdapterRows(desc);
+    Sim::SimCsmiHba &adapter = demoBuildMachine(sim, desc);
+    demoSasAdapter(adapter);
+    demoEnclosureProcessorData(adapter);
+    return adapter;
+}
+
 } // namespace
 
 DemoServer layOutDemoServer(Sim::SimMachine &sim) {
@@ -1303,11 +1314,8 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
                 {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "nvza", "0x010400"}};
     desc.hosts = {{2, "nvza", "0000:05:00.0"}, {4, "nvza", "0000:08:00.0"}};
     desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}, {4, 0, 0, 0, 12, "sg2"}};
-    demoAdapterRows(desc);
     DemoServer server;
-    server.adapter = &demoBuildMachine(sim, desc);
-    demoSasAdapter(*server.adapter);
-    demoEnclosureProcessorData(*server.adapter);
+    server.adapter = &demoMachineWithAdapters(sim, desc);
 
     const char *nodes[2] = {"/dev/sg1", "/dev/sg2"};
     const uint8_t buses[2] = {5, 8};
@@ -1318,6 +1326,11 @@ DemoServer layOutDemoServer(Sim::SimMachine &sim) {
                                                          i == 0, DEMO_LAYOUTS[i]);
     demoSpoolSerialLogs(sim);
     return server;
+}
+
+Sim::SimCsmiHba &layOutAdapterServer(Sim::SimMachine &sim) {
+    Sim::MachineDesc desc;
+    return demoMachineWithAdapters(sim, desc);
 }
 
 Sim::SimArrayController &demoArrayController(Sim::SimMachine &sim, const std::string &node,

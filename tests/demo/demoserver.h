@@ -23,6 +23,12 @@ struct DemoServer {
 // Lays the server out on the machine (which must be empty).
 DemoServer layOutDemoServer(Sim::SimMachine &machine);
 
+// Lays out a server without array controllers (the machine must be empty):
+// the demo server's SAS adapter with its expander, enclosure processor and
+// disks, the SATA SSD on its plain adapter and the NVMe drive. Answers the
+// SAS adapter.
+Sim::SimCsmiHba &layOutAdapterServer(Sim::SimMachine &machine);
+
 // The text the controllers' parameters carry where the option-ROM utility
 // password stands: a report or a log that shows it leaks the password.
 const char *demoPasswordSentinel();

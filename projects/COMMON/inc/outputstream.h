@@ -49,9 +49,6 @@ public:
     // Closes an open file. Returns false when the open, a write or the close
     // failed since the last open.
     bool close();
-    // Empties the open file (a regular one) from its start; a failure counts
-    // as a failed write.
-    void truncate();
 
     bool isOpen() const { return m_file != nullptr; }
     // Open, and no write has failed since it was opened.

@@ -65,14 +65,6 @@ void OutputStreamToFile::write(const char *bytes, const size_t &length) {
     m_written += length;
 }
 
-void OutputStreamToFile::truncate() {
-    if (m_file == nullptr)
-        return;
-    if (std::fflush(m_file) != 0 || ftruncate(fileno(m_file), 0) != 0 ||
-        std::fseek(m_file, 0, SEEK_SET) != 0)
-        m_failed = true;
-}
-
 bool OutputStreamToFile::close() {
     if (m_file != nullptr) {
         if (std::fclose(m_file) != 0)

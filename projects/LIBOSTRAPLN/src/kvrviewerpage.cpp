@@ -65,6 +65,39 @@ caption a, .captionRow a {
     color: #666;
     font-style: italic;
 }
+b.severityCritical, b.severityWarning {
+    padding: 0 3px;
+    margin-right: 3px;
+    border-radius: 2px;
+}
+b.severityCritical {
+    color: #fff;
+    background: #c0392b;
+}
+b.severityWarning {
+    color: #4a3200;
+    background: #f4c542;
+}
+@media print {
+    /* On paper the whole report runs on over as many pages as it needs,
+       instead of a box the size of the window that scrolls. */
+    body {
+        overflow: visible;
+    }
+    #KVR_CONTAINER_AREA {
+        position: static !important;
+        overflow: visible !important;
+        width: auto !important;
+        height: auto !important;
+    }
+    tr {
+        break-inside: avoid;
+    }
+    caption, .captionRow th, .captionRow td, b.severityCritical, b.severityWarning {
+        -webkit-print-color-adjust: exact;
+        print-color-adjust: exact;
+    }
+}
 </style>
 <script type="text/javascript">
 function reportContainer() {
@@ -73,6 +106,19 @@ function reportContainer() {
 
 function onLoadHandler() {
     onResizeHandler();
+    markSeverityLabels();
+}
+
+// Each message's severity comes as a bold label ("Critical: ", "Warning: ");
+// the label gets the class of its severity, so that the two stand out.
+function markSeverityLabels() {
+    var classes = { "Critical:": "severityCritical", "Warning:": "severityWarning" };
+    var labels = document.getElementsByTagName("b");
+    for (var i = 0; i < labels.length; i++) {
+        var word = labels[i].textContent.trim();
+        if (classes.hasOwnProperty(word))
+            labels[i].className = classes[word];
+    }
 }
 
 function onResizeHandler() {

@@ -98,7 +98,7 @@ html, body {
     font-size: 11px;
     text-transform: uppercase;
 }
-.statusCount.failed {
+.statusCount.critical {
     background: #fbe4e2;
     border-color: #d9534f;
     color: #a52a25;
@@ -108,7 +108,7 @@ html, body {
     border-color: #e0a526;
     color: #8a5f00;
 }
-.statusCount.ok {
+.statusCount.informational {
     background: #e3f3e8;
     border-color: #3d8f5a;
     color: #276140;
@@ -180,7 +180,7 @@ html, body {
 }
 .treeEntry {
     display: flex;
-    align-items: center;
+    align-items: flex-start;
     padding: 4px 10px 4px 26px;
     cursor: pointer;
     border-bottom: 1px solid #f0f2f5;
@@ -194,14 +194,13 @@ html, body {
 .treeEntry .entryMark {
     flex: 0 0 10px;
     height: 10px;
-    margin-right: 8px;
+    margin: 3px 8px 0 0;
     border-radius: 50%;
 }
 .treeEntry .entryName {
     flex: 1 1 auto;
-    overflow: hidden;
-    text-overflow: ellipsis;
-    white-space: nowrap;
+    min-width: 0;
+    overflow-wrap: break-word;
 }
 .treeEntry .entryWear {
     flex: 0 0 auto;
@@ -209,13 +208,13 @@ html, body {
     color: #5a6876;
     font-size: 12px;
 }
-.mark-failed {
+.mark-critical {
     background: #d9534f;
 }
 .mark-warning {
     background: #e0a526;
 }
-.mark-ok {
+.mark-informational {
     background: #3d8f5a;
 }
 .emptyNote {
@@ -283,7 +282,7 @@ table.detailTable tr.sectionRow th {
     margin-left: 8px;
     vertical-align: middle;
 }
-.statusText-failed {
+.statusText-critical {
     color: #a52a25;
     font-weight: bold;
 }
@@ -291,7 +290,7 @@ table.detailTable tr.sectionRow th {
     color: #8a5f00;
     font-weight: bold;
 }
-.statusText-ok {
+.statusText-informational {
     color: #276140;
     font-weight: bold;
 }
@@ -319,30 +318,57 @@ var wearPage = {
 };
 
 var CONTROLLER_TYPES = ["ArrayController", "NonZentaArrayController", "HBA"];
-var STATUS_ORDER = { failed: 0, warning: 1, ok: 2 };
-var STATUS_LABELS = { failed: "Failed", warning: "Warning", ok: "OK" };
+// A drive's state is a severity of the report, named as the report names it.
+var STATUS_ORDER = { critical: 0, warning: 1, informational: 2 };
+var STATUS_LABELS = { critical: "Critical", warning: "Warning", informational: "Informational" };
 
-// The "value" of the element whose "id" is name in a property array; the
-// empty text when there is none.
-function propertyValue(list, name) {
+// The element whose "id" is name in a property array; null when there is
+// none.
+function propertyItem(list, name) {
     if (!list || typeof list.length !== "number")
-        return "";
+        return null;
     for (var i = 0; i < list.length; i++) {
         var item = list[i];
         if (item && item.id === name && item.value !== undefined && item.value !== null)
-            return String(item.value);
+            return item;
     }
-    return "";
+    return null;
+}
+
+// The "value" of that element; the empty text when there is none.
+function propertyValue(list, name) {
+    var item = propertyItem(list, name);
+    return item ? String(item.value) : "";
+}
+
+// The value as the report shows it to a reader: a structure member's code
+// by its meaning ("metaValue", such as "SATA SSD" for a device type code),
+// else the value itself.
+function propertyText(list, name) {
+    var item = propertyItem(list, name);
+    if (!item)
+        return "";
+    if (item.metaValue !== undefined && item.metaValue !== null && String(item.metaValue) !== "")
+        return String(item.metaValue);
+    return String(item.value);
 }
 
 function wearValue(device, name) {
     return propertyValue(device.SSDWearGauge, name);
 }
 
-// A drive fact from its information section, else from its status section.
+// A drive fact from its information section, else from its status section,
+// as the report shows it.
 function driveValue(device, name) {
-    var text = propertyValue(device.PhysicalDriveInfo, name);
-    return text !== "" ? text : propertyValue(device.PhysicalDriveStatus, name);
+    var text = propertyText(device.PhysicalDriveInfo, name);
+    return text !== "" ? text : propertyText(device.PhysicalDriveStatus, name);
+}
+
+// A drive count or size written as a hexadecimal member ("0x0200"), in
+// decimal ("512"); any other text as it is.
+function driveNumber(device, name) {
+    var text = driveValue(device, name);
+    return /^0x[0-9a-f]+$/i.test(text) ? String(parseInt(text, 16)) : text;
 }
 
 function firstOf() {
@@ -377,11 +403,23 @@ function isMakerSsd(device) {
            affirms(driveValue(device, "Drive Authentication"));
 }
 
-// The drive states of the wear section's "Status" that mean the drive has
-// failed or is about to, and the report's own word for that.
-var FAILED_STATES = ["Critical", "FAILED", "FAILED_DUE_TO_PSA", "PREDICTIVE_FAILURE"];
-// The states of a drive in working order; any other state is a warning.
-var HEALTHY_STATES = ["OK", ""];
+// A drive is judged as the report's status rules judge it, on what its wear
+// section holds: the drive states the rules raise a message for, with the
+// message's severity, and "Critical" as critical; any other state raises
+// none.
+var DRIVE_STATE_SEVERITIES = {
+    "Critical": "critical",
+    "FAILED": "critical",
+    "NOT_SUPPORTED": "critical",
+    "ERASE_IN_PROGRESS": "warning",
+    "PREDICTIVE_FAILURE": "warning",
+    "REBUILDING": "warning",
+    "SIZE_NOT_VALID": "warning"
+};
+// Then the flags whose message is a warning: the wear-out trip, the full
+// wear log and the NVMe health warnings below. The remaining-life estimates
+// (the 56-day and utilisation warnings) are informational messages.
+var WARNING_FLAGS = ["SSD SMART Trip for Wearout", "Has Smart Trip SSD Wearout", "Log Full"];
 // The NVMe critical warnings, each a flag of its own, with their labels.
 var NVME_WARNINGS = [
     ["Has Available Spare Space Below Threshold Warning", "Spare Space Below Threshold"],
@@ -406,19 +444,21 @@ function utilizationWarning(device) {
     return { warned: text === "TRUE", share: null };
 }
 
+// "critical", "warning" or "informational": the highest severity of the
+// messages the drive's wear section raises, "informational" when none does.
 function ssdStatus(device) {
     var state = driveState(device);
-    if (FAILED_STATES.indexOf(state) >= 0 ||
-        isTrue(wearValue(device, "SSD SMART Trip for Wearout")) ||
-        isTrue(wearValue(device, "Has Smart Trip SSD Wearout")))
-        return "failed";
-    if (HEALTHY_STATES.indexOf(state) < 0 || utilizationWarning(device).warned ||
-        isTrue(wearValue(device, "Has 56 Day Warning")))
-        return "warning";
-    for (var i = 0; i < NVME_WARNINGS.length; i++)
-        if (isTrue(wearValue(device, NVME_WARNINGS[i][0])))
+    var severity = DRIVE_STATE_SEVERITIES.hasOwnProperty(state) ? DRIVE_STATE_SEVERITIES[state]
+                                                                 : "informational";
+    if (severity === "critical")
+        return severity;
+    for (var i = 0; i < WARNING_FLAGS.length; i++)
+        if (isTrue(wearValue(device, WARNING_FLAGS[i])))
             return "warning";
-    return "ok";
+    for (var j = 0; j < NVME_WARNINGS.length; j++)
+        if (isTrue(wearValue(device, NVME_WARNINGS[j][0])))
+            return "warning";
+    return severity;
 }
 
 function wearSupported(device) {
@@ -450,8 +490,8 @@ function driveType(device) {
 function driveLocation(device) {
     var parts = [];
     var port = driveValue(device, "Physical Port");
-    var box = driveValue(device, "Physical Box");
-    var bay = driveValue(device, "Physical Bay");
+    var box = driveNumber(device, "Physical Box");
+    var bay = driveNumber(device, "Physical Bay");
     if (port !== "")
         parts.push("Port " + port);
     if (box !== "")
@@ -469,8 +509,8 @@ function driveLocation(device) {
 }
 
 function driveCapacity(device) {
-    var blocks = Number(driveValue(device, "Total Blocks"));
-    var size = Number(driveValue(device, "Logical Block Size"));
+    var blocks = Number(driveNumber(device, "Total Blocks"));
+    var size = Number(driveNumber(device, "Logical Block Size"));
     if (!isFinite(blocks) || !isFinite(size) || blocks <= 0 || size <= 0)
         return "";
     var gigabytes = blocks * size / 1e9;
@@ -550,16 +590,15 @@ function renderBanner(report) {
 function renderStatusPanel(panel) {
     clear(panel);
     panel.appendChild(element("h2", null, "Overall Status"));
-    var counts = { failed: 0, warning: 0, ok: 0 };
+    var counts = { critical: 0, warning: 0, informational: 0 };
     for (var i = 0; i < wearPage.ssds.length; i++)
         counts[ssdStatus(wearPage.ssds[i].device)]++;
     var row = element("div", "statusPanel");
-    var labels = [["failed", "Failed"], ["warning", "Warning"], ["ok", "Informational"]];
-    for (var j = 0; j < labels.length; j++) {
-        var box = element("div", "statusCount " + labels[j][0]);
-        box.id = "statusCount-" + labels[j][0];
-        box.appendChild(element("span", "countNumber", counts[labels[j][0]]));
-        box.appendChild(element("span", "countLabel", labels[j][1]));
+    for (var state in STATUS_ORDER) {
+        var box = element("div", "statusCount " + state);
+        box.id = "statusCount-" + state;
+        box.appendChild(element("span", "countNumber", counts[state]));
+        box.appendChild(element("span", "countLabel", STATUS_LABELS[state]));
         row.appendChild(box);
     }
     panel.appendChild(row);
@@ -578,7 +617,7 @@ function viewSelect(id, label, options, current, onChange) {
             option.selected = true;
         select.appendChild(option);
     }
-    select.onchange = function () { onChange(select.value); renderTree(); };
+    select.onchange = function () { onChange(select.value); renderView(); };
     holder.appendChild(caption);
     holder.appendChild(select);
     return holder;
@@ -593,7 +632,7 @@ function renderViewPanel(panel) {
                                  [["wear", "Wear"], ["days", "Days left"], ["type", "Drive type"]],
                                  wearPage.sorting, function (v) { wearPage.sorting = v; }));
     panel.appendChild(viewSelect("viewFilter", "Show",
-                                 [["all", "All SSDs"], ["problems", "Hide the OK ones"],
+                                 [["all", "All SSDs"], ["problems", "Critical and Warning only"],
                                   ["maker", "Zenta SSDs only"]],
                                  wearPage.filter, function (v) { wearPage.filter = v; }));
 }
@@ -621,7 +660,7 @@ function compareEntries(a, b) {
 
 function passesFilter(entry) {
     if (wearPage.filter === "problems")
-        return ssdStatus(entry.device) !== "ok";
+        return ssdStatus(entry.device) !== "informational";
     if (wearPage.filter === "maker")
         return isMakerSsd(entry.device);
     return true;
@@ -665,6 +704,19 @@ function entryLabel(entry) {
 function wearText(device) {
     var used = utilization(device);
     return used === null ? "n/a" : (100 - used).toFixed(0) + "% left";
+}
+
+// The tree and the details after a change of the view: a selected SSD that
+// the view hides gives way to the first one shown, or to none.
+function renderView() {
+    var groups = groupedEntries();
+    var shown = false;
+    for (var g = 0; g < groups.length && !shown; g++)
+        shown = groups[g].entries.indexOf(wearPage.selected) >= 0;
+    if (!shown)
+        wearPage.selected = groups.length > 0 ? groups[0].entries[0] : null;
+    renderTree();
+    renderDetail();
 }
 
 function renderTree() {
@@ -800,7 +852,7 @@ function renderDetail() {
               firstOf(driveValue(device, "Drive Firmware Revision"),
                       driveValue(device, "Firmware Revision")));
     detailRow(body, "Capacity", driveCapacity(device));
-    detailRow(body, "Logical Block Size", driveValue(device, "Logical Block Size"));
+    detailRow(body, "Logical Block Size", driveNumber(device, "Logical Block Size"));
     detailRow(body, "Drive Authentication", driveValue(device, "Drive Authentication"));
     detailRow(body, "Zenta Carrier Authentication", driveValue(device, "Zenta Carrier Authentication"));
     if (device.deviceType === "NonZentaArrayPhysicalDrive")
@@ -860,10 +912,8 @@ function renderReport() {
 
     renderStatusPanel(statusPanel);
     renderViewPanel(viewPanel);
-    var groups = groupedEntries();
-    wearPage.selected = groups.length > 0 ? groups[0].entries[0] : null;
-    renderTree();
-    renderDetail();
+    wearPage.selected = null;
+    renderView();
 }
 
 window.addEventListener("load", renderReport);

@@ -50,24 +50,23 @@ bool selectControllers(const std::string &deviceClass);
 void reportCallback(void *userData);
 
 // The output file of every command that writes one (-kvr, -kvr -txt -f,
-// -ssd, -logs), by the kind of its target (lstat, so a symbolic link is seen
-// as a link, not as what it names):
+// -ssd, -logs), by the kind of what the path leads to (a symbolic link, or a
+// chain of them, is followed to its end as the kernel follows it; the links
+// themselves are never replaced):
 //
 //   - absent, or a regular file: staged. Written under a temporary name in
-//     the target's folder and renamed over the target only when complete, so
-//     a failed or partial write never leaves a file behind (nor replaces an
-//     existing one). While it exists, SIGINT and SIGTERM remove it before they
-//     end the process (one staged file at a time). The temporary name is the
-//     target's with ".tmp", the process id and a counter appended, or
-//     "vardex" and that tail in the target's folder where the longer name
-//     does not fit.
-//   - a symbolic link, a character device, a FIFO or a socket: opened for
-//     writing as it stands and written in place, so it keeps its kind; a
-//     link is followed as the kernel follows it (a regular file it names is
-//     written from its start, one it names that is absent is created).
-//     Opening a FIFO waits for its reader; a socket does not open.
-//   - a directory, or a block device (directly or through a link): not
-//     opened, so a mistyped path never writes a report over a disk.
+//     the folder of that file and renamed over it only when complete, so a
+//     failed or partial write never leaves a file behind (nor replaces an
+//     existing one), and a link to it stays a link. While it exists, SIGINT
+//     and SIGTERM remove it before they end the process (one staged file at
+//     a time). The temporary name is the file's with ".tmp", the process id
+//     and a counter appended, or "vardex" and that tail in the file's folder
+//     where the longer name does not fit.
+//   - a character device, a FIFO or a socket: opened for writing as it
+//     stands and written in place, so it keeps its kind. Opening a FIFO
+//     waits for its reader; a socket does not open.
+//   - a directory, or a block device: not opened, so a mistyped path never
+//     writes a report over a disk.
 class OutputFile {
 public:
     explicit OutputFile(const std::string &path);
@@ -77,11 +76,8 @@ public:
     bool isOpen() const { return m_stream.isOpen(); }
     // Written under a temporary name and renamed at the commit.
     bool staged() const { return !m_temporary.empty(); }
-    // The stream to write the file's content to. The first call starts the
-    // content: a regular file written in place (through a link) is emptied
-    // then, not at the open, so a run that ends before it writes anything
-    // leaves the file as it was.
-    Common::OutputStreamToFile &stream();
+    // The stream to write the file's content to.
+    Common::OutputStreamToFile &stream() { return m_stream; }
 
     enum CommitResult { COMMITTED, WRITE_FAILED, NOTHING_WRITTEN };
 
@@ -99,19 +95,18 @@ private:
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
-    // Opens the target for writing as it stands (link: a symbolic link).
-    void openInPlace(const std::string &path, bool link);
+    // Opens the target for writing as it stands.
+    void openInPlace();
     void discard();
     // Lets go of the temporary name, removing the file unless it was renamed.
     void release(bool renamed);
 
+    // The file written: the path given, or the end of its links.
     std::string m_path;
     std::string m_temporary;
     Common::OutputStreamToFile m_stream;
     // The signal handler knows this file.
     bool m_armed;
-    // In place: a regular file, emptied when the content starts.
-    bool m_truncateAtStart;
 };
 
 } // namespace ZSDIAGCLI_PRIVATE

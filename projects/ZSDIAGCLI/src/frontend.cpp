@@ -61,13 +61,28 @@ void initializeLibrary() {
     OSTRAPLN::Initialize(false, false, true, version.c_str());
 }
 
+// What was printed is the run's output: when it did not all reach standard
+// output (a full disk, a closed pipe), the run failed. The message goes where
+// it may still be read.
+int consoleResult(const Common::OutputStream &console) {
+    if (console.good())
+        return EXIT_OK;
+    std::fputs(MESSAGE_CONSOLE_FAILED, stderr);
+    std::fflush(stderr);
+    return EXIT_FAILED;
+}
+
+// A device node refused the user: what the run found lacks what lies behind
+// it, so it writes no output file (the message comes at the end of the run).
+bool deviceNodeDenied() { return !Interface::SysMod::deniedDeviceNode().empty(); }
+
 int listDevices(Common::OutputStream &console) {
     printUsage(console);
     initializeLibrary();
     Common::vector<std::string> ids = OSTRAPLN::ListDevices(OSTRAPLN::PLNClassAllDevices);
     if (ids.size() == 0) {
         print(console, MESSAGE_NO_DEVICES);
-        return EXIT_OK;
+        return consoleResult(console);
     }
     print(console, MESSAGE_DEVICES);
     for (unsigned long i = 0; i < ids.size(); ++i) {
@@ -78,7 +93,7 @@ int listDevices(Common::OutputStream &console) {
         if (label != properties.end())
             print(console, "   " + label->second + "\n");
     }
-    return EXIT_OK;
+    return consoleResult(console);
 }
 
 int captureLogs(Common::OutputStream &console) {
@@ -97,6 +112,8 @@ int captureLogs(Common::OutputStream &console) {
         print(console, MESSAGE_LOGS_FAILED);
         return EXIT_FAILED;
     }
+    if (deviceNodeDenied())
+        return EXIT_FAILED;
     if (file.commit(false) != OutputFile::COMMITTED) {
         print(console, MESSAGE_CANNOT_CREATE);
         return EXIT_FAILED;
@@ -175,15 +192,7 @@ int printReport(Common::OutputStream &console, const Actions &actions, bool cons
     }
     if (bDumpTextReport)
         printProgress(console, text);
-    // What was printed is the run's output: when it did not all reach
-    // standard output (a full disk, a closed pipe), the run failed. The
-    // message goes where it may still be read.
-    if (!console.good()) {
-        std::fputs(MESSAGE_CONSOLE_FAILED, stderr);
-        std::fflush(stderr);
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    return consoleResult(console);
 }
 
 int runReport(Common::OutputStream &console, const Actions &actions) {
@@ -214,7 +223,7 @@ int runReport(Common::OutputStream &console, const Actions &actions) {
         return EXIT_FAILED;
     }
     if (!reportFileName.empty())
-        return writeReportFile(console, file);
+        return deviceNodeDenied() ? EXIT_FAILED : writeReportFile(console, file);
     return printReport(console, actions, consoleReport);
 }
 
@@ -275,7 +284,8 @@ void combine(int &exitCode, int result) {
 }
 
 // A device node that could not be opened for lack of permission makes the
-// run a failure, whatever it wrote: the report lacks what lies behind it.
+// run a failure, whatever it printed: the report lacks what lies behind it
+// (and its output file was not written).
 void reportDeniedNode(Common::OutputStream &console, int &exitCode) {
     const std::string node = Interface::SysMod::deniedDeviceNode();
     if (node.empty())
@@ -288,6 +298,28 @@ void reportDeniedNode(Common::OutputStream &console, int &exitCode) {
 std::string folderOf(const std::string &path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Where a symbolic link leads in the end, as the kernel follows it: each
+// link's text in turn, a relative one read from the folder of the link that
+// holds it, until a path that is not a link (or is not there). Empty when the
+// chain is longer than the kernel follows or a link cannot be read.
+std::string finalLinkTarget(const std::string &path) {
+    const int MAXIMUM_LINKS = 40;
+    std::string current = path;
+    for (int followed = 0;; ++followed) {
+        struct stat facts;
+        if (lstat(current.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode))
+            return current;
+        if (followed == MAXIMUM_LINKS)
+            return std::string();
+        char text[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), text, sizeof text);
+        if (length <= 0 || length >= ssize_t(sizeof text))
+            return std::string();
+        const std::string next(text, std::string::size_type(length));
+        current = next[0] == '/' ? next : folderOf(current) + next;
+    }
 }
 
 // Creates the temporary file beside the target exclusively and hands back its
@@ -385,16 +417,20 @@ void disarmStagedSignals() {
 
 } // namespace
 
-OutputFile::OutputFile(const std::string &path)
-    : m_path(path), m_stream(nullptr, false), m_armed(false), m_truncateAtStart(false) {
+OutputFile::OutputFile(const std::string &path) : m_stream(nullptr, false), m_armed(false) {
     if (path.empty())
         return;
+    // Through a link, what counts is what it leads to: a file there is
+    // staged beside it and replaced, so the link stays as it is.
+    m_path = finalLinkTarget(path);
+    if (m_path.empty())
+        return;
     struct stat target;
-    const bool exists = lstat(path.c_str(), &target) == 0;
+    const bool exists = lstat(m_path.c_str(), &target) == 0;
     if (exists && (S_ISDIR(target.st_mode) || S_ISBLK(target.st_mode)))
         return;
     if (exists && !S_ISREG(target.st_mode)) {
-        openInPlace(path, S_ISLNK(target.st_mode));
+        openInPlace();
         return;
     }
     int descriptor = -1;
@@ -402,7 +438,7 @@ OutputFile::OutputFile(const std::string &path)
     // front end makes it before the report thread starts).
     sigset_t previous;
     blockStagedSignals(previous);
-    m_temporary = createTemporary(path, descriptor);
+    m_temporary = createTemporary(m_path, descriptor);
     if (descriptor >= 0) {
         m_stream.openDescriptor(descriptor);
         m_armed = armStagedSignals(m_temporary);
@@ -412,29 +448,19 @@ OutputFile::OutputFile(const std::string &path)
 
 OutputFile::~OutputFile() { discard(); }
 
-void OutputFile::openInPlace(const std::string &path, bool link) {
-    // Not truncated here: a regular file behind a link is emptied only when
-    // its content starts. Only a link may create the file it names; a node
-    // gone since the look is not made again as a regular file. What the
-    // descriptor names is looked at again: a link may lead to a disk.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC | (link ? O_CREAT : 0), 0666);
+void OutputFile::openInPlace() {
+    // A node gone since the look is not made again as a regular file. What
+    // the descriptor names is looked at again: only a node that is neither a
+    // disk nor a regular file (which is staged) is written in place.
+    const int descriptor = open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)
         return;
     struct stat opened;
-    if (fstat(descriptor, &opened) != 0 || S_ISBLK(opened.st_mode)) {
+    if (fstat(descriptor, &opened) != 0 || S_ISBLK(opened.st_mode) || S_ISREG(opened.st_mode)) {
         close(descriptor);
         return;
     }
-    m_truncateAtStart = S_ISREG(opened.st_mode);
     m_stream.openDescriptor(descriptor);
-}
-
-Common::OutputStreamToFile &OutputFile::stream() {
-    if (m_truncateAtStart) {
-        m_truncateAtStart = false;
-        m_stream.truncate();
-    }
-    return m_stream;
 }
 
 void OutputFile::release(bool renamed) {

@@ -106,9 +106,10 @@ protected:
                             Interface::StorageMod::ArrayController::ATTR_NAME_CONTROLLER_NAME,
                             "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1");
         // The optional senses every full read sends: a surface status of
-        // zeros (no scan delay) and no board power.
+        // zeros (no scan delay), no board power and a default power mode.
         ctrl->setBmicReply(0x70, Bytes(7168, 0));
         ctrl->setBmicReply(0xED, Bytes(4, 0));
+        ctrl->setBmicReply(0xEE, 3, 0, Bytes{0x04});
         // The encryption senses that end a full read: not locked.
         Sim::Bmic::EncryptionReplies().install(*ctrl);
     }

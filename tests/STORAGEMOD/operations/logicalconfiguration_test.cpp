@@ -85,6 +85,7 @@ protected:
         ctrl->setBmicReply(0x66, Sim::Bytes(2048, 0));
         ctrl->setBmicReply(0x70, Sim::Bytes(7168, 0));
         ctrl->setBmicReply(0xED, Sim::Bytes(4, 0));
+        ctrl->setBmicReply(0xEE, 3, 0, Sim::Bytes{0x04});
         Sim::Bmic::EncryptionReplies().install(*ctrl);
         // The model's I2C information (out-of-band sub-command 0x10000).
         ctrl->setBmicReply(0x80, 0x10000, 0, Sim::Bytes(256, 0));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,8 @@ TEST(ControllerInfoSubsystem, LUCacheRecordsByValidLength) {
 }
 
 // Support and mixing from page 7/1; the state bits of dwEncryptionStatus
-// only on a supporting controller whose reply covers them.
+// (the firmware lock at bit 14 among them) only on a supporting controller
+// whose reply covers them, removed otherwise.
 TEST(ControllerInfoSubsystem, EncryptionFromPageAndIdentify) {
     struct Row {
         const char *label;
@@ -196,24 +198,28 @@ TEST(ControllerInfoSubsystem, EncryptionFromPageAndIdentify) {
         uint8_t pageFlags;
         uint32_t fixedLength;
         uint32_t status;
-        const char *supported, *mixing, *enabled, *officer, *selfTest, *nvram, *sram;
+        const char *supported, *mixing, *enabled, *officer, *selfTest, *nvram, *sram, *locked;
     };
     const Row rows[] = {
         {"enabled", true, 0x01, 1000, 0x801, "TRUE", "FALSE", "TRUE", "TRUE", "PASSED", "PASSED",
-         "PASSED"},
+         "PASSED", "FALSE"},
         {"failures", true, 0x05, 1000, 0x38, "TRUE", "TRUE", "FALSE", "FALSE", "FAILED", "FAILED",
-         "FAILED"},
-        {"not supported", true, 0x04, 1000, 0x801, "FALSE", "TRUE", nullptr, nullptr, nullptr,
-         nullptr, nullptr},
-        {"no pages", false, 0x01, 1000, 0x801, "FALSE", "FALSE", nullptr, nullptr, nullptr, nullptr,
-         nullptr},
-        {"reply ends at 286", true, 0x01, 286, 0x801, "TRUE", "FALSE", nullptr, nullptr, nullptr,
-         nullptr, nullptr},
+         "FAILED", "FALSE"},
+        {"firmware locked", true, 0x01, 1000, 0x4001, "TRUE", "FALSE", "TRUE", "FALSE", "PASSED",
+         "PASSED", "PASSED", "TRUE"},
+        {"not supported", true, 0x04, 1000, 0x4801, "FALSE", "TRUE", nullptr, nullptr, nullptr,
+         nullptr, nullptr, nullptr},
+        {"no pages", false, 0x01, 1000, 0x4801, "FALSE", "FALSE", nullptr, nullptr, nullptr,
+         nullptr, nullptr, nullptr},
+        {"reply ends at 286", true, 0x01, 286, 0x4801, "TRUE", "FALSE", nullptr, nullptr, nullptr,
+         nullptr, nullptr, nullptr},
     };
     for (const Row &row : rows) {
         Common::shared_ptr<Schema::ArrayController> controller = offlineController();
         SchemaTest::setText(*controller, "ATTR_NAME_ENCRYPTION_ENABLED",
                             "ATTR_VALUE_ENCRYPTION_ENABLED_TRUE");
+        SchemaTest::setText(*controller, "ATTR_NAME_ENCRYPTION_FW_LOCKED",
+                            "ATTR_VALUE_ENCRYPTION_FW_LOCKED_TRUE");
         Bytes identify = identifyReply(row.fixedLength);
         Sim::Bmic::putLe(identify, 282, row.status, 4);
         const Bytes pages = pagesOf({{0x7, 0x1, {row.pageFlags}}});
@@ -232,6 +238,7 @@ TEST(ControllerInfoSubsystem, EncryptionFromPageAndIdentify) {
         expect("ATTR_NAME_ENCRYPTION_SELFTEST_STATUS", row.selfTest, false);
         expect("ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS", row.nvram, false);
         expect("ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS", row.sram, false);
+        expect("ATTR_NAME_ENCRYPTION_FW_LOCKED", row.locked, true);
     }
 }
 
@@ -290,24 +297,104 @@ TEST_F(ControllerInfoSubsystemRead, TopDownPublishesTheNewAttributes) {
               valueOf(*device, "ATTR_NAME_ENCRYPTION_CONTROLLER_LOCKED"));
 }
 
-// Each of the three senses failing publishes nothing of its own and leaves
-// the result a success, as the read's other optional commands do.
-TEST_F(ControllerInfoSubsystemRead, FailedSensesPublishNothing) {
+// A later read shows only what the controller still reports: a subsystem
+// description with empty fields, or a subsystem, surface or board power
+// sense that fails, removes what the earlier read published from it, and
+// the result stays a success.
+TEST_F(ControllerInfoSubsystemRead, ALaterReadDropsWhatTheControllerNoLongerReports) {
+    const std::vector<const char *> SUBSYSTEM = {"ATTR_NAME_WWN_PORT",
+                                                 "ATTR_NAME_HOST_SERIAL_NUMBER",
+                                                 "ATTR_NAME_CONTROLLER_SERIAL_NUMBER",
+                                                 "ATTR_NAME_CACHE_SERIAL_NUMBER",
+                                                 "ATTR_NAME_QUORIN_HBA_FIRMWARE_REV",
+                                                 "ATTR_NAME_QUORIN_HBA_MODE_OPTION_ROM_REV",
+                                                 "ATTR_NAME_CONTROLLER_TEMPERATURE",
+                                                 "ATTR_NAME_CACHE_MODULE_TEMPERATURE",
+                                                 "ATTR_NAME_SUPERCAP_TEMPERATURE"};
+    const std::vector<const char *> SURFACE = {
+        "ATTR_NAME_SURFACE_ANALYSIS_DELAY", "ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED",
+        "ATTR_NAME_SURFACE_ANALYSIS_MODE_AGGRESSIVE", "ATTR_NAME_PARALLEL_SURFACE_SCAN_SUPPORTED"};
+    const std::vector<const char *> POWER = {"ATTR_NAME_POWER_CONSUMPTION"};
+    Bytes full = subsystemReply();
+    full[1222] = 31;
+    const Bytes empty(2048, 0);
     const struct {
+        const char *label;
         uint8_t opcode;
-        const char *name;
-    } rows[] = {{0x66, "ATTR_NAME_CONTROLLER_SERIAL_NUMBER"},
-                {0x70, "ATTR_NAME_SURFACE_ANALYSIS_DELAY"},
-                {0xED, "ATTR_NAME_POWER_CONSUMPTION"}};
+        bool fails; // else: the reply with empty fields
+        std::vector<const char *> gone;
+    } rows[] = {
+        {"empty subsystem fields", 0x66, false, SUBSYSTEM},
+        {"failed subsystem sense", 0x66, true, SUBSYSTEM},
+        {"failed surface sense", 0x70, true, SURFACE},
+        {"failed board power", 0xED, true, POWER},
+    };
+    std::vector<const char *> all = SUBSYSTEM;
+    all.insert(all.end(), SURFACE.begin(), SURFACE.end());
+    all.insert(all.end(), POWER.begin(), POWER.end());
     for (const auto &row : rows) {
-        device->removeAttribute(row.name);
-        ctrl->queueBmicAnswer(row.opcode, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
-        EXPECT_TRUE(read().isSuccess()) << int(row.opcode);
-        EXPECT_EQ("(absent)", valueOf(*device, row.name)) << int(row.opcode);
+        SCOPED_TRACE(row.label);
+        ctrl->setBmicReply(0x66, full);
+        EXPECT_TRUE(read().isSuccess());
+        for (const char *name : all)
+            EXPECT_NE("(absent)", valueOf(*device, name)) << name;
+
+        if (row.fails)
+            ctrl->queueBmicAnswer(row.opcode, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
+        else
+            ctrl->setBmicReply(0x66, empty);
+        EXPECT_TRUE(read().isSuccess());
         EXPECT_EQ("ATTR_VALUE_STATUS_OK", valueOf(*device, "ATTR_NAME_STATUS"));
+        for (const char *name : all) {
+            const bool gone = std::find(row.gone.begin(), row.gone.end(), name) != row.gone.end();
+            EXPECT_EQ(gone, valueOf(*device, name) == "(absent)") << name;
+        }
     }
     // A failed subsystem sense still lets the cache step run on zeros.
     EXPECT_EQ(ctrl->bmicCommandsFor(0xC1).size(), ctrl->bmicCommandsFor(0x66).size());
+}
+
+// The default power mode (0xEE, parameter 3) is the read's last power
+// command: after the board power, and after the current power mode where
+// the pages offer power modes. Its failure is not the read's, and the
+// commands after it still go out.
+TEST_F(ControllerInfoSubsystemRead, SendsTheDefaultPowerModeLast) {
+    // The power commands of one read, and how many cache status and
+    // encryption senses followed.
+    struct Sent {
+        std::vector<std::string> power;
+        size_t cacheStatus = 0, encryption = 0;
+    };
+    const auto readOnce = [this]() {
+        const size_t before = ctrl->bmicCommands().size();
+        EXPECT_TRUE(read().isSuccess());
+        Sent sent;
+        const std::vector<Sim::SimBmicCommand> commands = ctrl->bmicCommands();
+        for (size_t i = before; i < commands.size(); ++i) {
+            const Sim::SimBmicCommand &command = commands[i];
+            if (command.opcode == 0xED)
+                sent.power.push_back("board");
+            else if (command.opcode == 0xEE)
+                sent.power.push_back("mode " + std::to_string(command.parameter));
+            sent.cacheStatus += command.opcode == 0xC1 ? 1 : 0;
+            sent.encryption += command.opcode == 0x1E ? 1 : 0;
+        }
+        return sent;
+    };
+    ctrl->setBmicReply(0xEE, 1, 0, Bytes(17, 0));
+    ctrl->setBmicReply(0xEE, 3, 0, Bytes{0x04});
+    EXPECT_EQ((std::vector<std::string>{"board", "mode 3"}), readOnce().power);
+
+    ctrl->setBmicReply(0x61, pagesOf({{0x1, 0x1, {0x04}}, {0x7, 0x1, {0x01}}, {0x9, 0x1, {0x07}}}));
+    EXPECT_EQ((std::vector<std::string>{"mode 1", "board", "mode 3"}), readOnce().power);
+
+    ctrl->queueBmicAnswer(0xEE, Sim::SimBmicAnswer::reply(Bytes(17, 0)));
+    ctrl->queueBmicAnswer(0xEE, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
+    const Sent failed = readOnce();
+    EXPECT_EQ((std::vector<std::string>{"mode 1", "board", "mode 3"}), failed.power);
+    EXPECT_EQ("ATTR_VALUE_STATUS_OK", valueOf(*device, "ATTR_NAME_STATUS"));
+    EXPECT_EQ(1u, failed.cacheStatus);
+    EXPECT_EQ(8u, failed.encryption);
 }
 
 // The rescan request goes to the driver in the top-down pass while both

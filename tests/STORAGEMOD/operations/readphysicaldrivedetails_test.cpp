@@ -143,7 +143,46 @@ TEST(PhysicalDriveFirmwareQuirks, RowAppliesOnlyWithoutAReportedMinimum) {
     EXPECT_EQ("0009", Rec::minimumGoodRevision("MODEL A", "0002", "0009", quirks));
     EXPECT_EQ("", Rec::minimumGoodRevision("MODEL A", "0005", "", quirks));
     EXPECT_EQ("", Rec::minimumGoodRevision("MODEL B", "0002", "", quirks));
-    EXPECT_TRUE(Rec::firmwareQuirks().empty());
+}
+
+// The built-in row: a drive of its model at one of its three revisions that
+// reports no minimum gets the row's minimum and needs the update; another
+// revision or model gets neither, and a minimum the drive reports wins.
+TEST_F(PhysicalDriveDetailsTest, TheBuiltInQuirkRow) {
+    const std::vector<Operations::FirmwareQuirk> &quirks = Rec::firmwareQuirks();
+    ASSERT_EQ(1u, quirks.size());
+    for (const std::string &revision : quirks[0].revisions)
+        EXPECT_LE(revision.size(), 8u) << revision;
+    EXPECT_LE(quirks[0].minimum.size(), 8u);
+
+    struct Row {
+        const char *label;
+        std::string model, firmware, minimum;
+        const char *required;
+        const char *minimumText; // "" : absent
+    };
+    const char *T = PD::ATTR_VALUE_DRIVE_REQUIRES_FW_UPDATE_TRUE;
+    const char *F = PD::ATTR_VALUE_DRIVE_REQUIRES_FW_UPDATE_FALSE;
+    const std::string MODEL = "ZENTA   ZX300 SAS";
+    const Row rows[] = {
+        {"first revision", MODEL, "ZD01", "", T, "ZD04"},
+        {"second revision", MODEL, "ZD02", "", T, "ZD04"},
+        {"third revision, padded model", "  " + MODEL + "  ", "ZD03", "", T, "ZD04"},
+        {"the minimum itself", MODEL, "ZD04", "", F, ""},
+        {"a later revision", MODEL, "ZD05", "", F, ""},
+        {"another model", "ZENTA   ZX600 SAS", "ZD01", "", F, ""},
+        {"the drive's own minimum", MODEL, "ZD01", "ZD01", F, "ZD01"},
+    };
+    for (const Row &row : rows) {
+        freshController(row.label);
+        DriveRecord record = healthyDrive();
+        record.setText(Rec::RECORD_DRIVE_MODEL, row.model)
+            .setText(Rec::RECORD_FIRMWARE_REVISION, row.firmware)
+            .setText(Rec::RECORD_MIN_GOOD_FIRMWARE, row.minimum);
+        read(record);
+        EXPECT_EQ(row.required, text(PD::ATTR_NAME_DRIVE_REQUIRES_FW_UPDATE)) << row.label;
+        EXPECT_EQ(row.minimumText, text(PD::ATTR_NAME_MIN_GOOD_FIRMWARE_REVISION)) << row.label;
+    }
 }
 
 TEST_F(PhysicalDriveDetailsTest, FurtherIdentifiersAndHealth) {

@@ -517,7 +517,9 @@ public:
     // with the default mode's bits.
     void decodePowerMode(BMICDevice &transport, Core::AttributeCompositePtr parent);
     // "TOTAL_BOARD_POWER" with the controller's ATTR_NAME_POWER_CONSUMPTION
-    // as its one member, or bare without it; sends nothing.
+    // as its one member, or bare without it; sends nothing. No visit calls
+    // it: the controller's visit leaves the board power to the attribute
+    // the information read publishes.
     static void decodeTotalBoardPower(Core::Device &controller, Core::AttributeCompositePtr parent);
     // The online firmware activation queries (0xD4, reads only): the
     // initiate status (sub-command 3) dumped as "OFA_INITIATE_STATUS_DATA";

@@ -82,9 +82,6 @@ Core::OperationReturn ReadDeviceDiagnosticInfo::visit(Schema::ArrayController &d
     readLocalNvram(device, boardId, node);
     if (holdsTrue(device, VisitController::ATTR_NAME_POWER_MODE_SUPPORTED))
         decodePowerMode(transport, node);
-    // The board power sits with the power modes; the information read reads
-    // it whether or not the controller has power modes.
-    decodeTotalBoardPower(device, node);
     if (device.hasAttributeValue(VisitController::ATTR_NAME_BMIC_SENSOR_SUPPORTED,
                                  VisitController::ATTR_VALUE_BMIC_SENSOR_SUPPORTED_TRUE))
         decodeSensorInfo(&transport, node);

@@ -20,8 +20,6 @@ const char *const BUS_STRUCTURE = "SENSE_BUS_PARAMETERS";
 const char *const BUS_SEP_TYPE = "ATTR_NAME_SEP_TYPE";
 // The identify byte whose bit 5 tells the controller supports SAS.
 const size_t BUS_MORE_CONTROLLER_FLAGS = 145;
-// Entries of the SEP and expander arrays.
-const unsigned BUS_ARRAY_ENTRIES = 16;
 const unsigned BUS_EXPLAINED_BAYS = 128;
 const size_t BUS_MODULE_HEADER = 16;
 
@@ -216,13 +214,12 @@ void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
     reply.littleEndian16(416, moduleArea);
     reply.u8(422, ioFailures);
     reply.u8(424, pathFailures);
-    // The counts name entries of 16-entry arrays: more would read the next
-    // members as device numbers and types.
-    const unsigned sepEntries = seps < BUS_ARRAY_ENTRIES ? seps : BUS_ARRAY_ENTRIES;
-    const unsigned expanderEntries = expanders < BUS_ARRAY_ENTRIES ? expanders : BUS_ARRAY_ENTRIES;
-
+    // The counts are not bounded by their 16-entry arrays: a larger count
+    // reads on into the bytes after the array, inside the reply (at most
+    // 255 entries end well before its 1536 bytes; the reader stops at its
+    // end).
     explainConnectionFlags(findMember(structure, "wConnectionFlags"), connection, sas);
-    for (unsigned i = 0; i < sepEntries; ++i) {
+    for (unsigned i = 0; i < seps; ++i) {
         uint16_t number = 0;
         reply.littleEndian16(341 + 2 * i, number);
         StatusDecoding::appendIndexNode(findMember(structure, "wSEPDeviceNumbers"),
@@ -230,7 +227,7 @@ void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
                                         BusTree::ATTR_NAME_ASSOCIATION,
                                         Core::AttributeValue(makeDeviceNumberAssociation(number)));
     }
-    for (unsigned i = 0; i < expanderEntries; ++i) {
+    for (unsigned i = 0; i < expanders; ++i) {
         uint16_t number = 0;
         reply.littleEndian16(373 + 2 * i, number);
         StatusDecoding::appendIndexNode(findMember(structure, "wExpanderDeviceNumbers"),
@@ -239,7 +236,7 @@ void ReadDeviceDiagnosticInfo::decodeSenseBusParameters(BMICDevice &transport,
                                         Core::AttributeValue(makeDeviceNumberAssociation(number)));
     }
     explainMoreConnectionFlags(findMember(structure, "bMoreConnectionFlags"), more);
-    for (unsigned i = 0; i < sepEntries; ++i) {
+    for (unsigned i = 0; i < seps; ++i) {
         uint8_t code = 0;
         reply.u8(325 + i, code);
         StatusDecoding::appendIndexNode(

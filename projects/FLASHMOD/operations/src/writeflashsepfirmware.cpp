@@ -456,8 +456,10 @@ Core::OperationReturn WriteFlashSEPFirmware::visit(Schema::SEP &sep) {
         delete[] fileImage;
     }
 
-    // Once paused, resumed on every path: a failed read or download must
-    // not leave the controller's background activity stopped.
+    // Once paused, resumed on every path, a failed image read or download
+    // included: a controller left paused holds its rebuilds (and its parity
+    // initialisation and surface scans) until something resumes it, so a
+    // degraded array would stay without its redundancy.
     if (paused)
         resumeBackground(controllerTransport);
     return result;

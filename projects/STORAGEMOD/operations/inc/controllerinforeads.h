@@ -92,10 +92,21 @@ inline void publishFlag(Core::Device &device, const char *name, bool set) {
     device.addAttribute(Core::AttributePair(name, Core::AttributeValue(flagValue(name, set))));
 }
 
-// A text attribute; an empty text is not published.
+// A text attribute; an empty text is not published (the device keeps what
+// it had).
 inline void publishText(Core::Device &device, const char *name, const std::string &text) {
     if (!text.empty())
         device.addAttribute(Core::AttributePair(name, Core::AttributeValue(text)));
+}
+
+// A text attribute that follows the latest reply: an empty text removes what
+// an earlier read published, so that the device shows no value the
+// controller no longer reports.
+inline void replaceText(Core::Device &device, const char *name, const std::string &text) {
+    if (text.empty())
+        device.removeAttribute(name);
+    else
+        publishText(device, name, text);
 }
 
 template <typename T> void publishNumber(Core::Device &device, const char *name, T value) {

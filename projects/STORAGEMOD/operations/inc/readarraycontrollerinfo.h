@@ -246,6 +246,7 @@ extern const char *ATTR_NAME_EXPANDER_SCAN_TIMEOUT_SECONDS;
     X(ATTR_NAME_MAX_PARALLEL_SURFACE_SCAN_COUNT); \
     X(ATTR_NAME_POWER_CONSUMPTION); \
     X(ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET); \
+    X(ATTR_NAME_ENCRYPTION_FW_LOCKED); \
     X(ATTR_NAME_ENCRYPTION_SELFTEST_STATUS); \
     X(ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED); \
     X(ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_PASSED); \
@@ -591,26 +592,30 @@ public:
     // Reply size of the subsystem-information sense.
     static constexpr size_t SUBSYSTEM_PARAMETERS_SIZE = 2048;
     // The optional senses of a top-down read, each kept to itself (a failed
-    // one publishes nothing and leaves the result alone): the subsystem
-    // information (its reply, or zeros, left in subsystemParameters for the
-    // cache step), the surface status, the board power and, on a controller
-    // with SSD caching support, the LU cache memory.
+    // one leaves the result alone and removes what an earlier read published
+    // from it): the subsystem information (its reply, or zeros, left in
+    // subsystemParameters for the cache step), the surface status, the board
+    // power, the default power mode (sent, nothing published) and, on a
+    // controller with SSD caching support, the LU cache memory.
     static void publishSubsystemSenses(Schema::ArrayController &controller,
                                        Reply &subsystemParameters);
     // From SUBSYSTEM_PARAMETERS: the port world-wide name (16 hexadecimal
     // digits, none when all zero), the host serial number (blanks trimmed),
     // the controller and cache serial numbers and the HBA firmware and
     // HBA-mode option ROM revisions (each to its first NUL) and the controller, cache module and
-    // supercap temperatures (none when 0). An empty text is not published.
+    // supercap temperatures (none when 0). An empty text or a temperature of
+    // 0 removes the attribute.
     static void publishSubsystemParameters(Schema::ArrayController &controller,
                                            const Reply &subsystemParameters);
     // From SURFACE_STATUS: the raw delay, the delay / 10 and the aggressive
     // mode (delay 1); parallel scans supported, with the current and maximum
     // counts, only when dwFixedStructureLength is above 1447 and the maximum
-    // above 1 (the counts are removed otherwise).
+    // above 1. All are removed first: a reply too short for the delay
+    // leaves none.
     static void publishSurfaceAnalysis(Schema::ArrayController &controller,
                                        const Reply &surfaceStatus);
-    // ATTR_NAME_POWER_CONSUMPTION from dwTotalBoardPower, 0xFFFFFFFF read as 0.
+    // ATTR_NAME_POWER_CONSUMPTION from dwTotalBoardPower, 0xFFFFFFFF read as 0;
+    // removed when the reply is too short for it.
     static void publishPowerConsumption(Schema::ArrayController &controller,
                                         const Reply &boardPower);
     // From LU_CACHE_RAM_INFO: the LU cache memory used and available and, per
@@ -621,9 +626,9 @@ public:
     // Encryption support and its mixing with the SSD fast path (page 7/1 bits
     // 0 and 2; FALSE without the page) and, on a controller that supports it
     // and whose identify reply covers dwEncryptionStatus, the enabled state,
-    // the crypto officer password and the self test, CSP NVRAM and RTC SRAM
-    // results from its bits; removed first. Keys, passwords and recovery
-    // texts are never read.
+    // the crypto officer password, the firmware lock (bit 14) and the self
+    // test, CSP NVRAM and RTC SRAM results from its bits; removed first.
+    // Keys, passwords and recovery texts are never read.
     static void publishEncryptionStatus(Schema::ArrayController &controller, const Reply &identify,
                                         const Reply &featurePages, bool featurePagesAvailable);
     // The encryption senses (opcode 0x1E, sub-commands 1, 3, 6, 7, 8, 9, 10

@@ -267,7 +267,7 @@ public:
     static std::string minimumGoodRevision(const std::string &model, const std::string &firmware,
                                            const std::string &minimum,
                                            const std::vector<FirmwareQuirk> &quirks);
-    // The quirk rows in force; none is built in.
+    // The quirk rows in force: the one built-in row.
     static const std::vector<FirmwareQuirk> &firmwareQuirks();
 
     // Whether a drive is exposed to the host, by its port mode (0 RAID, 1 HBA,

@@ -1,6 +1,6 @@
 // The controller information read's steps over the subsystem description,
-// the surface analysis settings, the board power, the LU cache memory, the
-// encryption state and the bus rescan request.
+// the surface analysis settings, the board power and the default power mode,
+// the LU cache memory, the encryption state and the bus rescan request.
 #include "readarraycontrollerinfo.h"
 
 #include "busscans.h"
@@ -66,6 +66,7 @@ const unsigned ENCRYPTION_STATUS_FAILED_ASIC = 3;
 const unsigned ENCRYPTION_STATUS_FAILED_CSP_NVRAM = 4;
 const unsigned ENCRYPTION_STATUS_FAILED_RTC_SRAM = 5;
 const unsigned ENCRYPTION_STATUS_CRYPTO_PASSWORD_SET = 11;
+const unsigned ENCRYPTION_STATUS_FW_LOCKED = 14;
 
 // Sense feature page 7/1: controller encryption (bit 0) and encryption
 // together with the SSD fast path (bit 2).
@@ -89,11 +90,14 @@ std::string hexText(const Reply &reply, size_t offset, size_t width) {
     return any ? text : std::string();
 }
 
+// A temperature of 0 (or beyond the reply) is none: an earlier one goes.
 void publishTemperature(Schema::ArrayController &controller, const char *name, const Reply &reply,
                         size_t offset) {
     uint8_t value = 0;
     if (readerOf(reply).u8(offset, value) && value != 0)
         publishNumber<unsigned int>(controller, name, value);
+    else
+        controller.removeAttribute(name);
 }
 
 std::string decimal(uint32_t value) { return std::to_string(value); }
@@ -112,17 +116,17 @@ namespace Operations {
 void ReadArrayControllerInfo::publishSubsystemParameters(Schema::ArrayController &controller,
                                                          const Reply &subsystemParameters) {
     const Reply &reply = subsystemParameters;
-    publishText(controller, Ids::ATTR_NAME_WWN_PORT,
+    replaceText(controller, Ids::ATTR_NAME_WWN_PORT,
                 hexText(reply, SUB_PORT_NAME, SUB_PORT_NAME_WIDTH));
-    publishText(controller, Ids::ATTR_NAME_HOST_SERIAL_NUMBER,
+    replaceText(controller, Ids::ATTR_NAME_HOST_SERIAL_NUMBER,
                 Common::trim(fieldText(reply, SUB_CHASSIS_SERIAL, SUB_SERIAL_WIDTH)));
-    publishText(controller, Ids::ATTR_NAME_CONTROLLER_SERIAL_NUMBER,
+    replaceText(controller, Ids::ATTR_NAME_CONTROLLER_SERIAL_NUMBER,
                 fieldText(reply, SUB_CONTROLLER_SERIAL, SUB_SERIAL_WIDTH));
-    publishText(controller, Ids::ATTR_NAME_CACHE_SERIAL_NUMBER,
+    replaceText(controller, Ids::ATTR_NAME_CACHE_SERIAL_NUMBER,
                 fieldText(reply, SUB_CACHE_SERIAL, SUB_SERIAL_WIDTH));
-    publishText(controller, Ids::ATTR_NAME_QUORIN_HBA_FIRMWARE_REV,
+    replaceText(controller, Ids::ATTR_NAME_QUORIN_HBA_FIRMWARE_REV,
                 fieldText(reply, SUB_HBA_FIRMWARE_REV, SUB_REVISION_WIDTH));
-    publishText(controller, Ids::ATTR_NAME_QUORIN_HBA_MODE_OPTION_ROM_REV,
+    replaceText(controller, Ids::ATTR_NAME_QUORIN_HBA_MODE_OPTION_ROM_REV,
                 fieldText(reply, SUB_HBA_MODE_OPTION_ROM_REV, SUB_REVISION_WIDTH));
     publishTemperature(controller, Ids::ATTR_NAME_CONTROLLER_TEMPERATURE, reply,
                        SUB_CONTROLLER_TEMPERATURE);
@@ -134,6 +138,14 @@ void ReadArrayControllerInfo::publishSubsystemParameters(Schema::ArrayController
 
 void ReadArrayControllerInfo::publishSurfaceAnalysis(Schema::ArrayController &controller,
                                                      const Reply &surfaceStatus) {
+    static const char *const SURFACE_NAMES[] = {Ids::ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED,
+                                                Ids::ATTR_NAME_SURFACE_ANALYSIS_DELAY,
+                                                Ids::ATTR_NAME_SURFACE_ANALYSIS_MODE_AGGRESSIVE,
+                                                Ids::ATTR_NAME_PARALLEL_SURFACE_SCAN_SUPPORTED,
+                                                Ids::ATTR_NAME_CURRENT_PARALLEL_SURFACE_SCAN_COUNT,
+                                                Ids::ATTR_NAME_MAX_PARALLEL_SURFACE_SCAN_COUNT};
+    for (const char *name : SURFACE_NAMES)
+        controller.removeAttribute(name);
     const Common::BoundedReader data = readerOf(surfaceStatus);
     uint16_t delay = 0;
     if (!data.littleEndian16(SURFACE_DELAY, delay))
@@ -153,8 +165,6 @@ void ReadArrayControllerInfo::publishSurfaceAnalysis(Schema::ArrayController &co
     const bool parallel = fixedLength > SURFACE_CURRENT_PARALLEL &&
                           data.u8(SURFACE_MAX_PARALLEL, maximum) &&
                           data.u8(SURFACE_CURRENT_PARALLEL, current) && maximum > 1;
-    controller.removeAttribute(Ids::ATTR_NAME_CURRENT_PARALLEL_SURFACE_SCAN_COUNT);
-    controller.removeAttribute(Ids::ATTR_NAME_MAX_PARALLEL_SURFACE_SCAN_COUNT);
     publishFlag(controller, Ids::ATTR_NAME_PARALLEL_SURFACE_SCAN_SUPPORTED, parallel);
     if (!parallel)
         return;
@@ -166,6 +176,7 @@ void ReadArrayControllerInfo::publishSurfaceAnalysis(Schema::ArrayController &co
 
 void ReadArrayControllerInfo::publishPowerConsumption(Schema::ArrayController &controller,
                                                       const Reply &boardPower) {
+    controller.removeAttribute(Ids::ATTR_NAME_POWER_CONSUMPTION);
     uint32_t power = 0;
     if (!readerOf(boardPower).littleEndian32(0, power))
         return;
@@ -233,9 +244,12 @@ void ReadArrayControllerInfo::publishEncryptionStatus(Schema::ArrayController &c
                 bit8(page, ENCRYPTION_PAGE_FLAGS, 2));
 
     static const char *const STATUS_NAMES[] = {
-        Ids::ATTR_NAME_ENCRYPTION_ENABLED, Ids::ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET,
-        Ids::ATTR_NAME_ENCRYPTION_SELFTEST_STATUS, Ids::ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS,
-        Ids::ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS};
+        Ids::ATTR_NAME_ENCRYPTION_ENABLED,
+        Ids::ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET,
+        Ids::ATTR_NAME_ENCRYPTION_SELFTEST_STATUS,
+        Ids::ATTR_NAME_ENCRYPTION_CSP_NVRAM_STATUS,
+        Ids::ATTR_NAME_ENCRYPTION_RTC_SRAM_STATUS,
+        Ids::ATTR_NAME_ENCRYPTION_FW_LOCKED};
     for (const char *name : STATUS_NAMES)
         controller.removeAttribute(name);
     if (!supported || !identifyControllerCoversOffset286(identify.data(), identify.size()))
@@ -247,6 +261,8 @@ void ReadArrayControllerInfo::publishEncryptionStatus(Schema::ArrayController &c
     publishFlag(controller, Ids::ATTR_NAME_ENCRYPTION_ENABLED, status(ENCRYPTION_STATUS_ENABLED));
     publishFlag(controller, Ids::ATTR_NAME_ENCRYPTION_CRYPTO_OFFICER_PASSWORD_SET,
                 status(ENCRYPTION_STATUS_CRYPTO_PASSWORD_SET));
+    publishFlag(controller, Ids::ATTR_NAME_ENCRYPTION_FW_LOCKED,
+                status(ENCRYPTION_STATUS_FW_LOCKED));
     publishPassFail(controller, Ids::ATTR_NAME_ENCRYPTION_SELFTEST_STATUS,
                     Ids::ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_FAILED,
                     Ids::ATTR_VALUE_ENCRYPTION_SELFTEST_STATUS_PASSED,
@@ -263,18 +279,24 @@ void ReadArrayControllerInfo::publishEncryptionStatus(Schema::ArrayController &c
 
 void ReadArrayControllerInfo::publishSubsystemSenses(Schema::ArrayController &controller,
                                                      Reply &subsystemParameters) {
+    // A failed sense reads as an empty reply: what an earlier read published
+    // from it goes, and the controller shows none of it.
     SenseControllerCommand<SenseSubsystemInformationTrait> subsystem;
     subsystemParameters.assign(SUBSYSTEM_PARAMETERS_SIZE, 0);
-    if (subsystem.execute(controller)) {
+    if (subsystem.execute(controller))
         subsystemParameters = replyOf(subsystem, SUBSYSTEM_PARAMETERS_SIZE);
-        publishSubsystemParameters(controller, subsystemParameters);
-    }
+    publishSubsystemParameters(controller, subsystemParameters);
     SenseControllerCommand<SenseSurfaceStatusTrait> surface;
-    if (surface.execute(controller))
-        publishSurfaceAnalysis(controller, replyOf(surface, surface.bufferSize()));
+    publishSurfaceAnalysis(
+        controller, surface.execute(controller) ? replyOf(surface, surface.bufferSize()) : Reply());
     GetTotalBoardPower power;
-    if (power.execute(controller))
-        publishPowerConsumption(controller, replyOf(power, power.bufferSize()));
+    publishPowerConsumption(
+        controller, power.execute(controller) ? replyOf(power, power.bufferSize()) : Reply());
+    // The default power mode follows the board power and the current power
+    // mode; nothing of its reply is published, and its failure is not the
+    // read's, as with the other power commands.
+    GetDefaultPowerMode defaultPowerMode;
+    defaultPowerMode.execute(controller);
     if (!controller.isAttributeTrue(Ids::ATTR_NAME_SSD_CACHING_SUPPORTED))
         return;
     SenseControllerCacheRamInfo ramInfo;

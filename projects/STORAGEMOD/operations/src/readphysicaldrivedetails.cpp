@@ -102,8 +102,11 @@ void ReadPhysicalDriveInfo::publishIdentityStrings(const PhysicalDriveReadFrame 
 
 const std::vector<FirmwareQuirk> &ReadPhysicalDriveInfo::firmwareQuirks() {
     // Configuration data: models whose firmware is known to need an update
-    // without saying so. None is built in.
-    static const std::vector<FirmwareQuirk> quirks;
+    // without saying so (the model as the drive reports it, trimmed; at most
+    // 8 characters a revision).
+    static const std::vector<FirmwareQuirk> quirks = {
+        {"ZENTA   ZX300 SAS", {"ZD01", "ZD02", "ZD03"}, "ZD04"},
+    };
     return quirks;
 }
 
