@@ -32,9 +32,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import storage  # noqa: E402
 
-# A run without the right to open a device node still leaves its archive
-# until the tool removes it on that failure.
-PENDING = frozenset({"user-kvr:no-output-file"})
+PENDING = frozenset()
 
 # Exit status of each command the guest ran, as the README gives it: "-logs"
 # has no controller with a console here, so it fails with status 1; so does a
