@@ -117,9 +117,10 @@ tsan:
 # The release binary on a real kernel (tests/vm/run.sh, docs/vm-test.md):
 # Debian 12's own kernel from its package, an initramfs with the binary,
 # busybox, the storage modules and nvme-cli, sg3_utils and smartmontools as
-# references, booted under QEMU (TCG, 2 processors, no network) with emulated
-# NVMe, SATA and SCSI storage; the host checks the tool's exit statuses and
-# what it reports against the references. Downloads are kept in build/vm.
+# references, booted under QEMU (TCG, 2 processors, no network) with the
+# emulated NVMe, SATA and SCSI storage of one table (tests/vm/storage.py); the
+# host checks the tool's exit statuses and what it reports against that table
+# and the references. Downloads are kept in build/vm.
 vm-test: build
 	$(call install,$(VM_PACKAGES))
 	timeout 1200 bash tests/vm/run.sh

@@ -1,4 +1,5 @@
 #include "deviceaddress.h"
+#include "fmitem.h"
 #include "scsicommandhandler.h"
 #include "storagevolumes.h"
 #include "volumesizes.h"
@@ -280,8 +281,12 @@ TEST_F(StorageVolumeDiscovery, SysfsIdentityFields) {
         device.vendor = row.vendor;
         device.model = row.model;
         device.uniqueId = row.uniqueId;
-        device.hasNode = false; // sysfs identity only
         ASSERT_TRUE(Sim::installBlockDevice(fs, device));
+        // The node answers no probe: the sysfs identity only.
+        Sim::FakeVolumeInquiry failing;
+        failing.error = EIO;
+        kernel.addDevice(device.nodePath())
+            .on(Interface::SysMod::SG_IO_REQUEST, Sim::answerVolumeInquiry(failing));
         Adapter adapter;
         adapter.driver = row.driver;
         std::vector<DeviceAddress::Fields> volumes = discover(adapter);
@@ -291,8 +296,93 @@ TEST_F(StorageVolumeDiscovery, SysfsIdentityFields) {
         EXPECT_EQ(row.field18, volumes[0][DeviceAddress::uniqueId]);
         EXPECT_EQ("UNKNOWN", volumes[0][DeviceAddress::inUse]);
         EXPECT_EQ("OTHER", volumes[0][DeviceAddress::busType]);
-        EXPECT_TRUE(kernel.calls().empty());
+        EXPECT_EQ("INQ00", join(callLabels(kernel)));
     }
+}
+
+// A block device whose node is not in /dev (removed, or never made) is still
+// reported, from sysfs alone, but names no node: neither as its node and
+// access name nor as the model that stands in for a missing vendor or model.
+// Its mounted partitions are still found; it has no sizes, since they are
+// read through the node.
+TEST_F(StorageVolumeDiscovery, ABlockDeviceWithoutItsNodeNamesNone) {
+    struct Row {
+        const char *name;
+        std::string driver, blockName, deviceDir, vendor;
+        std::string field25;
+        bool nvme;
+        std::string partition; // mounted, with its node
+        unsigned number;
+    };
+    const std::vector<Row> rows = {
+        {"disk", "mpt2sas", "sda", SCSI_DEVICE, "ACME", "ACME    Disk 9", false, "sda1", 1},
+        {"disk without a vendor", "mpt2sas", "sda", SCSI_DEVICE, "", "", false, "sda1", 1},
+        {"tciss volume", "tciss", "tciss!c0d0", "c0d0", "ACME", "ACME    Disk 9", false,
+         "tciss!c0d0p2", 2},
+        {"nvme namespace", "nvme", "nvme0n2", "nvme/nvme0", "", "", true, "nvme0n2p1", 0},
+    };
+    for (const Row &row : rows) {
+        renewMachine(row.name);
+        SCOPED_TRACE(row.name);
+        Sim::FakeBlockDevice device = disk(row.blockName);
+        device.deviceDir = row.deviceDir;
+        if (row.nvme)
+            device.blockDir = row.deviceDir + "/" + row.blockName;
+        device.vendor = row.vendor;
+        device.hasNode = false;
+        device.partitions = {{row.partition, "2048", "1024"}};
+        ASSERT_TRUE(Sim::installBlockDevice(fs, device));
+        const std::string partitionNode = nodeOfBlockName(row.partition);
+        ASSERT_TRUE(Sim::writeMountTable(fs, "/etc/mtab", {{partitionNode, "/data"}}));
+        ASSERT_TRUE(fs.deviceNode(partitionNode));
+        Adapter adapter;
+        adapter.driver = row.driver;
+        std::vector<DeviceAddress::Fields> volumes = discover(adapter);
+        ASSERT_EQ(1u, volumes.size());
+        const DeviceAddress::Fields &volume = volumes[0];
+        EXPECT_EQ(device.blockPath(), volume[DeviceAddress::adapterId]);
+        EXPECT_EQ("", volume[DeviceAddress::nodeName]);
+        EXPECT_EQ("", volume[DeviceAddress::accessName]);
+        EXPECT_EQ(row.field25, volume[DeviceAddress::model]);
+        EXPECT_EQ(row.nvme ? "NVME" : "OTHER", volume[DeviceAddress::busType]);
+        EXPECT_TRUE(kernel.calls().empty());
+
+        VolumeSizes sizes = VolumeSizes();
+        EXPECT_TRUE(GetVolumeSizes(DeviceAddress::join(volume), sizes));
+        EXPECT_EQ(0u, sizes.flags);
+        Common::list<PartitionInfo> partitions;
+        ASSERT_EQ(1u, DiscoverVolumePartitions(DeviceAddress::join(volume), partitions));
+        EXPECT_EQ(row.number, partitions.begin()->number);
+        EXPECT_EQ("/data", partitions.begin()->mountPoints);
+        EXPECT_EQ(2048u * 512, partitions.begin()->offset);
+    }
+}
+
+// Under native NVMe multipath a head whose node is gone is reported the same
+// way; its sibling keeps its node.
+TEST_F(StorageVolumeDiscovery, AMultipathHeadWithoutItsNodeNamesNone) {
+    const char *const nvmeAdapter = "/sys/devices/pci0000:00/0000:00:03.0";
+    for (unsigned nsid : {1u, 2u}) {
+        Sim::FakeMultipathNamespace ns;
+        ns.adapter = nvmeAdapter;
+        ns.nsid = nsid;
+        ASSERT_TRUE(Sim::installMultipathNamespace(fs, ns));
+    }
+    ASSERT_TRUE(fs.remove("/dev/nvme1n2"));
+    Adapter adapter;
+    adapter.path = nvmeAdapter;
+    adapter.driver = "nvme";
+    adapter.kind = DeviceAddress::KIND_NVME_DEVICE;
+    adapter.classCode = "010802";
+    std::map<std::string, std::string> nodes;
+    for (const DeviceAddress::Fields &volume : discover(adapter))
+        nodes[FMItem::baseName(volume[DeviceAddress::adapterId])] =
+            volume[DeviceAddress::nodeName] + "|" + volume[DeviceAddress::accessName] + "|" +
+            volume[DeviceAddress::model];
+    EXPECT_EQ((std::map<std::string, std::string>{
+                  {"nvme1n1", "/dev/nvme1n1|/dev/nvme1n1|/dev/nvme1n1"}, {"nvme1n2", "||"}}),
+              nodes);
+    EXPECT_TRUE(kernel.calls().empty());
 }
 
 // --- identity probes ------------------------------------------------------------------

@@ -4,30 +4,40 @@
 check.py --unpack RESULTS_STREAM DIR
     Takes the base64 gzip tar between the guest's marker lines out of the
     stream written to the second serial port and unpacks it into DIR.
-check.py --pci-ids PCI_IDS DIR
-    Checks the unpacked results against the references the guest ran beside
-    the tool; prints one line per check and exits 1 when one fails.
+check.py --pci-ids PCI_IDS --vardex BINARY DIR
+    Checks the unpacked results against the table of the guest's storage
+    (storage.py) and the references the guest ran beside the tool, and runs
+    the binary's "-val" on damaged copies of the guest's archive; prints one
+    line per check and exits 1 when one fails.
 
-Every check has a name; the names in PENDING are checks that fail on the code
-as it is for a reason known and being mended elsewhere: they are shown, and
-do not fail the run until they are taken off the list.
+Every expectation comes from the table: a device the guest does not show, or
+that a reference tool does not see, is a failed check naming it, never a
+check left out. Every check has a name; the names in PENDING are checks that
+fail on the code as it is for a reason known and being mended elsewhere: they
+are shown, and do not fail the run until they are taken off the list.
 """
 import base64
-import collections
 import gzip
 import html
 import io
 import json
 import os
 import re
+import subprocess
 import sys
 import tarfile
+import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import storage  # noqa: E402
 
 PENDING = frozenset()
 
 # Exit status of each command the guest ran, as the README gives it: "-logs"
-# has no controller with a console here, so it fails with status 1.
+# has no controller with a console here, so it fails with status 1; so does a
+# report as a user other than root. A report with a namespace's node removed
+# is still written.
 EXPECTED_EXIT = {
     "usage": 0,
     "kvr-txt": 0,
@@ -39,6 +49,20 @@ EXPECTED_EXIT = {
     "eventlog": 0,
     "logs": 1,
     "badopt": 1,
+    "user-kvr": 1,
+    "gone-kvr": 0,
+}
+
+PERMISSION_MESSAGE = re.compile(r"^Error: Permission denied opening /dev/\S+; run vardex as root\.$",
+                                re.M)
+
+# "-val" on damaged copies of the guest's archive: exit status and message.
+VAL_MESSAGES = {
+    1: "Report File cannot be validated: Checksum file is corrupt.",
+    2: "Report File cannot be validated: The report file is not a ZIP archive.",
+    3: "Report File is Invalid: The file is either incomplete, or one of the individual files "
+       "failed the validation tests.",
+    4: "Report File cannot be validated: Checksum file not found.",
 }
 
 # The NVMe critical-warning bits and the drive attributes that show them.
@@ -108,6 +132,14 @@ def read(path, default=None):
         if default is None:
             raise
         return default
+
+
+def read_json(path):
+    """A reference's JSON output; None when it is missing or not JSON."""
+    try:
+        return json.loads(read(path, ""))
+    except ValueError:
+        return None
 
 
 def read_pci_ids(path):
@@ -180,23 +212,191 @@ def report_sections(text):
     return sections
 
 
-def blocks_of(results):
-    """The guest's block devices with their sysfs values."""
-    out = {}
-    for name in os.listdir(os.path.join(results, "sys")):
-        m = re.match(r"^block-(.+)\.txt$", name)
-        if m:
-            values = {}
-            for line in read(os.path.join(results, "sys", name)).splitlines():
-                key, _, value = line.partition("=")
-                values[key] = value
-            out[m.group(1)] = values
-    return out
+def shown(value):
+    """An attribute value as the device tree dump words it ("Nvme Ssd 4k")."""
+    return " ".join(w.capitalize() for w in value.split("_"))
 
 
 def smartctl_value(text, label):
     m = re.search(r"^" + re.escape(label) + r":\s*(.*)$", text, re.M)
     return m.group(1).strip() if m else None
+
+
+def sg_value(text, label):
+    """A field of sg_inq's output, as it prints it (padding kept)."""
+    m = re.search(r"^ " + re.escape(label) + r": (.*)$", text, re.M)
+    return m.group(1) if m else None
+
+
+def readcap(text):
+    blocks = re.search(r"Number of logical blocks=(\d+)", text)
+    length = re.search(r"Logical block length=(\d+)", text)
+    return (int(blocks.group(1)) if blocks else None, int(length.group(1)) if length else None)
+
+
+class Guest:
+    """What the guest's sysfs and /dev held, matched to the table."""
+
+    def __init__(self, results):
+        self.results = results
+        sys_dir = os.path.join(results, "sys")
+        self.blocks = {}
+        for name in os.listdir(sys_dir):
+            m = re.match(r"^block-(.+)\.txt$", name)
+            if m:
+                values = {}
+                for line in read(os.path.join(sys_dir, name)).splitlines():
+                    key, _, value = line.partition("=")
+                    values[key] = value
+                self.blocks[m.group(1)] = values
+        self.pci = []
+        for line in read(os.path.join(sys_dir, "pci.txt"), "").splitlines():
+            address, vendor, device, klass, *driver = line.split()
+            self.pci.append({"address": address, "pci": (vendor[2:], device[2:]),
+                             "class": klass, "driver": driver[0] if driver else None})
+        # NVMe controllers by serial: name, PCI address and namespace heads.
+        self.nvme = {}
+        for line in read(os.path.join(sys_dir, "nvme.txt"), "").splitlines():
+            fields = line.split()
+            if len(fields) < 3:
+                continue
+            heads = [re.sub(r"^(nvme\d+)c\d+(n\d+)$", r"\1\2", ns) for ns in fields[3:]]
+            self.nvme[fields[2]] = {"name": fields[0], "address": fields[1], "heads": heads}
+        self.dev = set(read(os.path.join(sys_dir, "dev.txt"), "").split())
+        self.hosts = [line.split() for line in
+                      read(os.path.join(sys_dir, "scsi_host.txt"), "").splitlines()]
+        self.wait = read(os.path.join(sys_dir, "wait.txt"), "").strip()
+        # SATA and SCSI disks by the serial number of their VPD page 0x80.
+        self.disks = {}
+        for name in self.blocks:
+            if not re.match(r"^sd[a-z]+$", name):
+                continue
+            try:
+                page = open(os.path.join(sys_dir, f"vpd80-{name}.bin"), "rb").read()
+            except OSError:
+                continue
+            serial = page[4:4 + page[3]].decode("ascii", "replace").strip() if len(page) > 4 else ""
+            self.disks[serial] = name
+
+    def head_of(self, controller, ns):
+        """The block device of a table namespace, or None."""
+        found = self.nvme.get(controller["serial"])
+        if not found:
+            return None
+        for head in found["heads"]:
+            if self.blocks.get(head, {}).get("nsid") == str(ns["nsid"]):
+                return head
+        return None
+
+    def adapter_addresses(self, table_adapter):
+        """PCI addresses of the guest's functions of a table adapter: an NVMe
+        controller by its serial, any other by its PCI ids."""
+        if table_adapter["driver"] == "nvme":
+            serial = next(c["serial"] for c in storage.NVME
+                          if c["adapter"] == table_adapter["name"])
+            found = self.nvme.get(serial)
+            return [found["address"]] if found else []
+        return [p["address"] for p in self.pci if p["pci"] == table_adapter["pci"]]
+
+
+def check_guest(c, guest):
+    """The guest shows every device of the table, each with the table's size,
+    and no device more."""
+    m = re.match(r"^disks (\d+) nodes (\d+) of (\d+) after \d+ s$", guest.wait)
+    want = storage.disk_count()
+    c.check("guest:wait", m is not None and m.groups() == (str(want),) * 3,
+            f"the guest's wait for {want} disks with nodes ended with {guest.wait!r}")
+    for a in storage.ADAPTERS:
+        addresses = guest.adapter_addresses(a)
+        c.check(f"guest:adapter:{a['name']}", len(addresses) == 1,
+                f"{len(addresses)} PCI functions {a['pci'][0]}:{a['pci'][1]} of {a['name']}")
+        for p in (p for p in guest.pci if p["address"] in addresses):
+            c.equal(f"guest:adapter:{a['name']}:driver", p["driver"], a["driver"])
+    for pci in sorted({a["pci"] for a in storage.ADAPTERS}):
+        c.equal(f"guest:adapter-count:{pci[0]}:{pci[1]}",
+                sum(p["pci"] == pci for p in guest.pci),
+                sum(a["pci"] == pci for a in storage.ADAPTERS))
+
+    def sized(name, block, block_size, blocks):
+        values = guest.blocks[block]
+        c.check(f"guest:{name}:node", "/dev/" + block in guest.dev, f"no /dev/{block}")
+        c.equal(f"guest:{name}:block-size", values.get("logical_block_size"), str(block_size))
+        c.equal(f"guest:{name}:blocks", int(values.get("size", "0")) * 512 // block_size, blocks)
+
+    for controller, ns in storage.namespaces():
+        name = storage.namespace_name(controller, ns)
+        head = guest.head_of(controller, ns)
+        c.check(f"guest:{name}", head is not None, "not in the guest")
+        if head:
+            sized(name, head, ns["block_size"], ns["blocks"])
+    for d in storage.SATA + storage.SCSI:
+        disk = guest.disks.get(d["serial"])
+        c.check(f"guest:{d['serial']}", disk is not None, f"{d['name']} not in the guest")
+        if disk is None:
+            continue
+        sized(d["serial"], disk, d["block_size"], d["blocks"])
+        addresses = guest.adapter_addresses(storage.adapter(d["adapter"]))
+        c.check(f"guest:{d['serial']}:adapter",
+                any(f"/{a}/" in guest.blocks[disk]["path"] for a in addresses),
+                f"{guest.blocks[disk]['path']} is not below {d['adapter']}")
+    heads = [b for b in guest.blocks if re.match(r"^nvme\d+n\d+$", b)]
+    disks = [b for b in guest.blocks if re.match(r"^sd[a-z]+$", b)]
+    c.equal("guest:nvme-controllers", len(guest.nvme), len(storage.NVME))
+    c.equal("guest:nvme-namespaces", len(heads), len(storage.namespaces()))
+    c.equal("guest:disks", len(disks), len(storage.SATA) + len(storage.SCSI))
+
+
+def check_references(c, results, guest):
+    """The reference tools see what the table holds."""
+    ref = lambda name: os.path.join(results, "ref", name)
+    for controller in storage.NVME:
+        found = guest.nvme.get(controller["serial"])
+        name = controller["serial"]
+        ctrl = read_json(ref(f"id-ctrl-{found['name']}.json")) if found else None
+        smart = read_json(ref(f"smart-log-{found['name']}.json")) if found else None
+        c.check(f"ref:{name}:id-ctrl", ctrl is not None, "nvme id-ctrl gave nothing")
+        c.check(f"ref:{name}:smart-log", smart is not None, "nvme smart-log gave nothing")
+        if ctrl:
+            c.equal(f"ref:{name}:serial", ctrl["sn"].strip(), controller["serial"])
+            c.equal(f"ref:{name}:model", ctrl["mn"].strip(), storage.QEMU_NVME_MODEL)
+        if smart:
+            c.equal(f"ref:{name}:critical-warning", smart["critical_warning"],
+                    controller["critical_warning"])
+        for ns in controller["namespaces"]:
+            name = storage.namespace_name(controller, ns)
+            head = guest.head_of(controller, ns)
+            data = read_json(ref(f"id-ns-{head}.json")) if head else None
+            c.check(f"ref:{name}:id-ns", data is not None, "nvme id-ns gave nothing")
+            if data:
+                lbaf = data["lbafs"][data["flbas"] & 0xF]
+                c.equal(f"ref:{name}:blocks", data["nsze"], ns["blocks"])
+                c.equal(f"ref:{name}:block-size", 1 << lbaf["ds"], ns["block_size"])
+                c.equal(f"ref:{name}:eui64", data["eui64"], ns["eui64"])
+    for d in storage.SATA:
+        disk = guest.disks.get(d["serial"])
+        info = read(ref(f"smartctl-i-{disk}.txt"), "") if disk else ""
+        c.check(f"ref:{d['serial']}:smartctl", "=== START OF INFORMATION SECTION ===" in info,
+                "smartctl -i gave nothing")
+        rotation = "Solid State Device" if d["rotation_rate"] == 1 else f"{d['rotation_rate']} rpm"
+        for label, want in [("Device Model", d["model"]), ("Serial Number", d["serial"]),
+                            ("Firmware Version", d["firmware"]), ("Rotation Rate", rotation)]:
+            c.equal(f"ref:{d['serial']}:{label.lower().replace(' ', '-')}",
+                    smartctl_value(info, label), want)
+        c.equal(f"ref:{d['serial']}:wwn",
+                (smartctl_value(info, "LU WWN Device Id") or "").replace(" ", ""), d["wwn"])
+    for d in storage.SCSI:
+        disk = guest.disks.get(d["serial"])
+        inq = read(ref(f"sg_inq-{disk}.txt"), "") if disk else ""
+        c.check(f"ref:{d['serial']}:sg_inq", "standard INQUIRY:" in inq, "sg_inq gave nothing")
+        for label, field in [("Vendor identification", "vendor"),
+                             ("Product identification", "product"),
+                             ("Product revision level", "revision"),
+                             ("Unit serial number", "serial")]:
+            c.equal(f"ref:{d['serial']}:{field}", (sg_value(inq, label) or "").strip(), d[field])
+    for d in storage.SATA + storage.SCSI:
+        disk = guest.disks.get(d["serial"])
+        cap = readcap(read(ref(f"sg_readcap-{disk}.txt"), "") if disk else "")
+        c.equal(f"ref:{d['serial']}:readcap", cap, (d["blocks"], d["block_size"]))
 
 
 def check_exits(c, results):
@@ -223,8 +423,17 @@ def check_exits(c, results):
         c.check(f"output:{name}", "Report File is valid." in out(name), out(name).strip())
 
 
+def check_user_run(c, results):
+    """A report as a user other than root: the permission message, and no
+    output file left behind (nor a temporary one)."""
+    out = read(os.path.join(results, "cmd", "user-kvr.out"), "")
+    c.check("user-kvr:message", PERMISSION_MESSAGE.search(out) is not None, out.strip())
+    left = set(read(os.path.join(results, "cmd", "user-kvr.files"), "").split()) - {".", ".."}
+    c.check("user-kvr:no-output-file", not left, "left behind: " + ", ".join(sorted(left)))
+
+
 def check_archives(c, results):
-    for name in ("kvr", "ssd"):
+    for name in ("kvr", "ssd", "gone"):
         path = os.path.join(results, "files", name + ".zip")
         try:
             with zipfile.ZipFile(path) as archive:
@@ -236,87 +445,86 @@ def check_archives(c, results):
             c.check(f"archive:{name}", False, str(error))
 
 
-def nvme_expectations(results, blocks):
-    """One expected drive per NVMe namespace head, from nvme-cli."""
+def nvme_expectations(results, guest):
+    """One expected drive per namespace of the table: the table's identity
+    and size, the firmware and health the guest's smart log gives."""
     expected = []
-    listing = json.loads(read(os.path.join(results, "ref", "nvme-list.json")))
-    for entry in listing["Devices"]:
-        head = entry["DevicePath"].rsplit("/", 1)[1]
-        ns = json.loads(read(os.path.join(results, "ref", f"id-ns-{head}.json")))
-        controller = controller_of(head, blocks[head])
-        ctrl = json.loads(read(os.path.join(results, "ref", f"id-ctrl-{controller}.json")))
-        smart = json.loads(read(os.path.join(results, "ref", f"smart-log-{controller}.json")))
-        lbaf = ns["lbafs"][ns["flbas"] & 0xF]
+    for controller, ns in storage.namespaces():
+        head = guest.head_of(controller, ns)
+        found = guest.nvme.get(controller["serial"])
+        ctrl = smart = None
+        if found:
+            ctrl = read_json(os.path.join(results, "ref", f"id-ctrl-{found['name']}.json"))
+            smart = read_json(os.path.join(results, "ref", f"smart-log-{found['name']}.json"))
         expected.append({
+            "name": storage.namespace_name(controller, ns),
             "head": head,
-            "key": f"nvme:{ctrl['sn'].strip()}/ns{blocks[head].get('nsid', entry['NameSpace'])}",
-            "Drive Model": ctrl["mn"].strip(),
-            "Serial Number": ctrl["sn"].strip(),
-            "Firmware Revision": ctrl["fr"].strip(),
-            "Total Blocks": str(ns["nsze"]),
-            "Block Size": str(1 << lbaf["ds"]),
+            "Drive Model": storage.QEMU_NVME_MODEL,
+            "Serial Number": controller["serial"],
+            "Firmware Revision": ctrl["fr"].strip() if ctrl else None,
+            "Total Blocks": str(ns["blocks"]),
+            "Block Size": str(ns["block_size"]),
             "Wwid": ns["eui64"].upper(),
-            "Current Temperature": str(smart["temperature"] - 273),
-            "Exinfo Ssd Utilization": str(smart["percent_used"]),
-            "Exinfo Power On Hours": str(int(smart["power_on_hours"])),
-            "critical_warning": smart["critical_warning"],
+            "Interface": shown(ns["interface"]),
+            "Media Type": "Ssd",
+            "Current Temperature": str(smart["temperature"] - 273) if smart else None,
+            "Exinfo Ssd Utilization": str(smart["percent_used"]) if smart else None,
+            "Exinfo Power On Hours": str(int(smart["power_on_hours"])) if smart else None,
+            "interface": ns["interface"],
+            "critical_warning": controller["critical_warning"],
         })
     return expected
 
 
-def controller_of(head, block):
-    """The controller whose answers describe a namespace head: the one it
-    lies under, or for a multipath head the controller of the same number."""
-    m = re.search(r"/nvme/(nvme\d+)/", block["path"])
-    return m.group(1) if m else re.match(r"^(nvme\d+)n\d+$", head).group(1)
+def drives_of(devices):
+    return [attrs for kind, attrs, _ in devices if kind == DRIVE_TYPE]
 
 
 def check_nvme(c, devices, sections, expected):
-    drives = [attrs for kind, attrs, _ in devices if kind == DRIVE_TYPE]
+    drives = drives_of(devices)
     for want in expected:
-        key, node = want["key"], "/dev/" + want["head"]
-        found = [d for d in drives if d.get("Device Node Name") == node]
-        c.check(f"{key}:drive", len(found) == 1,
-                f"{len(found)} drives with node {node}")
+        key = want["name"]
+        found = [d for d in drives if d.get("Serial Number") == want["Serial Number"] and
+                 d.get("Wwid") == want["Wwid"]]
+        c.check(f"{key}:drive", len(found) == 1, f"{len(found)} drives of this namespace")
         if len(found) != 1:
             continue
         drive = found[0]
-        for field, label in [("Drive Model", "model"), ("Serial Number", "serial"),
-                             ("Firmware Revision", "firmware"), ("Total Blocks", "blocks"),
-                             ("Block Size", "block-size"), ("Wwid", "eui64"),
+        c.equal(f"{key}:node", drive.get("Device Node Name"),
+                "/dev/" + want["head"] if want["head"] else None)
+        for field, label in [("Drive Model", "model"), ("Firmware Revision", "firmware"),
+                             ("Total Blocks", "blocks"), ("Block Size", "block-size"),
+                             ("Interface", "interface"), ("Media Type", "media"),
                              ("Current Temperature", "temperature"),
                              ("Exinfo Ssd Utilization", "percentage-used"),
                              ("Exinfo Power On Hours", "power-on-hours")]:
-            if field == "Wwid" and set(want[field]) <= {"0"}:
-                continue
             c.equal(f"{key}:{label}", drive.get(field), want[field])
         for bit, field in WARNING_BITS:
             c.equal(f"{key}:warning-bit-{bit}", drive.get(field),
                     "True" if want["critical_warning"] & (1 << bit) else "False")
-        c.equal(f"{key}:interface", drive.get("Interface", "").lower(),
-                "nvme ssd 4k" if want["Block Size"] == "4096" else "nvme ssd")
     # The text report's drives, as a whole: each namespace with its own
     # identity and size, the 4096-byte one with its "_4K" interface.
     got = sorted(
-        (v.get("Serial Number", ""), v.get("Total Blocks", ""), v.get("Logical Block Size", ""),
-         v.get("Interface", "")) for h, v in sections
+        (v.get("Serial Number", ""), v.get("WWID", ""), v.get("Total Blocks", ""),
+         v.get("Logical Block Size", ""), v.get("Interface", "")) for h, v in sections
         if h.endswith(": Physical Drive Info") and v.get("Interface", "").startswith("NVME"))
-    want = sorted(
-        (w["Serial Number"], w["Total Blocks"], w["Block Size"],
-         "NVME_SSD_4K" if w["Block Size"] == "4096" else "NVME_SSD") for w in expected)
+    want = sorted((w["Serial Number"], w["Wwid"], w["Total Blocks"], w["Block Size"],
+                   w["interface"]) for w in expected)
     c.equal("text:nvme-drives", got, want)
 
 
 def check_wear(c, name, sections, expected):
-    """A text report's SSD wear sections of each NVMe drive: the smart log's
-    percentage used, power-on hours and critical-warning bits; the status OK
-    unless one of bits 0 to 3 is set (bit 4 does not count)."""
-    for want in expected:
-        serial = want["Serial Number"]
+    """A text report's SSD wear sections of each NVMe controller, one for each
+    of its namespaces: the smart log's percentage used, power-on hours and
+    critical-warning bits; the status OK unless one of bits 0 to 3 is set (bit
+    4 does not count)."""
+    for serial in sorted({w["Serial Number"] for w in expected}):
+        mine = [w for w in expected if w["Serial Number"] == serial]
+        want = mine[0]
         key = f"{name}-wear:{serial}"
         found = [v for h, v in sections
                  if h.endswith(": SSD Wear Gauge") and f"(SN: {serial})" in h]
-        c.check(f"{key}:present", bool(found), "no SSD Wear Gauge section")
+        c.equal(f"{key}:sections", len(found), len(mine))
         for values in found:
             c.equal(f"{key}:utilization", values.get("Utilization"),
                     want["Exinfo Ssd Utilization"])
@@ -331,102 +539,128 @@ def check_wear(c, name, sections, expected):
                     f"0x{want['critical_warning']:02x}")
 
 
-def check_volumes(c, devices, blocks):
+def check_volumes(c, devices, guest):
+    """One volume per namespace, with its own size."""
     volumes = [attrs for kind, attrs, _ in devices if kind == VOLUME_TYPE]
-    for head in sorted(b for b in blocks if re.match(r"^nvme\d+n\d+$", b)):
-        node = "/dev/" + head
-        found = [v for v in volumes if v.get("Drive Access Name") == node]
-        c.check(f"volume:{head}", len(found) == 1, f"{len(found)} volumes named {node}")
+    for controller, ns in storage.namespaces():
+        name = storage.namespace_name(controller, ns)
+        head = guest.head_of(controller, ns)
+        found = [v for v in volumes if head and v.get("Drive Access Name") == "/dev/" + head]
+        c.check(f"{name}:volume", len(found) == 1,
+                f"{len(found)} volumes named /dev/{head}" if head else "not in the guest")
         if len(found) == 1:
-            v = found[0]
-            c.equal(f"volume:{head}:bytes", v.get("Useable Bytes"),
-                    str(int(blocks[head]["size"]) * 512))
+            c.equal(f"{name}:volume-bytes", found[0].get("Useable Bytes"),
+                    str(ns["blocks"] * ns["block_size"]))
 
 
-def check_sata(c, results, devices, sections, blocks):
-    drives = [attrs for kind, attrs, _ in devices if kind == DRIVE_TYPE]
-    sata = [b for b, v in blocks.items() if "/ata" in v["path"] and b.startswith("sd")]
-    c.check("sata:present", len(sata) == 1, f"{len(sata)} SATA disks in the guest")
-    for disk in sata:
-        info = read(os.path.join(results, "ref", f"smartctl-i-{disk}.txt"))
-        cap = read(os.path.join(results, "ref", f"sg_readcap-{disk}.txt"))
-        serial = smartctl_value(info, "Serial Number")
-        want = {
-            "Drive Model": smartctl_value(info, "Device Model"),
-            "Serial Number": serial,
-            "Firmware Revision": smartctl_value(info, "Firmware Version"),
-            "Total Blocks": re.search(r"Number of logical blocks=(\d+)", cap).group(1),
-            "Block Size": re.search(r"Logical block length=(\d+)", cap).group(1),
-            "Wwid": (smartctl_value(info, "LU WWN Device Id") or "").replace(" ", "").upper(),
-        }
-        found = [d for d in drives if d.get("Serial Number") == serial]
-        c.check("sata:drive", len(found) == 1, f"{len(found)} drives with serial {serial}")
-        if len(found) == 1:
-            for field, label in [("Drive Model", "model"), ("Serial Number", "serial"),
-                                 ("Firmware Revision", "firmware"), ("Total Blocks", "blocks"),
-                                 ("Block Size", "block-size"), ("Wwid", "wwid")]:
-                c.equal(f"sata:{label}", found[0].get(field), want[field])
-        text = [v for h, v in sections
-                if h.endswith(": Physical Drive Info") and v.get("Serial Number") == serial]
-        c.check("text:sata-drive", len(text) == 1 and
-                text[0].get("Total Blocks") == want["Total Blocks"] and
-                text[0].get("Logical Block Size") == want["Block Size"],
-                f"text report sections for {serial}: {text}")
+def check_drive(c, devices, sections, d):
+    """A SATA drive of the table: its identity and size, an SSD or a disk as
+    the table has it, in the device tree and the text report."""
+    key = d["serial"]
+    found = [x for x in drives_of(devices) if x.get("Serial Number") == d["serial"]]
+    c.check(f"{key}:drive", len(found) == 1, f"{len(found)} drives with this serial")
+    if len(found) == 1:
+        for field, label, want in [
+                ("Drive Model", "model", d["model"]),
+                ("Firmware Revision", "firmware", d["firmware"]),
+                ("Total Blocks", "blocks", str(d["blocks"])),
+                ("Block Size", "block-size", str(d["block_size"])),
+                ("Wwid", "wwid", d["wwn"].upper()),
+                ("Interface", "interface", shown(d["interface"])),
+                ("Media Type", "media", shown(d["media"]))]:
+            c.equal(f"{key}:{label}", found[0].get(field), want)
+    text = [(h, v) for h, v in sections
+            if h.endswith(": Physical Drive Info") and v.get("Serial Number") == d["serial"]]
+    c.check(f"{key}:text", len(text) == 1 and
+            f" SATA {d['media']} (SN: {d['serial']})" in text[0][0] and
+            text[0][1].get("Interface") == d["interface"] and
+            text[0][1].get("Total Blocks") == str(d["blocks"]) and
+            text[0][1].get("Logical Block Size") == str(d["block_size"]),
+            f"text report sections: {text}")
 
 
-def check_adapters(c, results, devices, report, pci_names):
+def check_volume_only(c, results, devices, entries, guest, d):
+    """A SCSI disk of the table behind an adapter that is not a RAID
+    controller of the maker's: listed as a volume (below its adapter and its
+    SCSI host) with sg_inq's serial number and model (the vendor in its 8
+    characters, then the product), and not a drive."""
+    key = d["serial"]
+    disk = guest.disks.get(d["serial"])
+    node = "/dev/" + disk if disk else None
+    inq = read(os.path.join(results, "ref", f"sg_inq-{disk}.txt"), "") if disk else ""
+    model = (sg_value(inq, "Vendor identification") or "").ljust(8) + \
+        (sg_value(inq, "Product identification") or "").strip()
+    listed = [a for a, child in entries if child and node and a.get("Volume OS Name") == node]
+    c.check(f"{key}:volume", bool(listed), f"no listed volume {node}")
+    for attrs in listed:
+        c.equal(f"{key}:volume-serial", attrs.get("Serial Number"), d["serial"])
+        c.equal(f"{key}:volume-model", attrs.get("Device Model"), model)
+        c.equal(f"{key}:volume-model-table", attrs.get("Device Model"),
+                d["vendor"].ljust(8) + d["product"])
+    c.check(f"{key}:not-a-drive",
+            not [x for x in drives_of(devices) if x.get("Serial Number") == d["serial"] or
+                 (node and x.get("Device Node Name") == node)],
+            "reported as a drive")
+
+
+def check_disks(c, results, devices, sections, entries, guest):
+    """Each SATA and SCSI disk of the table, shown as the table says."""
+    for d in storage.SATA + storage.SCSI:
+        if d["shows"] == "drive":
+            check_drive(c, devices, sections, d)
+        else:
+            check_volume_only(c, results, devices, entries, guest, d)
+
+
+def check_drive_count(c, devices):
+    c.equal("drives", len(drives_of(devices)), storage.drive_count())
+
+
+def check_adapters(c, devices, report, pci_names, guest):
+    """Every adapter of the table named from pci.ids, as Debian has it."""
     controllers = [attrs for kind, attrs, _ in devices if kind == "controller"]
     summary = report.replace("\r\n", "\n").partition("Device Summary:")[2].partition("\n\n")[0]
     summary_names = [line.strip() for line in summary.splitlines() if line.strip()]
-    for line in read(os.path.join(results, "sys", "pci.txt")).splitlines():
-        address, vendor, device, klass, *driver = line.split()
-        if not klass.startswith("0x01") or not driver:
-            continue
-        name = pci_names.get((vendor[2:], device[2:]))
-        bus, dev, fn = re.match(r"^[0-9a-f]{4}:([0-9a-f]{2}):([0-9a-f]{2})\.(\d)$",
-                                address).groups()
-        found = [a for a in controllers if a.get("Pci Bus") == str(int(bus, 16)) and
-                 a.get("Pci Device") == str(int(dev, 16)) and
-                 a.get("Pci Function") == fn and a.get("Device Id Hex", "").lower() ==
-                 vendor[2:] + device[2:]]
-        c.check(f"adapter:{address}", len(found) == 1, f"{len(found)} adapters at {address}")
-        if len(found) != 1 or name is None:
-            continue
-        c.equal(f"adapter-name:{address}", found[0].get("Marketing Name"), name)
-        if found[0].get("Adapter Type") != "Nvme":
-            c.check(f"adapter-summary:{address}", name in summary_names,
-                    f"{name!r} not in the device summary {summary_names}")
+    for a in storage.ADAPTERS:
+        name = pci_names.get(a["pci"])
+        c.check(f"pci-ids:{a['name']}", name is not None,
+                f"pci.ids has no name for {a['pci'][0]}:{a['pci'][1]}")
+        for address in guest.adapter_addresses(a):
+            bus, dev, fn = re.match(r"^[0-9a-f]{4}:([0-9a-f]{2}):([0-9a-f]{2})\.(\d)$",
+                                    address).groups()
+            found = [x for x in controllers if x.get("Pci Bus") == str(int(bus, 16)) and
+                     x.get("Pci Device") == str(int(dev, 16)) and x.get("Pci Function") == fn and
+                     x.get("Device Id Hex", "").lower() == a["pci"][0] + a["pci"][1]]
+            c.check(f"adapter:{a['name']}", len(found) == 1, f"{len(found)} adapters at {address}")
+            if len(found) != 1 or name is None:
+                continue
+            c.equal(f"adapter-name:{a['name']}", found[0].get("Marketing Name"), name)
+            if found[0].get("Adapter Type") != "Nvme":
+                c.check(f"adapter-summary:{a['name']}", name in summary_names,
+                        f"{name!r} not in the device summary {summary_names}")
 
 
-def check_kept(c, results, devices, entries, blocks):
-    """Kept as they are: SCSI disks behind a plain adapter are listed as
-    volumes, not drives; SCSI hosts of other drivers get a "DUMB_HBA" entry
-    at location "0000000000"."""
-    drives = [attrs for kind, attrs, _ in devices if kind == DRIVE_TYPE]
-    drive_nodes = {d.get("Device Node Name") for d in drives}
-    listed = {attrs.get("Volume OS Name") for attrs, child in entries if child}
-    for disk, values in sorted(blocks.items()):
-        if not disk.startswith("sd") or "/ata" in values["path"]:
+def check_kept(c, entries, guest):
+    """Kept as they are: each SCSI host of a driver outside the tool's own
+    (AHCI's aside) gets a "DUMB_HBA" entry at location "0000000000"."""
+    for a in storage.ADAPTERS:
+        if a["scsi_host"] in (None, "ahci"):
             continue
-        c.check(f"kept:scsi-volume:{disk}", "/dev/" + disk in listed and
-                "/dev/" + disk not in drive_nodes,
-                "not listed as a volume, or reported as a drive")
-    for line in read(os.path.join(results, "sys", "scsi_host.txt")).splitlines():
-        host, proc_name, path = line.split()
-        if proc_name == "ahci":
-            continue
-        path = path.rsplit("/scsi_host/", 1)[0]
-        found = [a for a, child in entries if not child and a.get("Device Base ID") == path]
-        c.check(f"kept:dumb-hba:{proc_name}", len(found) == 1 and
-                found[0].get("Device Type") == "DUMB_HBA" and
-                found[0].get("PCI Address (DBDF)") == "0000000000" and
-                found[0].get("Driver Name") == proc_name,
-                f"listing entries for {path}: {found}")
+        hosts = [h for h in guest.hosts if h[1] == a["scsi_host"]]
+        c.check(f"kept:dumb-hba:{a['scsi_host']}:host", len(hosts) == 1,
+                f"{len(hosts)} SCSI hosts of {a['scsi_host']} in the guest")
+        for host, proc_name, path in hosts:
+            path = path.rsplit("/scsi_host/", 1)[0]
+            found = [x for x, child in entries if not child and x.get("Device Base ID") == path]
+            c.check(f"kept:dumb-hba:{proc_name}", len(found) == 1 and
+                    found[0].get("Device Type") == "DUMB_HBA" and
+                    found[0].get("PCI Address (DBDF)") == "0000000000" and
+                    found[0].get("Driver Name") == proc_name,
+                    f"listing entries for {path}: {found}")
 
 
-def check_nodes(c, results, texts):
+def check_nodes(c, name, existing, texts):
     """No output names a device node that the guest's /dev does not hold."""
-    existing = set(read(os.path.join(results, "sys", "dev.txt")).split())
     missing = set()
     for text in texts:
         for node in re.findall(r"/dev/[A-Za-z0-9_\-/]+", text):
@@ -435,7 +669,87 @@ def check_nodes(c, results, texts):
         for node in re.findall(r"/DEV/[A-Z0-9_\-/]+", text):
             if node.lower() not in existing:
                 missing.add(node)
-    c.check("nodes-exist", not missing, "named but absent: " + ", ".join(sorted(missing)))
+    c.check(name, not missing, "named but absent: " + ", ".join(sorted(missing)))
+
+
+def check_gone(c, results, guest, expected):
+    """The report after a namespace's node was removed: the namespace is still
+    a drive of its own, reported without a node name, and no output names the
+    removed node."""
+    gone = read(os.path.join(results, "sys", "gone.txt"), "").strip()
+    controller = next(x for x in storage.NVME if x["serial"] == storage.GONE["serial"])
+    ns = next(n for n in controller["namespaces"] if n["nsid"] == storage.GONE["nsid"])
+    name = storage.namespace_name(controller, ns)
+    c.equal("gone:node", gone, guest.head_of(controller, ns))
+    existing = set(read(os.path.join(results, "sys", "dev-gone.txt"), "").split())
+    c.check("gone:removed", bool(gone) and "/dev/" + gone not in existing,
+            f"/dev/{gone} was not removed")
+    path = os.path.join(results, "files", "gone.zip")
+    try:
+        with zipfile.ZipFile(path) as archive:
+            dump = archive.read("koralapiDump.txt").decode("utf-8", "replace")
+    except (OSError, KeyError, zipfile.BadZipFile) as error:
+        c.check("gone:archive", False, str(error))
+        return
+    devices, entries = parse_dump(dump)
+    want = next(w for w in expected if w["name"] == name)
+    found = [d for d in drives_of(devices) if d.get("Serial Number") == want["Serial Number"] and
+             d.get("Wwid") == want["Wwid"]]
+    c.check(f"gone:{name}:drive", len(found) == 1, f"{len(found)} drives of this namespace")
+    for drive in found:
+        c.equal(f"gone:{name}:node", drive.get("Device Node Name"), None)
+        c.equal(f"gone:{name}:blocks", drive.get("Total Blocks"), want["Total Blocks"])
+    c.equal("gone:drives", len(drives_of(devices)), storage.drive_count())
+    out = read(os.path.join(results, "cmd", "gone-kvr.out"), "")
+    check_nodes(c, "gone:nodes-exist", existing, [out] + archive_texts(path))
+
+
+def check_validation(c, results, vardex):
+    """"-val" on damaged copies of the guest's archive: each exits with its
+    code and says why."""
+    source = os.path.join(results, "files", "kvr.zip")
+    try:
+        with zipfile.ZipFile(source) as archive:
+            members = [(info, archive.read(info.filename)) for info in archive.infolist()]
+        data = open(source, "rb").read()
+    except (OSError, zipfile.BadZipFile) as error:
+        c.check("val-cases:archive", False, str(error))
+        return
+
+    def rewritten(change):
+        out = io.BytesIO()
+        with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+            for info, content in members:
+                content = change(info.filename, content)
+                if content is not None:
+                    archive.writestr(info.filename, content)
+        return out.getvalue()
+
+    def one_byte(name, content):
+        if name != "KVRReport.txt":
+            return content
+        middle = len(content) // 2
+        return content[:middle] + bytes([content[middle] ^ 0x20]) + content[middle + 1:]
+
+    cases = [
+        ("member-changed", rewritten(one_byte), 3),
+        ("checksum-changed", rewritten(
+            lambda name, content: content.replace(b":", b"=", 1)
+            if name == "report.checksum" else content), 1),
+        ("cut-short", data[:len(data) // 2], 2),
+        ("no-checksum", rewritten(
+            lambda name, content: None if name == "report.checksum" else content), 4),
+    ]
+    with tempfile.TemporaryDirectory() as folder:
+        for name, content, code in cases:
+            path = os.path.join(folder, name + ".zip")
+            with open(path, "wb") as f:
+                f.write(content)
+            run = subprocess.run([vardex, "-val", "-v", "-f", path], capture_output=True,
+                                 text=True, timeout=60)
+            c.equal(f"val-case:{name}:exit", run.returncode, code)
+            c.check(f"val-case:{name}:message", VAL_MESSAGES[code] in run.stdout,
+                    run.stdout.strip())
 
 
 def archive_texts(path):
@@ -453,11 +767,15 @@ def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--unpack":
         unpack(sys.argv[2], sys.argv[3])
         return 0
-    if len(sys.argv) != 4 or sys.argv[1] != "--pci-ids":
+    if len(sys.argv) != 6 or sys.argv[1] != "--pci-ids" or sys.argv[3] != "--vardex":
         sys.exit(__doc__)
-    pci_names, results = read_pci_ids(sys.argv[2]), sys.argv[3]
+    pci_names, vardex, results = read_pci_ids(sys.argv[2]), sys.argv[4], sys.argv[5]
     c = Checks()
+    guest = Guest(results)
+    check_guest(c, guest)
+    check_references(c, results, guest)
     check_exits(c, results)
+    check_user_run(c, results)
     check_archives(c, results)
     kvr = os.path.join(results, "files", "kvr.zip")
     try:
@@ -475,18 +793,21 @@ def main():
         ssd_text = ""
     devices, entries = parse_dump(dump)
     sections = report_sections(report)
-    blocks = blocks_of(results)
-    expected = nvme_expectations(results, blocks)
+    expected = nvme_expectations(results, guest)
     check_nvme(c, devices, sections, expected)
     check_wear(c, "text", sections, expected)
     check_wear(c, "ssd-text", report_sections(ssd_text), expected)
-    check_volumes(c, devices, blocks)
-    check_sata(c, results, devices, sections, blocks)
-    check_adapters(c, results, devices, report, pci_names)
-    check_kept(c, results, devices, entries, blocks)
-    outputs = [read(os.path.join(results, "cmd", n + ".out"), "") for n in EXPECTED_EXIT]
-    check_nodes(c, results, outputs + archive_texts(kvr) +
+    check_volumes(c, devices, guest)
+    check_disks(c, results, devices, sections, entries, guest)
+    check_drive_count(c, devices)
+    check_adapters(c, devices, report, pci_names, guest)
+    check_kept(c, entries, guest)
+    outputs = [read(os.path.join(results, "cmd", n + ".out"), "") for n in EXPECTED_EXIT
+               if n != "gone-kvr"]
+    check_nodes(c, "nodes-exist", guest.dev, outputs + archive_texts(kvr) +
                 archive_texts(os.path.join(results, "files", "ssd.zip")))
+    check_gone(c, results, guest, expected)
+    check_validation(c, results, vardex)
     if c.pending:
         print(f"vm-test: {len(c.pending)} pending checks failed, as listed in PENDING")
     if c.pending_passed:

@@ -1,8 +1,9 @@
 #!/bin/busybox sh
 # The guest's /init: loads the storage modules, waits for the disks, runs the
-# tool's commands and the reference tools, and writes everything as a base64
-# gzip tar between two marker lines to the second serial port. Powers off at
-# the end whatever happened.
+# tool's commands and the reference tools, then the runs that must fail
+# cleanly (as a user other than root; with a namespace's node removed), and
+# writes everything as a base64 gzip tar between two marker lines to the
+# second serial port. Powers off at the end whatever happened.
 /bin/busybox --install -s /bin
 export PATH=/bin:/sbin:/usr/bin:/usr/sbin
 mount -t proc proc /proc
@@ -28,13 +29,15 @@ while read -r module; do
 done </etc/modules.order
 
 # The disks the host attached (vdx_disks on the kernel command line): NVMe
-# namespace heads and SCSI disks, each with its node.
+# namespace heads and SATA and SCSI disks, each with its node. A device that
+# does not come up ends the wait after 60 s; the host names it.
 want=${vdx_disks:-1}
+disks() { ls /sys/block | grep -E '^(sd[a-z]+|nvme[0-9]+n[0-9]+)$'; }
 i=0
 while [ $i -lt 60 ]; do
-    have=$(ls /sys/block | grep -c -E '^(sd[a-z]+|nvme[0-9]+n[0-9]+)$')
+    have=$(disks | grep -c .)
     nodes=0
-    for b in $(ls /sys/block | grep -E '^(sd[a-z]+|nvme[0-9]+n[0-9]+)$'); do
+    for b in $(disks); do
         [ -b /dev/$b ] && nodes=$((nodes + 1))
     done
     [ "$have" -ge "$want" ] && [ "$nodes" -ge "$want" ] && break
@@ -60,7 +63,14 @@ for b in /sys/block/*; do
         [ -f $b/device/wwid ] && echo "device_wwid=$(cat $b/device/wwid 2>/dev/null)"
         [ -f $b/device/model ] && echo "model=$(cat $b/device/model 2>/dev/null)"
     } >$OUT/sys/block-$n.txt
+    [ -f $b/device/vpd_pg80 ] && cat $b/device/vpd_pg80 >$OUT/sys/vpd80-$n.bin 2>/dev/null
 done
+# Each NVMe controller: its PCI function, serial number and the namespaces
+# below it (a hidden per-path disk nvmeAcBnC stands for the head nvmeAnC).
+for c in /sys/class/nvme/*; do
+    echo "$(basename $c) $(basename $(readlink -f $c/device)) $(cat $c/serial)" \
+        "$(cd $c && ls -d nvme*n* 2>/dev/null | tr '\n' ' ')"
+done >$OUT/sys/nvme.txt
 for h in /sys/class/scsi_host/*; do
     echo "$(basename $h) $(cat $h/proc_name) $(readlink -f $h)"
 done >$OUT/sys/scsi_host.txt
@@ -108,12 +118,35 @@ for d in /dev/sd*; do
     n=${d#/dev/}
     ref smartctl-i-$n.txt smartctl -i $d
     ref smartctl-a-$n.txt smartctl -a $d
+    ref sg_inq-$n.txt sg_inq $d
     ref sg_readcap-$n.txt sg_readcap -l $d
     ref sg_vpd-80-$n.txt sg_vpd -p 0x80 $d
     ref sg_vpd-83-$n.txt sg_vpd -p 0x83 $d
 done
-for g in /dev/sg*; do
-    ref sg_inq-${g#/dev/}.txt sg_inq $g
+
+# A user other than root: the tool may open no device node, so it must fail
+# and leave no output file.
+printf 'root:x:0:0:root:/:/bin/sh\nvdxuser:x:1000:1000::/tmp/user:/bin/sh\n' >/etc/passwd
+printf 'root:x:0:\nvdxuser:x:1000:\n' >/etc/group
+mkdir -p /tmp/user && chown 1000:1000 /tmp/user
+run user-kvr su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -f /tmp/user/kvr.zip'
+ls -a /tmp/user >$OUT/cmd/user-kvr.files
+
+# A namespace whose node has gone (vdx_gone: controller serial and namespace
+# id): the tool must not name a node that does not exist.
+gone=
+for c in /sys/class/nvme/*; do
+    [ "$(sed 's/ *$//' $c/serial)" = "${vdx_gone%:*}" ] || continue
+    for ns in $(cd $c && ls -d nvme*n* 2>/dev/null); do
+        head=$(echo $ns | sed 's/^\(nvme[0-9]*\)c[0-9]*\(n[0-9]*\)$/\1\2/')
+        [ "$(cat /sys/block/$head/nsid 2>/dev/null)" = "${vdx_gone#*:}" ] && gone=$head
+    done
 done
+echo "$gone" >$OUT/sys/gone.txt
+if [ -n "$gone" ]; then
+    rm -f /dev/$gone
+    run gone-kvr vardex -kvr -f $OUT/files/gone.zip
+    find /dev >$OUT/sys/dev-gone.txt
+fi
 dmesg >$OUT/sys/dmesg.txt
 finish

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The release binary on Debian 12's own kernel: boots an initramfs holding the
 # binary, busybox, the storage modules and the reference tools under QEMU with
-# emulated NVMe, SATA and SCSI storage, runs the tool's commands and the
-# references in the guest (tests/vm/guest-init.sh), copies the results out
-# through a second serial port and checks them on the host (tests/vm/check.py).
+# the storage of tests/vm/storage.py (NVMe namespaces, SATA drives on AHCI,
+# SCSI disks behind virtio-scsi and two emulated SAS adapters), runs the
+# tool's commands and the references in the guest (tests/vm/guest-init.sh),
+# copies the results out through a second serial port and checks them on the
+# host against that table and the references (tests/vm/check.py).
 # Downloads and the unpacked kernel are kept in build/vm between runs.
 set -euo pipefail
 
@@ -18,9 +20,10 @@ BOOT_SECONDS=${VM_BOOT_SECONDS:-600}
 # references with the libraries the host may lack.
 GUEST_PACKAGES="busybox-static pci.ids hwdata nvme-cli libnvme1 libjson-c5 sg3-utils
                 libsgutils2-1.46-2 smartmontools libcap-ng0"
-# The storage modules the emulated devices need; their dependencies come from
-# modules.dep.
-MODULES="nvme nvme-core libata libahci ahci scsi_mod sd_mod sg virtio_pci virtio_scsi"
+STORAGE="python3 $ROOT/tests/vm/storage.py"
+# The storage modules the adapters of the table need; their dependencies come
+# from modules.dep.
+MODULES=$($STORAGE modules)
 REFERENCE_TOOLS="usr/sbin/nvme usr/bin/sg_inq usr/bin/sg_vpd usr/bin/sg_readcap usr/sbin/smartctl"
 
 log() { printf 'vm-test: %s\n' "$*"; }
@@ -125,47 +128,32 @@ log "packing the initramfs"
 (cd "$RFS" && find . | sort | timeout 120 "$PKGROOT/bin/busybox" cpio -o -H newc -R 0:0 2>/dev/null) |
     gzip -1 >"$VM/initramfs.gz"
 
-# The disks: sparse files, new for every run.
+# The storage of the table (tests/vm/storage.py), every disk and namespace of
+# a size in blocks of its own; the disk images are sparse files, new for every
+# run:
+# - four NVMe controllers: one with a namespace of more than 2^32 blocks
+#   (backed by a block device that reads zeroes); one inside a
+#   multi-controller subsystem, so that the kernel's native multipath makes a
+#   head node (nvmeXnY) beside the hidden per-path disk (nvmeXcYnZ); one with
+#   namespaces 2 and 3 only and critical-warning bits 0 to 3 set; one with a
+#   namespace of 4096-byte blocks and critical-warning bit 4 alone set;
+# - a SATA disk and a SATA SSD on the chipset's AHCI controller;
+# - a SCSI disk each on virtio-scsi and on QEMU's two emulated SAS adapters,
+#   megasas and mptsas1068 (whose driver attaches a disk only when it has a
+#   SAS address, its world-wide name).
+# The kernel command line tells the guest how many disks to wait for and which
+# namespace's node to remove before its last report.
 DISKS=$VM/disks
 rm -rf "$DISKS" && mkdir -p "$DISKS"
-for d in nvme-single nvme-shared nvme-multi2 nvme-multi3 nvme-4k sata vscsi; do
-    truncate -s 64M "$DISKS/$d.img"
-done
-drive() { echo "-drive if=none,id=$1,file=$DISKS/$1.img,format=raw,cache=unsafe"; }
-
-# Devices:
-# - nvme-single: one controller, one namespace;
-# - nvme-shared: a controller inside a multi-controller subsystem, so the
-#   kernel's native multipath makes a head node for its namespace;
-# - nvme-multi: namespaces 2 and 3 of a controller without namespace 1, with
-#   critical-warning bits 0 to 3 set;
-# - nvme-4k: one namespace of 4096-byte blocks, with critical-warning bit 4
-#   alone set (which leaves the drive's status OK);
-# - a SATA disk on the chipset's AHCI controller;
-# - SCSI disks on virtio-scsi and on an emulated SAS adapter, and a second
-#   emulated SAS adapter without a disk (a disk there is never found by this
-#   kernel's driver).
-FOURK=logical_block_size=4096,physical_block_size=4096
+storage_args=$($STORAGE qemu-args "$DISKS") || die "tests/vm/storage.py failed"
+mapfile -t STORAGE_ARGS <<<"$storage_args"
 QEMU_ARGS=(
     -machine q35 -accel tcg,thread=multi -smp 2 -m 1024 -nic none -nographic -no-reboot
     -kernel "$VMLINUZ" -initrd "$VM/initramfs.gz"
-    -append "console=ttyS0 quiet panic=-1 rdinit=/init vdx_disks=7"
+    -append "console=ttyS0 quiet panic=-1 rdinit=/init vdx_disks=$($STORAGE disk-count) vdx_gone=$($STORAGE gone)"
     -serial "file:$VM/console.log"
     -chardev "file,id=results,path=$VM/results.b64" -device isa-serial,chardev=results
-    $(drive nvme-single)
-    -device nvme,serial=VDXNVME0001,id=single0
-    -device nvme-ns,drive=nvme-single,bus=single0,nsid=1,eui64=0x00a0b0c0d0e0f001
-    -device nvme-subsys,id=subsys0,nqn=vdx-shared-subsystem
-    -device nvme,serial=VDXNVME0002,subsys=subsys0,id=shared0
-    $(drive nvme-shared) -device nvme-ns,drive=nvme-shared,bus=shared0,nsid=1,eui64=0x00a0b0c0d0e0f002
-    -device nvme,serial=VDXNVME0003,id=multi0,smart_critical_warning=15
-    $(drive nvme-multi2) -device nvme-ns,drive=nvme-multi2,bus=multi0,nsid=2,eui64=0x00a0b0c0d0e0f032
-    $(drive nvme-multi3) -device nvme-ns,drive=nvme-multi3,bus=multi0,nsid=3,eui64=0x00a0b0c0d0e0f033
-    -device nvme,serial=VDXNVME0004,id=fourk0,smart_critical_warning=16
-    $(drive nvme-4k) -device nvme-ns,drive=nvme-4k,bus=fourk0,nsid=1,eui64=0x00a0b0c0d0e0f004,$FOURK
-    $(drive sata) -device ide-hd,drive=sata,bus=ide.0,serial=VDXSATA0001,model=VDX_SATA_DISK,ver=VDX1,wwn=0x5000c50000001001
-    -device virtio-scsi-pci,id=vscsi0
-    $(drive vscsi) -device scsi-hd,drive=vscsi,bus=vscsi0.0,serial=VDXVSCSI0001
+    "${STORAGE_ARGS[@]}"
 )
 
 rm -f "$VM/console.log" "$VM/results.b64"
@@ -185,4 +173,4 @@ mkdir -p "$VM/results"
 timeout 60 python3 "$ROOT/tests/vm/check.py" --unpack "$VM/results.b64" "$VM/results" ||
     { tail -n 40 "$VM/console.log" >&2; die "no results came out of the guest"; }
 timeout 120 python3 "$ROOT/tests/vm/check.py" --pci-ids "$PKGROOT/usr/share/misc/pci.ids" \
-    "$VM/results"
+    --vardex "$BIN" "$VM/results"

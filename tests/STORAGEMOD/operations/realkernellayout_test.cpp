@@ -89,6 +89,26 @@ protected:
         noGeometry(node);
     }
 
+    // Every adapter below a new module root, with its drives and volumes
+    // discovered.
+    static std::vector<Schema::HostBusAdapter *> discoverAdapters(Core::DevicePtr &root) {
+        root = (new Schema::ModRoot)->GetSharedThis();
+        EXPECT_TRUE(Operations::DiscoverHostBusAdapter()
+                        .visit(*static_cast<Schema::ModRoot *>(root.get()))
+                        .isSuccess());
+        std::vector<Schema::HostBusAdapter *> adapters;
+        for (Core::Device *adapter : childrenOf(*root)) {
+            Schema::HostBusAdapter *hba = dynamic_cast<Schema::HostBusAdapter *>(adapter);
+            EXPECT_NE(nullptr, hba);
+            if (hba == nullptr)
+                continue;
+            Operations::DiscoverNonZentaArrayPhysicalDrive().visit(*hba);
+            Operations::DiscoverStorageVolume().visit(*hba);
+            adapters.push_back(hba);
+        }
+        return adapters;
+    }
+
     static void noGeometry(Sim::SimDevice &node) {
         node.on(HDIO_GETGEO, Sim::answerGeometry(Sim::geometry(0, 0, 0, 0), EINVAL));
         node.on(BLKSSZGET, Sim::answerSectorSize(512, ENOTTY));
@@ -209,17 +229,10 @@ TEST_F(RealKernelLayout, AdaptersDrivesAndVolumes) {
     EXPECT_EQ((std::set<std::string>{"virtio_scsi", "vsas"}), hostDrivers);
 
     // The drives and volumes below every adapter.
-    Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
-    ASSERT_TRUE(Operations::DiscoverHostBusAdapter()
-                    .visit(*static_cast<Schema::ModRoot *>(root.get()))
-                    .isSuccess());
+    Core::DevicePtr root;
     std::map<std::string, Core::Device *> drives;
     std::vector<std::string> volumeNodes;
-    for (Core::Device *adapter : childrenOf(*root)) {
-        Schema::HostBusAdapter *hba = dynamic_cast<Schema::HostBusAdapter *>(adapter);
-        ASSERT_NE(nullptr, hba);
-        Operations::DiscoverNonZentaArrayPhysicalDrive().visit(*hba);
-        Operations::DiscoverStorageVolume().visit(*hba);
+    for (Schema::HostBusAdapter *hba : discoverAdapters(root)) {
         for (Core::Device *child : childrenOf(*hba)) {
             if (dynamic_cast<Schema::NonZentaArrayPhysicalDrive *>(child) != nullptr) {
                 const std::string node =
@@ -261,4 +274,46 @@ TEST_F(RealKernelLayout, AdaptersDrivesAndVolumes) {
     EXPECT_EQ(1u, volumes.count("/dev/sdd"));
     EXPECT_EQ(1u, volumes.count("/dev/nvme1n1"));
     EXPECT_EQ(0u, volumes.count("/dev/nvme1c1n1"));
+}
+
+// A namespace whose node has gone from /dev (the other nodes stay): its drive
+// is still identified through its controller, with its own size, but no
+// device or volume names the missing node; its volume stays, without a node.
+TEST_F(RealKernelLayout, ANamespaceWhoseNodeHasGone) {
+    build();
+    ASSERT_TRUE(fs.remove("/dev/nvme0n1"));
+    Core::DevicePtr root;
+    std::map<std::string, Core::Device *> drives;
+    unsigned volumes = 0;
+    bool volumeWithoutNode = false;
+    for (Schema::HostBusAdapter *hba : discoverAdapters(root)) {
+        for (Core::Device *child : childrenOf(*hba)) {
+            if (dynamic_cast<Schema::NonZentaArrayPhysicalDrive *>(child) != nullptr) {
+                drives[child->getAttributeAsString(PD::ATTR_NAME_SERIAL_NUMBER)] = child;
+                if (child->hasAttribute(HBAIds::ATTR_NAME_DEVICE_NODE_NAME)) {
+                    const std::string node =
+                        child->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME);
+                    EXPECT_TRUE(nodeExists(fs, node)) << node;
+                }
+            } else if (dynamic_cast<Schema::StorageVolume *>(child) != nullptr) {
+                ++volumes;
+                if (!child->hasAttribute(VolumeIds::ATTR_NAME_DRIVE_ACCESS_NAME)) {
+                    volumeWithoutNode = true;
+                    EXPECT_EQ("", child->getAttributeAsString(VolumeIds::ATTR_NAME_VOLUME_MODEL));
+                    continue;
+                }
+                const std::string node =
+                    child->getAttributeAsString(VolumeIds::ATTR_NAME_DRIVE_ACCESS_NAME);
+                EXPECT_TRUE(nodeExists(fs, node)) << node;
+            }
+        }
+    }
+    ASSERT_EQ(3u, drives.size());
+    ASSERT_EQ(1u, drives.count("NVMESERIAL01"));
+    EXPECT_FALSE(drives["NVMESERIAL01"]->hasAttribute(HBAIds::ATTR_NAME_DEVICE_NODE_NAME));
+    EXPECT_EQ("2097152", drives["NVMESERIAL01"]->getAttributeAsString(PD::ATTR_NAME_TOTAL_BLOCKS));
+    EXPECT_EQ("/dev/nvme1n1",
+              drives["NVMESERIAL02"]->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME));
+    EXPECT_EQ(6u, volumes); // as many as with every node there
+    EXPECT_TRUE(volumeWithoutNode);
 }

@@ -244,9 +244,10 @@ TEST_F(StorageVolumeTreeTest, TheAdaptersVolumesAndTheirMountedExtents) {
     EXPECT_EQ("600508B1001C4D2A",
               first.getAttributeAsString(SV::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER));
     EXPECT_EQ("ACME    Disk 9", first.getAttributeAsString(SV::ATTR_NAME_VOLUME_MODEL));
-    EXPECT_EQ("/dev/sda", first.getAttributeAsString(SV::ATTR_NAME_DRIVE_ACCESS_NAME));
     EXPECT_TRUE(first.hasAttribute(SV::ATTR_NAME_VOLUME_BUS_TYPE));
-    // "UNKNOWN" in use publishes nothing; without a node no geometry.
+    // "UNKNOWN" in use publishes nothing; without a node in /dev no access
+    // name and no geometry.
+    EXPECT_FALSE(first.hasAttribute(SV::ATTR_NAME_DRIVE_ACCESS_NAME));
     EXPECT_FALSE(first.hasAttribute(SV::ATTR_NAME_VOLUME_IN_USE));
     EXPECT_FALSE(first.hasAttribute(SV::ATTR_NAME_USEABLE_BLOCKS));
     // The model's key: the unique identifier; without one (and without a

@@ -11,15 +11,17 @@
 // each described as a storage-volume device address:
 //
 //   field 3  canonical sysfs path of the block device
-//   field 4  device node ("/dev/" + block device name, first "!" as "/")
+//   field 4  device node ("/dev/" + block device name, first "!" as "/");
+//            empty when /dev holds no such node
 //   field 6  serial number (VPD page 0x80, else ATA IDENTIFY)
 //   field 11 the adapter's driver
-//   field 16 the device node again (access name)
+//   field 16 the device node again (access name), empty with it
 //   field 18 unique identifier (sysfs unique_id, else NAA designator of VPD
 //            page 0x83, else ATA world wide name)
 //   field 20 "5" for nvme volumes
 //   field 22 bus: "RAID", "SCSI", "NVME", "SCSIPT", "ATA" or "OTHER"
 //   field 25 sysfs vendor padded to 8 characters + sysfs model, else the node
+//            (empty without one)
 //   field 26 in use: "YES" or "NO" from the tciss open count, else "UNKNOWN"
 //
 // A block device belongs to the adapter when its canonical sysfs path begins
@@ -42,6 +44,9 @@ void rebuildPartitionMountMap();
 // its device address text) to volumes; returns how many were appended.
 unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
                                     Common::list<std::string> &volumes);
+
+// The device node of a sysfs block device name: tciss!c0d0 is /dev/tciss/c0d0.
+std::string nodeOfBlockName(const std::string &name);
 
 // The tciss driver's logical-volume information request and its answer.
 enum : uint32_t { TCISS_GET_LOGICAL_VOLUME_INFO = 0x800C4211u };

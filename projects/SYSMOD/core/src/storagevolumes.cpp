@@ -65,15 +65,6 @@ void readMountTable(const char *path, bool swapOnly) {
     ::endmntent(table);
 }
 
-// The device node of a sysfs block entry: tciss!c0d0 is /dev/tciss/c0d0.
-std::string nodeOfBlockName(const std::string &name) {
-    std::string node = name;
-    std::string::size_type bang = node.find('!');
-    if (bang != std::string::npos)
-        node[bang] = '/';
-    return "/dev/" + node;
-}
-
 // Size 0, or removable behind any driver but aacraid.
 bool isUnusable(const std::string &dir, const std::string &driver) {
     if (textOf(dir + "/size") == "0")
@@ -216,6 +207,14 @@ std::string busOf(const Fields &adapter, bool scsiSeen, bool ataSeen) {
 
 } // namespace
 
+std::string nodeOfBlockName(const std::string &name) {
+    std::string node = name;
+    std::string::size_type bang = node.find('!');
+    if (bang != std::string::npos)
+        node[bang] = '/';
+    return "/dev/" + node;
+}
+
 void rebuildPartitionMountMap() {
     s_PartitionMountMap.clear();
     readMountTable(MTAB_PATH, false);
@@ -272,7 +271,11 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
         }
 
         Fields volume;
+        // A node that is not in /dev (removed, or never made) is not named:
+        // the volume is then reported from sysfs alone.
         std::string node = nodeOfBlockName(name);
+        if (!FMItem(node).exists())
+            node.clear();
         volume[DeviceAddress::adapterId] = path;
         volume[DeviceAddress::driverId] = driver;
         volume[DeviceAddress::inUse] = "UNKNOWN";

@@ -117,9 +117,13 @@ unsigned int DiscoverVolumePartitions(const std::string &volumeAddress,
     partitions.clear();
     Fields fields;
     DeviceAddress::split(volumeAddress, fields);
-    const std::string &node = fields[DeviceAddress::nodeName];
-    std::string base = FMItem::baseName(node);
     std::string dir = blockDirectoryOf(fields[DeviceAddress::adapterId]);
+    // A volume whose node is not in /dev keeps its mounted partitions: their
+    // nodes follow the name of its sysfs block directory.
+    std::string node = fields[DeviceAddress::nodeName];
+    if (node.empty() && !dir.empty())
+        node = nodeOfBlockName(FMItem::baseName(dir));
+    std::string base = FMItem::baseName(node);
     bool tciss = fields[DeviceAddress::driverId] == TCISS;
     std::string prefix = tciss ? "tciss!" + base + "p" : base;
 
