@@ -90,10 +90,10 @@ private:
 // use in that mode, on any thread, one use at a time. A node that does not
 // open is not kept, so the next use tries again; a use that the driver
 // refused with an error of the node's (an I/O error, say) closes it, so the
-// next one opens it afresh. Sessions may overlap (a run of the
-// tool and the report it starts on its own thread): the nodes stay open
-// until the last of them ends, or until one of them closes them all. Without
-// a session every use opens its node for itself.
+// next one opens it afresh. Sessions may overlap (a run of the tool and the
+// report it starts on its own thread): the nodes stay open until the last of
+// them ends, or until one of them closes them all. Without a session every
+// use opens its node for itself.
 class DeviceNodeSession {
 public:
     DeviceNodeSession();
