@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,66 @@ TEST(ReadDeviceDiagnosticInfo, DumpsNothingPastTheReply) {
                                             "ATTR_NAME_MEMBER bSubPageCode 1 1 BYTE 0x01",
                                             "ATTR_NAME_MEMBER wPageLength 2 2 WORD 0x0008"}),
                   dumpOf(childrenOf(childrenOf(node)[0])[0]));
+    }
+}
+
+// A perform whose context says its reader shows only the logged entries of a
+// drive error log leaves the other entries without members; every entry
+// keeps its instance node. Without that word every entry is dumped.
+TEST(ReadDeviceDiagnosticInfo, LeavesUnloggedDriveErrorLogEntriesEmptyWhenAsked) {
+    registerControllerStructures(false);
+    const char *const log = "SERIAL_SCSI_PHYSICAL_DRIVE_ERROR_LOG";
+    struct Row {
+        bool loggedOnly;
+        unsigned char errorsLogged;
+        std::vector<size_t> filled; // empty: every entry
+    };
+    const Row rows[] = {
+        {true, 2, {0, 1}},
+        {true, 0, {size_t(-1)}}, // none
+        {true, 66, {}},          // a wrapped ring shows them all
+        {false, 2, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.loggedOnly) + " " + std::to_string(row.errorsLogged));
+        ReadDeviceDiagnosticInfo operation;
+        if (row.loggedOnly) {
+            Core::OperationContextPtr context(
+                new Core::OperationContext(Core::OperationContext::MODE_ON_DEMAND));
+            context->setAttribute(
+                Interface::DiagnosticMod::ArrayController::ATTR_NAME_LOGGED_ENTRIES_ONLY, "true");
+            operation.setContext(context);
+        }
+        Core::DevicePtr array = attachArray(makeRoot());
+        Core::OperationReturn result;
+        operation.publishDiagnosticNode(*array, "ATTR_VALUE_TYPE_ARRAY", result);
+        DiagBytes bytes(StructureProxy(log, nullptr).size(), 0);
+        bytes[0] = 20;
+        bytes[1] = 64;
+        bytes[4] = row.errorsLogged;
+        for (size_t i = 0; i < 64; ++i)
+            bytes[8 + i * 20] = static_cast<unsigned char>(i + 1);
+        Core::AttributeCompositePtr node = newStructureNode(log);
+        operation.decodeStructure(log, bytes.data(), bytes.size(), node, array);
+        const std::vector<Core::AttributeCompositePtr> instances =
+            childrenOf(ReadDeviceDiagnosticInfo::findMember(node, "PhysicalDriveErrorLogEntries"));
+        ASSERT_EQ(64u, instances.size());
+        for (size_t i = 0; i < instances.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::to_string(20 * i), entryText(instances[i], Tree::ATTR_NAME_OFFSET));
+            const bool filled =
+                row.filled.empty() ||
+                std::find(row.filled.begin(), row.filled.end(), i) != row.filled.end();
+            const std::vector<std::string> dump = dumpOf(instances[i]);
+            if (!filled) {
+                EXPECT_TRUE(dump.empty());
+                continue;
+            }
+            ASSERT_EQ(11u, dump.size());
+            char value[8];
+            std::snprintf(value, sizeof value, "0x%02zX", i + 1);
+            EXPECT_EQ(std::string("ATTR_NAME_MEMBER bErrorType 0 1 BYTE ") + value, dump[0]);
+        }
     }
 }
 

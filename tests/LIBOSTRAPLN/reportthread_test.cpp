@@ -2,13 +2,18 @@
 #include "plnglobals.h"
 #include "plreporthelper.h"
 
+#include "devicenode.h"
+
 #include "LIBOSTRAPLN/reportframetestsupport.h"
 #include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -28,6 +33,7 @@ public:
         ++done.m_calls;
         // Called after the report stopped running.
         done.m_stateSeen = OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.m_running ? 1 : 0;
+        done.m_heldSeen = int(Interface::SysMod::DeviceNodeSession::heldCount());
         done.m_changed.notify_all();
     }
     void wait() {
@@ -42,12 +48,18 @@ public:
         std::lock_guard<std::mutex> hold(m_mutex);
         return m_stateSeen;
     }
+    // The device nodes held open when the callback was called.
+    int heldSeen() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_heldSeen;
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_calls = 0;
     int m_stateSeen = -1;
+    int m_heldSeen = -1;
 };
 
 // R (module root) holding A1 (controller, gated), E1 (enclosure), F1 (failed
@@ -173,6 +185,35 @@ TEST(ReportThread, AsyncReportRunsAloneAndEnds) {
                   OSTRAPLN_PRIVATE::PropertyFactory::GetRoot(std::string())->GetName());
         EXPECT_EQ(0u, OSTRAPLN::GetReportText(OSTRAPLN::FORMAT_XML).find("<?xml"));
         EXPECT_FALSE(OSTRAPLN::IsSSDReport());
+    });
+}
+
+// While a report runs, the device nodes opened for requests stay open for
+// the requests after them, on any thread; the report closes them all before
+// it is seen to end.
+TEST(ReportThread, TheNodesHeldForTheReportCloseBeforeItEnds) {
+    TestUtil::inFreshProcess([] {
+        ThreadTree tree;
+        TestUtil::TempDir folder;
+        const std::string path = folder.path() + "/node";
+        std::ofstream(path.c_str()) << "node";
+        Completion done;
+        OSTRAPLN::StartKVRReport(false, &Completion::callback, &done);
+        tree.gate.waitArrived();
+        int fd = -1;
+        {
+            Interface::SysMod::RequestNode use(path);
+            ASSERT_TRUE(use.node().isOpen());
+            fd = use.node().fd();
+        }
+        EXPECT_EQ(1u, Interface::SysMod::DeviceNodeSession::heldCount());
+        EXPECT_GE(::fcntl(fd, F_GETFD), 0) << "held open";
+        tree.gate.release();
+        done.wait();
+        reportHelper().WaitForReport();
+        EXPECT_EQ(0, done.heldSeen());
+        EXPECT_EQ(0u, Interface::SysMod::DeviceNodeSession::heldCount());
+        EXPECT_LT(::fcntl(fd, F_GETFD), 0) << "closed";
     });
 }
 

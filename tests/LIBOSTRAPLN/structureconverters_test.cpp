@@ -1,11 +1,16 @@
 // The structure-specific converters: the drive error log ring in logging
 // order, the port information with its port indexes and the enclosure data
 // folded into their structure, on hand-built composites sent through the
-// dispatcher. Names and values show as the display lookups give them.
+// dispatcher, and on a log the diagnostic read decodes. Names and values show
+// as the display lookups give them.
 
 #include "reportgenerator.h"
 
 #include "diagnosticcompositebuilder.h"
+#include "interfacediagnosticmod.h"
+#include "readdevicediagnosticinfo.h"
+#include "schemaexpander.h"
+#include "structureproxy.h"
 
 #include <gtest/gtest.h>
 
@@ -218,3 +223,49 @@ TEST(StructureConverters, EnclosureDataContributesItsFirstInstanceOnly) {
 }
 
 } // namespace
+
+// A drive error log decoded for the report (only its logged entries given
+// members) converts to what the log decoded whole converts to, wrapped or
+// not; the entries it shows hold their members.
+TEST(StructureConverters, DriveErrorLogDecodedForTheReportShowsAsDecodedWhole) {
+    registerControllerStructures(false);
+    Schema::Expander device("expander");
+    CReportGenerator generator;
+    for (unsigned char errorsLogged : {0, 1, 3, 64, 70}) {
+        SCOPED_TRACE(int(errorsLogged));
+        std::vector<unsigned char> bytes(StructureProxy(ERROR_LOG, nullptr).size(), 0);
+        bytes[0] = 20;
+        bytes[1] = 64;
+        bytes[4] = errorsLogged;
+        for (size_t i = 0; i < 64; ++i)
+            bytes[8 + i * 20] = static_cast<unsigned char>(i + 1);
+        std::vector<StructureLines> shown;
+        for (bool loggedOnly : {false, true}) {
+            Operations::ReadDeviceDiagnosticInfo operation;
+            if (loggedOnly) {
+                Core::OperationContextPtr context(
+                    new Core::OperationContext(Core::OperationContext::MODE_ON_DEMAND));
+                context->setAttribute(
+                    Interface::DiagnosticMod::ArrayController::ATTR_NAME_LOGGED_ENTRIES_ONLY,
+                    "true");
+                operation.setContext(context);
+            }
+            Core::OperationReturn result;
+            operation.publishDiagnosticNode(device, "ATTR_VALUE_TYPE_EXPANDER", result);
+            CompositeNode log = structure(ERROR_LOG);
+            operation.decodeStructure(ERROR_LOG, bytes.data(), bytes.size(), log,
+                                      Common::shared_ptr<Core::Device>());
+            shown.push_back(dispatched(generator, log, "PhysicalDrive"));
+        }
+        EXPECT_EQ(shown[0], shown[1]);
+        // Each entry shown: its instance line, then its members.
+        size_t instances = 0;
+        size_t members = 0;
+        for (const std::string &line : shown[1]) {
+            instances += line.compare(0, 27, "    MetaStructure {size=20}") == 0 ? 1 : 0;
+            members += line.compare(0, 18, "      MetaProperty") == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(errorsLogged > 64 ? 64u : size_t(errorsLogged), instances);
+        EXPECT_EQ(instances == 0, members == 0);
+    }
+}

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -428,6 +429,61 @@ TEST_F(WholeReport, EveryReportCommandWorks) {
         wholeExpectGolden("ctrlinfo.out", info.output);
         expectNoDestructiveCommand(folder,
                                    {"report.txt", "ssd.zip", "data.js", "logs.zip", "events.json"});
+    });
+}
+
+namespace {
+
+// The nodes of the fake tree's /dev that the process holds open.
+std::set<std::string> wholeOpenDeviceNodes(const std::string &root) {
+    std::set<std::string> open;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failure;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failure).string();
+        if (!failure && target.compare(0, root.size() + 5, root + "/dev/") == 0)
+            open.insert(target.substr(root.size()));
+    }
+    return open;
+}
+
+} // namespace
+
+// A run of the tool opens each device node once in each mode for all the
+// commands of its report and leaves none open when it ends; a command that
+// the driver fails with an I/O error closes its node, and the next command to
+// it opens it afresh.
+TEST_F(WholeReport, EachDeviceNodeOpensOncePerReport) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        ASSERT_EQ(0, chdir(folder.path().c_str()));
+        // The first run also starts the library up and discovers.
+        std::map<std::string, size_t> opens;
+        for (const char *archive : {"first.zip", "report.zip"}) {
+            SCOPED_TRACE(archive);
+            kernel.clearOpensSeen();
+            ASSERT_EQ(0, runWith({"-kvr", "-f", archive}).exitCode);
+            opens = kernel.opensSeen();
+            EXPECT_GE(opens.size(), 4u);
+            for (const auto &node : opens)
+                EXPECT_EQ(1u, node.second) << node.first;
+            EXPECT_EQ(std::set<std::string>(), wholeOpenDeviceNodes(fs.root()));
+        }
+
+        // The 40th command of the next report fails in its driver.
+        std::string failedNode;
+        kernel.clearOpensSeen();
+        kernel.setFault(40, [&failedNode](Sim::SimCall &call, int) {
+            failedNode = call.opening;
+            call.error = EIO;
+            return -1;
+        });
+        ASSERT_EQ(0, runWith({"-kvr", "-f", "failed.zip"}).exitCode);
+        ASSERT_FALSE(failedNode.empty());
+        std::map<std::string, size_t> expected = opens;
+        ++expected[failedNode];
+        EXPECT_EQ(expected, kernel.opensSeen());
+        EXPECT_EQ(std::set<std::string>(), wholeOpenDeviceNodes(fs.root()));
     });
 }
 

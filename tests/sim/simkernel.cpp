@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include <fcntl.h>
 #include <linux/ioctl.h>
 #include <unistd.h>
 
@@ -112,6 +113,7 @@ void SimKernel::reset() {
     m_keepCalls = true;
     m_fault = nullptr;
     m_sendObserver = nullptr;
+    m_opensSeen.clear();
 }
 
 SimDevice &SimKernel::addDevice(const std::string &path, std::shared_ptr<SimDevice> device) {
@@ -209,6 +211,17 @@ int SimKernel::call(int fd, unsigned long request, void *arg) {
     call.request = request;
     call.arg = arg;
     call.path = pathOfDescriptor(fd);
+    const int descriptorFlags = fd < 0 ? -1 : ::fcntl(fd, F_GETFD);
+    if (descriptorFlags >= 0) {
+        call.opening = call.path;
+        if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+            call.opening += " (read-only)";
+    }
+    if (descriptorFlags >= 0 && (descriptorFlags & FD_CLOEXEC) == 0) {
+        call.newOpen = true;
+        ++m_opensSeen[call.opening];
+        ::fcntl(fd, F_SETFD, descriptorFlags | FD_CLOEXEC);
+    }
     size_t size = argumentSize(request, arg);
     if (size > 0) {
         const uint8_t *bytes = static_cast<const uint8_t *>(arg);

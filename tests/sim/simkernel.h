@@ -64,6 +64,8 @@ struct SimCall {
     int result = 0;                       // what the ioctl returned
     int error = 0;                        // errno set with a negative result
     bool handled = false;                 // false when no step or handler answered it
+    bool newOpen = false;                 // the first call on a descriptor of this opening
+    std::string opening;                  // path, " (read-only)" after it for such an opening
 };
 
 // Answers one call: returns the ioctl result and sets call.error on failure.
@@ -165,6 +167,15 @@ public:
     std::string unconsumedSteps() const;
     std::string unansweredRequests() const;
 
+    // The openings of each node path and mode that calls came through since
+    // the last reset, by SimCall::opening (the path, with " (read-only)"
+    // after it for a read-only opening): a call on a descriptor the kernel
+    // has not seen is a new opening (the kernel marks every descriptor it
+    // sees close-on-exec, a flag the program never opens its nodes with).
+    // Counted whether or not calls are kept.
+    const std::map<std::string, size_t> &opensSeen() const { return m_opensSeen; }
+    void clearOpensSeen() { m_opensSeen.clear(); }
+
     // The node path behind a descriptor, root stripped; empty when unknown.
     static std::string pathOfDescriptor(int fd);
 
@@ -223,6 +234,7 @@ private:
     SimFault m_fault;
     unsigned long long m_faultAt = 0;
     std::function<void(const SimCall &)> m_sendObserver;
+    std::map<std::string, size_t> m_opensSeen;
 
     SimKernel *m_previous;
     Interface::SysMod::RawIoctlFunction m_previousIoctl;

@@ -67,13 +67,32 @@ void convertTreeChildren(CReportGenerator &generator, const Core::AttributeCompo
         generator.convertDiagnosticComposite(*child, node);
 }
 
+// The device's diagnostic read, told that the report shows only the logged
+// entries of a drive error log, so that the others are not decoded.
+Core::OperationReturn performDiagnosticRead(Core::Device &device) {
+    static const Core::OperationContextPtr context = [] {
+        Core::OperationContextPtr made(
+            new Core::OperationContext(Core::OperationContext::MODE_ON_DEMAND));
+        made->setAttribute(NodeDiagnosticOps::ATTR_NAME_LOGGED_ENTRIES_ONLY, "true");
+        return made;
+    }();
+    const Core::DeviceOperationPtr operation =
+        device.GetOperation(NodeDiagnosticOps::OPERATION_READ_DEVICE_DIAGNOSTIC_INFO);
+    if (operation.isNull())
+        return device.PerformOperation(operation);
+    const Core::OperationContextPtr before = operation->getContext();
+    operation->setContext(context);
+    Core::OperationReturn result = device.PerformOperation(operation);
+    operation->setContext(before);
+    return result;
+}
+
 } // namespace
 
 Common::shared_ptr<PropertyComposite>
 buildFullDeviceNode(CReportGenerator &generator, const Common::shared_ptr<Core::Device> &device,
                     bool &continueWalk, bool ssdDrive) {
-    Core::OperationReturn result = device->PerformOperation(
-        device->GetOperation(NodeDiagnosticOps::OPERATION_READ_DEVICE_DIAGNOSTIC_INFO));
+    Core::OperationReturn result = performDiagnosticRead(*device);
     if (!continueWalk)
         return Common::shared_ptr<PropertyComposite>();
     Core::AttributeCompositePtr tree;

@@ -3,6 +3,8 @@
 #include "ostracommonservices.h"
 #include "plnglobals.h"
 
+#include "devicenode.h"
+
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "timeseam.h"
@@ -123,6 +125,8 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     helper.m_counter4 = 0;
     pthread_mutex_unlock(&progressMutex);
 
+    // Each device node is opened once for all of this report's commands.
+    Interface::SysMod::DeviceNodeSession nodes;
     std::string ids = argument->ids;
     if (ids.empty())
         ids = threadControllerIds();
@@ -136,6 +140,8 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     helper.m_formatting = true;
     if (ok && argument->zip)
         helper.BuildReportArchive(ids, argument->ssd, timeStamp);
+    // Closed before the report is seen to end.
+    nodes.closeAll();
     helper.m_running = false;
     if (argument->callback != nullptr)
         argument->callback(argument->userData);

@@ -2,6 +2,7 @@
 #include "reportgenerator.h"
 #include "reportpresentation.h"
 
+#include "driveerrorlogring.h"
 #include "stringutils.h"
 
 #include <cstdint>
@@ -14,67 +15,26 @@
 // is folded into the enclosing structure.
 namespace OSTRAPLN_PRIVATE {
 
-namespace {
-
-// The characters after the value's two-character "0x" prefix, at most
-// count of them; empty for a text too short to have any.
-std::string structureCounterDigits(const std::string &value, std::size_t count) {
-    return value.size() > 2 ? value.substr(2, count) : std::string();
-}
-
-// The positions of entryCount entries in logging order. A ring that has
-// wrapped starts at its oldest entry (errors logged modulo the ring size)
-// and lists every entry once; otherwise only the first errorsLogged
-// entries hold anything. A ring size of 0 cannot place the oldest entry:
-// the entries are then taken in stored order, as an unwrapped ring's are.
-std::vector<std::size_t> structureRingOrder(uint32_t errorsLogged, uint32_t ringSize,
-                                            std::size_t entryCount) {
-    std::vector<std::size_t> order;
-    if (errorsLogged > ringSize && ringSize > 0) {
-        const std::size_t start = errorsLogged % ringSize;
-        for (std::size_t i = start; i < entryCount; ++i)
-            order.push_back(i);
-        for (std::size_t i = 0; i < start && i < entryCount; ++i)
-            order.push_back(i);
-    } else {
-        for (std::size_t i = 0; i < errorsLogged && i < entryCount; ++i)
-            order.push_back(i);
-    }
-    return order;
-}
-
-} // namespace
-
 void CReportGenerator::convertDriveErrorLog(
     const Common::shared_ptr<Core::AttributeComposite> &node,
     const Common::shared_ptr<PropertyComposite> &parent) {
     Common::shared_ptr<PropertyComposite> log = convertComposite(node, false);
-    uint32_t errorsLogged = 0;
-    uint32_t ringSize = 0;
+    Operations::DriveErrorLogRing ring;
     for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
          it != node->childrenEnd(); ++it) {
         const Common::shared_ptr<Core::AttributeComposite> &child = *it;
         const Core::AttributeMap &attributes = compositeAttributes(*child);
         const std::string name = attributeText(attributes, diagnosticKeys().name);
-        const std::string value = attributeText(attributes, diagnosticKeys().value);
-        unsigned int number = 0;
-        if (child->first == diagnosticKeys().member && name == "dwErrorsLogged") {
-            number = errorsLogged;
-            Common::hexStringToUInt32(structureCounterDigits(value, 8), &number);
-            errorsLogged = number;
-        } else if (name == "wEntryCount") {
-            number = ringSize;
-            Common::hexStringToUInt32("0000" + structureCounterDigits(value, 4), &number);
-            ringSize = number;
-        }
+        ring.read(child->first == diagnosticKeys().member, name,
+                  attributeText(attributes, diagnosticKeys().value));
 
-        if (name == "PhysicalDriveErrorLogEntries") {
+        if (name == Operations::DriveErrorLogRing::ENTRIES_MEMBER) {
             Common::shared_ptr<PropertyComposite> entries = convertComposite(child, false);
             std::vector<Common::shared_ptr<Core::AttributeComposite>> stored;
             for (Core::AttributeCompositeList::iterator entry = child->childrenBegin();
                  entry != child->childrenEnd(); ++entry)
                 stored.push_back(*entry);
-            for (std::size_t position : structureRingOrder(errorsLogged, ringSize, stored.size()))
+            for (std::size_t position : ring.order(stored.size()))
                 convertDiagnosticComposite(stored[position], entries);
             log->AddChild(entries);
         } else if (child->first != diagnosticKeys().index &&

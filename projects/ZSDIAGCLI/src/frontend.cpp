@@ -551,6 +551,9 @@ void reportCallback(void *) {}
 int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &console) {
     resetOptionTargets();
     Interface::SysMod::clearDeniedDeviceNode();
+    // Each device node is opened once for all the commands of the run (the
+    // report's thread closes them before the report ends).
+    Interface::SysMod::DeviceNodeSession nodes;
     Common::list<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);

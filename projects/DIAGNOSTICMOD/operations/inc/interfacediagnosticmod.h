@@ -30,6 +30,10 @@ extern const char *ATTR_VALUE_CLEAR_LOG_FALSE;
 extern const char *ATTR_NAME_DEBUG_LOG_SIZE;
 extern const char *ATTR_NAME_DEBUG_LOG_TEXT;
 extern const char *ATTR_NAME_DEBUG_TOKEN;
+// Set (to any text) in the context of a perform of
+// OPERATION_READ_DEVICE_DIAGNOSTIC_INFO whose reader shows only the logged
+// entries of a drive error log: the others are left without members.
+extern const char *ATTR_NAME_LOGGED_ENTRIES_ONLY;
 } // namespace ArrayController
 
 namespace Array {

@@ -80,7 +80,11 @@ public:
     // ATTR_NAME_DIAGNOSTIC_DATA node {ATTR_NAME_TYPE: deviceType,
     // ATTR_NAME_ASSOCIATION: makeUniqueIdAssociation(device)} with no
     // children, published in the result; the node is answered so the visit
-    // appends its structures. Starts a new member blacklist for the perform.
+    // appends its structures. Starts a new member blacklist for the perform,
+    // and reads from the context whether its reader shows only the logged
+    // entries of a drive error log (ATTR_NAME_LOGGED_ENTRIES_ONLY): the
+    // structure dump then leaves the other entries of
+    // DriveErrorLogRing::ENTRIES_MEMBER (driveerrorlogring.h) without members.
     Core::AttributeCompositePtr publishDiagnosticNode(Core::Device &device, const char *deviceType,
                                                       Core::OperationReturn &result);
     // {ATTR_NAME_UNIQUE_ID: the device's unique id text, empty without one}.
@@ -561,6 +565,9 @@ private:
     bool m_blackListBuilt;
     // The device the list was built for; compared, never dereferenced.
     const Core::Device *m_blackListDevice;
+    // Whether this perform's reader shows only the logged entries of a drive
+    // error log (ATTR_NAME_LOGGED_ENTRIES_ONLY in its context).
+    bool m_loggedEntriesOnly;
 };
 
 // Available when the first array controller at or below the device (depth

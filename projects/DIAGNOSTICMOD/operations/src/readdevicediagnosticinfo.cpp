@@ -2,6 +2,7 @@
 
 #include "devicefinder.h"
 #include "diagnosticnodeshape.h"
+#include "driveerrorlogring.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -92,12 +93,39 @@ const Operations::DiagnosticNodeShape &dumpInstanceShape() {
     return instance;
 }
 
+// Which of count entries a drive error log's reader shows, from the
+// members dumped into its structure node before them: the logged ones (every
+// flag false when none is).
+std::vector<bool> loggedDriveErrorLogEntries(const Core::AttributeComposite &log,
+                                             std::size_t count) {
+    static const Core::AttributeKey nameKey(Tree::ATTR_NAME_NAME);
+    static const Core::AttributeKey valueKey(Tree::ATTR_NAME_VALUE);
+    static const Core::AttributeKey memberKind(Tree::ATTR_NAME_MEMBER);
+    Operations::DriveErrorLogRing ring;
+    for (Core::AttributeCompositeList::const_iterator child = log.childrenBegin();
+         child != log.childrenEnd(); ++child) {
+        const Core::AttributeMap *map = (*child)->second.get<Core::AttributeMap>();
+        if (map == nullptr)
+            continue;
+        const Core::AttributeMap::const_iterator name = map->find(nameKey);
+        const Core::AttributeMap::const_iterator value = map->find(valueKey);
+        ring.read((*child)->first == memberKind,
+                  name == map->end() ? std::string() : name->second.text(),
+                  value == map->end() ? std::string() : value->second.text());
+    }
+    std::vector<bool> shown(count, false);
+    for (std::size_t position : ring.order(count))
+        shown[position] = true;
+    return shown;
+}
+
 } // namespace
 
 namespace Operations {
 
 ReadDeviceDiagnosticInfo::ReadDeviceDiagnosticInfo()
-    : Core::DeviceOperation(0), m_blackList(), m_blackListBuilt(false), m_blackListDevice(nullptr) {
+    : Core::DeviceOperation(0), m_blackList(), m_blackListBuilt(false), m_blackListDevice(nullptr),
+      m_loggedEntriesOnly(false) {
     if (g_diagnosticTypeProxiesRegistered)
         return;
     g_diagnosticTypeProxiesRegistered = true;
@@ -149,6 +177,11 @@ Core::AttributeCompositePtr
 ReadDeviceDiagnosticInfo::publishDiagnosticNode(Core::Device &device, const char *deviceType,
                                                 Core::OperationReturn &result) {
     resetMemberBlacklist();
+    const Core::OperationContextPtr context = getContext();
+    m_loggedEntriesOnly =
+        !context.isNull() &&
+        context->hasAttribute(
+            Interface::DiagnosticMod::ArrayController::ATTR_NAME_LOGGED_ENTRIES_ONLY);
     result = Core::OperationReturn(Interface::KORALMod::OperationReturn::ATTR_VALUE_STATUS_SUCCESS);
     Core::AttributeMap map;
     map[Tree::ATTR_NAME_TYPE] = Core::AttributeValue(std::string(deviceType));
@@ -228,9 +261,18 @@ void ReadDeviceDiagnosticInfo::decodeStructureAt(const char *structureName,
         const uint64_t elementSize = StructureProxy(element.c_str(), nullptr).size();
         if (elementSize == 0 || depth + 1 >= DIAGNOSTIC_MAX_NESTING)
             continue;
-        for (uint64_t i = 0; i < size / elementSize; ++i) {
+        const uint64_t count = size / elementSize;
+        // The entries of a drive error log that its reader does not show stay
+        // empty.
+        std::vector<bool> shown;
+        if (m_loggedEntriesOnly && depth == 0 &&
+            memberName == std::string_view(DriveErrorLogRing::ENTRIES_MEMBER))
+            shown = loggedDriveErrorLogEntries(*parent, size_t(count));
+        for (uint64_t i = 0; i < count; ++i) {
             DiagnosticNodeShape::Node instance(dumpInstanceShape(), member.node());
             instance.number(0) = i * elementSize;
+            if (!shown.empty() && !shown[size_t(i)])
+                continue;
             const uint64_t at = offset + i * elementSize;
             decodeStructureAt(element.c_str(), data + at, available - at, instance.node(), device,
                               depth + 1);

@@ -3,6 +3,7 @@
 
 #include "deviceaddress.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,9 +11,10 @@ namespace Interface {
 namespace SysMod {
 
 // One open device node for the duration of one request (or one discovery
-// step). The node owns its descriptor and closes it when destroyed; it is
-// not copied. Opening never fails loudly: callers test isOpen() and report
-// lastError() as the low-level status of their request.
+// step), or, held by a DeviceNodeSession, for every command to it. The node
+// owns its descriptor and closes it when destroyed; it is not copied. Opening
+// never fails loudly: callers test isOpen() and report lastError() as the
+// low-level status of their request.
 //
 // A node path may end with ":CSMIDEVID:<n>": the part before the suffix is
 // the file that is opened, the decimal number selects the CSMI controller
@@ -40,6 +42,17 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Closes the descriptor when it is valid; harmless otherwise.
     void close();
+    // Takes what open takes of another address or path naming the same node
+    // file in the same mode (fields 3 and 20, or none; the ":CSMIDEVID:"
+    // number), keeping the descriptor.
+    void takeAddress(const DeviceAddress::Fields &address);
+    void takePath(const std::string &path);
+    // The file a node path opens (less its ":CSMIDEVID:" suffix) and the
+    // flags it is opened with, as one text.
+    static std::string openingKey(const std::string &path, int flags);
+    // The open flags of the two forms of open.
+    static int addressFlags(bool readOnly);
+    static int pathFlags(bool readOnly);
 
     // 0, or the errno of the failed open.
     uint32_t lastError() const { return m_lastError; }
@@ -59,6 +72,9 @@ private:
     DeviceNode &operator=(const DeviceNode &);
 
     void openPath(const std::string &path, int flags);
+    // The ":CSMIDEVID:" number of a node path (-1 without one) and the path
+    // less the suffix.
+    static int32_t splitCsmiSuffix(std::string &path);
 
     uint32_t m_lastError;
     int32_t m_fd;
@@ -66,6 +82,62 @@ private:
     std::string m_adapterId;
     std::string m_protocolNumber;
     int32_t m_csmiControllerNumber;
+};
+
+// While a session lives, the nodes that requests and discovery steps open
+// through RequestNode stay open for the ones after them: each node file is
+// opened once in each of its modes, on its first use, and serves every later
+// use in that mode, on any thread, one use at a time. A node that does not
+// open is not kept, so the next use tries again; a use that the driver
+// refused with an error of the node's (an I/O error, say) closes it, so the
+// next one opens it afresh. Sessions may overlap (a run of the tool and the
+// report it starts on its own thread): the nodes stay open until the last of
+// them ends, or until one of them closes them all. Without a session every
+// use opens its node for itself.
+class DeviceNodeSession {
+public:
+    DeviceNodeSession();
+    // The last session to end closes the nodes held.
+    ~DeviceNodeSession();
+
+    // Closes every node held now (one in use when its use ends); later uses
+    // open theirs again, held as before while a session lives.
+    void closeAll();
+    // The nodes held open now, in use or not (0 without a session).
+    static std::size_t heldCount();
+
+private:
+    DeviceNodeSession(const DeviceNodeSession &) = delete;
+    DeviceNodeSession &operator=(const DeviceNodeSession &) = delete;
+};
+
+// The node of one request or discovery step, opened as DeviceNode opens it:
+// the one a DeviceNodeSession holds for the node file and mode, given this
+// use's fields 3 and 20 and ":CSMIDEVID:" number; or a node of this use's
+// own, closed when the use ends, without a session or while the held one
+// serves another use (on another thread, or further up this one).
+class RequestNode {
+public:
+    explicit RequestNode(const DeviceAddress::Fields &address, bool readOnly = false);
+    explicit RequestNode(const std::string &path, bool readOnly = false);
+    // Gives a held node back: one that did not open, or that the driver
+    // refused during this use (see SendIoctl), is closed and no longer held.
+    ~RequestNode();
+
+    DeviceNode &node() { return *m_node; }
+
+private:
+    RequestNode(const RequestNode &) = delete;
+    RequestNode &operator=(const RequestNode &) = delete;
+
+    // Takes the held node for the opening key when there is one to take;
+    // whether it is open already (false: the node, held or own, is still to
+    // be opened).
+    bool takeOpenNode(const std::string &key);
+
+    DeviceNode m_own;
+    DeviceNode *m_node;
+    void *m_held;
 };
 
 // The first device node whose read-write open (the nodes commands are sent
@@ -86,9 +158,13 @@ enum : uint32_t { NVME_ADMIN_IOCTL_REQUEST = 0xC0484E41u };
 // request with arg (without it when arg is null). A driver that answers
 // EAGAIN or EBUSY is tried again after min(2^(k-1), 10) seconds, k being the
 // number of failed attempts so far, up to maxAttempts attempts in all; any
-// other error ends at once. error receives 0, the last errno, or for the
-// NVMe admin request the completion status AND 0x7FF. Answers true when the
-// call succeeded (and, for the NVMe admin request, the status is 0).
+// other error ends at once. A call that ends with an errno other than
+// ENOTTY, EINVAL, EOPNOTSUPP, EPERM and EACCES (which say that the request,
+// not the node, is refused) is a refusal for the use of a RequestNode on fd
+// under way on this thread. error receives 0,
+// the last errno, or for the NVMe admin request the completion status AND
+// 0x7FF. Answers true when the call succeeded (and, for the NVMe admin
+// request, the status is 0).
 bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t maxAttempts);
 
 } // namespace SysMod

@@ -12,8 +12,11 @@
 // takes a device address text and one request record, splits the address,
 // opens its node read-write, hands the request to the handler of the
 // address's protocol (field 20), leaves the outcome in the request's status
-// fields and closes the node. The on-node forms do the same on a node the
-// caller opened for the split address. No state, no locks.
+// fields and closes the node; while a DeviceNodeSession lives (devicenode.h)
+// the node stays open for the next command to it, unless the driver refused
+// the request's ioctl.
+// The on-node forms do the same on a node the caller opened for the split
+// address. No locks here.
 namespace Interface {
 namespace SysMod {
 namespace Command {

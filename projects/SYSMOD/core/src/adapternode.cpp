@@ -148,7 +148,8 @@ void takeSerialNumber(const uint8_t *page, Fields &fields) {
 // Driver version, PCI location and serial number through a CISS or PQI
 // node. False when the node does not open.
 bool probeCissNode(Fields &fields) {
-    DeviceNode node(fields);
+    RequestNode request(fields);
+    DeviceNode &node = request.node();
     if (!node.isOpen()) {
         Common::DebugLog::printMasked(
             DISCOVERY_LOG, "Unable to open node for ZentaArray. BaseID: %s. Node: %s",
@@ -200,7 +201,6 @@ bool probeCissNode(Fields &fields) {
                                       "SCSI Inquiry command failed. Code: %d. BaseID: %s. Node: %s",
                                       int(lowLevelStatus), fields[DeviceAddress::adapterId].c_str(),
                                       fields[DeviceAddress::nodeName].c_str());
-    node.close();
     return true;
 }
 

@@ -335,7 +335,8 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
     DeviceAddress::split(address, fields);
     Common::DebugLog::printMasked(DISCOVERY_LOG, "Entered DiscoverCSMIPhysicalDevices.");
 
-    DeviceNode node(fields);
+    RequestNode request(fields);
+    DeviceNode &node = request.node();
     CSMICommandHandler handler;
     unsigned int count = 0;
     if (!node.isOpen()) {
@@ -398,6 +399,5 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
 
     Common::DebugLog::printMasked(DISCOVERY_LOG,
                                   "DiscoverCSMIPhysicalDevices discovered %d devices", int(count));
-    node.close();
     return count;
 }

@@ -6,6 +6,8 @@
 #include "sysmodseams.h"
 
 #include <cerrno>
+#include <memory>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +28,88 @@ void recordDeniedNode(const std::string &path) {
         deniedNodeLock);
     if (deniedNode.empty())
         deniedNode = path;
+}
+
+// A node a session holds under its opening key, whether a use is under way on
+// it, and whether it was let go while in use (its user then frees it).
+struct HeldNode {
+    std::string key;
+    DeviceNode node;
+    bool busy = false;
+    bool released = false;
+};
+
+// The nodes the sessions hold, by opening key, and the sessions alive. Made
+// by the first session, freed by the last.
+struct SessionState {
+    std::unordered_map<std::string, std::unique_ptr<HeldNode>> nodes;
+    unsigned sessions = 0;
+};
+
+// Sessions, uses and releases come from the report thread and the main
+// thread. Nodes are opened outside the lock.
+Common::Synchronization::ProcessMutex sessionLock;
+SessionState *sessionState = nullptr;
+
+// The descriptors of this thread that an ioctl failed on for a reason of the
+// node's own (refusesTheNode) since a use of a RequestNode began on them; a
+// few of the latest, as descriptors used outside RequestNode leave theirs
+// here.
+class RefusedDescriptors {
+public:
+    void add(int fd) {
+        if (has(fd))
+            return;
+        if (m_count == CAPACITY) {
+            for (std::size_t i = 1; i < CAPACITY; ++i)
+                m_fds[i - 1] = m_fds[i];
+            --m_count;
+        }
+        m_fds[m_count++] = fd;
+    }
+    // Whether fd is listed; the listing ends.
+    bool take(int fd) {
+        for (std::size_t i = 0; i < m_count; ++i)
+            if (m_fds[i] == fd) {
+                m_fds[i] = m_fds[--m_count];
+                return true;
+            }
+        return false;
+    }
+
+private:
+    bool has(int fd) const {
+        for (std::size_t i = 0; i < m_count; ++i)
+            if (m_fds[i] == fd)
+                return true;
+        return false;
+    }
+    enum { CAPACITY = 8 };
+    int m_fds[CAPACITY] = {};
+    std::size_t m_count = 0;
+};
+
+thread_local RefusedDescriptors t_refused;
+
+// Whether an ioctl that ended with the errno says something of the node
+// itself (an I/O error, a device gone, a descriptor no longer valid), rather
+// than that the request is not one the node takes (ENOTTY, EINVAL,
+// EOPNOTSUPP) or not one the caller may make (EPERM, EACCES): the node is
+// then opened afresh for the next use.
+bool refusesTheNode(int failure) {
+    return failure != ENOTTY && failure != EINVAL && failure != EOPNOTSUPP && failure != EPERM &&
+           failure != EACCES;
+}
+
+// Lets every held node go, under the lock: one in use is left to its user,
+// the others close as they are freed.
+void releaseHeldNodes(SessionState &state) {
+    for (auto &held : state.nodes)
+        if (held.second->busy) {
+            held.second->released = true;
+            held.second.release();
+        }
+    state.nodes.clear();
 }
 
 } // namespace
@@ -60,7 +144,7 @@ bool DeviceNode::open(const DeviceAddress::Fields &address, bool readOnly) {
     close();
     m_adapterId = address[DeviceAddress::adapterId];
     m_protocolNumber = address[DeviceAddress::protocolNumber];
-    openPath(address[DeviceAddress::nodeName], readOnly ? (O_RDONLY | O_NONBLOCK) : O_RDWR);
+    openPath(address[DeviceAddress::nodeName], addressFlags(readOnly));
     return isOpen();
 }
 
@@ -68,7 +152,7 @@ bool DeviceNode::open(const std::string &path, bool readOnly) {
     close();
     m_adapterId.clear();
     m_protocolNumber.clear();
-    openPath(path, readOnly ? O_RDONLY : O_RDWR);
+    openPath(path, pathFlags(readOnly));
     return isOpen();
 }
 
@@ -79,12 +163,7 @@ void DeviceNode::openPath(const std::string &nodePath, int flags) {
     m_csmiControllerNumber = -1;
 
     std::string path = nodePath;
-    std::string::size_type suffix = path.find(CSMI_SUFFIX);
-    if (suffix != std::string::npos) {
-        m_csmiControllerNumber = int32_t(Common::toInteger<unsigned int>(
-            path.substr(suffix + std::char_traits<char>::length(CSMI_SUFFIX))));
-        path.erase(suffix);
-    }
+    m_csmiControllerNumber = splitCsmiSuffix(path);
     if (path.find("/dev/bsg") != std::string::npos)
         m_isBsg = true;
 
@@ -109,6 +188,139 @@ void DeviceNode::close() {
     m_fd = -1;
 }
 
+void DeviceNode::takeAddress(const DeviceAddress::Fields &address) {
+    m_adapterId = address[DeviceAddress::adapterId];
+    m_protocolNumber = address[DeviceAddress::protocolNumber];
+    std::string path = address[DeviceAddress::nodeName];
+    m_csmiControllerNumber = splitCsmiSuffix(path);
+}
+
+void DeviceNode::takePath(const std::string &nodePath) {
+    m_adapterId.clear();
+    m_protocolNumber.clear();
+    std::string path = nodePath;
+    m_csmiControllerNumber = splitCsmiSuffix(path);
+}
+
+int32_t DeviceNode::splitCsmiSuffix(std::string &path) {
+    const std::string::size_type suffix = path.find(CSMI_SUFFIX);
+    if (suffix == std::string::npos)
+        return -1;
+    const int32_t number = int32_t(Common::toInteger<unsigned int>(
+        path.substr(suffix + std::char_traits<char>::length(CSMI_SUFFIX))));
+    path.erase(suffix);
+    return number;
+}
+
+std::string DeviceNode::openingKey(const std::string &nodePath, int flags) {
+    std::string path = nodePath;
+    splitCsmiSuffix(path);
+    return path + '\n' + std::to_string(flags);
+}
+
+int DeviceNode::addressFlags(bool readOnly) { return readOnly ? (O_RDONLY | O_NONBLOCK) : O_RDWR; }
+
+int DeviceNode::pathFlags(bool readOnly) { return readOnly ? O_RDONLY : O_RDWR; }
+
+DeviceNodeSession::DeviceNodeSession() {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        sessionLock);
+    if (sessionState == nullptr)
+        sessionState = new SessionState;
+    ++sessionState->sessions;
+}
+
+DeviceNodeSession::~DeviceNodeSession() {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        sessionLock);
+    if (--sessionState->sessions > 0)
+        return;
+    releaseHeldNodes(*sessionState);
+    delete sessionState;
+    sessionState = nullptr;
+}
+
+void DeviceNodeSession::closeAll() {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        sessionLock);
+    releaseHeldNodes(*sessionState);
+}
+
+std::size_t DeviceNodeSession::heldCount() {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        sessionLock);
+    return sessionState == nullptr ? 0 : sessionState->nodes.size();
+}
+
+namespace {
+
+// The held node for the opening key, taken for one use; fresh says that it
+// is new and still to be opened. Null without a session or while the held
+// one is in use.
+HeldNode *takeHeldNode(const std::string &key, bool &fresh) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        sessionLock);
+    fresh = false;
+    if (sessionState == nullptr)
+        return nullptr;
+    std::unique_ptr<HeldNode> &held = sessionState->nodes[key];
+    if (!held) {
+        held.reset(new HeldNode);
+        held->key = key;
+        fresh = true;
+    } else if (held->busy) {
+        return nullptr;
+    }
+    held->busy = true;
+    return held.get();
+}
+
+} // namespace
+
+RequestNode::RequestNode(const DeviceAddress::Fields &address, bool readOnly)
+    : m_own(), m_node(&m_own), m_held(nullptr) {
+    if (takeOpenNode(DeviceNode::openingKey(address[DeviceAddress::nodeName],
+                                            DeviceNode::addressFlags(readOnly))))
+        m_node->takeAddress(address);
+    else
+        m_node->open(address, readOnly);
+    t_refused.take(m_node->fd());
+}
+
+RequestNode::RequestNode(const std::string &path, bool readOnly)
+    : m_own(), m_node(&m_own), m_held(nullptr) {
+    if (takeOpenNode(DeviceNode::openingKey(path, DeviceNode::pathFlags(readOnly))))
+        m_node->takePath(path);
+    else
+        m_node->open(path, readOnly);
+    t_refused.take(m_node->fd());
+}
+
+bool RequestNode::takeOpenNode(const std::string &key) {
+    bool fresh = false;
+    HeldNode *held = takeHeldNode(key, fresh);
+    if (held == nullptr)
+        return false;
+    m_held = held;
+    m_node = &held->node;
+    return !fresh;
+}
+
+RequestNode::~RequestNode() {
+    // Whether the driver refused a call on the node during this use.
+    const bool refused = m_node->isOpen() && t_refused.take(m_node->fd());
+    HeldNode *held = static_cast<HeldNode *>(m_held);
+    if (held == nullptr)
+        return;
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        sessionLock);
+    held->busy = false;
+    if (held->released)
+        delete held;
+    else if (refused || !held->node.isOpen())
+        sessionState->nodes.erase(held->key);
+}
+
 bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t maxAttempts) {
     uint32_t attempts = 0;
     int result;
@@ -119,11 +331,16 @@ bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t ma
             break;
         int failure = errno;
         error = uint32_t(failure);
-        if (failure != EAGAIN && failure != EBUSY)
+        if (failure != EAGAIN && failure != EBUSY) {
+            if (refusesTheNode(failure))
+                t_refused.add(fd);
             return false;
+        }
         ++attempts;
-        if (attempts >= maxAttempts)
+        if (attempts >= maxAttempts) {
+            t_refused.add(fd);
             return false;
+        }
         // 1, 2, 4, 8, then 10 seconds.
         Common::sleepSeconds(attempts <= 4 ? (1u << (attempts - 1)) : 10u);
     }

@@ -434,8 +434,10 @@ bool sendOnAddress(const std::string &text, Request &request,
     SendFields held;
     DeviceAddress::Fields &address = held.fields();
     DeviceAddress::split(text, address);
-    DeviceNode node(address);
-    return onNode(node, address, request);
+    // A session keeps the node open for the commands after this one, unless
+    // the driver refuses this one.
+    RequestNode node(address);
+    return onNode(node.node(), address, request);
 }
 
 } // namespace
@@ -471,9 +473,9 @@ bool SendCSMIRequest(const std::string &address, CSMIRequest &request) {
 bool RescanAdapter(const std::string &text) {
     DeviceAddress::Fields address;
     DeviceAddress::split(text, address);
-    DeviceNode node(address);
+    RequestNode node(address);
     uint32_t status = 0;
-    return RescanAdapterOnNode(status, node, protocolOf(address));
+    return RescanAdapterOnNode(status, node.node(), protocolOf(address));
 }
 
 bool AdapterControl(const std::string &text, uint32_t value) {

@@ -271,7 +271,8 @@ bool SendRawSRB(DeviceNode &node, uint8_t bus, uint8_t target, uint8_t lun, uint
 namespace Discovery {
 
 bool DiscoverSISAdapter(DeviceAddress::Fields &fields) {
-    DeviceNode node(fields, false);
+    RequestNode request(fields, false);
+    DeviceNode &node = request.node();
     if (!node.isOpen()) {
         Common::DebugLog::printMasked(DISCOVERY_LOG, "Could not open device node");
         return false;

@@ -373,7 +373,8 @@ void matchCsmiCandidates(CsmiCandidateMap &candidates, AddressList &csmiAdapters
          ++number) {
         const std::string nodeText =
             std::string(CSMI_CONTROL_NODE) + DeviceNode::CSMI_SUFFIX + std::to_string(number);
-        DeviceNode node(nodeText);
+        RequestNode request(nodeText);
+        DeviceNode &node = request.node();
         if (!node.isOpen())
             continue;
         CSMICommandHandler handler;

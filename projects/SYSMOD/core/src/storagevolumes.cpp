@@ -301,7 +301,8 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
             volume[DeviceAddress::model] = node;
         }
 
-        DeviceNode deviceNode(volume, true);
+        RequestNode request(volume, true);
+        DeviceNode &deviceNode = request.node();
         bool scsiSeen = false;
         bool ataSeen = false;
         if (deviceNode.isOpen() && driver != NVME)
@@ -313,7 +314,6 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
 
         volumes.push_back(DeviceAddress::join(volume));
         ++count;
-        deviceNode.close();
     }
     return count;
 }

@@ -68,7 +68,8 @@ bool GetVolumeSizes(const std::string &volumeAddress, VolumeSizes &sizes) {
     sizes.flags = 0;
     Fields fields;
     DeviceAddress::split(volumeAddress, fields);
-    DeviceNode node(fields, true);
+    RequestNode request(fields, true);
+    DeviceNode &node = request.node();
     if (!node.isOpen())
         return true;
 
