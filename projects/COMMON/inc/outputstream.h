@@ -27,6 +27,20 @@ public:
 // The fixed application name from which default file names are made.
 std::string applicationName();
 
+// One step of a stream that hands its bytes on in pieces of size bytes:
+// appends to piece as many of the length bytes as it has room for (the whole
+// piece reserved at once) and answers how many it took. The caller hands the
+// piece on once it holds size bytes.
+inline std::size_t fillPiece(std::string &piece, std::size_t size, const char *bytes,
+                             std::size_t length) {
+    if (piece.capacity() < size)
+        piece.reserve(size);
+    const std::size_t room = size - piece.size();
+    const std::size_t part = length < room ? length : room;
+    piece.append(bytes, part);
+    return part;
+}
+
 // Output stream over a file opened by path. Writes report nothing to the
 // writer; the owner asks isOpen() and good() (and the result of close())
 // to learn whether everything written reached the file.

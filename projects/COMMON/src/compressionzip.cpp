@@ -505,13 +505,7 @@ void ZipMemberWriter::write(const char *bytes, const size_t &length) {
             at += BufferSize;
             continue;
         }
-        if (m_buffer.capacity() < BufferSize)
-            m_buffer.reserve(BufferSize);
-        size_t piece = BufferSize - m_buffer.size();
-        if (piece > length - at)
-            piece = length - at;
-        m_buffer.append(bytes + at, piece);
-        at += piece;
+        at += fillPiece(m_buffer, BufferSize, bytes + at, length - at);
         if (m_buffer.size() == BufferSize)
             flush();
     }

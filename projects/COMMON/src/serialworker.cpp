@@ -97,15 +97,8 @@ WorkerOutputStream::~WorkerOutputStream() { finish(); }
 void WorkerOutputStream::write(const char *bytes, const size_t &length) {
     if (m_finished)
         return;
-    size_t at = 0;
-    while (at < length) {
-        if (m_piece.capacity() < PieceSize)
-            m_piece.reserve(PieceSize);
-        size_t part = PieceSize - m_piece.size();
-        if (part > length - at)
-            part = length - at;
-        m_piece.append(bytes + at, part);
-        at += part;
+    for (size_t at = 0; at < length;) {
+        at += fillPiece(m_piece, PieceSize, bytes + at, length - at);
         if (m_piece.size() == PieceSize)
             handOver();
     }
