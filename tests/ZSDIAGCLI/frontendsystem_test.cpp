@@ -185,9 +185,7 @@ TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
             EXPECT_EQ(1u, occurrences(run.output, denied)) << run.output;
             EXPECT_EQ(run.output.size() - denied.size(), run.output.rfind(denied)) << run.output;
             EXPECT_EQ(std::string::npos, run.output.find("Wrote")) << run.output;
-            std::vector<std::string> left;
-            for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
-                left.push_back(entry.path().filename().string());
+            const std::vector<std::string> left = namesIn(folder.path());
             if (row.oldFile != nullptr) {
                 EXPECT_EQ(std::vector<std::string>{row.line.back()}, left);
                 EXPECT_EQ(row.oldFile, wholeFileText(folder.file(row.line.back())));

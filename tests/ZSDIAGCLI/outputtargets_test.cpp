@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -129,15 +128,6 @@ void fillUp(const std::string &path) {
     while (write(fd, chunk.data(), chunk.size()) > 0) {
     }
     close(fd);
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> namesIn(const std::string &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace

@@ -2,17 +2,21 @@
 #define VARDEX_TESTS_ZSDIAGCLI_OUTPUTTARGETSUPPORT_H
 
 // What the demo-server tests share: the demo
-// server as a fixture, a FIFO's reader and looks at what a path names.
+// server as a fixture, a FIFO's reader and looks at what a path names or a
+// folder holds.
 #include "demo/demoserver.h"
 #include "simtest/simmachinetest.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace FrontEndTest {
 
@@ -32,6 +36,15 @@ protected:
 inline std::string wholeFileText(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The file type bits of what the path names itself (a link as a link); 0
