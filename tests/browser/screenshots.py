@@ -26,12 +26,12 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-# Each picture: the archive's command, the page, the members the page is made
-# of, and the picture's size.
+# Each picture: the archive's command, the members the page is made of (the
+# page first), and the picture's size.
 PICTURES = (
-    ("-kvr", "report.zip", "KVRReport.htm", ("KVRReport.htm",), "report.png", (1280, 1400)),
-    ("-ssd", "ssd.zip", "ZentaSSDWearGaugeReport.htm",
-     ("ZentaSSDWearGaugeReport.htm", "ZentaSSDWearGaugeReport.js"), "ssd-wear.png", (1280, 1000)),
+    ("-kvr", "report.zip", ("KVRReport.htm",), "report.png", (1280, 1400)),
+    ("-ssd", "ssd.zip", ("ZentaSSDWearGaugeReport.htm", "ZentaSSDWearGaugeReport.js"),
+     "ssd-wear.png", (1280, 1000)),
 )
 
 # The report time of the pictures: 2024-03-05 14:07:09 UTC.
@@ -67,8 +67,9 @@ def render(demo, folder):
     from renderedpage import rendered_page, screenshot
 
     with tempfile.TemporaryDirectory() as work:
-        for command, archive, page, members, picture, size in PICTURES:
+        for command, archive, members, picture, size in PICTURES:
             make_archive(demo, work, command, archive)
+            page = members[0]
             _, errors = rendered_page(os.path.join(work, page))
             if errors:
                 sys.exit("%s: script errors: %s" % (page, "; ".join(errors)))
@@ -85,7 +86,7 @@ def check(demo, folder):
     """0 when every picture's digests are those of the current pages."""
     stale = []
     with tempfile.TemporaryDirectory() as work:
-        for command, archive, _, members, picture, _ in PICTURES:
+        for command, archive, members, picture, _ in PICTURES:
             make_archive(demo, work, command, archive)
             try:
                 with open(digest_file(folder, picture), encoding="ascii") as stream:
