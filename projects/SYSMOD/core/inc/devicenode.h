@@ -111,6 +111,10 @@ private:
     DeviceNodeSession &operator=(const DeviceNodeSession &) = delete;
 };
 
+// A node a DeviceNodeSession holds, with the state of its use
+// (devicenode.cpp).
+struct HeldNode;
+
 // The node of one request or discovery step, opened as DeviceNode opens it:
 // the one a DeviceNodeSession holds for the node file and mode, given this
 // use's fields 3 and 20 and ":CSMIDEVID:" number; or a node of this use's
@@ -137,7 +141,8 @@ private:
 
     DeviceNode m_own;
     DeviceNode *m_node;
-    void *m_held;
+    // The held node taken for this use; null with a node of its own.
+    HeldNode *m_held;
 };
 
 // The first device node whose read-write open (the nodes commands are sent

@@ -17,6 +17,15 @@ namespace SysMod {
 
 const char *const DeviceNode::CSMI_SUFFIX = ":CSMIDEVID:";
 
+// A node a session holds under its opening key, whether a use is under way on
+// it, and whether it was let go while in use (its user then frees it).
+struct HeldNode {
+    std::string key;
+    DeviceNode node;
+    bool busy = false;
+    bool released = false;
+};
+
 namespace {
 
 // Nodes are opened on the report thread too.
@@ -29,15 +38,6 @@ void recordDeniedNode(const std::string &path) {
     if (deniedNode.empty())
         deniedNode = path;
 }
-
-// A node a session holds under its opening key, whether a use is under way on
-// it, and whether it was let go while in use (its user then frees it).
-struct HeldNode {
-    std::string key;
-    DeviceNode node;
-    bool busy = false;
-    bool released = false;
-};
 
 // The nodes the sessions hold, by opening key, and the sessions alive. Made
 // by the first session, freed by the last.
@@ -309,7 +309,7 @@ bool RequestNode::takeOpenNode(const std::string &key) {
 RequestNode::~RequestNode() {
     // Whether the driver refused a call on the node during this use.
     const bool refused = m_node->isOpen() && t_refused.take(m_node->fd());
-    HeldNode *held = static_cast<HeldNode *>(m_held);
+    HeldNode *held = m_held;
     if (held == nullptr)
         return;
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
