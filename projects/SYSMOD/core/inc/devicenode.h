@@ -42,9 +42,10 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Closes the descriptor when it is valid; harmless otherwise.
     void close();
-    // Takes what open takes of another address or path naming the same node
-    // file in the same mode (fields 3 and 20, or none; the ":CSMIDEVID:"
-    // number), keeping the descriptor.
+    // Takes what open takes of an address or a path (fields 3 and 20, or
+    // none; the ":CSMIDEVID:" number), leaving the descriptor as it is: open
+    // takes them so, and a held node takes those of each use that names the
+    // same node file in the same mode.
     void takeAddress(const DeviceAddress::Fields &address);
     void takePath(const std::string &path);
     // The file a node path opens (less its ":CSMIDEVID:" suffix) and the
@@ -71,6 +72,8 @@ private:
     DeviceNode(const DeviceNode &);
     DeviceNode &operator=(const DeviceNode &);
 
+    // Opens the file of a node path (less its ":CSMIDEVID:" suffix) with the
+    // flags; what open takes of the address or path is taken before.
     void openPath(const std::string &path, int flags);
     // The ":CSMIDEVID:" number of a node path (-1 without one) and the path
     // less the suffix.

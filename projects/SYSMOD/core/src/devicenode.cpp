@@ -142,16 +142,14 @@ DeviceNode::~DeviceNode() { close(); }
 
 bool DeviceNode::open(const DeviceAddress::Fields &address, bool readOnly) {
     close();
-    m_adapterId = address[DeviceAddress::adapterId];
-    m_protocolNumber = address[DeviceAddress::protocolNumber];
+    takeAddress(address);
     openPath(address[DeviceAddress::nodeName], addressFlags(readOnly));
     return isOpen();
 }
 
 bool DeviceNode::open(const std::string &path, bool readOnly) {
     close();
-    m_adapterId.clear();
-    m_protocolNumber.clear();
+    takePath(path);
     openPath(path, pathFlags(readOnly));
     return isOpen();
 }
@@ -159,13 +157,11 @@ bool DeviceNode::open(const std::string &path, bool readOnly) {
 void DeviceNode::openPath(const std::string &nodePath, int flags) {
     m_lastError = 0;
     m_fd = -1;
-    m_isBsg = false;
-    m_csmiControllerNumber = -1;
 
+    // The ":CSMIDEVID:" number is taken already; the file is the rest.
     std::string path = nodePath;
-    m_csmiControllerNumber = splitCsmiSuffix(path);
-    if (path.find("/dev/bsg") != std::string::npos)
-        m_isBsg = true;
+    splitCsmiSuffix(path);
+    m_isBsg = path.find("/dev/bsg") != std::string::npos;
 
     int fd = ::open(rootedPath(path).c_str(), flags);
     if (fd >= 0) {
