@@ -123,11 +123,11 @@ TEST_F(StartUpDiscovery, ReenumeratingTheModuleRootFillsTheTree) {
         }
         // One identify each from controller discovery, the controller
         // information read (its optional subsystem, surface, board power and
-        // default power mode senses, then the cache status, which the controller does not
-        // answer, so the read sends nothing after it but the out-of-band
-        // I2C information its model is probed for, once among the feature
-        // pages and once at the end), port, physical drive
-        // and tape drive discovery, port discovery's subsystem information,
+        // default power mode senses, then the cache status, which the
+        // controller does not answer, so the read sends nothing after it but
+        // the out-of-band I2C information its model is probed for, once among
+        // the feature pages and once at the end), port, physical drive and
+        // tape drive discovery, port discovery's subsystem information,
         // which the controller does not answer either (no ports then), array
         // and enclosure discovery (the read left the status OK) and the
         // bottom-up pass's read; no enclosures, no logical drives, no sensor

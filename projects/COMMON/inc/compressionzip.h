@@ -103,11 +103,10 @@ bool addDeflatedFileToZip(zipFile handle, const std::string &name, const time_t 
 // are gathered in a buffer of BufferSize bytes and handed to the zip writer
 // when it is full (a write that brings whole pieces of that size while the
 // buffer is empty hands them over as they are), so no whole copy of the
-// member is ever held. The member
-// is opened with its first bytes (a member of no bytes is never made); its
-// length and Adler-32 are counted as the bytes pass. After an error of the
-// zip writer (or past 4 GiB - 1 bytes) later writes are dropped and close
-// answers false.
+// member is ever held. The member is opened with its first bytes (a member
+// of no bytes is never made); its length and Adler-32 are counted as the
+// bytes pass. After an error of the zip writer (or past 4 GiB - 1 bytes)
+// later writes are dropped and close answers false.
 class ZipMemberWriter : public OutputStream {
 public:
     enum { BufferSize = 65536 };

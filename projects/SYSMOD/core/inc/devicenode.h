@@ -169,10 +169,9 @@ enum : uint32_t { NVME_ADMIN_IOCTL_REQUEST = 0xC0484E41u };
 // other error ends at once. A call that ends with an errno other than
 // ENOTTY, EINVAL, EOPNOTSUPP, EPERM and EACCES (which say that the request,
 // not the node, is refused) is a refusal for the use of a RequestNode on fd
-// under way on this thread. error receives 0,
-// the last errno, or for the NVMe admin request the completion status AND
-// 0x7FF. Answers true when the call succeeded (and, for the NVMe admin
-// request, the status is 0).
+// under way on this thread. error receives 0, the last errno, or for the
+// NVMe admin request the completion status AND 0x7FF. Answers true when the
+// call succeeded (and, for the NVMe admin request, the status is 0).
 bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t maxAttempts);
 
 } // namespace SysMod
