@@ -127,6 +127,7 @@ tsan:
 # references, booted under QEMU (TCG, 2 processors, no network) with emulated
 # NVMe, SATA and SCSI storage; the host checks the tool's exit statuses and
 # what it reports against the references. Downloads are kept in build/vm.
+# The release binary is built first (make build), timed as a stage of its own.
 vm-test:
 	$(call stage,release build,$(MAKE) build)
 	$(call install,$(VM_PACKAGES))
