@@ -10,9 +10,10 @@ BUILD_PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-d
 BROWSER_PACKAGES := chromium dbus-x11/dbus-user-session
 # GoogleTest and what the tests run: python3 (the source-tree checks), the
 # browser (the browser test), xmllint and unzip (the archive tests).
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3 $(BROWSER_PACKAGES) \
+# lld links the test builds' executables faster than the default linker.
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lld python3 $(BROWSER_PACKAGES) \
                  libxml2-utils unzip
-TSAN_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev python3
+TSAN_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lld python3
 FORMAT_PACKAGES := clang-format git
 SCREENSHOT_PACKAGES := $(BUILD_PACKAGES) python3 $(BROWSER_PACKAGES)
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
@@ -45,6 +46,15 @@ if [ -n "$$missing" ]; then \
   echo "installing:$$missing"; \
   apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 fi
+endef
+
+# $(call stage,NAME,COMMANDS): runs COMMANDS (one shell line, shown first)
+# as the CI stage NAME and prints its wall time as it ends, also when it fails.
+define stage
+@echo '$(2)'; start=$$(date +%s); status=0; $(2) || status=$$?; \
+seconds=$$(( $$(date +%s) - start )); \
+echo "[time] $(1): $$(( seconds / 60 )) min $$(( seconds % 60 )) s$$([ $$status -eq 0 ] || echo ', failed')"; \
+exit $$status
 endef
 
 # $(call quiet_build,DIR,TARGET,WHAT): configures DIR as a Release build without
@@ -102,17 +112,17 @@ bench:
 # UndefinedBehaviorSanitizer; any sanitizer report fails its test.
 test:
 	$(call install,$(TEST_PACKAGES))
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON
-	cmake --build build/test -j $(JOBS)
-	cd build/test && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+	$(call stage,test build,cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON \
+	  -DVARDEX_LINKER=lld && cmake --build build/test -j $(JOBS))
+	$(call stage,tests,cd build/test && $(SAN_ENV) ctest --output-on-failure -j $(JOBS))
 
 # The tests that run threads (listed in tests/CMakeLists.txt) in a build of
 # their own under ThreadSanitizer alone; any report fails its test.
 tsan:
 	$(call install,$(TSAN_PACKAGES))
-	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON
-	cmake --build build/tsan -j $(JOBS) --target threaded_tests
-	cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded
+	$(call stage,tsan build,cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON \
+	  -DVARDEX_LINKER=lld && cmake --build build/tsan -j $(JOBS) --target threaded_tests)
+	$(call stage,tsan tests,cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded)
 
 # The release binary on a real kernel (tests/vm/run.sh, docs/vm-test.md):
 # Debian 12's own kernel from its package, an initramfs with the binary,
@@ -121,9 +131,11 @@ tsan:
 # emulated NVMe, SATA and SCSI storage of one table (tests/vm/storage.py); the
 # host checks the tool's exit statuses and what it reports against that table
 # and the references. Downloads are kept in build/vm.
-vm-test: build
+# The release binary is built first (make build), timed as a stage of its own.
+vm-test:
+	$(call stage,release build,$(MAKE) build)
 	$(call install,$(VM_PACKAGES))
-	timeout 1200 bash tests/vm/run.sh
+	$(call stage,vm-test,timeout 1200 bash tests/vm/run.sh)
 
 # The libFuzzer targets of fuzz/ in a clang build of their own (optimised, with
 # line tables; AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
@@ -150,7 +162,7 @@ format:
 
 format-check:
 	$(call install,$(FORMAT_PACKAGES))
-	bash .ci/format --check
+	$(call stage,format,bash .ci/format --check)
 
 clean:
 	rm -rf build

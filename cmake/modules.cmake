@@ -4,7 +4,7 @@
 # be unique within a folder; the CTest test filelocal checks that
 # (tests/layers/checkfilelocal.py). -DVARDEX_UNITY=OFF compiles file by file.
 option(VARDEX_UNITY "Compile module libraries and test executables as unity units" ON)
-set(VARDEX_UNITY_BATCH 8 CACHE STRING "Source files per unity unit")
+set(VARDEX_UNITY_BATCH 16 CACHE STRING "Source files per unity unit")
 
 function(vardex_unity target)
   if(VARDEX_UNITY)
@@ -51,8 +51,10 @@ endfunction()
 # sharding (each test runs in exactly one shard, round robin), one shard per
 # VARDEX_TEST_FILES_PER_SHARD test files, so that a module costs a few process
 # start-ups instead of one per test and the shards of all modules keep the
-# cores busy; SHARDS n asks for at least n. A failing shard prints its failed
-# tests' names.
+# cores busy; SHARDS n asks for at least n. COST s gives the seconds the whole
+# module's tests take on one core: CTest starts the costliest shards first, so
+# that the long ones do not end the run alone (after a run it takes the times
+# it measured instead). A failing shard prints its failed tests' names.
 #
 # In the ThreadSanitizer build (VARDEX_TSAN) only the files listed in
 # VARDEX_THREADED_TESTS ("<dir>/<name>_test") are built, into
@@ -60,8 +62,34 @@ endfunction()
 # carries the label "threaded".
 set(VARDEX_TEST_FILES_PER_SHARD 12 CACHE STRING "Test files per CTest shard of a module's test executable")
 
+# The compile options of the test executables, which the precompiled header
+# they share is built with too.
+function(vardex_test_options target)
+  target_link_libraries(${target} PRIVATE GTest::gtest Threads::Threads)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(VARDEX_SANITIZE)
+    # Only the code under test is optimised in the sanitizer build: the test
+    # files compile faster unoptimised, and g++ 12 warns falsely on the
+    # standard library's regex and function templates at -O1.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# Every test file includes GoogleTest and the standard containers: one
+# precompiled header of them, made once and taken by every test executable.
+function(vardex_test_header)
+  if(TARGET vardex_testheader)
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/vardex_testheader.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "")
+  add_library(vardex_testheader OBJECT ${source})
+  vardex_test_options(vardex_testheader)
+  target_precompile_headers(vardex_testheader PRIVATE <gtest/gtest.h> <map> <memory> <string> <vector>)
+endfunction()
+
 function(vardex_tests dir)
-  cmake_parse_arguments(T "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   string(REPLACE "/" "_" name ${dir})
   set(target test_${name})
@@ -79,18 +107,12 @@ function(vardex_tests dir)
   if(NOT sources)
     return()
   endif()
+  vardex_test_header()
   add_executable(${target} ${sources})
   vardex_unity(${target})
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  # Every test file includes GoogleTest and the standard containers: parse them once.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <map> <memory> <string> <vector>)
-  if(VARDEX_SANITIZE)
-    # Only the code under test is optimised in the sanitizer build: the test
-    # files compile faster unoptimised, and g++ 12 warns falsely on the
-    # standard library's regex and function templates at -O1.
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  vardex_test_options(${target})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_precompile_headers(${target} REUSE_FROM vardex_testheader)
   if(VARDEX_TSAN)
     add_dependencies(threaded_tests ${target})
     add_test(NAME ${dir}-threaded COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -104,12 +126,16 @@ function(vardex_tests dir)
   if(T_SHARDS AND T_SHARDS GREATER shards)
     set(shards ${T_SHARDS})
   endif()
+  set(cost 0)
+  if(T_COST)
+    math(EXPR cost "(${T_COST} + ${shards} - 1) / ${shards}")
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
     set(test ${dir}-${number}/${shards})
     add_test(NAME ${test} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${test} PROPERTIES
+    set_tests_properties(${test} PROPERTIES COST ${cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()

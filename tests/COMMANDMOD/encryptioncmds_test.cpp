@@ -52,11 +52,11 @@ template <uint32_t N, class Trait> EncryptionOutcome run(BMICDevice &device, uin
     return out;
 }
 
-typedef EncryptionOutcome (*Runner)(BMICDevice &, uint32_t);
+typedef EncryptionOutcome (*EncryptionRunner)(BMICDevice &, uint32_t);
 
 struct EncryptionKind {
     const char *name;
-    Runner run;
+    EncryptionRunner run;
     uint32_t subCode;
 };
 

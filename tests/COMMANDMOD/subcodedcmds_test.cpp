@@ -58,7 +58,7 @@ template <class C> SubcodedOutcome subcodedRun(BMICDevice &device) {
     return out;
 }
 
-typedef SubcodedOutcome (*Runner)(BMICDevice &);
+typedef SubcodedOutcome (*SubcodedRunner)(BMICDevice &);
 
 typedef SenseOFAClass<SenseControllerCommand<SenseOFAValidateTrait>, SenseOFAValidateTrait, 1u>
     OFAValidate;
@@ -80,7 +80,7 @@ typedef SenseBPDiscoveryProtocolClass<
 
 struct Kind {
     const char *name;
-    Runner run;
+    SubcodedRunner run;
     uint8_t opcode;
     uint32_t subCode;
     uint32_t length;

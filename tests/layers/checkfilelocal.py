@@ -128,9 +128,26 @@ def declared_names(statement):
             return [(toks[-1][1], "".join(t[1] for t in toks[1:]).lstrip(":"))]
         return []
     if first == "typedef":
-        if toks[-1][0] == "name":
-            return [(toks[-1][1], "".join(t[1] for t in toks[1:-1]))]
-        return []
+        body = toks[1:]
+        if body and body[-1][0] == "name" and body[-1][1] not in KEYWORDS:
+            return [(body[-1][1], "".join(t[1] for t in body[:-1]))]
+        # A pointer or reference to a function, member or array, or an array:
+        # typedef R (*Name)(A); typedef R (Class::*Name)(A); typedef T Name[N].
+        at = None
+        for index, (kind, text) in enumerate(body):
+            if text == "(":
+                end = skip_group(body, index)
+                inner = [i for i in range(index + 1, end - 1) if body[i][0] == "name"]
+                if inner and body[inner[-1] - 1][1] in ("*", "&"):
+                    at = inner[-1]
+                break
+            if text == "[":
+                if index > 0 and body[index - 1][0] == "name":
+                    at = index - 1
+                break
+        if at is None:
+            return []
+        return [(body[at][1], "".join(t[1] for i, t in enumerate(body) if i != at))]
     if first == "enum":
         rest = toks[1:]
         scoped = bool(rest) and rest[0][1] in ("class", "struct")
