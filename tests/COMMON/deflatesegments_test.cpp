@@ -133,7 +133,21 @@ std::vector<Case> documentCases() {
     };
 }
 
-void run(DeflateSegments &document, const Case &test) {
+// Both ways of deflating: on the writer's thread, and beside it on the
+// document's worker (at most one piece or a few behind).
+struct Way {
+    const char *name;
+    std::size_t pieces; // 0: on the writer's thread
+};
+const Way WAYS[] = {{"direct", 0}, {"beside, one piece behind", 1}, {"beside", 4}};
+
+void prepare(DeflateSegments &document, const Way &way) {
+    if (way.pieces != 0)
+        document.deflateBeside(way.pieces);
+}
+
+// Returns the holes' numbers.
+std::vector<std::size_t> run(DeflateSegments &document, const Case &test) {
     std::vector<std::size_t> holes;
     for (const Step &step : test.steps) {
         if (step.kind == 'w')
@@ -143,6 +157,7 @@ void run(DeflateSegments &document, const Case &test) {
         else
             document.fillHole(holes.at(step.hole), step.text);
     }
+    return holes;
 }
 
 TEST(DeflateSegments, PiecesInAnyOrderMakeTheDocumentAndItsSums) {
@@ -155,25 +170,40 @@ TEST(DeflateSegments, PiecesInAnyOrderMakeTheDocumentAndItsSums) {
     }
     cases[2].expected = text;
 
+    // Deflated beside the writer, a document is byte for byte the one
+    // deflated directly.
     for (const Case &test : cases) {
-        DeflateSegments document;
-        run(document, test);
-        ASSERT_TRUE(document.finish()) << test.name;
-        EXPECT_TRUE(document.good()) << test.name;
-        EXPECT_EQ(test.expected.size(), document.length()) << test.name;
-        const Bytef *bytes = reinterpret_cast<const Bytef *>(test.expected.data());
-        const uInt size = static_cast<uInt>(test.expected.size());
-        EXPECT_EQ(::crc32(::crc32(0L, Z_NULL, 0), bytes, size), document.crc32()) << test.name;
-        EXPECT_EQ(::adler32(::adler32(0L, Z_NULL, 0), bytes, size), document.adler32())
-            << test.name;
+        std::string direct;
+        std::vector<std::size_t> directHoles;
+        for (const Way &way : WAYS) {
+            const std::string name = std::string(test.name) + ", " + way.name;
+            DeflateSegments document;
+            prepare(document, way);
+            const std::vector<std::size_t> holes = run(document, test);
+            if (way.pieces == 0)
+                directHoles = holes;
+            EXPECT_EQ(directHoles, holes) << name;
+            EXPECT_EQ(test.expected.size(), document.length()) << name;
+            ASSERT_TRUE(document.finish()) << name;
+            EXPECT_TRUE(document.good()) << name;
+            EXPECT_TRUE(document.finished()) << name;
+            EXPECT_EQ(test.expected.size(), document.length()) << name;
+            const Bytef *bytes = reinterpret_cast<const Bytef *>(test.expected.data());
+            const uInt size = static_cast<uInt>(test.expected.size());
+            EXPECT_EQ(::crc32(::crc32(0L, Z_NULL, 0), bytes, size), document.crc32()) << name;
+            EXPECT_EQ(::adler32(::adler32(0L, Z_NULL, 0), bytes, size), document.adler32()) << name;
 
-        Collected deflated;
-        ASSERT_TRUE(document.deflated(deflated)) << test.name;
-        EXPECT_EQ(deflated.bytes.size(), document.deflatedSize()) << test.name;
-        EXPECT_TRUE(rawInflate(deflated.bytes) == test.expected) << test.name;
-        Buffer inflated;
-        ASSERT_TRUE(document.inflateTo(inflated)) << test.name;
-        EXPECT_TRUE(inflated.bytes == test.expected) << test.name;
+            Collected deflated;
+            ASSERT_TRUE(document.deflated(deflated)) << name;
+            EXPECT_EQ(deflated.bytes.size(), document.deflatedSize()) << name;
+            EXPECT_TRUE(rawInflate(deflated.bytes) == test.expected) << name;
+            if (way.pieces == 0)
+                direct = deflated.bytes;
+            EXPECT_TRUE(deflated.bytes == direct) << name;
+            Buffer inflated;
+            ASSERT_TRUE(document.inflateTo(inflated)) << name;
+            EXPECT_TRUE(inflated.bytes == test.expected) << name;
+        }
     }
 }
 
@@ -184,23 +214,25 @@ TEST(DeflateSegments, TheStreamDoesNotDependOnThePiecesWritten) {
     const std::string before = reportLike(300000, 7),
                       after = reportLike(150000, 8) + randomBytes(20000, 9);
     std::string reference;
-    for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096),
-                                    std::size_t(65536), std::size_t(200000), std::size_t(0)}) {
-        DeflateSegments document;
-        for (const std::string *text : {&before, &after}) {
-            const std::size_t step = piece == 0 ? text->size() : piece;
-            for (std::size_t at = 0; at < text->size(); at += step)
-                document.write(text->data() + at, std::min(step, text->size() - at));
-            if (text == &before)
-                document.fillHole(document.openHole(), "between");
+    for (const Way &way : WAYS)
+        for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096),
+                                        std::size_t(65536), std::size_t(200000), std::size_t(0)}) {
+            DeflateSegments document;
+            prepare(document, way);
+            for (const std::string *text : {&before, &after}) {
+                const std::size_t step = piece == 0 ? text->size() : piece;
+                for (std::size_t at = 0; at < text->size(); at += step)
+                    document.write(text->data() + at, std::min(step, text->size() - at));
+                if (text == &before)
+                    document.fillHole(document.openHole(), "between");
+            }
+            ASSERT_TRUE(document.finish()) << piece << " " << way.name;
+            Collected deflated;
+            ASSERT_TRUE(document.deflated(deflated)) << piece << " " << way.name;
+            if (reference.empty())
+                reference = deflated.bytes;
+            EXPECT_TRUE(reference == deflated.bytes) << piece << " " << way.name;
         }
-        ASSERT_TRUE(document.finish()) << piece;
-        Collected deflated;
-        ASSERT_TRUE(document.deflated(deflated)) << piece;
-        if (reference.empty())
-            reference = deflated.bytes;
-        EXPECT_TRUE(reference == deflated.bytes) << piece;
-    }
     EXPECT_TRUE(rawInflate(reference) == before + "between" + after);
 }
 
@@ -243,34 +275,68 @@ TEST(DeflateSegments, MisuseFailsTheDocument) {
              d.fillHole(hole, "late");
          }},
     };
-    for (const auto &test : cases) {
-        DeflateSegments document;
-        test.misuse(document);
-        EXPECT_FALSE(document.finish()) << test.name;
-        EXPECT_FALSE(document.good()) << test.name;
-        Collected deflated;
-        EXPECT_FALSE(document.deflated(deflated)) << test.name;
-        Buffer inflated;
-        EXPECT_FALSE(document.inflateTo(inflated)) << test.name;
-        Common::Compression::_ZipInMemoryFile file;
-        zipFile handle = Common::Compression::openZipFile(file);
-        EXPECT_FALSE(Common::Compression::addDeflatedFileToZip(handle, "m.txt", nullptr, document))
-            << test.name;
-        Common::Compression::closeZipFile(handle);
-    }
+    for (const Way &way : WAYS)
+        for (const auto &test : cases) {
+            const std::string name = std::string(test.name) + ", " + way.name;
+            DeflateSegments document;
+            prepare(document, way);
+            test.misuse(document);
+            // The writer's side knows at once.
+            EXPECT_FALSE(document.good()) << name;
+            EXPECT_FALSE(document.finish()) << name;
+            EXPECT_FALSE(document.good()) << name;
+            Collected deflated;
+            EXPECT_FALSE(document.deflated(deflated)) << name;
+            Buffer inflated;
+            EXPECT_FALSE(document.inflateTo(inflated)) << name;
+            Common::Compression::_ZipInMemoryFile file;
+            zipFile handle = Common::Compression::openZipFile(file);
+            EXPECT_FALSE(
+                Common::Compression::addDeflatedFileToZip(handle, "m.txt", nullptr, document))
+                << name;
+            Common::Compression::closeZipFile(handle);
+        }
 }
 
 TEST(DeflateSegments, WritesAfterFinishAreDroppedAndUnfinishedGivesNothing) {
-    DeflateSegments document;
-    document.write("kept", 4);
-    Collected early;
-    EXPECT_FALSE(document.deflated(early)) << "not finished";
-    ASSERT_TRUE(document.finish());
-    document.write("dropped", 7);
-    Buffer inflated;
-    ASSERT_TRUE(document.inflateTo(inflated));
-    EXPECT_EQ("kept", inflated.bytes);
-    EXPECT_EQ(4u, document.length());
+    for (const Way &way : WAYS) {
+        DeflateSegments document;
+        prepare(document, way);
+        document.write("kept", 4);
+        Collected early;
+        EXPECT_FALSE(document.deflated(early)) << "not finished, " << way.name;
+        Buffer unfinished;
+        EXPECT_FALSE(document.inflateTo(unfinished)) << way.name;
+        ASSERT_TRUE(document.finish()) << way.name;
+        document.write("dropped", 7);
+        Buffer inflated;
+        ASSERT_TRUE(document.inflateTo(inflated)) << way.name;
+        EXPECT_EQ("kept", inflated.bytes) << way.name;
+        EXPECT_EQ(4u, document.length()) << way.name;
+    }
+}
+
+// A document deflated beside its writer and never finished (its writer
+// gave up) goes with its worker, whatever it was still handed; until finish
+// its checksums and stream are those of nothing, while its lengths follow
+// the writes at once.
+TEST(DeflateSegments, BesideAnUnfinishedDocumentGoesWithItsWorker) {
+    const std::string text = reportLike(20 * DeflateSegments::BufferSize + 3, 11);
+    for (const std::size_t stopAfter : {std::size_t(0), std::size_t(1), std::size_t(20)}) {
+        DeflateSegments document;
+        document.deflateBeside(2);
+        const std::size_t hole = document.openHole();
+        for (std::size_t piece = 0; piece < stopAfter; ++piece)
+            document.write(text.data() + piece * DeflateSegments::BufferSize,
+                           DeflateSegments::BufferSize);
+        document.fillHole(hole, "head");
+        EXPECT_EQ(stopAfter * DeflateSegments::BufferSize + 4, document.length()) << stopAfter;
+        EXPECT_EQ(stopAfter * DeflateSegments::BufferSize, document.streamLength()) << stopAfter;
+        EXPECT_TRUE(document.good()) << stopAfter;
+        EXPECT_FALSE(document.finished()) << stopAfter;
+        EXPECT_EQ(::crc32(0L, Z_NULL, 0), document.crc32()) << stopAfter;
+        EXPECT_EQ(0u, document.deflatedSize()) << stopAfter;
+    }
 }
 
 // The zip member made from the segments reads back whole, its CRC checked

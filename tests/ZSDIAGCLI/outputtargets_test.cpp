@@ -341,32 +341,37 @@ std::vector<pid_t> targetsOtherThreads() {
 
 } // namespace
 
-// SIGINT and SIGTERM taken by the thread that writes the report's documents
-// beside the walk, in the middle of the walk: the process ends by the
-// signal and nothing of the archive, staged or whole, stays behind.
+// SIGINT and SIGTERM taken by a thread beside the walk, in the middle of
+// the walk (the one that writes the report's documents, one that deflates a
+// member): the process ends by the signal and nothing of the archive, staged
+// or whole, stays behind.
 TEST_F(OutputTargets, ASignalOnTheDocumentsWriterLeavesNothingBehind) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     // "fast" forks this process, so the child writes in this test's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
     TestUtil::TempDir folder;
-    for (int signal : {SIGINT, SIGTERM}) {
-        EXPECT_EXIT(
-            {
-                sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
-                // The walk's commands come from the report thread; the
-                // writer is the one other thread then.
-                unsigned besideWriter = 0;
-                kernel.setCallObserver([&besideWriter, signal](const Sim::SimCall &) {
-                    const std::vector<pid_t> others = targetsOtherThreads();
-                    if (others.size() == 1 && ++besideWriter == 40)
-                        syscall(SYS_tgkill, getpid(), others.front(), signal);
-                });
-                runWith({"-kvr", "-f", folder.file("report.zip")});
-                std::exit(0);
-            },
-            ::testing::KilledBySignal(signal), "")
-            << signal;
-        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << signal;
-    }
+    // The walk's commands come from the report thread; beside it run the
+    // three members' deflating threads, started first, and the writer.
+    const std::size_t besideTheWalk = 4;
+    for (int signal : {SIGINT, SIGTERM})
+        for (const std::size_t target : {besideTheWalk - 1, std::size_t(0)}) {
+            EXPECT_EXIT(
+                {
+                    sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+                    unsigned besideWriter = 0;
+                    kernel.setCallObserver(
+                        [&besideWriter, signal, target, besideTheWalk](const Sim::SimCall &) {
+                            std::vector<pid_t> others = targetsOtherThreads();
+                            std::sort(others.begin(), others.end());
+                            if (others.size() == besideTheWalk && ++besideWriter == 40)
+                                syscall(SYS_tgkill, getpid(), others[target], signal);
+                        });
+                    runWith({"-kvr", "-f", folder.file("report.zip")});
+                    std::exit(0);
+                },
+                ::testing::KilledBySignal(signal), "")
+                << signal << " " << target;
+            EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << signal << " " << target;
+        }
     GTEST_FLAG_SET(death_test_style, style);
 }

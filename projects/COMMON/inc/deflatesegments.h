@@ -28,6 +28,12 @@ namespace Compression {
 // a zip member holds): past that, or after a zlib error, the document has
 // failed and later writes are dropped. Not thread-safe; a document is
 // written by one thread at a time.
+//
+// With deflateBeside, zlib runs on a worker thread of the document's own:
+// the text written is handed over in pieces of BufferSize bytes, and each
+// hole and hole text in its turn, while the writer goes on. What zlib makes
+// is the same: without a flush it does not depend on the pieces a text
+// comes in.
 class DeflateSegments : public OutputStream {
 public:
     enum { BufferSize = 65536 };
@@ -35,9 +41,17 @@ public:
     DeflateSegments();
     ~DeflateSegments() override;
 
+    // From now on zlib runs on a worker thread (where one can be started),
+    // at most `pieces` hand-overs behind the writer. Before anything is
+    // written. good(), finished() and the lengths answer on the writer's
+    // side at once (a zlib error shows in good() once the worker meets it);
+    // the checksums and the deflate stream are read after finish, which
+    // waits for the worker (before, they are those of an empty document).
+    void deflateBeside(std::size_t pieces = 4);
+
     // Appends to the open segment; nothing once finished or failed.
     void write(const char *bytes, const size_t &length) override;
-    bool good() const override { return !m_failed; }
+    bool good() const override;
 
     // Ends the open segment and keeps a hole's place behind it; what is
     // written next follows the hole. Returns the hole's number.
@@ -53,11 +67,11 @@ public:
     // Ends the open segment and the document: no text is taken afterwards.
     // False when the document has failed.
     bool finish();
-    bool finished() const { return m_finished; }
+    bool finished() const;
 
-    uint64_t length() const { return m_length; }
+    uint64_t length() const;
     // The bytes written to the stream so far, without the holes' texts.
-    uint64_t streamLength() const { return m_streamLength; }
+    uint64_t streamLength() const;
     unsigned long crc32() const;
     unsigned long adler32() const;
 
@@ -106,12 +120,28 @@ private:
     };
 
     struct Deflater;
+    struct Beside;
 
+    // What write, openHole, fillHole and finish do with zlib, on the
+    // writer's thread or the worker's.
+    void deflateText(const char *bytes, std::size_t length);
+    std::size_t openSegmentHole();
+    void deflateHole(std::size_t hole, const char *bytes, std::size_t length);
+    bool finishSegments();
+    // A failure on the writer's side: told to the worker, which drops the
+    // rest.
+    void failBeside();
+    // Whether what the worker keeps may be read here: no worker, or finish
+    // has waited for it.
+    bool settled() const;
     // Ends the open segment with a full flush: its bytes end on a byte and
     // refer to nothing before.
     void closeOpenSegment();
     void fail();
 
+    // Null unless deflateBeside; then everything below is the worker's
+    // until finish has waited for it.
+    Beside *m_beside;
     Deflater *m_stream;
     Deflater *m_holes;
     Store m_streamStore;

@@ -1,9 +1,13 @@
 #include "deflatesegments.h"
 
+#include "serialworker.h"
+
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace Common {
 namespace Compression {
@@ -86,22 +90,115 @@ bool DeflateSegments::Store::copy(uint64_t begin, uint64_t end, PieceSink &sink)
     return true;
 }
 
+// The writer's side of a document deflated on a worker: what the document
+// answers before finish, the text gathered for the next hand-over, and the
+// worker. A hole gets the number it has on the writer's thread: each hole
+// stands behind the segment it ends, so the k-th hole is segment 2k + 1
+// (while the document is good; a failed one takes no text).
+struct DeflateSegments::Beside {
+    explicit Beside(std::size_t pieces) : worker(pieces) {}
+
+    uint64_t length = 0;
+    uint64_t streamLength = 0;
+    bool failed = false;
+    bool finished = false;
+    std::vector<bool> holesFilled;
+    std::string piece;
+    // Set by the worker once zlib has failed.
+    std::atomic<bool> workerFailed{false};
+    Synchronization::SerialWorker worker;
+};
+
 DeflateSegments::DeflateSegments()
-    : m_stream(new Deflater), m_holes(nullptr), m_streamStore(), m_holeStore(), m_segments(),
-      m_openLength(0), m_openCrc(::crc32(0L, Z_NULL, 0)), m_openAdler(::adler32(0L, Z_NULL, 0)),
-      m_openBegin(0), m_end(), m_length(0), m_streamLength(0), m_finished(false), m_failed(false) {
+    : m_beside(nullptr), m_stream(new Deflater), m_holes(nullptr), m_streamStore(), m_holeStore(),
+      m_segments(), m_openLength(0), m_openCrc(::crc32(0L, Z_NULL, 0)),
+      m_openAdler(::adler32(0L, Z_NULL, 0)), m_openBegin(0), m_end(), m_length(0),
+      m_streamLength(0), m_finished(false), m_failed(false) {
     if (!m_stream->ready)
         fail();
 }
 
 DeflateSegments::~DeflateSegments() {
+    // The worker first: it runs what is still handed over, then ends.
+    delete m_beside;
     delete m_stream;
     delete m_holes;
 }
 
-void DeflateSegments::fail() { m_failed = true; }
+void DeflateSegments::deflateBeside(std::size_t pieces) {
+    if (m_beside != nullptr || m_length != 0 || !m_segments.empty() || m_finished)
+        return;
+    m_beside = new Beside(pieces);
+    m_beside->failed = m_failed;
+}
+
+void DeflateSegments::failBeside() {
+    m_beside->failed = true;
+    // Once finished the worker has stopped: the document is this thread's.
+    if (m_beside->finished)
+        fail();
+    else
+        m_beside->worker.post([this]() { fail(); });
+}
+
+bool DeflateSegments::settled() const { return m_beside == nullptr || m_beside->finished; }
+
+void DeflateSegments::fail() {
+    m_failed = true;
+    if (m_beside != nullptr)
+        m_beside->workerFailed.store(true);
+}
+
+bool DeflateSegments::good() const {
+    if (m_beside != nullptr)
+        return !m_beside->failed && !m_beside->workerFailed.load();
+    return !m_failed;
+}
+
+bool DeflateSegments::finished() const {
+    return m_beside != nullptr ? m_beside->finished : m_finished;
+}
+
+uint64_t DeflateSegments::length() const {
+    return m_beside != nullptr ? m_beside->length : m_length;
+}
+
+uint64_t DeflateSegments::streamLength() const {
+    return m_beside != nullptr ? m_beside->streamLength : m_streamLength;
+}
 
 void DeflateSegments::write(const char *bytes, const size_t &length) {
+    if (m_beside == nullptr) {
+        deflateText(bytes, length);
+        return;
+    }
+    Beside &beside = *m_beside;
+    if (beside.failed || beside.finished || length == 0)
+        return;
+    if (length > UINT32_MAX - beside.length) {
+        failBeside();
+        return;
+    }
+    beside.length += length;
+    beside.streamLength += length;
+    std::size_t at = 0;
+    while (at < length) {
+        if (beside.piece.capacity() < BufferSize)
+            beside.piece.reserve(BufferSize);
+        const std::size_t part =
+            std::min<std::size_t>(length - at, BufferSize - beside.piece.size());
+        beside.piece.append(bytes + at, part);
+        at += part;
+        if (beside.piece.size() == BufferSize) {
+            beside.worker.post([this, piece = std::move(beside.piece)]() {
+                deflateText(piece.data(), piece.size());
+            });
+            beside.piece = std::string();
+        }
+    }
+}
+
+void DeflateSegments::deflateText(const char *bytes, std::size_t length) {
     if (m_failed || m_finished || length == 0)
         return;
     if (length > UINT32_MAX - m_length) {
@@ -136,6 +233,21 @@ void DeflateSegments::closeOpenSegment() {
 }
 
 std::size_t DeflateSegments::openHole() {
+    if (m_beside == nullptr)
+        return openSegmentHole();
+    Beside &beside = *m_beside;
+    // The text so far goes first: the hole stands behind it.
+    std::string piece;
+    piece.swap(beside.piece);
+    beside.worker.post([this, piece = std::move(piece)]() {
+        deflateText(piece.data(), piece.size());
+        openSegmentHole();
+    });
+    beside.holesFilled.push_back(false);
+    return 2 * beside.holesFilled.size() - 1;
+}
+
+std::size_t DeflateSegments::openSegmentHole() {
     if (!m_failed && !m_finished)
         closeOpenSegment();
     const Segment hole = {true, false, 0, 0, 0, ::crc32(0L, Z_NULL, 0), ::adler32(0L, Z_NULL, 0)};
@@ -144,6 +256,27 @@ std::size_t DeflateSegments::openHole() {
 }
 
 void DeflateSegments::fillHole(std::size_t hole, const char *bytes, std::size_t length) {
+    if (m_beside == nullptr) {
+        deflateHole(hole, bytes, length);
+        return;
+    }
+    Beside &beside = *m_beside;
+    if (beside.failed)
+        return;
+    const std::size_t place = (hole - 1) / 2;
+    if (beside.finished || hole % 2 == 0 || place >= beside.holesFilled.size() ||
+        beside.holesFilled[place] || length > UINT32_MAX - beside.length) {
+        failBeside();
+        return;
+    }
+    beside.holesFilled[place] = true;
+    beside.length += length;
+    beside.worker.post([this, hole, text = std::string(bytes, length)]() {
+        deflateHole(hole, text.data(), text.size());
+    });
+}
+
+void DeflateSegments::deflateHole(std::size_t hole, const char *bytes, std::size_t length) {
     if (m_failed)
         return;
     if (m_finished || hole >= m_segments.size() || !m_segments[hole].hole ||
@@ -178,6 +311,23 @@ void DeflateSegments::fillHole(std::size_t hole, const char *bytes, std::size_t 
 }
 
 bool DeflateSegments::finish() {
+    if (m_beside == nullptr)
+        return finishSegments();
+    Beside &beside = *m_beside;
+    if (!beside.finished) {
+        beside.finished = true;
+        std::string piece;
+        piece.swap(beside.piece);
+        beside.worker.post([this, piece = std::move(piece)]() {
+            deflateText(piece.data(), piece.size());
+            finishSegments();
+        });
+        beside.worker.drain();
+    }
+    return good();
+}
+
+bool DeflateSegments::finishSegments() {
     if (m_finished || m_failed)
         return !m_failed;
     closeOpenSegment();
@@ -210,6 +360,8 @@ bool DeflateSegments::finish() {
 
 unsigned long DeflateSegments::crc32() const {
     unsigned long crc = ::crc32(0L, Z_NULL, 0);
+    if (!settled())
+        return crc;
     for (const Segment &segment : m_segments)
         crc = ::crc32_combine(crc, segment.crc, static_cast<z_off_t>(segment.length));
     return ::crc32_combine(crc, m_openCrc, static_cast<z_off_t>(m_openLength));
@@ -217,13 +369,15 @@ unsigned long DeflateSegments::crc32() const {
 
 unsigned long DeflateSegments::adler32() const {
     unsigned long adler = ::adler32(0L, Z_NULL, 0);
+    if (!settled())
+        return adler;
     for (const Segment &segment : m_segments)
         adler = ::adler32_combine(adler, segment.adler, static_cast<z_off_t>(segment.length));
     return ::adler32_combine(adler, m_openAdler, static_cast<z_off_t>(m_openLength));
 }
 
 bool DeflateSegments::deflated(PieceSink &sink) const {
-    if (!m_finished || m_failed)
+    if (!settled() || !m_finished || m_failed)
         return false;
     for (const Segment &segment : m_segments) {
         const Store &store = segment.hole ? m_holeStore : m_streamStore;
@@ -234,6 +388,8 @@ bool DeflateSegments::deflated(PieceSink &sink) const {
 }
 
 uint64_t DeflateSegments::deflatedSize() const {
+    if (!settled())
+        return 0;
     uint64_t size = m_end.size();
     for (const Segment &segment : m_segments)
         size += segment.end - segment.begin;
@@ -241,7 +397,7 @@ uint64_t DeflateSegments::deflatedSize() const {
 }
 
 bool DeflateSegments::inflateTo(OutputStream &stream) const {
-    if (!m_finished || m_failed)
+    if (!settled() || !m_finished || m_failed)
         return false;
     struct Inflating : PieceSink {
         z_stream z;

@@ -58,6 +58,11 @@ StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite>
       m_rowsStartedWith(htmlAlternateRow), m_misfit(false), m_finished(false) {
     m_misfit =
         !viewerMemberTextSplits() || !viewerPageAround(viewerPageText(), m_pageBefore, m_pageAfter);
+    // Each member is deflated on a thread of its own while the documents
+    // are rendered.
+    m_html.deflateBeside();
+    m_text.deflateBeside();
+    m_xml.deflateBeside();
     m_htmlHead = openHtmlHole();
     m_textHead = m_text.openHole();
     m_xml.writeText(XML_DECLARATION);
