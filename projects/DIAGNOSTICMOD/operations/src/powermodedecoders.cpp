@@ -3,6 +3,7 @@
 #include "controllerfeatureidentifiers.h"
 #include "controllerinfocmds.h"
 #include "interfacediagnosticmod.h"
+#include "readarraycontrollerinfo.h"
 #include "readdevicediagnosticinfo.h"
 
 #include <cstddef>
@@ -13,10 +14,6 @@ namespace {
 
 namespace PowerTree = Interface::DiagnosticMod::AttributeComposite;
 namespace PowerValues = Interface::StorageMod::ArrayController;
-
-// The controller's board power: no identifier of the storage model names it
-// yet, so its text is spelt here.
-const char *const POWER_CONSUMPTION_ATTRIBUTE = "ATTR_NAME_POWER_CONSUMPTION";
 
 // Bits 0-2 of every power-mode word.
 const char *const *const POWER_MODE_BIT_VALUES[] = {
@@ -154,7 +151,8 @@ void ReadDeviceDiagnosticInfo::decodeTotalBoardPower(Core::Device &controller,
         return;
     Core::AttributeCompositePtr structure =
         appendStructureNode(parent, "TOTAL_BOARD_POWER", nullptr);
-    addAttributeMember(structure, controller, POWER_CONSUMPTION_ATTRIBUTE, "PowerConsumption");
+    addAttributeMember(structure, controller, PowerValues::ATTR_NAME_POWER_CONSUMPTION,
+                       "PowerConsumption");
 }
 
 } // namespace Operations
