@@ -339,6 +339,46 @@ TEST(DeflateSegments, BesideAnUnfinishedDocumentGoesWithItsWorker) {
     }
 }
 
+// zlib's deflate, failing from its n-th call on (0: never).
+int g_deflateCalls = 0;
+int g_deflateFailsAt = 0;
+int failingDeflate(z_streamp stream, int flush) {
+    if (g_deflateFailsAt != 0 && ++g_deflateCalls >= g_deflateFailsAt)
+        return Z_STREAM_ERROR;
+    return deflate(stream, flush);
+}
+
+// A zlib failure fails the document, on the writer's thread at once and
+// beside it once the worker meets it: the writer may write on, its writes
+// are dropped, and finish, the checksums' reader and the member all fail.
+TEST(DeflateSegments, AZlibFailureFailsTheDocumentOnEitherThread) {
+    const std::string text = reportLike(12 * DeflateSegments::BufferSize, 12);
+    Common::Compression::setDeflateCall(&failingDeflate);
+    for (const Way &way : WAYS)
+        for (const int failsAt : {1, 3}) {
+            const std::string name = std::string(way.name) + ", call " + std::to_string(failsAt);
+            g_deflateCalls = 0;
+            g_deflateFailsAt = failsAt;
+            DeflateSegments document;
+            prepare(document, way);
+            const std::size_t hole = document.openHole();
+            for (std::size_t at = 0; at < text.size(); at += 1000)
+                document.write(text.data() + at, std::min<std::size_t>(1000, text.size() - at));
+            document.fillHole(hole, "head");
+            if (way.pieces == 0) {
+                EXPECT_FALSE(document.good()) << name;
+            }
+            EXPECT_FALSE(document.finish()) << name;
+            EXPECT_FALSE(document.good()) << name;
+            Collected deflated;
+            EXPECT_FALSE(document.deflated(deflated)) << name;
+            Buffer inflated;
+            EXPECT_FALSE(document.inflateTo(inflated)) << name;
+        }
+    g_deflateFailsAt = 0;
+    Common::Compression::setDeflateCall(nullptr);
+}
+
 // The zip member made from the segments reads back whole, its CRC checked
 // by the reader, beside a member the ordinary way.
 TEST(DeflateSegments, ZipMemberReadsBackWithItsCrc) {

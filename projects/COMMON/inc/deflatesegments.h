@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct z_stream_s;
+
 namespace Common {
 namespace Compression {
 
@@ -159,6 +161,11 @@ private:
     bool m_finished;
     bool m_failed;
 };
+
+// The zlib call that deflates a document's text, zlib's deflate unless a
+// test replaced it (to make zlib fail). Set before a document is made.
+typedef int (*DeflateCall)(::z_stream_s *stream, int flush);
+void setDeflateCall(DeflateCall call);
 
 } // namespace Compression
 } // namespace Common

@@ -21,6 +21,8 @@ const int SegmentWindowBits = -MAX_WBITS;
 const int SegmentMemoryLevel = 8;
 const std::size_t SegmentOutputSize = 65536;
 
+DeflateCall g_deflateCall = &::deflate;
+
 } // namespace
 
 struct DeflateSegments::Deflater {
@@ -50,7 +52,7 @@ struct DeflateSegments::Deflater {
         for (;;) {
             z.next_out = reinterpret_cast<Bytef *>(output);
             z.avail_out = static_cast<uInt>(sizeof output);
-            const int status = deflate(&z, flush);
+            const int status = g_deflateCall(&z, flush);
             // No progress is possible when a flush follows a flush with no
             // text between: nothing is left to write then.
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
@@ -108,6 +110,8 @@ struct DeflateSegments::Beside {
     std::atomic<bool> workerFailed{false};
     Synchronization::SerialWorker worker;
 };
+
+void setDeflateCall(DeflateCall call) { g_deflateCall = call != nullptr ? call : &::deflate; }
 
 DeflateSegments::DeflateSegments()
     : m_beside(nullptr), m_stream(new Deflater), m_holes(nullptr), m_streamStore(), m_holeStore(),
