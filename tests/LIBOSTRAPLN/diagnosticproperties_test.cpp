@@ -5,10 +5,12 @@
 
 #include "reportgenerator.h"
 
+#include "LIBOSTRAPLN/reportwalktestsupport.h"
 #include "diagnosticcompositebuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,102 @@ TEST(DiagnosticProperties, DeviceTreeKeepsTheDecodedOrder) {
         "  " + ERROR_LINE,
     };
     EXPECT_EQ(expected, describeChildren(*device));
+}
+
+// A drive's tree that converts without the device tree: structures, a
+// bit-field member, an element-indexed member, an association that only
+// hides its node, and meta values shown with the drive's block size.
+CompositeNode apartTree() {
+    return node(
+        "ATTR_NAME_DIAGNOSTIC_DATA", {{"ATTR_NAME_TYPE", "ATTR_VALUE_TYPE_PHYSICAL_DRIVE"}},
+        {structure("ID_PHYSICAL_DRIVE",
+                   {member("bA", "0x01"),
+                    node("ATTR_NAME_MEMBER", {{"ATTR_NAME_NAME", "dwTotalBlocks"},
+                                              {"ATTR_NAME_META_VALUE",
+                                               metaValue("ATTR_NAME_TOTAL_BLOCKS", "3000000000")},
+                                              {"ATTR_NAME_VALUE", "0xB2D05E00"}}),
+                    member("bFlags", "0x01", {bitPosition({{"ATTR_NAME_VALUE", "0"}})}),
+                    member("wDeviceNumber", "0x0001", {indexNode({{"ATTR_NAME_VALUE", "0"}})}),
+                    indexNode({{"ATTR_NAME_ASSOCIATION", Core::AttributeMap()},
+                               {"ATTR_NAME_VALUE", Core::AttributeValue(5u)}})}),
+         structure("SENSE_CACHE", {errorRecord("wCommandStatus", "0x0001")})});
+}
+
+// Only a tree whose conversion reads nothing of the device tree converts
+// apart: none whose nodes are shared or hold what is not text and numbers,
+// nor one where an association names a device (a meta value under the
+// association's name, or an element or bit of a bit-field or indexed member).
+TEST(DiagnosticProperties, OnlyWhatReadsNoDeviceTreeConvertsApart) {
+    const CompositeNode association = node("ATTR_NAME_ASSOCIATION", {});
+    const CompositeAttributes associated = {{"ATTR_NAME_VALUE", "0"},
+                                            {"ATTR_NAME_ASSOCIATION", Core::AttributeMap()}};
+    const CompositeNode shared = member("bA", "0x01");
+    Core::AttributeValueList plainList;
+    plainList.push_back(Core::AttributeValue(1u));
+    plainList.push_back(Core::AttributeValue("x"));
+    const struct {
+        const char *what;
+        CompositeNode tree;
+        bool apart;
+    } cases[] = {
+        {"the drive's tree", apartTree(), true},
+        {"a meta value under the association's name",
+         structure("S", {node("ATTR_NAME_MEMBER", {{"ATTR_NAME_NAME", "bOwner"},
+                                                   {"ATTR_NAME_META_VALUE",
+                                                    metaValue("ATTR_NAME_ASSOCIATION", "x")}})}),
+         false},
+        {"a bit of a bit-field member with an association",
+         structure("S", {member("bFlags", "0x01", {bitPosition(associated)})}), false},
+        {"an element of an indexed member with an association",
+         structure("S", {member("wDeviceNumber", "0x0001", {indexNode(associated)})}), false},
+        {"a bit of an indexed element with an association",
+         structure("S",
+                   {member("wMap", "0x0001",
+                           {indexNode({{"ATTR_NAME_VALUE", "0"}}, {bitPosition(associated)})})}),
+         false},
+        {"a tree held as a value",
+         structure("S", {node("ATTR_NAME_MEMBER",
+                              {{"ATTR_NAME_NAME", "bA"},
+                               {"ATTR_NAME_VALUE", Core::AttributeValue(association)}})}),
+         false},
+        {"a value list of texts and numbers",
+         structure("S", {node("ATTR_NAME_MEMBER",
+                              {{"ATTR_NAME_NAME", "bA"},
+                               {"ATTR_NAME_VALUE", Core::AttributeValue(plainList)}})}),
+         true},
+        {"a node held elsewhere too", structure("S", {shared}), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.apart, CReportGenerator::convertsApart(c.tree)) << c.what;
+    EXPECT_FALSE(CReportGenerator::convertsApart(CompositeNode()));
+}
+
+// Converted apart with the drive's facts, the tree gives the nodes it gives
+// converted for the drive as the current device.
+TEST(DiagnosticProperties, ConvertedApartAsForTheCurrentDevice) {
+    const Core::DevicePtr root(WalkTest::walkDevice("ATTR_VALUE_TYPE_MOD_ROOT", "R"));
+    const WalkTest::WalkDevicePtr drive =
+        WalkTest::under(root, WalkTest::walkDevice("ATTR_VALUE_TYPE_PHYSICAL_DRIVE", "R:D"));
+    drive->set("ATTR_NAME_BLOCK_SIZE", "4096");
+    const CompositeNode tree = apartTree();
+    ASSERT_TRUE(CReportGenerator::convertsApart(tree));
+
+    CReportGenerator current;
+    current.m_currentDevice = drive;
+    Common::shared_ptr<PropertyComposite> expected = deviceNode("PhysicalDrive");
+    for (Core::AttributeCompositeList::iterator it = tree->childrenBegin();
+         it != tree->childrenEnd(); ++it)
+        current.convertDiagnosticComposite(*it, expected);
+
+    CReportGenerator apart;
+    Common::shared_ptr<PropertyComposite> converted = deviceNode("PhysicalDrive");
+    apart.convertApart(tree, converted, OSTRAPLN_PRIVATE::displayDeviceFacts(drive));
+    const Lines lines = describeChildren(*converted);
+    EXPECT_EQ(describeChildren(*expected), lines);
+    // The drive's block size and type made the meta value's text.
+    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
+                  return line.find("metaValue=12.2 TB") != std::string::npos;
+              }));
 }
 
 struct HexDumpCase {

@@ -242,6 +242,9 @@ TEST(AttributeTexts, MetaValues) {
         Core::AttributePair attribute;
         Core::DevicePtr device;
         std::string text;
+        // Shown the same from the device's facts taken before (no device
+        // named by an association).
+        bool fromFacts = true;
     };
     const Case cases[] = {
         {"a table row", textsMeta("ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_WARNING"), drive,
@@ -262,20 +265,28 @@ TEST(AttributeTexts, MetaValues) {
         {"the device's type", textsMeta("ATTR_NAME_TOTAL_BLOCKS", "250000000"), logical,
          "250000000"},
         {"no device", textsMeta("ATTR_NAME_STRIPE_SIZE", "512"), Core::DevicePtr(), "256 KiB"},
-        {"an association found", textsMeta("ATTR_NAME_ASSOCIATION", toAdapter), drive, "Tessel 8i"},
-        {"an association not found", textsMeta("ATTR_NAME_ASSOCIATION", toNothing), drive, ""},
+        {"an association found", textsMeta("ATTR_NAME_ASSOCIATION", toAdapter), drive, "Tessel 8i",
+         false},
+        {"an association not found", textsMeta("ATTR_NAME_ASSOCIATION", toNothing), drive, "",
+         false},
         // Without criteria the first device below the controller is the
         // controller itself.
         {"a text under an association",
-         textsMeta("ATTR_NAME_ASSOCIATION", "ATTR_VALUE_ASSOCIATION_X"), drive, "Tessel 8i"},
+         textsMeta("ATTR_NAME_ASSOCIATION", "ATTR_VALUE_ASSOCIATION_X"), drive, "Tessel 8i", false},
         {"no pair", Core::AttributePair("ATTR_NAME_META_VALUE", Core::AttributeValue("x")), drive,
          ""},
         {"an empty value", Core::AttributePair("ATTR_NAME_META_VALUE", Core::AttributeValue()),
          drive, ""},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(c.text, PLN::CKVRPresenter::getAttributeDisplayValue(c.attribute, c.device))
             << c.label;
+        if (c.fromFacts) {
+            EXPECT_EQ(c.text, PLN::CKVRPresenter::getAttributeDisplayValue(
+                                  c.attribute, PLN::displayDeviceFacts(c.device)))
+                << c.label << ", from the facts";
+        }
+    }
 
     EXPECT_EQ("Rotational Speed",
               PLN::pairValueText(textsMeta("ATTR_NAME_ROTATIONAL_SPEED", "7200")));

@@ -381,8 +381,8 @@ streamedNodePtr streamedDeepCopy(const Property &from) {
 // (a copy with its other children, sharing nothing with the tree walked) is
 // handed over to a job on the writer's thread, which appends and writes it;
 // from then on the walk names it by address only, and a job tells when its
-// walk is done. What the documents let go of comes back to this thread.
-// The root's other children are appended by jobs too, where they stand.
+// walk is done. What the documents let go of is freed on the writer's
+// thread. The root's other children are appended by jobs too, where they stand.
 // leaveOpen: as StreamedReplay's. misfitAfter: after that many devices a
 // device's end is told that is not the last one open (the writer's side
 // fails there; the walk goes on).
@@ -391,10 +391,9 @@ public:
     StreamedBesideReplay(const streamedNodePtr &whole, std::size_t bound, bool leaveOpen = false,
                          std::size_t misfitAfter = SIZE_MAX)
         : m_root(new PropertyComposite(whole->GetName())), m_documents(), m_leaveOpen(leaveOpen),
-          m_misfitAfter(misfitAfter), m_devices(0), m_handedBack(0) {
+          m_misfitAfter(misfitAfter), m_devices(0) {
         m_root->m_attributes = whole->m_attributes;
         m_documents.reset(new StreamedDocuments(m_root));
-        m_documents->holdLetGo();
         {
             Common::Synchronization::SerialWorker writer(bound);
             m_writer = &writer;
@@ -404,7 +403,6 @@ public:
     }
     const streamedNodePtr &root() const { return m_root; }
     StreamedDocuments &documents() { return *m_documents; }
-    std::size_t handedBack() const { return m_handedBack; }
 
 private:
     typedef std::shared_ptr<Common::shared_ptr<PropertyComposite>> Holder;
@@ -412,15 +410,7 @@ private:
     // The event and what it holds move whole into the job.
     void post(std::function<void(StreamedDocuments &)> event) {
         StreamedDocuments *documents = m_documents.get();
-        Common::Synchronization::SerialWorker *writer = m_writer;
-        std::size_t *handedBack = &m_handedBack;
-        writer->post([documents, writer, handedBack, event = std::move(event)] {
-            event(*documents);
-            Property::ChildList written = documents->takeLetGo();
-            if (!written.empty())
-                writer->handBack(
-                    [handedBack, written = std::move(written)] { *handedBack += written.size(); });
-        });
+        m_writer->post([documents, event = std::move(event)] { event(*documents); });
     }
 
     void walk(const streamedNodePtr &from, const PropertyComposite *into, bool lastPath) {
@@ -463,13 +453,11 @@ private:
     bool m_leaveOpen;
     std::size_t m_misfitAfter;
     std::size_t m_devices;
-    std::size_t m_handedBack;
 };
 
 // Trees of every shape written on the writer's thread a few devices behind
 // the walk (one job waiting, three, many), walks that stop before their end
-// among them: the documents are those of the whole tree, in its order, and
-// what was written comes back to the walk's thread to be freed.
+// among them: the documents are those of the whole tree, in its order.
 TEST(StreamedDocuments, WrittenBesideTheWalkEveryShapeKeepsItsOrder) {
     for (const StreamedShape &test : STREAMED_SHAPES)
         for (const std::size_t bound : {std::size_t(1), std::size_t(3), std::size_t(64)}) {
@@ -479,10 +467,6 @@ TEST(StreamedDocuments, WrittenBesideTheWalkEveryShapeKeepsItsOrder) {
             StreamedBesideReplay replay(tree, bound, test.leaveOpen);
             const std::string name = std::string(test.name) + " bound " + std::to_string(bound);
             streamedExpectSameAsWhole(whole, true, replay.documents(), name);
-            if (test.build == &streamedEveryKind && test.devices == STREAMED_WHOLE &&
-                !test.leaveOpen) {
-                EXPECT_LT(0u, replay.handedBack()) << name;
-            }
         }
 }
 

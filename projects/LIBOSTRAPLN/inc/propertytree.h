@@ -102,10 +102,8 @@ public:
     bool AddChild(const Common::shared_ptr<Property> &child);
     // Lets go of every child from position first on that keep does not
     // keep; the others stay in their order. A child let go of no longer
-    // names this as its parent. With letGo, those children are moved there
-    // instead of released here, for the caller to free where it wants.
-    void RetainChildren(std::size_t first, bool (*keep)(Property &child),
-                        ChildList *letGo = nullptr);
+    // names this as its parent.
+    void RetainChildren(std::size_t first, bool (*keep)(Property &child));
     std::size_t ChildCount() const { return m_children.size(); }
 
     // The writers that Generate calls: the XML element of this node and its

@@ -7,6 +7,7 @@
 #include "map.h"
 #include "pair.h"
 #include "propertytree.h"
+#include "reportpresentation.h"
 #include "serialworker.h"
 #include "set.h"
 #include "sharedptr.h"
@@ -35,7 +36,8 @@ public:
 // Turns the selected controllers of the library's device tree into the
 // report's property tree, and renders that tree on request. One per process
 // (inside the report helper); every member runs on the report thread while a
-// report is generated.
+// report is generated, but for convertApart, which the documents' writer
+// runs beside the walk.
 class CReportGenerator {
 public:
     CReportGenerator();
@@ -104,8 +106,8 @@ public:
     Common::shared_ptr<PropertyComposite>
     convertCompositeTree(const Common::shared_ptr<Core::AttributeComposite> &node,
                          const Common::shared_ptr<PropertyComposite> &parent);
-    bool hasBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node);
-    bool hasIndexedBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node);
+    static bool hasBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node);
+    static bool hasIndexedBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node);
     bool isErrorStructure(const Common::shared_ptr<Core::AttributeComposite> &node);
     void convertHexDumpMember(const Common::shared_ptr<Core::AttributeComposite> &node,
                               const Common::shared_ptr<PropertyComposite> &parent);
@@ -120,6 +122,19 @@ public:
                               const Common::shared_ptr<PropertyComposite> &parent);
     Common::shared_ptr<Core::Device>
     findIndexedDevice(const Common::shared_ptr<Core::AttributeComposite> &node);
+
+    // Whether converting the tree's children reads nothing of the devices
+    // but the facts of the one they belong to (DisplayDeviceFacts): no
+    // association of it names a device in the converted report, and no node
+    // of it is shared, nor holds a tree as a value. Such a tree converts
+    // apart from the device tree, on another thread.
+    static bool convertsApart(const Common::shared_ptr<Core::AttributeComposite> &tree);
+    // Converts every child of such a tree under the node, as the device node
+    // builder does, with the device's facts taken before: on a thread that
+    // must not touch the device tree (the documents' writer).
+    void convertApart(const Common::shared_ptr<Core::AttributeComposite> &tree,
+                      const Common::shared_ptr<PropertyComposite> &node,
+                      const DisplayDeviceFacts &facts);
 
     void convertDriveErrorLog(const Common::shared_ptr<Core::AttributeComposite> &node,
                               const Common::shared_ptr<PropertyComposite> &parent);
@@ -161,6 +176,13 @@ public:
     Common::set<std::string> m_ssdSectionTypes;
 
 private:
+    // getAttributeDisplayValue of the pair for the device being converted:
+    // the current device, or, in convertApart, the facts it was given.
+    std::string deviceAttributeDisplayValue(const Core::AttributePair &attribute);
+    // Whether convertApart runs on this thread (where nothing may search the
+    // device tree).
+    static bool convertingApart();
+
     // What countTree keeps of one device it counted.
     struct TreeCountEntry {
         // The reading taken before it was counted; 0: never counted.
@@ -197,7 +219,8 @@ private:
     // The documents written during the last walk, for the root they belong to.
     std::unique_ptr<StreamedDocuments> m_streamed;
     // Writes them on a thread of its own while the walk goes on, a few
-    // devices behind it; only during the walk.
+    // devices behind it (converting the trees that convert apart, and
+    // freeing the nodes once written); only during the walk.
     std::unique_ptr<Common::Synchronization::SerialWorker> m_streamWriter;
 
     // What countTree answered last and what it counted.

@@ -63,9 +63,20 @@ private:
     unsigned long long m_changes;
 };
 
+// What the display text of a (name, value) pair reads of the device whose
+// diagnostic data hold it, besides the devices an association names: its
+// block size (512 when it has none) and its type ("" for no device).
+struct DisplayDeviceFacts {
+    uint64_t blockSize = 512;
+    std::string type;
+};
+// Those facts as the device has them now.
+DisplayDeviceFacts displayDeviceFacts(const Common::shared_ptr<Core::Device> &device);
+
 // The report's texts of attribute names and values. The two tables are
 // empty until the first lookup, which fills both; afterwards they never
-// change. No lock guards them: the report thread is their only user.
+// change. No lock guards them: the report thread fills them, and the
+// documents' writer reads them only after it has.
 class CKVRPresenter {
 public:
     // The property key of an attribute or composite name; the name itself
@@ -83,6 +94,11 @@ public:
     // on the device whose diagnostic data holds it.
     static std::string getAttributeDisplayValue(const Core::AttributePair &attribute,
                                                 const Common::shared_ptr<Core::Device> &device);
+    // The same from the device's facts taken before, for a pair that names
+    // no associated device (which only the device tree can name): what the
+    // documents' writer shows without touching the device tree.
+    static std::string getAttributeDisplayValue(const Core::AttributePair &attribute,
+                                                const DisplayDeviceFacts &facts);
     // Fills both tables (a key written twice keeps the later text).
     static void initDisplayTables();
 

@@ -57,18 +57,11 @@ public:
     void deviceFinished(const Common::shared_ptr<PropertyComposite> &node);
     void deviceFinished(const PropertyComposite *node);
     // Writes what the nodes still open need, the heads, and ends the
-    // documents; frees what is still held for takeLetGo. False when a
+    // documents. False when a
     // document failed or the events did not fit the tree (a node finished
     // that was not the last open one).
     bool finish();
     bool good() const;
-
-    // From now on what the documents let go of once it is written is kept
-    // for takeLetGo rather than freed at once, so that the thread that made
-    // those nodes can free them.
-    void holdLetGo() { m_holdLetGo = true; }
-    // What was let go of since the last call.
-    Property::ChildList takeLetGo();
 
     const PropertyComposite *root() const { return m_root.get(); }
     // The members, once finished.
@@ -121,8 +114,6 @@ private:
     void open(Open &entry, bool withDevice);
     void writeChildren(Open &entry, std::size_t last);
     void close(Open &entry);
-    // Where RetainChildren puts what it lets go of: null to free it at once.
-    Property::ChildList *letGo() { return m_holdLetGo ? &m_letGo : nullptr; }
     // Writes what the last open node still needs and ends it.
     void finishLast();
     std::size_t openHtmlHole();
@@ -147,8 +138,6 @@ private:
     };
     std::vector<HtmlHole> m_htmlHoles;
     Marks m_marks;
-    Property::ChildList m_letGo;
-    bool m_holdLetGo;
     // The alternating-row flag when the fragment began.
     bool m_rowsStartedWith;
     bool m_misfit;

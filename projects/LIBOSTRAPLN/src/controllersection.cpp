@@ -51,13 +51,19 @@ bool sectionAdapterHoldsSolidState(const Common::shared_ptr<Core::Device> &adapt
     return false;
 }
 
-// On the documents' writer: the nodes written and let go of go back to the
-// walk's thread, which made them, to be freed there (its pools and heap take
-// them back for the next device's nodes).
-void sectionHandBack(Common::Synchronization::SerialWorker &writer, StreamedDocuments &documents) {
-    Property::ChildList written = documents.takeLetGo();
-    if (!written.empty())
-        writer.handBack([written = std::move(written)]() {});
+// On the documents' writer: the deferred tree's children converted into
+// the device's node, then what the walk added after them. The tree goes back
+// to the walk's thread, which made it, to be freed there.
+void sectionConvertDeferred(CReportGenerator &generator,
+                            Common::Synchronization::SerialWorker &writer,
+                            DeferredConversion &deferred,
+                            const Common::shared_ptr<PropertyComposite> &node) {
+    generator.convertApart(deferred.tree, node, deferred.facts);
+    if (!deferred.workload.isNull())
+        node->AddChild(deferred.workload);
+    Common::shared_ptr<Core::AttributeComposite> tree;
+    tree.swap(deferred.tree);
+    writer.handBack([tree = std::move(tree)]() {});
 }
 
 bool sectionIsRootDevice(const Common::shared_ptr<Core::Device> &device) {
@@ -134,37 +140,50 @@ void CReportGenerator::reportSection(const Common::shared_ptr<Core::Device> &dev
             ++m_controllerDeviceIndex;
 
             Common::shared_ptr<PropertyComposite> built;
+            // While the documents are written beside the walk, the writer
+            // converts a device's diagnostic tree when it can do so apart
+            // from the device tree, and the walk goes on with the commands.
+            std::shared_ptr<DeferredConversion> deferred;
+            if (m_streamWriter)
+                deferred = std::make_shared<DeferredConversion>();
             if (!device->HasOperation(diagnostic)) {
                 built = buildFailedControllerNode(*this, device);
             } else if (!ssdReport || ssdDiagnosed) {
-                built = buildFullDeviceNode(*this, device, continueWalk, ssdDrive);
+                built = buildFullDeviceNode(*this, device, continueWalk, ssdDrive, deferred.get());
                 if (continueWalk) {
                     Common::shared_ptr<PropertyComposite> workload = readWorkloadSection(device);
                     // A drive without diagnostic data still gets a node of its
                     // own for its workload, never its parent's.
                     if (!workload.isNull() && built.isNull())
                         built = buildSectionHolderNode(device, ssdDrive);
-                    if (!workload.isNull())
+                    if (!workload.isNull() && deferred && !deferred->tree.isNull())
+                        deferred->workload.swap(workload);
+                    else if (!workload.isNull())
                         built->AddChild(workload);
                 }
             } else if (ssdListed) {
                 built = buildOutlineNode(device);
             }
+            if (deferred && deferred->tree.isNull())
+                deferred.reset();
             if (!built.isNull()) {
                 node = built.get();
                 if (continueWalk && m_streamWriter) {
                     // The writer appends it: from here on the node is its
                     // thread's, and the walk names it by address only. It
                     // is swapped into a holder the job carries, so that its
-                    // count is not touched here again.
+                    // count is not touched here again; so is what the
+                    // writer converts into it.
                     std::shared_ptr<Common::shared_ptr<PropertyComposite>> added =
                         std::make_shared<Common::shared_ptr<PropertyComposite>>();
                     added->swap(built);
                     StreamedDocuments *documents = m_streamed.get();
                     Common::Synchronization::SerialWorker *writer = m_streamWriter.get();
-                    writer->post([documents, writer, parent, added = std::move(added)]() {
+                    writer->post([this, documents, writer, parent, added = std::move(added),
+                                  deferred = std::move(deferred)]() {
+                        if (deferred)
+                            sectionConvertDeferred(*this, *writer, *deferred, *added);
                         documents->appendDevice(parent, *added);
-                        sectionHandBack(*writer, *documents);
                     });
                     streamed = true;
                 } else if (continueWalk) {
@@ -197,12 +216,8 @@ void CReportGenerator::reportSection(const Common::shared_ptr<Core::Device> &dev
     }
     if (streamed) {
         StreamedDocuments *documents = m_streamed.get();
-        Common::Synchronization::SerialWorker *writer = m_streamWriter.get();
         const PropertyComposite *finished = node;
-        writer->post([documents, writer, finished]() {
-            documents->deviceFinished(finished);
-            sectionHandBack(*writer, *documents);
-        });
+        m_streamWriter->post([documents, finished]() { documents->deviceFinished(finished); });
     }
 
     if (topLevel)

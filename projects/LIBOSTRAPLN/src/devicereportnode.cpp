@@ -91,7 +91,7 @@ Core::OperationReturn performDiagnosticRead(Core::Device &device) {
 
 Common::shared_ptr<PropertyComposite>
 buildFullDeviceNode(CReportGenerator &generator, const Common::shared_ptr<Core::Device> &device,
-                    bool &continueWalk, bool ssdDrive) {
+                    bool &continueWalk, bool ssdDrive, DeferredConversion *deferred) {
     Core::OperationReturn result = performDiagnosticRead(*device);
     if (!continueWalk)
         return Common::shared_ptr<PropertyComposite>();
@@ -107,7 +107,8 @@ buildFullDeviceNode(CReportGenerator &generator, const Common::shared_ptr<Core::
     Common::shared_ptr<PropertyComposite> node = generator.convertComposite(tree, true);
     if (node.isNull())
         return node;
-    completeFullDeviceNode(generator, device, node, std::move(tree), continueWalk, ssdDrive);
+    completeFullDeviceNode(generator, device, node, std::move(tree), continueWalk, ssdDrive,
+                           deferred);
     return node;
 }
 
@@ -115,7 +116,7 @@ void completeFullDeviceNode(CReportGenerator &generator,
                             const Common::shared_ptr<Core::Device> &device,
                             const Common::shared_ptr<PropertyComposite> &node,
                             Common::shared_ptr<Core::AttributeComposite> &&tree, bool &continueWalk,
-                            bool ssdDrive) {
+                            bool ssdDrive, DeferredConversion *deferred) {
     setNodeIdentity(*node, device);
     const char *const slot = Interface::StorageMod::ArrayController::ATTR_NAME_SLOT;
     if (device->hasAttributeValue(slot, "0") || device->hasAttributeValue(slot, "0b"))
@@ -123,13 +124,20 @@ void completeFullDeviceNode(CReportGenerator &generator,
     if (ssdDrive)
         setDrivePort(*node, device);
     addErrorSection(generator, *node, device);
+    const bool hasConfiguration =
+        device->HasOperation(NodeDiagnosticOps::OPERATION_READ_CONFIGURATION_DATA);
+    if (deferred != nullptr && !hasConfiguration && CReportGenerator::convertsApart(tree)) {
+        deferred->facts = displayDeviceFacts(device);
+        deferred->tree.swap(tree);
+        return;
+    }
     {
         Core::AttributeCompositePtr converted;
         converted.swap(tree);
         convertTreeChildren(generator, converted, node);
     }
 
-    if (!device->HasOperation(NodeDiagnosticOps::OPERATION_READ_CONFIGURATION_DATA))
+    if (!hasConfiguration)
         return;
     generator.m_deviceText = getDeviceDisplayName(device) + " (Getting Configuration Metadata)";
     if (generator.m_reporter != nullptr)

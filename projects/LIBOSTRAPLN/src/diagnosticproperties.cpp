@@ -3,6 +3,7 @@
 #include "reportpresentation.h"
 
 #include <cstring>
+#include <typeinfo>
 
 // The diagnostic composite tree of a device to report properties: the
 // dispatcher that picks a converter by node kind and name, the generic
@@ -74,7 +75,119 @@ std::string diagnosticHexDumpDigits(const std::string &text) {
     return digits;
 }
 
+enum DiagnosticValueKind {
+    DIAGNOSTIC_SCALAR,
+    DIAGNOSTIC_MAP,
+    DIAGNOSTIC_PAIR,
+    DIAGNOSTIC_LIST,
+    DIAGNOSTIC_OTHER
+};
+
+// The kind of a held type. Within one program a type has one type_info, so
+// the addresses are compared first; the full comparison (names) follows only
+// when none is the same.
+DiagnosticValueKind diagnosticValueKind(const std::type_info &type) {
+    struct Known {
+        const std::type_info *type;
+        DiagnosticValueKind kind;
+    };
+    static const Known known[] = {{&typeid(std::string), DIAGNOSTIC_SCALAR},
+                                  {&typeid(Core::AttributeMap), DIAGNOSTIC_MAP},
+                                  {&typeid(unsigned int), DIAGNOSTIC_SCALAR},
+                                  {&typeid(unsigned long long), DIAGNOSTIC_SCALAR},
+                                  {&typeid(unsigned char), DIAGNOSTIC_SCALAR},
+                                  {&typeid(unsigned short), DIAGNOSTIC_SCALAR},
+                                  {&typeid(unsigned long), DIAGNOSTIC_SCALAR},
+                                  {&typeid(int), DIAGNOSTIC_SCALAR},
+                                  {&typeid(double), DIAGNOSTIC_SCALAR},
+                                  {&typeid(Core::AttributePair), DIAGNOSTIC_PAIR},
+                                  {&typeid(Core::AttributeValueList), DIAGNOSTIC_LIST}};
+    for (const Known &entry : known)
+        if (&type == entry.type)
+            return entry.kind;
+    for (const Known &entry : known)
+        if (type == *entry.type)
+            return entry.kind;
+    return DIAGNOSTIC_OTHER;
+}
+
+// Whether the value is made of texts and numbers alone (in records, pairs
+// and lists): it shares nothing with another thread, and its text is its own.
+bool diagnosticPlainValue(const Core::AttributeValue &value) {
+    switch (diagnosticValueKind(value.value().type())) {
+    case DIAGNOSTIC_SCALAR:
+        return true;
+    case DIAGNOSTIC_MAP: {
+        const Core::AttributeMap &map = *value.get<Core::AttributeMap>();
+        for (Core::AttributeMap::const_iterator it = map.begin(); it != map.end(); ++it)
+            if (!diagnosticPlainValue(it->second))
+                return false;
+        return true;
+    }
+    case DIAGNOSTIC_PAIR:
+        return diagnosticPlainValue(value.get<Core::AttributePair>()->second);
+    case DIAGNOSTIC_LIST: {
+        const Core::AttributeValueList &list = *value.get<Core::AttributeValueList>();
+        for (Core::AttributeValueList::const_iterator it = list.begin(); it != list.end(); ++it)
+            if (!diagnosticPlainValue(*it))
+                return false;
+        return true;
+    }
+    case DIAGNOSTIC_OTHER:
+        break;
+    }
+    return false;
+}
+
+bool diagnosticHasAssociation(const DiagnosticNode &node) {
+    const Core::AttributeMap &attributes = compositeAttributes(*node);
+    return attributes.find(diagnosticKeys().association) != attributes.end();
+}
+
+// convertsApart of the node and its subtree.
+bool diagnosticConvertsApart(const DiagnosticNode &node) {
+    const DiagnosticKeyTexts &keys = diagnosticKeys();
+    if (node.useCount() != 1 || !diagnosticPlainValue(node->second))
+        return false;
+    // A meta value under the association name is shown as the device it
+    // names.
+    const Core::AttributeMap &attributes = compositeAttributes(*node);
+    const Core::AttributeMap::const_iterator meta = attributes.find(keys.metaValue);
+    if (meta != attributes.end()) {
+        const Core::AttributePair *pair = meta->second.get<Core::AttributePair>();
+        if (pair != nullptr && pair->first == keys.association)
+            return false;
+    }
+    // The bit-field and indexed converters name the devices their elements'
+    // and bits' associations find.
+    const bool hasChildren = node->childrenBegin() != node->childrenEnd();
+    if (node->first == keys.member && hasChildren) {
+        std::string scratch;
+        if (CReportGenerator::hasIndexedBitPositions(node) ||
+            CReportGenerator::hasBitPositions(node) ||
+            diagnosticNameIn(diagnosticNodeName(node, scratch), DIAGNOSTIC_INDEXED_VALUE_MEMBERS))
+            for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
+                 it != node->childrenEnd(); ++it) {
+                if (diagnosticHasAssociation(*it))
+                    return false;
+                for (Core::AttributeCompositeList::iterator bit = (*it)->childrenBegin();
+                     bit != (*it)->childrenEnd(); ++bit)
+                    if (diagnosticHasAssociation(*bit))
+                        return false;
+            }
+    }
+    for (Core::AttributeCompositeList::iterator it = node->childrenBegin();
+         it != node->childrenEnd(); ++it)
+        if (!diagnosticConvertsApart(*it))
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool CReportGenerator::convertsApart(const Common::shared_ptr<Core::AttributeComposite> &tree) {
+    return !tree.isNull() && diagnosticConvertsApart(tree);
+}
 
 bool CReportGenerator::hasBitPositions(const Common::shared_ptr<Core::AttributeComposite> &node) {
     return diagnosticHasChildOfKind(node, diagnosticKeys().bitPosition);

@@ -6,6 +6,8 @@
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 
+#include <cassert>
+
 // Members decoded element by element: one "MetaPropertyStructure" per
 // member, one "MetaStructure" instance per flag bit or drive-map element,
 // each holding pseudo-member rows.
@@ -65,6 +67,7 @@ void CReportGenerator::addInstanceProperties(const Core::AttributeMap &values,
     for (Core::AttributeMap::const_iterator it = values.begin(); it != values.end(); ++it) {
         if (it->first == keys.association) {
             instance.AddChild(makePseudoMember("Position", position));
+            assert(!convertingApart());
             const std::string device =
                 findAssociatedDeviceName(memberCriteria(it->second), m_currentDevice);
             if (!device.empty())
@@ -79,8 +82,8 @@ void CReportGenerator::addInstanceProperties(const Core::AttributeMap &values,
                 if (hasBitValue)
                     instance.AddChild(makePseudoMember("Value", bitValue));
             }
-            instance.AddChild(makePseudoMember(
-                pairValueText(*it), CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice)));
+            instance.AddChild(
+                makePseudoMember(pairValueText(*it), deviceAttributeDisplayValue(*it)));
         } else if (it->first == keys.status) {
             instance.AddChild(makePseudoMember(
                 "Status", CKVRPresenter::getDisplayValue(
@@ -144,6 +147,7 @@ CReportGenerator::findIndexedDevice(const Common::shared_ptr<Core::AttributeComp
     for (Core::AttributeMap::const_iterator it = attributes.begin(); it != attributes.end(); ++it) {
         if (it->first != diagnosticKeys().association)
             continue;
+        assert(!convertingApart());
         Common::shared_ptr<Core::Device> device =
             findFirstBelow(PLNGlobals.m_root, memberCriteria(it->second));
         // Without criteria the root itself is found: that names no device.

@@ -6,6 +6,7 @@
 #include "stringutils.h"
 #include "timeseam.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -201,38 +202,48 @@ std::string formatAttributeValue(const std::string &name, const std::string &val
     return value;
 }
 
-std::string
-CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
-                                        const Common::shared_ptr<Core::Device> &device) {
+DisplayDeviceFacts displayDeviceFacts(const Common::shared_ptr<Core::Device> &device) {
+    DisplayDeviceFacts facts;
+    if (!device.isNull()) {
+        if (device->hasAttribute(TEXT_BLOCK_SIZE))
+            facts.blockSize =
+                Common::toInteger<unsigned long>(device->getAttributeAsString(TEXT_BLOCK_SIZE));
+        facts.type = device->getAttributeAsString(TextDeviceIds::ATTR_NAME_TYPE);
+    }
+    return facts;
+}
+
+namespace {
+
+// The display text of the pair, the device read through the two only: the
+// associated device's name (for an association pair) and the facts (for a
+// name with a rule), each asked only when the pair needs it.
+template <typename AssociatedName, typename Facts>
+std::string textPairDisplayValue(const Core::AttributePair &attribute,
+                                 const AssociatedName &associatedName, const Facts &facts) {
     const Core::AttributePair &pair = textHeldPair(attribute);
     const std::string &name = pair.first;
     std::string scratch;
     const std::string &value = valueText(pair.second, scratch);
 
-    const std::string shown = getDisplayValue(name, value, std::string());
+    const std::string shown = CKVRPresenter::getDisplayValue(name, value, std::string());
     if (shown != value)
         return shown;
     if (name == TEXT_ROTATIONAL_SPEED)
         return value + " RPM";
     if (name == TEXT_ASSOCIATION) {
         const Core::AttributeMap *criteria = pair.second.get<Core::AttributeMap>();
-        const std::string target = findAssociatedDeviceName(
-            criteria != nullptr ? *criteria : Core::AttributeMap(), device);
+        const std::string target =
+            associatedName(criteria != nullptr ? *criteria : Core::AttributeMap());
         return target.empty() ? value : target;
     }
 
     // A value under a name without a rule is shown as it is, whatever the
     // device: the device is read only for a name with one.
     if (textAttributeRule(name) != nullptr) {
-        uint64_t blockSize = 512;
-        std::string type;
-        if (!device.isNull()) {
-            if (device->hasAttribute(TEXT_BLOCK_SIZE))
-                blockSize =
-                    Common::toInteger<unsigned long>(device->getAttributeAsString(TEXT_BLOCK_SIZE));
-            type = device->getAttributeAsString(TextDeviceIds::ATTR_NAME_TYPE);
-        }
-        const std::string formatted = formatAttributeValue(name, value, type, blockSize);
+        const DisplayDeviceFacts &device = facts();
+        const std::string formatted =
+            formatAttributeValue(name, value, device.type, device.blockSize);
         if (formatted != value)
             return formatted;
     }
@@ -241,6 +252,34 @@ CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
     if (value.compare(0, 11, TEXT_VALUE_PREFIX) == 0)
         return identifierToTitle(stripValuePrefix(name, value), " ");
     return value;
+}
+
+} // namespace
+
+std::string
+CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
+                                        const Common::shared_ptr<Core::Device> &device) {
+    DisplayDeviceFacts facts;
+    return textPairDisplayValue(
+        attribute,
+        [&device](const Core::AttributeMap &criteria) {
+            return findAssociatedDeviceName(criteria, device);
+        },
+        [&device, &facts]() -> const DisplayDeviceFacts & {
+            return facts = displayDeviceFacts(device);
+        });
+}
+
+std::string CKVRPresenter::getAttributeDisplayValue(const Core::AttributePair &attribute,
+                                                    const DisplayDeviceFacts &facts) {
+    return textPairDisplayValue(
+        attribute,
+        [](const Core::AttributeMap &) {
+            // Only the device tree names an associated device.
+            assert(!"an association pair converted without the device tree");
+            return std::string();
+        },
+        [&facts]() -> const DisplayDeviceFacts & { return facts; });
 }
 
 std::string pairValueText(const Core::AttributePair &attribute) {

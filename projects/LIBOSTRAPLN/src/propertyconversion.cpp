@@ -106,7 +106,31 @@ namespace {
 
 const std::string CONVERSION_NO_TEXT;
 
+// Set while convertApart runs on this thread: the facts of the device it
+// converts for, which stand in for the current device.
+thread_local const DisplayDeviceFacts *conversionApartFacts = nullptr;
+
 } // namespace
+
+std::string CReportGenerator::deviceAttributeDisplayValue(const Core::AttributePair &attribute) {
+    if (conversionApartFacts != nullptr)
+        return CKVRPresenter::getAttributeDisplayValue(attribute, *conversionApartFacts);
+    return CKVRPresenter::getAttributeDisplayValue(attribute, m_currentDevice);
+}
+
+void CReportGenerator::convertApart(const Common::shared_ptr<Core::AttributeComposite> &tree,
+                                    const Common::shared_ptr<PropertyComposite> &node,
+                                    const DisplayDeviceFacts &facts) {
+    struct Scope {
+        explicit Scope(const DisplayDeviceFacts &facts) { conversionApartFacts = &facts; }
+        ~Scope() { conversionApartFacts = nullptr; }
+    } scope(facts);
+    for (Core::AttributeCompositeList::iterator child = tree->childrenBegin();
+         child != tree->childrenEnd(); ++child)
+        convertDiagnosticComposite(*child, node);
+}
+
+bool CReportGenerator::convertingApart() { return conversionApartFacts != nullptr; }
 
 Common::shared_ptr<PropertyComposite>
 CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeComposite> &composite,
@@ -137,8 +161,7 @@ CReportGenerator::convertComposite(const Common::shared_ptr<Core::AttributeCompo
             property->m_attributes[PROPERTY_DEVICE_TYPE] =
                 CKVRPresenter::getDisplayValue(key, valueText(it->second, scratch), std::string());
         } else if (key == keys.metaValue) {
-            property->m_attributes[PROPERTY_META_VALUE] =
-                CKVRPresenter::getAttributeDisplayValue(*it, m_currentDevice);
+            property->m_attributes[PROPERTY_META_VALUE] = deviceAttributeDisplayValue(*it);
         } else if (key == keys.offset) {
             offset = &it->second;
         } else if (key != keys.association) {

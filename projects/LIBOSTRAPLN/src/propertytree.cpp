@@ -83,8 +83,7 @@ bool PropertyComposite::AddChild(const Common::shared_ptr<Property> &child) {
     return taken;
 }
 
-void PropertyComposite::RetainChildren(std::size_t first, bool (*keep)(Property &child),
-                                       ChildList *letGo) {
+void PropertyComposite::RetainChildren(std::size_t first, bool (*keep)(Property &child)) {
     ChildList::iterator kept = m_children.begin() + static_cast<std::ptrdiff_t>(first);
     for (ChildList::iterator at = kept; at != m_children.end(); ++at) {
         if (keep(**at)) {
@@ -96,11 +95,6 @@ void PropertyComposite::RetainChildren(std::size_t first, bool (*keep)(Property 
         if ((*at)->m_pParent == this) {
             (*at)->m_pParent = nullptr;
             (*at)->m_pSelfCount = nullptr;
-        }
-        if (letGo != nullptr) {
-            // Swapped out, so that no count changes here.
-            letGo->emplace_back();
-            letGo->back().swap(*at);
         }
     }
     m_children.erase(kept, m_children.end());

@@ -142,7 +142,9 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     PropertyComposite *const top = PropertyFactory::GetRoot(std::string()).get();
     if (m_streamDocuments && !consoleReport && !ssdReport && StreamedDocuments::usable()) {
         m_streamed.reset(new StreamedDocuments(tree));
-        m_streamed->holdLetGo();
+        // The writer converts diagnostic trees with the presenter's tables:
+        // they are filled here, before it starts.
+        CKVRPresenter::getDisplayName(std::string());
         // From here on the tree is the writer's: the walk hands it each node.
         m_streamWriter.reset(new Common::Synchronization::SerialWorker(GENERATION_WRITER_JOBS));
     }

@@ -54,7 +54,7 @@ bool StreamedDocuments::usable() {
 
 StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite> &root)
     : m_root(root), m_html(), m_text(), m_xml(), m_open(), m_pageBefore(), m_pageAfter(),
-      m_htmlHead(0), m_textHead(0), m_htmlHoles(), m_marks(m_html), m_letGo(), m_holdLetGo(false),
+      m_htmlHead(0), m_textHead(0), m_htmlHoles(), m_marks(m_html),
       m_rowsStartedWith(htmlAlternateRow), m_misfit(false), m_finished(false) {
     m_misfit =
         !viewerMemberTextSplits() || !viewerPageAround(viewerPageText(), m_pageBefore, m_pageAfter);
@@ -71,12 +71,6 @@ StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite>
 }
 
 StreamedDocuments::~StreamedDocuments() {}
-
-Property::ChildList StreamedDocuments::takeLetGo() {
-    Property::ChildList taken;
-    taken.swap(m_letGo);
-    return taken;
-}
 
 bool StreamedDocuments::good() const {
     return !m_misfit && m_html.good() && m_text.good() && m_xml.good();
@@ -182,8 +176,8 @@ void StreamedDocuments::writeChildren(Open &entry, std::size_t last) {
     writeHTMLChildren(m_html, node, first, last, &m_marks);
     // What is written goes; what the heads and the walk still read stays.
     const std::size_t behind = entry.node->ChildCount() - last;
-    entry.node->RetainChildren(
-        first, entry.topLevel() ? &streamedIsDeviceOrErrors : &streamedIsDevice, letGo());
+    entry.node->RetainChildren(first,
+                               entry.topLevel() ? &streamedIsDeviceOrErrors : &streamedIsDevice);
     entry.written = entry.node->ChildCount() - behind;
 }
 
@@ -202,7 +196,7 @@ void StreamedDocuments::close(Open &entry) {
     if (entry.topLevel()) {
         writePlainTextControllerClosing(m_text);
         // Only the heads read a controller now: its name and errors.
-        entry.node->RetainChildren(0, &streamedIsErrors, letGo());
+        entry.node->RetainChildren(0, &streamedIsErrors);
     }
 }
 
@@ -235,8 +229,6 @@ bool StreamedDocuments::finish() {
     m_text.finish();
     m_xml.finish();
     m_finished = true;
-    // Whoever finishes frees what is still held.
-    Property::ChildList().swap(m_letGo);
     return good();
 }
 
