@@ -48,7 +48,9 @@ public:
     // For a job: what it lets go of that the posting thread made, handed
     // back to be released there (by running the release) at the next post
     // or drain, or when the worker goes. Memory is freed where it was made:
-    // into that thread's pools, which its next allocations take from.
+    // into that thread's pools, which its next allocations take from. The
+    // job keeps no share of it: a capture of a Common::shared_ptr is a copy
+    // (it has no move), so hand it back in a holder that moves.
     void handBack(Job release);
     // Whether the jobs run on a thread of their own.
     bool threaded() const { return m_thread != nullptr; }

@@ -61,8 +61,12 @@ void sectionConvertDeferred(CReportGenerator &generator,
     generator.convertApart(deferred.tree, node, deferred.facts);
     if (!deferred.workload.isNull())
         node->AddChild(deferred.workload);
-    Common::shared_ptr<Core::AttributeComposite> tree;
-    tree.swap(deferred.tree);
+    // Swapped into a holder that moves (and, copied, counts atomically):
+    // a shared pointer of our own is copied by a capture, and what this
+    // thread still held would be released here after the hand-back.
+    std::shared_ptr<Common::shared_ptr<Core::AttributeComposite>> tree =
+        std::make_shared<Common::shared_ptr<Core::AttributeComposite>>();
+    tree->swap(deferred.tree);
     writer.handBack([tree = std::move(tree)]() {});
 }
 
