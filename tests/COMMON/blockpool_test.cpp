@@ -98,6 +98,36 @@ TEST(BlockPoolTest, LargeAndEmptyRequestsGoToTheHeap) {
     EXPECT_EQ(kept, poolKeptBlocks());
 }
 
+TEST(BlockPoolTest, AContainersStorageComesFromThePoolUpToItsLargestClass) {
+    Common::poolReleaseKept();
+    poolRelease(poolAllocate(16), 16);
+    const std::size_t kept = poolKeptBlocks();
+    const int *small = nullptr;
+    {
+        std::vector<int, Common::PoolAllocator<int>> numbers;
+        numbers.reserve(8);
+        numbers.assign({1, 2, 3});
+        small = numbers.data();
+    }
+    // The storage of 8 ints went back to the pool and serves the next
+    // container of that size, of another element type too.
+    EXPECT_EQ(kept + 1, poolKeptBlocks());
+    {
+        std::vector<char, Common::PoolAllocator<char>> bytes;
+        bytes.reserve(32);
+        EXPECT_EQ(static_cast<const void *>(small), static_cast<const void *>(bytes.data()));
+        EXPECT_EQ(kept, poolKeptBlocks());
+        // Grown past the largest class: its room is the heap's, and only the
+        // storage it left behind within the classes is kept.
+        bytes.assign(5000, 'x');
+        EXPECT_EQ(kept + 1, poolKeptBlocks());
+        EXPECT_EQ('x', bytes[4999]);
+    }
+    EXPECT_EQ(kept + 1, poolKeptBlocks());
+    EXPECT_TRUE(Common::PoolAllocator<int>() == Common::PoolAllocator<char>());
+    Common::poolReleaseKept();
+}
+
 TEST(BlockPoolTest, BlocksTakenOnOneThreadAndReleasedOnAnotherStayUsable) {
     // Nodes, maps and texts made on one thread and dropped on another, as a
     // decoded tree is when a report hands it over: each block joins the

@@ -22,6 +22,24 @@ void *poolAllocate(std::size_t size);
 // The size must be the one the block was asked for with.
 void poolRelease(void *block, std::size_t size) noexcept;
 
+// A standard allocator over those blocks, for the storage of a container
+// that is made and released as often as the nodes that hold it.
+template <typename T> struct PoolAllocator {
+    typedef T value_type;
+    PoolAllocator() noexcept {}
+    template <typename U> PoolAllocator(const PoolAllocator<U> &) noexcept {}
+    T *allocate(std::size_t count) { return static_cast<T *>(poolAllocate(count * sizeof(T))); }
+    void deallocate(T *block, std::size_t count) noexcept { poolRelease(block, count * sizeof(T)); }
+};
+template <typename T, typename U>
+bool operator==(const PoolAllocator<T> &, const PoolAllocator<U> &) noexcept {
+    return true;
+}
+template <typename T, typename U>
+bool operator!=(const PoolAllocator<T> &, const PoolAllocator<U> &) noexcept {
+    return false;
+}
+
 // The blocks the calling thread keeps (for tests).
 std::size_t poolKeptBlocks();
 // Frees the blocks the calling thread keeps, so that its next requests go to

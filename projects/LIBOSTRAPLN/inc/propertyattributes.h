@@ -1,6 +1,8 @@
 #ifndef VARDEX_LIBOSTRAPLN_PROPERTYATTRIBUTES_H
 #define VARDEX_LIBOSTRAPLN_PROPERTYATTRIBUTES_H
 
+#include "blockpool.h"
+
 #include <cstddef>
 #include <string>
 #include <type_traits>
@@ -56,7 +58,7 @@ class PropertyAttributes {
         const std::string *name;
         std::string text;
     };
-    typedef std::vector<Entry> Entries;
+    typedef std::vector<Entry, Common::PoolAllocator<Entry>> Entries;
 
 public:
     // What an entry shows, as a map's pair does: its name and its text.

@@ -1,6 +1,7 @@
 #ifndef VARDEX_LIBOSTRAPLN_PROPERTYTREE_H
 #define VARDEX_LIBOSTRAPLN_PROPERTYTREE_H
 
+#include "blockpool.h"
 #include "outputstream.h"
 #include "propertyattributes.h"
 #include "sharedptr.h"
@@ -22,13 +23,22 @@ class PropertyComposite;
 
 class Property {
 public:
-    // Children side by side: a report has hundreds of thousands of nodes.
-    typedef std::vector<Common::shared_ptr<Property>> ChildList;
+    // Children side by side: a report has hundreds of thousands of nodes,
+    // made and freed device by device, so the nodes and their lists come
+    // from the thread's block pool.
+    typedef std::vector<Common::shared_ptr<Property>,
+                        Common::PoolAllocator<Common::shared_ptr<Property>>>
+        ChildList;
     // A child entry; walk from ChildrenBegin with ++ until ChildrenEnd.
     typedef ChildList::iterator ChildPosition;
 
     explicit Property(const std::string &name);
     virtual ~Property();
+
+    static void *operator new(std::size_t size) { return Common::poolAllocate(size); }
+    static void operator delete(void *node, std::size_t size) noexcept {
+        Common::poolRelease(node, size);
+    }
 
     // Renders the node and its subtree in a format (OSTRAPLN::FORMAT_*) of
     // the diagnostic report (ssd false) or the SSD wear-gauge report.
