@@ -250,6 +250,17 @@ TEST(DeflateSegments, FewHolesCompressAsOneStream) {
 }
 
 // Misuse fails the document for good: nothing is handed out afterwards.
+// A failed document: finish and good say so, and neither its stream nor
+// its text can be read.
+void expectFailedAtFinish(DeflateSegments &document, const std::string &name) {
+    EXPECT_FALSE(document.finish()) << name;
+    EXPECT_FALSE(document.good()) << name;
+    Collected deflated;
+    EXPECT_FALSE(document.deflated(deflated)) << name;
+    Buffer inflated;
+    EXPECT_FALSE(document.inflateTo(inflated)) << name;
+}
+
 TEST(DeflateSegments, MisuseFailsTheDocument) {
     const struct {
         const char *name;
@@ -283,12 +294,7 @@ TEST(DeflateSegments, MisuseFailsTheDocument) {
             test.misuse(document);
             // The writer's side knows at once.
             EXPECT_FALSE(document.good()) << name;
-            EXPECT_FALSE(document.finish()) << name;
-            EXPECT_FALSE(document.good()) << name;
-            Collected deflated;
-            EXPECT_FALSE(document.deflated(deflated)) << name;
-            Buffer inflated;
-            EXPECT_FALSE(document.inflateTo(inflated)) << name;
+            expectFailedAtFinish(document, name);
             Common::Compression::_ZipInMemoryFile file;
             zipFile handle = Common::Compression::openZipFile(file);
             EXPECT_FALSE(
@@ -368,12 +374,7 @@ TEST(DeflateSegments, AZlibFailureFailsTheDocumentOnEitherThread) {
             if (way.pieces == 0) {
                 EXPECT_FALSE(document.good()) << name;
             }
-            EXPECT_FALSE(document.finish()) << name;
-            EXPECT_FALSE(document.good()) << name;
-            Collected deflated;
-            EXPECT_FALSE(document.deflated(deflated)) << name;
-            Buffer inflated;
-            EXPECT_FALSE(document.inflateTo(inflated)) << name;
+            expectFailedAtFinish(document, name);
         }
     g_deflateFailsAt = 0;
     Common::Compression::setDeflateCall(nullptr);

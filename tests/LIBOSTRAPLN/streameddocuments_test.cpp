@@ -124,7 +124,7 @@ private:
             const bool onLastPath = lastPath && at->get() == lastDevice;
             walk(original, copy, onLastPath);
             if (!(m_leaveOpen && onLastPath))
-                m_documents->deviceFinished(copy);
+                m_documents->deviceFinished(copy.get());
         }
     }
 
@@ -333,7 +333,7 @@ TEST(StreamedDocuments, EventsOutOfOrderFailTheDocuments) {
     } cases[] = {
         {"finished, never added",
          [](StreamedDocuments &d, const streamedNodePtr &) {
-             d.deviceFinished(streamedNode("Device", {{"marketingName", "A"}}));
+             d.deviceFinished(streamedNode("Device", {{"marketingName", "A"}}).get());
          }},
         {"added under a streamedNode not open",
          [](StreamedDocuments &d, const streamedNodePtr &root) {

@@ -187,12 +187,7 @@ void DeflateSegments::write(const char *bytes, const size_t &length) {
     beside.streamLength += length;
     std::size_t at = 0;
     while (at < length) {
-        if (beside.piece.capacity() < BufferSize)
-            beside.piece.reserve(BufferSize);
-        const std::size_t part =
-            std::min<std::size_t>(length - at, BufferSize - beside.piece.size());
-        beside.piece.append(bytes + at, part);
-        at += part;
+        at += fillPiece(beside.piece, BufferSize, bytes + at, length - at);
         if (beside.piece.size() == BufferSize) {
             beside.worker.post([this, piece = std::move(beside.piece)]() {
                 deflateText(piece.data(), piece.size());

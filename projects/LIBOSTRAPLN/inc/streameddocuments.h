@@ -54,12 +54,10 @@ public:
     // documents fail.
     void appendDevice(const PropertyComposite *parent,
                       const Common::shared_ptr<PropertyComposite> &node);
-    void deviceFinished(const Common::shared_ptr<PropertyComposite> &node);
     void deviceFinished(const PropertyComposite *node);
     // Writes what the nodes still open need, the heads, and ends the
-    // documents. False when a
-    // document failed or the events did not fit the tree (a node finished
-    // that was not the last open one).
+    // documents. False when a document failed or the events did not fit the
+    // tree (a node finished that was not the last open one).
     bool finish();
     bool good() const;
 

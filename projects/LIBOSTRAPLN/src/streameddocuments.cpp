@@ -122,10 +122,6 @@ void StreamedDocuments::appendDevice(const PropertyComposite *parent,
     deviceAdded(holder, node);
 }
 
-void StreamedDocuments::deviceFinished(const Common::shared_ptr<PropertyComposite> &node) {
-    deviceFinished(node.get());
-}
-
 void StreamedDocuments::deviceFinished(const PropertyComposite *node) {
     if (m_finished || m_misfit)
         return;

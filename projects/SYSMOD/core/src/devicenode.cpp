@@ -185,10 +185,9 @@ void DeviceNode::close() {
 }
 
 void DeviceNode::takeAddress(const DeviceAddress::Fields &address) {
+    takePath(address[DeviceAddress::nodeName]);
     m_adapterId = address[DeviceAddress::adapterId];
     m_protocolNumber = address[DeviceAddress::protocolNumber];
-    std::string path = address[DeviceAddress::nodeName];
-    m_csmiControllerNumber = splitCsmiSuffix(path);
 }
 
 void DeviceNode::takePath(const std::string &nodePath) {
