@@ -152,16 +152,41 @@ TEST(AttributeSource, TextTests) {
     s.addAttribute(AttributePair("number", AttributeValue(5)));
     s.addAttribute(AttributePair("text", AttributeValue("5")));
     s.addAttribute(AttributePair("empty", AttributeValue("")));
+    s.addAttribute(AttributePair("long", AttributeValue("ATTR_VALUE_LONG_TEXT_A")));
     const struct {
         const char *name;
         const char *text;
         bool expected;
     } rows[] = {
-        {"number", "5", true}, {"text", "5", true},    {"text", "5 ", false},   {"text", "", false},
-        {"empty", "", true},   {"missing", "", false}, {"number", "05", false},
+        {"number", "5", true},
+        {"text", "5", true},
+        {"text", "5 ", false},
+        {"text", "", false},
+        {"text", "6", false},
+        {"empty", "", true},
+        {"missing", "", false},
+        {"missing", "5", false},
+        {"number", "05", false},
+        {"long", "ATTR_VALUE_LONG_TEXT_A", true},
+        {"long", "ATTR_VALUE_LONG_TEXT_B", false},
+        {"long", "BTTR_VALUE_LONG_TEXT_A", false},
+        {"long", "ATTR_VALUE_LONG_TEXT", false},
+        {"long", "ATTR_VALUE_LONG_TEXT_AB", false},
     };
-    for (const auto &r : rows)
+    // A literal text, a std::string and a key for the name: the same answers.
+    for (const auto &r : rows) {
         EXPECT_EQ(r.expected, s.hasAttributeValue(r.name, r.text)) << r.name << "/" << r.text;
+        EXPECT_EQ(r.expected, s.hasAttributeValue(std::string(r.name), std::string(r.text)))
+            << r.name << "/" << r.text;
+        EXPECT_EQ(r.expected, s.hasAttributeValue(Core::AttributeKey(r.name), r.text))
+            << r.name << "/" << r.text;
+    }
+    // A std::string text is compared whole, past a NUL byte too.
+    EXPECT_FALSE(s.hasAttributeValue("text", std::string("5\0", 2)));
+    s.addAttribute(AttributePair("nul", AttributeValue(std::string("5\0x", 3))));
+    EXPECT_TRUE(s.hasAttributeValue("nul", std::string("5\0x", 3)));
+    EXPECT_FALSE(s.hasAttributeValue("nul", std::string("5\0y", 3)));
+    EXPECT_FALSE(s.hasAttributeValue("nul", "5"));
 }
 
 TEST(AttributeSource, TrueFalseTests) {

@@ -244,8 +244,9 @@ void analyzeDeviceStatus(Common::shared_ptr<Core::Device> device,
     if (device.isNull())
         return;
     StatusMessageLists lists;
-    const std::string type =
-        device->getAttributeAsString(Interface::KORALMod::Device::ATTR_NAME_TYPE);
+    std::string scratch;
+    const std::string &type =
+        device->getAttributeText(Interface::KORALMod::Device::ATTR_NAME_TYPE, scratch);
     for (const StatusRuleSet &set : statusRuleSets()) {
         if (type != set.type && (set.otherType == nullptr || type != set.otherType))
             continue;

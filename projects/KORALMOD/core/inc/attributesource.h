@@ -1,6 +1,7 @@
 #ifndef VARDEX_KORALMOD_ATTRIBUTESOURCE_H
 #define VARDEX_KORALMOD_ATTRIBUTESOURCE_H
 
+#include <cstddef>
 #include <string>
 
 #include "attributevalue.h"
@@ -87,13 +88,16 @@ public:
     const std::string &getAttributeText(const AttributeKey &name, std::string &scratch) const;
     bool hasAttribute(const AttributeKey &name) const;
     // Present, and its text equals the given text exactly (case-sensitive).
-    bool hasAttributeValue(const std::string &name, const std::string &text) const;
+    // The name is looked up as a key and a literal text is compared in place:
+    // no text is copied for the test.
+    bool hasAttributeValue(const AttributeKey &name, const std::string &text) const;
+    bool hasAttributeValue(const AttributeKey &name, const char *text) const;
     // Yes/no attributes hold the value identifier spelt from the name:
     // ATTR_NAME_X holds "ATTR_VALUE_X_TRUE" or "ATTR_VALUE_X_FALSE". The test
     // drops the first (length of the name + 1) characters of the value's text
     // and compares the rest with "_TRUE" (or "_FALSE"). Absent: false.
-    bool isAttributeTrue(const std::string &name) const;
-    bool isAttributeFalse(const std::string &name) const;
+    bool isAttributeTrue(const AttributeKey &name) const;
+    bool isAttributeFalse(const AttributeKey &name) const;
     // Present, holds a list of values, and one element equals the text held as
     // a std::string (type-strict equality).
     bool hasAttributeListValue(const std::string &name, const std::string &text) const;
@@ -113,7 +117,8 @@ protected:
     virtual void storeChanged(unsigned long long reading) { (void)reading; }
 
 private:
-    bool hasSuffixAfterName(const std::string &name, const char *suffix) const;
+    bool hasSuffixAfterName(const AttributeKey &name, const char *suffix) const;
+    bool hasText(const AttributeKey &name, const char *text, std::size_t length) const;
     void changed() {
         if (m_countsTreeChanges)
             storeChanged(noteDeviceTreeChange());

@@ -1,6 +1,7 @@
 #include "attributesource.h"
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 namespace Core {
@@ -107,15 +108,25 @@ bool AttributeSource::hasAttribute(const AttributeKey &name) const {
 }
 
 // One lookup; a held std::string is read in place.
-bool AttributeSource::hasAttributeValue(const std::string &name, const std::string &text) const {
+bool AttributeSource::hasText(const AttributeKey &name, const char *text,
+                              std::size_t length) const {
     AttributeMap::iterator entry = m_attributes.find(name);
     if (entry == m_attributes.end())
         return false;
     std::string scratch;
-    return entry->second.text(scratch) == text;
+    const std::string &held = entry->second.text(scratch);
+    return held.size() == length && held.compare(0, length, text, length) == 0;
 }
 
-bool AttributeSource::hasSuffixAfterName(const std::string &name, const char *suffix) const {
+bool AttributeSource::hasAttributeValue(const AttributeKey &name, const std::string &text) const {
+    return hasText(name, text.data(), text.size());
+}
+
+bool AttributeSource::hasAttributeValue(const AttributeKey &name, const char *text) const {
+    return hasText(name, text, std::strlen(text));
+}
+
+bool AttributeSource::hasSuffixAfterName(const AttributeKey &name, const char *suffix) const {
     AttributeMap::iterator entry = m_attributes.find(name);
     if (entry == m_attributes.end())
         return false;
@@ -127,11 +138,11 @@ bool AttributeSource::hasSuffixAfterName(const std::string &name, const char *su
     return text.compare(skip, std::string::npos, suffix) == 0;
 }
 
-bool AttributeSource::isAttributeTrue(const std::string &name) const {
+bool AttributeSource::isAttributeTrue(const AttributeKey &name) const {
     return hasSuffixAfterName(name, "_TRUE");
 }
 
-bool AttributeSource::isAttributeFalse(const std::string &name) const {
+bool AttributeSource::isAttributeFalse(const AttributeKey &name) const {
     return hasSuffixAfterName(name, "_FALSE");
 }
 
