@@ -36,7 +36,8 @@ OperationReturn &OperationReturn::operator=(OperationReturn &&other) noexcept {
 OperationReturn::~OperationReturn() {}
 
 bool OperationReturn::isSuccess() const {
-    return getAttributeAsString(Result::ATTR_NAME_STATUS) == Result::ATTR_VALUE_STATUS_SUCCESS;
+    // Compared in place: asked after every operation, so no copy of the text.
+    return hasAttributeValue(Result::ATTR_NAME_STATUS, Result::ATTR_VALUE_STATUS_SUCCESS);
 }
 
 } // namespace Core
