@@ -307,6 +307,26 @@ TEST(DeviceOperationIdentity, SameNameAndKind) {
     EXPECT_FALSE(DeviceOperation::isSameOperation(read, other));
 }
 
+TEST(DeviceOperationIdentity, NamedByTheTextOfItsName) {
+    ProbeOperation read("OPERATION_READ_A", DeviceOperation::TYPE_READ);
+    const struct {
+        const char *name;
+        bool named;
+    } rows[] = {
+        {"OPERATION_READ_A", true},
+        {"OPERATION_READ_B", false},
+        {"OPERATION_READ_", false},
+        {"OPERATION_READ_AB", false},
+        {"", false},
+    };
+    // Asked twice: the kept name gives the answers the first asking gave.
+    for (int round = 0; round < 2; ++round)
+        for (const auto &r : rows) {
+            const std::string text(r.name);
+            EXPECT_EQ(r.named, read.isNamed(Core::AttributeKey(text))) << r.name;
+        }
+}
+
 // Argument completion against the capability tree.
 
 class DescribedOperation : public ProbeOperation, public Core::CapabilityPublisher {

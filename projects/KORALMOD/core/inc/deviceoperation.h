@@ -1,6 +1,7 @@
 #ifndef VARDEX_KORALMOD_DEVICEOPERATION_H
 #define VARDEX_KORALMOD_DEVICEOPERATION_H
 
+#include <atomic>
 #include <string>
 
 #include "attributesource.h"
@@ -108,6 +109,10 @@ public:
 
     // Same name text and same kind.
     static bool isSameOperation(DeviceOperation &first, DeviceOperation &second);
+    // Whether name() gives that text. An operation's name does not change over
+    // its life: it is asked of name() once and kept as its key, so that the
+    // devices' lookups by name copy no text. Safe from several threads.
+    bool isNamed(const AttributeKey &name);
 
     // Checks the set arguments against pCapabilityImpl (device) and adds the
     // defaults of the arguments not given. ARGUMENTS_COMPLETE, ARGUMENT_MISSING
@@ -123,6 +128,8 @@ private:
     const Argument *findArgument(const std::string &name) const;
 
     int m_flags;
+    // The interned text of the name's key; null until the first isNamed.
+    std::atomic<const std::string *> m_nameText;
     ArgumentList m_arguments;
     Common::shared_ptr<OperationContext> m_context;
 };

@@ -291,8 +291,9 @@ bool Device::HasOperation(const std::string &name) {
 DeviceOperationPtr Device::GetOperation(const std::string &name) {
     Lock lock(*m_mutex);
     bringWriteOperationsUpToDate();
+    const AttributeKey key(name);
     for (OperationList::iterator it = m_operations.begin(); it != m_operations.end(); ++it)
-        if (!it->isNull() && (*it)->name() == name)
+        if (!it->isNull() && (*it)->isNamed(key))
             return *it;
     return DeviceOperationPtr();
 }

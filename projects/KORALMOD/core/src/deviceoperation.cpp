@@ -8,7 +8,8 @@ namespace Core {
 
 namespace Cap = Interface::KORALMod::Capability;
 
-DeviceOperation::DeviceOperation(int flags) : m_flags(flags), m_arguments(), m_context() {}
+DeviceOperation::DeviceOperation(int flags)
+    : m_flags(flags), m_nameText(nullptr), m_arguments(), m_context() {}
 
 DeviceOperation::~DeviceOperation() {}
 
@@ -84,6 +85,16 @@ DeviceOperation::ArgumentList::iterator DeviceOperation::argumentsEnd() {
 
 bool DeviceOperation::isSameOperation(DeviceOperation &first, DeviceOperation &second) {
     return first.name() == second.name() && first.type() == second.type();
+}
+
+bool DeviceOperation::isNamed(const AttributeKey &name) {
+    // Two threads may both ask name() first; they store the same text.
+    const std::string *known = m_nameText.load(std::memory_order_acquire);
+    if (known == nullptr) {
+        known = &AttributeKey(this->name()).str();
+        m_nameText.store(known, std::memory_order_release);
+    }
+    return known == &name.str();
 }
 
 int DeviceOperation::completeArguments(Common::shared_ptr<Device> device) {
