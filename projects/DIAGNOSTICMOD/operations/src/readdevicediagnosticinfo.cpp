@@ -1,6 +1,5 @@
 #include "readdevicediagnosticinfo.h"
 
-#include "blockpool.h"
 #include "devicefinder.h"
 #include "diagnosticnodeshape.h"
 #include "driveerrorlogring.h"
@@ -212,8 +211,6 @@ void ReadDeviceDiagnosticInfo::decodeStructure(const char *structureName, const 
                                                Common::shared_ptr<Core::Device> device) {
     if (parent.isNull())
         return;
-    // The member nodes live and die with the tree: they are taken in runs.
-    Common::PoolArenaScope nodesInRuns;
     decodeStructureAt(structureName, data, data == nullptr ? 0 : available, parent, device, 0);
 }
 
