@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -185,6 +187,136 @@ TEST(BlockPoolTest, ManyThreadsAtOnceKeepTheirOwnBlocks) {
         thread.join();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(50 * (780 + 40 * t), sums[t]);
+}
+
+// --- the arena scopes ---------------------------------------------------------------
+
+TEST(BlockPoolTest, AnArenaScopeHandsOutBlocksOneAfterAnother) {
+    std::thread([] {
+        void *before = poolAllocate(40);
+        std::vector<std::pair<void *, std::size_t>> taken;
+        void *large = nullptr;
+        {
+            Common::PoolArenaScope scope;
+            {
+                Common::PoolArenaScope inner; // nested: the same chunk
+                taken.emplace_back(poolAllocate(40), 40);
+            }
+            taken.emplace_back(poolAllocate(33), 33);
+            taken.emplace_back(poolAllocate(100), 100);
+            large = poolAllocate(4096);
+        }
+        void *after = poolAllocate(40);
+        // Each block follows the one before it, at its size rounded up to 16.
+        const char *first = static_cast<char *>(taken[0].first);
+        EXPECT_EQ(first + 48, taken[1].first);
+        EXPECT_EQ(first + 96, taken[2].first);
+        for (const auto &block : taken) {
+            EXPECT_TRUE(Common::poolArenaHolds(block.first));
+            std::memset(block.first, 0x5a, block.second);
+        }
+        // Outside the scope, and beyond the pool's classes, the pool and the heap serve.
+        EXPECT_FALSE(Common::poolArenaHolds(before));
+        EXPECT_FALSE(Common::poolArenaHolds(after));
+        EXPECT_FALSE(Common::poolArenaHolds(large));
+        // A released arena block joins no stack of the pool.
+        const std::size_t kept = poolKeptBlocks();
+        for (const auto &block : taken)
+            poolRelease(block.first, block.second);
+        EXPECT_EQ(kept, poolKeptBlocks());
+        poolRelease(large, 4096);
+        poolRelease(before, 40);
+        poolRelease(after, 40);
+    }).join();
+}
+
+TEST(BlockPoolTest, AnArenaChunkGoesBackWhenItsLastBlockIsReleasedOnAnyThread) {
+    const std::size_t before = Common::poolArenaChunksInUse();
+    // About five chunks of blocks, made in one scope on one thread, released
+    // in a scrambled order on another while the first goes on taking blocks
+    // in a new scope.
+    std::vector<void *> taken;
+    std::thread maker([&taken] {
+        Common::PoolArenaScope scope;
+        for (int i = 0; i < 160; ++i) {
+            taken.push_back(poolAllocate(1024));
+            std::memset(taken.back(), i, 1024);
+        }
+    });
+    maker.join();
+    EXPECT_LE(before + 5, Common::poolArenaChunksInUse());
+    // The bytes of every block are still its own.
+    int spoilt = 0;
+    for (int i = 0; i < 160; ++i)
+        if (static_cast<unsigned char *>(taken[i])[1023] != static_cast<unsigned char>(i))
+            ++spoilt;
+    EXPECT_EQ(0, spoilt);
+    std::vector<void *> scrambled;
+    for (int i = 0; i < 160; ++i)
+        scrambled.push_back(taken[(i * 37) % 160]);
+    std::vector<std::uintptr_t> again;
+    std::thread releaser([&scrambled] {
+        for (void *block : scrambled)
+            poolRelease(block, 1024);
+    });
+    std::thread taker([&again] {
+        Common::PoolArenaScope scope;
+        std::vector<void *> mine;
+        for (int i = 0; i < 200; ++i)
+            mine.push_back(poolAllocate(48));
+        for (void *block : mine)
+            again.push_back(reinterpret_cast<std::uintptr_t>(block));
+        for (void *block : mine)
+            poolRelease(block, 48);
+    });
+    releaser.join();
+    taker.join();
+    // Every chunk came back, both threads' last ones when they ended.
+    EXPECT_EQ(before, Common::poolArenaChunksInUse());
+    // A chunk given back serves the next scope.
+    std::vector<std::uintptr_t> chunks;
+    for (void *block : taken)
+        chunks.push_back(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(32767));
+    for (std::uintptr_t block : again)
+        chunks.push_back(block & ~std::uintptr_t(32767));
+    std::thread reuser([&chunks] {
+        Common::PoolArenaScope scope;
+        void *block = poolAllocate(16);
+        const std::uintptr_t chunk =
+            reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(32767);
+        EXPECT_NE(chunks.end(), std::find(chunks.begin(), chunks.end(), chunk));
+        poolRelease(block, 16);
+    });
+    reuser.join();
+    EXPECT_EQ(before, Common::poolArenaChunksInUse());
+}
+
+TEST(BlockPoolTest, ATreeMadeInAnArenaScopeOutlivesItAndIsReleasedElsewhere) {
+    const std::size_t before = Common::poolArenaChunksInUse();
+    Common::list<Common::shared_ptr<Common::list<Common::Any>>> tree;
+    std::thread([&tree] {
+        for (int node = 0; node < 300; ++node) {
+            Common::shared_ptr<Common::list<Common::Any>> values;
+            {
+                Common::PoolArenaScope scope;
+                values = Common::make_shared<Common::list<Common::Any>>();
+                values->push_back(Common::Any(std::string(40, char('a' + node % 26))));
+                values->push_back(Common::Any(node));
+            }
+            // The list that holds the nodes keeps room of its own: not from the arena.
+            tree.push_back(values);
+        }
+    }).join();
+    int wrong = 0, node = 0;
+    for (Common::list<Common::shared_ptr<Common::list<Common::Any>>>::iterator it = tree.begin();
+         it != tree.end(); ++it, ++node) {
+        if (!Common::poolArenaHolds(it->get()) ||
+            (*it)->begin()->toString() != std::string(40, char('a' + node % 26)))
+            ++wrong;
+    }
+    EXPECT_EQ(0, wrong);
+    tree.clear();
+    EXPECT_EQ(before, Common::poolArenaChunksInUse());
 }
 
 } // namespace

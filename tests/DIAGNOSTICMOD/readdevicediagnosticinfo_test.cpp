@@ -1,5 +1,6 @@
 #include "readdevicediagnosticinfo.h"
 
+#include "blockpool.h"
 #include "interfacediagnosticmod.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -537,6 +539,37 @@ TEST(ReadDeviceDiagnosticInfo, DumpsTheIdentifyReply) {
         entryText(ReadDeviceDiagnosticInfo::findMember(node, "sProductID"), Tree::ATTR_NAME_VALUE));
     for (const std::string &line : dump)
         EXPECT_EQ(0u, line.find("ATTR_NAME_MEMBER ")) << line;
+}
+
+// A dump's member nodes are taken in runs of memory that go back whole with
+// the tree, whichever thread drops it.
+TEST(ReadDeviceDiagnosticInfo, TakesTheDumpsNodesInRunsThatGoBackWithTheTree) {
+    registerControllerStructures(false);
+    DiagBytes reply(1024, 0);
+    reply[0] = 2;
+    Core::AttributeCompositePtr warm = newStructureNode("IDENTIFY_CONTROLLER");
+    ReadDeviceDiagnosticInfo operation;
+    operation.decodeStructure("IDENTIFY_CONTROLLER", reply.data(), reply.size(), warm,
+                              Common::shared_ptr<Core::Device>());
+    const std::size_t before = Common::poolArenaChunksInUse();
+    Core::AttributeCompositePtr node;
+    std::thread([&node, &reply] {
+        ReadDeviceDiagnosticInfo reader;
+        node = newStructureNode("IDENTIFY_CONTROLLER");
+        reader.decodeStructure("IDENTIFY_CONTROLLER", reply.data(), reply.size(), node,
+                               Common::shared_ptr<Core::Device>());
+    }).join();
+    EXPECT_EQ(dumpOf(warm), dumpOf(node));
+    std::size_t members = 0, inRuns = 0;
+    for (const Core::AttributeCompositePtr &member : childrenOf(node)) {
+        ++members;
+        inRuns += Common::poolArenaHolds(member.get()) ? 1 : 0;
+    }
+    EXPECT_EQ(114u, members);
+    EXPECT_EQ(members, inRuns);
+    EXPECT_FALSE(Common::poolArenaHolds(node.get())); // made before the dump
+    node = Core::AttributeCompositePtr();
+    EXPECT_EQ(before, Common::poolArenaChunksInUse());
 }
 
 // The drive-status members the owning controller cannot support are hidden

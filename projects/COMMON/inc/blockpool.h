@@ -40,6 +40,29 @@ bool operator!=(const PoolAllocator<T> &, const PoolAllocator<U> &) noexcept {
     return false;
 }
 
+// A scope in which the calling thread's pool requests are served one after
+// the other from chunks of 32 KiB instead of block by block: a decoded tree
+// made in it takes its nodes, maps and values in a few runs of memory, and a
+// chunk goes back whole once every block taken from it has been released,
+// by any thread. Nothing is freed block by block on the way. What the scope
+// takes should die with the tree it makes (a block kept for the life of the
+// process keeps its chunk). A thread keeps the chunk it draws from across
+// its scopes, until it is full or the thread ends; scopes may nest.
+// Requests beyond the pool's classes still go to the heap.
+class PoolArenaScope {
+public:
+    PoolArenaScope() noexcept;
+    ~PoolArenaScope();
+    PoolArenaScope(const PoolArenaScope &) = delete;
+    PoolArenaScope &operator=(const PoolArenaScope &) = delete;
+};
+
+// Whether the block came from an arena scope's chunks (for tests).
+bool poolArenaHolds(const void *block) noexcept;
+// The chunks now in use by blocks or by a thread drawing from them (for
+// tests).
+std::size_t poolArenaChunksInUse() noexcept;
+
 // The blocks the calling thread keeps (for tests).
 std::size_t poolKeptBlocks();
 // Frees the blocks the calling thread keeps, so that its next requests go to

@@ -1,6 +1,7 @@
 #include "diagnosticnodeshape.h"
 
 #include "any.h"
+#include "blockpool.h"
 #include "interfacediagnosticmod.h"
 
 namespace Operations {
@@ -30,12 +31,17 @@ DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
                                 const Core::AttributeCompositePtr &parent)
     : Node(shape, parent, {}) {}
 
+// The node, its map, its values and its place in its parent's children live
+// and die with the decoded tree: they are taken one after the other from the
+// thread's arena chunks, not block by block.
 DiagnosticNodeShape::Node::Node(const DiagnosticNodeShape &shape,
                                 const Core::AttributeCompositePtr &parent,
                                 std::initializer_list<Initial> values)
-    : m_node(Common::make_shared<Core::AttributeComposite>(
-          shape.m_nodeName, Core::AttributeValue(Core::AttributeMap()))),
-      m_map(m_node->second.get<Core::AttributeMap>()), m_values() {
+    : m_node(), m_map(nullptr), m_values() {
+    Common::PoolArenaScope inRuns;
+    m_node = Common::make_shared<Core::AttributeComposite>(
+        shape.m_nodeName, Core::AttributeValue(Core::AttributeMap()));
+    m_map = m_node->second.get<Core::AttributeMap>();
     const Initial *const given = values.begin();
     const std::size_t count = values.size();
     m_map->reserve(shape.m_entries.size());
