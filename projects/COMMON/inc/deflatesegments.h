@@ -130,6 +130,10 @@ private:
     std::size_t openSegmentHole();
     void deflateHole(std::size_t hole, const char *bytes, std::size_t length);
     bool finishSegments();
+    // With a worker: hands the text gathered so far over to it, and then
+    // opens the hole that stands behind the text, or ends the document.
+    enum AfterPiece { PIECE_ONLY, PIECE_THEN_HOLE, PIECE_THEN_FINISH };
+    void handOverPiece(AfterPiece after);
     // A failure on the writer's side: told to the worker, which drops the
     // rest.
     void failBeside();

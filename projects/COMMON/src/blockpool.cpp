@@ -256,10 +256,10 @@ arenaAllocateSlowly(PoolState &pool, std::size_t rounded) {
         chunk = arenaTakeChunk();
     }
     if (chunk == nullptr) {
-        const std::size_t depth = pool.arenaDepth;
+        const unsigned depth = pool.arenaDepth;
         pool.arenaDepth = 0;
         void *block = poolAllocate(rounded);
-        pool.arenaDepth = unsigned(depth);
+        pool.arenaDepth = depth;
         return block;
     }
     chunk->live.store(ARENA_OPEN, std::memory_order_relaxed);

@@ -188,13 +188,21 @@ void DeflateSegments::write(const char *bytes, const size_t &length) {
     std::size_t at = 0;
     while (at < length) {
         at += fillPiece(beside.piece, BufferSize, bytes + at, length - at);
-        if (beside.piece.size() == BufferSize) {
-            beside.worker.post([this, piece = std::move(beside.piece)]() {
-                deflateText(piece.data(), piece.size());
-            });
-            beside.piece = std::string();
-        }
+        if (beside.piece.size() == BufferSize)
+            handOverPiece(PIECE_ONLY);
     }
+}
+
+void DeflateSegments::handOverPiece(AfterPiece after) {
+    std::string piece;
+    piece.swap(m_beside->piece);
+    m_beside->worker.post([this, after, piece = std::move(piece)]() {
+        deflateText(piece.data(), piece.size());
+        if (after == PIECE_THEN_HOLE)
+            openSegmentHole();
+        else if (after == PIECE_THEN_FINISH)
+            finishSegments();
+    });
 }
 
 void DeflateSegments::deflateText(const char *bytes, std::size_t length) {
@@ -234,16 +242,10 @@ void DeflateSegments::closeOpenSegment() {
 std::size_t DeflateSegments::openHole() {
     if (m_beside == nullptr)
         return openSegmentHole();
-    Beside &beside = *m_beside;
     // The text so far goes first: the hole stands behind it.
-    std::string piece;
-    piece.swap(beside.piece);
-    beside.worker.post([this, piece = std::move(piece)]() {
-        deflateText(piece.data(), piece.size());
-        openSegmentHole();
-    });
-    beside.holesFilled.push_back(false);
-    return 2 * beside.holesFilled.size() - 1;
+    handOverPiece(PIECE_THEN_HOLE);
+    m_beside->holesFilled.push_back(false);
+    return 2 * m_beside->holesFilled.size() - 1;
 }
 
 std::size_t DeflateSegments::openSegmentHole() {
@@ -315,12 +317,7 @@ bool DeflateSegments::finish() {
     Beside &beside = *m_beside;
     if (!beside.finished) {
         beside.finished = true;
-        std::string piece;
-        piece.swap(beside.piece);
-        beside.worker.post([this, piece = std::move(piece)]() {
-            deflateText(piece.data(), piece.size());
-            finishSegments();
-        });
+        handOverPiece(PIECE_THEN_FINISH);
         beside.worker.drain();
     }
     return good();

@@ -51,6 +51,17 @@ bool sectionAdapterHoldsSolidState(const Common::shared_ptr<Core::Device> &adapt
     return false;
 }
 
+// What a job carries to another thread: the pointer swapped into a holder
+// that moves (and, copied, counts atomically). A shared pointer of our own
+// is copied by a capture, and its plain count would then be touched on both
+// threads.
+template <typename T>
+std::shared_ptr<Common::shared_ptr<T>> sectionHolderOf(Common::shared_ptr<T> &pointer) {
+    std::shared_ptr<Common::shared_ptr<T>> holder = std::make_shared<Common::shared_ptr<T>>();
+    holder->swap(pointer);
+    return holder;
+}
+
 // On the documents' writer: the deferred tree's children converted into
 // the device's node, then what the walk added after them. The tree goes back
 // to the walk's thread, which made it, to be freed there.
@@ -61,13 +72,7 @@ void sectionConvertDeferred(CReportGenerator &generator,
     generator.convertApart(deferred.tree, node, deferred.facts);
     if (!deferred.workload.isNull())
         node->AddChild(deferred.workload);
-    // Swapped into a holder that moves (and, copied, counts atomically):
-    // a shared pointer of our own is copied by a capture, and what this
-    // thread still held would be released here after the hand-back.
-    std::shared_ptr<Common::shared_ptr<Core::AttributeComposite>> tree =
-        std::make_shared<Common::shared_ptr<Core::AttributeComposite>>();
-    tree->swap(deferred.tree);
-    writer.handBack([tree = std::move(tree)]() {});
+    writer.handBack([tree = sectionHolderOf(deferred.tree)]() {});
 }
 
 bool sectionIsRootDevice(const Common::shared_ptr<Core::Device> &device) {
@@ -179,8 +184,7 @@ void CReportGenerator::reportSection(const Common::shared_ptr<Core::Device> &dev
                     // count is not touched here again; so is what the
                     // writer converts into it.
                     std::shared_ptr<Common::shared_ptr<PropertyComposite>> added =
-                        std::make_shared<Common::shared_ptr<PropertyComposite>>();
-                    added->swap(built);
+                        sectionHolderOf(built);
                     StreamedDocuments *documents = m_streamed.get();
                     Common::Synchronization::SerialWorker *writer = m_streamWriter.get();
                     writer->post([this, documents, writer, parent, added = std::move(added),
