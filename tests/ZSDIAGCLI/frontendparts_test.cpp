@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -249,9 +250,11 @@ TEST_F(CommandLine, StagedFileThatCannotBeWrittenLeavesNothing) {
     });
 }
 
-// SIGINT and SIGTERM while a staged file exists (here: complete, not yet
-// renamed) remove it, and still end the process as the signal does; through
-// a link the file it names keeps its old bytes and the link stays.
+// Each ending signal while a staged file exists (here: complete, not yet
+// renamed) removes it and still ends the process as the signal does, with
+// its core dump where it makes one; std::terminate (an exception nothing
+// catches) removes it before the abort. Through a link the file it names
+// keeps its old bytes and the link stays.
 TEST_F(CommandLine, SignalRemovesTheStagedFile) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     // "fast" forks this process, so the child writes in this test's folder.
@@ -260,12 +263,16 @@ TEST_F(CommandLine, SignalRemovesTheStagedFile) {
     const std::string old = folder.write("old.zip", "old report");
     const std::string link = linkFolder.file("report.zip");
     ASSERT_EQ(0, symlink(old.c_str(), link.c_str()));
-    for (int signal : {SIGINT, SIGTERM}) {
+    // SIGABRT stands for std::terminate.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
         for (const std::string &target : {folder.file("report.zip"), link}) {
             EXPECT_EXIT(
                 {
+                    TestUtil::noCoreDump();
                     OutputFile file(target);
                     file.stream().write("complete", 8);
+                    if (signal == SIGABRT)
+                        std::terminate();
                     std::raise(signal);
                 },
                 ::testing::KilledBySignal(signal), "")
@@ -432,4 +439,225 @@ TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
              "null-link",  "regular.txt", "reports",    "reports/current.txt", "reports/kept.txt",
              "socket"}),
         left);
+}
+
+namespace {
+
+// Opens a FIFO for writing and closes it again, so that a reader waiting to
+// open it goes on (and reads nothing).
+void releaseFifoReader(const std::string &fifo) {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+// The names a folder holds, with what each is (see entryFacts).
+std::vector<std::string> folderFacts(const std::string &folder) {
+    std::vector<std::string> facts;
+    for (const std::string &name : FrontEndTest::namesIn(folder))
+        facts.push_back(name + " " + FrontEndTest::entryFacts(folder + "/" + name));
+    return facts;
+}
+
+} // namespace
+
+// In a sticky folder that every user may write, a name another user set up
+// there is refused, whatever the kernel's own protections are set to: a link
+// (to a file, to nothing, to a FIFO, to a character device, and the second
+// link of a chain) and a FIFO, a character device or a file, owned neither
+// by the caller nor by the folder's owner. Nothing opens and nothing is
+// made, what a link leads to stays as it was, and a FIFO's reader gets
+// nothing. The same names owned by the folder's owner or by the caller are
+// written as any other: through the links, in place, or staged.
+TEST_F(CommandLine, NamesAnotherUserPlantedInASharedFolderAreRefused) {
+    FrontEndTest::SharedFolders folders;
+    if (!folders.ready())
+        GTEST_SKIP() << "no other user's files can be made here (not root)";
+    const std::string secretText = "the caller's own report";
+    const std::string secret = folders.privateFile("secret.zip", secretText, 0600);
+    const std::string fresh = folders.privateFolder("fresh.zip");
+    const std::string fifo = folders.privateFolder("fifo");
+    const std::string null = folders.privateFolder("null");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    if (!partsMakeMemoryNode(null, 3))
+        GTEST_SKIP() << "device nodes cannot be made here";
+
+    // Each owner's names, prefixed with who owns them.
+    const struct {
+        const char *prefix;
+        uid_t owner;
+        bool refused;
+    } owners[] = {
+        {"other-", FrontEndTest::OTHER_USER, true},
+        {"owner-", FrontEndTest::FOLDER_OWNER, false},
+        {"mine-", 0, false},
+    };
+    for (const auto &owner : owners) {
+        const std::string p = folders.shared(owner.prefix);
+        const auto plant = [&] {
+            return symlink(secret.c_str(), (p + "to-file").c_str()) == 0 &&
+                   symlink(fresh.c_str(), (p + "dangling").c_str()) == 0 &&
+                   symlink(fifo.c_str(), (p + "to-fifo").c_str()) == 0 &&
+                   symlink(null.c_str(), (p + "to-null").c_str()) == 0 &&
+                   symlink(secret.c_str(), (p + "second").c_str()) == 0 &&
+                   mkfifo((p + "fifo").c_str(), 0600) == 0 &&
+                   (std::ofstream(p + "file") << "planted").good();
+        };
+        if (owner.owner == 0)
+            ASSERT_TRUE(plant());
+        else
+            ASSERT_TRUE(FrontEndTest::asUser(owner.owner, plant)) << owner.prefix;
+        // The caller's own link to the owner's: a chain through it.
+        ASSERT_EQ(0,
+                  symlink((std::string(owner.prefix) + "second").c_str(), (p + "first").c_str()));
+        ASSERT_TRUE(partsMakeMemoryNode(p + "null", 3));
+        ASSERT_EQ(0, lchown((p + "null").c_str(), owner.owner, owner.owner));
+    }
+
+    const std::string content = "the new report\n";
+    const struct {
+        const char *name;
+        std::string landed; // the file that gets the content, if any
+        std::string fifo;   // the FIFO whose reader gets it, if any
+    } kinds[] = {
+        {"to-file", secret, ""}, {"dangling", fresh, ""}, {"to-fifo", "", fifo},
+        {"to-null", "", ""},     {"first", secret, ""},   {"fifo", "", "fifo"},
+        {"null", "", ""},        {"file", "file", ""},
+    };
+    for (const auto &owner : owners) {
+        for (const auto &kind : kinds) {
+            const std::string name = std::string(owner.prefix) + kind.name;
+            // A bare name stands for the owner's own entry of that name.
+            const auto own = [&](const std::string &path) {
+                return path.find('/') == std::string::npos && !path.empty()
+                           ? folders.shared(owner.prefix + path)
+                           : path;
+            };
+            const std::string landed = own(kind.landed), fifoRead = own(kind.fifo);
+            const std::vector<std::string> sharedBefore = folderFacts(folders.shared());
+            const std::vector<std::string> privateBefore = folderFacts(folders.privateFolder());
+            std::unique_ptr<FrontEndTest::FifoReader> reader;
+            if (!fifoRead.empty())
+                reader.reset(new FrontEndTest::FifoReader(fifoRead));
+            {
+                OutputFile file(folders.shared(name));
+                EXPECT_EQ(!owner.refused, file.isOpen()) << name;
+                file.stream().write(content.data(), content.size());
+                EXPECT_EQ(owner.refused ? OutputFile::WRITE_FAILED : OutputFile::COMMITTED,
+                          file.commit(true))
+                    << name;
+            }
+            if (owner.refused) {
+                if (reader)
+                    releaseFifoReader(fifoRead);
+                EXPECT_EQ(sharedBefore, folderFacts(folders.shared())) << name;
+                EXPECT_EQ(privateBefore, folderFacts(folders.privateFolder())) << name;
+            } else if (!landed.empty()) {
+                EXPECT_EQ(content, FrontEndTest::wholeFileText(landed)) << name;
+            }
+            if (reader) {
+                EXPECT_EQ(owner.refused ? "" : content, reader->received()) << name;
+            }
+            // Back as it was for the next row.
+            folders.privateFile("secret.zip", secretText, 0600);
+            unlink(fresh.c_str());
+        }
+    }
+    EXPECT_EQ(mode_t(S_IFCHR), FrontEndTest::fileKind(null));
+    EXPECT_EQ(mode_t(S_IFIFO), FrontEndTest::fileKind(fifo));
+}
+
+// A file replaced through a link keeps its owner, group and permissions
+// (not its set-id bits): a report of another user's, 0600, stays theirs and
+// 0600, with the new content under a new inode. A file with a second hard
+// link is written in place, so both names see the new content, and it is cut
+// first (nothing of a longer old content is left behind).
+TEST_F(CommandLine, AReplacedFileKeepsItsOwnerAndModeAndHardLinksStayTogether) {
+    FrontEndTest::SharedFolders folders;
+    if (!folders.ready())
+        GTEST_SKIP() << "no other user's files can be made here (not root)";
+    const std::string theirs = folders.privateFile("theirs.zip", "their old report", 0600);
+    ASSERT_EQ(0, chown(theirs.c_str(), FrontEndTest::OTHER_USER, FrontEndTest::FOLDER_OWNER));
+    ASSERT_EQ(0, chmod(theirs.c_str(), 06640));
+    const std::string link = folders.shared("report.zip");
+    ASSERT_EQ(0, symlink(theirs.c_str(), link.c_str()));
+    struct stat before, after;
+    ASSERT_EQ(0, stat(theirs.c_str(), &before));
+    {
+        OutputFile file(link);
+        ASSERT_TRUE(file.staged());
+        file.stream().write("new", 3);
+        ASSERT_EQ(OutputFile::COMMITTED, file.commit(true));
+    }
+    ASSERT_EQ(0, lstat(theirs.c_str(), &after));
+    EXPECT_EQ(FrontEndTest::OTHER_USER, after.st_uid);
+    EXPECT_EQ(FrontEndTest::FOLDER_OWNER, after.st_gid);
+    EXPECT_EQ(mode_t(S_IFREG | 0640), after.st_mode);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ("new", FrontEndTest::wholeFileText(theirs));
+    EXPECT_EQ(mode_t(S_IFLNK), FrontEndTest::fileKind(link));
+
+    const std::string first = folders.privateFile("first.zip", std::string(1000, 'o'), 0640);
+    const std::string second = folders.privateFolder("second.zip");
+    ASSERT_EQ(0, ::link(first.c_str(), second.c_str()));
+    ASSERT_EQ(0, stat(first.c_str(), &before));
+    {
+        OutputFile file(second);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_FALSE(file.staged());
+        EXPECT_EQ(std::string(1000, 'o'), FrontEndTest::wholeFileText(first))
+            << "not cut before writing begins";
+        file.stream().write("new", 3);
+        ASSERT_EQ(OutputFile::COMMITTED, file.commit(true));
+    }
+    EXPECT_EQ("new", FrontEndTest::wholeFileText(first));
+    EXPECT_EQ("new", FrontEndTest::wholeFileText(second));
+    ASSERT_EQ(0, stat(second.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(2u, after.st_nlink);
+    EXPECT_EQ(std::vector<std::string>({"first.zip", "second.zip", "theirs.zip"}),
+              FrontEndTest::namesIn(folders.privateFolder()));
+}
+
+// Where the folder of the file cannot take the temporary file (another
+// user's folder that the caller may not write, though the file in it is
+// writable by all), nothing opens and the folder is named as the reason.
+TEST_F(CommandLine, AFolderThatTakesNoFileIsNamed) {
+    FrontEndTest::SharedFolders folders;
+    if (!folders.ready())
+        GTEST_SKIP() << "no other user's files can be made here (not root)";
+    const std::string folder = folders.privateFolder("reports");
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    ASSERT_EQ(0, chmod(folders.privateFolder().c_str(), 0755));
+    const std::string open = folders.privateFile("reports/report.zip", "old", 0666);
+    const std::string link = folders.shared("report.zip");
+    ASSERT_TRUE(FrontEndTest::asUser(FrontEndTest::OTHER_USER, [&] {
+        if (symlink(open.c_str(), link.c_str()) != 0)
+            return false;
+        OutputFile direct(open), through(link);
+        return !direct.isOpen() && direct.unwritableFolder() == folder && !through.isOpen() &&
+               through.unwritableFolder() == folder;
+    }));
+    EXPECT_EQ("old", FrontEndTest::wholeFileText(open));
+    EXPECT_EQ(std::vector<std::string>({"report.zip"}), FrontEndTest::namesIn(folder));
+}
+
+// A link of a process's open descriptors in /proc whose text names no file
+// (a pipe: "pipe:[...]") leads where the kernel takes it: the pipe is written
+// in place, as /dev/stdout on a pipe is.
+TEST_F(CommandLine, AnOpenDescriptorsLinkLeadsToItsPipe) {
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    {
+        OutputFile file("/proc/self/fd/" + std::to_string(ends[1]));
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_FALSE(file.staged());
+        file.stream().write("through the pipe", 16);
+        EXPECT_EQ(OutputFile::COMMITTED, file.commit(true));
+    }
+    close(ends[1]);
+    char bytes[64];
+    const ssize_t got = read(ends[0], bytes, sizeof bytes);
+    close(ends[0]);
+    EXPECT_EQ("through the pipe", std::string(bytes, got > 0 ? size_t(got) : 0));
 }

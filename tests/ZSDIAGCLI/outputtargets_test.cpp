@@ -4,9 +4,12 @@
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
 
+#include "deflatesegments.h"
 #include "frontend.h"
 #include "libostrapln.h"
 #include "outputstream.h"
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -341,7 +345,7 @@ std::vector<pid_t> targetsOtherThreads() {
 
 } // namespace
 
-// SIGINT and SIGTERM taken by a thread beside the walk, in the middle of
+// Each ending signal taken by a thread beside the walk, in the middle of
 // the walk (the one that writes the report's documents, one that deflates a
 // member): the process ends by the signal and nothing of the archive, staged
 // or whole, stays behind.
@@ -353,10 +357,11 @@ TEST_F(OutputTargets, ASignalOnTheDocumentsWriterLeavesNothingBehind) {
     // The walk's commands come from the report thread; beside it run the
     // three members' deflating threads, started first, and the writer.
     const std::size_t besideTheWalk = 4;
-    for (int signal : {SIGINT, SIGTERM})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
         for (const std::size_t target : {besideTheWalk - 1, std::size_t(0)}) {
             EXPECT_EXIT(
                 {
+                    TestUtil::noCoreDump();
                     sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
                     unsigned besideWriter = 0;
                     kernel.setCallObserver(
@@ -374,4 +379,137 @@ TEST_F(OutputTargets, ASignalOnTheDocumentsWriterLeavesNothingBehind) {
             EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << signal << " " << target;
         }
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+namespace {
+
+// A deflate call that fails as an allocation does on every thread but the
+// process's main one: it throws where nothing catches it.
+int deflateWithoutMemoryBesideTheMain(::z_stream_s *stream, int flush) {
+    if (static_cast<pid_t>(syscall(SYS_gettid)) != getpid())
+        throw std::bad_alloc();
+    return ::deflate(stream, flush);
+}
+
+} // namespace
+
+// An allocation that fails on a thread beside the walk ends the process by
+// std::terminate; the staged file goes before the abort, and the old report
+// stays as it was.
+TEST_F(OutputTargets, AnAllocationThatFailsBesideTheWalkLeavesNothingBehind) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestUtil::TempDir folder;
+    const std::string old = folder.write("report.zip", "the old report");
+    EXPECT_EXIT(
+        {
+            TestUtil::noCoreDump();
+            sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+            Common::Compression::setDeflateCall(&deflateWithoutMemoryBesideTheMain);
+            runWith({"-kvr", "-f", old});
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "bad_alloc");
+    GTEST_FLAG_SET(death_test_style, style);
+    EXPECT_EQ(std::vector<std::string>({"report.zip"}), namesIn(folder.path()));
+    EXPECT_EQ("the old report", wholeFileText(old));
+}
+
+// A name another user planted in a shared sticky folder ends every command
+// that writes a file at once, before any device is touched, with its open
+// message and exit code 1: a link to the caller's own report (which stays as
+// it was) and a FIFO. Nothing is made in either folder.
+TEST_F(OutputTargets, ANameAnotherUserPlantedEndsTheRunAtOnce) {
+    TestUtil::inFreshProcess([this] {
+        FrontEndTest::SharedFolders folders;
+        if (!folders.ready())
+            GTEST_SKIP() << "no other user's files can be made here (not root)";
+        const std::string secret = folders.privateFile("secret.zip", "the caller's report", 0600);
+        const std::string link = folders.shared("report.zip"), fifo = folders.shared("fifo.zip");
+        ASSERT_TRUE(FrontEndTest::asUser(FrontEndTest::OTHER_USER, [&] {
+            return symlink(secret.c_str(), link.c_str()) == 0 && mkfifo(fifo.c_str(), 0666) == 0;
+        }));
+        const std::string before = entryFacts(secret);
+        const std::string logsMessage =
+            "Error: Unable to create output file at the location provided.\n";
+        for (const std::string &target : {link, fifo}) {
+            const struct {
+                std::vector<std::string> line;
+                std::string message;
+            } rows[] = {
+                {{"-kvr", "-f", target}, "Error: Unable to open " + target + "\n"},
+                {{"-ssd", "-f", target}, "Error: Unable to open " + target + "\n"},
+                {{"-kvr", "-txt", "-f", target}, "Error: Unable to open " + target + "\n"},
+                {{"-logs", "-f", target}, logsMessage},
+            };
+            for (const auto &row : rows) {
+                sleeps.clear();
+                kernel.clearCalls();
+                const RunResult run = runWith(row.line);
+                EXPECT_EQ(1, run.exitCode) << row.line[0] << " " << target;
+                EXPECT_EQ(BANNER + row.message, run.output) << row.line[0] << " " << target;
+                EXPECT_TRUE(sleeps.all().empty()) << "no report polled";
+                EXPECT_TRUE(kernel.calls().empty()) << "no device touched";
+                EXPECT_EQ(before, entryFacts(secret));
+                EXPECT_EQ(std::vector<std::string>({"fifo.zip", "report.zip"}),
+                          namesIn(folders.shared()));
+                EXPECT_EQ(std::vector<std::string>({"secret.zip"}),
+                          namesIn(folders.privateFolder()));
+            }
+        }
+    });
+}
+
+// Another user's report, 0600, replaced through the caller's own link, stays
+// that user's and 0600, and holds the new archive; a report with a second
+// hard link is rewritten in place, so both names hold the new archive.
+TEST_F(OutputTargets, AReportReplacedStaysItsOwnersAndHardLinksStayTogether) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        FrontEndTest::SharedFolders folders;
+        if (!folders.ready())
+            GTEST_SKIP() << "no other user's files can be made here (not root)";
+        const std::string theirs = folders.privateFile("theirs.zip", "their old report", 0600);
+        ASSERT_EQ(0, chown(theirs.c_str(), FrontEndTest::OTHER_USER, FrontEndTest::OTHER_USER));
+        const std::string link = folders.shared("report.zip");
+        ASSERT_EQ(0, symlink(theirs.c_str(), link.c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", link}).exitCode);
+        struct stat facts;
+        ASSERT_EQ(0, lstat(theirs.c_str(), &facts));
+        EXPECT_EQ(FrontEndTest::OTHER_USER, facts.st_uid);
+        EXPECT_EQ(FrontEndTest::OTHER_USER, facts.st_gid);
+        EXPECT_EQ(mode_t(S_IFREG | 0600), facts.st_mode);
+        EXPECT_EQ(0, OSTRAPLN::ValidateReport(link).code);
+
+        const std::string first = folders.privateFile("first.zip", std::string(1 << 20, 'o'), 0644);
+        const std::string second = folders.privateFolder("second.zip");
+        ASSERT_EQ(0, ::link(first.c_str(), second.c_str()));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", second}).exitCode);
+        EXPECT_EQ(0, OSTRAPLN::ValidateReport(first).code);
+        EXPECT_EQ(0, OSTRAPLN::ValidateReport(second).code);
+        EXPECT_EQ(wholeFileText(first), wholeFileText(second));
+        EXPECT_EQ(std::vector<std::string>({"first.zip", "second.zip", "theirs.zip"}),
+                  namesIn(folders.privateFolder()));
+    });
+}
+
+// Where the folder of the output file takes no file for the caller (here a
+// user who may write the old report but not its folder), the run ends at
+// once with a message that names the folder.
+TEST_F(OutputTargets, AFolderThatTakesNoFileIsNamedInTheMessage) {
+    TestUtil::inFreshProcess([this] {
+        FrontEndTest::SharedFolders folders;
+        if (!folders.ready())
+            GTEST_SKIP() << "no other user's files can be made here (not root)";
+        ASSERT_EQ(0, chmod(folders.privateFolder().c_str(), 0755));
+        const std::string open = folders.privateFile("report.zip", "old", 0666);
+        EXPECT_TRUE(FrontEndTest::asUser(FrontEndTest::OTHER_USER, [&] {
+            const RunResult run = runWith({"-kvr", "-f", open});
+            return run.exitCode == 1 && run.output == BANNER +
+                                                          "Error: Unable to create a file in " +
+                                                          folders.privateFolder() + "\n";
+        }));
+        EXPECT_EQ("old", wholeFileText(open));
+        EXPECT_EQ(std::vector<std::string>({"report.zip"}), namesIn(folders.privateFolder()));
+    });
 }

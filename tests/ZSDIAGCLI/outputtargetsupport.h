@@ -1,16 +1,19 @@
 #ifndef VARDEX_TESTS_ZSDIAGCLI_OUTPUTTARGETSUPPORT_H
 #define VARDEX_TESTS_ZSDIAGCLI_OUTPUTTARGETSUPPORT_H
 
-// What the demo-server tests share: the demo
-// server as a fixture, a FIFO's reader and looks at what a path names or a
-// folder holds.
+// What the output-target tests share: the demo server as a fixture, a
+// FIFO's reader, looks at what a path names or a folder holds, and folders
+// that other users share.
 #include "demo/demoserver.h"
 #include "simtest/simmachinetest.h"
+#include "testutil/childprocess.h"
+#include "testutil/tempdir.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -83,6 +86,72 @@ private:
     std::string m_bytes;
     std::thread m_thread;
 };
+
+// Other users of the server, by their ids alone.
+const uid_t OTHER_USER = 1000;
+const uid_t FOLDER_OWNER = 1001;
+
+// Runs body (answering whether it did all it should) in a child forked from
+// this process, as the user uid (real, effective and saved ids, its group of
+// the same number and no other). True when body answered true.
+template <typename Body> bool asUser(uid_t uid, Body body) {
+    const TestUtil::ChildRun run = TestUtil::runInChild(
+        [&body, uid] {
+            if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+                setresuid(uid, uid, uid) != 0)
+                return 2;
+            return body() ? 0 : 1;
+        },
+        0, 20000);
+    return run.exited && run.exitCode == 0;
+}
+
+// Folders where other users take part, in a temporary folder that every
+// user may enter: "shared", sticky and writable by all (as the system's
+// temporary folder is), owned by FOLDER_OWNER; "private", the caller's own
+// (0700). Made only where this process may act as another user (as root).
+class SharedFolders {
+public:
+    SharedFolders()
+        : m_ready(geteuid() == 0 && chmod(m_base.path().c_str(), 0755) == 0 &&
+                  ::mkdir(shared().c_str(), 0700) == 0 && chmod(shared().c_str(), 01777) == 0 &&
+                  chown(shared().c_str(), FOLDER_OWNER, FOLDER_OWNER) == 0 &&
+                  ::mkdir(privateFolder().c_str(), 0700) == 0) {}
+
+    // False where the folders could not be made as they should.
+    bool ready() const { return m_ready; }
+    std::string base() const { return m_base.path(); }
+    std::string shared(const std::string &name = "") const {
+        return m_base.file(name.empty() ? "shared" : "shared/" + name);
+    }
+    std::string privateFolder(const std::string &name = "") const {
+        return m_base.file(name.empty() ? "private" : "private/" + name);
+    }
+    // Writes a file of the caller's with the mode given; its path.
+    std::string privateFile(const std::string &name, const std::string &bytes, mode_t mode) const {
+        const std::string path = m_base.write("private/" + name, bytes);
+        chmod(path.c_str(), mode);
+        return path;
+    }
+
+private:
+    TestUtil::TempDir m_base;
+    bool m_ready;
+};
+
+// What a path names itself (a link as a link): its kind, owner and
+// permissions and its content where it is a file; empty when nothing is
+// there. Two looks that differ tell that something touched it.
+inline std::string entryFacts(const std::string &path) {
+    struct stat facts;
+    if (lstat(path.c_str(), &facts) != 0)
+        return std::string();
+    std::string text = std::to_string(facts.st_mode) + " " + std::to_string(facts.st_uid) + ":" +
+                       std::to_string(facts.st_gid) + " " + std::to_string(facts.st_ino);
+    if (S_ISREG(facts.st_mode))
+        text += " " + wholeFileText(path);
+    return text;
+}
 
 } // namespace FrontEndTest
 

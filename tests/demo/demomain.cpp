@@ -1,6 +1,7 @@
 #include "demo/demoserver.h"
 
 #include "checked.h"
+#include "endingsignals.h"
 #include "frontend.h"
 #include "outputstream.h"
 #include "timeseam.h"
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <memory>
 
 namespace {
 
@@ -71,7 +74,14 @@ int main(int argc, char *argv[]) {
         ++argv;
     }
     Common::ensureConstraintHandler();
+    // A signal that ends the program takes the simulated tree with it, as a
+    // normal end does: armed from its making (no such signal in between)
+    // until the machine has removed it.
+    Common::RemovedAtEnding tree;
+    std::unique_ptr<Common::EndingSignalsHeld> held(new Common::EndingSignalsHeld);
     Sim::SimMachine machine;
+    tree.arm(AT_FDCWD, machine.fs.root(), true);
+    held.reset();
     machine.allowUnansweredRequests("the demo server answers what a report reads, not every probe");
     machine.allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
     if (withoutControllers)

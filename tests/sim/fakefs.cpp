@@ -1,5 +1,6 @@
 #include "fakefs.h"
 
+#include "endingsignals.h"
 #include "sysmodseams.h"
 
 #include <cerrno>
@@ -10,15 +11,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Sim {
 
 namespace {
-
-int removeEntry(const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }
 
 std::string parentOf(const std::string &path) {
     std::string::size_type slash = path.find_last_of('/');
@@ -27,9 +25,7 @@ std::string parentOf(const std::string &path) {
     return path.substr(0, slash);
 }
 
-void removeTree(const std::string &root) {
-    ::nftw(root.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
+void removeTree(const std::string &root) { Common::removeTreeAt(AT_FDCWD, root.c_str()); }
 
 // The trees still laid out, with the process that made each: a process that
 // ends without destroying its machine (a test body run in a fresh process
@@ -145,7 +141,7 @@ bool FakeFs::deviceNode(const std::string &path) { return writeFile(path, std::s
 bool FakeFs::remove(const std::string &path) {
     if (m_root.empty())
         return false;
-    return ::nftw(hostPath(path).c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+    return Common::removeTreeAt(AT_FDCWD, hostPath(path).c_str());
 }
 
 } // namespace Sim

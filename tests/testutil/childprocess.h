@@ -10,6 +10,13 @@
 
 namespace TestUtil {
 
+// No core file from this process (a child that a test ends with SIGQUIT or
+// an abort on purpose).
+inline void noCoreDump() {
+    const struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
 // How a child run ended: its exit code, or the signal that ended it, and
 // the processor time (user and system) it used.
 struct ChildRun {

@@ -2,6 +2,7 @@
 #define VARDEX_ZSDIAGCLI_FRONTEND_H
 
 #include "libostrapln.h"
+#include "outputfile.h"
 #include "outputstream.h"
 
 #include <cstddef>
@@ -48,66 +49,6 @@ bool selectControllers(const std::string &deviceClass);
 
 // The completion function handed to the report start calls; does nothing.
 void reportCallback(void *userData);
-
-// The output file of every command that writes one (-kvr, -kvr -txt -f,
-// -ssd, -logs), by the kind of what the path leads to (a symbolic link, or a
-// chain of them, is followed to its end as the kernel follows it; the links
-// themselves are never replaced):
-//
-//   - absent, or a regular file: staged. Written under a temporary name in
-//     the folder of that file and renamed over it only when complete, so a
-//     failed or partial write never leaves a file behind (nor replaces an
-//     existing one), and a link to it stays a link. While it exists, SIGINT
-//     and SIGTERM remove it before they end the process (one staged file at
-//     a time). The temporary name is the file's with ".tmp", the process id
-//     and a counter appended, or "vardex" and that tail in the file's folder
-//     where the longer name does not fit.
-//   - a character device, a FIFO or a socket: opened for writing as it
-//     stands and written in place, so it keeps its kind. Opening a FIFO
-//     waits for its reader; a socket does not open.
-//   - a directory, or a block device: not opened, so a mistyped path never
-//     writes a report over a disk.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string &path);
-    ~OutputFile();
-
-    // The temporary file was created, or the target opened in place.
-    bool isOpen() const { return m_stream.isOpen(); }
-    // Written under a temporary name and renamed at the commit.
-    bool staged() const { return !m_temporary.empty(); }
-    // The stream to write the file's content to.
-    Common::OutputStreamToFile &stream() { return m_stream; }
-
-    enum CommitResult { COMMITTED, WRITE_FAILED, NOTHING_WRITTEN };
-
-    // Closes the file and, when staged, renames it over the target:
-    // WRITE_FAILED when the open, a write, the close or the rename failed,
-    // NOTHING_WRITTEN when nothing was written and requireContent is set.
-    // Unless committed, a staged file is removed; a file written in place
-    // keeps what reached it.
-    CommitResult commit(bool requireContent);
-
-    // The temporary name (empty when none was created).
-    const std::string &temporaryPath() const { return m_temporary; }
-
-private:
-    OutputFile(const OutputFile &) = delete;
-    OutputFile &operator=(const OutputFile &) = delete;
-
-    // Opens the target for writing as it stands.
-    void openInPlace();
-    void discard();
-    // Lets go of the temporary name, removing the file unless it was renamed.
-    void release(bool renamed);
-
-    // The file written: the path given, or the end of its links.
-    std::string m_path;
-    std::string m_temporary;
-    Common::OutputStreamToFile m_stream;
-    // The signal handler knows this file.
-    bool m_armed;
-};
 
 } // namespace ZSDIAGCLI_PRIVATE
 

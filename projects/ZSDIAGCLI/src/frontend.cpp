@@ -5,14 +5,7 @@
 #include "timeseam.h"
 #include "usagetext.h"
 
-#include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ZSDIAGCLI_PRIVATE {
 
@@ -139,8 +132,13 @@ int pollReport(Common::OutputStream &console) {
     return state;
 }
 
-void printCannotOpen(Common::OutputStream &console) {
-    print(console, "Error: Unable to open " + reportFileName + "\n");
+// The output file did not open: where a folder could take no file, that
+// folder is named (through a link it is not the one the name shows).
+void printCannotOpen(Common::OutputStream &console, const OutputFile &file) {
+    if (!file.unwritableFolder().empty())
+        print(console, "Error: Unable to create a file in " + file.unwritableFolder() + "\n");
+    else
+        print(console, "Error: Unable to open " + reportFileName + "\n");
 }
 
 // Writes the finished report into the output file of reportFileName: the
@@ -201,7 +199,7 @@ int runReport(Common::OutputStream &console, const Actions &actions) {
     // cannot be made ends the run at once, not after the whole report.
     OutputFile file(reportFileName);
     if (!reportFileName.empty() && !file.isOpen()) {
-        printCannotOpen(console);
+        printCannotOpen(console, file);
         return EXIT_FAILED;
     }
     initializeLibrary();
@@ -294,209 +292,7 @@ void reportDeniedNode(Common::OutputStream &console, int &exitCode) {
     combine(exitCode, EXIT_FAILED);
 }
 
-// The folder part of path, its last "/" included; empty for a bare name.
-std::string folderOf(const std::string &path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Where a symbolic link leads in the end, as the kernel follows it: each
-// link's text in turn, a relative one read from the folder of the link that
-// holds it, until a path that is not a link (or is not there). Empty when the
-// chain is longer than the kernel follows or a link cannot be read.
-std::string finalLinkTarget(const std::string &path) {
-    const int MAXIMUM_LINKS = 40;
-    std::string current = path;
-    for (int followed = 0;; ++followed) {
-        struct stat facts;
-        if (lstat(current.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode))
-            return current;
-        if (followed == MAXIMUM_LINKS)
-            return std::string();
-        char text[PATH_MAX];
-        const ssize_t length = readlink(current.c_str(), text, sizeof text);
-        if (length <= 0 || length >= ssize_t(sizeof text))
-            return std::string();
-        const std::string next(text, std::string::size_type(length));
-        current = next[0] == '/' ? next : folderOf(current) + next;
-    }
-}
-
-// Creates the temporary file beside the target exclusively and hands back its
-// descriptor, so the file written is the one created (no second open by name
-// that a link placed in between could redirect). Its name is path, ".tmp",
-// the process id and a counter; when that name is too long for the file
-// system, "vardex" and the same tail in the target's folder.
-std::string createTemporary(const std::string &path, int &descriptor) {
-    descriptor = -1;
-    if (path.empty())
-        return std::string();
-    bool shortName = false;
-    for (unsigned int attempt = 0; attempt < 100;) {
-        const std::string tail =
-            ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt);
-        const std::string name = shortName ? folderOf(path) + "vardex" + tail : path + tail;
-        const int fd =
-            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            descriptor = fd;
-            return name;
-        }
-        if (errno == ENAMETOOLONG && !shortName)
-            shortName = true;
-        else if (errno == EEXIST)
-            ++attempt;
-        else
-            break;
-    }
-    return std::string();
-}
-
-// The staged file that SIGINT and SIGTERM remove before the process ends
-// with the signal's usual status. The handler reads only these.
-const int STAGED_SIGNALS[] = {SIGINT, SIGTERM};
-const int STAGED_SIGNAL_COUNT = 2;
-char stagedSignalPath[PATH_MAX + 1];
-volatile sig_atomic_t stagedSignalArmed = 0;
-struct sigaction stagedPreviousActions[STAGED_SIGNAL_COUNT];
-bool stagedHandled[STAGED_SIGNAL_COUNT];
-
-extern "C" void removeStagedFileOnSignal(int signal) {
-    if (stagedSignalArmed != 0)
-        unlink(stagedSignalPath);
-    // The disposition from before the staged file, then the signal again:
-    // once this handler returns, it ends the process as it would have.
-    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i)
-        if (STAGED_SIGNALS[i] == signal)
-            sigaction(signal, &stagedPreviousActions[i], nullptr);
-    raise(signal);
-}
-
-// Blocks the two signals in the calling thread; previous receives the mask
-// to put back.
-void blockStagedSignals(sigset_t &previous) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i)
-        sigaddset(&set, STAGED_SIGNALS[i]);
-    pthread_sigmask(SIG_BLOCK, &set, &previous);
-}
-
-// Hands the temporary path to the signal handler; false when another staged
-// file has it already (or the path is too long to keep).
-bool armStagedSignals(const std::string &temporary) {
-    if (stagedSignalArmed != 0 || temporary.size() > PATH_MAX)
-        return false;
-    std::memcpy(stagedSignalPath, temporary.c_str(), temporary.size() + 1);
-    stagedSignalArmed = 1;
-    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i) {
-        struct sigaction current;
-        stagedHandled[i] = false;
-        // A signal the process ignores stays ignored.
-        if (sigaction(STAGED_SIGNALS[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action;
-        std::memset(&action, 0, sizeof(action));
-        action.sa_handler = &removeStagedFileOnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        stagedHandled[i] = sigaction(STAGED_SIGNALS[i], &action, &stagedPreviousActions[i]) == 0;
-    }
-    return true;
-}
-
-// Takes the path back from the handler and puts back the dispositions from
-// before. Done after the file is renamed or removed: a signal in between
-// only removes a name that is gone already.
-void disarmStagedSignals() {
-    stagedSignalArmed = 0;
-    for (int i = 0; i < STAGED_SIGNAL_COUNT; ++i)
-        if (stagedHandled[i])
-            sigaction(STAGED_SIGNALS[i], &stagedPreviousActions[i], nullptr);
-}
-
 } // namespace
-
-OutputFile::OutputFile(const std::string &path) : m_stream(nullptr, false), m_armed(false) {
-    if (path.empty())
-        return;
-    // Through a link, what counts is what it leads to: a file there is
-    // staged beside it and replaced, so the link stays as it is.
-    m_path = finalLinkTarget(path);
-    if (m_path.empty())
-        return;
-    struct stat target;
-    const bool exists = lstat(m_path.c_str(), &target) == 0;
-    if (exists && (S_ISDIR(target.st_mode) || S_ISBLK(target.st_mode)))
-        return;
-    if (exists && !S_ISREG(target.st_mode)) {
-        openInPlace();
-        return;
-    }
-    int descriptor = -1;
-    // Blocked from before the file exists until the handler knows it (the
-    // front end makes it before the report thread starts).
-    sigset_t previous;
-    blockStagedSignals(previous);
-    m_temporary = createTemporary(m_path, descriptor);
-    if (descriptor >= 0) {
-        m_stream.openDescriptor(descriptor);
-        m_armed = armStagedSignals(m_temporary);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-void OutputFile::openInPlace() {
-    // A node gone since the look is not made again as a regular file. What
-    // the descriptor names is looked at again: only a node that is neither a
-    // disk nor a regular file (which is staged) is written in place.
-    const int descriptor = open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    struct stat opened;
-    if (fstat(descriptor, &opened) != 0 || S_ISBLK(opened.st_mode) || S_ISREG(opened.st_mode)) {
-        close(descriptor);
-        return;
-    }
-    m_stream.openDescriptor(descriptor);
-}
-
-void OutputFile::release(bool renamed) {
-    if (!renamed && !m_temporary.empty())
-        unlink(m_temporary.c_str());
-    if (m_armed)
-        disarmStagedSignals();
-    m_armed = false;
-    m_temporary.clear();
-}
-
-void OutputFile::discard() {
-    m_stream.close();
-    release(false);
-}
-
-OutputFile::CommitResult OutputFile::commit(bool requireContent) {
-    if (!m_stream.isOpen()) {
-        discard();
-        return WRITE_FAILED;
-    }
-    const bool hasContent = m_stream.bytesWritten() > 0;
-    const bool written = m_stream.close();
-    CommitResult result = COMMITTED;
-    if (!written)
-        result = WRITE_FAILED;
-    else if (requireContent && !hasContent)
-        result = NOTHING_WRITTEN;
-    if (result == COMMITTED && staged() && std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
-        result = WRITE_FAILED;
-    if (result == COMMITTED)
-        release(true);
-    else
-        discard();
-    return result;
-}
 
 void printProgress(Common::OutputStream &console, const std::string &text) {
     if (text.empty())

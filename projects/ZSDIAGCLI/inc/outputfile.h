@@ -1,0 +1,105 @@
+#ifndef VARDEX_ZSDIAGCLI_OUTPUTFILE_H
+#define VARDEX_ZSDIAGCLI_OUTPUTFILE_H
+
+#include "endingsignals.h"
+#include "outputstream.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace ZSDIAGCLI_PRIVATE {
+
+// The output file of every command that writes one (-kvr, -kvr -txt -f,
+// -ssd, -logs), by the kind of what the path leads to. A symbolic link, or a
+// chain of them, is followed to its end as the kernel follows it; the links
+// themselves are never replaced.
+//
+// The tool runs as root, often on a name in a folder that others may write
+// too (the system's temporary folder). It refuses what another user could
+// have set up there to turn root's write against a file of root's choosing,
+// whatever the kernel's own protections are set to: a link in a sticky
+// folder that others may write, owned neither by the caller (the effective
+// user) nor by the folder's owner; and there, an existing file, FIFO or
+// character device of such an owner. A refused name is not opened: nothing
+// is created and the target stays untouched.
+//
+//   - absent, or a regular file of one link: staged. Written under a
+//     temporary name in the folder of that file and renamed over it only
+//     when complete, so a failed or partial write never leaves a file behind
+//     (nor replaces an existing one), and a link to it stays a link. The
+//     temporary file takes the old file's owner, group and permissions (not
+//     its set-id bits) before anything is written to it. While it exists, an
+//     ending signal (endingsignals.h) removes it before the process ends. The
+//     temporary name is the file's with ".tmp", the process id and a counter
+//     appended, or "vardex" and that tail in the file's folder where the
+//     longer name does not fit.
+//   - a regular file with other hard links: written in place, so that every
+//     name sees the new content (a rename would split them). It is cut when
+//     writing begins, so a failure from then on leaves it cut.
+//   - a character device or a FIFO: opened for writing as it stands and
+//     written in place, so it keeps its kind; so is what a process's open
+//     descriptor in /proc leads to (/dev/stdout on a pipe, say), where the
+//     link's text names nothing. Opening a FIFO waits for its reader.
+//   - a directory, a block device or a socket: not opened, so a mistyped path
+//     never writes a report over a disk.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string &path);
+    ~OutputFile();
+
+    // The temporary file was created, or the target opened in place.
+    bool isOpen() const { return m_stream.isOpen(); }
+    // Written under a temporary name and renamed at the commit.
+    bool staged() const { return !m_temporaryName.empty(); }
+    // The stream to write the file's content to. A file written in place is
+    // cut the first time it is asked for.
+    Common::OutputStreamToFile &stream();
+
+    enum CommitResult { COMMITTED, WRITE_FAILED, NOTHING_WRITTEN };
+
+    // Closes the file and, when staged, renames it over the target:
+    // WRITE_FAILED when the open, a write, the close or the rename failed,
+    // NOTHING_WRITTEN when nothing was written and requireContent is set.
+    // Unless committed, a staged file is removed; a file written in place
+    // keeps what reached it.
+    CommitResult commit(bool requireContent);
+
+    // The temporary name, with the folder as the path gave it (empty when
+    // none was created).
+    const std::string &temporaryPath() const { return m_temporary; }
+    // The folder as the path gave it ("." for the working folder) when the
+    // file was to be staged there but no file could be created in it (no
+    // right to write there, say); empty otherwise.
+    const std::string &unwritableFolder() const { return m_unwritableFolder; }
+
+private:
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // Creates the temporary file beside the target, with what the old one
+    // has when there is one (existing is then its facts).
+    void stage(const std::string &folderText, const struct stat *existing);
+    // Opens the target as it stands (following a link when follow is set):
+    // a node of one of the kinds that are written in place.
+    void openInPlace(bool follow);
+    void discard();
+    // Lets go of the temporary name, removing the file unless it was renamed.
+    void release(bool renamed);
+
+    // The folder of the file written (the end of the links), open as a path
+    // while this lives, and the file's name in it.
+    int m_folder;
+    std::string m_name;
+    std::string m_temporaryName;
+    std::string m_temporary;
+    std::string m_unwritableFolder;
+    Common::OutputStreamToFile m_stream;
+    // The descriptor of a regular file written in place, until it is cut.
+    int m_toCut;
+    // The ending signals remove the temporary file.
+    Common::RemovedAtEnding m_removal;
+};
+
+} // namespace ZSDIAGCLI_PRIVATE
+
+#endif

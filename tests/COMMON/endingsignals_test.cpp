@@ -1,0 +1,183 @@
+#include "endingsignals.h"
+
+#include "testutil/childprocess.h"
+#include "testutil/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool exists(const std::string &path) {
+    struct stat facts;
+    return lstat(path.c_str(), &facts) == 0;
+}
+
+// A folder of three levels with files, an empty folder and links, one of
+// them to a file outside the tree and one to a folder outside it.
+std::string makeTree(const TestUtil::TempDir &folder) {
+    const std::string tree = folder.file("tree");
+    std::filesystem::create_directories(tree + "/a/b/c");
+    std::filesystem::create_directories(tree + "/empty");
+    std::filesystem::create_directories(folder.file("outside"));
+    for (int i = 0; i < 200; ++i)
+        std::ofstream(tree + "/a/b/c/file" + std::to_string(i)) << i;
+    std::ofstream(tree + "/a/top") << "top";
+    std::ofstream(folder.file("outside/kept")) << "kept";
+    symlink(folder.file("outside/kept").c_str(), (tree + "/a/to-file").c_str());
+    symlink(folder.file("outside").c_str(), (tree + "/a/b/to-folder").c_str());
+    return tree;
+}
+
+// A write to a page that may not be written: a real fault, which no
+// sanitizer takes for a null pointer.
+void fault() {
+    void *page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int *>(page) = 1;
+}
+volatile sig_atomic_t s_earlierHandlerRan = 0;
+void earlierHandler(int) { s_earlierHandlerRan = 1; }
+
+} // namespace
+
+// A whole tree goes, a file alone goes, an absent name is no failure; links
+// are removed, never followed, so what they lead to stays.
+TEST(EndingSignals, RemovesATreeWithoutFollowingItsLinks) {
+    TestUtil::TempDir folder;
+    const std::string tree = makeTree(folder);
+    EXPECT_TRUE(Common::removeTreeAt(AT_FDCWD, tree.c_str()));
+    EXPECT_FALSE(exists(tree));
+    EXPECT_TRUE(exists(folder.file("outside/kept")));
+
+    const std::string file = folder.write("file", "x");
+    const int descriptor = open(folder.path().c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_TRUE(Common::removeTreeAt(descriptor, "file"));
+    EXPECT_FALSE(exists(file));
+    EXPECT_TRUE(Common::removeTreeAt(descriptor, "absent"));
+    close(descriptor);
+}
+
+// Each kind of ending, with a file and a tree armed: the process ends as the
+// signal ends it (a real fault included, reported by whatever handled it
+// before), and both names are gone. The file is armed by its folder's
+// descriptor and a name in it.
+TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestUtil::TempDir folder;
+    const struct {
+        const char *name;
+        int signal; // 0: a real fault, ended however the process ends faults
+    } rows[] = {
+        {"hang-up", SIGHUP},    {"interrupt", SIGINT}, {"quit", SIGQUIT}, {"broken pipe", SIGPIPE},
+        {"terminate", SIGTERM}, {"alarm", SIGALRM},    {"user", SIGUSR1}, {"file size", SIGXFSZ},
+        {"abort", SIGABRT},     {"fault", 0},
+    };
+    for (const auto &row : rows) {
+        const std::string tree = makeTree(folder);
+        const std::string file = folder.write("staged", "partial");
+        const auto body = [&] {
+            TestUtil::noCoreDump();
+            const int descriptor = open(folder.path().c_str(), O_PATH | O_DIRECTORY);
+            Common::RemovedAtEnding armedTree, armedFile;
+            armedTree.arm(AT_FDCWD, tree, true);
+            armedFile.arm(descriptor, "staged", false);
+            if (row.signal == 0)
+                fault();
+            else
+                raise(row.signal);
+            std::exit(0);
+        };
+        if (row.signal == 0)
+            EXPECT_DEATH(body(), "") << row.name;
+        else
+            EXPECT_EXIT(body(), ::testing::KilledBySignal(row.signal), "") << row.name;
+        EXPECT_FALSE(exists(tree)) << row.name;
+        EXPECT_FALSE(exists(file)) << row.name;
+        EXPECT_TRUE(exists(folder.file("outside/kept"))) << row.name;
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The dispositions from before are kept and come back: an ignored signal
+// stays ignored while a name is armed (the name stays too), a handler from
+// before still runs after the removal, and once the last name is disarmed
+// each signal has its disposition from before again. A disarmed name stays.
+TEST(EndingSignals, DispositionsFromBeforeAreKeptAndComeBack) {
+    TestUtil::TempDir folder;
+    const std::string kept = folder.write("kept", "x");
+    const std::string removed = folder.write("removed", "x");
+    std::signal(SIGUSR1, SIG_IGN);
+    std::signal(SIGUSR2, &earlierHandler);
+    s_earlierHandlerRan = 0;
+    struct sigaction before;
+    ASSERT_EQ(0, sigaction(SIGHUP, nullptr, &before));
+    {
+        Common::RemovedAtEnding first, second;
+        ASSERT_TRUE(first.arm(AT_FDCWD, kept, false));
+        ASSERT_TRUE(second.arm(AT_FDCWD, removed, false));
+        raise(SIGUSR1);
+        EXPECT_TRUE(exists(kept));
+        first.disarm();
+        raise(SIGUSR2);
+        EXPECT_EQ(1, s_earlierHandlerRan);
+        EXPECT_FALSE(exists(removed));
+        EXPECT_TRUE(exists(kept));
+        struct sigaction during;
+        ASSERT_EQ(0, sigaction(SIGHUP, nullptr, &during));
+        EXPECT_NE(before.sa_handler, during.sa_handler);
+    }
+    struct sigaction after;
+    ASSERT_EQ(0, sigaction(SIGHUP, nullptr, &after));
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+    ASSERT_EQ(0, sigaction(SIGUSR1, nullptr, &after));
+    EXPECT_EQ(SIG_IGN, after.sa_handler);
+    std::signal(SIGUSR1, SIG_DFL);
+    std::signal(SIGUSR2, SIG_DFL);
+}
+
+// So many names can be armed at a time and no more; a freed place takes the
+// next; a name that cannot be kept whole is not armed.
+TEST(EndingSignals, ArmsAsManyNamesAsItKeeps) {
+    std::vector<std::unique_ptr<Common::RemovedAtEnding>> armed;
+    for (;;) {
+        std::unique_ptr<Common::RemovedAtEnding> next(new Common::RemovedAtEnding);
+        if (!next->arm(AT_FDCWD, "name" + std::to_string(armed.size()), false))
+            break;
+        armed.push_back(std::move(next));
+        ASSERT_LT(armed.size(), 100u);
+    }
+    EXPECT_EQ(8u, armed.size());
+    armed.pop_back();
+    Common::RemovedAtEnding again;
+    EXPECT_TRUE(again.arm(AT_FDCWD, "again", false));
+    EXPECT_FALSE(armed.front()->arm(AT_FDCWD, std::string(PATH_MAX + 1, 'n'), false));
+    EXPECT_FALSE(armed.front()->armed());
+    Common::RemovedAtEnding empty;
+    EXPECT_FALSE(empty.arm(AT_FDCWD, "", false));
+}
+
+// Held back while the holder lives, in the calling thread: a signal sent
+// then waits, and arrives once it is let go.
+TEST(EndingSignals, HeldSignalsArriveWhenLetGo) {
+    std::signal(SIGUSR1, &earlierHandler);
+    s_earlierHandlerRan = 0;
+    {
+        Common::EndingSignalsHeld held;
+        raise(SIGUSR1);
+        EXPECT_EQ(0, s_earlierHandlerRan);
+    }
+    EXPECT_EQ(1, s_earlierHandlerRan);
+    std::signal(SIGUSR1, SIG_DFL);
+}
