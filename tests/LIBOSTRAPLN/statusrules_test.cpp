@@ -359,7 +359,7 @@ TEST(StatusRules, NoTextHasTwoSeverities) {
                 EXPECT_TRUE(found.first->second == rule.severity) << rule.message;
             }
     }
-    EXPECT_EQ(200u, rows) << "every row of the tables is counted";
+    EXPECT_EQ(201u, rows) << "every row of the tables is counted";
 }
 
 // Exactly one message per failed controller; the lockup text in its three
@@ -513,6 +513,12 @@ TEST(StatusRules, PhysicalDriveStatusWearAndHealth) {
          {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"},
           {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ERASING"}},
          {{PD_R1A, "Critical"}}},
+        {"failed through predictive spare activation",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED_DUE_TO_PSA"}},
+         {{PD_R1A, "Critical"}}},
+        {"transient data drive, no failure",
+         {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_TRANSIENT_DATA_DRIVE"}},
+         {}},
         {"erasing",
          {{"ATTR_NAME_STATUS", E}, {"ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ERASING"}},
          {{PD_R1B, "Warning"}}},

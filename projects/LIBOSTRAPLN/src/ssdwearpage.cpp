@@ -410,6 +410,7 @@ function isMakerSsd(device) {
 var DRIVE_STATE_SEVERITIES = {
     "Critical": "critical",
     "FAILED": "critical",
+    "FAILED_DUE_TO_PSA": "critical",
     "NOT_SUPPORTED": "critical",
     "ERASE_IN_PROGRESS": "warning",
     "PREDICTIVE_FAILURE": "warning",

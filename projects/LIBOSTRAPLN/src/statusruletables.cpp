@@ -773,6 +773,13 @@ const std::vector<StatusChain> PHYSICAL_DRIVE_RULES = {
          {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED"}},
           Severity::Critical,
           "The physical drive has failed."},
+         // A drive failed by a predictive spare rebuild has failed like any
+         // other. A transient data drive (a drive of a logical drive's
+         // configuration before a transformation) has not failed: a failure
+         // of it shows as one of the failed states, so it has no row.
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_FAILED_DUE_TO_PSA"}},
+          Severity::Critical,
+          "The physical drive has failed."},
          {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ERASE_IN_PROGRESS"},
            {StatusTest::Equals, "ATTR_NAME_ERASE_STATUS", "ATTR_VALUE_ERASE_STATUS_ERASING"}},
           Severity::Warning,

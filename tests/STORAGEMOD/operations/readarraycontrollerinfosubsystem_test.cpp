@@ -146,7 +146,8 @@ TEST(ControllerInfoSubsystem, BoardPower) {
 }
 
 // The LU cache memory and the records wValidDataLength holds: none below
-// one record, at most four, the earlier records' attributes removed.
+// one record, at most four, the earlier records' attributes removed; a
+// reply too short for the head removes them all.
 TEST(ControllerInfoSubsystem, LUCacheRecordsByValidLength) {
     Common::shared_ptr<Schema::ArrayController> controller = offlineController();
     const struct {
@@ -185,6 +186,19 @@ TEST(ControllerInfoSubsystem, LUCacheRecordsByValidLength) {
                       valueOf(*controller, (prefix + "MAXDATAVOL_BITS").c_str()))
                 << label << " algorithm " << n;
         }
+    }
+    // A reply too short for the head, as a failed sense's empty one, leaves
+    // nothing of the last (four records).
+    for (size_t length : {size_t(0), size_t(10)}) {
+        Common::shared_ptr<Schema::ArrayController> shortened = offlineController();
+        Bytes ram(512, 0);
+        Sim::Bmic::putLe(ram, 0, 9 + 4 * 7, 2);
+        Info::publishLUCacheRamInfo(*shortened, ram);
+        Info::publishLUCacheRamInfo(*shortened, Bytes(ram.begin(), ram.begin() + long(length)));
+        for (const char *name :
+             {"ATTR_NAME_SSD_CACHING_MEMORY_USED", "ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE",
+              "ATTR_NAME_SSD_CACHING_ALGO0_TYPE", "ATTR_NAME_SSD_CACHING_ALGO3_MAXDATAVOL_BITS"})
+            EXPECT_EQ("(absent)", valueOf(*shortened, name)) << length << " bytes: " << name;
     }
 }
 
@@ -298,9 +312,10 @@ TEST_F(ControllerInfoSubsystemRead, TopDownPublishesTheNewAttributes) {
 }
 
 // A later read shows only what the controller still reports: a subsystem
-// description with empty fields, or a subsystem, surface or board power
-// sense that fails, removes what the earlier read published from it, and
-// the result stays a success.
+// description with empty fields, a subsystem, surface, board power or LU
+// cache memory sense that fails, SSD caching no longer supported, or a
+// failed MNP sense removes what the earlier read published from it. Only
+// the MNP sense's failure is the result's.
 TEST_F(ControllerInfoSubsystemRead, ALaterReadDropsWhatTheControllerNoLongerReports) {
     const std::vector<const char *> SUBSYSTEM = {"ATTR_NAME_WWN_PORT",
                                                  "ATTR_NAME_HOST_SERIAL_NUMBER",
@@ -315,43 +330,83 @@ TEST_F(ControllerInfoSubsystemRead, ALaterReadDropsWhatTheControllerNoLongerRepo
         "ATTR_NAME_SURFACE_ANALYSIS_DELAY", "ATTR_NAME_SURFACE_ANALYSIS_DELAY_EXTENDED",
         "ATTR_NAME_SURFACE_ANALYSIS_MODE_AGGRESSIVE", "ATTR_NAME_PARALLEL_SURFACE_SCAN_SUPPORTED"};
     const std::vector<const char *> POWER = {"ATTR_NAME_POWER_CONSUMPTION"};
+    const std::vector<const char *> SSD_CACHING = {
+        "ATTR_NAME_SSD_CACHING_MEMORY_USED", "ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE",
+        "ATTR_NAME_SSD_CACHING_ALGO0_TYPE", "ATTR_NAME_SSD_CACHING_ALGO0_MAXDATAVOL_BITS",
+        "ATTR_NAME_SSD_CACHING_ALGO1_TYPE"};
+    const std::vector<const char *> MNP = {"ATTR_NAME_MNP_DELAY"};
     Bytes full = subsystemReply();
     full[1222] = 31;
     const Bytes empty(2048, 0);
+    // Pages with SSD caching (1/2) and VOD (C/1), so that the LU cache
+    // memory is sensed and the MNP delay published; and the same without
+    // SSD caching.
+    const Bytes caching = pagesOf(
+        {{0x1, 0x1, {0x04}}, {0x1, 0x2, {0x20}}, {0x7, 0x1, {0x01}}, {0xC, 0x1, {0x00, 0x01}}});
+    const Bytes noCaching =
+        pagesOf({{0x1, 0x1, {0x04}}, {0x7, 0x1, {0x01}}, {0xC, 0x1, {0x00, 0x01}}});
+    Bytes ram(512, 0);
+    Sim::Bmic::putLe(ram, 0, 9 + 2 * 7, 2);
+    Sim::Bmic::putLe(ram, 3, 0x1000, 4);
+    Sim::Bmic::putLe(ram, 7, 0x3F00000, 4);
+    ram[11] = 1;
+    ram[17] = 24;
+    ram[18] = 2;
+    ctrl->setBmicReply(0xC1, 0x30000, 1, ram);
+
+    enum Change { EMPTY_FIELDS, FAILS, NO_SSD_CACHING };
     const struct {
         const char *label;
         uint8_t opcode;
-        bool fails; // else: the reply with empty fields
+        Change change;
         std::vector<const char *> gone;
     } rows[] = {
-        {"empty subsystem fields", 0x66, false, SUBSYSTEM},
-        {"failed subsystem sense", 0x66, true, SUBSYSTEM},
-        {"failed surface sense", 0x70, true, SURFACE},
-        {"failed board power", 0xED, true, POWER},
+        {"empty subsystem fields", 0x66, EMPTY_FIELDS, SUBSYSTEM},
+        {"failed subsystem sense", 0x66, FAILS, SUBSYSTEM},
+        {"failed surface sense", 0x70, FAILS, SURFACE},
+        {"failed board power", 0xED, FAILS, POWER},
+        // The LU cache memory is the read's first 0xC1, before the cache
+        // status.
+        {"failed LU cache memory sense", 0xC1, FAILS, SSD_CACHING},
+        {"SSD caching no longer supported", 0x61, NO_SSD_CACHING, SSD_CACHING},
+        {"failed MNP sense", 0x72, FAILS, MNP},
     };
     std::vector<const char *> all = SUBSYSTEM;
-    all.insert(all.end(), SURFACE.begin(), SURFACE.end());
-    all.insert(all.end(), POWER.begin(), POWER.end());
+    for (const std::vector<const char *> *names : {&SURFACE, &POWER, &SSD_CACHING, &MNP})
+        all.insert(all.end(), names->begin(), names->end());
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
         ctrl->setBmicReply(0x66, full);
+        ctrl->setBmicReply(0x61, caching);
         EXPECT_TRUE(read().isSuccess());
         for (const char *name : all)
             EXPECT_NE("(absent)", valueOf(*device, name)) << name;
 
-        if (row.fails)
+        if (row.change == FAILS)
             ctrl->queueBmicAnswer(row.opcode, Sim::SimBmicAnswer::checkCondition(5, 0x20, 0));
+        else if (row.change == NO_SSD_CACHING)
+            ctrl->setBmicReply(0x61, noCaching);
         else
             ctrl->setBmicReply(0x66, empty);
-        EXPECT_TRUE(read().isSuccess());
+        const size_t cacheSensesBefore = ctrl->bmicCommandsFor(0xC1).size();
+        EXPECT_EQ(row.opcode != 0x72, read().isSuccess());
         EXPECT_EQ("ATTR_VALUE_STATUS_OK", valueOf(*device, "ATTR_NAME_STATUS"));
         for (const char *name : all) {
             const bool gone = std::find(row.gone.begin(), row.gone.end(), name) != row.gone.end();
             EXPECT_EQ(gone, valueOf(*device, name) == "(absent)") << name;
         }
+        // A controller without SSD caching is not asked for its memory:
+        // only the cache status goes out.
+        if (row.change == NO_SSD_CACHING) {
+            EXPECT_EQ(cacheSensesBefore + 1, ctrl->bmicCommandsFor(0xC1).size());
+        }
     }
-    // A failed subsystem sense still lets the cache step run on zeros.
-    EXPECT_EQ(ctrl->bmicCommandsFor(0xC1).size(), ctrl->bmicCommandsFor(0x66).size());
+    // A failed subsystem sense still lets the cache step run on zeros: a
+    // cache status follows every subsystem sense.
+    size_t cacheStatus = 0;
+    for (const Sim::SimBmicCommand &command : ctrl->bmicCommandsFor(0xC1))
+        cacheStatus += command.parameter != 0x30000 ? 1 : 0;
+    EXPECT_EQ(cacheStatus, ctrl->bmicCommandsFor(0x66).size());
 }
 
 // The default power mode (0xEE, parameter 3) is the read's last power

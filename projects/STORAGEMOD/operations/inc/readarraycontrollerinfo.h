@@ -596,7 +596,8 @@ public:
     // from it): the subsystem information (its reply, or zeros, left in
     // subsystemParameters for the cache step), the surface status, the board
     // power, the default power mode (sent, nothing published) and, on a
-    // controller with SSD caching support, the LU cache memory.
+    // controller with SSD caching support, the LU cache memory (removed on
+    // one without).
     static void publishSubsystemSenses(Schema::ArrayController &controller,
                                        Reply &subsystemParameters);
     // From SUBSYSTEM_PARAMETERS: the port world-wide name (16 hexadecimal
@@ -621,7 +622,8 @@ public:
     // From LU_CACHE_RAM_INFO: the LU cache memory used and available and, per
     // algorithm record present ((wValidDataLength - 9) / 7, at most 4), its
     // six parameters as the SSD caching ALGO<n> attributes (decimal texts);
-    // the records' earlier attributes are removed first.
+    // what an earlier read published is removed first, so a reply too short
+    // for the head (an empty one for a failed sense) leaves none of it.
     static void publishLUCacheRamInfo(Schema::ArrayController &controller, const Reply &ramInfo);
     // Encryption support and its mixing with the SSD fast path (page 7/1 bits
     // 0 and 2; FALSE without the page) and, on a controller that supports it

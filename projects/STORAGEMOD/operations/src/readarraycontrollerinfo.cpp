@@ -224,12 +224,15 @@ void publishCacheAndParameters(Schema::ArrayController &controller, const Reply 
     Info::publishControllerParameters(controller, identify, result);
 
     if (!controller.isRaidMode() ||
-        family == Ids::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL)
+        family == Ids::ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_VTX_BRISKEL || !result.isSuccess())
         return;
     SenseControllerCommand<SenseMNPStatusTrait> mnp;
-    if (result.isSuccess() && executeCommandAndPublishStatus(mnp, controller, result) &&
-        result.isSuccess())
+    if (executeCommandAndPublishStatus(mnp, controller, result) && result.isSuccess())
         Info::publishSoftwareRaidInfo(controller, identify, replyOf(mnp, INFO_MNP_STATUS_SIZE));
+    else
+        // The failure is the result's, and no delay an earlier read
+        // published stays.
+        controller.removeAttribute(Ids::ATTR_NAME_MNP_DELAY);
 }
 
 } // namespace

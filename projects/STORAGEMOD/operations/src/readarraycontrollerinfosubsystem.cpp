@@ -187,6 +187,23 @@ void ReadArrayControllerInfo::publishPowerConsumption(Schema::ArrayController &c
 
 void ReadArrayControllerInfo::publishLUCacheRamInfo(Schema::ArrayController &controller,
                                                     const Reply &ramInfo) {
+    // What an earlier read published goes first: a reply too short for the
+    // head, like a failed sense, leaves none of it.
+    static const char *const FIELDS[] = {"TYPE",
+                                         "BYTES_PER_CACHE_LINE",
+                                         "FIXED_HEADER_SIZE",
+                                         "DATAVOLS_PER_CACHEVOL",
+                                         "MAXCACHEVOL_BITS",
+                                         "MAXDATAVOL_BITS"};
+    const auto recordPrefix = [](size_t n) {
+        return "ATTR_NAME_SSD_CACHING_ALGO" + std::to_string(n) + "_";
+    };
+    controller.removeAttribute(Ids::ATTR_NAME_SSD_CACHING_MEMORY_USED);
+    controller.removeAttribute(Ids::ATTR_NAME_SSD_CACHING_MEMORY_AVAILABLE);
+    for (size_t n = 0; n < RAM_MAX_RECORDS; ++n)
+        for (const char *field : FIELDS)
+            controller.removeAttribute(recordPrefix(n) + field);
+
     const Common::BoundedReader data = readerOf(ramInfo);
     uint16_t validLength = 0;
     uint32_t used = 0, available = 0;
@@ -204,18 +221,8 @@ void ReadArrayControllerInfo::publishLUCacheRamInfo(Schema::ArrayController &con
                          : 0;
     if (records > RAM_MAX_RECORDS)
         records = RAM_MAX_RECORDS;
-    static const char *const FIELDS[] = {"TYPE",
-                                         "BYTES_PER_CACHE_LINE",
-                                         "FIXED_HEADER_SIZE",
-                                         "DATAVOLS_PER_CACHEVOL",
-                                         "MAXCACHEVOL_BITS",
-                                         "MAXDATAVOL_BITS"};
-    for (size_t n = 0; n < RAM_MAX_RECORDS; ++n) {
-        const std::string prefix = "ATTR_NAME_SSD_CACHING_ALGO" + std::to_string(n) + "_";
-        for (const char *field : FIELDS)
-            controller.removeAttribute(prefix + field);
-        if (n >= records)
-            continue;
+    for (size_t n = 0; n < records; ++n) {
+        const std::string prefix = recordPrefix(n);
         const size_t at = RAM_FIRST_RECORD + n * RAM_RECORD_SIZE;
         uint8_t type = 0, bytesPerLine = 0, perCacheVolume = 0, cacheBits = 0, dataBits = 0;
         uint16_t header = 0;
@@ -297,11 +304,12 @@ void ReadArrayControllerInfo::publishSubsystemSenses(Schema::ArrayController &co
     // read's, as with the other power commands.
     GetDefaultPowerMode defaultPowerMode;
     defaultPowerMode.execute(controller);
-    if (!controller.isAttributeTrue(Ids::ATTR_NAME_SSD_CACHING_SUPPORTED))
-        return;
+    // A controller without SSD caching is not asked and, like a failed
+    // sense, shows no LU cache memory.
     SenseControllerCacheRamInfo ramInfo;
-    if (ramInfo.execute(controller))
-        publishLUCacheRamInfo(controller, replyOf(ramInfo, ramInfo.bufferSize()));
+    const bool sensed = controller.isAttributeTrue(Ids::ATTR_NAME_SSD_CACHING_SUPPORTED) &&
+                        ramInfo.execute(controller);
+    publishLUCacheRamInfo(controller, sensed ? replyOf(ramInfo, ramInfo.bufferSize()) : Reply());
 }
 
 bool ReadArrayControllerInfo::requestBusRescan(Schema::ArrayController &controller) {
