@@ -659,6 +659,27 @@ def check_kept(c, entries, guest):
                     f"listing entries for {path}: {found}")
 
 
+def check_host_adapters(c, devices, guest):
+    """Each SCSI host of a driver outside the tool's own (AHCI's aside) is an
+    adapter of its own in the device tree: named by its own driver, at the
+    zero PCI location like every such host, with its host number in its
+    unique id; no other adapter carries a host's driver name."""
+    controllers = [attrs for kind, attrs, _ in devices if kind == "controller"]
+    drivers = {a["scsi_host"] for a in storage.ADAPTERS} - {None, "ahci"}
+    hosts = [h for h in guest.hosts if h[1] in drivers]
+    c.equal("host-adapter:hosts", sorted(h[1] for h in hosts), sorted(drivers))
+    for host, proc_name, _ in hosts:
+        number = host[len("host"):]
+        found = [x for x in controllers if x.get("Unique Id") == f"HBA:0_0_0_0:{number}"]
+        c.check(f"host-adapter:{proc_name}", len(found) == 1 and
+                found[0].get("Marketing Name") == proc_name and
+                all(found[0].get(f"Pci {part}") == "0"
+                    for part in ("Domain", "Bus", "Device", "Function")),
+                f"device tree entries of {host}: {found}")
+        named = [x.get("Unique Id") for x in controllers if x.get("Marketing Name") == proc_name]
+        c.equal(f"host-adapter:{proc_name}:named", named, [f"HBA:0_0_0_0:{number}"])
+
+
 def check_nodes(c, name, existing, texts):
     """No output names a device node that the guest's /dev does not hold."""
     missing = set()
@@ -802,6 +823,7 @@ def main():
     check_drive_count(c, devices)
     check_adapters(c, devices, report, pci_names, guest)
     check_kept(c, entries, guest)
+    check_host_adapters(c, devices, guest)
     outputs = [read(os.path.join(results, "cmd", n + ".out"), "") for n in EXPECTED_EXIT
                if n != "gone-kvr"]
     check_nodes(c, "nodes-exist", guest.dev, outputs + archive_texts(kvr) +

@@ -2,8 +2,8 @@
 // the PCI id database behind Debian's link, an NVMe controller with one
 // namespace, a second one under native multipath, a SATA disk on the
 // chipset's AHCI function whose translation refuses the check-condition form
-// of IDENTIFY DEVICE, and SCSI disks on a virtio SCSI function and on a plain
-// SAS adapter of another driver.
+// of IDENTIFY DEVICE, SCSI disks on a virtio SCSI function and on a plain SAS
+// adapter of another driver, and a SCSI host of a third driver without any.
 
 #include "commandcache.h"
 #include "controlleridentification.h"
@@ -45,6 +45,8 @@ using namespace NonRaidDriveTest;
 namespace PD = Interface::StorageMod::PhysicalDrive;
 namespace HBAIds = Interface::StorageMod::HostBusAdapter;
 namespace VolumeIds = Interface::StorageMod::StorageVolume;
+namespace AC = Interface::StorageMod::ArrayController;
+namespace DeviceIds = Interface::KORALMod::Device;
 using SchemaTest::childrenOf;
 
 namespace {
@@ -128,7 +130,8 @@ protected:
                     {VIRTIO, 0x1af4, 0x1004, 0x1af4, 0x0008, "virtio-pci", "0x010000"},
                     {SAS, 0x1c7a, 0x3054, 0x1c7a, 0x8000, "vsas", "0x010000"},
                     {AHCI, 0x1c7a, 0x2922, 0x1af4, 0x1100, "ahci", "0x010601"}};
-        desc.hosts = {{0, "virtio_scsi", VIRTIO}, {1, "ahci", AHCI}, {8, "vsas", SAS}};
+        desc.hosts = {
+            {0, "virtio_scsi", VIRTIO}, {1, "ahci", AHCI}, {8, "vsas", SAS}, {9, "iscsi_tcp"}};
         Sim::NvmeControllerDesc first;
         first.pciAddress = NVME0;
         first.name = "nvme0";
@@ -226,7 +229,7 @@ TEST_F(RealKernelLayout, AdaptersDrivesAndVolumes) {
         EXPECT_EQ("0000", f[DeviceAddress::pciDeviceId]);
         hostDrivers.insert(f[DeviceAddress::driverId]);
     }
-    EXPECT_EQ((std::set<std::string>{"virtio_scsi", "vsas"}), hostDrivers);
+    EXPECT_EQ((std::set<std::string>{"virtio_scsi", "vsas", "iscsi_tcp"}), hostDrivers);
 
     // The drives and volumes below every adapter.
     Core::DevicePtr root;
@@ -276,6 +279,61 @@ TEST_F(RealKernelLayout, AdaptersDrivesAndVolumes) {
     EXPECT_EQ(0u, volumes.count("/dev/nvme1c1n1"));
 }
 
+// The SCSI hosts of the drivers that no other pass covers all carry the same
+// zero PCI location, yet each is an adapter of its own: its driver's name,
+// its own host's address and the volumes below that host alone; discovered
+// again, each merges into itself.
+TEST_F(RealKernelLayout, EveryScsiHostIsAnAdapterOfItsOwn) {
+    build();
+    const struct Host {
+        unsigned number;
+        const char *driver;
+        std::vector<std::string> volumes;
+    } expected[] = {
+        {0, "virtio_scsi", {"/dev/sda"}}, {8, "vsas", {"/dev/sdd"}}, {9, "iscsi_tcp", {}}};
+    Core::DevicePtr root;
+    discoverAdapters(root);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::map<std::string, Schema::HostBusAdapter *> hosts;
+        for (Core::Device *child : childrenOf(*root)) {
+            Schema::HostBusAdapter *hba = dynamic_cast<Schema::HostBusAdapter *>(child);
+            ASSERT_NE(nullptr, hba);
+            const DeviceAddress::Fields f = DeviceAddress::split(hba->getAddress());
+            if (f[DeviceAddress::pciLocation] != "0000000000")
+                continue;
+            EXPECT_EQ(0u, hosts.count(f[DeviceAddress::accessName])) << pass;
+            hosts[f[DeviceAddress::accessName]] = hba;
+        }
+        ASSERT_EQ(3u, hosts.size()) << pass;
+        for (const Host &host : expected) {
+            const std::string name = "host" + std::to_string(host.number);
+            ASSERT_EQ(1u, hosts.count(name)) << name;
+            Schema::HostBusAdapter &hba = *hosts[name];
+            EXPECT_EQ(machine.hostPath(host.number), DeviceAddress::getAdapterId(hba.getAddress()))
+                << name;
+            EXPECT_EQ(host.driver, hba.getAttributeAsString(AC::ATTR_NAME_MARKETING_NAME)) << name;
+            EXPECT_EQ("HBA:0_0_0_0:" + std::to_string(host.number), hba.UniqueId()) << name;
+            EXPECT_EQ(hba.UniqueId(), hba.getAttributeAsString(DeviceIds::ATTR_NAME_UNIQUE_ID));
+            // The rest of the entry as it was: the zero location and ids.
+            for (const char *zero : {HBAIds::ATTR_NAME_PCI_DOMAIN, HBAIds::ATTR_NAME_PCI_BUS,
+                                     HBAIds::ATTR_NAME_PCI_DEVICE, HBAIds::ATTR_NAME_PCI_FUNCTION,
+                                     HBAIds::ATTR_NAME_DEVICE_ID, HBAIds::ATTR_NAME_SUBSYSTEM_ID})
+                EXPECT_EQ("0", hba.getAttributeAsString(zero)) << name << " " << zero;
+            std::vector<std::string> volumes;
+            for (Core::Device *child : childrenOf(hba))
+                if (dynamic_cast<Schema::StorageVolume *>(child) != nullptr)
+                    volumes.push_back(
+                        child->getAttributeAsString(VolumeIds::ATTR_NAME_DRIVE_ACCESS_NAME));
+            EXPECT_EQ(host.volumes, volumes) << name;
+        }
+        const size_t children = childrenOf(*root).size();
+        EXPECT_TRUE(Operations::DiscoverHostBusAdapter()
+                        .visit(*static_cast<Schema::ModRoot *>(root.get()))
+                        .isSuccess());
+        EXPECT_EQ(children, childrenOf(*root).size());
+    }
+}
+
 // A namespace whose node has gone from /dev (the other nodes stay): its drive
 // is still identified through its controller, with its own size, but no
 // device or volume names the missing node; its volume stays, without a node.
@@ -314,6 +372,6 @@ TEST_F(RealKernelLayout, ANamespaceWhoseNodeHasGone) {
     EXPECT_EQ("2097152", drives["NVMESERIAL01"]->getAttributeAsString(PD::ATTR_NAME_TOTAL_BLOCKS));
     EXPECT_EQ("/dev/nvme1n1",
               drives["NVMESERIAL02"]->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME));
-    EXPECT_EQ(6u, volumes); // as many as with every node there
+    EXPECT_EQ(7u, volumes); // as many as with every node there
     EXPECT_TRUE(volumeWithoutNode);
 }

@@ -284,3 +284,83 @@ TEST(HostBusAdapter, AdaptersWithEmptySasListsStayTwoDevices) {
     root->AddDevice(two);
     EXPECT_EQ((std::vector<std::string>{"HBA:3_", "HBA:4_"}), childIds(*root));
 }
+
+namespace {
+
+// The address of a SCSI host's own adapter entry, as the SCSI host pass
+// writes it: no PCI function, the zeros as its location, bus type "OTHER"
+// and the host name as its access name.
+std::string hostEntryAddress(unsigned number) {
+    const std::string name = "host" + std::to_string(number);
+    DeviceAddress::Fields fields;
+    fields[DeviceAddress::pciDeviceId] = "0000";
+    fields[DeviceAddress::pciSubsystemId] = "0000";
+    fields[DeviceAddress::pciClassCode] = "0000";
+    fields[DeviceAddress::adapterId] = "/sys/devices/platform/" + name;
+    fields[DeviceAddress::pciLocation] = "0000000000";
+    fields[DeviceAddress::accessName] = name;
+    fields[DeviceAddress::busType] = "OTHER";
+    fields[DeviceAddress::deviceKind] = DeviceAddress::KIND_DUMB_HBA;
+    return DeviceAddress::join(fields);
+}
+
+// The attributes adapter discovery publishes for such an entry of a driver.
+TextPairs hostEntryTexts(const std::string &driver) {
+    return {{Hba::ATTR_NAME_PCI_DOMAIN, "0"},       {Hba::ATTR_NAME_PCI_BUS, "0"},
+            {Hba::ATTR_NAME_PCI_DEVICE, "0"},       {Hba::ATTR_NAME_PCI_FUNCTION, "0"},
+            {Hba::ATTR_NAME_DEVICE_ID, "0"},        {Hba::ATTR_NAME_SUBSYSTEM_ID, "0"},
+            {Hba::ATTR_NAME_MARKETING_NAME, driver}};
+}
+
+} // namespace
+
+// Every SCSI host's own entry has the same zero PCI location; the host number
+// keeps each one a device of its own, with its own attributes, and the same
+// host found again is still one device.
+TEST(HostBusAdapter, ScsiHostEntriesAreKeptApartByTheirHostNumbers) {
+    Core::DevicePtr root = makeRoot();
+    const struct {
+        unsigned host;
+        const char *driver;
+    } hosts[] = {{6, "virtio_scsi"}, {7, "vsas"}, {8, "iscsi_tcp"}, {12, "iscsi_tcp"}};
+    std::vector<Common::shared_ptr<Schema::HostBusAdapter>> kept;
+    for (const auto &host : hosts) {
+        kept.push_back(adapter(hostEntryAddress(host.host), hostEntryTexts(host.driver)));
+        root->AddDevice(kept.back());
+    }
+    EXPECT_EQ((std::vector<std::string>{"HBA:0_0_0_0:6", "HBA:0_0_0_0:7", "HBA:0_0_0_0:8",
+                                        "HBA:0_0_0_0:12"}),
+              childIds(*root));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_TRUE(kept[i]->HasParent()) << hosts[i].host;
+        EXPECT_EQ(hosts[i].driver, kept[i]->getAttributeAsString(Hba::ATTR_NAME_MARKETING_NAME))
+            << hosts[i].host;
+        EXPECT_EQ(kept[i]->UniqueId(), kept[i]->Clone()->UniqueId()) << hosts[i].host;
+    }
+
+    // Rediscovery: each host merges into its own device.
+    for (const auto &host : hosts) {
+        TextPairs texts = hostEntryTexts(host.driver);
+        texts.push_back({"ATTR_NAME_SLOT", "host " + std::to_string(host.host)});
+        root->AddDevice(adapter(hostEntryAddress(host.host), texts));
+    }
+    ASSERT_EQ(4u, childrenOf(*root).size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ("host " + std::to_string(hosts[i].host),
+                  kept[i]->getAttributeAsString("ATTR_NAME_SLOT"));
+        EXPECT_EQ(hosts[i].driver, kept[i]->getAttributeAsString(Hba::ATTR_NAME_MARKETING_NAME));
+    }
+
+    // An adapter on a PCI function keeps the plain location, even at the
+    // zero location; only the host entry's bus type makes a host number.
+    DeviceAddress::Fields pci = DeviceAddress::split(hostEntryAddress(6));
+    pci[DeviceAddress::busType].clear();
+    Common::shared_ptr<Schema::HostBusAdapter> function =
+        adapter(DeviceAddress::join(pci), hostEntryTexts("vsas"));
+    EXPECT_EQ("HBA:0_0_0_0", function->UniqueId());
+    EXPECT_FALSE(function->IsSameDevice(kept[0].get()));
+    // A host entry with a node name is known by its node, as any adapter.
+    Common::shared_ptr<Schema::HostBusAdapter> withNode =
+        adapter(hostEntryAddress(6), {{Hba::ATTR_NAME_DEVICE_NODE_NAME, "/dev/sg3"}});
+    EXPECT_EQ("HBA:" + crcDecimal("/dev/sg3"), withNode->UniqueId());
+}

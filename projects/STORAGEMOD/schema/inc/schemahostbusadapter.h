@@ -51,7 +51,9 @@ public:
     //      when one is published;
     //   2. the port WWN;
     //   3. the first SAS address of the list;
-    //   4. PCI domain "_" bus "_" device "_" function, present parts only;
+    //   4. PCI domain "_" bus "_" device "_" function, present parts only,
+    //      then ":" + the host number for a SCSI host's own entry, which
+    //      names no PCI function (bus type "OTHER", host name "host<N>");
     //   5. the device id; 6. the subsystem id; 7. the marketing name;
     //   8. ":Fallthru:" + CRC-32 of the adapter's device address in decimal.
     // Recomputed on every call, so it follows the attributes.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include "deviceaddress.h"
 #include "interfaceidentifier.h"
 #include "interfacekoralmod.h"
 #include "schemavisitors.h"
@@ -27,6 +28,7 @@ INTERFACE_IDENTIFIER(ATTR_NAME_MARKETING_NAME);
 namespace Schema {
 
 namespace Ids = Interface::StorageMod::HostBusAdapter;
+using Interface::SysMod::DeviceAddress;
 
 namespace {
 
@@ -41,6 +43,19 @@ void appendPiece(std::string &record, const std::string &text) {
     record += std::to_string(text.size());
     record += ':';
     record += text;
+}
+
+// The host number of a SCSI host's own adapter entry, which names no PCI
+// function (bus type "OTHER", the host name "host<N>" in the access name);
+// empty for every other adapter.
+std::string scsiHostNumber(const std::string &address) {
+    if (DeviceAddress::fieldView(address, DeviceAddress::busType) != DeviceAddress::BUS_OTHER)
+        return std::string();
+    std::string_view name = DeviceAddress::fieldView(address, DeviceAddress::accessName);
+    const std::string_view prefix = "host";
+    if (name.substr(0, prefix.size()) == prefix)
+        name.remove_prefix(prefix.size());
+    return std::string(name);
 }
 
 } // namespace
@@ -112,8 +127,17 @@ std::string HostBusAdapter::identity(std::string &record) const {
         if (i + 1 < pciCount)
             location += '_';
     }
-    if (anyPciText)
+    if (anyPciText) {
+        // Every SCSI host's own entry carries the same zeros as its PCI
+        // location: its host number keeps it apart from the other hosts.
+        const std::string host = scsiHostNumber(getAddress());
+        if (!host.empty()) {
+            record += 'H';
+            appendPiece(record, host);
+            location += ':' + host;
+        }
         return location;
+    }
 
     const char *const single[] = {Ids::ATTR_NAME_DEVICE_ID, Ids::ATTR_NAME_SUBSYSTEM_ID,
                                   Ids::ATTR_NAME_MARKETING_NAME};

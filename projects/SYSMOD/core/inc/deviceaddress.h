@@ -89,6 +89,10 @@ public:
     static const char *const KIND_EXTERNAL_LOGICAL_DEVICE;
     static const char *const KIND_LOCAL_LOGICAL_DRIVE;
 
+    // Bus type of field 22 that marks a SCSI host's own adapter entry, which
+    // names no PCI function (field 16 then holds the host name).
+    static const char *const BUS_OTHER;
+
     // The 28 fields in order with "\r\n" between consecutive fields; every
     // CR and LF inside a field is replaced by a blank, so the text always
     // splits into the same 28 fields (line ends aside).

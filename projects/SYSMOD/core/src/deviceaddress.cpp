@@ -29,6 +29,8 @@ const char *const DeviceAddress::KIND_LOCAL_LOGICAL_DEVICE = "LOCAL_LOGICAL_DEVI
 const char *const DeviceAddress::KIND_EXTERNAL_LOGICAL_DEVICE = "EXTERNAL_LOGICAL_DEVICE";
 const char *const DeviceAddress::KIND_LOCAL_LOGICAL_DRIVE = "LOCAL_LOGICAL_DRIVE";
 
+const char *const DeviceAddress::BUS_OTHER = "OTHER";
+
 namespace {
 
 const std::string::size_type PREFIX_LENGTH = 5; // every protocol prefix has 5 characters

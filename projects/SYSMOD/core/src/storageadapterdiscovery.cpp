@@ -454,7 +454,7 @@ void scsiHostPass(AddressList &controllers, AddressList &otherAdapters,
         fields[DeviceAddress::deviceKind] = DeviceAddress::KIND_DUMB_HBA;
         fields[DeviceAddress::nodeState] = "OK";
         fields[DeviceAddress::slot] = "UNKNOWN";
-        fields[DeviceAddress::busType] = "OTHER";
+        fields[DeviceAddress::busType] = DeviceAddress::BUS_OTHER;
         fields[DeviceAddress::adapterName] = driverName;
         fields[DeviceAddress::accessName] = hostName;
         fields[DeviceAddress::adapterId] = FMItem::realPath(SCSI_DEVICES + hostName);
