@@ -547,8 +547,9 @@ TEST_F(SenseFeaturePageReadTest, WhatTheReplyDoesNotHoldAddsNothing) {
 }
 
 // A page entry whose header is the reply's last four bytes is dumped as far
-// as the reply goes and its bytes past the end are never read (the copy is
-// exactly 512 bytes on the heap: the sanitizer watches it).
+// as the reply goes, also when its wPageLength claims data, and its bytes
+// past the end are never read (the copy is exactly 512 bytes on the heap:
+// the sanitizer watches it).
 TEST(LowFeaturePageDecoders, AnEntryAtTheReplyEndIsReadInsideIt) {
     registerControllerStructures(false);
     struct Row {
@@ -560,7 +561,7 @@ TEST(LowFeaturePageDecoders, AnEntryAtTheReplyEndIsReadInsideIt) {
     };
     const Row rows[] = {
         {"2/1 header only", &ReadDeviceDiagnosticInfo::decodeFeaturePage21RAID, 2, 1, 0, 1},
-        {"2/1 claiming data", &ReadDeviceDiagnosticInfo::decodeFeaturePage21RAID, 2, 1, 8, 0},
+        {"2/1 claiming data", &ReadDeviceDiagnosticInfo::decodeFeaturePage21RAID, 2, 1, 8, 1},
         {"1/2 header only", &ReadDeviceDiagnosticInfo::decodeFeaturePage12LUCache, 1, 2, 0, 1},
         {"5/1 header only", &ReadDeviceDiagnosticInfo::decodeFeaturePage51Connectivity, 5, 1, 0, 1},
     };
@@ -576,7 +577,7 @@ TEST(LowFeaturePageDecoders, AnEntryAtTheReplyEndIsReadInsideIt) {
         Core::AttributeCompositePtr parent(new Core::AttributeComposite());
         (operation.*row.decoder)(held.get(), 512, parent);
         const std::vector<Core::AttributeCompositePtr> nodes = nodesUnder(parent);
-        ASSERT_EQ(row.members == 0 ? 0u : 1u, nodes.size());
+        ASSERT_EQ(1u, nodes.size());
         for (const Core::AttributeCompositePtr &node : nodes) {
             EXPECT_EQ(row.members, nodesUnder(node).size()) << "only the page header";
             EXPECT_TRUE(explainedLines(node).empty());

@@ -854,9 +854,9 @@ TEST(FeaturePageDecoders, EntriesHoldTheirValuesInTheirOwnTypes) {
 }
 
 // Entries that reach the end of the reply: a wTotalLength above 512 is held
-// to the reply, an entry whose header ends at byte 512 is dumped as far as
-// the reply goes, one that runs past it is not taken; nothing outside the
-// 512 bytes is read (the sanitizer watches the heap copy).
+// to the reply, and an entry whose header ends at byte 512 is dumped as far
+// as the reply goes, also one whose wPageLength claims data past it; nothing
+// outside the 512 bytes is read (the sanitizer watches the heap copy).
 TEST(FeaturePageDecoders, ReadNothingOutsideTheReply) {
     registerControllerStructures(false);
     // Filler entries up to byte 508, then the page whose header is the
@@ -876,9 +876,9 @@ TEST(FeaturePageDecoders, ReadNothingOutsideTheReply) {
     };
     const Row rows[] = {
         {"E/7 header at 508, no data", endingAt508(0xE, 7, 0), 1, 1},
-        {"E/7 header at 508 claiming data", endingAt508(0xE, 7, 16), 0, 0},
+        {"E/7 header at 508 claiming data", endingAt508(0xE, 7, 16), 1, 1},
         {"8/1 header at 508, no data", endingAt508(0x8, 1, 0), 1, 1},
-        {"E/2 header at 508 claiming its data", endingAt508(0xE, 2, 5), 0, 0},
+        {"E/2 header at 508 claiming its data", endingAt508(0xE, 2, 5), 1, 1},
         {"C/1 header at 508, no data", endingAt508(0xC, 1, 0), 1, 1},
     };
     for (const Row &row : rows) {
@@ -900,21 +900,26 @@ TEST(FeaturePageDecoders, ReadNothingOutsideTheReply) {
         }
     }
 
-    // A page whose data reaches the reply's end: the members inside are
-    // dumped and explained, the rest of the structure is not dumped.
-    FeatureReply reply;
-    reply.entry(0x1F, 0, 498, PageBytes(498, 0x55));
-    reply.entry(0x9, 1, 2, {0x01, 0x02});
-    std::unique_ptr<unsigned char[]> held(new unsigned char[512]);
-    const PageBytes bytes = reply.totalLength(600).bytes();
-    std::copy(bytes.begin(), bytes.end(), held.get());
-    ReadDeviceDiagnosticInfo operation;
-    Core::AttributeCompositePtr parent(new Core::AttributeComposite());
-    operation.decodeFeaturePage91PowerManagement(held.get(), 512, parent);
-    ASSERT_EQ(1u, nodesUnder(parent).size());
-    const Core::AttributeCompositePtr node = nodesUnder(parent)[0];
-    EXPECT_EQ(3u, nodesUnder(node).size()) << "the header and the bytes at 510 and 511";
-    EXPECT_EQ(6u, explainedLines(node).size()) << "the two bytes the page holds";
+    // A page whose data reaches the reply's end, and one whose wPageLength
+    // claims more: the members inside are dumped and explained, the rest of
+    // the structure is not dumped.
+    for (const uint16_t length : {uint16_t(2), uint16_t(20)}) {
+        SCOPED_TRACE(length);
+        FeatureReply reply;
+        reply.entry(0x1F, 0, 498, PageBytes(498, 0x55));
+        reply.entry(0x9, 1, length, {0x01, 0x02});
+        std::unique_ptr<unsigned char[]> held(new unsigned char[512]);
+        const PageBytes bytes = reply.totalLength(600).bytes();
+        ASSERT_EQ(512u, bytes.size());
+        std::copy(bytes.begin(), bytes.end(), held.get());
+        ReadDeviceDiagnosticInfo operation;
+        Core::AttributeCompositePtr parent(new Core::AttributeComposite());
+        operation.decodeFeaturePage91PowerManagement(held.get(), 512, parent);
+        ASSERT_EQ(1u, nodesUnder(parent).size());
+        const Core::AttributeCompositePtr node = nodesUnder(parent)[0];
+        EXPECT_EQ(3u, nodesUnder(node).size()) << "the header and the bytes at 510 and 511";
+        EXPECT_EQ(6u, explainedLines(node).size()) << "the two bytes the page holds";
+    }
 }
 
 // A member the catalogue lacks loses its entries silently; the others are

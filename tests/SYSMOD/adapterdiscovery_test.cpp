@@ -931,9 +931,11 @@ TEST_F(StorageAdapterDiscovery, UnprobedControllerLogLines) {
 }
 
 TEST_F(StorageAdapterDiscovery, SisControllerProbedThroughItsNode) {
-    // The adapter is the fourth aacraid host, so its node is /dev/aac3; made
-    // beforehand as the character device 1:3 (the null device) with the aac
-    // major number 1, it opens, and the simulated kernel answers it by path.
+    // The adapter is the fourth aacraid host, so its node is /dev/aac3, the
+    // character device 1:3 (the null device) with the aac major number 1: it
+    // opens, and the simulated kernel answers it by path. First made
+    // beforehand; then missing, so that the probe makes it without any
+    // permission bits, and the open that follows, as root, goes through.
     machine.addPciAdapter(pciAdapter("aacraid"));
     for (unsigned host = 0; host < 3; ++host)
         machine.addScsiHost(scsiHost(host, "aacraid", "0000:0" + std::to_string(host) + ":00.0"));
@@ -954,8 +956,6 @@ TEST_F(StorageAdapterDiscovery, SisControllerProbedThroughItsNode) {
     adapter.build = 41000;
 
     TablePredicate predicate({{"aacraid", STORAGE_ADAPTER_SIS}});
-    Lists lists;
-    lists.discover(predicate);
     const std::string expected = joined({{4, "/dev/aac3"},
                                          {5, "UNKNOWN"},
                                          {9, "OK"},
@@ -967,8 +967,21 @@ TEST_F(StorageAdapterDiscovery, SisControllerProbedThroughItsNode) {
                                          {23, "ARRAY_CONTROLLER"},
                                          {24, "SCSI:0:1:0"}},
                                         pciIdentity("aacraid"));
-    EXPECT_EQ(std::vector<std::string>{expected}, sorted(lists.controllers));
-    EXPECT_EQ(1u, lists.total());
+    for (const bool madeBefore : {true, false}) {
+        SCOPED_TRACE(madeBefore ? "node made beforehand" : "node made by the probe");
+        if (!madeBefore) {
+            ASSERT_TRUE(fs.remove("/dev/aac3"));
+        }
+        Lists lists;
+        lists.discover(predicate);
+        EXPECT_EQ(std::vector<std::string>{expected}, sorted(lists.controllers));
+        EXPECT_EQ(1u, lists.total());
+        struct stat st;
+        ASSERT_EQ(0, ::lstat(fs.hostPath("/dev/aac3").c_str(), &st));
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        EXPECT_EQ(makedev(1, 3), st.st_rdev);
+        EXPECT_EQ(madeBefore ? mode_t(0600) : mode_t(0), st.st_mode & 07777);
+    }
     kernel.expectAllConsumed();
 }
 

@@ -133,7 +133,7 @@ TEST_F(SisNodeTest, MinorNumberCountsEarlierAacraidHosts) {
     }
 }
 
-TEST_F(SisNodeTest, MissingNodeIsCreatedOwnerOnly) {
+TEST_F(SisNodeTest, MissingNodeIsCreatedWithoutPermissionBits) {
     addHost(4, "aacraid");
     adapterHost(4);
     std::string node;
@@ -141,13 +141,13 @@ TEST_F(SisNodeTest, MissingNodeIsCreatedOwnerOnly) {
     EXPECT_EQ("/dev/aac0", node);
     ASSERT_EQ(1u, s_mknodCalls.size());
     EXPECT_EQ(fs.hostPath("/dev/aac0"), s_mknodCalls[0].path); // below the test root
-    EXPECT_EQ(mode_t(S_IFCHR | S_IRUSR | S_IWUSR), s_mknodCalls[0].mode);
+    EXPECT_EQ(mode_t(S_IFCHR), s_mknodCalls[0].mode);
     EXPECT_EQ(makedev(AAC_MAJOR, 0), s_mknodCalls[0].device);
     if (!ok)
         GTEST_SKIP() << "this system does not let the test create character devices";
     struct stat st = statOf("/dev/aac0");
     EXPECT_TRUE(S_ISCHR(st.st_mode));
-    EXPECT_EQ(mode_t(0600), st.st_mode & 07777);
+    EXPECT_EQ(mode_t(0), st.st_mode & 07777);
     EXPECT_EQ(makedev(AAC_MAJOR, 0), st.st_rdev);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SisNodeTest, ExistingNodeDecision) {
             EXPECT_EQ(1u, s_mknodCalls.size()) << row.name;
             EXPECT_TRUE(S_ISCHR(after.st_mode)) << row.name;
             EXPECT_EQ(makedev(AAC_MAJOR, 1), after.st_rdev) << row.name;
-            EXPECT_EQ(mode_t(0600), after.st_mode & 07777) << row.name;
+            EXPECT_EQ(mode_t(0), after.st_mode & 07777) << row.name;
         } else {
             EXPECT_TRUE(S_ISDIR(after.st_mode)) << row.name; // nothing below it was removed
         }

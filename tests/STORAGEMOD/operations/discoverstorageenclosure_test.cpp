@@ -257,6 +257,30 @@ TEST_F(ArrayEnclosures, KeysFromSerialOrControllerId) {
     EXPECT_EQ("ABCDEFGHIJKLMNOPQRSTUVWX30", enclosures()[1]->getKey());
 }
 
+// Vendor, product and revision are the box's inquiry bytes as they are, a
+// NUL and what follows it included; the serial and so the key still end at
+// the serial's first NUL.
+TEST_F(ArrayEnclosures, InquiryTextsAreTheBoxBytesAsTheyAre) {
+    EnclosureBox box;
+    box.vendor = std::string("ZEN\0TA", 6);
+    box.product = "ZBOX" + std::string(12, '\0');
+    box.revision = std::string("1\0\x01", 3);
+    box.serial = std::string("ENC9\0X", 6);
+    setBoxes(1, {{4, box}});
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(discover().isSuccess());
+        ASSERT_EQ(1u, enclosures().size()) << pass;
+        const Schema::StorageEnclosure &e = *enclosures()[0];
+        EXPECT_EQ(std::string("ZEN\0TA  ", 8), e.getAttributeAsString(SE::ATTR_NAME_VENDOR_ID));
+        EXPECT_EQ("ZBOX" + std::string(12, '\0'), e.getAttributeAsString(SE::ATTR_NAME_PRODUCT_ID));
+        EXPECT_EQ(std::string("1\0\x01 ", 4),
+                  e.getAttributeAsString(SE::ATTR_NAME_FIRMWARE_REVISION));
+        EXPECT_EQ("ENC9", e.getAttributeAsString(SE::ATTR_NAME_SERIAL_NUMBER));
+        EXPECT_EQ("ENC940", e.getKey());
+        EXPECT_EQ("Storage Enclosure", e.getAttributeAsString(SE::ATTR_NAME_MARKETING_NAME));
+    }
+}
+
 TEST_F(ArrayEnclosures, UnprintableSerialStaysOneEnclosureAcrossPasses) {
     EnclosureBox odd;
     odd.serial = "ENC\x01\x7F";

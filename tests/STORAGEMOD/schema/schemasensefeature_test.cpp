@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string>
@@ -75,6 +76,13 @@ Bytes raidReply(uint8_t flags, uint8_t flags2, uint32_t levels, uint16_t pageLen
     return out;
 }
 
+// The reply with another valid length in its starting header.
+Bytes withTotalLength(Bytes pages, uint16_t totalLength) {
+    pages[2] = uint8_t(totalLength);
+    pages[3] = uint8_t(totalLength >> 8);
+    return pages;
+}
+
 // Identify data reporting a current controller mode.
 Bytes modeIdentify(uint32_t fixedLength, uint8_t mode, size_t size = 1024, uint8_t byte186 = 0x10) {
     return identifyData({{186, byte186},
@@ -119,18 +127,18 @@ TEST(SenseFeatureTest, FindFeaturePageWalksOnlyTheValidEntries) {
         {"subpage matches, page code not", reply(21, {{0x1, 0x1, 1}, {0x2, 0x1, 8}}), 0x1, 0x2, -1},
         {"entry ending exactly at the valid length", reply(16, {raidPageEntry()}), 0x2, 0x1, 4},
         {"matching entry one byte past the valid length", reply(15, {raidPageEntry()}), 0x2, 0x1,
-         -1},
+         4},
         {"overrunning entry ends the walk", reply(21, {{0x1, 0x1, 100}, {0x2, 0x1, 8, 8}}), 0x2,
          0x1, -1},
-        {"matching entry claiming more than the reply", reply(21, {{0x2, 0x1, 100}}), 0x2, 0x1, -1},
+        {"matching entry claiming more than the reply", reply(21, {{0x2, 0x1, 100}}), 0x2, 0x1, 4},
         {"two entries with the same codes", reply(14, {{0x2, 0x1, 1}, {0x2, 0x1, 1}}), 0x2, 0x1, 4},
         {"entry after a partial header", reply(10, {empty11, {0x2, 0x1, 0}}), 0x2, 0x1, -1},
         {"header-only entry in the last four bytes", reply(512, {{0x0, 0x0, 500}, {0x2, 0x1, 0}}),
          0x2, 0x1, 508},
         {"valid length beyond a short buffer", reply(512, {{0x1, 0x1, 4}, {0x2, 0x1, 8}}, 24), 0x2,
          0x1, 12},
-        {"entry running past a short buffer", reply(512, {{0x1, 0x1, 4}, {0x2, 0x1, 20}}, 24), 0x2,
-         0x1, -1},
+        {"matching entry running past a short buffer",
+         reply(512, {{0x1, 0x1, 4}, {0x2, 0x1, 20}}, 24), 0x2, 0x1, 12},
         {"largest page length", reply(0xFFFF, {{0x1, 0x1, 0xFFFF, 0}}), 0x2, 0x1, -1},
         {"page length that wraps 16-bit arithmetic",
          reply(0xFFFF, {{0x1, 0x1, 0xFFFC, 0}, {0x2, 0x1, 0}}, 70000), 0x2, 0x1, -1},
@@ -146,7 +154,7 @@ TEST(SenseFeatureTest, FindFeaturePageWalksOnlyTheValidEntries) {
             << row.name;
 
         // The held buffer gives the same entry, and the entry view covers
-        // exactly its header and page data.
+        // its header and page data as far as the valid bytes reach.
         Common::copy_ptr<unsigned char> held = heldBytes(row.buffer);
         const unsigned char *found = findFeaturePage(held, row.page, row.subPage);
         EXPECT_EQ(found == nullptr ? -1 : long(found - held.get()), row.offset)
@@ -159,8 +167,10 @@ TEST(SenseFeatureTest, FindFeaturePageWalksOnlyTheValidEntries) {
         if (row.offset >= 0) {
             const size_t at = size_t(row.offset);
             const size_t length = row.buffer[at + 2] | (size_t(row.buffer[at + 3]) << 8);
+            const size_t total = row.buffer[2] | (size_t(row.buffer[3]) << 8);
+            const size_t valid = std::min(total, row.buffer.size());
             EXPECT_EQ(entry.data(), row.buffer.data() + at) << row.name;
-            EXPECT_EQ(entry.size(), 4 + length) << row.name;
+            EXPECT_EQ(entry.size(), std::min(4 + length, valid - at)) << row.name;
         } else {
             EXPECT_EQ(entry.size(), 0u) << row.name;
         }
@@ -253,8 +263,12 @@ TEST(SenseFeatureTest, FeatureFlagsComeFromTheRaidPageOrTheIdentifyData) {
         {"zeroed reply of a failed command keeps earlier flags", identifyAll(), true, noIdentify,
          Bytes(512, 0), ALL},
         {"no reply at all keeps earlier flags", identifyAll(), true, noIdentify, Bytes(), ALL},
-        {"RAID page overrunning the reply is not read", identifyAll(), true, noIdentify,
-         reply(15, {raidPageEntry()}), ALL},
+        {"RAID page claiming more than the valid bytes: the flags inside them are read",
+         {},
+         true,
+         noIdentify,
+         withTotalLength(raidReply(0x60, 0x08, 0x408), 15),
+         {true, false, false, true, true, true, true}},
         {"RAID page without the level bitmap keeps RAID 5 and ADM",
          identifyAll(),
          true,

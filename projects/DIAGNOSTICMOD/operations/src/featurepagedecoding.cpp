@@ -17,8 +17,8 @@ namespace PageTree = Interface::DiagnosticMod::AttributeComposite;
 using FeaturePageDecoding::DecodedMember;
 using FeaturePageDecoding::KnownBit;
 
-// The entry's header: page code, subpage code, u16 page length.
-const size_t PAGE_ENTRY_HEADER_SIZE = 4;
+// The entry's header: page code, subpage code, u16 page length at byte 2.
+const size_t PAGE_LENGTH = 2;
 
 Core::AttributeValue pageMetaValue(const char *metaName, const char *value) {
     return Core::AttributeValue(
@@ -90,8 +90,8 @@ namespace FeaturePageDecoding {
 
 bool decodePage(Operations::ReadDeviceDiagnosticInfo &operation, const unsigned char *reply,
                 size_t size, const PageLayout &layout, const Core::AttributeCompositePtr &parent) {
-    // The entry as found lies wholly inside the reply and its valid length:
-    // exactly its header and its wPageLength data bytes.
+    // The entry as found: its header and its data bytes as far as both its
+    // wPageLength and the reply's valid length reach.
     Common::BoundedReader entry;
     if (parent.isNull() || !findFeaturePageEntry(reply, size, layout.page, layout.subPage, entry))
         return false;
@@ -105,7 +105,8 @@ bool decodePage(Operations::ReadDeviceDiagnosticInfo &operation, const unsigned 
     operation.decodeStructure(layout.structure, entry.data(), available, node,
                               Common::shared_ptr<Core::Device>());
 
-    const size_t pageLength = entry.size() - PAGE_ENTRY_HEADER_SIZE;
+    uint16_t pageLength = 0;
+    entry.littleEndian16(PAGE_LENGTH, pageLength);
     for (size_t m = 0; m < layout.memberCount; ++m) {
         const DecodedMember &member = layout.members[m];
         if (pageLength <= member.threshold)

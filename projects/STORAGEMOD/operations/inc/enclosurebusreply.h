@@ -65,6 +65,8 @@ const unsigned PATHS = 8;
 uint8_t byteAt(const Common::BoundedReader &reply, size_t offset);
 // The text field up to its first NUL, bounded by the reply.
 std::string textAt(const Common::BoundedReader &reply, size_t offset, size_t width);
+// The text field's bytes as they are, NULs included, bounded by the reply.
+std::string bytesAt(const Common::BoundedReader &reply, size_t offset, size_t width);
 // True when inquiry-valid, bay count and expander count are all zero: the
 // box is not there.
 bool isEmptyBox(const Common::BoundedReader &reply);

@@ -226,7 +226,9 @@ bool DiscoverStorageEnclosure::discoverBox(Schema::ArrayController &controller,
         return false;
     const BoundedReader reply(bus.buffer(), bus.bufferSize());
 
-    const std::string product = EnclosureBus::textAt(reply, EnclosureBus::PRODUCT_ID, 16);
+    // Product, vendor and revision are the box's inquiry bytes as they are,
+    // NULs included.
+    const std::string product = EnclosureBus::bytesAt(reply, EnclosureBus::PRODUCT_ID, 16);
     const uint8_t inquiryValid = byteAt(reply, EnclosureBus::INQUIRY_VALID);
     if (EnclosureBus::isEmptyBox(reply))
         return false;
@@ -297,10 +299,10 @@ bool DiscoverStorageEnclosure::discoverBox(Schema::ArrayController &controller,
             Core::AttributePair(SE::ATTR_NAME_PRODUCT_ID, Core::AttributeValue(product)));
         enclosure->addAttribute(Core::AttributePair(
             SE::ATTR_NAME_VENDOR_ID,
-            Core::AttributeValue(EnclosureBus::textAt(reply, EnclosureBus::VENDOR_ID, 8))));
+            Core::AttributeValue(EnclosureBus::bytesAt(reply, EnclosureBus::VENDOR_ID, 8))));
         enclosure->addAttribute(Core::AttributePair(
             SE::ATTR_NAME_FIRMWARE_REVISION,
-            Core::AttributeValue(EnclosureBus::textAt(reply, EnclosureBus::PRODUCT_REVISION, 4))));
+            Core::AttributeValue(EnclosureBus::bytesAt(reply, EnclosureBus::PRODUCT_REVISION, 4))));
     }
     if (controller.isAttributeTrue(AC::ATTR_NAME_DUAL_DOMAIN_ENABLED))
         publishEnclosureValue(

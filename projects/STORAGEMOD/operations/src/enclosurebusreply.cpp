@@ -5,6 +5,8 @@
 #include "schemastorageenclosure.h"
 #include "stringutils.h"
 
+#include <algorithm>
+
 namespace Operations {
 namespace EnclosureBus {
 
@@ -18,6 +20,13 @@ uint8_t byteAt(const Common::BoundedReader &reply, size_t offset) {
 
 std::string textAt(const Common::BoundedReader &reply, size_t offset, size_t width) {
     return replyFieldText(reply, offset, width);
+}
+
+std::string bytesAt(const Common::BoundedReader &reply, size_t offset, size_t width) {
+    if (offset >= reply.size())
+        return std::string();
+    const size_t available = std::min(reply.size() - offset, width);
+    return std::string(reinterpret_cast<const char *>(reply.data() + offset), available);
 }
 
 bool isEmptyBox(const Common::BoundedReader &reply) {

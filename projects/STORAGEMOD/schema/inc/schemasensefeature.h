@@ -8,10 +8,12 @@
 // a 4-byte header whose u16 at byte 2 counts the valid bytes, header
 // included; then come page entries back to back, each a 4-byte header
 // (page code, subpage code, u16 page length) and that many data bytes.
-// findFeaturePage is the one way into it. It only ever returns an entry
-// that lies whole inside both the valid length and the buffer, so a caller
-// may read any field within the entry's own page length; fields beyond that
-// length are not the page's and must not be read.
+// findFeaturePage is the one way into it. It returns the first entry with
+// the codes asked for, also one whose page length claims more than the
+// valid bytes hold; findFeaturePageEntry's view of it ends at the page
+// length or at the valid bytes, whichever comes first, and a caller reads
+// the page through that view only: fields beyond the page length are not
+// the page's, and bytes beyond the valid length are not the reply's.
 //
 //   GetSenseFeaturePages pages;
 //   ... pages.execute(controller) ...
@@ -26,14 +28,15 @@
 
 // The first entry of the reply (size bytes) with both codes, as a pointer to
 // its page header; null when there is none, when the reply is null or too
-// short to hold one entry, and when the walk meets an entry that runs past
-// the valid bytes (the walk ends there, whether or not that entry matches).
+// short to hold one entry, and when the walk meets an entry that does not
+// match and runs past the valid bytes (the walk ends there).
 const unsigned char *findFeaturePage(const unsigned char *reply, size_t size, uint8_t page,
                                      uint8_t subPage);
 const unsigned char *findFeaturePage(const Common::copy_ptr<unsigned char> &reply, uint8_t page,
                                      uint8_t subPage);
-// The same entry as a view of exactly its header and page data; false (and
-// an empty view) when there is none.
+// The same entry as a view of its header and page data, cut to the valid
+// bytes when its page length claims more; false (and an empty view) when
+// there is none.
 bool findFeaturePageEntry(const unsigned char *reply, size_t size, uint8_t page, uint8_t subPage,
                           Common::BoundedReader &entry);
 

@@ -60,12 +60,18 @@ bool findFeaturePageEntry(const unsigned char *reply, size_t size, uint8_t page,
         valid.u8(offset + SPH::SUB_PAGE_CODE, subPageCode);
         valid.littleEndian16(offset + SPH::PAGE_LENGTH, pageLength);
         const size_t entrySize = SPH::SIZE + size_t(pageLength);
-        // An entry that claims more than the valid bytes is not trusted, nor
-        // anything after it.
+        // The first entry with both codes is the page, even when its length
+        // claims more than the valid bytes: its view ends where they end, so
+        // a reader sees only bytes inside both lengths and keeps the fields
+        // that do lie inside.
+        if (pageCode == page && subPageCode == subPage) {
+            valid.sub(offset, valid.size() - offset, entry);
+            entry = entry.prefix(entrySize);
+            return true;
+        }
+        // Past an entry that overruns the valid bytes no next entry is known.
         if (!valid.contains(offset, entrySize))
             return false;
-        if (pageCode == page && subPageCode == subPage)
-            return valid.sub(offset, entrySize, entry);
         offset += entrySize;
     }
     return false;

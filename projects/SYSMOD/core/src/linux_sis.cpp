@@ -169,8 +169,9 @@ bool GetAACNodeName(const std::string &pciDeviceDirectory, std::string &nodeName
 
     const std::string hostPath = rootedPath(nodeName);
     ::unlink(hostPath.c_str());
-    int created = makeDeviceNode(hostPath.c_str(), S_IFCHR | S_IRUSR | S_IWUSR,
-                                 makedev(majorNumber, minorNumber));
+    // No permission bits: only a process that may override file permissions
+    // (root, as the probe runs) opens the node, and it stays so in /dev.
+    int created = makeDeviceNode(hostPath.c_str(), S_IFCHR, makedev(majorNumber, minorNumber));
     bool usable = isAdapterNode(node, majorNumber, minorNumber);
     Common::DebugLog::printMasked(DISCOVERY_LOG,
                                   "GetAACNodeName Created Node:%s, Major/Minor:%d/%d, Result: %s",
