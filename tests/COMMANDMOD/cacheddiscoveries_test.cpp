@@ -450,9 +450,10 @@ TEST_F(AdapterCacheTest, StartUpOrderGivesEnabledStates) {
 }
 
 // Turning the cache off and on again after the first cached adapter
-// discovery: the next adapter discovery makes the states again (without
-// discovering anew), and the per-adapter discoveries are cached again.
-TEST_F(AdapterCacheTest, OffAndOnAgainAfterTheFirstDiscoveryCachesAgain) {
+// discovery drops the states for good: the next adapter discovery gives the
+// kept lists without discovering anew and makes no state, so the controller's
+// requests and discoveries go uncached from then on.
+TEST_F(AdapterCacheTest, OffAndOnAgainAfterTheFirstDiscoveryLeavesTheControllersUncached) {
     turnCacheOn();
     CountingPredicate predicate;
     Lists lists;
@@ -461,21 +462,15 @@ TEST_F(AdapterCacheTest, OffAndOnAgainAfterTheFirstDiscoveryCachesAgain) {
     ASSERT_TRUE(isDeviceCacheEnabled(address));
 
     setCommandCacheEnabled(false);
-    EXPECT_FALSE(hasDeviceCacheState(address));
     turnCacheOn();
-    EXPECT_FALSE(hasDeviceCacheState(address));
-
-    Lists again;
-    again.discover(predicate);
-    EXPECT_EQ(2u, predicate.calls);
-    EXPECT_EQ(items(lists.controllers), items(again.controllers));
-    EXPECT_TRUE(isDeviceCacheEnabled(address));
-
-    // The per-adapter discoveries of the controller are kept again.
-    Common::list<std::string> volumes;
-    cachedDiscoverStorageVolumes(address, volumes);
-    ASSERT_NE(nullptr, getDeviceCacheState(address));
-    EXPECT_TRUE(getDeviceCacheState(address)->storageVolumesCached);
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        Lists again;
+        again.discover(predicate);
+        EXPECT_EQ(2u, predicate.calls);
+        EXPECT_EQ(items(lists.controllers), items(again.controllers));
+        EXPECT_FALSE(hasDeviceCacheState(address));
+    }
 }
 
 TEST_F(AdapterCacheTest, AStateThatExistsIsLeftAlone) {

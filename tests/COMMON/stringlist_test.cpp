@@ -126,7 +126,9 @@ TEST(StringList, ParsePieces) {
         {"", true, {}},
         {"a*-*a", false, {"a"}},
         {"a*-*a", true, {"a", "a"}},
-        // Delimiter occurrences overlapping at the end lose no character.
+        // Delimiter occurrences overlapping at the end lose no character:
+        // the join of a and -* gives them back, not a and an empty piece,
+        // and a text ending with part of the delimiter stays whole.
         {"a*-*-*", false, {"a", "-*"}},
         {"x*-", false, {"x*-"}},
         {"a**-*b", false, {"a*", "b"}},

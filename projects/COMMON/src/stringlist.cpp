@@ -97,7 +97,11 @@ std::string StringList::join(const std::string &separator) const {
 // Pieces are the texts between left-to-right occurrences of the delimiter,
 // the last one being whatever follows the final occurrence (empty when the
 // text ends with it). Joining the pieces with the delimiter gives the text
-// back, so no character is ever lost.
+// back, so no character is ever lost. Splitting a copy that ends with a
+// delimiter, appended when the text does not end with one, would lose the
+// characters after the last occurrence found wherever occurrences overlap
+// at the end: "x*-*-*" (the join of x and -*) would give x and an empty
+// piece, and "x*-" would give x alone.
 void StringList::parse(const std::string &compound) {
     if (compound.empty())
         return;

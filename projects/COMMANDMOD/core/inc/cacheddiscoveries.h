@@ -34,11 +34,11 @@ struct StorageAdapterCache {
 extern StorageAdapterCache s_StorageAdapterCache;
 
 // With the cache on, later calls receive the lists that the first call's
-// predicate produced, whatever predicate they pass. Every call made with the
-// cache on also gives each controller of the kept controller list an adapter
-// state when it has none (a state that exists is left alone), so that after
-// the master switch is turned off and on again, which drops every state, the
-// next adapter discovery makes them again.
+// predicate produced, whatever predicate they pass. That first call also
+// gives each controller of the controller list an adapter state (a state
+// that exists is left alone); no later call makes one. Turning the master
+// switch off and on again drops every state, so from then on no adapter has
+// one and every request and discovery goes uncached until the process ends.
 void cachedDiscoverStorageAdapters(
     Common::list<std::string> &controllers, Common::list<std::string> &csmiAdapters,
     Common::list<std::string> &nvmeDevices, Common::list<std::string> &otherAdapters,

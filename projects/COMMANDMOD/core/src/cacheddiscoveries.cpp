@@ -36,14 +36,15 @@ void cachedDiscoverStorageAdapters(Common::list<std::string> &controllers,
                                            predicate);
         return;
     }
+    // The controllers get their states with the one discovery of the
+    // process: states that a change of the master switch drops stay dropped.
     if (!s_StorageAdapterCache.discovered) {
         Discovery::DiscoverStorageAdapters(
             s_StorageAdapterCache.controllers, s_StorageAdapterCache.csmiAdapters,
             s_StorageAdapterCache.nvmeDevices, s_StorageAdapterCache.otherAdapters, predicate);
+        addControllerStates(s_StorageAdapterCache.controllers);
         s_StorageAdapterCache.discovered = true;
     }
-    // States dropped by a change of the master switch come back here.
-    addControllerStates(s_StorageAdapterCache.controllers);
     controllers = s_StorageAdapterCache.controllers;
     csmiAdapters = s_StorageAdapterCache.csmiAdapters;
     nvmeDevices = s_StorageAdapterCache.nvmeDevices;

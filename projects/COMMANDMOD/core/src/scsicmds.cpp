@@ -25,7 +25,9 @@ void setData(CommandBlock &block, uint32_t direction, uint8_t *data, uint32_t le
     block.dataLength = length;
 }
 
-// A 6-byte INQUIRY; the allocation length takes bytes 3 and 4.
+// A 6-byte INQUIRY; the allocation length takes bytes 3 and 4, big-endian.
+// Written into byte 4 alone, a length above 255 went out as its low byte, and
+// the reply was cut to that many bytes (to none for a length of 256).
 void inquiryBlock(CommandBlock &block, bool evpd, uint8_t pageCode, uint32_t allocationLength,
                   uint8_t *data) {
     block.cdbLength = 6;

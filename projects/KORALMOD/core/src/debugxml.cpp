@@ -51,6 +51,10 @@ VisitorDebugXML::VisitorDebugXML(const Common::shared_ptr<Common::OutputStream> 
 
 VisitorDebugXML::~VisitorDebugXML() {}
 
+// Every value goes through here before it is written: a device text written
+// as it is (a model or serial number holding a quote, "<" or "&", a control
+// byte or bytes that are not UTF-8) made the whole file malformed, so that no
+// XML reader could open it.
 std::string VisitorDebugXML::escape(const std::string &text) {
     std::string escaped;
     escaped.reserve(text.size());

@@ -42,6 +42,12 @@ EventPollerThread::EventPollerThread(const Common::shared_ptr<std::atomic<bool>>
     Core::DevicePtr moduleRoot = rootFinder.findFirst(Core::DeviceFinder::DIRECTION_UP);
     if (moduleRoot.isNull())
         return;
+    // The private copy is made here, on the subscribing thread, and the
+    // poller's thread works on it alone. Made on the poller's thread, the copy
+    // read the live tree there, copying and releasing its device pointers,
+    // whose counts are not atomic, beside the client's threads that use the
+    // same pointers: a count could go wrong, and a device be freed while in
+    // use or never freed.
     copy = Core::Device::CloneTree(moduleRoot);
     if (copy.isNull())
         return;
@@ -191,6 +197,7 @@ void EventSourceKORALModTreeDelta::subscribe(Core::AttributeMap &parameters,
     entry.subscribers = Common::shared_ptr<TreeDeltaSubscriberList>(new TreeDeltaSubscriberList());
     entry.subscribers->push_back(record);
     entry.root = device;
+    // Takes the private copy of the tree now, on this thread.
     entry.poller = new EventPollerThread(entry.running, &pollIntervalMs, device, entry.subscribers);
     entry.thread = new Common::Synchronization::ThreadHandle(nullptr);
     // A thread that cannot be started leaves a null handle: the root is

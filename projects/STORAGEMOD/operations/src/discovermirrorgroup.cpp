@@ -1,9 +1,9 @@
 #include "discovermirrorgroup.h"
 
 #include "schemamirrorgroup.h"
+#include "stack.h"
 
 #include <array>
-#include <deque>
 
 using GroupDiscovery::GroupMap;
 using GroupDiscovery::MemberList;
@@ -50,7 +50,8 @@ bool DiscoverMirrorGroup::twoWayGroups(const PairInfo &info, GroupMap &groups) {
 }
 
 bool DiscoverMirrorGroup::threeWayGroups(const PairInfo &info, GroupMap &groups) {
-    std::array<std::deque<unsigned short>, MIRROR_SETS> sets;
+    // Each set hands its drives out in the order they were put in.
+    std::array<Common::stack<unsigned short>, MIRROR_SETS> sets;
     size_t drives = 0;
     for (unsigned long long i = 0; i < info.dataDrives.count(); ++i) {
         if (!info.dataDrives.isSet(i))
@@ -58,7 +59,7 @@ bool DiscoverMirrorGroup::threeWayGroups(const PairInfo &info, GroupMap &groups)
         uint16_t set = 0;
         if (!info.pairedWord(i, set) || set >= MIRROR_SETS)
             return false;
-        sets[set].push_back(static_cast<unsigned short>(i));
+        sets[set].push(static_cast<unsigned short>(i));
         ++drives;
     }
     if (drives % 3 != 0)
@@ -72,7 +73,7 @@ bool DiscoverMirrorGroup::threeWayGroups(const PairInfo &info, GroupMap &groups)
             if (sets[s].empty())
                 return false;
             lists[t].push_back(sets[s].front());
-            sets[s].pop_front();
+            sets[s].pop();
         }
     }
     for (unsigned char number = 0; number < 3; ++number)
