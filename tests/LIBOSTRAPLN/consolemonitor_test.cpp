@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,20 @@ protected:
         });
     }
 
+    // A one-shot monitor started and stopped at once, as the logs capture
+    // runs it; what it delivered. It ends stopped: it sends no command line.
+    std::vector<std::string> captureOnce() {
+        MonitorTexts delivered;
+        ConsoleMonitor monitor(device, true, &recordMonitorText, &delivered);
+        EXPECT_EQ(0, monitor.Start());
+        monitor.StopAndJoin();
+        EXPECT_FALSE(monitor.started());
+        EXPECT_FALSE(monitor.threadActive());
+        EXPECT_FALSE(monitor.keepRunning()) << "a one-shot monitor that ended is stopped";
+        EXPECT_FALSE(monitor.SendCommand("help", false));
+        return delivered.all();
+    }
+
     bool nodeMade;
     Sim::SimConsoleController &ctrl;
     Core::DevicePtr device;
@@ -127,14 +142,7 @@ TEST_F(ConsoleMonitorTest, OneShotMonitorDeliversThePendingOutputAndEndsWhenIdle
         const size_t before = ctrl.bmicCommandsFor(NOTIFY).size();
         for (const SimBmicAnswer &answer : row.answers)
             ctrl.queueBmicAnswer(NOTIFY, answer);
-        MonitorTexts delivered;
-        ConsoleMonitor monitor(device, true, &recordMonitorText, &delivered);
-        ASSERT_EQ(0, monitor.Start());
-        monitor.StopAndJoin();
-        EXPECT_FALSE(monitor.started());
-        EXPECT_FALSE(monitor.threadActive());
-        EXPECT_FALSE(monitor.keepRunning()) << "a one-shot monitor that ended is stopped";
-        EXPECT_EQ(row.texts, delivered.all());
+        EXPECT_EQ(row.texts, captureOnce());
         const std::vector<SimBmicCommand> polls = ctrl.bmicCommandsFor(NOTIFY);
         ASSERT_EQ(before + row.polls, polls.size());
         for (size_t i = before; i < polls.size(); ++i) {
@@ -143,12 +151,58 @@ TEST_F(ConsoleMonitorTest, OneShotMonitorDeliversThePendingOutputAndEndsWhenIdle
             EXPECT_EQ(0u, polls[i].driveIndex);
             EXPECT_EQ(512u, polls[i].bufferSize);
         }
-        // A stopped monitor sends no command line.
-        EXPECT_FALSE(monitor.SendCommand("help", false));
     }
     EXPECT_TRUE(ctrl.bmicCommandsFor(CANCEL).empty()) << "a one-shot monitor ends by itself";
     EXPECT_TRUE(ctrl.bmicCommandsFor(COMMAND_LINE).empty());
     EXPECT_TRUE(sleeps.all().empty());
+}
+
+// A console that never falls idle: the one-shot capture keeps every reply it
+// read, ends at its count of replies (console text or any other event) or,
+// when each answer takes a second, at its deadline, and then cancels the
+// controller's notification, after its last poll. A log that falls idle at
+// the last answer within the bound is taken whole, without a cancel.
+TEST_F(ConsoleMonitorTest, OneShotCaptureOfAConsoleThatNeverFallsIdleEndsAtItsBound) {
+    const size_t most = ConsoleMonitor::ONE_SHOT_MAX_REPLIES;
+    const size_t seconds = ConsoleMonitor::ONE_SHOT_DEADLINE_SECONDS;
+    const Sim::Bytes line = Sim::consoleOutputReply("tick\r\n");
+    struct Row {
+        const char *name;
+        size_t pending;         // lines queued before the standing answer
+        Sim::Bytes standing;    // every later poll's answer
+        int answerMilliseconds; // the time each answer takes
+        size_t polls;           // = the replies read
+        size_t texts;
+        bool cancelled;
+    };
+    const std::vector<Row> rows = {
+        {"console text, then other events without end: the count", most / 2,
+         Sim::consoleEventReply(0, 0, 3), 0, most, most / 2, true},
+        {"slow console text without end: the deadline", 0, line, 1000, seconds, seconds, true},
+        {"idle at the last answer the deadline allows", seconds - 1, Sim::consoleIdleReply(), 1000,
+         seconds, seconds - 1, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t polled = ctrl.bmicCommandsFor(NOTIFY).size();
+        const size_t cancels = ctrl.bmicCommandsFor(CANCEL).size();
+        ctrl.setBmicReply(NOTIFY, row.standing);
+        for (size_t i = 0; i < row.pending; ++i)
+            ctrl.queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(line));
+        const int answerTime = row.answerMilliseconds;
+        ctrl.onPoll([this, answerTime] { sleeps.advanceMilliseconds(answerTime); });
+        EXPECT_EQ(std::vector<std::string>(row.texts, "tick\r\n"), captureOnce());
+        EXPECT_EQ(row.polls, ctrl.bmicCommandsFor(NOTIFY).size() - polled);
+        ASSERT_EQ(cancels + (row.cancelled ? 1 : 0), ctrl.bmicCommandsFor(CANCEL).size());
+        if (row.cancelled) {
+            const SimBmicCommand cancel = ctrl.bmicCommands().back();
+            EXPECT_EQ(CANCEL, cancel.opcode) << "no poll after the cancel";
+            EXPECT_EQ(0u, cancel.parameter);
+            EXPECT_TRUE(cancel.dataOut.empty());
+        }
+    }
+    ctrl.onPoll(std::function<void()>());
+    EXPECT_TRUE(sleeps.all().empty()) << "the capture waits for nothing";
 }
 
 TEST_F(ConsoleMonitorTest, ContinuousMonitorPausesWhenIdleAndIsCancelledWhenStopped) {

@@ -1,3 +1,4 @@
+#include "consolemonitor.h"
 #include "libostrapln.h"
 #include "logscapture.h"
 #include "plnglobals.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,6 +222,58 @@ TEST_F(LogsCaptureTest, ArchiveHoldsEachControllersConsoleAndBasecodeLogs) {
               slot3->arguments);
     EXPECT_TRUE(OSTRAPLN_PRIVATE::PLNGlobals.m_consoleMonitor.isNull());
     EXPECT_TRUE(ctrl.bmicCommandsFor(Sim::CONSOLE_CANCEL_OPCODE).empty());
+}
+
+// A long pending log that falls idle is taken whole, without a cancel; a
+// console that never falls idle (one line a second) still lets the capture
+// end: its serial log holds every line read up to the deadline, the
+// controller's notification is cancelled, and the basecode log follows.
+TEST_F(LogsCaptureTest, ConsoleThatNeverFallsIdleStillEndsTheCapture) {
+    const size_t seconds = OSTRAPLN_PRIVATE::ConsoleMonitor::ONE_SHOT_DEADLINE_SECONDS;
+    const Sim::Bytes line = Sim::consoleOutputReply("console line\r\n");
+    struct Row {
+        const char *name;
+        size_t pending;         // lines queued before the standing answer
+        Sim::Bytes standing;    // every later poll's answer
+        int answerMilliseconds; // the time each answer takes
+        size_t lines;
+        size_t polls;
+        size_t cancels;
+    };
+    const std::vector<Row> rows = {
+        {"3,000 lines pending, then idle", 3000, Sim::consoleIdleReply(), 0, 3000, 3001, 0},
+        {"a console that never falls idle", 0, line, 1000, seconds, seconds, 1},
+    };
+    BasecodeAnswer log;
+    log.size = "3";
+    log.text = "log";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t polled = ctrl.bmicCommandsFor(Sim::CONSOLE_NOTIFY_OPCODE).size();
+        const size_t cancels = ctrl.bmicCommandsFor(Sim::CONSOLE_CANCEL_OPCODE).size();
+        ctrl.setBmicReply(Sim::CONSOLE_NOTIFY_OPCODE, row.standing);
+        for (size_t i = 0; i < row.pending; ++i)
+            ctrl.queueBmicAnswer(Sim::CONSOLE_NOTIFY_OPCODE, Sim::SimBmicAnswer::reply(line));
+        const int answerTime = row.answerMilliseconds;
+        ctrl.onPoll([this, answerTime] { sleeps.advanceMilliseconds(answerTime); });
+        LogsSelection selection({logsController("Z:3", "3", nullptr, log)});
+        bool written = false;
+        const Members members = captureInto(folder, "logs.zip", written);
+        EXPECT_TRUE(written);
+        std::string lines;
+        for (size_t i = 0; i < row.lines; ++i)
+            lines += "console line\r\n";
+        // Compared whole, reported by size: the serial log runs to 42 KB.
+        ASSERT_EQ(2u, members.size());
+        EXPECT_EQ("serial_log_slot_3.txt", members[0].first);
+        EXPECT_TRUE(lines == members[0].second) << members[0].second.size() << " bytes";
+        EXPECT_EQ((std::pair<std::string, std::string>("basecode_log_slot_3.bin", "log")),
+                  members[1]);
+        EXPECT_EQ(row.polls, ctrl.bmicCommandsFor(Sim::CONSOLE_NOTIFY_OPCODE).size() - polled);
+        EXPECT_EQ(cancels + row.cancels, ctrl.bmicCommandsFor(Sim::CONSOLE_CANCEL_OPCODE).size());
+        EXPECT_TRUE(OSTRAPLN_PRIVATE::PLNGlobals.m_consoleMonitor.isNull());
+    }
+    ctrl.onPoll(std::function<void()>());
 }
 
 TEST_F(LogsCaptureTest, MemberNamesAndBasecodeAnswers) {

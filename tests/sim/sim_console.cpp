@@ -71,12 +71,16 @@ std::vector<std::string> SimConsoleController::commandLines() const {
     return lines;
 }
 
+void SimConsoleController::onPoll(std::function<void()> hook) { m_pollHook = hook; }
+
 int SimConsoleController::handle(SimCall &call) {
     const int result = SimArrayController::handle(call);
     // A line that has arrived makes its output pending.
     const std::vector<SimBmicCommand> &received = bmicCommands();
     for (; m_commandsSeen < received.size(); ++m_commandsSeen) {
         const SimBmicCommand &command = received[m_commandsSeen];
+        if (command.opcode == CONSOLE_NOTIFY_OPCODE && !command.write && m_pollHook)
+            m_pollHook();
         if (command.opcode != CONSOLE_COMMAND_LINE_OPCODE || !command.write)
             continue;
         std::map<std::string, std::vector<std::string>>::const_iterator found =

@@ -18,10 +18,12 @@
 //   ctrl.answer("show version", {"Version 1.0\r\n"});
 //   ... send "show version" ...
 //   ctrl.commandLines()                          // {"show version"}
+//   ctrl.onPoll([&] { sleeps.advanceMilliseconds(1000); });   // slow answers
 
 #include "sim_arraycontroller.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ public:
     void answer(const std::string &line, const std::vector<std::string> &output);
     // The command lines received, in order, without their line ends.
     std::vector<std::string> commandLines() const;
+    // Runs as each event poll (0xD0) is answered, on the polling thread: a
+    // console whose answers take time moves the test's clock on here.
+    void onPoll(std::function<void()> hook);
 
 protected:
     int handle(SimCall &call) override;
@@ -64,6 +69,7 @@ protected:
 private:
     std::map<std::string, std::vector<std::string>> m_answers;
     size_t m_commandsSeen = 0;
+    std::function<void()> m_pollHook;
 };
 
 } // namespace Sim

@@ -18,9 +18,10 @@ namespace OSTRAPLN_PRIVATE {
 // Watches an array controller's serial console: a thread polls the
 // controller's events (NotifyOnEvent) and hands each piece of console output
 // to the callback; a one-shot monitor stops once the controller has nothing
-// more pending, a continuous one pauses and polls on until stopped. Command
-// lines go to the same console (CLI pass-through), optionally waiting until
-// their output has come through the polling thread.
+// more pending (or at its bound of replies or time, cancelling the
+// controller's notification then), a continuous one pauses and polls on
+// until stopped. Command lines go to the same console (CLI pass-through),
+// optionally waiting until their output has come through the polling thread.
 //
 // The caller's thread and the monitor thread share the flags below, so they
 // are atomic; every command goes through one ConsoleTransport of the
@@ -33,6 +34,16 @@ public:
         // SendCommand's wait for the output of its command: so many steps.
         OUTPUT_WAIT_STEPS = 500,
         WAIT_STEP_MILLISECONDS = 10,
+        // A one-shot capture whose console never falls idle ends at the first
+        // of these two bounds, kept so that "-logs" always ends:
+        // - so many replies: at most 80 characters each, so a console that
+        //   keeps printing fills a serial log of at most 800,000 characters;
+        ONE_SHOT_MAX_REPLIES = 10000,
+        // - so many seconds from its first poll, read after each reply: a
+        //   controller that answers each poll slowly would otherwise hold the
+        //   capture for the count of replies times its answer time, for each
+        //   controller in turn.
+        ONE_SHOT_DEADLINE_SECONDS = 30,
     };
 
     // Starts nothing. A device that is no controller transport gets a
@@ -45,9 +56,11 @@ public:
 
     // Starts the polling thread; the thread creation's result (0 started).
     int Start();
-    // Ends the polling: the loop stops at its next turn (also when the
-    // thread has not begun polling yet); a polling thread gets the cancel
-    // sent to the controller and is waited for in 10 ms steps.
+    // Ends a continuous monitor's polling: the loop stops at its next turn
+    // (also when the thread has not begun polling yet); a polling thread gets
+    // the cancel sent to the controller and is waited for in 10 ms steps. A
+    // one-shot monitor is left to end its capture by itself, within its
+    // bounds.
     void Stop();
     // Stop, then join the thread; nothing when none was started.
     void StopAndJoin();
@@ -76,6 +89,9 @@ private:
     ConsoleMonitor &operator=(const ConsoleMonitor &) = delete;
 
     void deliverSendFailure(const SCSIStatus &status);
+    // Sends CancelEventNotify, so that a notify waiting in the controller
+    // returns; its answer changes nothing.
+    void cancelNotification();
 
     Common::shared_ptr<Core::Device> m_device;
     OSTRAPLN::ConsoleTextCallback m_callback;

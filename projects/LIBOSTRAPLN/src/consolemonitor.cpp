@@ -5,6 +5,7 @@
 #include "transport.h"
 
 #include <cstdint>
+#include <ctime>
 
 namespace OSTRAPLN_PRIVATE {
 
@@ -25,8 +26,9 @@ int ConsoleMonitor::Start() { return Common::Synchronization::createThread(m_thr
 
 void ConsoleMonitor::Stop() {
     // A one-shot monitor collects what is pending and ends by itself at the
-    // controller's first idle answer (or failed poll): cutting it short
-    // would lose console output depending on how far the thread has got.
+    // controller's first idle answer (or failed poll), or at its bound:
+    // cutting it short here would lose console output depending on how far
+    // the thread has got.
     if (m_oneShot)
         return;
     // Kept also when the thread has not begun polling yet: the loop never
@@ -34,11 +36,14 @@ void ConsoleMonitor::Stop() {
     m_keepRunning.store(false);
     if (!m_threadActive.load())
         return;
-    // A notify waiting in the controller returns; its answer changes nothing.
-    ConsoleCancelCommand cancel;
-    cancel.execute(*m_transport);
+    cancelNotification();
     while (m_threadActive.load())
         Common::sleepMilliseconds(WAIT_STEP_MILLISECONDS);
+}
+
+void ConsoleMonitor::cancelNotification() {
+    ConsoleCancelCommand cancel;
+    cancel.execute(*m_transport);
 }
 
 void ConsoleMonitor::StopAndJoin() {
@@ -112,11 +117,14 @@ void ConsoleMonitor::operator()() {
         return;
     m_threadActive.store(true);
     ConsoleNotifyCommand notify;
+    const std::time_t began = Common::now();
+    unsigned long replies = 0;
     while (m_keepRunning.load()) {
         NotifyOnEvent event;
         const bool polled = notify.execute(*m_transport) && notify.event(event);
         ConsolePollStep step = {CONSOLE_POLL_AT_ONCE, 0};
         if (polled) {
+            ++replies;
             if (event.eventClassCode == EVENT_CLASS_CONSOLE_OUTPUT) {
                 deliverText(event.message);
                 m_textSeen.store(true);
@@ -135,10 +143,17 @@ void ConsoleMonitor::operator()() {
             step.action = CONSOLE_POLL_AFTER_PAUSE;
             step.pauseMilliseconds = CONSOLE_FAILED_POLL_PAUSE_MILLISECONDS;
         }
-        if (step.action == CONSOLE_POLL_STOP)
+        if (step.action == CONSOLE_POLL_STOP) {
             m_keepRunning.store(false);
-        else if (step.action == CONSOLE_POLL_AFTER_PAUSE)
+        } else if (m_oneShot && (replies >= ONE_SHOT_MAX_REPLIES ||
+                                 Common::now() - began >= ONE_SHOT_DEADLINE_SECONDS)) {
+            // A console that never falls idle: what was read is kept, and the
+            // controller stops notifying this capture, as a stop would have it.
+            m_keepRunning.store(false);
+            cancelNotification();
+        } else if (step.action == CONSOLE_POLL_AFTER_PAUSE) {
             Common::sleepMilliseconds(step.pauseMilliseconds);
+        }
     }
     m_threadActive.store(false);
 }
