@@ -39,7 +39,7 @@ protected:
 };
 
 EndedRun SignalsDuringAReport::runReportInChild(const std::string &report, int signal,
-                                         std::chrono::microseconds delay) {
+                                                std::chrono::microseconds delay) {
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
