@@ -661,3 +661,17 @@ TEST_F(CommandLine, AnOpenDescriptorsLinkLeadsToItsPipe) {
     close(ends[0]);
     EXPECT_EQ("through the pipe", std::string(bytes, got > 0 ? size_t(got) : 0));
 }
+
+// A name too long for the temporary name beside it is staged under a short
+// one in its folder ("vardex" and the same tail), then renamed over it.
+TEST_F(CommandLine, ALongNameIsStagedUnderAShortOne) {
+    TestUtil::TempDir folder;
+    const std::string target = folder.file(std::string(250, 'r') + ".zip");
+    OutputFile file(target);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(0u, file.temporaryPath().find(folder.file("vardex.tmp"))) << file.temporaryPath();
+    file.stream().write("new", 3);
+    EXPECT_EQ(OutputFile::COMMITTED, file.commit(true));
+    EXPECT_EQ("new", FrontEndTest::wholeFileText(target));
+    EXPECT_EQ(1u, FrontEndTest::namesIn(folder.path()).size());
+}
