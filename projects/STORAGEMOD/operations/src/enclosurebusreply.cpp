@@ -5,8 +5,6 @@
 #include "schemastorageenclosure.h"
 #include "stringutils.h"
 
-#include <algorithm>
-
 namespace Operations {
 namespace EnclosureBus {
 
@@ -23,10 +21,7 @@ std::string textAt(const Common::BoundedReader &reply, size_t offset, size_t wid
 }
 
 std::string bytesAt(const Common::BoundedReader &reply, size_t offset, size_t width) {
-    if (offset >= reply.size())
-        return std::string();
-    const size_t available = std::min(reply.size() - offset, width);
-    return std::string(reinterpret_cast<const char *>(reply.data() + offset), available);
+    return replyFieldBytes(reply, offset, width);
 }
 
 bool isEmptyBox(const Common::BoundedReader &reply) {

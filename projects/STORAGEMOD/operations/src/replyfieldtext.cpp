@@ -2,15 +2,16 @@
 
 namespace Operations {
 
-std::string replyFieldText(const Common::BoundedReader &reply, size_t offset, size_t width) {
+std::string replyFieldBytes(const Common::BoundedReader &reply, size_t offset, size_t width) {
     if (offset >= reply.size())
         return std::string();
     const size_t available = reply.size() - offset < width ? reply.size() - offset : width;
-    const char *first = reinterpret_cast<const char *>(reply.data() + offset);
-    size_t length = 0;
-    while (length < available && first[length] != '\0')
-        ++length;
-    return std::string(first, length);
+    return std::string(reinterpret_cast<const char *>(reply.data() + offset), available);
+}
+
+std::string replyFieldText(const Common::BoundedReader &reply, size_t offset, size_t width) {
+    const std::string bytes = replyFieldBytes(reply, offset, width);
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 void publishUnlessEmpty(Core::AttributeSubscriber &target, const char *name,
