@@ -473,6 +473,32 @@ TEST_F(AdapterCacheTest, OffAndOnAgainAfterTheFirstDiscoveryLeavesTheControllers
     }
 }
 
+// Back at the state a process starts with, after the states were dropped:
+// nothing kept and both switches off; turned on as a start-up does, the next
+// adapter discovery discovers anew and makes the states again.
+TEST_F(AdapterCacheTest, AResetToTheProcessStartCachesAsAtStartUp) {
+    turnCacheOn();
+    CountingPredicate predicate;
+    Lists lists;
+    lists.discover(predicate);
+    const std::string address = controller(lists);
+    setCommandCacheEnabled(false);
+    turnCacheOn();
+    ASSERT_FALSE(hasDeviceCacheState(address));
+
+    resetCacheToProcessStart();
+    EXPECT_FALSE(getCommandCacheEnabled());
+    EXPECT_FALSE(getDefaultCacheFlag());
+    EXPECT_FALSE(s_StorageAdapterCache.discovered);
+    EXPECT_TRUE(s_StorageAdapterCache.controllers.empty());
+    turnCacheOn();
+    Lists again;
+    again.discover(predicate);
+    EXPECT_EQ(4u, predicate.calls);
+    EXPECT_EQ(items(lists.controllers), items(again.controllers));
+    EXPECT_TRUE(isDeviceCacheEnabled(address));
+}
+
 TEST_F(AdapterCacheTest, AStateThatExistsIsLeftAlone) {
     turnCacheOn();
     CountingPredicate predicate;

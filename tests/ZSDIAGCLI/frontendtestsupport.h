@@ -1,7 +1,9 @@
 #ifndef VARDEX_TESTS_ZSDIAGCLI_FRONTENDTESTSUPPORT_H
 #define VARDEX_TESTS_ZSDIAGCLI_FRONTENDTESTSUPPORT_H
 
+#include "cacheddiscoveries.h"
 #include "frontend.h"
+#include "ostracommonservices.h"
 #include "plnglobals.h"
 
 #include "outputstream.h"
@@ -83,7 +85,19 @@ struct RunResult {
     std::string output;
 };
 
-// Runs the front end on the arguments (the program name is put in front).
+// The command cache as a new process has it when a run begins: nothing kept,
+// and the switches as the library's start-up leaves them. The library starts
+// once a process, so once it has, its start-up's cache write is made again
+// here; before that the run's own start-up makes it.
+inline void cacheAsInANewProcess() {
+    resetCacheToProcessStart();
+    if (OSTRAPLN_PRIVATE::PLNGlobals.m_initialized)
+        OSTRACOMMON::enableCommandCache(OSTRAPLN_PRIVATE::PLNGlobals.m_root);
+}
+
+// Runs the front end on the arguments (the program name is put in front),
+// with the command cache as a new process has it: every run of a test sees
+// the cache states a run of the tool sees, whatever ran before it.
 inline RunResult runWith(const std::vector<std::string> &arguments) {
     std::vector<const char *> argv;
     argv.push_back("vardex-under-test");
@@ -91,6 +105,7 @@ inline RunResult runWith(const std::vector<std::string> &arguments) {
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
     Common::OutputStreamToBuffer console;
+    cacheAsInANewProcess();
     RunResult run;
     run.exitCode = ZSDIAGCLI_PRIVATE::runFrontEnd(static_cast<int>(arguments.size() + 1),
                                                   argv.data(), console);

@@ -7,6 +7,10 @@ lists for VARDEX, outside the C and C++ run-time, belongs (dpkg -S) to a
 package that line names, and the line names no package but those and the PCI
 id database (hwdata). The sanitizers' run-times of a test build are left out
 with the C and C++ run-time: the release build links none of them.
+
+It also fails on any `apt-get install` in the README's code (a block or an
+inline span) without -y: where apt would install more than the line names it
+asks first, and where no one answers, as in a script, it aborts.
 """
 
 import os
@@ -21,6 +25,11 @@ RUNTIME = re.compile(r"^(linux-vdso|ld-linux|libc|libm|libstdc\+\+|libgcc_s|libp
 # Needed at run time, linked by none: the PCI id database the discovery names
 # adapters from.
 DATA_PACKAGES = {"hwdata"}
+# apt-get's options that answer its question yes.
+YES_OPTIONS = {"-y", "--yes", "--assume-yes"}
+CODE_SPAN = re.compile(r"`([^`]+)`")
+# Where one command of a shell line ends.
+COMMAND_END = re.compile(r"&&|\|\||[;|)]")
 
 
 def readme_packages(path):
@@ -38,6 +47,24 @@ def readme_packages(path):
                 words = line.split("apt-get install", 1)[1].split()
                 return {word for word in words if not word.startswith("-")}
     return None
+
+
+def unanswered_installs(path):
+    """Line number and text of each `apt-get install` in the README's code
+    (blocks, and inline spans outside them) whose options hold no -y."""
+    found = []
+    in_block = False
+    with open(path, encoding="utf-8") as readme:
+        for number, line in enumerate(readme, 1):
+            if line.lstrip().startswith("```"):
+                in_block = not in_block
+                continue
+            for code in [line] if in_block else CODE_SPAN.findall(line):
+                for command in code.split("apt-get install")[1:]:
+                    words = COMMAND_END.split(command, 1)[0].split()
+                    if not YES_OPTIONS & set(words):
+                        found.append((number, code.strip()))
+    return found
 
 
 def linked_libraries(binary):
@@ -90,6 +117,9 @@ def main(binary, readme):
     for package in sorted(named - needed):
         failures.append("the README names %s, which %s does not need" %
                         (package, os.path.basename(binary)))
+    for number, code in unanswered_installs(readme):
+        failures.append("README:%d: `apt-get install` without -y, which a script cannot answer: "
+                        "%s" % (number, code))
     for failure in failures:
         print("FAILED " + failure)
     return 1 if failures else 0

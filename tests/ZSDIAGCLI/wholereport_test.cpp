@@ -106,7 +106,9 @@ std::string wholeReadFile(const std::string &path) {
 }
 
 // Compares with the golden file; VARDEX_WRITE_GOLDENS=1 writes it instead
-// (once, from the real output, read before it is kept).
+// (once, from the real output, read before it is kept). The test
+// fresh-goldens (freshgoldens_test.py) compares each golden with the same
+// command run by the demo program in a process of its own.
 void wholeExpectGolden(const std::string &name, const std::string &actual) {
     const std::string path = wholeFixtureDir() + name;
     if (std::getenv("VARDEX_WRITE_GOLDENS") != nullptr) {

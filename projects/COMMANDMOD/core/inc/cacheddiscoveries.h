@@ -56,6 +56,11 @@ void cachedDiscoverUnmaskedPhysicalDevices(const std::string &address,
 // Forgets the kept adapter lists; the next cached adapter discovery runs anew.
 void resetStorageAdapterCache();
 
+// Puts the whole process-wide cache back to the state a process starts with:
+// no kept adapter lists, no adapter state, the master switch and the default
+// flag off. For a caller that runs the tool several times in one process.
+void resetCacheToProcessStart();
+
 // Appends the address of a drive known only by its number (array controllers
 // only); nothing is cached.
 bool forwardAppendDriveNumberAddress(const std::string &address, uint16_t number,

@@ -97,6 +97,11 @@ void cachedDiscoverUnmaskedPhysicalDevices(const std::string &address,
 
 void resetStorageAdapterCache() { s_StorageAdapterCache = StorageAdapterCache(); }
 
+void resetCacheToProcessStart() {
+    resetCommandCache();
+    resetStorageAdapterCache();
+}
+
 bool forwardAppendDriveNumberAddress(const std::string &address, uint16_t number,
                                      Discovery::AddressList &addresses) {
     return Discovery::AppendDriveNumberAddress(address, number, addresses);
