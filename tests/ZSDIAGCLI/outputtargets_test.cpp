@@ -49,7 +49,8 @@ std::string targetsUntimed(const std::string &text) {
 }
 
 // The front end with the real console stream, standard output (and, around
-// the run, standard error) sent to the files given; the exit code.
+// the run, standard error) sent to the files given, and the command cache a
+// new process has; the exit code.
 int runOnConsole(const std::vector<std::string> &arguments, const std::string &out,
                  const std::string &err) {
     std::vector<const char *> argv = {"vardex-under-test"};
@@ -66,6 +67,7 @@ int runOnConsole(const std::vector<std::string> &arguments, const std::string &o
     int code = -1;
     {
         Common::OutputStreamToConsole console;
+        cacheAsInANewProcess();
         code = ZSDIAGCLI_PRIVATE::runFrontEnd(int(argv.size() - 1), argv.data(), console);
     }
     // What failed to reach the full device stays behind in the buffer.
