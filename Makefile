@@ -9,10 +9,11 @@ BUILD_PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-d
 # brings systemd and the system bus service onto a machine that has neither.
 BROWSER_PACKAGES := chromium dbus-x11/dbus-user-session
 # GoogleTest and what the tests run: python3 (the source-tree checks), the
-# browser (the browser test), xmllint and unzip (the archive tests).
+# browser (the browser test), xmllint and unzip (the archive tests), acl's
+# getfacl and setfacl (the output-name tests).
 # lld links the test builds' executables faster than the default linker.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lld python3 $(BROWSER_PACKAGES) \
-                 libxml2-utils unzip
+                 libxml2-utils unzip acl
 TSAN_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lld python3
 FORMAT_PACKAGES := clang-format git
 SCREENSHOT_PACKAGES := $(BUILD_PACKAGES) python3 $(BROWSER_PACKAGES)

@@ -443,14 +443,6 @@ TEST_F(CommandLine, OutputFileTakesEachKindOfTargetAsItIs) {
 
 namespace {
 
-// Opens a FIFO for writing and closes it again, so that a reader waiting to
-// open it goes on (and reads nothing).
-void releaseFifoReader(const std::string &fifo) {
-    const int descriptor = open(fifo.c_str(), O_WRONLY);
-    if (descriptor >= 0)
-        close(descriptor);
-}
-
 // The names a folder holds, with what each is (see entryFacts).
 std::vector<std::string> folderFacts(const std::string &folder) {
     std::vector<std::string> facts;
@@ -549,7 +541,7 @@ TEST_F(CommandLine, NamesAnotherUserPlantedInASharedFolderAreRefused) {
             }
             if (owner.refused) {
                 if (reader)
-                    releaseFifoReader(fifoRead);
+                    FrontEndTest::releaseFifoReader(fifoRead);
                 EXPECT_EQ(sharedBefore, folderFacts(folders.shared())) << name;
                 EXPECT_EQ(privateBefore, folderFacts(folders.privateFolder())) << name;
             } else if (!landed.empty()) {

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <sched.h>
 #include <string>
@@ -48,7 +49,8 @@ std::string targetsUntimed(const std::string &text) {
 }
 
 // The front end with the real console stream, standard output (and, around
-// the run, standard error) sent to the files given; the exit code.
+// the run, standard error) sent to the files given, and the command cache a
+// new process has; the exit code.
 int runOnConsole(const std::vector<std::string> &arguments, const std::string &out,
                  const std::string &err) {
     std::vector<const char *> argv = {"vardex-under-test"};
@@ -65,6 +67,7 @@ int runOnConsole(const std::vector<std::string> &arguments, const std::string &o
     int code = -1;
     {
         Common::OutputStreamToConsole console;
+        cacheAsInANewProcess();
         code = ZSDIAGCLI_PRIVATE::runFrontEnd(int(argv.size() - 1), argv.data(), console);
     }
     // What failed to reach the full device stays behind in the buffer.
@@ -265,6 +268,58 @@ TEST_F(OutputTargets, ALostConsoleOutputFailsTheRun) {
                 EXPECT_NE(std::string::npos, printed.find("Diagnosable devices:\n   ")) << printed;
             }
         }
+    });
+}
+
+// Standard output on the full device while a command writes its file:
+// "-kvr -f", "-kvr -v -f", "-kvr -txt -f", "-ssd -f", "-logs -f" and
+// "-val -v -f" lose what they print, so each exits with 1 and says so on
+// standard error; the file each writes is complete, and stays.
+TEST_F(OutputTargets, ALostConsoleFailsEveryCommandThatWritesAFile) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string full = folder.file("full");
+        if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "device nodes cannot be made here";
+        const std::string err = folder.file("stderr.txt");
+        const std::string archive = folder.file("report.zip"), text = folder.file("report.txt");
+        const std::string ssd = folder.file("ssd.zip"), logs = folder.file("logs.zip");
+        const auto validArchive = [](const std::string &path) {
+            return OSTRAPLN::ValidateReport(path).code == 0;
+        };
+        const struct {
+            std::vector<std::string> line;
+            std::string file;
+            std::function<bool(const std::string &)> complete;
+        } rows[] = {
+            {{"-kvr", "-f", archive}, archive, validArchive},
+            {{"-kvr", "-v", "-f", archive}, archive, validArchive},
+            {{"-kvr", "-txt", "-f", text},
+             text,
+             [](const std::string &path) {
+                 const std::string report = wholeFileText(path);
+                 return report.find("Report for") != std::string::npos;
+             }},
+            {{"-ssd", "-f", ssd}, ssd, validArchive},
+            {{"-logs", "-f", logs},
+             logs,
+             [](const std::string &path) { return !TestUtil::readZipMembers(path).empty(); }},
+            {{"-val", "-v", "-f", archive}, archive, validArchive},
+        };
+        for (const auto &row : rows) {
+            std::string name;
+            for (const std::string &word : row.line)
+                name += word + " ";
+            if (row.line[0] != "-val")
+                unlink(row.file.c_str());
+            EXPECT_EQ(1, runOnConsole(row.line, full, err)) << name;
+            EXPECT_EQ("Error: Unable to write to standard output.\n", wholeFileText(err)) << name;
+            EXPECT_TRUE(row.complete(row.file)) << name;
+        }
+        EXPECT_EQ(std::vector<std::string>(
+                      {"full", "logs.zip", "report.txt", "report.zip", "ssd.zip", "stderr.txt"}),
+                  namesIn(folder.path()));
     });
 }
 

@@ -93,17 +93,27 @@ const uid_t FOLDER_OWNER = 1001;
 
 // Runs body (answering whether it did all it should) in a child forked from
 // this process, as the user uid (real, effective and saved ids, its group of
-// the same number and no other). True when body answered true.
-template <typename Body> bool asUser(uid_t uid, Body body) {
+// the same number, and of the groups given besides, none). True when body
+// answered true.
+template <typename Body>
+bool asUser(uid_t uid, Body body, const std::vector<gid_t> &groups = std::vector<gid_t>()) {
     const TestUtil::ChildRun run = TestUtil::runInChild(
-        [&body, uid] {
-            if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+        [&body, &groups, uid] {
+            if (setgroups(groups.size(), groups.data()) != 0 || setresgid(uid, uid, uid) != 0 ||
                 setresuid(uid, uid, uid) != 0)
                 return 2;
             return body() ? 0 : 1;
         },
         0, 20000);
     return run.exited && run.exitCode == 0;
+}
+
+// Opens a FIFO for writing and closes it again, so that a reader waiting to
+// open it goes on (and reads nothing).
+inline void releaseFifoReader(const std::string &fifo) {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    if (descriptor >= 0)
+        close(descriptor);
 }
 
 // Folders where other users take part, in a temporary folder that every

@@ -17,10 +17,10 @@ namespace ZSDIAGCLI_PRIVATE {
 // Exit code of every path that failed to deliver what it was asked for:
 // a command line that does not parse (or a report command with neither -f
 // nor -txt), an empty report, an output file that cannot be created or
-// written, a report, summary or text that did not all reach standard
-// output, a -slot that names no controller, a failed log capture, a device
-// node the user may not open. Validation returns the validator's own code
-// instead.
+// written, anything printed that did not all reach standard output (then
+// with a message on standard error, whatever the command), a -slot that
+// names no controller, a failed log capture, a device node the user may not
+// open. Validation otherwise returns the validator's own code.
 enum { EXIT_OK = 0, EXIT_FAILED = 1 };
 
 // The whole run of the tool over argv[1] .. argv[argc - 1]; returns the exit

@@ -21,21 +21,28 @@ namespace ZSDIAGCLI_PRIVATE {
 // folder that others may write, owned neither by the caller (the effective
 // user) nor by the folder's owner; and there, an existing file, FIFO or
 // character device of such an owner. A refused name is not opened: nothing
-// is created and the target stays untouched.
+// is created and the target stays untouched. What the looks approved is
+// what is written: a name that changed between the look and the open (a
+// node put in its place, a name that appeared) is refused the same way.
 //
 //   - absent, or a regular file of one link: staged. Written under a
 //     temporary name in the folder of that file and renamed over it only
 //     when complete, so a failed or partial write never leaves a file behind
 //     (nor replaces an existing one), and a link to it stays a link. The
-//     temporary file takes the old file's owner, group and permissions (not
-//     its set-id bits) before anything is written to it. While it exists, an
-//     ending signal (endingsignals.h) removes it before the process ends. The
-//     temporary name is the file's with ".tmp", the process id and a counter
-//     appended, or "vardex" and that tail in the file's folder where the
-//     longer name does not fit.
-//   - a regular file with other hard links: written in place, so that every
-//     name sees the new content (a rename would split them). It is cut when
+//     temporary file takes the old file's owner, group, permissions (not its
+//     set-id bits) and access ACL before anything is written to it. While it
+//     exists, an ending signal (endingsignals.h) removes it before the
+//     process ends. The temporary name is the file's with ".tmp", the
+//     process id and a random part from the kernel appended, or "vardex" and
+//     that tail in the file's folder where the longer name does not fit.
+//   - a regular file written in place, so that it stays the file it is: one
+//     with other hard links (every name sees the new content; a rename would
+//     split them), one that is a mount point (a bind-mounted file, which no
+//     rename may replace), and, for a caller other than root, one whose
+//     owner, group or ACL the caller cannot give a new file. It is cut when
 //     writing begins, so a failure from then on leaves it cut.
+//   - an immutable or append-only regular file: refused, as no rename may
+//     replace it and it may not be cut.
 //   - a character device or a FIFO: opened for writing as it stands and
 //     written in place, so it keeps its kind; so is what a process's open
 //     descriptor in /proc leads to (/dev/stdout on a pipe, say), where the
@@ -76,12 +83,22 @@ private:
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
+    // What staging an existing file came to.
+    enum Staging { STAGED, NOT_STAGED, CANNOT_TAKE_OVER };
+
+    // A regular file at the end of the links (facts: what the look saw):
+    // staged, written in place or refused, as its kind and attributes say.
+    void takeRegular(const std::string &folderText, const struct stat &facts);
     // Creates the temporary file beside the target, with what the old one
-    // has when there is one (existing is then its facts).
-    void stage(const std::string &folderText, const struct stat *existing);
-    // Opens the target as it stands (following a link when follow is set):
-    // a node of one of the kinds that are written in place.
-    void openInPlace(bool follow);
+    // has when there is one (existing is then its facts, acl its access ACL
+    // or empty for none). CANNOT_TAKE_OVER when the new file cannot be given
+    // the old one's owner, group, permissions or ACL (nothing is left then).
+    Staging stage(const std::string &folderText, const struct stat *existing,
+                  const std::string &acl);
+    // Opens the target as it stands (following a link when follow is set),
+    // keeping it only when it is the very node approved: a node of one of
+    // the kinds written in place, or a regular file cut when writing begins.
+    void openInPlace(const struct stat &approved, bool follow);
     void discard();
     // Lets go of the temporary name, removing the file unless it was renamed.
     void release(bool renamed);
@@ -99,6 +116,22 @@ private:
     // The ending signals remove the temporary file.
     Common::RemovedAtEnding m_removal;
 };
+
+// The moments between the looks at an output name and its open, where
+// another process may change what the name leads to. A test puts there what
+// such a process may do; the tool itself sets nothing.
+enum OutputNameMoment {
+    // A link has been read and what it leads to looked at, as the kernel
+    // reaches it; what its text names is still to be looked at. path: the
+    // link.
+    BETWEEN_LOOKS,
+    // The end of the links has been looked at; it is still to be opened or
+    // staged. path: that name.
+    BEFORE_OPEN,
+};
+typedef void (*OutputNameSeam)(OutputNameMoment moment, const std::string &path);
+// Calls seam at each moment from now on (nullptr: none, the default).
+void setOutputNameSeam(OutputNameSeam seam);
 
 } // namespace ZSDIAGCLI_PRIVATE
 

@@ -54,17 +54,6 @@ void initializeLibrary() {
     OSTRAPLN::Initialize(false, false, true, version.c_str());
 }
 
-// What was printed is the run's output: when it did not all reach standard
-// output (a full disk, a closed pipe), the run failed. The message goes where
-// it may still be read.
-int consoleResult(const Common::OutputStream &console) {
-    if (console.good())
-        return EXIT_OK;
-    std::fputs(MESSAGE_CONSOLE_FAILED, stderr);
-    std::fflush(stderr);
-    return EXIT_FAILED;
-}
-
 // A device node refused the user: what the run found lacks what lies behind
 // it, so it writes no output file (the message comes at the end of the run).
 bool deviceNodeDenied() { return !Interface::SysMod::deniedDeviceNode().empty(); }
@@ -75,7 +64,7 @@ int listDevices(Common::OutputStream &console) {
     Common::vector<std::string> ids = OSTRAPLN::ListDevices(OSTRAPLN::PLNClassAllDevices);
     if (ids.size() == 0) {
         print(console, MESSAGE_NO_DEVICES);
-        return consoleResult(console);
+        return EXIT_OK;
     }
     print(console, MESSAGE_DEVICES);
     for (unsigned long i = 0; i < ids.size(); ++i) {
@@ -86,7 +75,7 @@ int listDevices(Common::OutputStream &console) {
         if (label != properties.end())
             print(console, "   " + label->second + "\n");
     }
-    return consoleResult(console);
+    return EXIT_OK;
 }
 
 int captureLogs(Common::OutputStream &console) {
@@ -190,7 +179,7 @@ int printReport(Common::OutputStream &console, const Actions &actions, bool cons
     }
     if (bDumpTextReport)
         printProgress(console, text);
-    return consoleResult(console);
+    return EXIT_OK;
 }
 
 int runReport(Common::OutputStream &console, const Actions &actions) {
@@ -344,7 +333,10 @@ bool selectControllers(const std::string &deviceClass) {
 
 void reportCallback(void *) {}
 
-int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &console) {
+namespace {
+
+// The commands of one command line; the exit code.
+int runCommands(int argc, const char *const argv[], Common::OutputStream &console) {
     resetOptionTargets();
     Interface::SysMod::clearDeniedDeviceNode();
     // Each device node is opened once for all the commands of the run (the
@@ -383,6 +375,21 @@ int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &consol
     if (actions.validation)
         exitCode = validateReport(console);
     return exitCode;
+}
+
+} // namespace
+
+// What was printed is the run's output: when it did not all reach standard
+// output (a full disk, a closed pipe), the run failed, whatever its commands
+// did (an output file written stays). The message goes where it may still be
+// read.
+int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &console) {
+    const int exitCode = runCommands(argc, argv, console);
+    if (console.good())
+        return exitCode;
+    std::fputs(MESSAGE_CONSOLE_FAILED, stderr);
+    std::fflush(stderr);
+    return EXIT_FAILED;
 }
 
 } // namespace ZSDIAGCLI_PRIVATE

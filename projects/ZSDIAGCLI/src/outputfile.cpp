@@ -4,6 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace ZSDIAGCLI_PRIVATE {
@@ -12,6 +17,19 @@ namespace {
 
 // As many links as the kernel follows for one name.
 const int MAXIMUM_LINKS = 40;
+
+// Temporary names tried before the folder is taken to refuse new files.
+const unsigned int STAGING_ATTEMPTS = 100;
+
+// The extended attribute that holds a file's access ACL.
+const char *const ACCESS_ACL = "system.posix_acl_access";
+
+OutputNameSeam s_seam = nullptr;
+
+void atMoment(OutputNameMoment moment, const std::string &path) {
+    if (s_seam != nullptr)
+        s_seam(moment, path);
+}
 
 // Splits a path into its folder part, the last "/" included (empty for a
 // bare name), and the name after it.
@@ -42,6 +60,12 @@ bool plantedByAnother(const struct stat &folder, const struct stat &entry) {
     const mode_t writers = S_ISLNK(entry.st_mode) ? S_IWOTH : (S_IWOTH | S_IWGRP);
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & writers) != 0 &&
            entry.st_uid != geteuid() && entry.st_uid != folder.st_uid;
+}
+
+// Whether the folder (a descriptor) lies on procfs.
+bool onProcfs(int folder) {
+    struct statfs facts;
+    return fstatfs(folder, &facts) == 0 && facts.f_type == PROC_SUPER_MAGIC;
 }
 
 // Where an output name leads in the end: the folder of the final name, open
@@ -107,9 +131,16 @@ Destination follow(const std::string &path) {
             return at.refuse();
         const std::string written(text, std::string::size_type(length));
         const std::string next = written[0] == '/' ? written : at.folderText + written;
+        // What the link leads to as the kernel reaches it, then what its text
+        // names. Only a process's descriptor link in /proc leads somewhere
+        // its text names nothing; anywhere else that is a target that changed
+        // between the two looks, and the text is followed as the next name,
+        // looked at anew.
         struct stat reached, named;
-        if (fstatat(at.folder, at.name.c_str(), &reached, 0) == 0 &&
-            fstatat(AT_FDCWD, next.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        const bool reaches = fstatat(at.folder, at.name.c_str(), &reached, 0) == 0;
+        atMoment(BETWEEN_LOOKS, current);
+        if (reaches && fstatat(AT_FDCWD, next.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT && onProcfs(at.folder)) {
             at.facts = reached;
             at.kind = Destination::THROUGH_DESCRIPTOR;
             return at;
@@ -119,22 +150,148 @@ Destination follow(const std::string &path) {
     }
 }
 
-// The new file takes the old one's owner, group and permissions, so that a
-// report replaced through a link is no more open than the one before and
-// stays its owner's. Set-id bits are not taken over: the kernel clears them
-// too when a file's content changes. False when that cannot be done (a
-// caller that is not root, a file of another user).
-bool takeOver(int descriptor, const struct stat &old) {
+// Whether the descriptor is the node approved: the same device and inode,
+// and the same kind.
+bool sameNode(int descriptor, const struct stat &approved) {
+    struct stat facts;
+    return fstat(descriptor, &facts) == 0 && facts.st_dev == approved.st_dev &&
+           facts.st_ino == approved.st_ino &&
+           (facts.st_mode & S_IFMT) == (approved.st_mode & S_IFMT);
+}
+
+// Opens name in folder with flags, keeping only the very node the looks
+// approved; -1 otherwise. The node is first taken as a path (nothing opened,
+// so no FIFO waited for and no device's own open run) and checked, then
+// opened as that node through its descriptor's link in /proc, so no other
+// node can come in between. Where /proc is not there, it is opened by name
+// and checked after.
+int openApproved(int folder, const std::string &name, const struct stat &approved, int flags,
+                 bool follow) {
+    const int nofollow = follow ? 0 : O_NOFOLLOW;
+    const int path = openat(folder, name.c_str(), O_PATH | O_CLOEXEC | nofollow);
+    if (path < 0)
+        return -1;
+    int descriptor = -1;
+    if (sameNode(path, approved)) {
+        const std::string link = "/proc/self/fd/" + std::to_string(path);
+        descriptor = open(link.c_str(), flags | O_CLOEXEC);
+        if (descriptor < 0 && errno == ENOENT)
+            descriptor = openat(folder, name.c_str(), flags | O_CLOEXEC | nofollow);
+    }
+    close(path);
+    if (descriptor >= 0 && !sameNode(descriptor, approved)) {
+        close(descriptor);
+        descriptor = -1;
+    }
+    return descriptor;
+}
+
+// Reads the approved file's access ACL into acl (empty when it has none or
+// its file system keeps none). False when it cannot be read.
+bool readAccessAcl(int folder, const std::string &name, const struct stat &approved,
+                   std::string &acl) {
+    acl.clear();
+    const int descriptor =
+        openApproved(folder, name, approved, O_RDONLY | O_NONBLOCK | O_NOCTTY, false);
+    if (descriptor < 0)
+        return false;
+    bool read = false;
+    for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+        const ssize_t size = fgetxattr(descriptor, ACCESS_ACL, nullptr, 0);
+        if (size < 0) {
+            read = errno == ENODATA || errno == ENOTSUP;
+            break;
+        }
+        acl.assign(std::string::size_type(size), '\0');
+        const ssize_t got = fgetxattr(descriptor, ACCESS_ACL, &acl[0], acl.size());
+        if (got >= 0) {
+            acl.resize(std::string::size_type(got));
+            read = true;
+        } else if (errno != ERANGE) {
+            break; // ERANGE: it grew since; asked again
+        }
+    }
+    close(descriptor);
+    if (!read)
+        acl.clear();
+    return read;
+}
+
+// The new file takes the old one's owner, group, permissions and access ACL
+// (acl; empty for none), so that a report replaced through a link is no more
+// open than the one before and stays its owner's. Set-id bits are not taken
+// over: the kernel clears them too when a file's content changes. A file
+// without an ACL leaves the new one without any, though its folder's default
+// ACL gave it one. False when that cannot be done (a caller that is not root,
+// a file of another user).
+bool takeOver(int descriptor, const struct stat &old, const std::string &acl) {
     struct stat made;
     if (fstat(descriptor, &made) != 0)
         return false;
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
         fchown(descriptor, old.st_uid, old.st_gid) != 0)
         return false;
-    return fchmod(descriptor, old.st_mode & 0777) == 0;
+    if (fchmod(descriptor, old.st_mode & 0777) != 0)
+        return false;
+    if (!acl.empty())
+        return fsetxattr(descriptor, ACCESS_ACL, acl.data(), acl.size(), 0) == 0;
+    return fremovexattr(descriptor, ACCESS_ACL) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
+// A random part for a temporary name: 16 hexadecimal digits from the
+// kernel's random source, so that no other user can make the name first.
+// False when none could be had.
+bool randomPart(std::string &part) {
+    unsigned char bytes[8];
+    ssize_t got;
+    do
+        got = getrandom(bytes, sizeof bytes, 0);
+    while (got < 0 && errno == EINTR);
+    if (got != ssize_t(sizeof bytes))
+        return false;
+    static const char digits[] = "0123456789abcdef";
+    part.clear();
+    for (unsigned char byte : bytes) {
+        part += digits[byte >> 4];
+        part += digits[byte & 0x0F];
+    }
+    return true;
+}
+
+// What the kernel says of a regular file's place: a mount point (a file
+// bind-mounted there) and a file that may not be replaced or cut (immutable
+// or append-only).
+struct RegularFacts {
+    bool mountPoint = false;
+    bool fixed = false;
+};
+
+// A mount point is told by the kernel's mount-root flag; by a mount id other
+// than its folder's where the flag is not reported; by a device other than
+// its folder's only where neither is (an overlay's files may show the device
+// of the layer they come from).
+RegularFacts regularFacts(int folder, const std::string &name, const struct stat &facts) {
+    RegularFacts found;
+    struct statx file, parent;
+    if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &file) != 0)
+        return found;
+    const unsigned long long attributes = file.stx_attributes & file.stx_attributes_mask;
+    found.fixed = (attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
+    struct stat folderFacts;
+    if ((file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        found.mountPoint = (attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    else if ((file.stx_mask & STATX_MNT_ID) != 0 &&
+             statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &parent) == 0 &&
+             (parent.stx_mask & STATX_MNT_ID) != 0)
+        found.mountPoint = file.stx_mnt_id != parent.stx_mnt_id;
+    else
+        found.mountPoint = fstat(folder, &folderFacts) == 0 && folderFacts.st_dev != facts.st_dev;
+    return found;
 }
 
 } // namespace
+
+void setOutputNameSeam(OutputNameSeam seam) { s_seam = seam; }
 
 OutputFile::OutputFile(const std::string &path)
     : m_folder(-1), m_stream(nullptr, false), m_toCut(-1) {
@@ -143,20 +300,28 @@ OutputFile::OutputFile(const std::string &path)
     const Destination destination = follow(path);
     m_folder = destination.folder;
     m_name = destination.name;
-    const mode_t kind = destination.facts.st_mode & S_IFMT;
+    if (destination.kind == Destination::REFUSED)
+        return;
+    atMoment(BEFORE_OPEN, destination.folderText + destination.name);
+    const struct stat &facts = destination.facts;
+    const mode_t kind = facts.st_mode & S_IFMT;
     switch (destination.kind) {
-    case Destination::ABSENT:
-        stage(destination.folderText, nullptr);
+    case Destination::ABSENT: {
+        // Nothing may have come there since the look.
+        struct stat now;
+        if (fstatat(m_folder, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            stage(destination.folderText, nullptr, std::string());
         break;
+    }
     case Destination::EXISTING:
-        if (kind == S_IFREG && destination.facts.st_nlink <= 1)
-            stage(destination.folderText, &destination.facts);
-        else if (kind == S_IFREG || kind == S_IFCHR || kind == S_IFIFO)
-            openInPlace(false);
+        if (kind == S_IFREG)
+            takeRegular(destination.folderText, facts);
+        else if (kind == S_IFCHR || kind == S_IFIFO)
+            openInPlace(facts, false);
         break;
     case Destination::THROUGH_DESCRIPTOR:
         if (kind == S_IFCHR || kind == S_IFIFO)
-            openInPlace(true);
+            openInPlace(facts, true);
         break;
     case Destination::REFUSED:
         break;
@@ -169,16 +334,39 @@ OutputFile::~OutputFile() {
         close(m_folder);
 }
 
-void OutputFile::stage(const std::string &folderText, const struct stat *existing) {
+void OutputFile::takeRegular(const std::string &folderText, const struct stat &facts) {
+    const RegularFacts found = regularFacts(m_folder, m_name, facts);
+    if (found.fixed)
+        return;
+    if (facts.st_nlink > 1 || found.mountPoint) {
+        openInPlace(facts, false);
+        return;
+    }
+    // A caller other than root may be unable to give a new file what the old
+    // one has (another owner's file it may write, its own file of a group it
+    // has left): the file is then written in place, as a shell's ">" writes
+    // it. Root is refused rather than leave a file more open than before.
+    std::string acl;
+    const Staging staging = readAccessAcl(m_folder, m_name, facts, acl)
+                                ? stage(folderText, &facts, acl)
+                                : CANNOT_TAKE_OVER;
+    if (staging == CANNOT_TAKE_OVER && geteuid() != 0)
+        openInPlace(facts, false);
+}
+
+OutputFile::Staging OutputFile::stage(const std::string &folderText, const struct stat *existing,
+                                      const std::string &acl) {
     // From before the file exists until it is armed (the front end makes it
     // before the report's threads start).
     Common::EndingSignalsHeld held;
     bool shortName = false;
     int descriptor = -1;
     std::string name;
-    for (unsigned int attempt = 0; attempt < 100 && descriptor < 0;) {
-        const std::string tail =
-            ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt);
+    for (unsigned int attempt = 0; attempt < STAGING_ATTEMPTS && descriptor < 0;) {
+        std::string part;
+        if (!randomPart(part))
+            return NOT_STAGED;
+        const std::string tail = ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" + part;
         name = shortName ? "vardex" + tail : m_name + tail;
         // Created exclusively and written through this descriptor, so the file
         // written is the one created (no second open by name that a link
@@ -195,39 +383,29 @@ void OutputFile::stage(const std::string &folderText, const struct stat *existin
             ++attempt;
         } else {
             m_unwritableFolder = folderForMessage(folderText);
-            return;
+            return NOT_STAGED;
         }
     }
     if (descriptor < 0)
-        return;
-    if (existing != nullptr && !takeOver(descriptor, *existing)) {
+        return NOT_STAGED;
+    if (existing != nullptr && !takeOver(descriptor, *existing, acl)) {
         close(descriptor);
         unlinkat(m_folder, name.c_str(), 0);
-        return;
+        return CANNOT_TAKE_OVER;
     }
     m_temporaryName = name;
     m_temporary = folderText + name;
     m_stream.openDescriptor(descriptor);
     m_removal.arm(m_folder, name, false);
+    return STAGED;
 }
 
-void OutputFile::openInPlace(bool follow) {
-    // A node gone since the look is not made again as a regular file. What
-    // the descriptor names is looked at again: only a node of the kinds
-    // written in place is kept (a regular file only by its own name).
-    const int descriptor = openat(m_folder, m_name.c_str(),
-                                  O_WRONLY | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+void OutputFile::openInPlace(const struct stat &approved, bool follow) {
+    // A node gone or replaced since the look is not opened, nor made again.
+    const int descriptor = openApproved(m_folder, m_name, approved, O_WRONLY | O_NOCTTY, follow);
     if (descriptor < 0)
         return;
-    struct stat opened;
-    const bool known = fstat(descriptor, &opened) == 0;
-    const bool node = known && (S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode));
-    const bool hardLinkedFile = known && S_ISREG(opened.st_mode) && !follow;
-    if (!node && !hardLinkedFile) {
-        close(descriptor);
-        return;
-    }
-    if (hardLinkedFile)
+    if (S_ISREG(approved.st_mode))
         m_toCut = descriptor;
     m_stream.openDescriptor(descriptor);
 }

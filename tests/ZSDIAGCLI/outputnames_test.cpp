@@ -1,0 +1,537 @@
+#include "ZSDIAGCLI/frontendtestsupport.h"
+#include "ZSDIAGCLI/outputtargetsupport.h"
+#include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
+
+#include "frontend.h"
+#include "outputfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <linux/fs.h>
+#include <memory>
+#include <regex>
+#include <sched.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace FrontEndTest;
+using ZSDIAGCLI_PRIVATE::OutputFile;
+using ZSDIAGCLI_PRIVATE::OutputNameMoment;
+
+namespace {
+
+// The tool on the built-in simulated server.
+class OutputNames : public DemoServerRuns {};
+
+// What another process does, in the row under test, at the moments between
+// the tool's looks at an output name and its open.
+std::function<void(OutputNameMoment, const std::string &)> s_meanwhile;
+
+void namesMeanwhile(OutputNameMoment moment, const std::string &path) {
+    if (s_meanwhile)
+        s_meanwhile(moment, path);
+}
+
+// A private character device node of the memory driver (minor 3: null).
+bool namesMakeNullNode(const std::string &path) {
+    return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+// Gives the folder of a mount namespace of this process alone, its mounts
+// private; false where that cannot be had.
+bool namesPrivateMounts() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// What a command prints on standard output (empty when it cannot run).
+std::string namesCommandOutput(const std::string &command) {
+    std::string text;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        text.append(chunk, got);
+    pclose(pipe);
+    return text;
+}
+
+// A file's access ACL as getfacl prints it, with numeric ids.
+std::string aclOf(const std::string &path) {
+    return namesCommandOutput("getfacl --omit-header --numeric --absolute-names '" + path +
+                              "' 2>/dev/null");
+}
+
+// Whether the user (with the groups given) may open the file for reading.
+bool readableBy(uid_t uid, const std::vector<gid_t> &groups, const std::string &path) {
+    return asUser(
+        uid,
+        [&path] {
+            const int fd = open(path.c_str(), O_RDONLY);
+            if (fd >= 0)
+                close(fd);
+            return fd >= 0;
+        },
+        groups);
+}
+
+// Sets or clears the inode flags given (immutable, append-only) on a file.
+bool setInodeFlags(const std::string &path, int flags, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int now = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &now) == 0;
+    now = on ? (now | flags) : (now & ~flags);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &now) == 0;
+    close(fd);
+    return done;
+}
+
+} // namespace
+
+// Between the tool's looks at an output name and its open, another process
+// changes what the name leads to: another user's link to its FIFO appears
+// where there was nothing; another user's link vanishes between the looks
+// and comes back; the caller's own FIFO is replaced by another user's, with a
+// reader, or by a private null node; a descriptor link of /proc comes to
+// lead to another pipe. Each run ends at once with the open message and exit
+// code 1: no command sent, no byte at any reader, nothing created. Where
+// nothing changes, the same FIFO gets the report.
+TEST_F(OutputNames, ANameChangedBetweenTheLookAndTheOpenIsRefused) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+
+        // Each row's folders: the caller's link "latest.txt" in its private
+        // folder; in the shared one, "their.fifo" (another user's) and the
+        // name "today.txt".
+        struct Names {
+            SharedFolders folders;
+            std::string link = folders.privateFolder("latest.txt");
+            std::string today = folders.shared("today.txt");
+            std::string theirs = folders.shared("their.fifo");
+            std::string mine = folders.privateFolder("mine.fifo");
+            std::unique_ptr<FifoReader> reader;
+            std::string readerPath;
+            int pipes[2][2] = {{-1, -1}, {-1, -1}};
+
+            void readFrom(const std::string &fifo) {
+                readerPath = fifo;
+                reader.reset(new FifoReader(fifo));
+            }
+            bool theirLinkToday() {
+                return asUser(OTHER_USER,
+                              [this] { return symlink(theirs.c_str(), today.c_str()) == 0; });
+            }
+        };
+        struct Row {
+            const char *name;
+            // Sets the names up; the output name given to the tool.
+            std::function<std::string(Names &)> setUp;
+            // What happens at each moment.
+            std::function<void(Names &, OutputNameMoment, const std::string &)> meanwhile;
+            bool written;
+            std::vector<std::string> shared, owned; // the names left in each folder
+        };
+        const auto myFifoLinked = [](Names &n) {
+            return mkfifo(n.mine.c_str(), 0600) == 0 && symlink(n.mine.c_str(), n.link.c_str()) == 0
+                       ? n.link
+                       : std::string();
+        };
+        const std::vector<Row> rows = {
+            {"a name appears",
+             [](Names &n) {
+                 n.readFrom(n.theirs);
+                 return symlink(n.today.c_str(), n.link.c_str()) == 0 ? n.link : "";
+             },
+             [](Names &n, OutputNameMoment moment, const std::string &) {
+                 if (moment == ZSDIAGCLI_PRIVATE::BEFORE_OPEN)
+                     n.theirLinkToday();
+             },
+             false,
+             {"their.fifo", "today.txt"},
+             {"latest.txt"}},
+            {"a link vanishes between the looks and comes back",
+             [](Names &n) {
+                 n.readFrom(n.theirs);
+                 return n.theirLinkToday() && symlink(n.today.c_str(), n.link.c_str()) == 0 ? n.link
+                                                                                            : "";
+             },
+             [](Names &n, OutputNameMoment moment, const std::string &path) {
+                 if (moment == ZSDIAGCLI_PRIVATE::BETWEEN_LOOKS && path == n.link)
+                     asUser(OTHER_USER, [&n] { return unlink(n.today.c_str()) == 0; });
+                 else if (moment == ZSDIAGCLI_PRIVATE::BEFORE_OPEN)
+                     n.theirLinkToday();
+             },
+             false,
+             {"their.fifo", "today.txt"},
+             {"latest.txt"}},
+            {"the caller's FIFO becomes another user's, with a reader",
+             myFifoLinked,
+             [](Names &n, OutputNameMoment moment, const std::string &) {
+                 if (moment == ZSDIAGCLI_PRIVATE::BEFORE_OPEN &&
+                     rename(n.theirs.c_str(), n.mine.c_str()) == 0)
+                     n.readFrom(n.mine);
+             },
+             false,
+             {},
+             {"latest.txt", "mine.fifo"}},
+            {"the caller's FIFO becomes a private null node",
+             myFifoLinked,
+             [](Names &n, OutputNameMoment moment, const std::string &) {
+                 const std::string null = n.folders.privateFolder("null");
+                 if (moment == ZSDIAGCLI_PRIVATE::BEFORE_OPEN && namesMakeNullNode(null))
+                     rename(null.c_str(), n.mine.c_str());
+             },
+             false,
+             {"their.fifo"},
+             {"latest.txt", "mine.fifo"}},
+            {"a descriptor's link comes to lead to another pipe",
+             [](Names &n) {
+                 // Room for the whole report, so that a write there would not wait.
+                 return pipe(n.pipes[0]) == 0 && pipe(n.pipes[1]) == 0 &&
+                                fcntl(n.pipes[0][1], F_SETPIPE_SZ, 1 << 20) > 0 &&
+                                fcntl(n.pipes[1][1], F_SETPIPE_SZ, 1 << 20) > 0
+                            ? "/proc/self/fd/" + std::to_string(n.pipes[0][1])
+                            : "";
+             },
+             [](Names &n, OutputNameMoment moment, const std::string &) {
+                 if (moment == ZSDIAGCLI_PRIVATE::BEFORE_OPEN)
+                     dup2(n.pipes[1][1], n.pipes[0][1]);
+             },
+             false,
+             {"their.fifo"},
+             {}},
+            {"nothing changes",
+             [myFifoLinked](Names &n) {
+                 const std::string target = myFifoLinked(n);
+                 n.readFrom(n.mine);
+                 return target;
+             },
+             [](Names &, OutputNameMoment, const std::string &) {},
+             true,
+             {"their.fifo"},
+             {"latest.txt", "mine.fifo"}},
+        };
+        for (const Row &row : rows) {
+            Names n;
+            if (!n.folders.ready())
+                GTEST_SKIP() << "no other user's files can be made here (not root)";
+            ASSERT_TRUE(asUser(OTHER_USER, [&n] { return mkfifo(n.theirs.c_str(), 0600) == 0; }));
+            const std::string target = row.setUp(n);
+            ASSERT_FALSE(target.empty()) << row.name;
+            s_meanwhile = [&n, &row](OutputNameMoment moment, const std::string &path) {
+                row.meanwhile(n, moment, path);
+            };
+            sleeps.clear();
+            kernel.clearCalls();
+            const RunResult run = runWith({"-kvr", "-txt", "-f", target});
+            s_meanwhile = nullptr;
+            if (row.written) {
+                EXPECT_EQ(0, run.exitCode) << row.name;
+                EXPECT_NE(std::string::npos, n.reader->received().find("Report for")) << row.name;
+            } else {
+                EXPECT_EQ(1, run.exitCode) << row.name;
+                EXPECT_EQ(BANNER + "Error: Unable to open " + target + "\n", run.output)
+                    << row.name;
+                EXPECT_TRUE(kernel.calls().empty()) << row.name << ": no device touched";
+                EXPECT_TRUE(sleeps.all().empty()) << row.name << ": no report polled";
+                if (n.reader) {
+                    releaseFifoReader(n.readerPath);
+                    EXPECT_EQ(0u, n.reader->received().size()) << row.name;
+                }
+            }
+            if (n.pipes[1][0] >= 0) {
+                // Every byte either pipe got, once all their writing ends close.
+                for (int p = 0; p < 2; ++p) {
+                    close(n.pipes[p][1]);
+                    char byte;
+                    EXPECT_EQ(0, read(n.pipes[p][0], &byte, 1)) << row.name << ": pipe " << p;
+                    close(n.pipes[p][0]);
+                }
+            }
+            EXPECT_EQ(row.shared, namesIn(n.folders.shared())) << row.name;
+            EXPECT_EQ(row.owned, namesIn(n.folders.privateFolder())) << row.name;
+        }
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+    });
+}
+
+// A report replaced through staging keeps the access ACL of the file it
+// replaces: one that shuts the owning group out and lets a named group read
+// keeps doing so, and one that grants a named user keeps that grant. A file
+// with no ACL stays without one, though its folder's default ACL would give
+// the new file a grant of its own.
+TEST_F(OutputNames, AReplacedReportKeepsItsAccessAcl) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        SharedFolders folders;
+        if (!folders.ready())
+            GTEST_SKIP() << "no other user's files can be made here (not root)";
+        if (aclOf(folders.base()).empty())
+            GTEST_SKIP() << "getfacl is not installed";
+        const std::string folder = folders.base() + "/acl";
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        const uid_t owner = OTHER_USER;
+        const gid_t owning = 1002, audit = 1003;
+        const uid_t inOwningGroup = 1004, auditor = 1005, named = 1006;
+        const struct {
+            const char *name;
+            const char *acl; // setfacl's --set, or nothing
+            std::vector<std::pair<uid_t, gid_t>> readers, shutOut;
+        } rows[] = {
+            {"denies its owning group",
+             "u::rw-,g::---,g:1003:r--,m::r--,o::---",
+             {{auditor, audit}},
+             {{inOwningGroup, owning}}},
+            {"grants a named user",
+             "u::rw-,u:1006:r--,g::---,m::r--,o::---",
+             {{named, named}},
+             {{inOwningGroup, owning}, {auditor, audit}}},
+            {"has none", nullptr, {}, {{named, named}, {inOwningGroup, owning}}},
+        };
+        // The folder gives new files a grant of their own.
+        const std::string grant = "setfacl -d -m u::rw-,g::---,o::---,u:1006:r-- '" + folder + "'";
+        ASSERT_EQ(0, std::system(grant.c_str()));
+        for (const auto &row : rows) {
+            const std::string report = folder + "/" + std::to_string(&row - rows) + ".txt";
+            { std::ofstream(report) << "old"; }
+            ASSERT_EQ(0, chown(report.c_str(), owner, owning)) << row.name;
+            const std::string set =
+                row.acl != nullptr ? "setfacl --set " + std::string(row.acl) + " '" + report + "'"
+                                   : "setfacl -b '" + report + "' && chmod 0600 '" + report + "'";
+            ASSERT_EQ(0, std::system(set.c_str())) << row.name;
+            const std::string aclBefore = aclOf(report);
+            struct stat before, after;
+            ASSERT_EQ(0, stat(report.c_str(), &before));
+            ASSERT_EQ(0, runWith({"-kvr", "-txt", "-f", report}).exitCode) << row.name;
+            ASSERT_EQ(0, stat(report.c_str(), &after));
+            EXPECT_NE(before.st_ino, after.st_ino) << row.name << ": staged, not in place";
+            EXPECT_NE(std::string::npos, wholeFileText(report).find("Report for")) << row.name;
+            EXPECT_EQ(aclBefore, aclOf(report)) << row.name;
+            EXPECT_EQ(before.st_mode, after.st_mode) << row.name;
+            for (const auto &reader : row.readers)
+                EXPECT_TRUE(readableBy(reader.first, {reader.second}, report))
+                    << row.name << ": " << reader.first;
+            for (const auto &reader : row.shutOut)
+                EXPECT_FALSE(readableBy(reader.first, {reader.second}, report))
+                    << row.name << ": " << reader.first;
+        }
+        EXPECT_EQ(std::vector<std::string>({"0.txt", "1.txt", "2.txt"}), namesIn(folder));
+    });
+}
+
+// The temporary name has a random part: the output name, ".tmp", the process
+// id, "-" and 16 hexadecimal digits, a new one for each file staged.
+TEST(OutputNameParts, ATemporaryNameHasARandomPart) {
+    TestUtil::TempDir folder;
+    const std::string target = folder.file("report.zip");
+    OutputFile first(target), second(target);
+    ASSERT_TRUE(first.staged());
+    ASSERT_TRUE(second.staged());
+    const std::regex shape(std::regex_replace(target, std::regex("[.]"), "[.]") + "[.]tmp" +
+                           std::to_string(getpid()) + "-[0-9a-f]{16}");
+    EXPECT_TRUE(std::regex_match(first.temporaryPath(), shape)) << first.temporaryPath();
+    EXPECT_TRUE(std::regex_match(second.temporaryPath(), shape)) << second.temporaryPath();
+    EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+}
+
+// Another user who watches the process list makes, in a sticky folder, every
+// name the temporary file could have had before it took a random part (the
+// output name's and the short form, with ".tmp", the process id and a
+// counter from 0 to 99). The report into the caller's own file there is
+// still written, and the other user's names stay.
+TEST_F(OutputNames, NamesAnotherUserMadeFirstDoNotStopTheReport) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        SharedFolders folders;
+        if (!folders.ready())
+            GTEST_SKIP() << "no other user's files can be made here (not root)";
+        const std::string report = folders.shared("report.zip");
+        { std::ofstream(report) << "old"; }
+        const std::string pid = std::to_string(getpid());
+        ASSERT_TRUE(asUser(OTHER_USER, [&] {
+            for (int n = 0; n < 100; ++n)
+                for (const std::string &stem : {std::string("report.zip"), std::string("vardex")})
+                    if (!(std::ofstream(
+                              folders.shared(stem + ".tmp" + pid + "-" + std::to_string(n)))
+                          << "taken"))
+                        return false;
+            return true;
+        }));
+        ASSERT_EQ(0, runWith({"-kvr", "-f", report}).exitCode);
+        EXPECT_EQ(0, OSTRAPLN::ValidateReport(report).code);
+        EXPECT_EQ(201u, namesIn(folders.shared()).size());
+    });
+}
+
+// A caller other than root that may write a file but cannot give a new file
+// its owner or group writes it in place, as a shell's ">" does: another
+// owner's file that the caller's group may write, and the caller's own file
+// of a group it has left. Each keeps its inode, owner, group and mode and
+// holds the new content alone (its longer old content cut). Root still
+// replaces such a file with a new one of the same owner, group and mode.
+TEST(OutputNameParts, AFileTheCallerCannotGiveAwayIsWrittenInPlace) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no other user's files can be made here (not root)";
+    TestUtil::TempDir base;
+    ASSERT_EQ(0, chmod(base.path().c_str(), 0755));
+    const std::string folder = base.file("work");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    ASSERT_EQ(0, chown(folder.c_str(), OTHER_USER, OTHER_USER));
+    const gid_t shared = 1002, left = 1003;
+    const struct {
+        const char *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } rows[] = {
+        {"another owner's file of the caller's group", FOLDER_OWNER, shared, 0664},
+        {"the caller's own file of a group it left", OTHER_USER, left, 0640},
+    };
+    for (const auto &row : rows) {
+        const std::string path = base.write("work/report.txt", std::string(1000, 'o'));
+        ASSERT_EQ(0, chown(path.c_str(), row.owner, row.group));
+        ASSERT_EQ(0, chmod(path.c_str(), row.mode));
+        struct stat before, after;
+        ASSERT_EQ(0, stat(path.c_str(), &before));
+        EXPECT_TRUE(asUser(OTHER_USER,
+                           [&path] {
+                               OutputFile file(path);
+                               if (!file.isOpen() || file.staged())
+                                   return false;
+                               file.stream().write("new", 3);
+                               return file.commit(true) == OutputFile::COMMITTED;
+                           },
+                           {shared}))
+            << row.name;
+        ASSERT_EQ(0, stat(path.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino) << row.name;
+        EXPECT_EQ(row.owner, after.st_uid) << row.name;
+        EXPECT_EQ(row.group, after.st_gid) << row.name;
+        EXPECT_EQ(S_IFREG | row.mode, after.st_mode) << row.name;
+        EXPECT_EQ("new", wholeFileText(path)) << row.name;
+        EXPECT_EQ(std::vector<std::string>({"report.txt"}), namesIn(folder)) << row.name;
+
+        {
+            OutputFile file(path);
+            ASSERT_TRUE(file.staged()) << row.name << ": as root";
+            file.stream().write("root's", 6);
+            ASSERT_EQ(OutputFile::COMMITTED, file.commit(true)) << row.name;
+        }
+        ASSERT_EQ(0, stat(path.c_str(), &after));
+        EXPECT_NE(before.st_ino, after.st_ino) << row.name;
+        EXPECT_EQ(row.owner, after.st_uid) << row.name;
+        EXPECT_EQ(row.group, after.st_gid) << row.name;
+        EXPECT_EQ(S_IFREG | row.mode, after.st_mode) << row.name;
+        EXPECT_EQ("root's", wholeFileText(path)) << row.name;
+    }
+}
+
+// A file bind-mounted over the output name (in a mount namespace of this
+// process alone) is written in place, as no rename may replace it: the run
+// ends with 0 and the file mounted there holds the report. An immutable file
+// and an append-only one are refused at once with the open message and exit
+// code 1, before any device is touched, and stay as they were.
+TEST_F(OutputNames, TargetsNoRenameMayReplaceAreFoundAtTheOpen) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string mounted = folder.write("mounted.txt", std::string(100000, 'o'));
+        const std::string target = folder.write("report.txt", "the name's own file");
+        if (!namesPrivateMounts() ||
+            mount(mounted.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "no private bind mount can be made here";
+        const RunResult bound = runWith({"-kvr", "-txt", "-f", target});
+        EXPECT_EQ(0, bound.exitCode);
+        EXPECT_EQ(BANNER, bound.output);
+        const std::string text = wholeFileText(mounted);
+        EXPECT_NE(std::string::npos, text.find("Report for"));
+        EXPECT_EQ(std::string::npos, text.find("ooo")) << "cut before it is written";
+        EXPECT_EQ(0, umount2(target.c_str(), MNT_DETACH));
+
+        const struct {
+            const char *name;
+            int flag;
+        } rows[] = {{"immutable", FS_IMMUTABLE_FL}, {"append-only", FS_APPEND_FL}};
+        for (const auto &row : rows) {
+            const std::string fixed = folder.write("fixed.zip", "the old report");
+            if (!setInodeFlags(fixed, row.flag, true))
+                GTEST_SKIP() << "this file system keeps no " << row.name << " flag";
+            const std::string before = entryFacts(fixed);
+            sleeps.clear();
+            kernel.clearCalls();
+            const RunResult run = runWith({"-kvr", "-f", fixed});
+            EXPECT_EQ(1, run.exitCode) << row.name;
+            EXPECT_EQ(BANNER + "Error: Unable to open " + fixed + "\n", run.output) << row.name;
+            EXPECT_TRUE(kernel.calls().empty()) << row.name << ": no device touched";
+            EXPECT_TRUE(sleeps.all().empty()) << row.name << ": no report polled";
+            EXPECT_EQ(before, entryFacts(fixed)) << row.name;
+            EXPECT_TRUE(setInodeFlags(fixed, row.flag, false)) << row.name;
+            EXPECT_EQ(0, unlink(fixed.c_str())) << row.name;
+        }
+        EXPECT_EQ(std::vector<std::string>({"mounted.txt", "report.txt"}), namesIn(folder.path()));
+    });
+}
+
+// Where /proc is not there (an empty file system over it, in a mount
+// namespace of this process alone), the nodes written in place are opened by
+// their names and checked after: a FIFO's reader gets every byte, a file
+// with a second hard link its new content, and a FIFO replaced by a null
+// node between the look and the open is refused. A regular file is still
+// staged.
+TEST(OutputNameParts, WithoutProcNodesAreOpenedByNameAndChecked) {
+    TestUtil::inFreshProcess([] {
+        TestUtil::TempDir folder;
+        const std::string fifo = folder.file("fifo"), null = folder.file("null");
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        const std::string first = folder.write("first.txt", "old old old");
+        ASSERT_EQ(0, link(first.c_str(), folder.file("second.txt").c_str()));
+        const std::string single = folder.write("single.txt", "old");
+        if (!namesPrivateMounts() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            GTEST_SKIP() << "no private mount can be made here";
+        // The sanitizers' end of the process reads /proc again.
+        const std::shared_ptr<void> procBack(nullptr, [](void *) { umount2("/proc", MNT_DETACH); });
+        ASSERT_NE(0, access("/proc/self/fd", F_OK));
+        const auto write = [](const std::string &path, const std::string &bytes) {
+            OutputFile file(path);
+            file.stream().write(bytes.data(), bytes.size());
+            return file.commit(true) == OutputFile::COMMITTED;
+        };
+        {
+            FifoReader reader(fifo);
+            EXPECT_TRUE(write(fifo, "to the reader"));
+            EXPECT_EQ("to the reader", reader.received());
+        }
+        EXPECT_TRUE(write(folder.file("second.txt"), "new"));
+        EXPECT_EQ("new", wholeFileText(first));
+        {
+            OutputFile file(single);
+            EXPECT_TRUE(file.staged());
+        }
+        s_meanwhile = [&](OutputNameMoment moment, const std::string &) {
+            if (moment == ZSDIAGCLI_PRIVATE::BEFORE_OPEN && namesMakeNullNode(null))
+                rename(null.c_str(), fifo.c_str());
+        };
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+        EXPECT_FALSE(OutputFile(fifo).isOpen());
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+        s_meanwhile = nullptr;
+        EXPECT_EQ(mode_t(S_IFCHR), fileKind(fifo));
+    });
+}
