@@ -6,6 +6,8 @@
 #include "sim/fakefs.h"
 #include "sim/simkernel.h"
 #include "simtest/simmachinetest.h"
+#include "testutil/capabilities.h"
+#include "testutil/freshprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Interface::SysMod::DeviceAddress;
@@ -121,6 +124,52 @@ TEST_F(DeviceNodeTest, MissingNodeLeavesErrorAndNoDescriptor) {
     EXPECT_EQ(0u, node.lastError());
     EXPECT_EQ("", node.adapterId());
     EXPECT_EQ("", node.protocolNumber());
+}
+
+// A node the user may not open (EACCES) is recorded whether it was to be
+// opened read-write (a controller's commands) or read-only (a volume's
+// identity and size), by path or by address: the first one since the record
+// was cleared, as its platform path without a ":CSMIDEVID:" suffix. A node
+// that is not there, or that opens, is no denial. In a process of its own,
+// which gives up root's right to open what a file's mode refuses.
+TEST_F(DeviceNodeTest, ADeniedOpenIsRecordedInEitherMode) {
+    TestUtil::inFreshProcess([this] {
+        for (const char *node : {"/dev/sda", "/dev/mpt2ctl"})
+            ASSERT_EQ(0, chmod(fs.hostPath(node).c_str(), 0)) << node;
+        ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE));
+        const struct {
+            const char *node;
+            bool byAddress;
+            bool readOnly;
+            bool opens;
+            const char *recorded;
+        } rows[] = {
+            {"/dev/sda", false, true, false, "/dev/sda"},
+            {"/dev/sda", true, true, false, "/dev/sda"},
+            {"/dev/sda", false, false, false, "/dev/sda"},
+            {"/dev/mpt2ctl:CSMIDEVID:2", true, false, false, "/dev/mpt2ctl"},
+            {"/dev/sg9", true, true, false, ""},
+            {"/dev/sg0", false, true, true, ""},
+        };
+        for (const auto &row : rows) {
+            Interface::SysMod::clearDeniedDeviceNode();
+            DeviceAddress::Fields address;
+            address[DeviceAddress::nodeName] = row.node;
+            DeviceNode node;
+            const bool opened = row.byAddress ? node.open(address, row.readOnly)
+                                              : node.open(std::string(row.node), row.readOnly);
+            const std::string name = std::string(row.node) + (row.byAddress ? " by address" : "") +
+                                     (row.readOnly ? " read-only" : " read-write");
+            EXPECT_EQ(row.opens, opened) << name;
+            EXPECT_EQ(row.recorded, Interface::SysMod::deniedDeviceNode()) << name;
+        }
+        Interface::SysMod::clearDeniedDeviceNode();
+        DeviceNode("/dev/sda", true);
+        DeviceNode("/dev/mpt2ctl");
+        EXPECT_EQ("/dev/sda", Interface::SysMod::deniedDeviceNode()) << "the first is kept";
+        Interface::SysMod::clearDeniedDeviceNode();
+        EXPECT_EQ("", Interface::SysMod::deniedDeviceNode());
+    });
 }
 
 namespace {

@@ -80,6 +80,10 @@ int main(int argc, char *argv[]) {
     Common::RemovedAtEnding tree;
     std::unique_ptr<Common::EndingSignalsHeld> held(new Common::EndingSignalsHeld);
     Sim::SimMachine machine;
+    // Without its tree the server is not there to run on (and the tree has
+    // said why on standard error, naming the folder it tried).
+    if (!machine.fs.made())
+        return 1;
     tree.arm(AT_FDCWD, machine.fs.root(), true);
     held.reset();
     machine.allowUnansweredRequests("the demo server answers what a report reads, not every probe");

@@ -1,11 +1,14 @@
 #include "fakefs.h"
 
+#include "simfailures.h"
+
 #include "endingsignals.h"
 #include "sysmodseams.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -68,8 +71,8 @@ void dropLiveTree(const std::string &root) {
 
 FakeFs::FakeFs() : m_previousRoot(Interface::SysMod::getFileSystemRoot()) {
     const char *tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vardex-fakefs-XXXXXX";
+    const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    std::string pattern = folder + "/vardex-fakefs-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) != nullptr) {
@@ -77,13 +80,21 @@ FakeFs::FakeFs() : m_previousRoot(Interface::SysMod::getFileSystemRoot()) {
         m_root = canonical != nullptr ? canonical : name.data();
         std::free(canonical);
         addLiveTree(m_root);
+        m_made = true;
+    } else {
+        const int error = errno;
+        // Below a device file no path resolves (ENOTDIR): an empty root
+        // would be the machine's own files.
+        m_root = "/dev/null/vardex-fakefs-not-made";
+        reportFailure("Cannot make the simulated system's files in " + folder + ": " +
+                      std::strerror(error));
     }
     Interface::SysMod::setFileSystemRoot(m_root);
 }
 
 FakeFs::~FakeFs() {
     Interface::SysMod::setFileSystemRoot(m_previousRoot);
-    if (!m_root.empty()) {
+    if (m_made) {
         dropLiveTree(m_root);
         removeTree(m_root);
     }
@@ -101,7 +112,7 @@ bool FakeFs::makeParents(const std::string &path) {
 }
 
 bool FakeFs::mkdir(const std::string &path) {
-    if (m_root.empty())
+    if (!m_made)
         return false;
     std::string host = hostPath(path);
     struct stat st;
@@ -113,7 +124,7 @@ bool FakeFs::mkdir(const std::string &path) {
 }
 
 bool FakeFs::writeFile(const std::string &path, const std::string &content) {
-    if (m_root.empty() || !makeParents(path))
+    if (!m_made || !makeParents(path))
         return false;
     FILE *file = std::fopen(hostPath(path).c_str(), "wb");
     if (file == nullptr)
@@ -123,14 +134,14 @@ bool FakeFs::writeFile(const std::string &path, const std::string &content) {
 }
 
 bool FakeFs::symlink(const std::string &path, const std::string &target) {
-    if (m_root.empty() || !makeParents(path))
+    if (!m_made || !makeParents(path))
         return false;
     std::string stored = !target.empty() && target[0] == '/' ? hostPath(target) : target;
     return ::symlink(stored.c_str(), hostPath(path).c_str()) == 0;
 }
 
 bool FakeFs::clear() {
-    if (m_root.empty())
+    if (!m_made)
         return false;
     removeTree(m_root);
     return ::mkdir(m_root.c_str(), 0700) == 0;
@@ -139,7 +150,7 @@ bool FakeFs::clear() {
 bool FakeFs::deviceNode(const std::string &path) { return writeFile(path, std::string()); }
 
 bool FakeFs::remove(const std::string &path) {
-    if (m_root.empty())
+    if (!m_made)
         return false;
     return Common::removeTreeAt(AT_FDCWD, hostPath(path).c_str());
 }

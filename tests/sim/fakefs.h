@@ -18,12 +18,23 @@ namespace Sim {
 //   fs.writeFile("/sys/bus/pci/devices/0000:03:00.0/vendor", "0x1234\n");
 //   fs.symlink("/sys/class/scsi_host/host0", "../../devices/pci0000:00/host0");
 //   fs.deviceNode("/dev/sg0");
+//
+// A tree that cannot be made (the temporary folder missing, or one the user
+// may not write) is reported as a failure of the simulated system
+// (simfailures.h: a failed test, or a line on standard error) naming the
+// folder tried, and made() is false. The root installed then is one below
+// which nothing resolves, so that nothing opens, lists or changes the
+// machine's own files in its place: every path fails, and every call below
+// answers false.
 class FakeFs {
 public:
     FakeFs();
     ~FakeFs();
 
-    // The canonical host directory that holds the tree.
+    // Whether the tree was made.
+    bool made() const { return m_made; }
+    // The canonical host directory that holds the tree (one below which
+    // nothing resolves when it was not made).
     const std::string &root() const { return m_root; }
     // Host path of a platform path: root() + path.
     std::string hostPath(const std::string &path) const;
@@ -54,6 +65,7 @@ private:
 
     std::string m_root;
     std::string m_previousRoot;
+    bool m_made = false;
 };
 
 } // namespace Sim

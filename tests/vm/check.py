@@ -36,8 +36,9 @@ PENDING = frozenset()
 
 # Exit status of each command the guest ran, as the README gives it: "-logs"
 # has no controller with a console here, so it fails with status 1; so does a
-# report as a user other than root. A report with a namespace's node removed
-# is still written.
+# report as a user other than root, also where only the SATA and SCSI disks'
+# nodes refuse the user. A report with a namespace's node removed is still
+# written.
 EXPECTED_EXIT = {
     "usage": 0,
     "kvr-txt": 0,
@@ -50,6 +51,8 @@ EXPECTED_EXIT = {
     "logs": 1,
     "badopt": 1,
     "user-kvr": 1,
+    "user-nvme-kvr": 1,
+    "user-nvme-txt": 1,
     "gone-kvr": 0,
 }
 
@@ -424,12 +427,27 @@ def check_exits(c, results):
 
 
 def check_user_run(c, results):
-    """A report as a user other than root: the permission message, and no
-    output file left behind (nor a temporary one)."""
-    out = read(os.path.join(results, "cmd", "user-kvr.out"), "")
-    c.check("user-kvr:message", PERMISSION_MESSAGE.search(out) is not None, out.strip())
-    left = set(read(os.path.join(results, "cmd", "user-kvr.files"), "").split()) - {".", ".."}
-    c.check("user-kvr:no-output-file", not left, "left behind: " + ", ".join(sorted(left)))
+    """Reports as a user other than root: the permission message, and no
+    output file left behind (nor a temporary one). With every NVMe node open
+    to the user (the guest says so in user-nvme.dev), the node the message
+    names is a SATA or SCSI disk's block node, which is all that refuses the
+    user then; its last line the message."""
+    cmd = os.path.join(results, "cmd")
+    for name in ("user-kvr", "user-nvme-kvr", "user-nvme-txt"):
+        out = read(os.path.join(cmd, name + ".out"), "")
+        found = PERMISSION_MESSAGE.search(out)
+        c.check(f"{name}:message", found is not None, out.strip()[-300:])
+        if name.startswith("user-nvme") and found:
+            c.check(f"{name}:disk-node", re.search(r"opening /dev/sd[a-z]+;", found.group(0)),
+                    found.group(0))
+            c.check(f"{name}:message-last", out.rstrip("\n").endswith(found.group(0)),
+                    out.strip()[-300:])
+    modes = read(os.path.join(cmd, "user-nvme.dev"), "").splitlines()
+    c.check("user-nvme:nodes-open", modes and all(m.startswith(("crw-rw-rw-", "brw-rw-rw-"))
+                                                  for m in modes), "\n".join(modes))
+    for listing in ("user-kvr", "user-nvme"):
+        left = set(read(os.path.join(cmd, listing + ".files"), "").split()) - {".", ".."}
+        c.check(f"{listing}:no-output-file", not left, "left behind: " + ", ".join(sorted(left)))
 
 
 def check_archives(c, results):

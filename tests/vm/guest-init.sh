@@ -1,7 +1,8 @@
 #!/bin/busybox sh
 # The guest's /init: loads the storage modules, waits for the disks, runs the
 # tool's commands and the reference tools, then the runs that must fail
-# cleanly (as a user other than root; with a namespace's node removed), and
+# cleanly (as a user other than root, with and without the NVMe nodes open to
+# it; with a namespace's node removed), and
 # writes everything as a base64 gzip tar between two marker lines to the
 # second serial port. Powers off at the end whatever happened.
 /bin/busybox --install -s /bin
@@ -131,6 +132,15 @@ printf 'root:x:0:\nvdxuser:x:1000:\n' >/etc/group
 mkdir -p /tmp/user && chown 1000:1000 /tmp/user
 run user-kvr su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -f /tmp/user/kvr.zip'
 ls -a /tmp/user >$OUT/cmd/user-kvr.files
+# The same user with every NVMe node open to it: only the SATA and SCSI
+# disks' block nodes refuse it now, and a report without their drives and
+# volumes must still fail, in either form, and leave no output file.
+chmod 0666 /dev/nvme*
+ls -l /dev/nvme* >$OUT/cmd/user-nvme.dev
+run user-nvme-kvr su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -f /tmp/user/kvr.zip'
+run user-nvme-txt su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -txt'
+ls -a /tmp/user >$OUT/cmd/user-nvme.files
+chmod 0600 /dev/nvme*
 
 # A namespace whose node has gone (vdx_gone: controller serial and namespace
 # id): the tool must not name a node that does not exist.

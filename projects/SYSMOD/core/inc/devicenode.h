@@ -148,11 +148,13 @@ private:
     HeldNode *m_held;
 };
 
-// The first device node whose read-write open (the nodes commands are sent
-// through) was refused for lack of permission (EACCES or EPERM) since the
-// record was last cleared, as its platform path; empty when none was. A run
-// by a user who may not open the controllers' nodes finds nothing behind
-// them, and this tells the user why.
+// The first device node whose open, read-write or read-only, was refused for
+// lack of permission (EACCES or EPERM) since the record was last cleared, as
+// its platform path; empty when none was. Every node opened here is one a
+// device's identity, status or commands are read through (a controller's
+// commands; a volume's identity, which makes a disk on a plain adapter a
+// drive, and its size): a run by a user who may not open them lacks what
+// lies behind them, and this tells the user why.
 std::string deniedDeviceNode();
 void clearDeniedDeviceNode();
 

@@ -32,7 +32,10 @@ namespace {
 Common::Synchronization::ProcessMutex deniedNodeLock;
 std::string deniedNode;
 
-void recordDeniedNode(const std::string &path) {
+// Records the node when the errno of its open says the user may not open it.
+void recordDeniedNode(const std::string &path, int error) {
+    if (error != EACCES && error != EPERM)
+        return;
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         deniedNodeLock);
     if (deniedNode.empty())
@@ -169,11 +172,9 @@ void DeviceNode::openPath(const std::string &nodePath, int flags) {
         return;
     }
     m_lastError = uint32_t(errno);
-    // Commands go through read-write nodes; a read-only open is a block
-    // device's size query, which a report can do without (and which a
-    // sandbox may refuse even to root).
-    if ((flags & O_ACCMODE) == O_RDWR && (m_lastError == EACCES || m_lastError == EPERM))
-        recordDeniedNode(path);
+    // Either mode: commands go through read-write nodes, a volume's identity
+    // and size through its read-only block node (deniedDeviceNode).
+    recordDeniedNode(path, int(m_lastError));
     Common::DebugLog::printMasked(0x11F0, "Error opening node (%s). Code: 0x%08X", path.c_str(),
                                   m_lastError);
 }
