@@ -243,6 +243,10 @@ public:
     // parent in that order; a failed command adds nothing.
     void readSenseFeaturePages(Schema::ArrayController &controller, BMICDevice &transport,
                                Core::AttributeCompositePtr parent);
+    // Hands the reply (size bytes, read only) to every page decoder below in
+    // that order.
+    void decodeSenseFeaturePages(const unsigned char *reply, size_t size,
+                                 Core::AttributeCompositePtr parent);
 
     // The decoders of the controller's sense feature pages (featurepagedecoding.h
     // says what each adds): each takes the feature pages reply (size bytes,

@@ -50,8 +50,13 @@ void ReadDeviceDiagnosticInfo::readSenseFeaturePages(Schema::ArrayController & /
     // The decoders share one copy of the reply, read only.
     const Common::copy_ptr<unsigned char> pages(command.buffer(), command.bufferSize(),
                                                 Common::CopyByteBlock());
+    decodeSenseFeaturePages(pages.get(), size_t(pages.size()), parent);
+}
+
+void ReadDeviceDiagnosticInfo::decodeSenseFeaturePages(const unsigned char *reply, size_t size,
+                                                       Core::AttributeCompositePtr parent) {
     for (SenseFeaturePageDecoder decoder : SENSE_FEATURE_PAGE_DECODERS)
-        (this->*decoder)(pages.get(), size_t(pages.size()), parent);
+        (this->*decoder)(reply, size, parent);
 }
 
 } // namespace Operations
