@@ -16,15 +16,16 @@
 //   its PCI information request, bit 2 its INQUIRY with a check condition;
 //   bit 3 makes the discovery's predicate refuse the host; bits 4, 5 and 6
 //   fail the SIS adapter's adapter information, supplemental information
-//   and revision requests;
+//   and revision requests; bit 7 probes a PCI function of the driver that
+//   has no SCSI host instead of the SIS adapter's;
 // - the SIS adapter's probe answers (fuzzsis.h).
 //
 // The adapters are discovered as the tool does (with no PCI function in the
 // PCI device list, so the PCI pass finds nothing and the SCSI host pass does
-// the rest), then the SIS adapter's PCI function is probed as the PCI pass
-// probes it. The tree is laid out once; each input writes the texts it changes.
-// Checked: no host is in the lists more than once, and a SIS adapter that
-// passed its probe is reached through a node named "/dev/aac<number>".
+// the rest), then the SIS adapter's PCI function (or the one without a
+// host) is probed as the PCI pass probes it. The tree is laid out once; each input writes the texts
+// it changes. Checked: no host is in the lists more than once, and a SIS adapter that passed its
+// probe is reached through a node named "/dev/aac<number>".
 #include "fuzzfiles.h"
 #include "fuzzreplies.h"
 #include "fuzzsis.h"
@@ -54,6 +55,7 @@ namespace Discovery = Interface::SysMod::Discovery;
 using Sim::Bytes;
 
 const char *const SCSI_HOSTS_FUZZ_SIS_FUNCTION = "/sys/devices/pci0000:00/0000:08:00.0";
+const char *const SCSI_HOSTS_FUZZ_HOSTLESS_FUNCTION = "/sys/devices/pci0000:00/0000:0b:00.0";
 const char *const SCSI_HOSTS_FUZZ_CONTROLLER_NODE = "/dev/sg1";
 const char *const SCSI_HOSTS_FUZZ_CONTROLLER_ENTRY = "1:0:0:0";
 const size_t SCSI_HOSTS_FUZZ_MAX_NAME = 64;
@@ -118,7 +120,8 @@ std::string scsiHostsFuzzDevice(const Sim::SimMachine &sim, unsigned host, unsig
 }
 
 // The tree: the hosts, their SCSI devices and the nodes, a class entry for
-// the controller's device beside the processor's, the SIS node.
+// the controller's device beside the processor's, the SIS node, and a PCI
+// function without a host.
 void scsiHostsFuzzLayOutTree(ScsiHostsFuzzMachine &machine) {
     Sim::SimMachine &sim = machine.sim;
     Sim::MachineDesc desc;
@@ -132,6 +135,7 @@ void scsiHostsFuzzLayOutTree(ScsiHostsFuzzMachine &machine) {
     sim.machine.build(desc);
     // The legacy link names a node that is not there.
     sim.fs.remove("/dev/sg3");
+    sim.fs.mkdir(SCSI_HOSTS_FUZZ_HOSTLESS_FUNCTION);
     const std::string entry = scsiHostsFuzzDevice(sim, SCSI_HOSTS_FUZZ_CONTROLLER_HOST, 0) +
                               "/scsi_device/" + SCSI_HOSTS_FUZZ_CONTROLLER_ENTRY;
     sim.fs.mkdir(entry);
@@ -164,9 +168,9 @@ void scsiHostsFuzzTexts(ScsiHostsFuzzMachine &machine, ReplySplitter &split) {
 }
 
 // The controller behind the "nvvr" host and the failures of the input's
-// flags byte; returns the SIS adapter's failures.
-unsigned scsiHostsFuzzController(Sim::SimMachine &sim, ReplySplitter &split,
-                                 ScsiHostsFuzzPredicate &predicate) {
+// flags byte; returns the byte.
+uint8_t scsiHostsFuzzController(Sim::SimMachine &sim, ReplySplitter &split,
+                                ScsiHostsFuzzPredicate &predicate) {
     Sim::ArrayControllerDesc desc = Sim::Bmic::raidController(SCSI_HOSTS_FUZZ_CONTROLLER_NODE, 1);
     desc.unitSerialPage = split.next(Sim::SimArrayController::unitSerialPageOf(desc.serialNumber));
     const uint8_t flags = split.byte();
@@ -175,7 +179,7 @@ unsigned scsiHostsFuzzController(Sim::SimMachine &sim, ReplySplitter &split,
     desc.inquiryStatus = flags & 0x04 ? 2 : 0;
     predicate.refuse = (flags & 0x08) != 0;
     sim.kernel.emplaceDevice<Sim::SimArrayController>(desc.node, desc);
-    return flags >> 4;
+    return flags;
 }
 
 // Each host of the pass's lists at most once: a host that the pass handed
@@ -194,10 +198,10 @@ void scsiHostsFuzzCheckHosts(const Common::list<std::string> &controllers,
         }
 }
 
-// The SIS adapter's PCI function probed as the PCI pass probes it.
-void scsiHostsFuzzProbeSis() {
+// A PCI function of the SIS driver probed as the PCI pass probes it.
+void scsiHostsFuzzProbeSis(const char *function) {
     DeviceAddress::Fields fields;
-    fields[DeviceAddress::adapterId] = SCSI_HOSTS_FUZZ_SIS_FUNCTION;
+    fields[DeviceAddress::adapterId] = function;
     fields[DeviceAddress::driverId] = "aacraid";
     fields[DeviceAddress::driverName] = "aacraid";
     fields[DeviceAddress::deviceKind] = DeviceAddress::KIND_ARRAY_CONTROLLER;
@@ -239,14 +243,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ReplySplitter split(data, size);
     scsiHostsFuzzTexts(machine, split);
     ScsiHostsFuzzPredicate predicate;
-    const unsigned sisFailures = scsiHostsFuzzController(sim, split, predicate);
-    FuzzSis::answerProbe(sim, FuzzSis::NODE, split, sisFailures);
+    const uint8_t flags = scsiHostsFuzzController(sim, split, predicate);
+    FuzzSis::answerProbe(sim, FuzzSis::NODE, split, (flags >> 4) & 0x07);
     {
         Common::list<std::string> controllers, csmiAdapters, nvmeDevices, others;
         Discovery::DiscoverStorageAdapters(controllers, csmiAdapters, nvmeDevices, others,
                                            predicate);
         scsiHostsFuzzCheckHosts(controllers, others);
-        scsiHostsFuzzProbeSis();
+        scsiHostsFuzzProbeSis(flags & 0x80 ? SCSI_HOSTS_FUZZ_HOSTLESS_FUNCTION
+                                           : SCSI_HOSTS_FUZZ_SIS_FUNCTION);
     }
     // A probe that read another major number took the node away.
     FuzzSis::layOutNode(sim);
