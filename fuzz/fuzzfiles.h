@@ -5,11 +5,11 @@
 // (sysfs attributes, /proc files), written only where a text changed (a file
 // keeps what the last input wrote there), and then over the old text in
 // place, cut to the new length. Emptying a file and writing it again costs
-// far more than that where the tree lies on ext4: the file is flushed to the
-// disk when it is closed and its freed block discarded (about a millisecond
-// a file on this machine's disk, from half a minute into a run, once the
-// files' blocks are allocated). Only for files that nothing but the target
-// writes. And the SCSI hosts whose proc_name texts the inputs give.
+// far more where the tree lies on ext4: closing the file flushes it to the
+// disk, and emptying it discards its block where the disk is mounted with
+// discard (a quarter of a millisecond a file on this machine's disk, against
+// a hundredth in place). Only for files that nothing but the target writes.
+// And the SCSI hosts whose proc_name texts the inputs give.
 #include "fuzzreplies.h"
 
 #include "sim/fakemachine.h"

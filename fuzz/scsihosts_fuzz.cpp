@@ -23,9 +23,10 @@
 // The adapters are discovered as the tool does (with no PCI function in the
 // PCI device list, so the PCI pass finds nothing and the SCSI host pass does
 // the rest), then the SIS adapter's PCI function (or the one without a
-// host) is probed as the PCI pass probes it. The tree is laid out once; each input writes the texts
-// it changes. Checked: no host is in the lists more than once, and a SIS adapter that passed its
-// probe is reached through a node named "/dev/aac<number>".
+// host) is probed as the PCI pass probes it. The tree is laid out once;
+// each input writes the texts it changes. Checked: no host is in the lists
+// more than once, and a SIS adapter that passed its probe is reached
+// through a node named "/dev/aac<number>".
 #include "fuzzfiles.h"
 #include "fuzzreplies.h"
 #include "fuzzsis.h"
@@ -52,7 +53,6 @@ namespace {
 using FuzzReplies::ReplySplitter;
 using Interface::SysMod::DeviceAddress;
 namespace Discovery = Interface::SysMod::Discovery;
-using Sim::Bytes;
 
 const char *const SCSI_HOSTS_FUZZ_SIS_FUNCTION = "/sys/devices/pci0000:00/0000:08:00.0";
 const char *const SCSI_HOSTS_FUZZ_HOSTLESS_FUNCTION = "/sys/devices/pci0000:00/0000:0b:00.0";
