@@ -1,5 +1,6 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
+#include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
 #include "testutil/namedthreads.h"
 #include "testutil/tempdir.h"
@@ -345,6 +346,7 @@ TEST_F(OutputTargets, ASignalOnTheDocumentsWriterLeavesNothingBehind) {
             EXPECT_EXIT(
                 {
                     TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({signal});
                     sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
                     unsigned besideWriter = 0;
                     kernel.setCallObserver([&besideWriter, signal, target](const Sim::SimCall &) {
