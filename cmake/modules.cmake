@@ -59,7 +59,9 @@ endfunction()
 # In the ThreadSanitizer build (VARDEX_TSAN) only the files listed in
 # VARDEX_THREADED_TESTS ("<dir>/<name>_test") are built, into
 # test_<dir>_threaded, which joins the target threaded_tests; its CTest test
-# carries the label "threaded".
+# carries the label "threaded". With VARDEX_TSAN_ALL as well, every test is
+# built and run under ThreadSanitizer, in the shards of the usual build.
+option(VARDEX_TSAN_ALL "With VARDEX_TSAN: every test under ThreadSanitizer, not only the threaded ones" OFF)
 set(VARDEX_TEST_FILES_PER_SHARD 12 CACHE STRING "Test files per CTest shard of a module's test executable")
 
 # The compile options of the test executables, which the precompiled header
@@ -93,7 +95,11 @@ function(vardex_tests dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   string(REPLACE "/" "_" name ${dir})
   set(target test_${name})
-  if(VARDEX_TSAN)
+  set(threadedOnly OFF)
+  if(VARDEX_TSAN AND NOT VARDEX_TSAN_ALL)
+    set(threadedOnly ON)
+  endif()
+  if(threadedOnly)
     set(threaded)
     foreach(src ${sources})
       get_filename_component(base ${src} NAME_WE)
@@ -113,10 +119,14 @@ function(vardex_tests dir)
   vardex_test_options(${target})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main)
   target_precompile_headers(${target} REUSE_FROM vardex_testheader)
-  if(VARDEX_TSAN)
+  if(threadedOnly)
     add_dependencies(threaded_tests ${target})
     add_test(NAME ${dir}-threaded COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${dir}-threaded PROPERTIES LABELS threaded)
+    # The costliest first here too (the front end's threaded tests are long).
+    if(T_COST)
+      set_tests_properties(${dir}-threaded PROPERTIES COST ${T_COST})
+    endif()
     return()
   endif()
 

@@ -1,6 +1,7 @@
 #include "endingsignals.h"
 
 #include "testutil/childprocess.h"
+#include "testutil/cleansignals.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,9 @@ TEST(EndingSignals, RemovesATreeWithoutFollowingItsLinks) {
 // Each kind of ending, with a file and a tree armed: the process ends as the
 // signal ends it (a real fault included, reported by whatever handled it
 // before), and both names are gone. The file is armed by its folder's
-// descriptor and a name in it.
+// descriptor and a name in it. Each child starts with the signal at its
+// default, whatever the test run inherited; a signal ignored before the
+// names are armed stays ignored, and they stay.
 TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -79,16 +82,24 @@ TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
     const struct {
         const char *name;
         int signal; // 0: a real fault, ended however the process ends faults
+        bool ignored;
     } rows[] = {
-        {"hang-up", SIGHUP},    {"interrupt", SIGINT}, {"quit", SIGQUIT}, {"broken pipe", SIGPIPE},
-        {"terminate", SIGTERM}, {"alarm", SIGALRM},    {"user", SIGUSR1}, {"file size", SIGXFSZ},
-        {"abort", SIGABRT},     {"fault", 0},
+        {"hang-up", SIGHUP, false},        {"interrupt", SIGINT, false},
+        {"quit", SIGQUIT, false},          {"broken pipe", SIGPIPE, false},
+        {"terminate", SIGTERM, false},     {"alarm", SIGALRM, false},
+        {"user", SIGUSR1, false},          {"file size", SIGXFSZ, false},
+        {"abort", SIGABRT, false},         {"fault", 0, false},
+        {"ignored hang-up", SIGHUP, true},
     };
     for (const auto &row : rows) {
         const std::string tree = makeTree(folder);
         const std::string file = folder.write("staged", "partial");
         const auto body = [&] {
             TestUtil::noCoreDump();
+            if (row.signal != 0)
+                TestUtil::defaultSignals({row.signal});
+            if (row.ignored)
+                std::signal(row.signal, SIG_IGN);
             const int descriptor = open(folder.path().c_str(), O_PATH | O_DIRECTORY);
             Common::RemovedAtEnding armedTree, armedFile;
             armedTree.arm(AT_FDCWD, tree, true);
@@ -101,11 +112,15 @@ TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
         };
         if (row.signal == 0)
             EXPECT_DEATH(body(), "") << row.name;
+        else if (row.ignored)
+            EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "") << row.name;
         else
             EXPECT_EXIT(body(), ::testing::KilledBySignal(row.signal), "") << row.name;
-        EXPECT_FALSE(exists(tree)) << row.name;
-        EXPECT_FALSE(exists(file)) << row.name;
+        EXPECT_EQ(row.ignored, exists(tree)) << row.name;
+        EXPECT_EQ(row.ignored, exists(file)) << row.name;
         EXPECT_TRUE(exists(folder.file("outside/kept"))) << row.name;
+        Common::removeTreeAt(AT_FDCWD, tree.c_str());
+        Common::removeTreeAt(AT_FDCWD, file.c_str());
     }
     GTEST_FLAG_SET(death_test_style, style);
 }
@@ -114,7 +129,9 @@ TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
 // stays ignored while a name is armed (the name stays too), a handler from
 // before still runs after the removal, and once the last name is disarmed
 // each signal has its disposition from before again. A disarmed name stays.
+// The hang-up starts at its default, whatever the test run inherited.
 TEST(EndingSignals, DispositionsFromBeforeAreKeptAndComeBack) {
+    const TestUtil::DefaultSignalsHere clean({SIGHUP, SIGUSR1, SIGUSR2});
     TestUtil::TempDir folder;
     const std::string kept = folder.write("kept", "x");
     const std::string removed = folder.write("removed", "x");
@@ -143,8 +160,6 @@ TEST(EndingSignals, DispositionsFromBeforeAreKeptAndComeBack) {
     EXPECT_EQ(before.sa_handler, after.sa_handler);
     ASSERT_EQ(0, sigaction(SIGUSR1, nullptr, &after));
     EXPECT_EQ(SIG_IGN, after.sa_handler);
-    std::signal(SIGUSR1, SIG_DFL);
-    std::signal(SIGUSR2, SIG_DFL);
 }
 
 // So many names can be armed at a time and no more; a freed place takes the
@@ -171,6 +186,7 @@ TEST(EndingSignals, ArmsAsManyNamesAsItKeeps) {
 // Held back while the holder lives, in the calling thread: a signal sent
 // then waits, and arrives once it is let go.
 TEST(EndingSignals, HeldSignalsArriveWhenLetGo) {
+    const TestUtil::DefaultSignalsHere clean({SIGUSR1});
     std::signal(SIGUSR1, &earlierHandler);
     s_earlierHandlerRan = 0;
     {
@@ -179,5 +195,4 @@ TEST(EndingSignals, HeldSignalsArriveWhenLetGo) {
         EXPECT_EQ(0, s_earlierHandlerRan);
     }
     EXPECT_EQ(1, s_earlierHandlerRan);
-    std::signal(SIGUSR1, SIG_DFL);
 }

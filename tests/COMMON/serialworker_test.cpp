@@ -4,6 +4,8 @@
 #include "outputstream.h"
 #include "sharedptr.h"
 
+#include "testutil/namedthreads.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -43,21 +45,22 @@ bool workerStillDown(const std::atomic<bool> &flag) {
 }
 
 // Jobs run one after the other in the order posted, on a thread of the
-// worker's own, and drain returns once the last has run; the poster gets no
-// further ahead than the bound.
+// worker's own that carries the worker's name, and drain returns once the last has run; the poster
+// gets no further ahead than the bound.
 TEST(SerialWorker, JobsRunInTheirOrderOnTheWorkersThread) {
     for (const std::size_t bound : {std::size_t(1), std::size_t(3), std::size_t(64)}) {
-        SerialWorker worker(bound);
+        SerialWorker worker(bound, "test-worker");
         ASSERT_TRUE(worker.threaded());
         const std::thread::id poster = std::this_thread::get_id();
         std::vector<int> ran;
         std::atomic<int> posted{0};
-        bool elsewhere = true, aheadAtMost = true;
+        bool elsewhere = true, named = true, aheadAtMost = true;
         for (int job = 0; job < 2000; ++job) {
             posted.store(job + 1);
             worker.post([&, job, bound] {
                 ran.push_back(job);
                 elsewhere = elsewhere && std::this_thread::get_id() != poster;
+                named = named && TestUtil::thisThreadName() == "test-worker";
                 // This one taken: at most bound wait behind it, and one
                 // more is being posted.
                 aheadAtMost = aheadAtMost && posted.load() <= job + 2 + int(bound);
@@ -68,6 +71,7 @@ TEST(SerialWorker, JobsRunInTheirOrderOnTheWorkersThread) {
         for (int job = 0; job < 2000; ++job)
             ASSERT_EQ(job, ran[job]) << bound;
         EXPECT_TRUE(elsewhere) << bound;
+        EXPECT_TRUE(named) << bound;
         EXPECT_TRUE(aheadAtMost) << bound;
     }
 }
@@ -75,7 +79,7 @@ TEST(SerialWorker, JobsRunInTheirOrderOnTheWorkersThread) {
 // With the worker held in a job, bound more are taken at once; the next
 // post waits until the held job lets the worker go on.
 TEST(SerialWorker, APostBeyondTheBoundWaitsForRoom) {
-    SerialWorker worker(2);
+    SerialWorker worker(2, "test-worker");
     WorkerGate gate;
     std::atomic<bool> taken{false};
     std::atomic<int> ran{0};
@@ -116,7 +120,7 @@ TEST(SerialWorker, WhatAJobHoldsGoesThereAndWhatItHandsBackGoesHere) {
     std::thread::id capturedReleasedOn, handedReleasedOn, lastReleasedOn;
     std::thread::id workerThread;
     {
-        SerialWorker worker(4);
+        SerialWorker worker(4, "test-worker");
         {
             // A list moves whole: the count of what it holds stays as it is.
             Markers captured(1);
@@ -167,7 +171,7 @@ TEST(SerialWorker, GoingRunsWhatIsStillPosted) {
     std::vector<int> ran;
     WorkerGate gate;
     {
-        SerialWorker worker(8);
+        SerialWorker worker(8, "test-worker");
         worker.post([&] { gate.wait(); });
         for (int job = 0; job < 8; ++job)
             worker.post([&ran, job] { ran.push_back(job); });
@@ -181,7 +185,7 @@ TEST(SerialWorker, GoingRunsWhatIsStillPosted) {
 // Without a thread each job runs at once on the posting thread, in order,
 // and what it hands back goes before the post returns.
 TEST(SerialWorker, WithoutAThreadJobsRunAtOnce) {
-    SerialWorker worker(2, &workerNoThread);
+    SerialWorker worker(2, "test-worker", &workerNoThread);
     EXPECT_FALSE(worker.threaded());
     std::string trace;
     const std::thread::id poster = std::this_thread::get_id();
@@ -206,6 +210,7 @@ public:
         text.append(bytes, length);
         pieces.push_back(length);
         threads.push_back(std::this_thread::get_id());
+        names.push_back(TestUtil::thisThreadName());
         if (failAfter > 0 && text.size() >= failAfter)
             failed = true;
     }
@@ -213,12 +218,14 @@ public:
     std::string text;
     std::vector<size_t> pieces;
     std::vector<std::thread::id> threads;
+    std::vector<std::string> names;
     size_t failAfter = 0;
     bool failed = false;
 };
 
 // Every byte reaches the target in order, in whole pieces but the last,
-// written on the worker's thread (or on the writer's own without one);
+// written on the worker's thread, named as the stream asks (or on the
+// writer's own without one);
 // the target's failure shows once it took the piece that failed; nothing
 // is written after finish.
 TEST(WorkerOutputStream, BytesReachTheTargetInOrderInPieces) {
@@ -227,8 +234,9 @@ TEST(WorkerOutputStream, BytesReachTheTargetInOrderInPieces) {
         WorkerTarget target;
         std::string expected;
         {
-            WorkerOutputStream stream(
-                target, 2, threaded ? &Common::Synchronization::createThread : &workerNoThread);
+            WorkerOutputStream stream(target, "test-stream", 2,
+                                      threaded ? &Common::Synchronization::createThread
+                                               : &workerNoThread);
             for (int n = 0; n < 5000; ++n) {
                 const std::string line = "line " + std::to_string(n) + "\n";
                 stream.write(line.data(), line.size());
@@ -249,11 +257,15 @@ TEST(WorkerOutputStream, BytesReachTheTargetInOrderInPieces) {
         EXPECT_EQ(expected.size() % PIECE, target.pieces.back());
         for (const std::thread::id &on : target.threads)
             EXPECT_EQ(threaded, on != std::this_thread::get_id());
+        // The worker's thread carries the stream's name.
+        const std::string name = threaded ? "test-stream" : TestUtil::thisThreadName();
+        for (const std::string &seen : target.names)
+            EXPECT_EQ(name, seen) << threaded;
     }
 
     WorkerTarget failing;
     failing.failAfter = 2 * PIECE;
-    WorkerOutputStream stream(failing);
+    WorkerOutputStream stream(failing, "test-stream");
     const std::string piece(PIECE, 'y');
     stream.write(piece.data(), piece.size());
     stream.write(piece.data(), piece.size());

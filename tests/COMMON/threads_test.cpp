@@ -2,6 +2,8 @@
 #include "timeseam.h"
 #include "timing.h"
 
+#include "testutil/namedthreads.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,6 +37,18 @@ public:
     void onThreadExit() override { finished.store(true); }
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
+};
+
+// Keeps the name its thread had while the body ran; named as asked.
+class NameReader : public Common::Synchronization::Threadable {
+public:
+    explicit NameReader(const char *name) : m_name(name) {}
+    void operator()() override { seen = TestUtil::thisThreadName(); }
+    const char *threadName() const override { return m_name; }
+    std::string seen;
+
+private:
+    const char *m_name;
 };
 
 bool waitFor(const std::atomic<bool> &flag) {
@@ -74,6 +88,27 @@ TEST(Threads, DetachAndStartRunTheBodyWithoutAHandle) {
     started.done.store(false); // a repeated run waits for its own thread
     ASSERT_EQ(0, Common::Synchronization::startThread(started));
     EXPECT_TRUE(waitFor(started.done));
+}
+
+// A thread takes its body's name as it starts, cut to the 15 characters a
+// thread's name holds; a body without one leaves the thread the name of the
+// thread that started it.
+TEST(Threads, AThreadTakesItsBodysName) {
+    const struct {
+        const char *name;
+        std::string seen;
+    } rows[] = {
+        {"vardex-named", "vardex-named"},
+        {"a-name-of-twenty-four-ch", "a-name-of-twent"},
+        {nullptr, TestUtil::thisThreadName()},
+    };
+    for (const auto &row : rows) {
+        NameReader body(row.name);
+        ThreadHandle handle = nullptr;
+        ASSERT_EQ(0, Common::Synchronization::createThread(handle, body));
+        Common::Synchronization::joinThread(handle);
+        EXPECT_EQ(row.seen, body.seen) << (row.name != nullptr ? row.name : "none");
+    }
 }
 
 ThreadHandle *startInNewCell(Common::Synchronization::Threadable &body) {

@@ -395,7 +395,7 @@ public:
         m_root->m_attributes = whole->m_attributes;
         m_documents.reset(new StreamedDocuments(m_root));
         {
-            Common::Synchronization::SerialWorker writer(bound);
+            Common::Synchronization::SerialWorker writer(bound, "test-writer");
             m_writer = &writer;
             walk(whole, m_root.get(), true);
             m_writer = nullptr;

@@ -25,8 +25,15 @@ import time
 SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE)
 
 
-def no_core_dump():
+def clean_start():
+    """In the child before the demo starts: no core file, and each signal sent
+    at its default disposition and unblocked, whatever the test run inherited
+    (nohup ignores SIGHUP, a background job of a non-interactive shell SIGINT
+    and SIGQUIT): the tool keeps a signal it finds ignored ignored."""
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    for sent in SIGNALS:
+        signal.signal(sent, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, SIGNALS)
 
 
 def check_left(demo, env, tmp, out, what):
@@ -66,14 +73,14 @@ def main(demo):
             delay = moments.uniform(0, took * 1.1)
             what = f"{sent.name} after {delay:.3f} s"
             run = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                                   preexec_fn=no_core_dump)
+                                   preexec_fn=clean_start)
             time.sleep(delay)
             run.send_signal(sent)
             status = run.wait()
             if status not in (-sent, 0):
                 failures.append(f"{what}: ended with {status}")
             failures += check_left(demo, env, tmp, out, what)
-        run = subprocess.Popen(command, env=env, stdout=subprocess.PIPE)
+        run = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, preexec_fn=clean_start)
         run.stdout.read(10)
         run.stdout.close()
         status = run.wait()

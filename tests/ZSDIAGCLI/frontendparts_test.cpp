@@ -3,6 +3,7 @@
 
 #include "ZSDIAGCLI/outputtargetsupport.h"
 
+#include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 
@@ -269,6 +270,7 @@ TEST_F(CommandLine, SignalRemovesTheStagedFile) {
             EXPECT_EXIT(
                 {
                     TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({signal});
                     OutputFile file(target);
                     file.stream().write("complete", 8);
                     if (signal == SIGABRT)

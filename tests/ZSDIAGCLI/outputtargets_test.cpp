@@ -1,6 +1,8 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
+#include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
+#include "testutil/namedthreads.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
 
@@ -8,6 +10,7 @@
 #include "frontend.h"
 #include "libostrapln.h"
 #include "outputstream.h"
+#include "threadnames.h"
 
 #include <zlib.h>
 
@@ -383,49 +386,41 @@ TEST_F(OutputTargets, AFailedRunThroughALinkKeepsTheOldReport) {
     });
 }
 
-namespace {
-
-// The process's threads other than the main thread and the calling one.
-std::vector<pid_t> targetsOtherThreads() {
-    std::vector<pid_t> others;
-    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
-    for (const std::filesystem::directory_entry &task :
-         std::filesystem::directory_iterator("/proc/self/task")) {
-        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
-        if (tid != getpid() && tid != self)
-            others.push_back(tid);
-    }
-    return others;
-}
-
-} // namespace
-
 // Each ending signal taken by a thread beside the walk, in the middle of
 // the walk (the one that writes the report's documents, one that deflates a
 // member): the process ends by the signal and nothing of the archive, staged
-// or whole, stays behind.
+// or whole, stays behind. The threads are found by their names, whatever
+// else runs in the process (a sanitizer's own thread).
 TEST_F(OutputTargets, ASignalOnTheDocumentsWriterLeavesNothingBehind) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     // "fast" forks this process, so the child writes in this test's folder.
     GTEST_FLAG_SET(death_test_style, "fast");
     TestUtil::TempDir folder;
-    // The walk's commands come from the report thread; beside it run the
-    // three members' deflating threads, started first, and the writer.
-    const std::size_t besideTheWalk = 4;
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-        for (const std::size_t target : {besideTheWalk - 1, std::size_t(0)}) {
+        for (const char *target : {Common::ThreadNames::DOCUMENTS, Common::ThreadNames::DEFLATE}) {
             EXPECT_EXIT(
                 {
                     TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({signal});
                     sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
                     unsigned besideWriter = 0;
-                    kernel.setCallObserver(
-                        [&besideWriter, signal, target, besideTheWalk](const Sim::SimCall &) {
-                            std::vector<pid_t> others = targetsOtherThreads();
-                            std::sort(others.begin(), others.end());
-                            if (others.size() == besideTheWalk && ++besideWriter == 40)
-                                syscall(SYS_tgkill, getpid(), others[target], signal);
-                        });
+                    kernel.setCallObserver([&besideWriter, signal, target](const Sim::SimCall &) {
+                        // The walk's commands come from the report thread;
+                        // beside it run the three members' deflating
+                        // threads and the writer.
+                        if (TestUtil::thisThreadName() != Common::ThreadNames::REPORT)
+                            return;
+                        const std::vector<pid_t> writer =
+                            TestUtil::threadsNamed(Common::ThreadNames::DOCUMENTS);
+                        const std::vector<pid_t> deflating =
+                            TestUtil::threadsNamed(Common::ThreadNames::DEFLATE);
+                        if (writer.size() != 1 || deflating.size() != 3 || ++besideWriter != 40)
+                            return;
+                        const pid_t taker = target == Common::ThreadNames::DOCUMENTS
+                                                ? writer.front()
+                                                : deflating.front();
+                        syscall(SYS_tgkill, getpid(), taker, signal);
+                    });
                     runWith({"-kvr", "-f", folder.file("report.zip")});
                     std::exit(0);
                 },

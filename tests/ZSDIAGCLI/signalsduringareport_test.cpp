@@ -2,6 +2,7 @@
 #include "ZSDIAGCLI/outputtargetsupport.h"
 #include "demo/scaledserver.h"
 #include "testutil/childprocess.h"
+#include "testutil/cleansignals.h"
 #include "testutil/tempdir.h"
 
 #include "libostrapln.h"
@@ -44,6 +45,8 @@ EndedRun SignalsDuringAReport::runReportInChild(const std::string &report, int s
     const pid_t child = fork();
     if (child == 0) {
         TestUtil::noCoreDump();
+        if (signal != 0)
+            TestUtil::defaultSignals({signal});
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         _exit(runWith({"-kvr", "-f", report}).exitCode);
     }

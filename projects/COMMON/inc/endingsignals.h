@@ -11,8 +11,9 @@
 // termination, the alarm and user signals, the processor and file size
 // limits, an abort (std::terminate ends so, an exception that escapes a
 // thread or an allocation that fails with nothing to catch it) and a fault.
-// A signal the process ignores stays ignored. Only SIGKILL (and the machine
-// stopping) can leave an armed name behind.
+// A signal the process ignores stays ignored. The real-time signals, whose
+// default ends the process too, are left as they are: they, SIGKILL and the
+// machine stopping can leave an armed name behind.
 //
 // The removal runs on whichever thread takes the signal, with async-signal-
 // safe calls only. Arming and disarming happen on ordinary threads, never in

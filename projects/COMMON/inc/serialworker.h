@@ -29,14 +29,14 @@ namespace Synchronization {
 // posting thread, in the same order.
 //
 // One thread posts and drains; a job never posts to its own worker, and
-// must not throw.
+// must not throw. The worker's thread takes the name given (threads.h).
 class SerialWorker final : private Threadable {
 public:
     typedef std::function<void()> Job;
     // Starts the worker's thread (createThread; tests put in another).
     typedef int (*ThreadStarter)(ThreadHandle &handle, Threadable &body);
 
-    explicit SerialWorker(std::size_t bound, ThreadStarter starter = &createThread);
+    SerialWorker(std::size_t bound, const char *name, ThreadStarter starter = &createThread);
     // Runs every job still posted, then ends the thread.
     ~SerialWorker() override;
 
@@ -61,6 +61,7 @@ private:
 
     // The worker's thread: takes the jobs in order until told to end.
     void operator()() override;
+    const char *threadName() const override { return m_name.c_str(); }
     // Runs what was handed back, on the calling (posting) thread.
     void releaseHandedBack();
 
@@ -72,6 +73,7 @@ private:
     std::deque<Job> m_jobs;
     std::vector<Job> m_handedBack;
     const std::size_t m_bound;
+    const std::string m_name;
     // A job taken and not yet done.
     bool m_running;
     bool m_ending;
@@ -82,13 +84,13 @@ private:
 // its own, in order, gathered in pieces of PieceSize bytes: the writer goes
 // on while the target takes them (a zip member deflating them). The target
 // is the worker's until finish, which hands it the rest and waits for it.
-// At most `pieces` pieces wait for the worker.
+// At most `pieces` pieces wait for the worker, whose thread is named name.
 class WorkerOutputStream : public OutputStream {
 public:
     enum { PieceSize = 65536 };
 
-    explicit WorkerOutputStream(OutputStream &target, std::size_t pieces = 4,
-                                SerialWorker::ThreadStarter starter = &createThread);
+    WorkerOutputStream(OutputStream &target, const char *name, std::size_t pieces = 4,
+                       SerialWorker::ThreadStarter starter = &createThread);
     // Finishes as finish does.
     ~WorkerOutputStream() override;
 

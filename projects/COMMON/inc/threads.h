@@ -15,13 +15,21 @@ public:
     virtual ~Threadable() {}
     virtual void operator()() = 0;
     virtual void onThreadExit() {}
+    // The name the thread gives itself as it starts (what ps and
+    // /proc/<pid>/task/<tid>/comm show), or null to keep the one it
+    // inherits.
+    virtual const char *threadName() const { return nullptr; }
 };
+
+// Gives the calling thread name, cut to the 15 bytes a thread's name holds.
+void nameThisThread(const char *name);
 
 // A started thread: a heap-held pthread_t owned by whoever keeps the handle;
 // null means that there is no thread.
 typedef pthread_t *ThreadHandle;
 
-// Start routine of every thread: the body, then onThreadExit; returns null.
+// Start routine of every thread: names the thread after its body, runs the
+// body, then onThreadExit; returns null.
 void *threadEntry(void *threadable);
 
 // Starts a thread running body and keeps it in handle. Returns the

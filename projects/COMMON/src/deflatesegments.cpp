@@ -1,6 +1,7 @@
 #include "deflatesegments.h"
 
 #include "serialworker.h"
+#include "threadnames.h"
 
 #include <zlib.h>
 
@@ -98,7 +99,7 @@ bool DeflateSegments::Store::copy(uint64_t begin, uint64_t end, PieceSink &sink)
 // stands behind the segment it ends, so the k-th hole is segment 2k + 1
 // (while the document is good; a failed one takes no text).
 struct DeflateSegments::Beside {
-    explicit Beside(std::size_t pieces) : worker(pieces) {}
+    explicit Beside(std::size_t pieces) : worker(pieces, ThreadNames::DEFLATE) {}
 
     uint64_t length = 0;
     uint64_t streamLength = 0;

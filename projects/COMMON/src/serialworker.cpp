@@ -5,9 +5,9 @@
 namespace Common {
 namespace Synchronization {
 
-SerialWorker::SerialWorker(std::size_t bound, ThreadStarter starter)
+SerialWorker::SerialWorker(std::size_t bound, const char *name, ThreadStarter starter)
     : m_lock(), m_posted(), m_taken(), m_jobs(), m_handedBack(), m_bound(bound > 0 ? bound : 1),
-      m_running(false), m_ending(false), m_thread(nullptr) {
+      m_name(name), m_running(false), m_ending(false), m_thread(nullptr) {
     if (starter(m_thread, *this) != 0)
         m_thread = nullptr;
 }
@@ -87,10 +87,10 @@ void SerialWorker::operator()() {
     }
 }
 
-WorkerOutputStream::WorkerOutputStream(OutputStream &target, std::size_t pieces,
+WorkerOutputStream::WorkerOutputStream(OutputStream &target, const char *name, std::size_t pieces,
                                        SerialWorker::ThreadStarter starter)
     : m_target(target), m_piece(), m_targetGood(target.good()), m_finished(false),
-      m_worker(pieces, starter) {}
+      m_worker(pieces, name, starter) {}
 
 WorkerOutputStream::~WorkerOutputStream() { finish(); }
 

@@ -1,10 +1,22 @@
 #include "threads.h"
 
+#include <cstring>
+
 namespace Common {
 namespace Synchronization {
 
+void nameThisThread(const char *name) {
+    // The kernel keeps 16 bytes with the terminating null; a longer name
+    // would not be set at all.
+    char cut[16] = {};
+    std::memcpy(cut, name, strnlen(name, sizeof cut - 1));
+    pthread_setname_np(pthread_self(), cut);
+}
+
 void *threadEntry(void *threadable) {
     Threadable *body = static_cast<Threadable *>(threadable);
+    if (const char *name = body->threadName())
+        nameThisThread(name);
     (*body)();
     body->onThreadExit();
     return nullptr;

@@ -7,6 +7,7 @@
 #include "device.h"
 #include "sharedptr.h"
 #include "synchronization.h"
+#include "threadnames.h"
 #include "threads.h"
 
 #include <atomic>
@@ -79,6 +80,7 @@ public:
 
     // The polling loop, the monitor thread's body.
     void operator()() override;
+    const char *threadName() const override { return Common::ThreadNames::CONSOLE; }
 
     bool threadActive() const { return m_threadActive.load(); }
     bool keepRunning() const { return m_keepRunning.load(); }

@@ -7,6 +7,8 @@
 
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
+#include "threadnames.h"
+#include "threads.h"
 #include "timeseam.h"
 
 #include <pthread.h>
@@ -63,6 +65,17 @@ PLReportHelper::~PLReportHelper() {
 
 PLReportHelper::ThreadStarter PLReportHelper::sm_threadStarter = &pthread_create;
 
+namespace {
+
+// The report thread's start: the thread named for what it runs, then the
+// report (an inline report runs on its caller's thread, which keeps its name).
+void *reportThreadEntry(void *argument) {
+    Common::Synchronization::nameThisThread(Common::ThreadNames::REPORT);
+    return PLReportHelper::GenerateReportThreadFunc(argument);
+}
+
+} // namespace
+
 void PLReportHelper::WaitForReport() {
     if (!m_threadPending || pthread_equal(pthread_self(), m_thread))
         return;
@@ -105,7 +118,7 @@ void PLReportHelper::StartReport(const std::string &ids, bool console, bool ssd,
         GenerateReportThreadFunc(argument);
         return;
     }
-    if (sm_threadStarter(&m_thread, nullptr, &GenerateReportThreadFunc, argument) == 0) {
+    if (sm_threadStarter(&m_thread, nullptr, &reportThreadEntry, argument) == 0) {
         m_threadPending = true;
         return;
     }

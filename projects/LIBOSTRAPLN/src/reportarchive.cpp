@@ -10,6 +10,7 @@
 #include "outputstream.h"
 #include "schemamodroot.h"
 #include "serialworker.h"
+#include "threadnames.h"
 
 #include <cstdio>
 #include <utility>
@@ -150,7 +151,7 @@ void ReportArchiveWriter::addRendered(const std::string &name,
         m_helper.m_zipFile.isOpen() ? m_helper.m_zipHandle : nullptr, name, &m_timeStamp);
     {
         // Deflated on a thread of its own while render goes on making it.
-        Common::Synchronization::WorkerOutputStream beside(member);
+        Common::Synchronization::WorkerOutputStream beside(member, Common::ThreadNames::MEMBER);
         render(beside);
         beside.finish();
     }

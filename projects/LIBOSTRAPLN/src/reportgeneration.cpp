@@ -9,6 +9,7 @@
 #include "interfacekoralmod.h"
 #include "koralversion.h"
 #include "safec.h"
+#include "threadnames.h"
 
 #include <cstddef>
 #include <vector>
@@ -146,7 +147,8 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
         // they are filled here, before it starts.
         CKVRPresenter::getDisplayName(std::string());
         // From here on the tree is the writer's: the walk hands it each node.
-        m_streamWriter.reset(new Common::Synchronization::SerialWorker(GENERATION_WRITER_JOBS));
+        m_streamWriter.reset(new Common::Synchronization::SerialWorker(
+            GENERATION_WRITER_JOBS, Common::ThreadNames::DOCUMENTS));
     }
 
     m_devicesTotal = countDevices(root, selection);

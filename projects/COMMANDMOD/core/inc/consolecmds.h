@@ -3,6 +3,7 @@
 
 #include "controllercommand.h"
 #include "synchronization.h"
+#include "threadnames.h"
 #include "threads.h"
 #include "transport.h"
 
@@ -203,6 +204,7 @@ public:
     // The polling loop (the thread's body); it ends when stop is asked for or
     // a single capture is over.
     void operator()() override;
+    const char *threadName() const override { return Common::ThreadNames::CONSOLE_EVENTS; }
 
 private:
     ConsoleTransport m_transport;

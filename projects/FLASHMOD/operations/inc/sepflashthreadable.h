@@ -17,6 +17,7 @@
 #include "operationreturn.h"
 #include "seprecord.h"
 #include "sharedptr.h"
+#include "threadnames.h"
 #include "threads.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ public:
 
     // The body of a worker thread: flash().
     void operator()() override;
+    const char *threadName() const override { return Common::ThreadNames::SEP_FLASH; }
     // Behind a host bus adapter the CSMI pause (resume) request to the SEP;
     // behind an array controller nothing (the operation pauses the
     // controller instead). The outcome is not looked at.

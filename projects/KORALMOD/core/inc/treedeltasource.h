@@ -10,6 +10,7 @@
 #include "list.h"
 #include "sharedptr.h"
 #include "synchronization.h"
+#include "threadnames.h"
 #include "threads.h"
 
 namespace Core {
@@ -61,6 +62,7 @@ public:
     ~EventPollerThread() override;
 
     void operator()() override;
+    const char *threadName() const override { return Common::ThreadNames::EVENT_POLLER; }
 
     // The pause before a poll: steps of waitStepMs (Common::sleepMilliseconds)
     // until the seconds clock (Common::now) has advanced by at least
