@@ -9,12 +9,13 @@
 // driver names of the SCSI hosts (with a PCI function and without one) and
 // a SIS adapter's probe answers. The module root is re-enumerated with
 // everything the tool enables, the adapters discovered afresh.
+#include "fuzzfiles.h"
 #include "fuzzreplies.h"
+#include "fuzzsis.h"
 
 #include "demo/demoparts.h"
 
 #include "sim/fakeblock.h"
-#include "sim/sim_aac.h"
 #include "sim/sim_bmicreplies.h"
 #include "sim/sim_csmihba.h"
 #include "sim/sim_drives.h"
@@ -24,20 +25,14 @@
 #include "commandcache.h"
 #include "csmistructures.h"
 #include "devicenode.h"
-#include "linux_sis.h"
 #include "operationenablement.h"
 #include "schemamodroot.h"
-#include "sysmodseams.h"
 
 #include <scsi/sg.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +45,6 @@ using Sim::Bytes;
 const char *const DISCOVERY_FUZZ_SATA_ADAPTER = "/sys/devices/pci0000:00/0000:0a:00.0";
 const char *const DISCOVERY_FUZZ_NVME_ADAPTER = "/sys/devices/pci0000:00/0000:06:00.0";
 const char *const DISCOVERY_FUZZ_CONTROLLER_NODE = "/dev/sg1";
-const char *const DISCOVERY_FUZZ_SIS_NODE = "/dev/aac3";
 const size_t DISCOVERY_FUZZ_MAX_LUNS = 32;
 const size_t DISCOVERY_FUZZ_LUN_ENTRY = 24;
 
@@ -235,12 +229,7 @@ void discoveryFuzzNvmeDrive(Sim::SimMachine &sim, ReplySplitter &split) {
 // the controller's and the CSMI adapter's, three SIS hosts without a PCI
 // function ahead of the SIS adapter's own, and two of drivers the tool does
 // not manage, with a PCI function and without one.
-struct DiscoveryFuzzHost {
-    unsigned number;
-    const char *driver;
-    const char *pciAddress;
-};
-const DiscoveryFuzzHost DISCOVERY_FUZZ_HOSTS[] = {
+const FuzzFiles::ScsiHost DISCOVERY_FUZZ_HOSTS[] = {
     {2, "nvza", "0000:05:00.0"},
     {3, "mpt2sas", "0000:07:00.0"},
     {4, "aacraid", ""},
@@ -251,68 +240,13 @@ const DiscoveryFuzzHost DISCOVERY_FUZZ_HOSTS[] = {
     {9, "ziscsi", ""},
 };
 
-// Each host's proc_name text as the input gives it.
-void discoveryFuzzHostNames(Sim::SimMachine &sim, ReplySplitter &split) {
-    for (const DiscoveryFuzzHost &host : DISCOVERY_FUZZ_HOSTS) {
-        const std::string name = "host" + std::to_string(host.number);
-        const std::string base = std::string(host.driver) + "\n";
-        const Bytes text = split.next(Bytes(base.begin(), base.end()));
-        sim.fs.writeFile(sim.machine.hostPath(host.number) + "/scsi_host/" + name + "/proc_name",
-                         std::string(text.begin(), text.end()));
-    }
-}
-
-// The SIS adapter's probe answers: adapter information (with the
-// supplemental flag), the supplemental information naming its SCSI address
-// and the driver's revision record.
-void discoveryFuzzSisAdapter(Sim::SimMachine &sim, ReplySplitter &split) {
-    using namespace Interface::SysMod;
-    const Bytes information = split.next(Sim::adapterInfoReply(true).data);
-    const Bytes supplement = split.next(Sim::supplementReply(0, 1, 0).data);
-    // Compatibility 0, version 7.1.3 (bytes 3, 2 and 0 of the four), build 41000.
-    const Bytes revision = split.next(Bytes{0, 0, 0, 0, 3, 0, 1, 7, 0x28, 0xA0, 0, 0});
-    Sim::SimDevice &adapter = sim.kernel.addDevice(DISCOVERY_FUZZ_SIS_NODE);
-    adapter.on(FSACTL_SENDFIB, Sim::answerFib([information, supplement](const Sim::FibSent &sent) {
-                   Sim::FibReply reply;
-                   if (sent.command == SIS_FIB_REQUEST_ADAPTER_INFO)
-                       reply.data = information;
-                   else if (sent.command == SIS_FIB_REQUEST_SUPPLEMENT_ADAPTER_INFO)
-                       reply.data = supplement;
-                   else
-                       reply.error = EINVAL;
-                   return reply;
-               }));
-    adapter.on(FSACTL_MINIPORT_REV_CHECK, [revision](Sim::SimCall &call) {
-        if (call.arg == nullptr) {
-            call.error = EFAULT;
-            return -1;
-        }
-        SISRevision record;
-        std::memset(&record, 0, sizeof(record));
-        if (!revision.empty())
-            std::memcpy(&record, revision.data(), std::min(revision.size(), sizeof(record)));
-        std::memcpy(call.arg, &record, sizeof(record));
-        return 0;
-    });
-}
-
 // The SIS adapter's enclosure processor as sysfs lists it among the SCSI
 // devices (found when the adapter gives no supplemental information).
 void discoveryFuzzSisProcessor(Sim::SimMachine &sim) {
     const std::string device = sim.machine.scsiDevicePath(7, 1, 0, 0);
     sim.fs.writeFile(device + "/type", "13\n");
     sim.fs.writeFile(device + "/model", "Zenta Adapter\n");
-    const std::string entry = device + "/scsi_device/7:1:0:0";
-    sim.fs.mkdir(entry);
-    sim.machine.relativeLink(entry + "/device", device);
-    sim.machine.relativeLink("/sys/class/scsi_device/7:1:0:0", entry);
-}
-
-// Refuses every node the probe would make: the tree's SIS node is laid out
-// beforehand, and no other device is ever made.
-int discoveryFuzzNoNode(const char *, mode_t, dev_t) {
-    errno = EPERM;
-    return -1;
+    FuzzSis::addProcessorEntry(sim, device, "7:1:0:0");
 }
 
 // The server's file-system tree, laid out once: PCI functions, hosts and
@@ -326,8 +260,7 @@ void discoveryFuzzLayOutTree(Sim::SimMachine &sim) {
                 {"0000:0a:00.0", 0x1b4f, 0x3001, 0x1b4f, 0x0001, "zsata", "0x010601"},
                 {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "aacraid", "0x010400"},
                 {"0000:09:00.0", 0x1b50, 0x4001, 0x1b50, 0x0001, "zvscsi", "0x010000"}};
-    for (const DiscoveryFuzzHost &host : DISCOVERY_FUZZ_HOSTS)
-        desc.hosts.push_back({host.number, host.driver, host.pciAddress});
+    FuzzFiles::addHosts(desc, DISCOVERY_FUZZ_HOSTS);
     desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};
     Sim::NvmeControllerDesc nvme;
     nvme.pciAddress = "0000:06:00.0";
@@ -350,20 +283,20 @@ void discoveryFuzzLayOutTree(Sim::SimMachine &sim) {
     // /dev/aac3: with the driver's major number given as 1, the null
     // device, which opens, and which the simulated kernel answers by path.
     // Where no character device can be made the probe finds no node.
-    sim.fs.writeFile("/proc/devices", "Character devices:\n  1 aac\n");
-    ::mknod(sim.fs.hostPath(DISCOVERY_FUZZ_SIS_NODE).c_str(), S_IFCHR | 0600, makedev(1, 3));
-    Interface::SysMod::setMknodFunction(&discoveryFuzzNoNode);
+    sim.fs.writeFile("/proc/devices", FuzzSis::PROC_DEVICES);
+    FuzzSis::layOutNode(sim);
     discoveryFuzzSisProcessor(sim);
 }
 
-// The devices behind the tree's nodes, answering as the input says.
-void discoveryFuzzDevices(Sim::SimMachine &sim, ReplySplitter &split) {
+// The devices behind the tree's nodes, answering as the input says, and
+// the hosts' texts.
+void discoveryFuzzDevices(Sim::SimMachine &sim, FuzzFiles::TextFiles &files, ReplySplitter &split) {
     discoveryFuzzController(sim, split);
     discoveryFuzzAdapter(sim, split);
     discoveryFuzzSataDrive(sim, split);
     discoveryFuzzNvmeDrive(sim, split);
-    discoveryFuzzHostNames(sim, split);
-    discoveryFuzzSisAdapter(sim, split);
+    FuzzFiles::writeProcNames(sim, files, split, DISCOVERY_FUZZ_HOSTS);
+    FuzzSis::answerProbe(sim, FuzzSis::NODE, split);
 }
 
 // Empties the kernel, the command cache and the adapter lists: nothing of
@@ -386,6 +319,7 @@ void discoveryFuzzClear(Sim::SimMachine &sim) {
 // discovery); each input gets a kernel of its own devices. It is never
 // destroyed.
 Sim::SimMachine *s_discoveryFuzzMachine = nullptr;
+FuzzFiles::TextFiles *s_discoveryFuzzFiles = nullptr;
 
 } // namespace
 
@@ -393,6 +327,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     enableStorageOperations();
     enableDiagnosticOperations();
     s_discoveryFuzzMachine = new Sim::SimMachine;
+    s_discoveryFuzzFiles = new FuzzFiles::TextFiles(s_discoveryFuzzMachine->fs);
     discoveryFuzzLayOutTree(*s_discoveryFuzzMachine);
     discoveryFuzzClear(*s_discoveryFuzzMachine);
     return 0;
@@ -401,7 +336,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Sim::SimMachine &sim = *s_discoveryFuzzMachine;
     ReplySplitter split(data, size);
-    discoveryFuzzDevices(sim, split);
+    discoveryFuzzDevices(sim, *s_discoveryFuzzFiles, split);
     {
         Core::DevicePtr root = (new Schema::ModRoot)->GetSharedThis();
         Core::Device::ReenumeratePredicate everything;
