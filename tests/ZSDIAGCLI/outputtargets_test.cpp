@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -433,10 +434,16 @@ TEST_F(OutputTargets, ASignalOnTheDocumentsWriterLeavesNothingBehind) {
 
 namespace {
 
-// A deflate call that fails as an allocation does on every thread but the
-// process's main one: it throws where nothing catches it.
+// Whether a thread beside the main one has failed its allocation.
+std::atomic<bool> allocationFailed(false);
+
+// A deflate call that fails as an allocation does, once, on the first thread
+// but the process's main one to call it: it throws where nothing catches it.
+// Only one thread throws: two ending by std::terminate at once would let the
+// second abort with "terminate called recursively" before the first says what
+// it threw.
 int deflateWithoutMemoryBesideTheMain(::z_stream_s *stream, int flush) {
-    if (static_cast<pid_t>(syscall(SYS_gettid)) != getpid())
+    if (static_cast<pid_t>(syscall(SYS_gettid)) != getpid() && !allocationFailed.exchange(true))
         throw std::bad_alloc();
     return ::deflate(stream, flush);
 }
@@ -455,6 +462,7 @@ TEST_F(OutputTargets, AnAllocationThatFailsBesideTheWalkLeavesNothingBehind) {
         {
             TestUtil::noCoreDump();
             sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+            allocationFailed = false;
             Common::Compression::setDeflateCall(&deflateWithoutMemoryBesideTheMain);
             runWith({"-kvr", "-f", old});
             std::exit(0);
