@@ -583,3 +583,134 @@ TEST_F(DiscoverArrayTest, TheOperationFrame) {
     EXPECT_EQ(2, operation.type());
     EXPECT_EQ(7, operation.flags());
 }
+
+namespace {
+
+// One entry put into the list: a logical drive, or (number -1) an array of
+// an earlier pass carried over, which is put in without merging.
+struct Put {
+    int number;
+    Drives data;
+    unsigned long long length; // bytes of the data drive map
+};
+
+Operations::DiscoverArray::ArrayInfo infoOf(const Put &put) {
+    Operations::DiscoverArray::ArrayInfo info;
+    info.logicalDriveMap = LogicalDriveMap(4);
+    if (put.number >= 0)
+        info.logicalDriveMap.set(unsigned(put.number));
+    info.dataDriveMap = PhysicalDriveMap(put.length);
+    for (unsigned n : put.data)
+        info.dataDriveMap.set(n);
+    info.transientDataDriveMap = PhysicalDriveMap(put.length);
+    info.spareDriveMap = PhysicalDriveMap(put.length);
+    info.activeSpareDriveMap = PhysicalDriveMap(put.length);
+    info.failedDriveMap = PhysicalDriveMap(put.length);
+    info.ioBypass = 1;
+    return info;
+}
+
+} // namespace
+
+TEST(DiscoverArrayMergeTest, EntriesKeepTheirOrderAndOwnersFollowEveryJoin) {
+    struct Row {
+        const char *name;
+        std::vector<Put> puts;
+        // Per entry in list order: data drives, and the logical drives it
+        // owns (which are also those of its logical drive map).
+        std::vector<std::pair<Drives, Drives>> entries;
+    };
+    const Row rows[] = {
+        {"disjoint drives stand apart in the order put in",
+         {{0, {3}, 16}, {1, {1}, 16}, {2, {2}, 16}},
+         {{{3}, {0}}, {{1}, {1}}, {{2}, {2}}}},
+        {"an overlap joins the earlier array",
+         {{0, {1, 2}, 16}, {1, {5}, 16}, {2, {2, 3}, 16}},
+         {{{1, 2, 3}, {0, 2}}, {{5}, {1}}}},
+        // The first entry in list order, not the one of the lowest drive.
+        {"a bridge of two joins them at the first one's place",
+         {{0, {9}, 16}, {1, {8}, 16}, {2, {1}, 16}, {3, {1, 8}, 16}},
+         {{{9}, {0}}, {{1, 8}, {1, 2, 3}}}},
+        {"a bridge of three leaves the array it does not touch",
+         {{0, {1}, 16}, {1, {4}, 16}, {2, {20}, 16}, {3, {7}, 16}, {4, {7, 4, 1}, 16}},
+         {{{1, 4, 7}, {0, 1, 3, 4}}, {{20}, {2}}}},
+        {"owners follow an array absorbed after it absorbed another",
+         {{0, {1}, 16}, {1, {2}, 16}, {2, {3}, 16}, {3, {2, 3}, 16}, {4, {3, 1}, 16}},
+         {{{1, 2, 3}, {0, 1, 2, 3, 4}}}},
+        {"an array absorbed keeps no drive of its own",
+         {{0, {1}, 16}, {1, {2}, 16}, {2, {1, 2}, 16}, {3, {2}, 16}, {4, {6}, 16}},
+         {{{1, 2}, {0, 1, 2, 3}}, {{6}, {4}}}},
+        // A longer map meets a shorter one over the shorter length, and the
+        // entry keeps its own length: drive 200 does not fit in 16 bytes.
+        {"maps of different lengths",
+         {{0, {3}, 16}, {1, {3, 200}, 32}, {2, {200}, 32}, {3, {100, 210}, 32}, {4, {100}, 16}},
+         {{{3}, {0, 1}}, {{200}, {2}}, {{100, 210}, {3, 4}}}},
+        {"a longer entry takes the drives of a shorter one",
+         {{0, {200}, 32}, {1, {3}, 16}, {2, {3, 200}, 32}},
+         {{{3, 200}, {0, 1, 2}}}},
+        {"carried-over arrays are kept apart",
+         {{0, {1}, 16}, {-1, {1, 2}, 16}, {-1, {1}, 16}, {1, {4}, 16}},
+         {{{1}, {0}}, {{1, 2}, {}}, {{1}, {}}, {{4}, {1}}}},
+        {"a later logical drive joins the first entry holding its drive, carried over or not",
+         {{0, {1}, 16}, {-1, {2, 5}, 16}, {-1, {1}, 16}, {1, {5}, 16}, {2, {1}, 16}},
+         {{{1}, {0, 2}}, {{2, 5}, {1}}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Operations::DiscoverArray::ArrayInfoList list;
+        for (const Put &put : row.puts) {
+            const size_t place = list.merge(infoOf(put), put.number < 0);
+            if (put.number >= 0)
+                list.setOwner(uint16_t(put.number), place);
+        }
+        const std::vector<Operations::DiscoverArray::ArrayInfo *> entries = list.entries();
+        std::vector<Drives> owned(entries.size());
+        for (const auto &owner : list.owners()) {
+            const size_t at =
+                size_t(std::find(entries.begin(), entries.end(), owner.second) - entries.begin());
+            ASSERT_LT(at, entries.size()) << owner.first;
+            owned[at].push_back(owner.first);
+        }
+        ASSERT_EQ(row.entries.size(), entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(row.entries[i].first, drivesOf(entries[i]->dataDriveMap));
+            EXPECT_EQ(row.entries[i].second, owned[i]);
+            EXPECT_EQ(row.entries[i].second, drivesOf(entries[i]->logicalDriveMap));
+            // Every entry put in uses IO bypass: joining only those keeps it.
+            EXPECT_EQ(1, entries[i]->ioBypass);
+        }
+    }
+}
+
+TEST_F(DiscoverArrayTest, ThousandsOfLogicalDrivesOnDisjointDrivesAreAnArrayEach) {
+    const uint16_t count = 2048;
+    Schema::ArrayController &controller = newController(count, count);
+    ctrl->setBmicReply(IDENTIFY, identify(0xFF, count));
+    for (uint16_t number = 0; number < count; ++number) {
+        Config config;
+        config.data = {number};
+        config.maxPhysical = count;
+        config.spareAt = 0; // no spare map
+        Status status;
+        status.maxPhysical = count;
+        status.failedAt = 0;
+        status.activeSpareAt = 0;
+        ctrl->setBmicReply(SENSE_CONFIG, 0, number, config.bytes());
+        ctrl->setBmicReply(SENSE_STATUS, 0, number, status.bytes());
+    }
+    ASSERT_TRUE(discover(controller).isSuccess());
+    std::vector<Schema::Array *> arrays = arraysOf(controllerDevice);
+    ASSERT_EQ(size_t(count), arrays.size());
+    for (uint16_t number = 0; number < count; ++number) {
+        SCOPED_TRACE(number);
+        const Schema::Array &array = *arrays[number];
+        EXPECT_EQ(number, array.getArrayNumber());
+        EXPECT_EQ(Drives{number}, drivesOf(array.getDataDriveMap()));
+        EXPECT_EQ(Drives{number}, drivesOf(array.getLogicalDriveMap()));
+        const Common::list<Schema::LogicalDriveEntry> &entries = array.getLogicalDriveEntries();
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(number, entries.begin()->number);
+        EXPECT_FALSE(entries.begin()->deviceAddress.empty());
+    }
+}

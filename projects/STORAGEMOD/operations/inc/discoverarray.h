@@ -12,8 +12,13 @@
 #include "sharedptr.h"
 #include "storageoperationnames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Interface {
 namespace StorageMod {
@@ -80,9 +85,49 @@ public:
         uint32_t spareRebuildMode = 0;
         uint8_t ioBypass = 0;
     };
-    typedef Common::list<ArrayInfo> ArrayInfoList;
-    // Logical drive number to the entry of its array.
-    typedef Common::map<unsigned short, ArrayInfoList::iterator> OwnerMap;
+    // The arrays under construction in list order, and the logical drives
+    // they own. An entry is known by its place, the order in which it was
+    // first put in; merges keep the places of the entries they keep. An
+    // index from each physical drive to the entries that hold it as a data
+    // drive finds the entries a logical drive overlaps, so that a merge costs
+    // the logical drive's own maps and the entries it joins, not a walk of
+    // every entry found so far; owners follow absorbed entries through the
+    // places that absorbed them.
+    class ArrayInfoList {
+    public:
+        // Puts info into the list: appended when alwaysAppend is set or when
+        // no entry's data drives overlap its own; otherwise merged into the
+        // first overlapping entry, which also absorbs every later entry that
+        // overlaps info, so that no two merged entries share a data drive.
+        // Owners of an absorbed entry are owned by the one that absorbed it.
+        // Returns the place of the entry that now holds info.
+        size_t merge(const ArrayInfo &info, bool alwaysAppend);
+        // Makes the entry at place the owner of logical drive number (in
+        // place of an earlier owner of that number).
+        void setOwner(unsigned short number, size_t place);
+
+        // After the last merge: the entries in list order, and each owned
+        // logical drive number, ascending, with the entry that now owns it.
+        std::vector<ArrayInfo *> entries();
+        std::vector<std::pair<unsigned short, ArrayInfo *>> owners();
+
+    private:
+        // The place of the entry that holds what was put in at place.
+        size_t holderOf(size_t place);
+        // Records or forgets the entry at place as a holder of the drives
+        // of map.
+        void addHolder(size_t place, const DriveMap &map);
+        void removeHolder(size_t place, const DriveMap &map);
+
+        // By place; an absorbed entry stays, emptied.
+        std::deque<ArrayInfo> m_entries;
+        // By place: itself while the entry is in the list, else the place of
+        // the entry that absorbed it.
+        std::vector<size_t> m_absorbedBy;
+        // By physical drive number: the places holding it as a data drive.
+        std::vector<std::vector<size_t>> m_holders;
+        std::map<unsigned short, size_t> m_owners;
+    };
 
     DiscoverArray();
     ~DiscoverArray() override;
@@ -92,15 +137,6 @@ public:
     int type() override;
     Common::shared_ptr<Core::Filter> pFilterImpl() const override;
     Core::OperationReturn visit(Schema::ArrayController &controller) override;
-
-    // Puts info into the list: appended when alwaysAppend is set or when no
-    // entry's data drives overlap its own; otherwise merged into the first
-    // overlapping entry, which also absorbs every later entry that overlaps
-    // info, so that no two entries share a data drive. Owners pointing at an
-    // absorbed entry are pointed at the one that absorbed it. Returns the
-    // entry that now holds info.
-    static ArrayInfoList::iterator mergeArrayInfo(ArrayInfoList &arrays, const ArrayInfo &info,
-                                                  bool alwaysAppend, OwnerMap &owners);
 
     // The valid physical drives at or below the controller, depth first.
     static Common::list<Common::shared_ptr<Core::Device>>

@@ -4,6 +4,7 @@
 #include "controllerstructures.h"
 
 #include "boundedreader.h"
+#include "cacheddiscoveries.h"
 #include "controllerinfocmds.h"
 #include "copyptr.h"
 #include "devicefinder.h"
@@ -16,6 +17,9 @@
 #include "schemalogicaldrive.h"
 #include "schemalogicaldriverecord.h"
 #include "sharedfilters.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace Interface {
 namespace StorageMod {
@@ -76,23 +80,29 @@ template <class Command> BoundedReader arrayReplyOf(const Command &command) {
     return BoundedReader(command.buffer(), command.bufferSize());
 }
 
-// Byte by byte over the shorter length: whether the maps share a drive.
-bool overlaps(const DriveMap &a, const DriveMap &b) {
-    PhysicalDriveMap both(a);
-    both &= b;
-    const unsigned long long shorter = a.length() < b.length() ? a.length() : b.length();
-    for (unsigned long long i = 0; i < shorter; ++i)
-        if (both.bytes()[i] != 0)
-            return true;
-    return false;
+// Calls visit with each drive of map, ascending; a byte without a drive
+// costs one test.
+template <class Visit> void forEachDrive(const DriveMap &map, Visit visit) {
+    const unsigned char *bytes = map.bytes();
+    if (bytes == nullptr)
+        return;
+    for (unsigned long long i = 0; i < map.length(); ++i)
+        for (unsigned bits = bytes[i]; bits != 0; bits &= bits - 1)
+            visit(i * 8 + unsigned(__builtin_ctz(bits)));
+}
+
+// The map of every drive removed does not hold, at removed's length: under
+// &= it clears removed's drives, byte by byte over the shorter length.
+DriveMap allBut(const DriveMap &removed) {
+    std::vector<unsigned char> kept(removed.length(), 0xFF);
+    if (removed.bytes() != nullptr)
+        for (size_t i = 0; i < kept.size(); ++i)
+            kept[i] = static_cast<unsigned char>(~removed.bytes()[i]);
+    return DriveMap(kept.data(), kept.size());
 }
 
 // map with every drive of removed cleared.
-void clearDrives(DriveMap &map, const DriveMap &removed) {
-    for (unsigned long long n = 0; n < removed.count(); ++n)
-        if (removed.isSet(n))
-            map.unset(n);
-}
+void clearDrives(DriveMap &map, const DriveMap &removed) { map &= allBut(removed); }
 
 // Every map of from merged into into, with the mode and flag rules.
 void absorb(DiscoverArray::ArrayInfo &into, const DiscoverArray::ArrayInfo &from) {
@@ -161,8 +171,7 @@ bool isLeftOut(Schema::ArrayController &controller, const BoundedReader &status)
 
 // The arrays of an earlier pass that have no logical drive, as entries of
 // their own after the derived ones.
-void carryOverArrays(Schema::ArrayController &controller, DiscoverArray::ArrayInfoList &arrays,
-                     DiscoverArray::OwnerMap &owners) {
+void carryOverArrays(Schema::ArrayController &controller, DiscoverArray::ArrayInfoList &arrays) {
     Core::DeviceList found;
     Core::DeviceFinder finder(controller.GetSharedThis());
     finder.addCriterion(ATTR_NAME_TYPE,
@@ -184,7 +193,34 @@ void carryOverArrays(Schema::ArrayController &controller, DiscoverArray::ArrayIn
                                     ? array->getSpareRebuildModeCode()
                                     : Schema::Array::SPARE_REBUILD_MODE_DEDICATED;
         info.ioBypass = array->isIOBypassEnabled() ? 1 : 0;
-        DiscoverArray::mergeArrayInfo(arrays, info, true, owners);
+        arrays.merge(info, true);
+    }
+}
+
+// Gives each owner its logical drive's entry, with the device address that
+// LogicalDeviceMap::find gives: the report's entry of the number, else its
+// "BMIC:" address. The owners come ascending, as the report's entries are
+// kept, so one walk of those serves them all.
+void addLogicalDriveEntries(
+    Schema::ArrayController &controller,
+    const std::vector<std::pair<unsigned short, DiscoverArray::ArrayInfo *>> &owners) {
+    typedef Interface::SysMod::Discovery::LogicalDeviceNumberMap Numbers;
+    Interface::SysMod::LogicalDeviceMap devices(controller);
+    Numbers::iterator reported = devices.localDevices.begin();
+    for (size_t i = 0; i < owners.size(); ++i) {
+        Schema::LogicalDriveEntry entry;
+        entry.number = owners[i].first;
+        while (reported != devices.localDevices.end() && reported->first < entry.number)
+            ++reported;
+        if (reported != devices.localDevices.end() && reported->first == entry.number) {
+            entry.deviceAddress = reported->second;
+        } else {
+            Numbers added;
+            forwardAddLogicalDriveAddress(devices.controllerAddress, entry.number, added);
+            if (added.begin() != added.end())
+                entry.deviceAddress = added.begin()->second;
+        }
+        owners[i].second->logicalDrives.push_back(entry);
     }
 }
 
@@ -253,7 +289,6 @@ Common::shared_ptr<Core::Filter> DiscoverArray::pFilterImpl() const {
 Core::OperationReturn DiscoverArray::visit(Schema::ArrayController &controller) {
     Core::OperationReturn result;
     ArrayInfoList arrays;
-    OwnerMap owners;
     PhysicalDriveMap allData(controller);
     PhysicalDriveMap allSpare(controller);
 
@@ -297,29 +332,23 @@ Core::OperationReturn DiscoverArray::visit(Schema::ArrayController &controller) 
         allData |= info.dataDriveMap;
         allSpare |= info.spareDriveMap;
         allSpare |= info.activeSpareDriveMap;
-        const ArrayInfoList::iterator position = mergeArrayInfo(arrays, info, false, owners);
-        owners.insert(OwnerMap::value_type(number, position));
+        arrays.setOwner(number, arrays.merge(info, false));
     }
     if (!result.isSuccess())
         return result;
 
-    carryOverArrays(controller, arrays, owners);
+    carryOverArrays(controller, arrays);
 
-    Interface::SysMod::LogicalDeviceMap devices(controller);
-    for (OwnerMap::iterator it = owners.begin(); it != owners.end(); ++it) {
-        Interface::SysMod::Discovery::LogicalDeviceNumberMap::iterator address =
-            devices.find(it->first);
-        Schema::LogicalDriveEntry entry;
-        entry.deviceAddress =
-            address != devices.localDevices.end() ? address->second : std::string();
-        entry.number = it->first;
-        it->second->logicalDrives.push_back(entry);
-    }
+    addLogicalDriveEntries(controller, arrays.owners());
 
-    uint16_t arrayNumber = 0;
-    for (ArrayInfoList::iterator it = arrays.begin(); it != arrays.end(); ++it, ++arrayNumber) {
-        clearDrives(it->transientDataDriveMap, allData);
-        clearDrives(it->transientDataDriveMap, allSpare);
+    const DriveMap notData = allBut(allData);
+    const DriveMap notSpare = allBut(allSpare);
+    const std::vector<ArrayInfo *> entries = arrays.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ArrayInfo *it = entries[i];
+        const uint16_t arrayNumber = uint16_t(i);
+        it->transientDataDriveMap &= notData;
+        it->transientDataDriveMap &= notSpare;
         Schema::Array *array = new Schema::Array(
             arrayNumber, it->logicalDriveMap, it->dataDriveMap, it->transientDataDriveMap,
             it->spareDriveMap, it->activeSpareDriveMap, it->failedDriveMap, it->logicalDrives,
@@ -329,36 +358,96 @@ Core::OperationReturn DiscoverArray::visit(Schema::ArrayController &controller) 
     return result;
 }
 
-DiscoverArray::ArrayInfoList::iterator DiscoverArray::mergeArrayInfo(ArrayInfoList &arrays,
-                                                                     const ArrayInfo &info,
-                                                                     bool alwaysAppend,
-                                                                     OwnerMap &owners) {
-    ArrayInfoList::iterator target = arrays.end();
-    if (!alwaysAppend)
-        for (ArrayInfoList::iterator it = arrays.begin(); it != arrays.end(); ++it)
-            if (overlaps(it->dataDriveMap, info.dataDriveMap)) {
-                target = it;
-                break;
-            }
-    if (target == arrays.end())
-        return arrays.insert(arrays.end(), info);
-
-    ArrayInfoList::iterator next = target;
-    ++next;
-    while (next != arrays.end()) {
-        if (!overlaps(next->dataDriveMap, info.dataDriveMap)) {
-            ++next;
-            continue;
-        }
-        // A logical drive bridging two arrays joins them into one.
-        absorb(*target, *next);
-        for (OwnerMap::iterator owner = owners.begin(); owner != owners.end(); ++owner)
-            if (owner->second == next)
-                owner->second = target;
-        next = arrays.erase(next);
+size_t DiscoverArray::ArrayInfoList::merge(const ArrayInfo &info, bool alwaysAppend) {
+    // The entries holding a data drive of info, in list order.
+    std::vector<size_t> joined;
+    if (!alwaysAppend) {
+        forEachDrive(info.dataDriveMap, [&](unsigned long long drive) {
+            if (drive < m_holders.size())
+                joined.insert(joined.end(), m_holders[drive].begin(), m_holders[drive].end());
+        });
+        std::sort(joined.begin(), joined.end());
+        joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
     }
-    absorb(*target, info);
+    if (joined.empty()) {
+        const size_t place = m_entries.size();
+        m_entries.push_back(info);
+        m_absorbedBy.push_back(place);
+        addHolder(place, info.dataDriveMap);
+        return place;
+    }
+
+    const size_t target = joined.front();
+    ArrayInfo &into = m_entries[target];
+    const PhysicalDriveMap before(into.dataDriveMap);
+    for (size_t i = 1; i < joined.size(); ++i) {
+        // A logical drive bridging two arrays joins them into one.
+        ArrayInfo &from = m_entries[joined[i]];
+        absorb(into, from);
+        removeHolder(joined[i], from.dataDriveMap);
+        m_absorbedBy[joined[i]] = target;
+        from = ArrayInfo();
+    }
+    absorb(into, info);
+    // The entry now holds the data drives it took over as well.
+    PhysicalDriveMap gained(into.dataDriveMap);
+    clearDrives(gained, before);
+    addHolder(target, gained);
     return target;
+}
+
+void DiscoverArray::ArrayInfoList::setOwner(unsigned short number, size_t place) {
+    m_owners[number] = place;
+}
+
+std::vector<DiscoverArray::ArrayInfo *> DiscoverArray::ArrayInfoList::entries() {
+    std::vector<ArrayInfo *> out;
+    for (size_t place = 0; place < m_entries.size(); ++place)
+        if (m_absorbedBy[place] == place)
+            out.push_back(&m_entries[place]);
+    return out;
+}
+
+std::vector<std::pair<unsigned short, DiscoverArray::ArrayInfo *>>
+DiscoverArray::ArrayInfoList::owners() {
+    std::vector<std::pair<unsigned short, ArrayInfo *>> out;
+    out.reserve(m_owners.size());
+    for (std::map<unsigned short, size_t>::const_iterator it = m_owners.begin();
+         it != m_owners.end(); ++it)
+        out.push_back(std::make_pair(it->first, &m_entries[holderOf(it->second)]));
+    return out;
+}
+
+size_t DiscoverArray::ArrayInfoList::holderOf(size_t place) {
+    size_t holder = place;
+    while (m_absorbedBy[holder] != holder)
+        holder = m_absorbedBy[holder];
+    // Every place on the way points at the holder from now on.
+    while (m_absorbedBy[place] != holder) {
+        const size_t next = m_absorbedBy[place];
+        m_absorbedBy[place] = holder;
+        place = next;
+    }
+    return holder;
+}
+
+void DiscoverArray::ArrayInfoList::addHolder(size_t place, const DriveMap &map) {
+    forEachDrive(map, [&](unsigned long long drive) {
+        if (drive >= m_holders.size())
+            m_holders.resize(drive + 1);
+        m_holders[drive].push_back(place);
+    });
+}
+
+void DiscoverArray::ArrayInfoList::removeHolder(size_t place, const DriveMap &map) {
+    forEachDrive(map, [&](unsigned long long drive) {
+        std::vector<size_t> &holders = m_holders[drive];
+        std::vector<size_t>::iterator found = std::find(holders.begin(), holders.end(), place);
+        if (found != holders.end()) {
+            *found = holders.back();
+            holders.pop_back();
+        }
+    });
 }
 
 Core::DeviceList
