@@ -6,10 +6,12 @@ DEMO with its temporary folder (TMPDIR) missing, and, as uid 1000, with one
 that user may not write. Each run must exit with status 1, print nothing on
 standard output (no report, nothing of this machine's own devices) and one
 line on standard error that names the folder it tried, and leave no file
-in the output folder nor in the temporary one.
+in the output folder nor in the temporary one. The runs as uid 1000 use a
+copy of DEMO in a folder that user may enter, wherever the build lies.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -59,7 +61,11 @@ def main(demo):
             unwritable = os.path.join(top, "unwritable")
             os.mkdir(unwritable, 0o755)
             os.chown(out, USER, USER)
-            failures += check_runs(demo, unwritable, out, True,
+            # The build may lie in a folder only root may enter.
+            copy = os.path.join(top, "vardex_demo")
+            shutil.copy(demo, copy)
+            os.chmod(copy, 0o755)
+            failures += check_runs(copy, unwritable, out, True,
                                    f"TMPDIR not writable by uid {USER}")
         else:
             print(f"not root: the run as uid {USER} is left out")
