@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Reports written with standard descriptors closed hold no console line.
 
-standarddescriptors_test.py DEMO runs "-kvr -v -f", "-kvr -txt -f" and
-"-ssd -f" on the demo program DEMO with descriptors 0 and 1 closed, then with
-0, 1 and 2 closed. No output file may take a standard descriptor: each file
+standarddescriptors_test.py DEMO runs "-kvr -v -f", "-kvr -txt -f" (also
+with "-v") and "-ssd -f" on the demo program DEMO with descriptors 0 and 1
+closed, then with 0, 1 and 2 closed. No output file may take a standard descriptor: each file
 must be the whole archive (it starts with the archive's first member, and
 "-val" accepts it) or the whole text report (it starts with the report's
 first line), with no byte of the banner or of progress in it. Standard output
@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-COMMANDS = (["-kvr", "-v", "-f", "r.zip"], ["-kvr", "-txt", "-f", "r.txt"], ["-ssd", "-f", "s.zip"])
+COMMANDS = (["-kvr", "-v", "-f", "r.zip"], ["-kvr", "-txt", "-f", "r.txt"],
+            ["-kvr", "-v", "-txt", "-f", "v.txt"], ["-ssd", "-f", "s.zip"])
 CLOSED = ((0, 1), (0, 1, 2))
 CONSOLE_TEXTS = (b"Zenta Storage Diagnostics", b"Processing Device", b"Formatting", b"Wrote ",
                  b"Writing ", b"Done")
