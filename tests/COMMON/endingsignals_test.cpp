@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,12 +86,12 @@ TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
         int signal; // 0: a real fault, ended however the process ends faults
         bool ignored;
     } rows[] = {
-        {"hang-up", SIGHUP, false},        {"interrupt", SIGINT, false},
-        {"quit", SIGQUIT, false},          {"broken pipe", SIGPIPE, false},
-        {"terminate", SIGTERM, false},     {"alarm", SIGALRM, false},
-        {"user", SIGUSR1, false},          {"file size", SIGXFSZ, false},
-        {"abort", SIGABRT, false},         {"fault", 0, false},
-        {"ignored hang-up", SIGHUP, true},
+        {"hang-up", SIGHUP, false},    {"interrupt", SIGINT, false},
+        {"quit", SIGQUIT, false},      {"broken pipe", SIGPIPE, false},
+        {"terminate", SIGTERM, false}, {"alarm", SIGALRM, false},
+        {"user", SIGUSR1, false},      {"file size", SIGXFSZ, false},
+        {"abort", SIGABRT, false},     {"trap", SIGTRAP, false},
+        {"fault", 0, false},           {"ignored hang-up", SIGHUP, true},
     };
     for (const auto &row : rows) {
         const std::string tree = makeTree(folder);
@@ -121,6 +123,67 @@ TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
         EXPECT_TRUE(exists(folder.file("outside/kept"))) << row.name;
         Common::removeTreeAt(AT_FDCWD, tree.c_str());
         Common::removeTreeAt(AT_FDCWD, file.c_str());
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// Whether a process that raises the signal at its default disposition is
+// ended by it: the signals whose default ends a process, found as the
+// kernel has them rather than from a list. A child stopped by it is ended.
+bool endsAProcessByDefault(int signal) {
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        TestUtil::noCoreDump();
+        TestUtil::defaultSignals({signal});
+        raise(signal);
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, WUNTRACED) != child)
+        return false;
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return false;
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+// Every signal whose default ends the process (but SIGKILL, which no process
+// may catch, and the real-time ones) removes what is armed before the
+// process ends by it, and so does a trap raised by a breakpoint instruction.
+TEST(EndingSignals, EverySignalThatEndsAProcessRemovesWhatIsArmed) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestUtil::TempDir folder;
+    std::vector<int> ending;
+    for (int signal = 1; signal < 32; ++signal)
+        if (signal != SIGKILL && endsAProcessByDefault(signal))
+            ending.push_back(signal);
+    EXPECT_LE(20u, ending.size()) << "the signals that end a process were not found";
+    // The breakpoint instruction stands for its signal at the end.
+    ending.push_back(0);
+    for (const int signal : ending) {
+        const std::string file = folder.write("staged", "partial");
+        const int ends = signal == 0 ? SIGTRAP : signal;
+        EXPECT_EXIT(
+            {
+                TestUtil::noCoreDump();
+                TestUtil::defaultSignals({ends});
+                Common::RemovedAtEnding armed;
+                armed.arm(AT_FDCWD, file, false);
+                if (signal == 0)
+                    __asm__ volatile("int3");
+                else
+                    raise(signal);
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(ends), "")
+            << strsignal(ends) << (signal == 0 ? " (breakpoint)" : "");
+        EXPECT_FALSE(exists(file)) << strsignal(ends) << (signal == 0 ? " (breakpoint)" : "");
+        unlink(file.c_str());
     }
     GTEST_FLAG_SET(death_test_style, style);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -336,6 +337,132 @@ TEST_F(OutputNames, AReplacedReportKeepsItsAccessAcl) {
     });
 }
 
+// Whether the user (with the groups given) may open the file with flags, in
+// a child as that user.
+bool opensAs(uid_t uid, const std::vector<gid_t> &groups, const std::string &path, int flags) {
+    return asUser(
+        uid,
+        [&path, flags] {
+            const int fd = open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            return fd >= 0;
+        },
+        groups);
+}
+
+// While a file that replaces another is staged, every step of giving it the
+// old file's owner, group, ACL and mode (each wakes another user's watcher)
+// leaves it no more open than the old file or the file as made (0600, root's
+// alone): at each step, a user who may open the temporary file for reading
+// or for writing may open the old file so too. Rows: an ACL that shuts the
+// owning group out; a folder whose default ACL names a user that the old
+// file's ACL shuts out; a folder whose default ACL lets a user write, over a
+// file without an ACL; another owner's file without an ACL, whose owner may
+// only read it, in a folder without a default ACL.
+TEST(OutputNameParts, NoStepOfTakingOverOpensTheFileToAnotherUser) {
+    TestUtil::TempDir base;
+    if (geteuid() != 0 || chmod(base.path().c_str(), 0755) != 0)
+        GTEST_SKIP() << "no other user's files can be made here (not root)";
+    if (aclOf(base.path()).empty())
+        GTEST_SKIP() << "getfacl is not installed";
+    struct User {
+        uid_t uid;
+        std::vector<gid_t> groups;
+    };
+    const struct {
+        const char *name;
+        const char *folderDefault; // setfacl -d -m, or nothing
+        uid_t owner;
+        gid_t group;
+        const char *acl; // setfacl --set, or nothing
+        mode_t mode;     // without an ACL
+        std::vector<User> users;
+    } rows[] = {
+        {"an ACL that shuts the owning group out",
+         nullptr,
+         0,
+         1000,
+         "u::rw-,g::---,g:2000:r--,m::r--,o::---",
+         0,
+         {{1000, {1000}}, {2000, {2000}}, {2001, {1000}}}},
+        {"a default ACL names a user the old ACL shuts out",
+         "u::rw-,g::r--,o::---,u:1000:rw-",
+         0,
+         0,
+         "u::rw-,u:1000:---,g::r--,m::r--,o::---",
+         0,
+         {{1000, {1000}}}},
+        {"a default ACL lets a user write, over a file without one",
+         "u::rw-,g::---,o::---,u:1000:rw-",
+         0,
+         0,
+         nullptr,
+         0660,
+         {{1000, {1000}}}},
+        {"another owner's file without an ACL, its owner a reader",
+         nullptr,
+         1000,
+         1000,
+         nullptr,
+         0444,
+         {{1000, {1000}}, {2001, {1000}}}},
+    };
+    std::vector<std::string> widened;
+    int steps = 0;
+    std::string old;
+    const std::vector<User> *users = nullptr;
+    const char *rowName = nullptr;
+    s_meanwhile = [&](OutputNameMoment moment, const std::string &temporary) {
+        if (moment != ZSDIAGCLI_PRIVATE::TAKING_OVER)
+            return;
+        ++steps;
+        for (const User &user : *users)
+            for (const int flags : {O_RDONLY, O_WRONLY})
+                if (opensAs(user.uid, user.groups, temporary, flags) &&
+                    !opensAs(user.uid, user.groups, old, flags))
+                    widened.push_back(std::string(rowName) + ": user " + std::to_string(user.uid) +
+                                      (flags == O_RDONLY ? " reads" : " writes") +
+                                      " the temporary file after step " + std::to_string(steps));
+    };
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+    for (const auto &row : rows) {
+        const std::string folder = base.file(std::to_string(&row - rows));
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << row.name;
+        if (row.folderDefault != nullptr) {
+            const std::string grant =
+                "setfacl -d -m " + std::string(row.folderDefault) + " '" + folder + "'";
+            ASSERT_EQ(0, std::system(grant.c_str())) << row.name;
+        }
+        old = folder + "/report.txt";
+        { std::ofstream(old) << "old"; }
+        ASSERT_EQ(0, chown(old.c_str(), row.owner, row.group)) << row.name;
+        const std::string set = row.acl != nullptr
+                                    ? "setfacl --set " + std::string(row.acl) + " '" + old + "'"
+                                    : "setfacl -b '" + old + "'";
+        ASSERT_EQ(0, std::system(set.c_str())) << row.name;
+        if (row.acl == nullptr) {
+            ASSERT_EQ(0, chmod(old.c_str(), row.mode)) << row.name;
+        }
+        const std::string aclBefore = aclOf(old);
+        users = &row.users;
+        rowName = row.name;
+        steps = 0;
+        {
+            OutputFile file(old);
+            ASSERT_TRUE(file.staged()) << row.name;
+            file.stream().write("new", 3);
+            ASSERT_EQ(OutputFile::COMMITTED, file.commit(true)) << row.name;
+        }
+        EXPECT_LE(2, steps) << row.name << ": the file as made and a step after it";
+        EXPECT_EQ("new", wholeFileText(old)) << row.name;
+        EXPECT_EQ(aclBefore, aclOf(old)) << row.name;
+    }
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+    s_meanwhile = nullptr;
+    EXPECT_EQ(std::vector<std::string>(), widened);
+}
+
 // The temporary name has a random part: the output name, ".tmp", the process
 // id, "-" and 16 hexadecimal digits, a new one for each file staged.
 TEST(OutputNameParts, ATemporaryNameHasARandomPart) {
@@ -446,8 +573,9 @@ TEST(OutputNameParts, AFileTheCallerCannotGiveAwayIsWrittenInPlace) {
 // A file bind-mounted over the output name (in a mount namespace of this
 // process alone) is written in place, as no rename may replace it: the run
 // ends with 0 and the file mounted there holds the report. An immutable file
-// and an append-only one are refused at once with the open message and exit
-// code 1, before any device is touched, and stay as they were.
+// and an append-only one, and a file or new name in an immutable or
+// append-only folder, are refused at once with the open message and exit
+// code 1, before any device is touched: all stays as it was.
 TEST_F(OutputNames, TargetsNoRenameMayReplaceAreFoundAtTheOpen) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
@@ -465,25 +593,44 @@ TEST_F(OutputNames, TargetsNoRenameMayReplaceAreFoundAtTheOpen) {
         EXPECT_EQ(std::string::npos, text.find("ooo")) << "cut before it is written";
         EXPECT_EQ(0, umount2(target.c_str(), MNT_DETACH));
 
+        // An immutable or append-only file, and a file to be staged in an
+        // immutable or append-only folder (a new name or an old report), where
+        // no temporary file could be renamed or removed again.
+        enum Fixed { THE_FILE, ITS_FOLDER, ITS_FOLDER_WITH_NO_FILE };
         const struct {
             const char *name;
             int flag;
-        } rows[] = {{"immutable", FS_IMMUTABLE_FL}, {"append-only", FS_APPEND_FL}};
+            Fixed fixed;
+        } rows[] = {{"immutable", FS_IMMUTABLE_FL, THE_FILE},
+                    {"append-only", FS_APPEND_FL, THE_FILE},
+                    {"immutable folder", FS_IMMUTABLE_FL, ITS_FOLDER},
+                    {"immutable folder, a new name", FS_IMMUTABLE_FL, ITS_FOLDER_WITH_NO_FILE},
+                    {"append-only folder", FS_APPEND_FL, ITS_FOLDER},
+                    {"append-only folder, a new name", FS_APPEND_FL, ITS_FOLDER_WITH_NO_FILE}};
         for (const auto &row : rows) {
-            const std::string fixed = folder.write("fixed.zip", "the old report");
-            if (!setInodeFlags(fixed, row.flag, true))
+            const std::string fixedFolder = folder.file("fixed");
+            ASSERT_EQ(0, mkdir(fixedFolder.c_str(), 0755)) << row.name;
+            const std::string report = fixedFolder + "/report.zip";
+            if (row.fixed != ITS_FOLDER_WITH_NO_FILE)
+                std::ofstream(report) << "the old report";
+            const std::string flagged = row.fixed == THE_FILE ? report : fixedFolder;
+            const std::string before = entryFacts(report);
+            if (!setInodeFlags(flagged, row.flag, true))
                 GTEST_SKIP() << "this file system keeps no " << row.name << " flag";
-            const std::string before = entryFacts(fixed);
             sleeps.clear();
             kernel.clearCalls();
-            const RunResult run = runWith({"-kvr", "-f", fixed});
+            const RunResult run = runWith({"-kvr", "-f", report});
             EXPECT_EQ(1, run.exitCode) << row.name;
-            EXPECT_EQ(BANNER + "Error: Unable to open " + fixed + "\n", run.output) << row.name;
+            EXPECT_EQ(BANNER + "Error: Unable to open " + report + "\n", run.output) << row.name;
             EXPECT_TRUE(kernel.calls().empty()) << row.name << ": no device touched";
             EXPECT_TRUE(sleeps.all().empty()) << row.name << ": no report polled";
-            EXPECT_EQ(before, entryFacts(fixed)) << row.name;
-            EXPECT_TRUE(setInodeFlags(fixed, row.flag, false)) << row.name;
-            EXPECT_EQ(0, unlink(fixed.c_str())) << row.name;
+            EXPECT_EQ(before, entryFacts(report)) << row.name;
+            EXPECT_EQ(std::vector<std::string>(row.fixed == ITS_FOLDER_WITH_NO_FILE ? 0 : 1,
+                                               "report.zip"),
+                      namesIn(fixedFolder))
+                << row.name << ": nothing created";
+            EXPECT_TRUE(setInodeFlags(flagged, row.flag, false)) << row.name;
+            std::filesystem::remove_all(fixedFolder);
         }
         EXPECT_EQ(std::vector<std::string>({"mounted.txt", "report.txt"}), namesIn(folder.path()));
     });
@@ -514,9 +661,15 @@ TEST(OutputNameParts, WithoutProcNodesAreOpenedByNameAndChecked) {
             return file.commit(true) == OutputFile::COMMITTED;
         };
         {
-            FifoReader reader(fifo);
+            // A FIFO whose reader is there already (the tool waits for none
+            // without /proc).
+            const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
             EXPECT_TRUE(write(fifo, "to the reader"));
-            EXPECT_EQ("to the reader", reader.received());
+            char bytes[64];
+            const ssize_t got = read(reader, bytes, sizeof bytes);
+            EXPECT_EQ("to the reader", std::string(bytes, got > 0 ? std::size_t(got) : 0));
+            close(reader);
         }
         EXPECT_TRUE(write(folder.file("second.txt"), "new"));
         EXPECT_EQ("new", wholeFileText(first));
@@ -533,5 +686,48 @@ TEST(OutputNameParts, WithoutProcNodesAreOpenedByNameAndChecked) {
         ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
         s_meanwhile = nullptr;
         EXPECT_EQ(mode_t(S_IFCHR), fileKind(fifo));
+    });
+}
+
+// Where /proc is not there, a FIFO without a reader that another process
+// puts in the place of the approved one (which has its reader) after its
+// check as a path, before its open by name, is not waited for: the run ends at once with the open
+// message and exit code 1, before any device is touched, and the approved
+// FIFO's reader gets nothing.
+TEST_F(OutputNames, WithoutProcAFifoPutInPlaceIsNotWaitedFor) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string fifo = folder.file("report.fifo"), other = folder.file("other.fifo");
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        ASSERT_EQ(0, mkfifo(other.c_str(), 0600));
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        if (!namesPrivateMounts() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            GTEST_SKIP() << "no private mount can be made here";
+        const std::shared_ptr<void> procBack(nullptr, [](void *) { umount2("/proc", MNT_DETACH); });
+        s_meanwhile = [&](OutputNameMoment moment, const std::string &) {
+            if (moment == ZSDIAGCLI_PRIVATE::OPEN_BY_NAME)
+                rename(other.c_str(), fifo.c_str());
+        };
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+        // A run that waits ends this process, and the test fails.
+        alarm(20);
+        kernel.clearCalls();
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult run = runWith({"-kvr", "-txt", "-f", fifo});
+        const auto took = std::chrono::steady_clock::now() - start;
+        alarm(0);
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+        s_meanwhile = nullptr;
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ(BANNER + "Error: Unable to open " + fifo + "\n", run.output);
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_TRUE(kernel.calls().empty()) << "no device touched";
+        EXPECT_TRUE(sleeps.all().empty()) << "no report polled";
+        char byte;
+        EXPECT_GE(0, read(reader, &byte, 1));
+        close(reader);
+        EXPECT_EQ(std::vector<std::string>({"report.fifo"}), namesIn(folder.path()));
     });
 }

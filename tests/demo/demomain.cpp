@@ -4,6 +4,7 @@
 #include "endingsignals.h"
 #include "frontend.h"
 #include "outputstream.h"
+#include "standarddescriptors.h"
 #include "timeseam.h"
 
 #include <cerrno>
@@ -63,6 +64,7 @@ const char *const DEMO_WITHOUT_CONTROLLERS = "--without-array-controllers";
 // Runs the tool's own front end on the built-in simulated server, with the
 // command line given to this program (after the demo's own switch, if any).
 int main(int argc, char *argv[]) {
+    ZSDIAGCLI_PRIVATE::holdStandardDescriptors();
     std::time_t when = 0;
     bool fixed = false;
     if (!demoFixedTime(when, fixed))

@@ -17,9 +17,10 @@ namespace {
 // Every signal whose default action ends the process and that a process may
 // catch, but the real-time ones (the threads library and the sanitizers
 // keep some of those for themselves).
-const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGABRT, SIGBUS,  SIGFPE,
-                              SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
+const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                              SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                              SIGPROF, SIGPOLL, SIGPWR,    SIGSYS};
 const int ENDING_SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
 
 // Raised by the thread's own instruction: the handler returns, the
@@ -29,9 +30,13 @@ bool isFault(int signal) {
     return signal == SIGILL || signal == SIGBUS || signal == SIGFPE || signal == SIGSEGV;
 }
 
-// Raised by the thread itself (abort, a system call that seccomp traps): not
-// held back, as holding them would not stop them.
-bool isRaisedWithin(int signal) { return isFault(signal) || signal == SIGABRT || signal == SIGSYS; }
+// Raised by the thread itself (abort, a breakpoint or trace trap, a system
+// call that seccomp traps): not held back, as holding them would not stop
+// them. A trap's instruction has run once the handler returns, so the signal
+// is raised again, as for those sent from outside.
+bool isRaisedWithin(int signal) {
+    return isFault(signal) || signal == SIGABRT || signal == SIGTRAP || signal == SIGSYS;
+}
 
 const int SLOT_COUNT = 8;
 enum SlotState { SLOT_FREE, SLOT_FILLING, SLOT_ARMED };

@@ -34,7 +34,10 @@ namespace ZSDIAGCLI_PRIVATE {
 //     exists, an ending signal (endingsignals.h) removes it before the
 //     process ends. The temporary name is the file's with ".tmp", the
 //     process id and a random part from the kernel appended, or "vardex" and
-//     that tail in the file's folder where the longer name does not fit.
+//     that tail in the file's folder where the longer name does not fit. At
+//     no step does the temporary file give anyone a right that neither the
+//     old file nor the file as made (the caller's alone) gives. A folder that
+//     is immutable or append-only is refused, as the rename would be.
 //   - a regular file written in place, so that it stays the file it is: one
 //     with other hard links (every name sees the new content; a rename would
 //     split them), one that is a mount point (a bind-mounted file, which no
@@ -46,7 +49,8 @@ namespace ZSDIAGCLI_PRIVATE {
 //   - a character device or a FIFO: opened for writing as it stands and
 //     written in place, so it keeps its kind; so is what a process's open
 //     descriptor in /proc leads to (/dev/stdout on a pipe, say), where the
-//     link's text names nothing. Opening a FIFO waits for its reader.
+//     link's text names nothing. Opening a FIFO waits for its reader; where
+//     /proc is not there, a FIFO without a reader already is refused.
 //   - a directory, a block device or a socket: not opened, so a mistyped path
 //     never writes a report over a disk.
 class OutputFile {
@@ -128,6 +132,14 @@ enum OutputNameMoment {
     // The end of the links has been looked at; it is still to be opened or
     // staged. path: that name.
     BEFORE_OPEN,
+    // Where /proc is not there: the node to be written in place has been
+    // checked as a path and is still to be opened by its name. path: that
+    // name in its folder.
+    OPEN_BY_NAME,
+    // The temporary file that replaces an existing one has been made, or has
+    // taken one more of the old file's facts (its owner, ACL or mode). path:
+    // the temporary file.
+    TAKING_OVER,
 };
 typedef void (*OutputNameSeam)(OutputNameMoment moment, const std::string &path);
 // Calls seam at each moment from now on (nullptr: none, the default).

@@ -164,7 +164,9 @@ bool sameNode(int descriptor, const struct stat &approved) {
 // so no FIFO waited for and no device's own open run) and checked, then
 // opened as that node through its descriptor's link in /proc, so no other
 // node can come in between. Where /proc is not there, it is opened by name
-// and checked after.
+// without waiting (a FIFO that has no reader then fails at once, rather than
+// hold the run for one that may never come), checked, and only then made to
+// wait as a write to it would.
 int openApproved(int folder, const std::string &name, const struct stat &approved, int flags,
                  bool follow) {
     const int nofollow = follow ? 0 : O_NOFOLLOW;
@@ -172,16 +174,27 @@ int openApproved(int folder, const std::string &name, const struct stat &approve
     if (path < 0)
         return -1;
     int descriptor = -1;
+    bool byName = false;
     if (sameNode(path, approved)) {
         const std::string link = "/proc/self/fd/" + std::to_string(path);
         descriptor = open(link.c_str(), flags | O_CLOEXEC);
-        if (descriptor < 0 && errno == ENOENT)
-            descriptor = openat(folder, name.c_str(), flags | O_CLOEXEC | nofollow);
+        if (descriptor < 0 && errno == ENOENT) {
+            byName = true;
+            atMoment(OPEN_BY_NAME, name);
+            descriptor = openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | nofollow);
+        }
     }
     close(path);
     if (descriptor >= 0 && !sameNode(descriptor, approved)) {
         close(descriptor);
         descriptor = -1;
+    }
+    if (descriptor >= 0 && byName && (flags & O_NONBLOCK) == 0) {
+        const int status = fcntl(descriptor, F_GETFL);
+        if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            close(descriptor);
+            descriptor = -1;
+        }
     }
     return descriptor;
 }
@@ -224,18 +237,43 @@ bool readAccessAcl(int folder, const std::string &name, const struct stat &appro
 // without an ACL leaves the new one without any, though its folder's default
 // ACL gave it one. False when that cannot be done (a caller that is not root,
 // a file of another user).
-bool takeOver(int descriptor, const struct stat &old, const std::string &acl) {
+//
+// Another user may open the new file by its name at any step (a watcher is
+// woken by each change), and a descriptor so opened stays valid after the
+// rename: no step may give anyone a right that neither the old file nor the
+// file as made (the caller's alone) gives. So the file gives no one anything
+// before its owner changes (the new owner would get the caller's rights); the
+// ACL is set while the mode is still narrow (setting it sets the mode's bits
+// from the ACL itself, as the old file has them), and without one the mode is
+// widened last, once the entries a folder's default ACL gave are gone.
+bool takeOver(int descriptor, const std::string &path, const struct stat &old,
+              const std::string &acl) {
+    // Each step is one change another user may be woken by.
+    const auto step = [&path](bool done) {
+        if (done)
+            atMoment(TAKING_OVER, path);
+        return done;
+    };
     struct stat made;
     if (fstat(descriptor, &made) != 0)
         return false;
+    if (made.st_uid != old.st_uid && !step(fchmod(descriptor, 0) == 0))
+        return false;
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        !step(fchown(descriptor, old.st_uid, old.st_gid) == 0))
         return false;
-    if (fchmod(descriptor, old.st_mode & 0777) != 0)
+    const mode_t mode = old.st_mode & 0777;
+    if (!acl.empty()) {
+        if (!step(fsetxattr(descriptor, ACCESS_ACL, acl.data(), acl.size(), 0) == 0))
+            return false;
+        // Where the file system left the mode as it was, it takes the old one.
+        struct stat now;
+        return fstat(descriptor, &now) == 0 &&
+               ((now.st_mode & 0777) == mode || step(fchmod(descriptor, mode) == 0));
+    }
+    if (!step(fremovexattr(descriptor, ACCESS_ACL) == 0 || errno == ENODATA || errno == ENOTSUP))
         return false;
-    if (!acl.empty())
-        return fsetxattr(descriptor, ACCESS_ACL, acl.data(), acl.size(), 0) == 0;
-    return fremovexattr(descriptor, ACCESS_ACL) == 0 || errno == ENODATA || errno == ENOTSUP;
+    return step(fchmod(descriptor, mode) == 0);
 }
 
 // A random part for a temporary name: 16 hexadecimal digits from the
@@ -258,6 +296,20 @@ bool randomPart(std::string &part) {
     return true;
 }
 
+// Whether the inode flags the kernel reports forbid a change: immutable or
+// append-only.
+bool fixedAttributes(const struct statx &facts) {
+    return (facts.stx_attributes & facts.stx_attributes_mask &
+            (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
+}
+
+// Whether the folder (a descriptor) is immutable or append-only: no file made
+// there could be renamed over another or removed again.
+bool fixedFolder(int folder) {
+    struct statx facts;
+    return statx(folder, "", AT_EMPTY_PATH, 0, &facts) == 0 && fixedAttributes(facts);
+}
+
 // What the kernel says of a regular file's place: a mount point (a file
 // bind-mounted there) and a file that may not be replaced or cut (immutable
 // or append-only).
@@ -276,7 +328,7 @@ RegularFacts regularFacts(int folder, const std::string &name, const struct stat
     if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &file) != 0)
         return found;
     const unsigned long long attributes = file.stx_attributes & file.stx_attributes_mask;
-    found.fixed = (attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
+    found.fixed = fixedAttributes(file);
     struct stat folderFacts;
     if ((file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
         found.mountPoint = (attributes & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -359,6 +411,9 @@ OutputFile::Staging OutputFile::stage(const std::string &folderText, const struc
     // From before the file exists until it is armed (the front end makes it
     // before the report's threads start).
     Common::EndingSignalsHeld held;
+    // A temporary file there would stay for good, its rename refused.
+    if (fixedFolder(m_folder))
+        return NOT_STAGED;
     bool shortName = false;
     int descriptor = -1;
     std::string name;
@@ -388,7 +443,9 @@ OutputFile::Staging OutputFile::stage(const std::string &folderText, const struc
     }
     if (descriptor < 0)
         return NOT_STAGED;
-    if (existing != nullptr && !takeOver(descriptor, *existing, acl)) {
+    if (existing != nullptr)
+        atMoment(TAKING_OVER, folderText + name);
+    if (existing != nullptr && !takeOver(descriptor, folderText + name, *existing, acl)) {
         close(descriptor);
         unlinkat(m_folder, name.c_str(), 0);
         return CANNOT_TAKE_OVER;
