@@ -1,5 +1,6 @@
 #include "frontend.h"
 #include "libostrapln.h"
+#include "stringutils.h"
 
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
@@ -124,6 +125,51 @@ TEST_F(FrontEndOnSimulatedSystem, UnwritableOutputStopsBeforeAnyCommand) {
             EXPECT_TRUE(kernel.calls().empty()) << kernel.calls().size() << " calls";
             EXPECT_TRUE(sleeps.all().empty()) << "no report polled";
         }
+    });
+}
+
+namespace {
+
+// What one run sends: each request to a node, in order, then the command
+// blocks each array controller received (the bytes that say what was asked,
+// without the program's buffer addresses).
+std::vector<std::string> sentByRun(Sim::SimKernel &kernel,
+                                   const std::vector<Sim::SimArrayController *> &controllers,
+                                   const std::vector<std::string> &line) {
+    std::vector<size_t> before;
+    for (const Sim::SimArrayController *controller : controllers)
+        before.push_back(controller->commands().size());
+    kernel.clearCalls();
+    EXPECT_EQ(0, runWith(line).exitCode);
+    std::vector<std::string> sent;
+    for (const Sim::SimCall &call : kernel.calls())
+        sent.push_back(call.path + " " + std::to_string(call.request));
+    for (size_t i = 0; i < controllers.size(); ++i)
+        for (size_t at = before[i]; at < controllers[i]->commands().size(); ++at) {
+            const Sim::SimControllerCommand &command = controllers[i]->commands()[at];
+            sent.push_back(controllers[i]->node + " " + command.transport + " " +
+                           bytesToHexString(command.lun.data(), command.lun.size(), "") + " " +
+                           bytesToHexString(command.cdb.data(), command.cdb.size(), ""));
+        }
+    return sent;
+}
+
+} // namespace
+
+// A report that follows another in one process sends what the first report
+// of a new process sends: the command cache starts each run as a new process
+// has it, so the later run finds the adapters anew and caches its
+// controllers' replies as the first did.
+TEST_F(FrontEndOnSimulatedSystem, ALaterRunSendsWhatANewProcessSends) {
+    DiscoveryTest::MixedMachine built = DiscoveryTest::buildMixedMachine(*this, false);
+    TestUtil::inFreshProcess([this, &built] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        const std::vector<Sim::SimArrayController *> controllers = {
+            built.answering[0], built.answering[1], built.silent};
+        const std::vector<std::string> first = sentByRun(kernel, controllers, {"-kvr", "-txt"});
+        const std::vector<std::string> later = sentByRun(kernel, controllers, {"-kvr", "-txt"});
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first, later);
     });
 }
 

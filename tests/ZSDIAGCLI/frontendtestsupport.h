@@ -3,7 +3,6 @@
 
 #include "cacheddiscoveries.h"
 #include "frontend.h"
-#include "ostracommonservices.h"
 #include "plnglobals.h"
 
 #include "outputstream.h"
@@ -85,15 +84,11 @@ struct RunResult {
     std::string output;
 };
 
-// The command cache as a new process has it when a run begins: nothing kept,
-// and the switches as the library's start-up leaves them. The library starts
-// once a process, so once it has, its start-up's cache write is made again
-// here; before that the run's own start-up makes it.
-inline void cacheAsInANewProcess() {
-    resetCacheToProcessStart();
-    if (OSTRAPLN_PRIVATE::PLNGlobals.m_initialized)
-        OSTRACOMMON::enableCommandCache(OSTRAPLN_PRIVATE::PLNGlobals.m_root);
-}
+// The command cache as a new process has it when a run begins: nothing kept.
+// Its switches need no writing here: every path of a run that reaches a
+// device writes them on the module root first (off, then on with caching
+// the default), as the library's start-up leaves them.
+inline void cacheAsInANewProcess() { resetCacheToProcessStart(); }
 
 // Runs the front end on the arguments (the program name is put in front),
 // with the command cache as a new process has it: every run of a test sees

@@ -480,20 +480,31 @@ TEST_F(DiscoverArrayTest, ArraysWithLogicalDrivesOrIgnoredMapsAreNotCarriedOver)
     }
 }
 
+// A logical drive the LUN report lists carries the report's address (its
+// LUN, unique id and kind); one the report leaves out carries the "BMIC:"
+// address of its number. Per entry: number, device number, protocol address,
+// unique id, kind.
 TEST_F(DiscoverArrayTest, LogicalDrivesCarryTheirDeviceAddresses) {
     ctrl->logical = {Sim::SimLogicalLun::local(0, Bytes(16, 0xA0)),
                      Sim::SimLogicalLun::local(2, Bytes(16, 0xA2))};
     Schema::ArrayController &controller = newController();
-    script(2, {drive(0, {1, 2}), drive(2, {2, 3})});
+    script(3, {drive(0, {1, 2}), drive(1, {2}), drive(2, {2, 3})});
     ASSERT_TRUE(discover(controller).isSuccess());
     std::vector<Schema::Array *> arrays = arraysOf(controllerDevice);
     ASSERT_EQ(1u, arrays.size());
-    const Common::list<Schema::LogicalDriveEntry> &entries = arrays[0]->getLogicalDriveEntries();
-    std::vector<std::pair<uint16_t, std::string>> seen;
-    for (const Schema::LogicalDriveEntry &entry : entries)
-        seen.push_back(
-            {entry.number, DeviceAddress::split(entry.deviceAddress)[DeviceAddress::deviceNumber]});
-    EXPECT_EQ((std::vector<std::pair<uint16_t, std::string>>{{0, "0"}, {2, "2"}}), seen);
+    std::vector<std::string> seen;
+    for (const Schema::LogicalDriveEntry &entry : arrays[0]->getLogicalDriveEntries()) {
+        const DeviceAddress::Fields fields = DeviceAddress::split(entry.deviceAddress);
+        seen.push_back(std::to_string(entry.number) + " " + fields[DeviceAddress::deviceNumber] +
+                       " " + fields[DeviceAddress::protocolAddress] + " " +
+                       fields[DeviceAddress::uniqueId] + " " + fields[DeviceAddress::deviceKind]);
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "0 0 CISS:0000000000000000 A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0 LOCAL_LOGICAL_DEVICE",
+            "1 1 BMIC:1  LOCAL_LOGICAL_DRIVE",
+            "2 2 CISS:0200000000000000 A2A2A2A2A2A2A2A2A2A2A2A2A2A2A2A2 LOCAL_LOGICAL_DEVICE"}),
+        seen);
 }
 
 TEST_F(DiscoverArrayTest, ASecondPassKeepsTheArrayObjects) {
