@@ -6,6 +6,7 @@
 #include "usagetext.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace ZSDIAGCLI_PRIVATE {
 
@@ -56,7 +57,7 @@ void initializeLibrary() {
 
 // A device node refused the user: what the run found lacks what lies behind
 // it, so it writes no output file (the message comes at the end of the run).
-bool deviceNodeDenied() { return !Interface::SysMod::deniedDeviceNode().empty(); }
+bool deviceNodeDenied() { return !Interface::SysMod::deniedDeviceNodes().empty(); }
 
 int listDevices(Common::OutputStream &console) {
     printUsage(console);
@@ -274,10 +275,10 @@ void combine(int &exitCode, int result) {
 // run a failure, whatever it printed: the report lacks what lies behind it
 // (and its output file was not written).
 void reportDeniedNode(Common::OutputStream &console, int &exitCode) {
-    const std::string node = Interface::SysMod::deniedDeviceNode();
-    if (node.empty())
+    const std::vector<std::string> nodes = Interface::SysMod::deniedDeviceNodes();
+    if (nodes.empty())
         return;
-    print(console, "Error: Permission denied opening " + node + "; run vardex as root.\n");
+    print(console, "Error: Permission denied opening " + nodes[0] + "; run vardex as root.\n");
     combine(exitCode, EXIT_FAILED);
 }
 
@@ -338,7 +339,7 @@ namespace {
 // The commands of one command line; the exit code.
 int runCommands(int argc, const char *const argv[], Common::OutputStream &console) {
     resetOptionTargets();
-    Interface::SysMod::clearDeniedDeviceNode();
+    Interface::SysMod::clearDeniedDeviceNodes();
     // Each device node is opened once for all the commands of the run (the
     // report's thread closes them before the report ends).
     Interface::SysMod::DeviceNodeSession nodes;
