@@ -66,6 +66,7 @@ TEST_F(DeviceNodeTest, PathRules) {
         ASSERT_TRUE(node.isOpen()) << row.path << ": error " << node.lastError();
         EXPECT_EQ(0u, node.lastError()) << row.path;
         EXPECT_EQ(row.opened, Sim::SimKernel::pathOfDescriptor(node.fd())) << row.path;
+        EXPECT_EQ(row.opened, node.path()) << row.path;
         EXPECT_EQ(row.bsg, node.isBsg()) << row.path;
         EXPECT_EQ(row.csmi, node.csmiControllerNumber()) << row.path;
         EXPECT_EQ("", node.adapterId()) << row.path;
@@ -128,31 +129,33 @@ TEST_F(DeviceNodeTest, MissingNodeLeavesErrorAndNoDescriptor) {
 
 // A node the user may not open (EACCES) is recorded whether it was to be
 // opened read-write (a controller's commands) or read-only (a volume's
-// identity and size), by path or by address: the first one since the record
-// was cleared, as its platform path without a ":CSMIDEVID:" suffix. A node
-// that is not there, or that opens, is no denial. In a process of its own,
-// which gives up root's right to open what a file's mode refuses.
+// identity and size), by path or by address, as its platform path without a
+// ":CSMIDEVID:" suffix. A node that is not there, or that opens, is no
+// denial. Each node is recorded once, in the order of its first denial. In a
+// process of its own, which gives up root's right to open what a file's mode
+// refuses.
 TEST_F(DeviceNodeTest, ADeniedOpenIsRecordedInEitherMode) {
     TestUtil::inFreshProcess([this] {
         for (const char *node : {"/dev/sda", "/dev/mpt2ctl"})
             ASSERT_EQ(0, chmod(fs.hostPath(node).c_str(), 0)) << node;
         ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE));
+        const std::vector<std::string> none;
         const struct {
             const char *node;
             bool byAddress;
             bool readOnly;
             bool opens;
-            const char *recorded;
+            std::vector<std::string> recorded;
         } rows[] = {
-            {"/dev/sda", false, true, false, "/dev/sda"},
-            {"/dev/sda", true, true, false, "/dev/sda"},
-            {"/dev/sda", false, false, false, "/dev/sda"},
-            {"/dev/mpt2ctl:CSMIDEVID:2", true, false, false, "/dev/mpt2ctl"},
-            {"/dev/sg9", true, true, false, ""},
-            {"/dev/sg0", false, true, true, ""},
+            {"/dev/sda", false, true, false, {"/dev/sda"}},
+            {"/dev/sda", true, true, false, {"/dev/sda"}},
+            {"/dev/sda", false, false, false, {"/dev/sda"}},
+            {"/dev/mpt2ctl:CSMIDEVID:2", true, false, false, {"/dev/mpt2ctl"}},
+            {"/dev/sg9", true, true, false, none},
+            {"/dev/sg0", false, true, true, none},
         };
         for (const auto &row : rows) {
-            Interface::SysMod::clearDeniedDeviceNode();
+            Interface::SysMod::clearDeniedDeviceNodes();
             DeviceAddress::Fields address;
             address[DeviceAddress::nodeName] = row.node;
             DeviceNode node;
@@ -161,15 +164,69 @@ TEST_F(DeviceNodeTest, ADeniedOpenIsRecordedInEitherMode) {
             const std::string name = std::string(row.node) + (row.byAddress ? " by address" : "") +
                                      (row.readOnly ? " read-only" : " read-write");
             EXPECT_EQ(row.opens, opened) << name;
-            EXPECT_EQ(row.recorded, Interface::SysMod::deniedDeviceNode()) << name;
+            EXPECT_EQ(row.recorded, Interface::SysMod::deniedDeviceNodes()) << name;
         }
-        Interface::SysMod::clearDeniedDeviceNode();
+        Interface::SysMod::clearDeniedDeviceNodes();
         DeviceNode("/dev/sda", true);
-        DeviceNode("/dev/mpt2ctl");
-        EXPECT_EQ("/dev/sda", Interface::SysMod::deniedDeviceNode()) << "the first is kept";
-        Interface::SysMod::clearDeniedDeviceNode();
-        EXPECT_EQ("", Interface::SysMod::deniedDeviceNode());
+        DeviceNode("/dev/mpt2ctl:CSMIDEVID:1");
+        DeviceNode("/dev/sda");
+        DeviceNode("/dev/mpt2ctl:CSMIDEVID:2");
+        EXPECT_EQ((std::vector<std::string>{"/dev/sda", "/dev/mpt2ctl"}),
+                  Interface::SysMod::deniedDeviceNodes())
+            << "each once, in order";
+        Interface::SysMod::clearDeniedDeviceNodes();
+        EXPECT_EQ(none, Interface::SysMod::deniedDeviceNodes());
     });
+}
+
+// A command the kernel refuses the caller (EPERM or EACCES) is a denial of
+// the node it was sent through, recorded as a refused open is: by its
+// platform path, once. A command failed for another reason (one the node does
+// not take, an I/O error, a driver busy to the last attempt) is none.
+TEST_F(DeviceNodeTest, ACommandRefusedTheCallerIsADenialOfItsNode) {
+    const std::vector<std::string> none;
+    const struct {
+        const char *node;
+        unsigned long request;
+        int error;
+        std::vector<std::string> recorded;
+    } rows[] = {
+        {"/dev/sg0", SG_IO, EPERM, {"/dev/sg0"}},
+        {"/dev/sda", SG_IO, EACCES, {"/dev/sda"}},
+        {"/dev/nvme0", NVME_ADMIN, EACCES, {"/dev/nvme0"}},
+        {"/dev/mpt2ctl:CSMIDEVID:2", 0xCC770001, EPERM, {"/dev/mpt2ctl"}},
+        {"/dev/sg0", SG_IO, EIO, none},
+        {"/dev/sg0", SG_IO, ENOTTY, none},
+        {"/dev/sg0", SG_IO, EINVAL, none},
+        {"/dev/sg0", SG_IO, EOPNOTSUPP, none},
+        {"/dev/sg0", SG_IO, EBUSY, none},
+    };
+    for (const auto &row : rows) {
+        const std::string name = std::string(row.node) + " " + std::strerror(row.error);
+        Sim::SimKernel &local = renewKernel(name);
+        const std::string file(row.node, std::strcspn(row.node, ":"));
+        local.addDevice(file).on(row.request, Sim::answerError(row.error));
+        Interface::SysMod::clearDeniedDeviceNodes();
+        DeviceNode node(row.node);
+        ASSERT_TRUE(node.isOpen()) << name;
+        uint32_t error = 0;
+        EXPECT_FALSE(SendIoctl(node, uint32_t(row.request), nullptr, error, 1)) << name;
+        EXPECT_EQ(uint32_t(row.error), error) << name;
+        EXPECT_EQ(row.recorded, Interface::SysMod::deniedDeviceNodes()) << name;
+    }
+    // Refused again, and through a second node: each node once, in order.
+    Sim::SimKernel &local = renewKernel("two nodes");
+    for (const char *path : {"/dev/sg0", "/dev/nvme0"})
+        local.addDevice(path).on(SG_IO, Sim::answerError(EPERM));
+    Interface::SysMod::clearDeniedDeviceNodes();
+    DeviceNode first("/dev/sg0");
+    DeviceNode second("/dev/nvme0");
+    uint32_t error = 0;
+    for (DeviceNode *node : {&first, &second, &first})
+        EXPECT_FALSE(SendIoctl(*node, SG_IO, nullptr, error, 1));
+    EXPECT_EQ((std::vector<std::string>{"/dev/sg0", "/dev/nvme0"}),
+              Interface::SysMod::deniedDeviceNodes());
+    Interface::SysMod::clearDeniedDeviceNodes();
 }
 
 namespace {
@@ -236,7 +293,7 @@ TEST_F(DeviceNodeTest, BusyIsRetriedWithGrowingWaits) {
         std::memset(&header, 0, sizeof(header));
         header.interface_id = 'S';
         uint32_t error = 12345;
-        EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, &header, error, 10)) << row.name;
+        EXPECT_TRUE(SendIoctl(node, SG_IO, &header, error, 10)) << row.name;
         EXPECT_EQ(0u, error) << row.name;
         EXPECT_EQ(std::vector<unsigned>({1, 2, 4}), sleeps.seconds()) << row.name;
         ASSERT_EQ(4u, local.calls().size()) << row.name;
@@ -255,7 +312,7 @@ TEST_F(DeviceNodeTest, OtherErrorsAreNotRetried) {
         local.addDevice("/dev/sg0").expectFailure(SG_IO, failure, 1);
         DeviceNode node("/dev/sg0");
         uint32_t error = 0;
-        EXPECT_FALSE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10)) << failure;
+        EXPECT_FALSE(SendIoctl(node, SG_IO, nullptr, error, 10)) << failure;
         EXPECT_EQ(uint32_t(failure), error) << failure;
         EXPECT_EQ(1u, local.calls().size()) << failure;
         EXPECT_TRUE(sleeps.seconds().empty()) << failure;
@@ -280,7 +337,7 @@ TEST_F(DeviceNodeTest, AttemptsAreCapped) {
         local.addDevice("/dev/sg0").on(SG_IO, Sim::answerError(EBUSY));
         DeviceNode node("/dev/sg0");
         uint32_t error = 0;
-        EXPECT_FALSE(SendIoctl(node.fd(), SG_IO, nullptr, error, row.maxAttempts))
+        EXPECT_FALSE(SendIoctl(node, SG_IO, nullptr, error, row.maxAttempts))
             << "max " << row.maxAttempts;
         EXPECT_EQ(uint32_t(EBUSY), error) << "max " << row.maxAttempts;
         EXPECT_EQ(row.calls, local.calls().size()) << "max " << row.maxAttempts;
@@ -315,8 +372,7 @@ TEST_F(DeviceNodeTest, NvmeAdminCompletionStatus) {
         request.command.opcode = 0x06; // identify
         request.command.cdw10 = 1;
         uint32_t error = 99;
-        EXPECT_EQ(row.ok, SendIoctl(node.fd(), NVME_ADMIN, &request.command, error, 10))
-            << row.name;
+        EXPECT_EQ(row.ok, SendIoctl(node, NVME_ADMIN, &request.command, error, 10)) << row.name;
         EXPECT_EQ(row.error, error) << row.name;
         // The argument was recorded as sent.
         ASSERT_EQ(1u, local.calls().size()) << row.name;
@@ -332,7 +388,7 @@ TEST_F(DeviceNodeTest, NvmeAdminCompletionStatus) {
     local.addDevice("/dev/sg0").expectResult(SG_IO, 2);
     DeviceNode node("/dev/sg0");
     uint32_t error = 99;
-    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10));
+    EXPECT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 10));
     EXPECT_EQ(0u, error);
 }
 
@@ -356,7 +412,7 @@ TEST_F(DeviceNodeTest, RepliesAndRecordsOfADecoder) {
 
     DeviceNode node("/dev/sg0");
     uint32_t error = 0;
-    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, &header, error, 10));
+    EXPECT_TRUE(SendIoctl(node, SG_IO, &header, error, 10));
     EXPECT_EQ(0x02, header.status);
     ASSERT_EQ(1u, kernel.callsFor(SG_IO).size());
     const Sim::SimCall call = kernel.callsFor(SG_IO)[0];
@@ -376,7 +432,7 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
         device.expectFailure(NVME_ADMIN, EIO);
         DeviceNode node("/dev/sg0");
         uint32_t error = 0;
-        EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10));
+        EXPECT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 10));
         testing::AssertionResult consumed = Sim::consumed(local);
         EXPECT_FALSE(consumed);
         EXPECT_NE(std::string::npos, std::string(consumed.message()).find("never sent"))
@@ -390,11 +446,11 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
         DeviceNode sg("/dev/sg0");
         DeviceNode sda("/dev/sda");
         uint32_t error = 0;
-        EXPECT_FALSE(SendIoctl(sg.fd(), SG_IO, nullptr, error, 10));
+        EXPECT_FALSE(SendIoctl(sg, SG_IO, nullptr, error, 10));
         EXPECT_EQ(uint32_t(ENOTTY), error);
-        EXPECT_FALSE(SendIoctl(sda.fd(), SG_IO, nullptr, error, 10));
+        EXPECT_FALSE(SendIoctl(sda, SG_IO, nullptr, error, 10));
         EXPECT_EQ(uint32_t(ENOTTY), error);
-        EXPECT_FALSE(SendIoctl(-1, SG_IO, nullptr, error, 10));
+        EXPECT_FALSE(SendIoctl(DeviceNode(), SG_IO, nullptr, error, 10));
         EXPECT_EQ(uint32_t(EBADF), error);
         testing::AssertionResult consumed = Sim::consumed(local);
         EXPECT_FALSE(consumed);
@@ -407,7 +463,7 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
     kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
     DeviceNode node("/dev/sg0");
     uint32_t error = 0;
-    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 10));
+    EXPECT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 10));
     kernel.expectAllConsumed();
 }
 
@@ -417,15 +473,18 @@ TEST(SendIoctlSeams, DefaultsReachTheRealSystem) {
     int fd = ::mkstemp(name);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(3, ::write(fd, "abc", 3));
-    ::lseek(fd, 0, SEEK_SET);
-    int pending = -1;
-    uint32_t error = 99;
-    EXPECT_TRUE(SendIoctl(fd, FIONREAD, &pending, error, 10));
-    EXPECT_EQ(0u, error);
-    EXPECT_EQ(3, pending);
-    EXPECT_FALSE(SendIoctl(fd, SG_IO, nullptr, error, 10));
-    EXPECT_EQ(uint32_t(ENOTTY), error);
     ::close(fd);
+    {
+        DeviceNode file{std::string(name)};
+        ASSERT_TRUE(file.isOpen());
+        int pending = -1;
+        uint32_t error = 99;
+        EXPECT_TRUE(SendIoctl(file, FIONREAD, &pending, error, 10));
+        EXPECT_EQ(0u, error);
+        EXPECT_EQ(3, pending);
+        EXPECT_FALSE(SendIoctl(file, SG_IO, nullptr, error, 10));
+        EXPECT_EQ(uint32_t(ENOTTY), error);
+    }
     ::unlink(name);
 
     EXPECT_EQ("/dev/sg0", Interface::SysMod::rootedPath("/dev/sg0"));

@@ -61,15 +61,14 @@ TEST_F(SimDecoderTest, BlockGeometryAndSectorSize) {
     uint32_t error = 0;
 
     int sectorSize = 0;
-    EXPECT_FALSE(
-        SendIoctl(node.fd(), BLKSSZGET, &sectorSize, error, 10)); // the scripted step first
+    EXPECT_FALSE(SendIoctl(node, BLKSSZGET, &sectorSize, error, 10)); // the scripted step first
     EXPECT_EQ(uint32_t(EINVAL), error);
-    EXPECT_TRUE(SendIoctl(node.fd(), BLKSSZGET, &sectorSize, error, 10));
+    EXPECT_TRUE(SendIoctl(node, BLKSSZGET, &sectorSize, error, 10));
     EXPECT_EQ(4096, sectorSize);
 
     hd_geometry geometry;
     std::memset(&geometry, 0, sizeof(geometry));
-    EXPECT_TRUE(SendIoctl(node.fd(), HDIO_GETGEO, &geometry, error, 10));
+    EXPECT_TRUE(SendIoctl(node, HDIO_GETGEO, &geometry, error, 10));
     EXPECT_EQ(255, geometry.heads);
     EXPECT_EQ(63, geometry.sectors);
     EXPECT_EQ(1024, geometry.cylinders);
@@ -82,7 +81,7 @@ TEST_F(SimDecoderTest, SgIoRefusesWhatIsNotAHeader) {
     DeviceNode node("/dev/sg0");
     uint8_t junk[64] = {'X'};
     uint32_t error = 0;
-    EXPECT_FALSE(SendIoctl(node.fd(), SG_IO, junk, error, 10));
+    EXPECT_FALSE(SendIoctl(node, SG_IO, junk, error, 10));
     EXPECT_EQ(uint32_t(EINVAL), error);
     EXPECT_EQ(0, Sim::decodeSgIo(kernel.calls()[0]).version);
     kernel.expectAllConsumed();
@@ -110,7 +109,7 @@ TEST_F(SimDecoderTest, SgIoResidualAndStatusFields) {
     header.mx_sb_len = sizeof(sense);
     header.sbp = sense;
     uint32_t error = 0;
-    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, &header, error, 10));
+    EXPECT_TRUE(SendIoctl(node, SG_IO, &header, error, 10));
     EXPECT_EQ(22, header.resid);
     EXPECT_EQ(2, header.status);
     EXPECT_EQ(1, header.masked_status);

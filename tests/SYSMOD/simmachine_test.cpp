@@ -47,7 +47,7 @@ protected:
         header.dxfer_len = uint32_t(data.size());
         header.dxferp = data.data();
         uint32_t error = 0;
-        return SendIoctl(node.fd(), SG_IO, &header, error, 1) && header.status == 0;
+        return SendIoctl(node, SG_IO, &header, error, 1) && header.status == 0;
     }
 
     bool exists(const std::string &path) const {
@@ -64,9 +64,9 @@ TEST_F(SimMachineCheck, StepsNeverSentAndRequestsWithoutAnswerFailTheCheck) {
     kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0, 2);
     DeviceNode node("/dev/sg0");
     uint32_t error = 0;
-    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    EXPECT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 1));
     const unsigned long other = 0x1234;
-    EXPECT_FALSE(SendIoctl(node.fd(), other, nullptr, error, 1));
+    EXPECT_FALSE(SendIoctl(node, other, nullptr, error, 1));
 
     testing::AssertionResult verdict = finished();
     EXPECT_FALSE(verdict);
@@ -135,7 +135,7 @@ TEST_F(SimMachineCheck, RenewalsEmptyTheKernelAndOnRequestTheTree) {
     kernel.addDevice("/dev/sg0").expectResult(SG_IO, 0);
     DeviceNode node("/dev/sg0");
     uint32_t error = 0;
-    ASSERT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    ASSERT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 1));
     Common::sleepMilliseconds(5);
 
     renewKernel("kernel only");
@@ -242,7 +242,7 @@ TEST_F(SimMachineCheck, TheCommandLatencyPassesForRealAndIsCounted) {
     kernel.addDevice("/dev/sg0").on(SG_IO, Sim::answerResult(0));
     DeviceNode node("/dev/sg0");
     uint32_t error = 0;
-    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    EXPECT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 1));
     EXPECT_EQ(1u, kernel.commandCount());
     EXPECT_EQ(0, kernel.simulatedLatency().count()); // none by default
 
@@ -253,7 +253,7 @@ TEST_F(SimMachineCheck, TheCommandLatencyPassesForRealAndIsCounted) {
     kernel.setCommandLatency(std::chrono::milliseconds(2));
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+        EXPECT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 1));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6));
     EXPECT_EQ(4u, kernel.commandCount());
     EXPECT_EQ(std::chrono::nanoseconds(std::chrono::milliseconds(6)), kernel.simulatedLatency());
@@ -265,7 +265,7 @@ TEST_F(SimMachineCheck, TheCommandLatencyPassesForRealAndIsCounted) {
     renewKernel("after the measured calls");
     EXPECT_EQ(0u, kernel.commandCount());
     kernel.addDevice("/dev/sg0").on(SG_IO, Sim::answerResult(0));
-    EXPECT_TRUE(SendIoctl(node.fd(), SG_IO, nullptr, error, 1));
+    EXPECT_TRUE(SendIoctl(node, SG_IO, nullptr, error, 1));
     EXPECT_EQ(0, kernel.simulatedLatency().count());
     EXPECT_EQ(1u, kernel.calls().size());
     EXPECT_EQ(3u, observed.size());

@@ -331,14 +331,15 @@ TEST(FrontEnd, FirstPollSeesTheReportRunningBeforeItsThreadBegins) {
     });
 }
 
-// A report whose thread cannot be created is no report: its own message and
-// a failure exit after one poll; the next start runs again.
+// A report whose thread cannot be created is no report: its own message
+// (after -v's progress line, on a line of its own) and a failure exit after
+// one poll; the next start runs again.
 TEST(FrontEnd, ReportThatCannotStartFailsTheRun) {
     inEmptyFolder([](const TestUtil::TempDir &folder, TestUtil::FakeTime &time) {
         const std::string notStarted = "Error: The report could not be started.\n";
         const std::vector<Case> cases = {
             {{"-kvr", "-f", "diag"}, 1, BANNER + notStarted, {500}, {}},
-            {{"-ssd", "-txt", "-v"}, 1, BANNER + "\rDone" + notStarted, {500}, {}},
+            {{"-ssd", "-txt", "-v"}, 1, BANNER + "\rDone\n" + notStarted, {500}, {}},
             {{"-ctrlinfo"}, 1, BANNER + notStarted, {500}, {}},
         };
         OSTRAPLN_PRIVATE::PLReportHelper::sm_threadStarter = &TestUtil::refuseReportThread;

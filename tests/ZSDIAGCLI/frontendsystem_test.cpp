@@ -4,6 +4,7 @@
 
 #include "STORAGEMOD/operations/discoverytestsupport.h"
 #include "ZSDIAGCLI/frontendtestsupport.h"
+#include "ZSDIAGCLI/ordinaryusersupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
 #include "sim/sim_console.h"
 #include "simtest/simmachinetest.h"
@@ -194,15 +195,22 @@ size_t occurrences(const std::string &text, const std::string &part) {
 
 } // namespace
 
-// A controller node the user may not open: every command that discovers
-// prints the permission message once, at the end, and exits with 1. What it
-// found lacks what lies behind the node, so no output file is left: none
-// where there was none, the old one byte for byte where there was one, and
-// no temporary file. Each command line in a process of its own, as the tool
-// runs.
+// A controller node refused to the caller. An ordinary user (in group disk,
+// every other node open to it): every command that discovers prints the
+// permission message once, at the end and on a line of its own, and exits
+// with 1; what it found lacks what lies behind the node, so no output file is
+// left: none where there was none, the old one byte for byte where there was
+// one, and no temporary file. Root refused the node by the system (here,
+// without its right to open what a file's mode refuses): each command gives
+// what it could reach, the output file written (over the old one) or the
+// listing and report printed with the other controller, then one line naming
+// the node, and exits with 1. Each command line in a process of its own, as
+// the tool runs.
 TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
     DiscoveryTest::buildMixedMachine(*this, false);
     const std::string denied = "Error: Permission denied opening /dev/sg1; run vardex as root.\n";
+    const std::string deniedToRoot = "Error: Permission denied opening /dev/sg1, though vardex "
+                                     "runs as root; the report lacks what lies behind it.\n";
     const struct {
         std::vector<std::string> line;
         const char *oldFile; // the output file's content before the run, or none
@@ -217,28 +225,65 @@ TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
         {{"-logs", "-f", "l.zip"}, nullptr},
         {{"-logs", "-f", "l.zip"}, "old logs"},
     };
-    for (const auto &row : rows) {
-        TestUtil::inFreshProcess([this, &row, &denied] {
-            sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
-            TestUtil::TempDir folder;
-            ASSERT_EQ(0, chdir(folder.path().c_str()));
-            if (row.oldFile != nullptr)
-                folder.write(row.line.back(), row.oldFile);
-            ASSERT_EQ(0, chmod(fs.hostPath("/dev/sg1").c_str(), 0));
-            dropFileAccessOverride();
-            const RunResult run = runWith(row.line);
-            EXPECT_EQ(1, run.exitCode) << row.line.size();
-            EXPECT_EQ(1u, occurrences(run.output, denied)) << run.output;
-            EXPECT_EQ(run.output.size() - denied.size(), run.output.rfind(denied)) << run.output;
-            EXPECT_EQ(std::string::npos, run.output.find("Wrote")) << run.output;
-            const std::vector<std::string> left = namesIn(folder.path());
-            if (row.oldFile != nullptr) {
-                EXPECT_EQ(std::vector<std::string>{row.line.back()}, left);
-                EXPECT_EQ(row.oldFile, wholeFileText(folder.file(row.line.back())));
-            } else {
-                EXPECT_TRUE(left.empty()) << left.front();
-            }
-        });
+    for (const bool root : {false, true}) {
+        for (const auto &row : rows) {
+            TestUtil::inFreshProcess([this, &row, root, &denied, &deniedToRoot] {
+                sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+                TestUtil::TempDir folder;
+                ASSERT_EQ(0, chdir(folder.path().c_str()));
+                const bool toFile = row.line.size() > 1 && row.line[row.line.size() - 2] == "-f";
+                if (row.oldFile != nullptr)
+                    folder.write(row.line.back(), row.oldFile);
+                ASSERT_TRUE(layOutNodesAsUdev(fs));
+                ASSERT_EQ(0, chmod(fs.hostPath("/dev/sg1").c_str(), 0));
+                const std::string label =
+                    std::string(root ? "root: " : "user: ") +
+                    (row.line.empty() ? std::string("no arguments") : row.line[0]) +
+                    (row.oldFile != nullptr ? " over an old file" : "");
+                const std::string message = root ? deniedToRoot : denied;
+                const auto expectations = [&row, &message, &label] {
+                    const RunResult run = runWith(row.line);
+                    EXPECT_EQ(1, run.exitCode) << label;
+                    EXPECT_EQ(1u, occurrences(run.output, message)) << label << "\n" << run.output;
+                    const size_t at = run.output.rfind(message);
+                    EXPECT_EQ(run.output.size() - message.size(), at) << label << "\n"
+                                                                      << run.output;
+                    EXPECT_EQ('\n', at != std::string::npos && at > 0 ? run.output[at - 1] : 0)
+                        << label << ": not on a line of its own\n"
+                        << run.output;
+                    return run;
+                };
+                if (!root) {
+                    ASSERT_TRUE(giveToOrdinaryUser(folder.path()));
+                    if (row.oldFile != nullptr) {
+                        ASSERT_TRUE(giveToOrdinaryUser(folder.file(row.line.back())));
+                    }
+                    EXPECT_TRUE(asDiskUser([&expectations, &label] {
+                        EXPECT_EQ(std::string::npos, expectations().output.find("Wrote")) << label;
+                    })) << label;
+                } else {
+                    dropFileAccessOverride();
+                    const RunResult run = expectations();
+                    if (row.line.empty() || row.line.back() == "-txt" ||
+                        row.line[0] == "-ctrlinfo") {
+                        EXPECT_NE(std::string::npos, run.output.find("Zenta Karbisto E120"))
+                            << label << "\n"
+                            << run.output;
+                    }
+                }
+                const std::vector<std::string> left = namesIn(folder.path());
+                if (root && toFile) {
+                    EXPECT_EQ(std::vector<std::string>{row.line.back()}, left) << label;
+                    const std::string written = wholeFileText(folder.file(row.line.back()));
+                    EXPECT_NE(row.oldFile != nullptr ? row.oldFile : "", written) << label;
+                } else if (row.oldFile != nullptr) {
+                    EXPECT_EQ(std::vector<std::string>{row.line.back()}, left) << label;
+                    EXPECT_EQ(row.oldFile, wholeFileText(folder.file(row.line.back()))) << label;
+                } else {
+                    EXPECT_TRUE(left.empty()) << label << ": " << left.front();
+                }
+            });
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
 #include "testutil/freshprocess.h"
+#include "testutil/inodeflags.h"
 #include "testutil/tempdir.h"
 
 #include "frontend.h"
@@ -90,18 +91,7 @@ bool readableBy(uid_t uid, const std::vector<gid_t> &groups, const std::string &
         groups);
 }
 
-// Sets or clears the inode flags given (immutable, append-only) on a file.
-bool setInodeFlags(const std::string &path, int flags, bool on) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int now = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &now) == 0;
-    now = on ? (now | flags) : (now & ~flags);
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &now) == 0;
-    close(fd);
-    return done;
-}
+using TestUtil::setInodeFlags;
 
 } // namespace
 

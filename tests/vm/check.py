@@ -37,8 +37,10 @@ PENDING = frozenset()
 # Exit status of each command the guest ran, as the README gives it: "-logs"
 # has no controller with a console here, so it fails with status 1; so does a
 # report as a user other than root, also where only the SATA and SCSI disks'
-# nodes refuse the user. A report with a namespace's node removed is still
-# written.
+# nodes refuse the user its opens, and where no node refuses it but the kernel
+# refuses the commands sent through them; so does root's report with one
+# disk's node refused, though written. A report with a namespace's node
+# removed is still written.
 EXPECTED_EXIT = {
     "usage": 0,
     "kvr-txt": 0,
@@ -53,11 +55,16 @@ EXPECTED_EXIT = {
     "user-kvr": 1,
     "user-nvme-kvr": 1,
     "user-nvme-txt": 1,
+    "disk-kvr": 1,
+    "disk-txt": 1,
+    "root-denied": 1,
     "gone-kvr": 0,
 }
 
 PERMISSION_MESSAGE = re.compile(r"^Error: Permission denied opening /dev/\S+; run vardex as root\.$",
                                 re.M)
+ROOT_PERMISSION_MESSAGE = ("Error: Permission denied opening {}, though vardex runs as root; "
+                           "the report lacks what lies behind it.")
 
 # "-val" on damaged copies of the guest's archive: exit status and message.
 VAL_MESSAGES = {
@@ -430,24 +437,89 @@ def check_user_run(c, results):
     """Reports as a user other than root: the permission message, and no
     output file left behind (nor a temporary one). With every NVMe node open
     to the user (the guest says so in user-nvme.dev), the node the message
-    names is a SATA or SCSI disk's block node, which is all that refuses the
-    user then; its last line the message."""
+    names is a SATA or SCSI disk's block node, whose open is refused, or an
+    NVMe controller's node, whose admin commands the kernel refuses a user;
+    its last line the message."""
     cmd = os.path.join(results, "cmd")
     for name in ("user-kvr", "user-nvme-kvr", "user-nvme-txt"):
         out = read(os.path.join(cmd, name + ".out"), "")
         found = PERMISSION_MESSAGE.search(out)
         c.check(f"{name}:message", found is not None, out.strip()[-300:])
         if name.startswith("user-nvme") and found:
-            c.check(f"{name}:disk-node", re.search(r"opening /dev/sd[a-z]+;", found.group(0)),
+            c.check(f"{name}:refused-node",
+                    re.search(r"opening /dev/(sd[a-z]+|nvme[0-9]+);", found.group(0)),
                     found.group(0))
             c.check(f"{name}:message-last", out.rstrip("\n").endswith(found.group(0)),
                     out.strip()[-300:])
     modes = read(os.path.join(cmd, "user-nvme.dev"), "").splitlines()
     c.check("user-nvme:nodes-open", modes and all(m.startswith(("crw-rw-rw-", "brw-rw-rw-"))
                                                   for m in modes), "\n".join(modes))
-    for listing in ("user-kvr", "user-nvme"):
+    for listing in ("user-kvr", "user-nvme", "disk-user"):
         left = set(read(os.path.join(cmd, listing + ".files"), "").split()) - {".", ".."}
         c.check(f"{listing}:no-output-file", not left, "left behind: " + ", ".join(sorted(left)))
+
+
+def check_disk_user_run(c, results):
+    """Reports as that user in group disk, the disks' block and SCSI generic
+    nodes as Debian's udev makes them (0660, group disk) and the NVMe nodes
+    open to all: every node the user may open, so what refuses it is the
+    kernel's answer to a command sent through one (the message names a node
+    of the listing, open to the user); the permission message, last, in
+    either form, and no output file left."""
+    cmd = os.path.join(results, "cmd")
+    c.check("disk-user:in-group", re.search(r"groups=.*\b6\(disk\)",
+                                            read(os.path.join(cmd, "disk-user.id"), "")),
+            read(os.path.join(cmd, "disk-user.id"), "").strip())
+    open_to_user = {}
+    for line in read(os.path.join(cmd, "disk-user.dev"), "").splitlines():
+        fields = line.split()
+        if len(fields) >= 4 and fields[-1].startswith("/dev/"):
+            mode, group = fields[0], fields[3]
+            open_to_user[fields[-1]] = (mode[4:6] == "rw" and group in ("disk", "6")) or \
+                mode[7:9] == "rw"
+    c.check("disk-user:nodes", open_to_user and all(open_to_user.values()) and
+            any(n.startswith("/dev/sd") for n in open_to_user),
+            "not all open to the user: " + read(os.path.join(cmd, "disk-user.dev"), "")[-600:])
+    for name in ("disk-kvr", "disk-txt"):
+        out = read(os.path.join(cmd, name + ".out"), "")
+        found = PERMISSION_MESSAGE.search(out)
+        c.check(f"{name}:message", found is not None, out.strip()[-300:])
+        if found:
+            node = re.search(r"opening (\S+);", found.group(0)).group(1)
+            c.check(f"{name}:a-command-refused", open_to_user.get(node, False),
+                    f"{node} is not a node the listing shows open to the user")
+            c.check(f"{name}:message-last", out.rstrip("\n").endswith(found.group(0)),
+                    out.strip()[-300:])
+
+
+def check_root_denied(c, results, guest):
+    """Root's report with one disk's node refused (mode 000, the file-access
+    capabilities dropped): the error line naming that node, last; the
+    archive written and valid, with every other drive of the table in it."""
+    denied = read(os.path.join(results, "sys", "denied.txt"), "").strip()
+    c.equal("root-denied:node", denied, guest.disks.get(storage.DENIED))
+    mode = read(os.path.join(results, "cmd", "root-denied.dev"), "")
+    c.check("root-denied:mode-000", mode.startswith("b---------"), mode.strip())
+    out = read(os.path.join(results, "cmd", "root-denied.out"), "")
+    line = ROOT_PERMISSION_MESSAGE.format("/dev/" + denied)
+    c.check("root-denied:message-last", bool(denied) and out.rstrip("\n").endswith("\n" + line),
+            out.strip()[-300:])
+    c.equal("root-denied:messages", out.count("Error:"), 1)
+    path = os.path.join(results, "files", "denied.zip")
+    try:
+        with zipfile.ZipFile(path) as archive:
+            bad = archive.testzip()
+            dump = archive.read("koralapiDump.txt").decode("utf-8", "replace")
+    except (OSError, KeyError, zipfile.BadZipFile) as error:
+        c.check("root-denied:archive", False, str(error))
+        return
+    c.check("root-denied:archive", bad is None, f"bad member {bad}")
+    devices, _ = parse_dump(dump)
+    serials = [d.get("Serial Number") for d in drives_of(devices)]
+    want = [ctrl["serial"] for ctrl, _ in storage.namespaces()] + \
+        [d["serial"] for d in storage.SATA + storage.SCSI if d["shows"] == "drive"]
+    for serial in set(want) - {storage.DENIED}:
+        c.equal(f"root-denied:{serial}:drives", serials.count(serial), want.count(serial))
 
 
 def check_archives(c, results):
@@ -815,6 +887,8 @@ def main():
     check_references(c, results, guest)
     check_exits(c, results)
     check_user_run(c, results)
+    check_disk_user_run(c, results)
+    check_root_denied(c, results, guest)
     check_archives(c, results)
     kvr = os.path.join(results, "files", "kvr.zip")
     try:

@@ -2,7 +2,8 @@
 # The guest's /init: loads the storage modules, waits for the disks, runs the
 # tool's commands and the reference tools, then the runs that must fail
 # cleanly (as a user other than root, with and without the NVMe nodes open to
-# it; with a namespace's node removed), and
+# it, and in group disk with the disks' nodes as udev makes them; as root
+# refused one disk's node; with a namespace's node removed), and
 # writes everything as a base64 gzip tar between two marker lines to the
 # second serial port. Powers off at the end whatever happened.
 /bin/busybox --install -s /bin
@@ -126,21 +127,53 @@ for d in /dev/sd*; do
 done
 
 # A user other than root: the tool may open no device node, so it must fail
-# and leave no output file.
+# and leave no output file. The user is in group disk (6), which owns no node
+# until the runs that give the disks' nodes to it.
 printf 'root:x:0:0:root:/:/bin/sh\nvdxuser:x:1000:1000::/tmp/user:/bin/sh\n' >/etc/passwd
-printf 'root:x:0:\nvdxuser:x:1000:\n' >/etc/group
+printf 'root:x:0:\ndisk:x:6:vdxuser\nvdxuser:x:1000:\n' >/etc/group
 mkdir -p /tmp/user && chown 1000:1000 /tmp/user
 run user-kvr su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -f /tmp/user/kvr.zip'
 ls -a /tmp/user >$OUT/cmd/user-kvr.files
 # The same user with every NVMe node open to it: only the SATA and SCSI
-# disks' block nodes refuse it now, and a report without their drives and
-# volumes must still fail, in either form, and leave no output file.
+# disks' block nodes refuse it its opens now (the kernel still refuses it the
+# NVMe admin commands), and a report without what lies behind them must
+# still fail, in either form, and leave no output file.
 chmod 0666 /dev/nvme*
 ls -l /dev/nvme* >$OUT/cmd/user-nvme.dev
 run user-nvme-kvr su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -f /tmp/user/kvr.zip'
 run user-nvme-txt su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -txt'
 ls -a /tmp/user >$OUT/cmd/user-nvme.files
-chmod 0600 /dev/nvme*
+# The same user, the disks' block and SCSI generic nodes as Debian's udev
+# makes them (0660, group disk) and every NVMe node still open to it: every
+# open succeeds, and the kernel refuses the commands a report sends (SG_IO's
+# ATA pass-through, the NVMe admin command) to a caller without root's
+# capabilities. The run must fail, in either form, and leave no output file.
+chgrp 6 /dev/sd* /dev/sg*
+chmod 0660 /dev/sd* /dev/sg*
+ls -l /dev/sd* /dev/sg* /dev/nvme* >$OUT/cmd/disk-user.dev
+su -s /bin/sh vdxuser -c id >$OUT/cmd/disk-user.id 2>&1
+run disk-kvr su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -f /tmp/user/kvr.zip'
+run disk-txt su -s /bin/sh vdxuser -c 'cd /tmp/user && exec vardex -kvr -txt'
+ls -a /tmp/user >$OUT/cmd/disk-user.files
+chgrp 0 /dev/sd* /dev/sg*
+chmod 0600 /dev/sd* /dev/sg* /dev/nvme*
+
+# Root that may not open one disk's block node (vdx_denied: its serial
+# number): the node's mode 000 and the file-access capabilities dropped, as a
+# container's device rules or a security module refuse root. The report must
+# be written with every other drive, the node named, the exit status 1.
+denied=
+for b in $(disks); do
+    case $b in sd*) grep -q "${vdx_denied:-none}" /sys/block/$b/device/vpd_pg80 2>/dev/null && denied=$b ;; esac
+done
+echo "$denied" >$OUT/sys/denied.txt
+if [ -n "$denied" ]; then
+    chmod 000 /dev/$denied
+    ls -l /dev/$denied >$OUT/cmd/root-denied.dev
+    run root-denied /usr/bin/setpriv --inh-caps=-dac_override,-dac_read_search \
+        --bounding-set=-dac_override,-dac_read_search vardex -kvr -f $OUT/files/denied.zip
+    chmod 0600 /dev/$denied
+fi
 
 # A namespace whose node has gone (vdx_gone: controller serial and namespace
 # id): the tool must not name a node that does not exist.

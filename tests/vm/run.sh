@@ -16,15 +16,19 @@ DEBS=$VM/debs
 BOOT_SECONDS=${VM_BOOT_SECONDS:-600}
 
 # Debian packages unpacked into the guest: busybox, the PCI id database laid
-# out as Debian lays it out (hwdata's link to pci.ids' file) and the
-# references with the libraries the host may lack.
+# out as Debian lays it out (hwdata's link to pci.ids' file), the references
+# with the libraries the host may lack, and util-linux for its setpriv
+# (busybox's cannot drop a capability from the bounding set).
 GUEST_PACKAGES="busybox-static pci.ids hwdata nvme-cli libnvme1 libjson-c5 sg3-utils
-                libsgutils2-1.46-2 smartmontools libcap-ng0"
+                libsgutils2-1.46-2 smartmontools libcap-ng0 util-linux"
 STORAGE="python3 $ROOT/tests/vm/storage.py"
 # The storage modules the adapters of the table need; their dependencies come
 # from modules.dep.
 MODULES=$($STORAGE modules)
 REFERENCE_TOOLS="usr/sbin/nvme usr/bin/sg_inq usr/bin/sg_vpd usr/bin/sg_readcap usr/sbin/smartctl"
+# Other programs the guest runs: util-linux's setpriv, as /usr/bin/setpriv
+# (busybox's own comes first on the guest's PATH).
+GUEST_TOOLS="usr/bin/setpriv"
 
 log() { printf 'vm-test: %s\n' "$*"; }
 die() { printf 'vm-test: error: %s\n' "$*" >&2; exit 1; }
@@ -95,14 +99,14 @@ cp "$BIN" "$RFS/usr/bin/vardex"
 cp "$PKGROOT/usr/share/misc/pci.ids" "$RFS/usr/share/misc/pci.ids"
 cp -P "$PKGROOT/usr/share/hwdata/pci.ids" "$RFS/usr/share/hwdata/pci.ids"
 [ -L "$RFS/usr/share/hwdata/pci.ids" ] || die "hwdata's pci.ids is no longer a link"
-for t in $REFERENCE_TOOLS; do
+for t in $REFERENCE_TOOLS $GUEST_TOOLS; do
     cp "$PKGROOT/$t" "$RFS/$t"
 done
 
 # Every binary with the shared libraries it links, the unpacked packages'
 # libraries first.
 LIBPATH=$PKGROOT/lib/x86_64-linux-gnu:$PKGROOT/usr/lib/x86_64-linux-gnu
-for exe in "$RFS/usr/bin/vardex" $(printf "$RFS/%s " $REFERENCE_TOOLS); do
+for exe in "$RFS/usr/bin/vardex" $(printf "$RFS/%s " $REFERENCE_TOOLS $GUEST_TOOLS); do
     LD_LIBRARY_PATH=$LIBPATH timeout 30 ldd "$exe" >"$VM/ldd.out" ||
         die "ldd $exe failed"
     if grep -q 'not found' "$VM/ldd.out"; then
@@ -141,8 +145,9 @@ log "packing the initramfs"
 # - a SCSI disk each on virtio-scsi and on QEMU's two emulated SAS adapters,
 #   megasas and mptsas1068 (whose driver attaches a disk only when it has a
 #   SAS address, its world-wide name).
-# The kernel command line tells the guest how many disks to wait for and which
-# namespace's node to remove before its last report.
+# The kernel command line tells the guest how many disks to wait for, which
+# namespace's node to remove before its last report and which disk's node
+# root may not open in one report.
 DISKS=$VM/disks
 rm -rf "$DISKS" && mkdir -p "$DISKS"
 storage_args=$($STORAGE qemu-args "$DISKS") || die "tests/vm/storage.py failed"
@@ -150,7 +155,7 @@ mapfile -t STORAGE_ARGS <<<"$storage_args"
 QEMU_ARGS=(
     -machine q35 -accel tcg,thread=multi -smp 2 -m 1024 -nic none -nographic -no-reboot
     -kernel "$VMLINUZ" -initrd "$VM/initramfs.gz"
-    -append "console=ttyS0 quiet panic=-1 rdinit=/init vdx_disks=$($STORAGE disk-count) vdx_gone=$($STORAGE gone)"
+    -append "console=ttyS0 quiet panic=-1 rdinit=/init vdx_disks=$($STORAGE disk-count) vdx_gone=$($STORAGE gone) vdx_denied=$($STORAGE denied)"
     -serial "file:$VM/console.log"
     -chardev "file,id=results,path=$VM/results.b64" -device isa-serial,chardev=results
     "${STORAGE_ARGS[@]}"

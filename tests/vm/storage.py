@@ -13,6 +13,9 @@ storage.py disk-count
 storage.py gone
     Prints the namespace whose node the guest removes before a last report,
     as controller serial ":" namespace id.
+storage.py denied
+    Prints the serial number of the disk whose node root may not open in one
+    report.
 
 Every disk and namespace has a size in blocks of its own (one above 2^32
 blocks, backed by a block device that reads zeroes), so that a size given to
@@ -111,6 +114,11 @@ SCSI = [
 # second of its controller, so that its sibling keeps its node.
 GONE = {"serial": "VDXNVME0003", "nsid": 3}
 
+# The disk whose /dev node root may not open in one report (mode 000, root's
+# file-access capabilities dropped), by its serial number: a SATA drive, so
+# that the others must all still be drives of the report.
+DENIED = "VDXSATA0001"
+
 
 def adapter(name):
     return next(a for a in ADAPTERS if a["name"] == name)
@@ -201,6 +209,8 @@ def main():
         print(disk_count())
     elif len(sys.argv) == 2 and sys.argv[1] == "gone":
         print(f"{GONE['serial']}:{GONE['nsid']}")
+    elif len(sys.argv) == 2 and sys.argv[1] == "denied":
+        print(DENIED)
     else:
         sys.exit(__doc__)
 

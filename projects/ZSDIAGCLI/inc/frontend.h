@@ -19,8 +19,10 @@ namespace ZSDIAGCLI_PRIVATE {
 // nor -txt), an empty report, an output file that cannot be created or
 // written, anything printed that did not all reach standard output (then
 // with a message on standard error, whatever the command), a -slot that
-// names no controller, a failed log capture, a device node the user may not
-// open. Validation otherwise returns the validator's own code.
+// names no controller, a failed log capture, a device node refused for lack
+// of permission (its open, or a command sent through it; as root too, whose
+// output is written all the same). Validation otherwise returns the
+// validator's own code.
 enum { EXIT_OK = 0, EXIT_FAILED = 1 };
 
 // The whole run of the tool over argv[1] .. argv[argc - 1]; returns the exit

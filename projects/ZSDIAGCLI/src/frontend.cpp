@@ -6,6 +6,9 @@
 #include "usagetext.h"
 
 #include <cstdio>
+#include <vector>
+
+#include <unistd.h>
 
 namespace ZSDIAGCLI_PRIVATE {
 
@@ -36,8 +39,22 @@ struct Actions {
     bool logCapture;
 };
 
+// Whether the last text printed ended within a line (a progress line ends
+// so).
+bool lineOpen = false;
+
 void print(Common::OutputStream &console, const std::string &text) {
     console.writeText(text.c_str());
+    if (!text.empty())
+        lineOpen = text[text.size() - 1] != '\n';
+}
+
+// An error message, on a line of its own also where a progress line was the
+// last thing printed.
+void printError(Common::OutputStream &console, const std::string &text) {
+    if (lineOpen)
+        print(console, "\n");
+    print(console, text);
 }
 
 // Back to the start values, so that each run sees only its own command line.
@@ -47,6 +64,7 @@ void resetOptionTargets() {
     reportFileName.clear();
     slotNumber.clear();
     ptMaxLen = 0;
+    lineOpen = false;
 }
 
 void initializeLibrary() {
@@ -54,9 +72,15 @@ void initializeLibrary() {
     OSTRAPLN::Initialize(false, false, true, version.c_str());
 }
 
-// A device node refused the user: what the run found lacks what lies behind
-// it, so it writes no output file (the message comes at the end of the run).
-bool deviceNodeDenied() { return !Interface::SysMod::deniedDeviceNode().empty(); }
+// Whether the caller runs as root (its effective user id is 0). The system
+// may still refuse root a node (a container's device rules, a security
+// module's policy): running as root is then no remedy.
+bool runsAsRoot() { return geteuid() == 0; }
+
+// A device node refused a caller other than root: what the run found lacks
+// what lies behind it, so it writes no output file (the message comes at the
+// end of the run). Root gets what the run could reach, and the refusals named.
+bool outputWithheld() { return !Interface::SysMod::deniedDeviceNodes().empty() && !runsAsRoot(); }
 
 int listDevices(Common::OutputStream &console) {
     printUsage(console);
@@ -83,21 +107,21 @@ int captureLogs(Common::OutputStream &console) {
     initializeLibrary();
     OutputFile file(reportFileName);
     if (!file.isOpen()) {
-        print(console, MESSAGE_CANNOT_CREATE);
+        printError(console, MESSAGE_CANNOT_CREATE);
         return EXIT_FAILED;
     }
     if (!selectControllers(OSTRAPLN::PLNClassHasConsole)) {
-        print(console, MESSAGE_BAD_SLOT);
+        printError(console, MESSAGE_BAD_SLOT);
         return EXIT_FAILED;
     }
     if (!OSTRAPLN::CaptureLogs(file.stream())) {
-        print(console, MESSAGE_LOGS_FAILED);
+        printError(console, MESSAGE_LOGS_FAILED);
         return EXIT_FAILED;
     }
-    if (deviceNodeDenied())
+    if (outputWithheld())
         return EXIT_FAILED;
     if (file.commit(false) != OutputFile::COMMITTED) {
-        print(console, MESSAGE_CANNOT_CREATE);
+        printError(console, MESSAGE_CANNOT_CREATE);
         return EXIT_FAILED;
     }
     print(console, "Wrote " + reportFileName + "\nDone\n");
@@ -125,9 +149,9 @@ int pollReport(Common::OutputStream &console) {
 // folder is named (through a link it is not the one the name shows).
 void printCannotOpen(Common::OutputStream &console, const OutputFile &file) {
     if (!file.unwritableFolder().empty())
-        print(console, "Error: Unable to create a file in " + file.unwritableFolder() + "\n");
+        printError(console, "Error: Unable to create a file in " + file.unwritableFolder() + "\n");
     else
-        print(console, "Error: Unable to open " + reportFileName + "\n");
+        printError(console, "Error: Unable to open " + reportFileName + "\n");
 }
 
 // Writes the finished report into the output file of reportFileName: the
@@ -138,7 +162,7 @@ int writeReportFile(Common::OutputStream &console, OutputFile &file) {
     if (bDumpTextReport) {
         const std::string text = OSTRAPLN::GetReportText(OSTRAPLN::FORMAT_TEXT);
         if (text.empty()) {
-            print(console, MESSAGE_EMPTY_REPORT);
+            printError(console, MESSAGE_EMPTY_REPORT);
             return EXIT_FAILED;
         }
         file.stream().write(text.data(), text.size());
@@ -148,11 +172,11 @@ int writeReportFile(Common::OutputStream &console, OutputFile &file) {
     // An empty file here means there was no archive to write.
     const OutputFile::CommitResult committed = file.commit(true);
     if (committed == OutputFile::NOTHING_WRITTEN) {
-        print(console, MESSAGE_EMPTY_REPORT);
+        printError(console, MESSAGE_EMPTY_REPORT);
         return EXIT_FAILED;
     }
     if (committed != OutputFile::COMMITTED) {
-        print(console, "Error: Unable to write " + reportFileName + "\n");
+        printError(console, "Error: Unable to write " + reportFileName + "\n");
         return EXIT_FAILED;
     }
     if (bVerbose) {
@@ -168,7 +192,7 @@ int printReport(Common::OutputStream &console, const Actions &actions, bool cons
     print(console, "\n\n");
     const std::string text = OSTRAPLN::GetReportText(OSTRAPLN::FORMAT_TEXT);
     if (text.empty()) {
-        print(console, MESSAGE_EMPTY_REPORT);
+        printError(console, MESSAGE_EMPTY_REPORT);
         return EXIT_FAILED;
     }
     if (consoleReport) {
@@ -196,7 +220,7 @@ int runReport(Common::OutputStream &console, const Actions &actions) {
     const std::string &deviceClass =
         actions.diagnosticReport ? OSTRAPLN::PLNClassKVRReport : OSTRAPLN::PLNClassSSDReport;
     if (!selectControllers(deviceClass)) {
-        print(console, MESSAGE_BAD_SLOT);
+        printError(console, MESSAGE_BAD_SLOT);
         return EXIT_FAILED;
     }
     if (actions.diagnosticReport)
@@ -206,11 +230,11 @@ int runReport(Common::OutputStream &console, const Actions &actions) {
     else
         OSTRAPLN::StartConsoleReport(reportCallback, nullptr);
     if (pollReport(console) == OSTRAPLN::REPORT_START_FAILED) {
-        print(console, MESSAGE_NOT_STARTED);
+        printError(console, MESSAGE_NOT_STARTED);
         return EXIT_FAILED;
     }
     if (!reportFileName.empty())
-        return deviceNodeDenied() ? EXIT_FAILED : writeReportFile(console, file);
+        return outputWithheld() ? EXIT_FAILED : writeReportFile(console, file);
     return printReport(console, actions, consoleReport);
 }
 
@@ -270,14 +294,23 @@ void combine(int &exitCode, int result) {
         exitCode = result;
 }
 
-// A device node that could not be opened for lack of permission makes the
-// run a failure, whatever it printed: the report lacks what lies behind it
-// (and its output file was not written).
-void reportDeniedNode(Common::OutputStream &console, int &exitCode) {
-    const std::string node = Interface::SysMod::deniedDeviceNode();
-    if (node.empty())
+// A device node refused for lack of permission (its open, or a command sent
+// through it) makes the run a failure, whatever it printed: the report lacks
+// what lies behind it. A caller other than root is told to run as root (its
+// output file was not written); root, whose report was written, is told of
+// each node refused.
+void reportDeniedNodes(Common::OutputStream &console, int &exitCode) {
+    const std::vector<std::string> nodes = Interface::SysMod::deniedDeviceNodes();
+    if (nodes.empty())
         return;
-    print(console, "Error: Permission denied opening " + node + "; run vardex as root.\n");
+    if (!runsAsRoot())
+        printError(console,
+                   "Error: Permission denied opening " + nodes[0] + "; run vardex as root.\n");
+    else
+        for (const std::string &node : nodes)
+            printError(console, "Error: Permission denied opening " + node +
+                                    ", though vardex runs as root; the report lacks what lies "
+                                    "behind it.\n");
     combine(exitCode, EXIT_FAILED);
 }
 
@@ -338,7 +371,7 @@ namespace {
 // The commands of one command line; the exit code.
 int runCommands(int argc, const char *const argv[], Common::OutputStream &console) {
     resetOptionTargets();
-    Interface::SysMod::clearDeniedDeviceNode();
+    Interface::SysMod::clearDeniedDeviceNodes();
     // Each device node is opened once for all the commands of the run (the
     // report's thread closes them before the report ends).
     Interface::SysMod::DeviceNodeSession nodes;
@@ -359,7 +392,7 @@ int runCommands(int argc, const char *const argv[], Common::OutputStream &consol
     int exitCode = EXIT_OK;
     if (commands.empty()) {
         exitCode = listDevices(console);
-        reportDeniedNode(console, exitCode);
+        reportDeniedNodes(console, exitCode);
         return exitCode;
     }
 
@@ -371,7 +404,7 @@ int runCommands(int argc, const char *const argv[], Common::OutputStream &consol
         combine(exitCode, captureLogs(console));
     if (actions.diagnosticReport || actions.ssdReport || actions.consoleReport)
         combine(exitCode, runReport(console, actions));
-    reportDeniedNode(console, exitCode);
+    reportDeniedNodes(console, exitCode);
     if (actions.validation)
         exitCode = validateReport(console);
     return exitCode;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Interface {
 namespace SysMod {
@@ -57,6 +58,9 @@ public:
 
     // 0, or the errno of the failed open.
     uint32_t lastError() const { return m_lastError; }
+    // The file the node path names, less its ":CSMIDEVID:" suffix (empty for
+    // a node never opened).
+    const std::string &path() const { return m_path; }
     // The descriptor; -1 when closed.
     int32_t fd() const { return m_fd; }
     // True when the node path contains "/dev/bsg" (version-4 SG_IO header).
@@ -72,9 +76,9 @@ private:
     DeviceNode(const DeviceNode &);
     DeviceNode &operator=(const DeviceNode &);
 
-    // Opens the file of a node path (less its ":CSMIDEVID:" suffix) with the
-    // flags; what open takes of the address or path is taken before.
-    void openPath(const std::string &path, int flags);
+    // Opens path() with the flags; what open takes of the address or path is
+    // taken before.
+    void openPath(int flags);
     // The ":CSMIDEVID:" number of a node path (-1 without one) and the path
     // less the suffix.
     static int32_t splitCsmiSuffix(std::string &path);
@@ -82,6 +86,7 @@ private:
     uint32_t m_lastError;
     int32_t m_fd;
     bool m_isBsg;
+    std::string m_path;
     std::string m_adapterId;
     std::string m_protocolNumber;
     int32_t m_csmiControllerNumber;
@@ -148,15 +153,16 @@ private:
     HeldNode *m_held;
 };
 
-// The first device node whose open, read-write or read-only, was refused for
-// lack of permission (EACCES or EPERM) since the record was last cleared, as
-// its platform path; empty when none was. Every node opened here is one a
-// device's identity, status or commands are read through (a controller's
-// commands; a volume's identity, which makes a disk on a plain adapter a
-// drive, and its size): a run by a user who may not open them lacks what
-// lies behind them, and this tells the user why.
-std::string deniedDeviceNode();
-void clearDeniedDeviceNode();
+// The device nodes refused to the caller since the record was last cleared:
+// an open, read-write or read-only, or a command sent through the node
+// (SendIoctl) that ended with EACCES or EPERM. Each node once, as its
+// platform path, in the order of its first refusal. Every node opened here is
+// one a device's identity, status or commands are read through (a
+// controller's commands; a volume's identity, which makes a disk on a plain
+// adapter a drive, and its size): a run refused one lacks what lies behind
+// it, and this tells the user why.
+std::vector<std::string> deniedDeviceNodes();
+void clearDeniedDeviceNodes();
 
 // Maximum number of attempts that every caller of SendIoctl passes.
 enum { SEND_IOCTL_MAX_ATTEMPTS = 10 };
@@ -165,16 +171,24 @@ enum { SEND_IOCTL_MAX_ATTEMPTS = 10 };
 enum : uint32_t { NVME_ADMIN_IOCTL_REQUEST = 0xC0484E41u };
 
 // The program's only ioctl call (through the raw-ioctl seam). Calls the
-// request with arg (without it when arg is null). A driver that answers
-// EAGAIN or EBUSY is tried again after min(2^(k-1), 10) seconds, k being the
-// number of failed attempts so far, up to maxAttempts attempts in all; any
-// other error ends at once. A call that ends with an errno other than
-// ENOTTY, EINVAL, EOPNOTSUPP, EPERM and EACCES (which say that the request,
-// not the node, is refused) is a refusal for the use of a RequestNode on fd
-// under way on this thread. error receives 0, the last errno, or for the
-// NVMe admin request the completion status AND 0x7FF. Answers true when the
-// call succeeded (and, for the NVMe admin request, the status is 0).
-bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t maxAttempts);
+// request on the node's descriptor with arg (without it when arg is null). A
+// driver that answers EAGAIN or EBUSY is tried again after min(2^(k-1), 10)
+// seconds, k being the number of failed attempts so far, up to maxAttempts
+// attempts in all; any other error ends at once. A call that ends with EPERM
+// or EACCES is a denial of the node (deniedDeviceNodes): the kernel answers
+// these requests so only to a caller without the capability it checks
+// (CAP_SYS_RAWIO for SG_IO beyond its command filter and for the array
+// drivers' pass-through, CAP_SYS_ADMIN for the NVMe admin command), or that a
+// security module refuses; no driver answers them to a fully privileged
+// caller for one command it does not take. A call that ends with an errno
+// other than ENOTTY, EINVAL, EOPNOTSUPP, EPERM and EACCES (which say that the
+// request, not the node, is refused) is a refusal for the use of a
+// RequestNode on the node under way on this thread. error receives 0, the
+// last errno, or for the NVMe admin request the completion status AND 0x7FF.
+// Answers true when the call succeeded (and, for the NVMe admin request, the
+// status is 0).
+bool SendIoctl(const DeviceNode &node, uint32_t request, void *arg, uint32_t &error,
+               uint32_t maxAttempts);
 
 } // namespace SysMod
 } // namespace Interface

@@ -160,13 +160,12 @@ bool probeCissNode(Fields &fields) {
     if (!node.isBsg()) {
         uint32_t error = 0;
         uint32_t version = 0;
-        if (SendIoctl(node.fd(), TCISS_GET_DRIVER_VERSION, &version, error,
-                      SEND_IOCTL_MAX_ATTEMPTS))
+        if (SendIoctl(node, TCISS_GET_DRIVER_VERSION, &version, error, SEND_IOCTL_MAX_ATTEMPTS))
             fields[DeviceAddress::driverVersion] =
                 FormatDriverVersion(version, fields[DeviceAddress::driverName]);
         TCISSPciInfo info;
         std::memset(&info, 0, sizeof(info));
-        if (SendIoctl(node.fd(), TCISS_GET_PCI_INFO, &info, error, SEND_IOCTL_MAX_ATTEMPTS)) {
+        if (SendIoctl(node, TCISS_GET_PCI_INFO, &info, error, SEND_IOCTL_MAX_ATTEMPTS)) {
             char location[16];
             std::snprintf(location, sizeof(location), "%04X%02X%02X%02X", unsigned(info.wDomain),
                           unsigned(info.bBus), unsigned(info.bDevFn >> 3),

@@ -154,7 +154,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
             header.dout_xfer_len = dataLength;
         }
         header.timeout = bsgTimeout(timeout);
-        ok = SendIoctl(node.fd(), SG_IO, &header, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
+        ok = SendIoctl(node, SG_IO, &header, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
         if (ok) {
             // The kernel has written sense and data in place.
             scsiStatus = uint8_t(header.device_status & 0xFF);
@@ -170,7 +170,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
             fillBlock(request.block, lun, type, timeout, cdb, length);
             request.wBufferSize = uint16_t(dataLength);
             request.qwBufferAddress = uint64_t(uintptr_t(data));
-            ok = SendIoctl(node.fd(), CISS_PASSTHRU_IOCTL, &request, m_lowLevelError,
+            ok = SendIoctl(node, CISS_PASSTHRU_IOCTL, &request, m_lowLevelError,
                            SEND_IOCTL_MAX_ATTEMPTS);
             block = request.block;
         } else {
@@ -182,7 +182,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
             request.dwAllocationUnitSize = allocationUnitSize(dataLength);
             request.dwBufferSize = dataLength;
             request.qwBufferAddress = uint64_t(uintptr_t(data));
-            ok = SendIoctl(node.fd(), CISS_BIG_PASSTHRU_IOCTL, &request, m_lowLevelError,
+            ok = SendIoctl(node, CISS_BIG_PASSTHRU_IOCTL, &request, m_lowLevelError,
                            SEND_IOCTL_MAX_ATTEMPTS);
             block = request.block;
         }
@@ -236,8 +236,8 @@ bool CSMICommandHandler::sendCISSMessage(DeviceNode &node, const uint8_t *lun, u
     fillBlock(request.block, lun, type, timeout, cdb, cdbLength);
     request.wBufferSize = 1;
     request.qwBufferAddress = uint64_t(uintptr_t(&scratch));
-    bool ok = SendIoctl(node.fd(), CISS_PASSTHRU_IOCTL, &request, m_lowLevelError,
-                        SEND_IOCTL_MAX_ATTEMPTS);
+    bool ok =
+        SendIoctl(node, CISS_PASSTHRU_IOCTL, &request, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
     if (ok)
         commandStatus = request.block.wCommandStatus;
     return ok;

@@ -75,7 +75,7 @@ bool CSMICommandHandler::informationRequest(DeviceNode &node, uint32_t code, uin
     header.ReturnCode = 0;
     header.Direction = CSMI_DATA_READ;
     writeHeader(m_requestArea, header);
-    return SendIoctl(node.fd(), code, m_requestArea, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
+    return SendIoctl(node, code, m_requestArea, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
 }
 
 bool CSMICommandHandler::getDriverInfo(DeviceNode &node) {
@@ -150,7 +150,7 @@ bool CSMICommandHandler::sendIoctl(DeviceNode &node, uint32_t code, void *buffer
     fillHeader(node, header, length);
     writeHeader(buffer, header);
 
-    bool ok = SendIoctl(node.fd(), code, buffer, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
+    bool ok = SendIoctl(node, code, buffer, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
     returnCode = readHeader(buffer).ReturnCode;
     Common::DebugLog::printMasked(
         CSMI_LOG, "CSMI(Opcode: 0x%08X) Status: %s, ReturnCode: 0x%08X, LLError: 0x%08X", code,

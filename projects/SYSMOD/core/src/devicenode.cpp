@@ -5,9 +5,11 @@
 #include "synchronization.h"
 #include "sysmodseams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,18 +30,20 @@ struct HeldNode {
 
 namespace {
 
-// Nodes are opened on the report thread too.
+// Nodes are opened, and commands sent, on the report thread too.
 Common::Synchronization::ProcessMutex deniedNodeLock;
-std::string deniedNode;
+// Each node once, in the order of its first denial.
+std::vector<std::string> deniedNodes;
 
-// Records the node when the errno of its open says the user may not open it.
+// Records the node when the errno of its open, or of a command sent through
+// it, says the caller may not use it.
 void recordDeniedNode(const std::string &path, int error) {
     if (error != EACCES && error != EPERM)
         return;
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         deniedNodeLock);
-    if (deniedNode.empty())
-        deniedNode = path;
+    if (std::find(deniedNodes.begin(), deniedNodes.end(), path) == deniedNodes.end())
+        deniedNodes.push_back(path);
 }
 
 // The nodes the sessions hold, by opening key, and the sessions alive. Made
@@ -97,8 +101,9 @@ thread_local RefusedDescriptors t_refused;
 // Whether an ioctl that ended with the errno says something of the node
 // itself (an I/O error, a device gone, a descriptor no longer valid), rather
 // than that the request is not one the node takes (ENOTTY, EINVAL,
-// EOPNOTSUPP) or not one the caller may make (EPERM, EACCES): the node is
-// then opened afresh for the next use.
+// EOPNOTSUPP) or not one the caller may make (EPERM, EACCES, a denial of the
+// node that SendIoctl records): the node is then opened afresh for the next
+// use.
 bool refusesTheNode(int failure) {
     return failure != ENOTTY && failure != EINVAL && failure != EOPNOTSUPP && failure != EPERM &&
            failure != EACCES;
@@ -117,16 +122,16 @@ void releaseHeldNodes(SessionState &state) {
 
 } // namespace
 
-std::string deniedDeviceNode() {
+std::vector<std::string> deniedDeviceNodes() {
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         deniedNodeLock);
-    return deniedNode;
+    return deniedNodes;
 }
 
-void clearDeniedDeviceNode() {
+void clearDeniedDeviceNodes() {
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         deniedNodeLock);
-    deniedNode.clear();
+    deniedNodes.clear();
 }
 
 DeviceNode::DeviceNode() : m_lastError(0), m_fd(-1), m_isBsg(false), m_csmiControllerNumber(-1) {}
@@ -146,36 +151,32 @@ DeviceNode::~DeviceNode() { close(); }
 bool DeviceNode::open(const DeviceAddress::Fields &address, bool readOnly) {
     close();
     takeAddress(address);
-    openPath(address[DeviceAddress::nodeName], addressFlags(readOnly));
+    openPath(addressFlags(readOnly));
     return isOpen();
 }
 
 bool DeviceNode::open(const std::string &path, bool readOnly) {
     close();
     takePath(path);
-    openPath(path, pathFlags(readOnly));
+    openPath(pathFlags(readOnly));
     return isOpen();
 }
 
-void DeviceNode::openPath(const std::string &nodePath, int flags) {
+void DeviceNode::openPath(int flags) {
     m_lastError = 0;
     m_fd = -1;
+    m_isBsg = m_path.find("/dev/bsg") != std::string::npos;
 
-    // The ":CSMIDEVID:" number is taken already; the file is the rest.
-    std::string path = nodePath;
-    splitCsmiSuffix(path);
-    m_isBsg = path.find("/dev/bsg") != std::string::npos;
-
-    int fd = ::open(rootedPath(path).c_str(), flags);
+    int fd = ::open(rootedPath(m_path).c_str(), flags);
     if (fd >= 0) {
         m_fd = fd;
         return;
     }
     m_lastError = uint32_t(errno);
     // Either mode: commands go through read-write nodes, a volume's identity
-    // and size through its read-only block node (deniedDeviceNode).
-    recordDeniedNode(path, int(m_lastError));
-    Common::DebugLog::printMasked(0x11F0, "Error opening node (%s). Code: 0x%08X", path.c_str(),
+    // and size through its read-only block node (deniedDeviceNodes).
+    recordDeniedNode(m_path, int(m_lastError));
+    Common::DebugLog::printMasked(0x11F0, "Error opening node (%s). Code: 0x%08X", m_path.c_str(),
                                   m_lastError);
 }
 
@@ -194,8 +195,8 @@ void DeviceNode::takeAddress(const DeviceAddress::Fields &address) {
 void DeviceNode::takePath(const std::string &nodePath) {
     m_adapterId.clear();
     m_protocolNumber.clear();
-    std::string path = nodePath;
-    m_csmiControllerNumber = splitCsmiSuffix(path);
+    m_path = nodePath;
+    m_csmiControllerNumber = splitCsmiSuffix(m_path);
 }
 
 int32_t DeviceNode::splitCsmiSuffix(std::string &path) {
@@ -317,7 +318,9 @@ RequestNode::~RequestNode() {
         sessionState->nodes.erase(held->key);
 }
 
-bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t maxAttempts) {
+bool SendIoctl(const DeviceNode &node, uint32_t request, void *arg, uint32_t &error,
+               uint32_t maxAttempts) {
+    const int fd = node.fd();
     uint32_t attempts = 0;
     int result;
     for (;;) {
@@ -328,6 +331,10 @@ bool SendIoctl(int fd, uint32_t request, void *arg, uint32_t &error, uint32_t ma
         int failure = errno;
         error = uint32_t(failure);
         if (failure != EAGAIN && failure != EBUSY) {
+            // These requests answer EPERM and EACCES only to a caller that
+            // lacks the capability the kernel checks, or that a security
+            // module refuses: the caller may not use the node.
+            recordDeniedNode(node.path(), failure);
             if (refusesTheNode(failure))
                 t_refused.add(fd);
             return false;

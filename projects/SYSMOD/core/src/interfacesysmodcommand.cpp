@@ -486,7 +486,7 @@ bool AdapterControl(const std::string &text, uint32_t value) {
         return false;
     uint32_t argument = value;
     uint32_t error = 0;
-    return SendIoctl(node.fd(), FSACTL_RESET_IOP, &argument, error, SEND_IOCTL_MAX_ATTEMPTS);
+    return SendIoctl(node, FSACTL_RESET_IOP, &argument, error, SEND_IOCTL_MAX_ATTEMPTS);
 }
 
 bool IsSMPCapableExpander(const std::string &text) {

@@ -191,7 +191,7 @@ bool SendFIB(DeviceNode &node, uint8_t *fib, uint32_t &error) {
         error = node.lastError();
         return false;
     }
-    return SendIoctl(node.fd(), FSACTL_SENDFIB, fib, error, SEND_IOCTL_MAX_ATTEMPTS);
+    return SendIoctl(node, FSACTL_SENDFIB, fib, error, SEND_IOCTL_MAX_ATTEMPTS);
 }
 
 bool SendRawSRB(DeviceNode &node, uint8_t bus, uint8_t target, uint8_t lun, uint32_t cdbLength,
@@ -235,7 +235,7 @@ bool SendRawSRB(DeviceNode &node, uint8_t bus, uint8_t target, uint8_t lun, uint
     }
 
     uint32_t error = 0;
-    if (!SendIoctl(node.fd(), FSACTL_SEND_RAW_SRB, buffer.get(), error, SEND_IOCTL_MAX_ATTEMPTS)) {
+    if (!SendIoctl(node, FSACTL_SEND_RAW_SRB, buffer.get(), error, SEND_IOCTL_MAX_ATTEMPTS)) {
         if (error == ENOTTY)
             Common::DebugLog::printMasked(SCSI_LOG,
                                           "ioctl FSACTL_SEND_RAW_SRB not implemented by driver");
@@ -315,8 +315,7 @@ bool DiscoverSISAdapter(DeviceAddress::Fields &fields) {
     if (found) {
         SISRevision revision;
         std::memset(&revision, 0, sizeof(revision));
-        if (SendIoctl(node.fd(), FSACTL_MINIPORT_REV_CHECK, &revision, error,
-                      SEND_IOCTL_MAX_ATTEMPTS)) {
+        if (SendIoctl(node, FSACTL_MINIPORT_REV_CHECK, &revision, error, SEND_IOCTL_MAX_ATTEMPTS)) {
             char version[64];
             std::snprintf(version, sizeof(version), "%u.%u.%u.%lu", unsigned(revision.bVersion[3]),
                           unsigned(revision.bVersion[2]), unsigned(revision.bVersion[0]),

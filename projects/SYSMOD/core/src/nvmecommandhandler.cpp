@@ -15,7 +15,7 @@ bool SendNVMECommandEx(uint32_t &status, DeviceNode &node, Command::NVMERequest 
     std::memcpy(&command, &request.command, NVME_COMMAND_BYTES);
 
     bool completed =
-        SendIoctl(node.fd(), NVME_ADMIN_IOCTL_REQUEST, &command, status, SEND_IOCTL_MAX_ATTEMPTS);
+        SendIoctl(node, NVME_ADMIN_IOCTL_REQUEST, &command, status, SEND_IOCTL_MAX_ATTEMPTS);
     if (!completed) {
         uint32_t type = (status >> 8) & 0xFF;
         if (type == NVME_STATUS_TYPE_COMMAND_SPECIFIC || type == NVME_STATUS_TYPE_MEDIA ||

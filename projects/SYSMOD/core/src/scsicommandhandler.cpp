@@ -189,7 +189,7 @@ bool sendSgIoVersion4(uint32_t &lowLevelStatus, DeviceNode &node, uint32_t direc
     header.timeout = sgIoTimeoutMilliseconds(timeout);
 
     uint32_t error = 0;
-    bool sent = SendIoctl(node.fd(), SG_IO_REQUEST, &header, error, SEND_IOCTL_MAX_ATTEMPTS);
+    bool sent = SendIoctl(node, SG_IO_REQUEST, &header, error, SEND_IOCTL_MAX_ATTEMPTS);
     if (!sent) {
         lowLevelStatus = error;
         logText(SCSI_LOG, "SGIO transport_status: 0x" +
@@ -243,7 +243,7 @@ bool sendSgIoVersion3(uint32_t &lowLevelStatus, DeviceNode &node, uint32_t direc
     header.timeout = sgIoTimeoutMilliseconds(timeout);
 
     uint32_t error = 0;
-    bool sent = SendIoctl(node.fd(), SG_IO_REQUEST, &header, error, SEND_IOCTL_MAX_ATTEMPTS);
+    bool sent = SendIoctl(node, SG_IO_REQUEST, &header, error, SEND_IOCTL_MAX_ATTEMPTS);
     if (!sent) {
         lowLevelStatus = error;
         logText(SCSI_LOG, "IOCTL error: " + std::to_string(error));
@@ -728,7 +728,7 @@ bool RescanAdapterOnNode(uint32_t &status, DeviceNode &node, uint16_t protocol) 
     if (protocol != DeviceAddress::PROTOCOL_CISS && protocol != DeviceAddress::PROTOCOL_CISS_PQI)
         return false;
     uint32_t error = 0;
-    return SendIoctl(node.fd(), CISS_REGISTER_NEW_DISKS, nullptr, error, SEND_IOCTL_MAX_ATTEMPTS);
+    return SendIoctl(node, CISS_REGISTER_NEW_DISKS, nullptr, error, SEND_IOCTL_MAX_ATTEMPTS);
 }
 
 } // namespace SysMod

@@ -109,8 +109,7 @@ void probeIdentity(DeviceNode &node, const Fields &adapter, Fields &volume, bool
         TcissLogicalVolumeInfo info;
         std::memset(&info, 0, sizeof(info));
         uint32_t error = 0;
-        if (SendIoctl(node.fd(), TCISS_GET_LOGICAL_VOLUME_INFO, &info, error,
-                      SEND_IOCTL_MAX_ATTEMPTS))
+        if (SendIoctl(node, TCISS_GET_LOGICAL_VOLUME_INFO, &info, error, SEND_IOCTL_MAX_ATTEMPTS))
             volume[DeviceAddress::inUse] = info.openCount > 1 ? "YES" : "NO";
     }
 
@@ -152,8 +151,7 @@ void probeIdentity(DeviceNode &node, const Fields &adapter, Fields &volume, bool
     uint8_t identity[ATA_IDENTITY_SIZE];
     std::memset(identity, 0, sizeof(identity));
     uint32_t error = 0;
-    if (!SendIoctl(node.fd(), HDIO_GET_IDENTITY_REQUEST, identity, error,
-                   SEND_IOCTL_MAX_ATTEMPTS)) {
+    if (!SendIoctl(node, HDIO_GET_IDENTITY_REQUEST, identity, error, SEND_IOCTL_MAX_ATTEMPTS)) {
         ataSeen = false;
         return;
     }

@@ -90,7 +90,7 @@ bool GetVolumeSizes(const std::string &volumeAddress, VolumeSizes &sizes) {
     HdGeometry geometry;
     std::memset(&geometry, 0, sizeof(geometry));
     uint32_t error = 0;
-    if (SendIoctl(node.fd(), HDIO_GETGEO_REQUEST, &geometry, error, SEND_IOCTL_MAX_ATTEMPTS)) {
+    if (SendIoctl(node, HDIO_GETGEO_REQUEST, &geometry, error, SEND_IOCTL_MAX_ATTEMPTS)) {
         sizes.heads = geometry.heads;
         sizes.sectors = geometry.sectors;
         sizes.cylinders = geometry.cylinders;
@@ -98,7 +98,7 @@ bool GetVolumeSizes(const std::string &volumeAddress, VolumeSizes &sizes) {
     }
 
     int sectorSize = 0;
-    if (SendIoctl(node.fd(), BLKSSZGET_REQUEST, &sectorSize, error, SEND_IOCTL_MAX_ATTEMPTS)) {
+    if (SendIoctl(node, BLKSSZGET_REQUEST, &sectorSize, error, SEND_IOCTL_MAX_ATTEMPTS)) {
         sizes.blockSize = uint64_t(int64_t(sectorSize));
         sizes.flags |= VolumeSizes::BLOCK_SIZE_VALID;
     }
