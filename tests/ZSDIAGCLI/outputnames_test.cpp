@@ -78,12 +78,13 @@ std::string aclOf(const std::string &path) {
                               "' 2>/dev/null");
 }
 
-// Whether the user (with the groups given) may open the file for reading.
-bool readableBy(uid_t uid, const std::vector<gid_t> &groups, const std::string &path) {
+// Whether the user (with the groups given) may open the file with flags, in
+// a child as that user.
+bool opensAs(uid_t uid, const std::vector<gid_t> &groups, const std::string &path, int flags) {
     return asUser(
         uid,
-        [&path] {
-            const int fd = open(path.c_str(), O_RDONLY);
+        [&path, flags] {
+            const int fd = open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK);
             if (fd >= 0)
                 close(fd);
             return fd >= 0;
@@ -317,28 +318,14 @@ TEST_F(OutputNames, AReplacedReportKeepsItsAccessAcl) {
             EXPECT_EQ(aclBefore, aclOf(report)) << row.name;
             EXPECT_EQ(before.st_mode, after.st_mode) << row.name;
             for (const auto &reader : row.readers)
-                EXPECT_TRUE(readableBy(reader.first, {reader.second}, report))
+                EXPECT_TRUE(opensAs(reader.first, {reader.second}, report, O_RDONLY))
                     << row.name << ": " << reader.first;
             for (const auto &reader : row.shutOut)
-                EXPECT_FALSE(readableBy(reader.first, {reader.second}, report))
+                EXPECT_FALSE(opensAs(reader.first, {reader.second}, report, O_RDONLY))
                     << row.name << ": " << reader.first;
         }
         EXPECT_EQ(std::vector<std::string>({"0.txt", "1.txt", "2.txt"}), namesIn(folder));
     });
-}
-
-// Whether the user (with the groups given) may open the file with flags, in
-// a child as that user.
-bool opensAs(uid_t uid, const std::vector<gid_t> &groups, const std::string &path, int flags) {
-    return asUser(
-        uid,
-        [&path, flags] {
-            const int fd = open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK);
-            if (fd >= 0)
-                close(fd);
-            return fd >= 0;
-        },
-        groups);
 }
 
 // While a file that replaces another is staged, every step of giving it the
