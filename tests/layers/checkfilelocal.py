@@ -11,7 +11,9 @@ macro a file defines reaches the files after it. So this check fails on
   - a file-local name declared by two files of one folder (but for aliases
     and using-declarations that name the same),
   - a macro a source file defines and does not #undef before its end.
-The sources of a module that its CMakeLists.txt builds file by file
+The sources of the source folders of one module (vardex_module SOURCES) are
+checked together, since a unity unit may join files of two of them. The
+sources of a module that its CMakeLists.txt builds file by file
 (vardex_module NO_UNITY) and the test files compiled alone
 (SKIP_UNITY_BUILD_INCLUSION in tests/CMakeLists.txt) are left out. Besides,
 a file-local name fails when a namespace of the test headers has it too and
@@ -354,24 +356,50 @@ def unclosed_macros(text):
     return sorted(open_macros.items(), key=lambda item: item[1])
 
 
-NO_UNITY = re.compile(r"vardex_module\(\s*\w+\s+NO_UNITY\b[^)]*?\bSOURCES\s+([^)]*?)(?:\b(?:INCLUDES|DEPENDS|EXCLUDE)\b|\))")
+MODULE = re.compile(r"\bvardex_module\(([^)]*)\)")
+MODULE_KEYWORDS = ("NO_UNITY", "SOURCES", "INCLUDES", "DEPENDS", "EXCLUDE")
+
+
+def modules(root):
+    """(no_unity, source folders) of each module the CMakeLists.txt files
+    declare (vardex_module), the folders relative to root."""
+    found = []
+    for top in ("projects", "tests"):
+        for folder, dirs, names in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            if "CMakeLists.txt" not in names:
+                continue
+            with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8") as f:
+                text = f.read()
+            for match in MODULE.finditer(text):
+                words = match.group(1).split()[1:]
+                sources = []
+                section = None
+                for word in words:
+                    if word in MODULE_KEYWORDS:
+                        section = word
+                    elif section == "SOURCES":
+                        path = os.path.relpath(os.path.join(folder, word), root)
+                        sources.append(path.replace(os.sep, "/"))
+                found.append(("NO_UNITY" in words, sources))
+    return found
 
 
 def not_unity(root):
     """The source folders of the modules that CMakeLists.txt files build file by
     file (vardex_module NO_UNITY)."""
-    folders = set()
-    for top in ("projects", "tests"):
-        for folder, dirs, names in os.walk(os.path.join(root, top)):
-            if "CMakeLists.txt" not in names:
-                continue
-            with open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8") as f:
-                text = f.read()
-            for match in NO_UNITY.finditer(text):
-                for source in match.group(1).split():
-                    path = os.path.relpath(os.path.join(folder, source), root)
-                    folders.add(path.replace(os.sep, "/"))
-    return folders
+    return set(folder for no_unity, sources in modules(root) if no_unity for folder in sources)
+
+
+def shared_folders(root):
+    """folder -> group of the source folders of a module built as unity units
+    from more than one folder: their sources may share a unit."""
+    shared = {}
+    for no_unity, sources in modules(root):
+        if not no_unity and len(sources) > 1:
+            for folder in sources:
+                shared[folder] = " ".join(sources)
+    return shared
 
 
 SKIPPED = re.compile(r"set_source_files_properties\(([^)]*?)\bPROPERTIES\s+SKIP_UNITY_BUILD_INCLUSION\s+ON")
@@ -389,9 +417,11 @@ def skipped_files(root):
 
 def unity_groups(root):
     """The .cpp files that may share unity units, by group: each source folder
-    under projects/ and tests/, its *_test.cpp files apart from the others."""
+    under projects/ and tests/, its *_test.cpp files apart from the others, and
+    the source folders of one module together."""
     groups = {}
     skipped = not_unity(root)
+    shared = shared_folders(root)
     alone = skipped_files(root)
     for top in ("projects", "tests"):
         for folder, dirs, names in os.walk(os.path.join(root, top)):
@@ -401,7 +431,11 @@ def unity_groups(root):
                     relative = os.path.relpath(os.path.join(folder, name), root)
                     if relative.replace(os.sep, "/") in alone:
                         continue
-                    key = (os.path.dirname(relative), name.endswith("_test.cpp"))
+                    folder_key = os.path.dirname(relative).replace(os.sep, "/")
+                    test = name.endswith("_test.cpp")
+                    if not test:
+                        folder_key = shared.get(folder_key, folder_key)
+                    key = (folder_key, test)
                     groups.setdefault(key, []).append(relative.replace(os.sep, "/"))
     return [groups[key] for key in sorted(groups)]
 

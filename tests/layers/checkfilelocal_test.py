@@ -73,6 +73,12 @@ CASES = [
       "projects/SYSMOD/core/src/a.cpp": "namespace {\nint g_count = 0;\n}\n",
       "projects/SYSMOD/core/src/b.cpp": "namespace {\nint g_count = 0;\n}\n"},
      []),
+    ("one name in the two source folders of one module",
+     {"tests/CMakeLists.txt": "vardex_module(sim SOURCES sim demo INCLUDES sim demo .\n"
+                              "  EXCLUDE main.cpp DEPENDS common)\n",
+      "tests/sim/a.cpp": "namespace {\nint g_count = 0;\n}\n",
+      "tests/demo/b.cpp": "namespace {\nint g_count = 0;\n}\n"},
+     ["file-local name g_count", "tests/demo/b.cpp, tests/sim/a.cpp"]),
     ("a helper that a using-directive beside it would overload",
      {"tests/COMMON/support.h": "namespace Support {\nint pattern(long size);\n}\n",
       "tests/COMMON/a_test.cpp": '#include "support.h"\nusing namespace Support;\n',

@@ -9,7 +9,7 @@ namespace Sim {
 
 namespace {
 
-std::vector<std::string> componentsOf(const std::string &path) {
+std::vector<std::string> blockComponentsOf(const std::string &path) {
     std::vector<std::string> parts;
     std::string::size_type at = 0;
     while (at < path.size()) {
@@ -41,7 +41,7 @@ std::string escaped(const std::string &text) {
 }
 
 // The directory that holds path.
-std::string parentOf(const std::string &path) {
+std::string blockParentOf(const std::string &path) {
     std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
@@ -88,8 +88,8 @@ std::string FakeMultipathNamespace::pathPath() const {
 }
 
 bool installMultipathNamespace(FakeFs &fs, const FakeMultipathNamespace &ns) {
-    const std::string subsystemDir = parentOf(ns.headPath());
-    const std::string controllerDir = parentOf(ns.pathPath());
+    const std::string subsystemDir = blockParentOf(ns.headPath());
+    const std::string controllerDir = blockParentOf(ns.pathPath());
     const std::string nsid = std::to_string(ns.nsid);
     bool ok = fs.mkdir(controllerDir);
     ok = writeOptional(fs, subsystemDir + "/model", ns.model) && ok;
@@ -120,10 +120,10 @@ bool installMultipathNamespace(FakeFs &fs, const FakeMultipathNamespace &ns) {
 }
 
 std::string relativeLinkTarget(const std::string &link, const std::string &target) {
-    std::vector<std::string> from = componentsOf(link);
+    std::vector<std::string> from = blockComponentsOf(link);
     if (!from.empty())
         from.pop_back(); // the directory that holds the link
-    std::vector<std::string> to = componentsOf(target);
+    std::vector<std::string> to = blockComponentsOf(target);
     size_t common = 0;
     while (common < from.size() && common < to.size() && from[common] == to[common])
         ++common;

@@ -21,7 +21,7 @@ namespace Sim {
 
 namespace {
 
-std::string parentOf(const std::string &path) {
+std::string fsParentOf(const std::string &path) {
     std::string::size_type slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0)
         return std::string();
@@ -107,7 +107,7 @@ std::string FakeFs::hostPath(const std::string &path) const {
 }
 
 bool FakeFs::makeParents(const std::string &path) {
-    std::string parent = parentOf(path);
+    std::string parent = fsParentOf(path);
     return parent.empty() || mkdir(parent);
 }
 

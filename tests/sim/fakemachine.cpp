@@ -42,7 +42,7 @@ const char *const SCSI_BUS_DEVICES = "/sys/bus/scsi/devices/";
 const char *const PCI_BUS_DEVICES = "/sys/bus/pci/devices/";
 const char *const PCI_DRIVERS = "/sys/bus/pci/drivers/";
 
-std::vector<std::string> componentsOf(const std::string &path) {
+std::vector<std::string> machineComponentsOf(const std::string &path) {
     std::vector<std::string> parts;
     std::string::size_type start = 0;
     while (start <= path.size()) {
@@ -124,10 +124,10 @@ std::string FakeMachine::scsiDevicePath(unsigned host, unsigned channel, unsigne
 }
 
 std::string FakeMachine::relativeTarget(const std::string &path, const std::string &target) {
-    std::vector<std::string> from = componentsOf(path);
+    std::vector<std::string> from = machineComponentsOf(path);
     if (!from.empty())
         from.pop_back(); // the link's own name
-    const std::vector<std::string> to = componentsOf(target);
+    const std::vector<std::string> to = machineComponentsOf(target);
     size_t common = 0;
     while (common < from.size() && common < to.size() && from[common] == to[common])
         ++common;

@@ -14,9 +14,9 @@ namespace {
 
 const char *const RECORD_FIB = "fib";
 const char *const RECORD_SRB = "srbRequest";
-const char *const RECORD_DATA_OUT = "dataOut";
+const char *const AAC_RECORD_DATA_OUT = "dataOut";
 
-Bytes copyOf(const void *bytes, size_t count) {
+Bytes aacCopyOf(const void *bytes, size_t count) {
     if (bytes == nullptr || count == 0)
         return Bytes();
     const uint8_t *begin = static_cast<const uint8_t *>(bytes);
@@ -38,7 +38,7 @@ FibSent recordFib(SimCall &call) {
     SISFibHeader header;
     std::memcpy(&header, call.arg, sizeof(header));
     size_t size = std::min<size_t>(sizeof(header) + header.wSenderSize, SIS_FIB_BUFFER_SIZE);
-    call.records[RECORD_FIB] = copyOf(call.arg, size);
+    call.records[RECORD_FIB] = aacCopyOf(call.arg, size);
     return decodeFib(call);
 }
 
@@ -69,14 +69,14 @@ SrbSent recordSrb(SimCall &call) {
     // The program's buffer has room for the reply behind the request part.
     size_t size = request.dwCount == SIS_SRB_REQUEST_SIZE_WITH_SG ? SIS_SRB_BUFFER_SIZE_WITH_SG
                                                                   : SIS_SRB_BUFFER_SIZE;
-    call.records[RECORD_SRB] = copyOf(call.arg, size);
+    call.records[RECORD_SRB] = aacCopyOf(call.arg, size);
     if (request.dwCount == SIS_SRB_REQUEST_SIZE_WITH_SG && request.dwSgCount > 0 &&
         (request.dwFlags & SIS_SRB_FLAGS_DATA_OUT) != 0) {
         SISSgEntry64 entry;
         std::memcpy(&entry, static_cast<uint8_t *>(call.arg) + SIS_SRB_REQUEST_SIZE, sizeof(entry));
         uint64_t address = uint64_t(entry.dwAddressLow) | (uint64_t(entry.dwAddressHigh) << 32);
-        call.records[RECORD_DATA_OUT] =
-            copyOf(reinterpret_cast<const void *>(uintptr_t(address)), entry.dwByteCount);
+        call.records[AAC_RECORD_DATA_OUT] =
+            aacCopyOf(reinterpret_cast<const void *>(uintptr_t(address)), entry.dwByteCount);
     }
     return decodeRawSrb(call);
 }
@@ -114,7 +114,7 @@ int answerSrbCall(SimCall &call, const SrbSent &sent, const SrbReply &reply) {
     return 0;
 }
 
-bool startsWith(const Bytes &bytes, const Bytes &prefix) {
+bool aacStartsWith(const Bytes &bytes, const Bytes &prefix) {
     return prefix.size() <= bytes.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
@@ -209,7 +209,7 @@ SrbSent decodeRawSrb(const SimCall &call) {
         sent.sgByteCount = le32(bytes, SIS_SRB_REQUEST_SIZE + 8);
     }
     sent.request = bytes;
-    std::map<std::string, Bytes>::const_iterator data = call.records.find(RECORD_DATA_OUT);
+    std::map<std::string, Bytes>::const_iterator data = call.records.find(AAC_RECORD_DATA_OUT);
     if (data != call.records.end())
         sent.dataOut = data->second;
     return sent;
@@ -263,7 +263,7 @@ int SimAacAdapter::handle(SimCall &call) {
         Bytes cdb(sent.cdb.begin(), sent.cdb.begin() + std::min<size_t>(sent.cdbSize, 16));
         for (const Rule &rule : m_rules) {
             if (rule.bus != sent.channel || rule.target != sent.id || rule.lun != sent.lun ||
-                !startsWith(cdb, rule.cdbPrefix))
+                !aacStartsWith(cdb, rule.cdbPrefix))
                 continue;
             call.handled = true;
             return answerSrbCall(call, sent, rule.reply);

@@ -30,7 +30,7 @@ enum : uint8_t {
 
 const size_t ENTRY_SIZE = 24;
 
-Bytes fitted(const Bytes &bytes, size_t size) {
+Bytes controllerFitted(const Bytes &bytes, size_t size) {
     Bytes out = bytes;
     out.resize(size, 0);
     return out;
@@ -47,7 +47,7 @@ Bytes cut(const Bytes &data, size_t limit) {
     return Bytes(data.begin(), data.begin() + long(std::min(data.size(), limit)));
 }
 
-bool startsWith(const Bytes &bytes, const Bytes &prefix) {
+bool controllerStartsWith(const Bytes &bytes, const Bytes &prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
@@ -69,7 +69,7 @@ SimPhysicalLun SimPhysicalLun::drive(uint16_t number) { return of(1, number); }
 
 SimPhysicalLun SimPhysicalLun::raw(const Bytes &lun, uint8_t deviceType, uint8_t flags) {
     SimPhysicalLun device;
-    device.lun = fitted(lun, 8);
+    device.lun = controllerFitted(lun, 8);
     device.deviceType = deviceType;
     device.flags = flags;
     return device;
@@ -77,10 +77,10 @@ SimPhysicalLun SimPhysicalLun::raw(const Bytes &lun, uint8_t deviceType, uint8_t
 
 Bytes SimPhysicalLun::entry() const {
     Bytes out(ENTRY_SIZE, 0);
-    Bytes address = fitted(lun, 8);
+    Bytes address = controllerFitted(lun, 8);
     std::copy(address.begin(), address.end(), out.begin());
     if (!identifier.empty()) {
-        Bytes id = fitted(identifier, 8);
+        Bytes id = controllerFitted(identifier, 8);
         std::copy(id.begin(), id.end(), out.begin() + 8);
     }
     out[16] = deviceType;
@@ -92,7 +92,7 @@ SimLogicalLun SimLogicalLun::local(uint16_t number, const Bytes &uniqueId) {
     SimLogicalLun device;
     device.lun[0] = uint8_t(number & 0xFF);
     device.lun[1] = uint8_t(number >> 8);
-    device.uniqueId = fitted(uniqueId, 16);
+    device.uniqueId = controllerFitted(uniqueId, 16);
     return device;
 }
 
@@ -103,8 +103,8 @@ SimLogicalLun SimLogicalLun::external(uint16_t number, const Bytes &uniqueId) {
 }
 
 Bytes SimLogicalLun::entry() const {
-    Bytes out = fitted(lun, 8);
-    Bytes id = fitted(uniqueId, 16);
+    Bytes out = controllerFitted(lun, 8);
+    Bytes id = controllerFitted(uniqueId, 16);
     out.insert(out.end(), id.begin(), id.end());
     return out;
 }
@@ -173,11 +173,11 @@ int SimArrayController::driverRequest(SimCall &call) {
 }
 
 void SimArrayController::setInquiry(const Bytes &lun, const Bytes &data) {
-    m_inquiry[fitted(lun, 8)] = data;
+    m_inquiry[controllerFitted(lun, 8)] = data;
 }
 
 void SimArrayController::setVpdPage(const Bytes &lun, uint8_t page, const Bytes &data) {
-    m_vpd[std::make_pair(fitted(lun, 8), page)] = data;
+    m_vpd[std::make_pair(controllerFitted(lun, 8), page)] = data;
 }
 
 void SimArrayController::queueFault(uint8_t opcode, const SimReportFault &fault) {
@@ -277,11 +277,11 @@ void SimArrayController::setVolumeImage(const Bytes &lun, const Bytes &image, ui
     Volume volume;
     volume.image = image;
     volume.blockSize = blockSize != 0 ? blockSize : 512;
-    m_volumes[fitted(lun, 8)] = volume;
+    m_volumes[controllerFitted(lun, 8)] = volume;
 }
 
 Bytes SimArrayController::volumeImage(const Bytes &lun) const {
-    std::map<Bytes, Volume>::const_iterator found = m_volumes.find(fitted(lun, 8));
+    std::map<Bytes, Volume>::const_iterator found = m_volumes.find(controllerFitted(lun, 8));
     return found != m_volumes.end() ? found->second.image : Bytes();
 }
 
@@ -502,7 +502,7 @@ int SimArrayController::handle(SimCall &call) {
             command.bufferSize = sent.bufferSize;
             command.timeoutSeconds = sent.timeout;
             for (const CissRule &rule : m_cissRules)
-                if (startsWith(command.cdb, rule.cdbPrefix) &&
+                if (controllerStartsWith(command.cdb, rule.cdbPrefix) &&
                     (rule.lun.empty() || rule.lun == sent.lun)) {
                     command.known = known = true;
                     m_commands.push_back(command);
@@ -513,7 +513,7 @@ int SimArrayController::handle(SimCall &call) {
             arrival.bufferSize = sent.bufferSize;
             arrival.dataOut = sent.dataOut;
             arrival.timeoutSeconds = sent.timeout;
-            Answer a = answer(command.cdb, fitted(sent.lun, 8), arrival);
+            Answer a = answer(command.cdb, controllerFitted(sent.lun, 8), arrival);
             command.known = known = a.known;
             m_commands.push_back(command);
             CissReply reply;
@@ -540,7 +540,7 @@ int SimArrayController::handle(SimCall &call) {
             command.bufferSize = sent.dataInLength;
             command.timeoutSeconds = sent.timeoutMs / 1000;
             for (const ScsiRule &rule : m_scsiRules)
-                if (startsWith(command.cdb, rule.cdbPrefix)) {
+                if (controllerStartsWith(command.cdb, rule.cdbPrefix)) {
                     command.known = known = true;
                     m_commands.push_back(command);
                     return rule.reply;

@@ -17,11 +17,11 @@ using Interface::SysMod::CISSRequestBlock;
 namespace {
 
 const char *const RECORD_REQUEST = "cissRequest";
-const char *const RECORD_DATA_OUT = "dataOut";
+const char *const CISS_RECORD_DATA_OUT = "dataOut";
 
-uint8_t *pointerOf(uint64_t value) { return reinterpret_cast<uint8_t *>(uintptr_t(value)); }
+uint8_t *cissPointerOf(uint64_t value) { return reinterpret_cast<uint8_t *>(uintptr_t(value)); }
 
-Bytes copyOf(const void *bytes, size_t count) {
+Bytes cissCopyOf(const void *bytes, size_t count) {
     if (bytes == nullptr || count == 0)
         return Bytes();
     const uint8_t *begin = static_cast<const uint8_t *>(bytes);
@@ -44,33 +44,33 @@ Live liveOf(SimCall &call) {
     if (call.request == CISS_PASSTHRU_IOCTL) {
         CISSPassthroughRequest *request = static_cast<CISSPassthroughRequest *>(call.arg);
         live.block = &request->block;
-        live.buffer = pointerOf(request->qwBufferAddress);
+        live.buffer = cissPointerOf(request->qwBufferAddress);
         live.size = request->wBufferSize;
     } else {
         CISSBigPassthroughRequest *request = static_cast<CISSBigPassthroughRequest *>(call.arg);
         live.block = &request->block;
-        live.buffer = pointerOf(request->qwBufferAddress);
+        live.buffer = cissPointerOf(request->qwBufferAddress);
         live.size = request->dwBufferSize;
     }
     return live;
 }
 
 // Keeps copies of the request and of the data it carries to the controller.
-CissSent record(SimCall &call) {
+CissSent cissRecord(SimCall &call) {
     if (call.arg == nullptr || !isCiss(call.request))
         return CissSent();
     size_t size = call.request == CISS_PASSTHRU_IOCTL ? sizeof(CISSPassthroughRequest)
                                                       : sizeof(CISSBigPassthroughRequest);
-    call.records[RECORD_REQUEST] = copyOf(call.arg, size);
+    call.records[RECORD_REQUEST] = cissCopyOf(call.arg, size);
     Live live = liveOf(call);
     uint8_t direction = uint8_t(live.block->bType >> 6);
     if (direction == Interface::SysMod::CISS_XFER_WRITE ||
         direction == Interface::SysMod::CISS_XFER_BOTH)
-        call.records[RECORD_DATA_OUT] = copyOf(live.buffer, live.size);
+        call.records[CISS_RECORD_DATA_OUT] = cissCopyOf(live.buffer, live.size);
     return decodeCiss(call);
 }
 
-int answer(SimCall &call, const CissSent &sent, const CissReply &reply) {
+int cissAnswer(SimCall &call, const CissSent &sent, const CissReply &reply) {
     if (!sent.valid) {
         call.error = EINVAL;
         return -1;
@@ -102,13 +102,13 @@ int answer(SimCall &call, const CissSent &sent, const CissReply &reply) {
 } // namespace
 
 SimHandler answerCiss(const CissReply &reply) {
-    return [reply](SimCall &call) { return answer(call, record(call), reply); };
+    return [reply](SimCall &call) { return cissAnswer(call, cissRecord(call), reply); };
 }
 
 SimHandler answerCiss(const CissResponder &responder) {
     return [responder](SimCall &call) {
-        CissSent sent = record(call);
-        return answer(call, sent, sent.valid ? responder(sent) : CissReply());
+        CissSent sent = cissRecord(call);
+        return cissAnswer(call, sent, sent.valid ? responder(sent) : CissReply());
     };
 }
 
@@ -146,7 +146,7 @@ CissSent decodeCiss(const SimCall &call) {
     sent.direction = uint8_t(block.bType >> 6);
     sent.timeout = block.wTimeout;
     sent.cdb.assign(block.bCdb, block.bCdb + sizeof(block.bCdb));
-    std::map<std::string, Bytes>::const_iterator data = call.records.find(RECORD_DATA_OUT);
+    std::map<std::string, Bytes>::const_iterator data = call.records.find(CISS_RECORD_DATA_OUT);
     if (data != call.records.end())
         sent.dataOut = data->second;
     return sent;

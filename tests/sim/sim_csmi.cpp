@@ -14,7 +14,7 @@ namespace {
 
 const char *const RECORD_BUFFER = "csmiBuffer";
 
-bool isCsmi(unsigned long request) { return (request & 0xFFFF0000ul) == 0xCC770000ul; }
+bool isCsmiRequest(unsigned long request) { return (request & 0xFFFF0000ul) == 0xCC770000ul; }
 
 IOCTL_HEADER headerOf(const void *buffer) {
     IOCTL_HEADER header;
@@ -22,8 +22,8 @@ IOCTL_HEADER headerOf(const void *buffer) {
     return header;
 }
 
-CsmiSent record(SimCall &call) {
-    if (call.arg == nullptr || !isCsmi(call.request))
+CsmiSent csmiRecord(SimCall &call) {
+    if (call.arg == nullptr || !isCsmiRequest(call.request))
         return CsmiSent();
     IOCTL_HEADER header = headerOf(call.arg);
     if (header.Length < sizeof(IOCTL_HEADER))
@@ -33,7 +33,7 @@ CsmiSent record(SimCall &call) {
     return decodeCsmi(call);
 }
 
-int answer(SimCall &call, const CsmiSent &sent, const CsmiReply &reply) {
+int csmiAnswer(SimCall &call, const CsmiSent &sent, const CsmiReply &reply) {
     if (!sent.valid) {
         call.error = EINVAL; // no header: the driver refuses the buffer
         return -1;
@@ -57,18 +57,18 @@ int answer(SimCall &call, const CsmiSent &sent, const CsmiReply &reply) {
 }
 
 const size_t SSP_STATUS = offsetof(CSMI_SAS_SSP_PASSTHRU_BUFFER, Status);
-const size_t SMP_PARAMETERS = offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters);
+const size_t CSMI_SMP_PARAMETERS = offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters);
 
 } // namespace
 
 SimHandler answerCsmi(const CsmiReply &reply) {
-    return [reply](SimCall &call) { return answer(call, record(call), reply); };
+    return [reply](SimCall &call) { return csmiAnswer(call, csmiRecord(call), reply); };
 }
 
 SimHandler answerCsmi(const CsmiResponder &responder) {
     return [responder](SimCall &call) {
-        CsmiSent sent = record(call);
-        return answer(call, sent, sent.valid ? responder(sent) : CsmiReply());
+        CsmiSent sent = csmiRecord(call);
+        return csmiAnswer(call, sent, sent.valid ? responder(sent) : CsmiReply());
     };
 }
 
@@ -118,7 +118,7 @@ size_t csmiSspDataPresentOffset() {
     return SSP_STATUS + offsetof(CSMI_SAS_SSP_PASSTHRU_STATUS, bDataPresent);
 }
 size_t csmiSmpResponseBytesOffset() {
-    return SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, uResponseBytes);
+    return CSMI_SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, uResponseBytes);
 }
 
 CsmiReply csmiSspReply(uint8_t scsiStatus, const Bytes &data, const Bytes &sense, uint8_t sspStatus,
@@ -145,10 +145,10 @@ CsmiReply csmiSspReply(uint8_t scsiStatus, const Bytes &data, const Bytes &sense
 
 CsmiReply csmiSmpReply(uint8_t frameType, uint8_t function, uint8_t functionResult,
                        uint8_t reserved, const Bytes &response, uint8_t connectionStatus) {
-    const size_t frame = SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Response);
+    const size_t frame = CSMI_SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Response);
     CsmiReply reply;
     reply.patches.push_back(
-        patchAt(SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bConnectionStatus),
+        patchAt(CSMI_SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, bConnectionStatus),
                 Bytes{connectionStatus}));
     reply.patches.push_back(patchLE32(csmiSmpResponseBytesOffset(), uint32_t(response.size())));
     Bytes head{frameType, function, functionResult, reserved};

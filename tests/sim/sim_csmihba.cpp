@@ -14,7 +14,7 @@ using namespace Interface::SysMod;
 
 namespace {
 
-const size_t SMP_PARAMETERS = offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters);
+const size_t HBA_SMP_PARAMETERS = offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters);
 const size_t SSP_PARAMETERS = offsetof(CSMI_SAS_SSP_PASSTHRU_BUFFER, Parameters);
 
 enum { CSMI_STATUS_FAILED = 1, DISCOVER_FRAME = 64, REPORT_GENERAL_FRAME = 28 };
@@ -25,7 +25,7 @@ Bytes slice(const Bytes &bytes, size_t offset, size_t count) {
     return Bytes(bytes.begin() + long(offset), bytes.begin() + long(offset + count));
 }
 
-Bytes fitted(const Bytes &bytes, size_t size) {
+Bytes hbaFitted(const Bytes &bytes, size_t size) {
     Bytes out = bytes;
     out.resize(size, 0);
     return out;
@@ -50,9 +50,9 @@ CsmiReply unanswered() {
     return reply;
 }
 
-bool isCsmi(unsigned long request) { return (request & 0xFFFF0000ul) == 0xCC770000ul; }
+bool hbaIsCsmiRequest(unsigned long request) { return (request & 0xFFFF0000ul) == 0xCC770000ul; }
 
-bool startsWith(const Bytes &bytes, const Bytes &prefix) {
+bool hbaStartsWith(const Bytes &bytes, const Bytes &prefix) {
     return prefix.size() <= bytes.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
@@ -83,7 +83,7 @@ SimHbaPhy SimHbaPhy::endDevice(uint8_t phy, const Bytes &sas, uint8_t protocols)
     row.portIdentifier = phy;
     row.attachedDeviceType = 0x10;
     row.attachedProtocols = protocols;
-    row.attachedSasAddress = fitted(sas, 8);
+    row.attachedSasAddress = hbaFitted(sas, 8);
     return row;
 }
 
@@ -104,7 +104,7 @@ SimExpanderPhy SimExpanderPhy::endDevice(const Bytes &sas, uint8_t protocols) {
     SimExpanderPhy row;
     row.attachedDeviceType = 1;
     row.targetProtocols = protocols;
-    row.attachedSasAddress = fitted(sas, 8);
+    row.attachedSasAddress = hbaFitted(sas, 8);
     return row;
 }
 
@@ -112,7 +112,7 @@ SimExpanderPhy SimExpanderPhy::expander(const Bytes &sas, uint8_t type) {
     SimExpanderPhy row;
     row.attachedDeviceType = type;
     row.targetProtocols = SMP_TARGET;
-    row.attachedSasAddress = fitted(sas, 8);
+    row.attachedSasAddress = hbaFitted(sas, 8);
     return row;
 }
 
@@ -126,7 +126,7 @@ SimExpanderPhy SimExpanderPhy::vacant() { return SimExpanderPhy(); }
 
 SimEndDevice SimEndDevice::disk(const Bytes &sas, const std::string &product) {
     SimEndDevice row;
-    row.sasAddress = fitted(sas, 8);
+    row.sasAddress = hbaFitted(sas, 8);
     row.peripheral = 0x00;
     row.productId = product;
     return row;
@@ -241,7 +241,7 @@ CsmiReply SimCsmiHba::phyInfo() const {
     std::memset(&info, 0, sizeof(info));
     size_t count = std::min(phys.size(), sizeof(info.Phy) / sizeof(info.Phy[0]));
     info.bNumberOfPhys = uint8_t(reportedPhys >= 0 ? reportedPhys : long(phys.size()));
-    Bytes own = fitted(ownSasAddress, 8);
+    Bytes own = hbaFitted(ownSasAddress, 8);
     for (size_t i = 0; i < count; ++i) {
         const SimHbaPhy &row = phys[i];
         CSMI_SAS_PHY_ENTITY &entity = info.Phy[i];
@@ -252,7 +252,7 @@ CsmiReply SimCsmiHba::phyInfo() const {
         entity.bPortIdentifier = row.portIdentifier;
         entity.Attached.bDeviceType = row.attachedDeviceType;
         entity.Attached.bTargetPortProtocol = row.attachedProtocols;
-        Bytes sas = fitted(row.attachedSasAddress, 8);
+        Bytes sas = hbaFitted(row.attachedSasAddress, 8);
         std::memcpy(entity.Attached.bSASAddress, sas.data(), 8);
         entity.Attached.bPhyIdentifier = row.phyIdentifier;
     }
@@ -267,8 +267,8 @@ CsmiReply SimCsmiHba::passThrough(const CsmiSent &sent, bool &answered) {
         request.cdb =
             slice(sent.buffer, SSP_PARAMETERS + offsetof(CSMI_SAS_SSP_PASSTHRU, bCDB), 16);
     } else {
-        request = passThroughRequest<CSMI_SAS_SMP_PASSTHRU>(sent, SMP_PARAMETERS);
-        const size_t frame = SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request);
+        request = passThroughRequest<CSMI_SAS_SMP_PASSTHRU>(sent, HBA_SMP_PARAMETERS);
+        const size_t frame = HBA_SMP_PARAMETERS + offsetof(CSMI_SAS_SMP_PASSTHRU, Request);
         request.function = slice(sent.buffer, frame + 1, 1)[0];
         request.discoverPhy = slice(sent.buffer, frame + 9, 1)[0];
     }
@@ -277,7 +277,7 @@ CsmiReply SimCsmiHba::passThrough(const CsmiSent &sent, bool &answered) {
     // An SSP rule has no function (-1), an SMP rule no CDB prefix.
     for (const Rule &rule : m_rules)
         if (rule.code == request.code && rule.sasAddress == request.sasAddress &&
-            startsWith(request.cdb, rule.cdbPrefix) &&
+            hbaStartsWith(request.cdb, rule.cdbPrefix) &&
             (rule.function < 0 || rule.function == request.function))
             return rule.reply;
 
@@ -343,7 +343,7 @@ bool SimCsmiHba::smp(const SimCsmiRequest &request, CsmiReply &reply) const {
         } else if (request.function == 0x10) { // DISCOVER
             Bytes response(DISCOVER_FRAME - 4, 0);
             response[9 - 4] = request.discoverPhy;
-            Bytes own = fitted(expander.sasAddress, 8);
+            Bytes own = hbaFitted(expander.sasAddress, 8);
             std::copy(own.begin(), own.end(), response.begin() + (16 - 4));
             if (request.discoverPhy >= expander.phys.size()) { // phy does not exist
                 reply = csmiSmpReply(0x41, 0x10, 0x10, 0, Bytes());
@@ -356,7 +356,7 @@ bool SimCsmiHba::smp(const SimCsmiRequest &request, CsmiReply &reply) const {
             }
             response[12 - 4] = uint8_t((phy.attachedDeviceType & 7) << 4);
             response[15 - 4] = phy.targetProtocols;
-            Bytes attached = fitted(phy.attachedSasAddress, 8);
+            Bytes attached = hbaFitted(phy.attachedSasAddress, 8);
             std::copy(attached.begin(), attached.end(), response.begin() + (24 - 4));
             if (phy.virtualPhy)
                 response[43 - 4] = 0x80;
@@ -391,7 +391,7 @@ CsmiReply SimCsmiHba::reply(const CsmiSent &sent, bool &answered) {
 }
 
 int SimCsmiHba::handle(SimCall &call) {
-    if (!isCsmi(call.request))
+    if (!hbaIsCsmiRequest(call.request))
         return SimDevice::handle(call);
     bool answered = true; // a buffer without a header is refused, and that is an answer
     int result =
@@ -419,7 +419,7 @@ SimCsmiHba *SimCsmiControlNode::adapter(uint32_t number) {
 }
 
 int SimCsmiControlNode::handle(SimCall &call) {
-    if (call.arg == nullptr || !isCsmi(call.request))
+    if (call.arg == nullptr || !hbaIsCsmiRequest(call.request))
         return SimDevice::handle(call);
     IOCTL_HEADER header;
     std::memcpy(&header, call.arg, sizeof(header));

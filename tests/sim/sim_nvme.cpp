@@ -9,14 +9,14 @@ namespace Sim {
 namespace {
 
 const char *const RECORD_COMMAND = "command";
-const char *const RECORD_DATA_OUT = "dataOut";
+const char *const NVME_RECORD_DATA_OUT = "dataOut";
 
 // Data transfer bits 1:0 of an NVMe opcode: 01 host to controller,
 // 10 controller to host, 11 both.
 bool hostToController(uint8_t opcode) { return (opcode & 0x01) != 0; }
 bool controllerToHost(uint8_t opcode) { return (opcode & 0x02) != 0; }
 
-int answer(SimCall &call, const NvmeReply &reply) {
+int nvmeAnswer(SimCall &call, const NvmeReply &reply) {
     nvme_passthru_cmd &command = *static_cast<nvme_passthru_cmd *>(call.arg);
     if (reply.error != 0) {
         call.error = reply.error;
@@ -32,14 +32,14 @@ int answer(SimCall &call, const NvmeReply &reply) {
     return reply.status;
 }
 
-nvme_passthru_cmd record(SimCall &call) {
+nvme_passthru_cmd nvmeRecord(SimCall &call) {
     nvme_passthru_cmd command;
     std::memcpy(&command, call.arg, sizeof(command));
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&command);
     call.records[RECORD_COMMAND] = Bytes(bytes, bytes + sizeof(command));
     const uint8_t *data = reinterpret_cast<const uint8_t *>(uintptr_t(command.addr));
     if (hostToController(command.opcode) && data != nullptr && command.data_len > 0)
-        call.records[RECORD_DATA_OUT] = Bytes(data, data + command.data_len);
+        call.records[NVME_RECORD_DATA_OUT] = Bytes(data, data + command.data_len);
     return command;
 }
 
@@ -54,8 +54,8 @@ SimHandler answerNvmeAdmin(const NvmeReply &reply) {
     return [reply](SimCall &call) {
         if (call.arg == nullptr)
             return refuseMissing(call);
-        record(call);
-        return answer(call, reply);
+        nvmeRecord(call);
+        return nvmeAnswer(call, reply);
     };
 }
 
@@ -64,7 +64,7 @@ answerNvmeAdmin(const std::function<NvmeReply(const nvme_passthru_cmd &command)>
     return [responder](SimCall &call) {
         if (call.arg == nullptr)
             return refuseMissing(call);
-        return answer(call, responder(record(call)));
+        return nvmeAnswer(call, responder(nvmeRecord(call)));
     };
 }
 
@@ -78,7 +78,7 @@ nvme_passthru_cmd sentNvmeCommand(const SimCall &call) {
 }
 
 Bytes sentNvmeData(const SimCall &call) {
-    std::map<std::string, Bytes>::const_iterator it = call.records.find(RECORD_DATA_OUT);
+    std::map<std::string, Bytes>::const_iterator it = call.records.find(NVME_RECORD_DATA_OUT);
     return it == call.records.end() ? Bytes() : it->second;
 }
 

@@ -13,11 +13,11 @@ namespace {
 
 const char *const RECORD_HEADER = "header";
 const char *const RECORD_CDB = "cdb";
-const char *const RECORD_DATA_OUT = "dataOut";
+const char *const SGIO_RECORD_DATA_OUT = "dataOut";
 
-uint8_t *pointerOf(uint64_t value) { return reinterpret_cast<uint8_t *>(uintptr_t(value)); }
+uint8_t *sgioPointerOf(uint64_t value) { return reinterpret_cast<uint8_t *>(uintptr_t(value)); }
 
-Bytes copyOf(const void *bytes, size_t count) {
+Bytes sgioCopyOf(const void *bytes, size_t count) {
     if (bytes == nullptr || count == 0)
         return Bytes();
     const uint8_t *begin = static_cast<const uint8_t *>(bytes);
@@ -25,7 +25,7 @@ Bytes copyOf(const void *bytes, size_t count) {
 }
 
 // Reads the header the program sent and keeps copies of what it points to.
-ScsiSent record(SimCall &call) {
+ScsiSent sgioRecord(SimCall &call) {
     ScsiSent sent;
     if (call.arg == nullptr)
         return sent;
@@ -33,16 +33,17 @@ ScsiSent record(SimCall &call) {
     std::memcpy(&guard, call.arg, sizeof(guard));
     if (guard == 'S') {
         const sg_io_hdr &header = *static_cast<const sg_io_hdr *>(call.arg);
-        call.records[RECORD_HEADER] = copyOf(&header, sizeof(header));
-        call.records[RECORD_CDB] = copyOf(header.cmdp, header.cmd_len);
+        call.records[RECORD_HEADER] = sgioCopyOf(&header, sizeof(header));
+        call.records[RECORD_CDB] = sgioCopyOf(header.cmdp, header.cmd_len);
         if (header.dxfer_direction == SG_DXFER_TO_DEV ||
             header.dxfer_direction == SG_DXFER_TO_FROM_DEV)
-            call.records[RECORD_DATA_OUT] = copyOf(header.dxferp, header.dxfer_len);
+            call.records[SGIO_RECORD_DATA_OUT] = sgioCopyOf(header.dxferp, header.dxfer_len);
     } else if (guard == 'Q') {
         const sg_io_v4 &header = *static_cast<const sg_io_v4 *>(call.arg);
-        call.records[RECORD_HEADER] = copyOf(&header, sizeof(header));
-        call.records[RECORD_CDB] = copyOf(pointerOf(header.request), header.request_len);
-        call.records[RECORD_DATA_OUT] = copyOf(pointerOf(header.dout_xferp), header.dout_xfer_len);
+        call.records[RECORD_HEADER] = sgioCopyOf(&header, sizeof(header));
+        call.records[RECORD_CDB] = sgioCopyOf(sgioPointerOf(header.request), header.request_len);
+        call.records[SGIO_RECORD_DATA_OUT] =
+            sgioCopyOf(sgioPointerOf(header.dout_xferp), header.dout_xfer_len);
     }
     return decodeSgIo(call);
 }
@@ -78,7 +79,7 @@ void answerVersion3(sg_io_hdr &header, const ScsiReply &reply) {
 
 void answerVersion4(sg_io_v4 &header, const ScsiReply &reply) {
     uint32_t delivered = 0;
-    uint8_t *dataIn = pointerOf(header.din_xferp);
+    uint8_t *dataIn = sgioPointerOf(header.din_xferp);
     if (dataIn != nullptr && header.din_xfer_len > 0) {
         delivered = uint32_t(std::min<size_t>(reply.data.size(), header.din_xfer_len));
         if (delivered > 0)
@@ -92,7 +93,7 @@ void answerVersion4(sg_io_v4 &header, const ScsiReply &reply) {
     header.transport_status = reply.hostStatus;
     header.driver_status = reply.driverStatus;
     header.response_len = 0;
-    uint8_t *response = pointerOf(header.response);
+    uint8_t *response = sgioPointerOf(header.response);
     if (response != nullptr) {
         header.response_len =
             uint32_t(std::min<size_t>(reply.sense.size(), header.max_response_len));
@@ -103,7 +104,7 @@ void answerVersion4(sg_io_v4 &header, const ScsiReply &reply) {
     header.info = 0;
 }
 
-int answer(SimCall &call, const ScsiSent &sent, const ScsiReply &reply) {
+int sgioAnswer(SimCall &call, const ScsiSent &sent, const ScsiReply &reply) {
     if (sent.version == 0) {
         call.error = EINVAL; // not an SG_IO header: the driver refuses it
         return -1;
@@ -163,13 +164,13 @@ Bytes ataStatusDescriptor(uint8_t error, uint16_t count, uint16_t lbaLow, uint16
 }
 
 SimHandler answerSgIo(const ScsiReply &reply) {
-    return [reply](SimCall &call) { return answer(call, record(call), reply); };
+    return [reply](SimCall &call) { return sgioAnswer(call, sgioRecord(call), reply); };
 }
 
 SimHandler answerSgIo(const std::function<ScsiReply(const ScsiSent &sent)> &responder) {
     return [responder](SimCall &call) {
-        ScsiSent sent = record(call);
-        return answer(call, sent, responder(sent));
+        ScsiSent sent = sgioRecord(call);
+        return sgioAnswer(call, sent, responder(sent));
     };
 }
 
@@ -212,7 +213,7 @@ ScsiSent decodeSgIo(const SimCall &call) {
     std::map<std::string, Bytes>::const_iterator cdb = call.records.find(RECORD_CDB);
     if (cdb != call.records.end())
         sent.cdb = cdb->second;
-    std::map<std::string, Bytes>::const_iterator out = call.records.find(RECORD_DATA_OUT);
+    std::map<std::string, Bytes>::const_iterator out = call.records.find(SGIO_RECORD_DATA_OUT);
     if (out != call.records.end())
         sent.dataOut = out->second;
     return sent;

@@ -12,7 +12,7 @@
 namespace Sim {
 
 namespace {
-SimKernel *s_active = nullptr;
+SimKernel *s_activeKernel = nullptr;
 
 std::string hexCode(unsigned long request) {
     std::ostringstream out;
@@ -92,14 +92,14 @@ int SimDevice::handle(SimCall &call) {
 
 // --- SimKernel -----------------------------------------------------------
 
-SimKernel::SimKernel() : m_previous(s_active) {
-    s_active = this;
+SimKernel::SimKernel() : m_previous(s_activeKernel) {
+    s_activeKernel = this;
     m_previousIoctl = Interface::SysMod::setRawIoctl(&SimKernel::rawIoctl);
 }
 
 SimKernel::~SimKernel() {
     Interface::SysMod::setRawIoctl(m_previousIoctl);
-    s_active = m_previous;
+    s_activeKernel = m_previous;
 }
 
 void SimKernel::reset() {
@@ -271,11 +271,11 @@ int SimKernel::call(int fd, unsigned long request, void *arg) {
 }
 
 int SimKernel::rawIoctl(int fd, unsigned long request, void *arg) {
-    if (s_active == nullptr) {
+    if (s_activeKernel == nullptr) {
         errno = ENOSYS;
         return -1;
     }
-    return s_active->call(fd, request, arg);
+    return s_activeKernel->call(fd, request, arg);
 }
 
 } // namespace Sim

@@ -5,7 +5,7 @@ namespace Sim {
 
 namespace {
 
-SimMachine *s_active = nullptr;
+SimMachine *s_activeMachine = nullptr;
 
 } // namespace
 
@@ -19,18 +19,18 @@ std::vector<unsigned> SleepLog::seconds() const {
 // --- the machine -------------------------------------------------------------------
 
 SimMachine::SimMachine()
-    : m_outer(s_active),
+    : m_outer(s_activeMachine),
       m_sleepLog(m_outer != nullptr ? m_outer->m_sleepLog : std::make_shared<SleepLog>()),
       machine(fs, kernel), sleeps(*m_sleepLog) {
     // The outermost machine's sleep log installs the test time for its
     // lifetime (nested machines share it), and puts the real time back.
-    s_active = this;
+    s_activeMachine = this;
 }
 
 SimMachine::~SimMachine() {
     if (!m_checked)
         expectFinished();
-    s_active = m_outer;
+    s_activeMachine = m_outer;
 }
 
 void SimMachine::allowUnconsumedSteps(const std::string &reason) {

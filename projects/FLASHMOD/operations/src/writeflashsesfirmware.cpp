@@ -2,6 +2,7 @@
 
 #include "debuglog.h"
 #include "devicefinder.h"
+#include "discoverhostbusadapter.h"
 #include "executecommand.h"
 #include "firmwarecmds.h"
 #include "firmwaredownload.h"

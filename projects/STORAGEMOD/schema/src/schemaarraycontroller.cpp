@@ -54,7 +54,7 @@ INTERFACE_IDENTIFIER(ATTR_NAME_RAID_6_STRIPE_SIZE);
 
 namespace {
 
-namespace Ids = Interface::StorageMod::ArrayController;
+namespace ArrayControllerIds = Interface::StorageMod::ArrayController;
 namespace DeviceIds = Interface::KORALMod::Device;
 namespace DriveIds = Interface::StorageMod::LogicalDrive;
 
@@ -92,8 +92,9 @@ ArrayController::ArrayController(const std::string &address, uint16_t maxLogical
       m_extendedDriveMapSupported(false), m_largeLogicalDriveSupported(false),
       m_splitMirrorSupported(false), m_expansionMemorySize(0),
       m_powerlessTransformationSupported(false), m_raidMode(true) {
-    addAttribute(Core::AttributePair(DeviceIds::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)));
+    addAttribute(Core::AttributePair(
+        DeviceIds::ATTR_NAME_TYPE,
+        Core::AttributeValue(ArrayControllerIds::ATTR_VALUE_TYPE_ARRAY_CONTROLLER)));
 }
 
 ArrayController::~ArrayController() {}
@@ -146,7 +147,7 @@ Core::OperationReturn ArrayController::Perform(Core::VisitorDevice *visitor) {
 }
 
 bool ArrayController::isAllRaidRpiSupported() const {
-    return isAttributeTrue(Ids::ATTR_NAME_ALL_RAID_RPI_SUPPORTED);
+    return isAttributeTrue(ArrayControllerIds::ATTR_NAME_ALL_RAID_RPI_SUPPORTED);
 }
 
 double ArrayController::backedCachePercent(Common::shared_ptr<Core::Device> controller,
@@ -162,9 +163,9 @@ double ArrayController::backedCachePercent(Common::shared_ptr<Core::Device> cont
                                       DriveIds::ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED))
         return 100.0;
     const unsigned int total = Common::toInteger<unsigned int>(
-        controller->getAttributeAsString(Ids::ATTR_NAME_CACHE_SIZE_TOTAL));
+        controller->getAttributeAsString(ArrayControllerIds::ATTR_NAME_CACHE_SIZE_TOTAL));
     const unsigned int nonBacked = Common::toInteger<unsigned int>(
-        controller->getAttributeAsString(Ids::ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC));
+        controller->getAttributeAsString(ArrayControllerIds::ATTR_NAME_CACHE_SIZE_TOTAL_NON_BBBWC));
     // No total cache size (or a non-backed size above it): nothing is known
     // to be backed, so no share, never a division by zero.
     if (total == 0 || nonBacked > total)
@@ -176,7 +177,8 @@ double ArrayController::backedCachePercent(Common::shared_ptr<Core::Device> cont
 bool ArrayController::isSpecialOOBModel(Common::shared_ptr<Core::Device> controller) {
     if (controller.isNull())
         return false;
-    const std::string name = controller->getAttributeAsString(Ids::ATTR_NAME_CONTROLLER_NAME);
+    const std::string name =
+        controller->getAttributeAsString(ArrayControllerIds::ATTR_NAME_CONTROLLER_NAME);
     for (const OOBModelRow &row : SPECIAL_OOB_MODELS) {
         const bool matches =
             row.wholeName ? name == row.name : name.find(row.name) != std::string::npos;

@@ -26,7 +26,7 @@ namespace Schema {
 
 namespace {
 
-namespace Ids = Interface::StorageMod::DiskExtent;
+namespace DiskExtentIds = Interface::StorageMod::DiskExtent;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
 void publish(Core::Device &device, const char *name, const std::string &value) {
@@ -37,15 +37,15 @@ void publish(Core::Device &device, const char *name, const std::string &value) {
 
 DiskExtent::DiskExtent(const uint32_t &number, const uint64_t &offset, const uint64_t &size,
                        const std::string &mountPoint, const std::string &name, bool dynamicDisk) {
-    publish(*this, ATTR_NAME_TYPE, Ids::ATTR_VALUE_TYPE_DISK_EXTENT);
-    publish(*this, Ids::ATTR_NAME_DISK_EXTENT_NUMBER, std::to_string(number));
-    publish(*this, Ids::ATTR_NAME_DISK_EXTENT_OFFSET, std::to_string(offset));
-    publish(*this, Ids::ATTR_NAME_DISK_EXTENT_SIZE, std::to_string(size));
-    publish(*this, Ids::ATTR_NAME_DISK_EXTENT_NAME, name);
-    publish(*this, Ids::ATTR_NAME_DISK_EXTENT_MOUNT_POINT, mountPoint);
-    publish(*this, Ids::ATTR_NAME_DISK_EXTENT_WINDOWS_DYNAMIC_DISK,
-            dynamicDisk ? Ids::ATTR_VALUE_DISK_EXTENT_WINDOWS_DYNAMIC_DISK_TRUE
-                        : Ids::ATTR_VALUE_DISK_EXTENT_WINDOWS_DYNAMIC_DISK_FALSE);
+    publish(*this, ATTR_NAME_TYPE, DiskExtentIds::ATTR_VALUE_TYPE_DISK_EXTENT);
+    publish(*this, DiskExtentIds::ATTR_NAME_DISK_EXTENT_NUMBER, std::to_string(number));
+    publish(*this, DiskExtentIds::ATTR_NAME_DISK_EXTENT_OFFSET, std::to_string(offset));
+    publish(*this, DiskExtentIds::ATTR_NAME_DISK_EXTENT_SIZE, std::to_string(size));
+    publish(*this, DiskExtentIds::ATTR_NAME_DISK_EXTENT_NAME, name);
+    publish(*this, DiskExtentIds::ATTR_NAME_DISK_EXTENT_MOUNT_POINT, mountPoint);
+    publish(*this, DiskExtentIds::ATTR_NAME_DISK_EXTENT_WINDOWS_DYNAMIC_DISK,
+            dynamicDisk ? DiskExtentIds::ATTR_VALUE_DISK_EXTENT_WINDOWS_DYNAMIC_DISK_TRUE
+                        : DiskExtentIds::ATTR_VALUE_DISK_EXTENT_WINDOWS_DYNAMIC_DISK_FALSE);
 }
 
 DiskExtent::DiskExtent(const DiskExtent &other)
@@ -57,13 +57,13 @@ DiskExtent::~DiskExtent() {}
 
 bool DiskExtent::IsSameDevice(const Core::Device *other) {
     if (other == nullptr ||
-        !other->hasAttributeValue(ATTR_NAME_TYPE, Ids::ATTR_VALUE_TYPE_DISK_EXTENT))
+        !other->hasAttributeValue(ATTR_NAME_TYPE, DiskExtentIds::ATTR_VALUE_TYPE_DISK_EXTENT))
         return false;
-    if (!hasAttribute(Ids::ATTR_NAME_DISK_EXTENT_NUMBER) ||
-        !other->hasAttribute(Ids::ATTR_NAME_DISK_EXTENT_NUMBER))
+    if (!hasAttribute(DiskExtentIds::ATTR_NAME_DISK_EXTENT_NUMBER) ||
+        !other->hasAttribute(DiskExtentIds::ATTR_NAME_DISK_EXTENT_NUMBER))
         return false;
-    return getAttributeAsString(Ids::ATTR_NAME_DISK_EXTENT_NUMBER) ==
-           other->getAttributeAsString(Ids::ATTR_NAME_DISK_EXTENT_NUMBER);
+    return getAttributeAsString(DiskExtentIds::ATTR_NAME_DISK_EXTENT_NUMBER) ==
+           other->getAttributeAsString(DiskExtentIds::ATTR_NAME_DISK_EXTENT_NUMBER);
 }
 
 std::string DiskExtent::BuildUniqueId() {
@@ -81,7 +81,7 @@ std::string DiskExtent::BuildUniqueId() {
         if (!volume.isNull())
             id = volume->UniqueId();
     }
-    return id + ",DE:" + getAttributeAsString(Ids::ATTR_NAME_DISK_EXTENT_NUMBER);
+    return id + ",DE:" + getAttributeAsString(DiskExtentIds::ATTR_NAME_DISK_EXTENT_NUMBER);
 }
 
 Core::OperationReturn DiskExtent::Perform(Core::VisitorDevice *visitor) {

@@ -15,15 +15,16 @@ INTERFACE_IDENTIFIER(ATTR_NAME_PORT);
 
 namespace Schema {
 
-namespace Ids = Interface::StorageMod::DriveCage;
+namespace DriveCageIds = Interface::StorageMod::DriveCage;
 
 DriveCage::DriveCage(unsigned char locationByte0, unsigned char locationByte1,
                      const std::string &port, const PhysicalDriveMap &driveMap)
     : BMICForwardDevice(), m_locationByte0(locationByte0), m_locationByte1(locationByte1),
       m_port(port), m_driveMap(driveMap) {
-    addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_DRIVE_CAGE)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_PORT, Core::AttributeValue(port)));
+    addAttribute(
+        Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                            Core::AttributeValue(DriveCageIds::ATTR_VALUE_TYPE_DRIVE_CAGE)));
+    addAttribute(Core::AttributePair(DriveCageIds::ATTR_NAME_PORT, Core::AttributeValue(port)));
 }
 
 DriveCage::DriveCage(const DriveCage &other)

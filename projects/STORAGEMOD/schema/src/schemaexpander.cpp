@@ -16,12 +16,12 @@ INTERFACE_IDENTIFIER(ATTR_NAME_DEVICE_NUMBER);
 
 namespace Schema {
 
-namespace Ids = Interface::StorageMod::Expander;
+namespace ExpanderIds = Interface::StorageMod::Expander;
 
 Expander::Expander(const std::string &address) : BMICForwardDevice(), ConcreteSCSIDevice(address) {
     addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_EXPANDER)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_DEVICE_NUMBER,
+                                     Core::AttributeValue(ExpanderIds::ATTR_VALUE_TYPE_EXPANDER)));
+    addAttribute(Core::AttributePair(ExpanderIds::ATTR_NAME_DEVICE_NUMBER,
                                      Core::AttributeValue(std::to_string(getDeviceNumber()))));
 }
 

@@ -26,14 +26,15 @@ INTERFACE_IDENTIFIER(ATTR_NAME_ENCLOSURE_ADDRESS);
 
 namespace Schema {
 
-namespace Ids = Interface::StorageMod::ExternalArrayController;
+namespace ExternalArrayControllerIds = Interface::StorageMod::ExternalArrayController;
 
 ExternalArrayController::ExternalArrayController(const std::string &address)
     : BMICForwardDevice(), ConcreteSCSIDevice(address) {
-    addAttribute(
-        Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                            Core::AttributeValue(Ids::ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_DEVICE_NUMBER,
+    addAttribute(Core::AttributePair(
+        Interface::KORALMod::Device::ATTR_NAME_TYPE,
+        Core::AttributeValue(
+            ExternalArrayControllerIds::ATTR_VALUE_TYPE_EXTERNAL_ARRAY_CONTROLLER)));
+    addAttribute(Core::AttributePair(ExternalArrayControllerIds::ATTR_NAME_DEVICE_NUMBER,
                                      Core::AttributeValue(std::to_string(getDeviceNumber()))));
 }
 
@@ -59,9 +60,10 @@ bool ExternalArrayController::IsSameDevice(const Core::Device *other) {
 
 std::string ExternalArrayController::BuildUniqueId() {
     // Without an owning controller the id is the tag and key alone.
-    const std::string box = hasAttribute(Ids::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX)
-                                ? getAttributeAsString(Ids::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX)
-                                : std::string("noRemoteBoxIndex");
+    const std::string box =
+        hasAttribute(ExternalArrayControllerIds::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX)
+            ? getAttributeAsString(ExternalArrayControllerIds::ATTR_NAME_REMOTE_ENCLOSURE_BOX_INDEX)
+            : std::string("noRemoteBoxIndex");
     return owningControllerId(GetParent()) + ",EAC:" + std::to_string(getDeviceNumber()) + ":" +
            box;
 }

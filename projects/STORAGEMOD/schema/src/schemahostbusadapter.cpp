@@ -27,7 +27,7 @@ INTERFACE_IDENTIFIER(ATTR_NAME_MARKETING_NAME);
 
 namespace Schema {
 
-namespace Ids = Interface::StorageMod::HostBusAdapter;
+namespace HostBusAdapterIds = Interface::StorageMod::HostBusAdapter;
 using Interface::SysMod::DeviceAddress;
 
 namespace {
@@ -63,7 +63,7 @@ std::string scsiHostNumber(const std::string &address) {
 HostBusAdapter::HostBusAdapter(const std::string &deviceAddress)
     : ConcreteSCSIDevice(deviceAddress) {
     addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_HBA)));
+                                     Core::AttributeValue(HostBusAdapterIds::ATTR_VALUE_TYPE_HBA)));
 }
 
 HostBusAdapter::HostBusAdapter(const HostBusAdapter &other)
@@ -76,20 +76,21 @@ HostBusAdapter::~HostBusAdapter() {}
 std::string HostBusAdapter::identity(std::string &record) const {
     // An identity attribute whose text is empty names nothing: two adapters
     // that both carried it would otherwise share one id.
-    std::string text = getAttributeAsString(Ids::ATTR_NAME_DEVICE_NODE_NAME);
-    if (hasAttribute(Ids::ATTR_NAME_DEVICE_NODE_NAME) && !text.empty()) {
+    std::string text = getAttributeAsString(HostBusAdapterIds::ATTR_NAME_DEVICE_NODE_NAME);
+    if (hasAttribute(HostBusAdapterIds::ATTR_NAME_DEVICE_NODE_NAME) && !text.empty()) {
         record = "1";
         appendPiece(record, text);
         std::string key = crcText(text);
-        if (hasAttribute(Ids::ATTR_NAME_DEVICE_IDE_CHANNEL)) {
-            std::string channel = getAttributeAsString(Ids::ATTR_NAME_DEVICE_IDE_CHANNEL);
+        if (hasAttribute(HostBusAdapterIds::ATTR_NAME_DEVICE_IDE_CHANNEL)) {
+            std::string channel =
+                getAttributeAsString(HostBusAdapterIds::ATTR_NAME_DEVICE_IDE_CHANNEL);
             appendPiece(record, channel);
             key += ":" + channel;
         }
         return key;
     }
 
-    text = getAttributeAsString(Ids::ATTR_NAME_WWN_PORT);
+    text = getAttributeAsString(HostBusAdapterIds::ATTR_NAME_WWN_PORT);
     if (!text.empty()) {
         record = "2";
         appendPiece(record, text);
@@ -97,8 +98,8 @@ std::string HostBusAdapter::identity(std::string &record) const {
     }
 
     text.clear();
-    if (hasAttribute(Ids::ATTR_NAME_SAS_ADDRESS)) {
-        Core::AttributeValue value = getAttribute(Ids::ATTR_NAME_SAS_ADDRESS);
+    if (hasAttribute(HostBusAdapterIds::ATTR_NAME_SAS_ADDRESS)) {
+        Core::AttributeValue value = getAttribute(HostBusAdapterIds::ATTR_NAME_SAS_ADDRESS);
         const Core::AttributeValueList *addresses = value.get<Core::AttributeValueList>();
         if (addresses != nullptr && !addresses->empty())
             text = addresses->begin()->text();
@@ -109,8 +110,9 @@ std::string HostBusAdapter::identity(std::string &record) const {
         return text;
     }
 
-    const char *const pci[] = {Ids::ATTR_NAME_PCI_DOMAIN, Ids::ATTR_NAME_PCI_BUS,
-                               Ids::ATTR_NAME_PCI_DEVICE, Ids::ATTR_NAME_PCI_FUNCTION};
+    const char *const pci[] = {
+        HostBusAdapterIds::ATTR_NAME_PCI_DOMAIN, HostBusAdapterIds::ATTR_NAME_PCI_BUS,
+        HostBusAdapterIds::ATTR_NAME_PCI_DEVICE, HostBusAdapterIds::ATTR_NAME_PCI_FUNCTION};
     const size_t pciCount = sizeof(pci) / sizeof(pci[0]);
     bool anyPciText = false;
     std::string location;
@@ -139,8 +141,9 @@ std::string HostBusAdapter::identity(std::string &record) const {
         return location;
     }
 
-    const char *const single[] = {Ids::ATTR_NAME_DEVICE_ID, Ids::ATTR_NAME_SUBSYSTEM_ID,
-                                  Ids::ATTR_NAME_MARKETING_NAME};
+    const char *const single[] = {HostBusAdapterIds::ATTR_NAME_DEVICE_ID,
+                                  HostBusAdapterIds::ATTR_NAME_SUBSYSTEM_ID,
+                                  HostBusAdapterIds::ATTR_NAME_MARKETING_NAME};
     for (size_t i = 0; i < sizeof(single) / sizeof(single[0]); ++i) {
         text = getAttributeAsString(single[i]);
         if (!text.empty()) {

@@ -36,25 +36,25 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_NO_BATTERY_WRITE_CACHE_ENABLED);
 
 namespace {
 
-namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace LogicalDriveIds = Interface::StorageMod::LogicalDrive;
 namespace VolumeIds = Interface::StorageMod::StorageVolume;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
-const char *const TAG = ",LD:";
+const char *const LOGICAL_DRIVE_TAG = ",LD:";
 const unsigned short DEFAULT_BLOCK_SIZE = 512;
 
 // Statuses under which the host cannot read or write the drive (addresses
 // of the identifiers, so the table does not depend on their initialisation
 // order).
 const char *const *const HOST_BLOCKING_STATUSES[] = {
-    &Ids::ATTR_VALUE_STATUS_FAILED,
-    &Ids::ATTR_VALUE_STATUS_NOT_CONFIGURED,
-    &Ids::ATTR_VALUE_STATUS_WRONG_DRIVE_REPLACED,
-    &Ids::ATTR_VALUE_STATUS_NOT_YET_AVAILABLE,
-    &Ids::ATTR_VALUE_STATUS_DRIVE_IMPROPERLY_CONNECTED,
-    &Ids::ATTR_VALUE_STATUS_EJECTED,
-    &Ids::ATTR_VALUE_STATUS_ERASE_IN_PROGRESS,
-    &Ids::ATTR_VALUE_STATUS_RPI_IN_PROGRESS,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_FAILED,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_NOT_CONFIGURED,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_WRONG_DRIVE_REPLACED,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_NOT_YET_AVAILABLE,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_DRIVE_IMPROPERLY_CONNECTED,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_EJECTED,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_ERASE_IN_PROGRESS,
+    &LogicalDriveIds::ATTR_VALUE_STATUS_RPI_IN_PROGRESS,
 };
 
 // True when the decimal parser finds at least one digit in text: after
@@ -82,7 +82,7 @@ LogicalDrive::LogicalDrive(const unsigned short &driveNumber, const std::string 
     addAttribute(Core::AttributePair(
         ATTR_NAME_TYPE,
         Core::AttributeValue(Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_DRIVE_NUMBER,
+    addAttribute(Core::AttributePair(LogicalDriveIds::ATTR_NAME_DRIVE_NUMBER,
                                      Core::AttributeValue(std::to_string(driveNumber))));
 }
 
@@ -95,8 +95,8 @@ LogicalDrive::LogicalDrive(const LogicalDrive &other)
 LogicalDrive::~LogicalDrive() {}
 
 std::string LogicalDrive::BuildUniqueId() {
-    return owningControllerId(GetParent()) + TAG +
-           getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER);
+    return owningControllerId(GetParent()) + LOGICAL_DRIVE_TAG +
+           getAttributeAsString(LogicalDriveIds::ATTR_NAME_DRIVE_NUMBER);
 }
 
 bool LogicalDrive::IsSameDevice(const Core::Device *other) {
@@ -104,8 +104,8 @@ bool LogicalDrive::IsSameDevice(const Core::Device *other) {
         return false;
     return other->getAttributeAsString(ATTR_NAME_TYPE) ==
                Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE &&
-           other->getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER) ==
-               getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER);
+           other->getAttributeAsString(LogicalDriveIds::ATTR_NAME_DRIVE_NUMBER) ==
+               getAttributeAsString(LogicalDriveIds::ATTR_NAME_DRIVE_NUMBER);
 }
 
 Core::OperationReturn LogicalDrive::Perform(Core::VisitorDevice *visitor) {
@@ -114,12 +114,13 @@ Core::OperationReturn LogicalDrive::Perform(Core::VisitorDevice *visitor) {
 
 unsigned short LogicalDrive::getDriveNumber() const {
     unsigned short number = 0;
-    Common::parseInteger<unsigned short>(number, getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER));
+    Common::parseInteger<unsigned short>(
+        number, getAttributeAsString(LogicalDriveIds::ATTR_NAME_DRIVE_NUMBER));
     return number;
 }
 
 unsigned short LogicalDrive::getBlockSize() const {
-    std::string text = getAttributeAsString(Ids::ATTR_NAME_BLOCK_SIZE);
+    std::string text = getAttributeAsString(LogicalDriveIds::ATTR_NAME_BLOCK_SIZE);
     if (!holdsNumber(text))
         return DEFAULT_BLOCK_SIZE;
     unsigned short size = 0;
@@ -141,7 +142,7 @@ bool LogicalDrive::isVolumeInUse() {
 }
 
 bool LogicalDrive::isHostAccessible() const {
-    std::string status = getAttributeAsString(Ids::ATTR_NAME_STATUS);
+    std::string status = getAttributeAsString(LogicalDriveIds::ATTR_NAME_STATUS);
     for (const char *const *value : HOST_BLOCKING_STATUSES)
         if (status == *value)
             return false;

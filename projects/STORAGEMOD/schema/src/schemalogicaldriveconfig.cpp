@@ -39,7 +39,7 @@ INTERFACE_IDENTIFIER(ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER);
 
 namespace {
 
-namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace LogicalDriveIds = Interface::StorageMod::LogicalDrive;
 namespace ControllerIds = Interface::StorageMod::ArrayController;
 using Common::BoundedReader;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
@@ -332,16 +332,17 @@ Core::OperationReturn LogicalDrive::deleteConfiguration() {
 bool LogicalDrive::removeSsdCacheAssociation(bool cacheRemovalMode, Core::OperationReturn &result) {
     const uint32_t action =
         cacheRemovalMode ? SSD_CACHE_DESTROY_SUBCODE_2 : SSD_CACHE_DESTROY_SUBCODE_3;
-    const std::string association = getAttributeAsString(Ids::ATTR_NAME_CACHING_ASSOCIATION);
-    if (association == Ids::ATTR_VALUE_CACHING_ASSOCIATION_PRIMARY_LUN) {
+    const std::string association =
+        getAttributeAsString(LogicalDriveIds::ATTR_NAME_CACHING_ASSOCIATION);
+    if (association == LogicalDriveIds::ATTR_VALUE_CACHING_ASSOCIATION_PRIMARY_LUN) {
         unsigned short cacheVolume = 0;
-        Common::parseInteger<unsigned short>(cacheVolume,
-                                             getAttributeAsString(Ids::ATTR_NAME_CACHE_LUN));
+        Common::parseInteger<unsigned short>(
+            cacheVolume, getAttributeAsString(LogicalDriveIds::ATTR_NAME_CACHE_LUN));
         SetSSDCacheDestroy removal(action, cacheVolume);
         executeCommandAndPublishStatus(removal, *this, result);
         return true;
     }
-    if (association == Ids::ATTR_VALUE_CACHING_ASSOCIATION_CACHE_LUN) {
+    if (association == LogicalDriveIds::ATTR_VALUE_CACHING_ASSOCIATION_CACHE_LUN) {
         SetSSDCacheDestroy removal(action, getDriveNumber());
         executeCommandAndPublishStatus(removal, *this, result);
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace LogicalDriveIds = Interface::StorageMod::LogicalDrive;
 namespace ArrayIds = Interface::StorageMod::Array;
 namespace ControllerIds = Interface::StorageMod::ArrayController;
 namespace Result = Interface::KORALMod::OperationReturn;
@@ -81,7 +81,8 @@ DeviceList cacheArraysBelow(const Core::DevicePtr &start) {
 // The logical drives at or below start, largest data offset first.
 DeviceList drivesByDataOffset(const Core::DevicePtr &start) {
     DeviceList drives = Schema::LogicalDrive::findLogicalDrives(start);
-    sortDevicesByAttribute(drives.begin(), drives.end(), Ids::ATTR_NAME_DATA_OFFSET, true);
+    sortDevicesByAttribute(drives.begin(), drives.end(), LogicalDriveIds::ATTR_NAME_DATA_OFFSET,
+                           true);
     return drives;
 }
 
@@ -110,9 +111,10 @@ bool planCacheVolumes(const Core::DevicePtr &target, DeviceList &drives) {
     Common::map<std::string, Core::DevicePtr, Common::less<std::string>> byNumber;
     DeviceList others;
     for (DeviceList::iterator it = drives.begin(); it != drives.end(); ++it) {
-        if ((*it)->hasAttributeValue(Ids::ATTR_NAME_CACHING_ASSOCIATION,
-                                     Ids::ATTR_VALUE_CACHING_ASSOCIATION_PRIMARY_LUN)) {
-            const std::string number = (*it)->getAttributeAsString(Ids::ATTR_NAME_DRIVE_NUMBER);
+        if ((*it)->hasAttributeValue(LogicalDriveIds::ATTR_NAME_CACHING_ASSOCIATION,
+                                     LogicalDriveIds::ATTR_VALUE_CACHING_ASSOCIATION_PRIMARY_LUN)) {
+            const std::string number =
+                (*it)->getAttributeAsString(LogicalDriveIds::ATTR_NAME_DRIVE_NUMBER);
             primaries.push_back(number);
             byNumber.insert(Common::pair<std::string, Core::DevicePtr>(number, *it));
         } else {
@@ -132,9 +134,10 @@ bool planCacheVolumes(const Core::DevicePtr &target, DeviceList &drives) {
     DeviceList cacheVolumes = drivesByDataOffset(*cacheArrays.begin());
     for (DeviceList::iterator it = cacheVolumes.begin();
          it != cacheVolumes.end() && namedCount < wanted; ++it) {
-        if (!(*it)->hasAttribute(Ids::ATTR_NAME_PRIMARY_LUN))
+        if (!(*it)->hasAttribute(LogicalDriveIds::ATTR_NAME_PRIMARY_LUN))
             return false;
-        const std::string primary = (*it)->getAttributeAsString(Ids::ATTR_NAME_PRIMARY_LUN);
+        const std::string primary =
+            (*it)->getAttributeAsString(LogicalDriveIds::ATTR_NAME_PRIMARY_LUN);
         if (!contains(primaries, primary))
             return false;
         named.push_back(primary);
@@ -165,7 +168,8 @@ bool planCacheVolumes(const Core::DevicePtr &target, DeviceList &drives) {
 // digits, not all zero (an all-zero identifier would match unset boot
 // entries).
 bool volumeIdOf(const Core::Device &drive, unsigned char (&id)[VOLUME_ID_LENGTH]) {
-    const std::string text = drive.getAttributeAsString(Ids::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER);
+    const std::string text =
+        drive.getAttributeAsString(LogicalDriveIds::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER);
     if (text.size() != 2 * VOLUME_ID_LENGTH)
         return false;
     for (char c : text)
@@ -235,8 +239,8 @@ Core::OperationReturn deleteInOrder(const Core::DevicePtr &target, DeviceList &d
     if (!skipCacheHandling) {
         for (DeviceList::iterator it = drives.begin(); it != drives.end() && result.isSuccess();
              ++it) {
-            if ((*it)->hasAttributeValue(Ids::ATTR_NAME_STATUS,
-                                         Ids::ATTR_VALUE_STATUS_NOT_CONFIGURED))
+            if ((*it)->hasAttributeValue(LogicalDriveIds::ATTR_NAME_STATUS,
+                                         LogicalDriveIds::ATTR_VALUE_STATUS_NOT_CONFIGURED))
                 continue;
             Schema::LogicalDrive *drive = dynamic_cast<Schema::LogicalDrive *>(it->get());
             if (drive == nullptr)
@@ -247,7 +251,7 @@ Core::OperationReturn deleteInOrder(const Core::DevicePtr &target, DeviceList &d
             if (!primary)
                 continue;
             Schema::LogicalDrive *cacheVolume = Schema::LogicalDrive::findLogicalDrive(
-                controller, drive->getAttributeAsString(Ids::ATTR_NAME_CACHE_LUN));
+                controller, drive->getAttributeAsString(LogicalDriveIds::ATTR_NAME_CACHE_LUN));
             if (cacheVolume != nullptr)
                 sideSteps.note(cacheVolume->deleteConfiguration());
         }
@@ -264,8 +268,8 @@ Core::OperationReturn deleteInOrder(const Core::DevicePtr &target, DeviceList &d
             sideSteps.noteFailure();
             continue;
         }
-        if (drive->hasAttributeValue(Ids::ATTR_NAME_CACHING_ASSOCIATION,
-                                     Ids::ATTR_VALUE_CACHING_ASSOCIATION_CACHE_LUN)) {
+        if (drive->hasAttributeValue(LogicalDriveIds::ATTR_NAME_CACHING_ASSOCIATION,
+                                     LogicalDriveIds::ATTR_VALUE_CACHING_ASSOCIATION_CACHE_LUN)) {
             Schema::Array *array = arrayWithSingleDrive(target);
             if (array != nullptr) {
                 Core::OperationReturn ratio;
@@ -280,7 +284,7 @@ Core::OperationReturn deleteInOrder(const Core::DevicePtr &target, DeviceList &d
         }
         unsigned char id[VOLUME_ID_LENGTH];
         if (bootVolumes && controllerTransport != nullptr &&
-            drive->hasAttribute(Ids::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER) &&
+            drive->hasAttribute(LogicalDriveIds::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER) &&
             volumeIdOf(*drive, id)) {
             Core::OperationReturn boot;
             clearBootEntries(*controllerTransport, id, boot);

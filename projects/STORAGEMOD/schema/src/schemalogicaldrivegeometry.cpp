@@ -40,7 +40,7 @@ INTERFACE_IDENTIFIER(ATTR_NAME_DATA_OFFSET);
 
 namespace {
 
-namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace LogicalDriveIds = Interface::StorageMod::LogicalDrive;
 namespace ControllerIds = Interface::StorageMod::ArrayController;
 using Common::BoundedReader;
 
@@ -102,27 +102,29 @@ void LogicalDrive::resolveRaidGeometry(uint16_t &n, std::string &raid, uint16_t 
             n = uint16_t(array->getDataDriveMap().setBitCount());
     }
     if (raid.empty())
-        raid = getAttributeAsString(Ids::ATTR_NAME_RAID);
+        raid = getAttributeAsString(LogicalDriveIds::ATTR_NAME_RAID);
     if (g == 0xFFFF) {
         g = 0;
-        if (hasAttribute(Ids::ATTR_NAME_PARITY_GROUP_COUNT))
+        if (hasAttribute(LogicalDriveIds::ATTR_NAME_PARITY_GROUP_COUNT))
             g = Common::toInteger<unsigned short>(
-                getAttributeAsString(Ids::ATTR_NAME_PARITY_GROUP_COUNT));
+                getAttributeAsString(LogicalDriveIds::ATTR_NAME_PARITY_GROUP_COUNT));
     }
 }
 
 uint16_t LogicalDrive::groupDriveCountFor(uint16_t n, const std::string &raid, uint16_t g) {
-    if (n != 0 && (is(raid, Ids::ATTR_VALUE_RAID_1) || is(raid, Ids::ATTR_VALUE_RAID_10))) {
+    if (n != 0 && (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_1) ||
+                   is(raid, LogicalDriveIds::ATTR_VALUE_RAID_10))) {
         n = uint16_t(n / 2);
         g = 1;
-    } else if (n != 0 &&
-               (is(raid, Ids::ATTR_VALUE_RAID_1ADM) || is(raid, Ids::ATTR_VALUE_RAID_10ADM))) {
+    } else if (n != 0 && (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_1ADM) ||
+                          is(raid, LogicalDriveIds::ATTR_VALUE_RAID_10ADM))) {
         n = uint16_t(n / 3);
         g = 1;
-    } else if (is(raid, Ids::ATTR_VALUE_RAID_0)) {
+    } else if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_0)) {
         g = 1;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_50) || is(raid, Ids::ATTR_VALUE_RAID_60))
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_50) ||
+        is(raid, LogicalDriveIds::ATTR_VALUE_RAID_60))
         return g == 0 ? 0 : uint16_t(n / g);
     return g == 0 ? n : uint16_t(n / g);
 }
@@ -135,19 +137,21 @@ uint16_t LogicalDrive::groupDriveCount(uint16_t n, std::string raid, uint16_t g)
 int LogicalDrive::dataDriveCountFor(uint16_t n, const std::string &raid, uint16_t g) {
     const int drives = n;
     const int groups = g;
-    if (is(raid, Ids::ATTR_VALUE_RAID_0))
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_0))
         return drives;
-    if (is(raid, Ids::ATTR_VALUE_RAID_1) || is(raid, Ids::ATTR_VALUE_RAID_10))
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_1) ||
+        is(raid, LogicalDriveIds::ATTR_VALUE_RAID_10))
         return drives / 2;
-    if (is(raid, Ids::ATTR_VALUE_RAID_5))
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_5))
         return drives - 1;
-    if (is(raid, Ids::ATTR_VALUE_RAID_50) && groups != 0)
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_50) && groups != 0)
         return (drives - groups) / groups;
-    if (is(raid, Ids::ATTR_VALUE_RAID_6))
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_6))
         return drives - 2;
-    if (is(raid, Ids::ATTR_VALUE_RAID_60) && groups != 0)
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_60) && groups != 0)
         return (drives - 2 * groups) / groups;
-    if (is(raid, Ids::ATTR_VALUE_RAID_1ADM) || is(raid, Ids::ATTR_VALUE_RAID_10ADM))
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_1ADM) ||
+        is(raid, LogicalDriveIds::ATTR_VALUE_RAID_10ADM))
         return drives / 3;
     return 0;
 }
@@ -159,53 +163,54 @@ int LogicalDrive::dataDriveCount(uint16_t n, std::string raid, uint16_t g) {
 
 bool LogicalDrive::checkRaidGeometry(const std::string &raid, uint16_t n, uint16_t g,
                                      uint16_t &dataDrives) {
-    if (is(raid, Ids::ATTR_VALUE_RAID_61)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_61)) {
         dataDrives = uint16_t(n / 2 - 2);
         return n >= 8 && n % 2 == 0;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_60)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_60)) {
         const bool valid = n >= 8 && g >= 2 && n % g == 0 && n / g >= 4;
         if (valid)
             dataDrives = uint16_t(n - 2 * g);
         return valid;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_6)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_6)) {
         dataDrives = uint16_t(n - 2);
         return n >= 4;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_51)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_51)) {
         dataDrives = uint16_t(n / 2 - 1);
         return n >= 6 && n % 2 == 0;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_50)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_50)) {
         const bool valid = n >= 6 && g >= 2 && n % g == 0 && n / g >= 3;
         if (valid)
             dataDrives = uint16_t(n - g);
         return valid;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_5) || is(raid, Ids::ATTR_VALUE_RAID_4)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_5) ||
+        is(raid, LogicalDriveIds::ATTR_VALUE_RAID_4)) {
         dataDrives = uint16_t(n - 1);
         return n >= 3;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_1E))
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_1E))
         return false;
-    if (is(raid, Ids::ATTR_VALUE_RAID_10)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_10)) {
         dataDrives = uint16_t(n / 2);
         return n >= 4 && n % 2 == 0;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_10ADM)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_10ADM)) {
         dataDrives = uint16_t(n / 3);
         return n >= 6 && n % 3 == 0;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_1)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_1)) {
         dataDrives = uint16_t(n / 2);
         return n == 2;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_1ADM)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_1ADM)) {
         dataDrives = uint16_t(n / 3);
         return n == 3;
     }
-    if (is(raid, Ids::ATTR_VALUE_RAID_0)) {
+    if (is(raid, LogicalDriveIds::ATTR_VALUE_RAID_0)) {
         dataDrives = n;
         return n >= 1;
     }
@@ -229,21 +234,25 @@ std::string LogicalDrive::toRaidValue(uint8_t faultTolerance, uint8_t distributi
     const bool interleaved = distributionMode == 2;
     switch (faultTolerance) {
     case 0:
-        return Ids::ATTR_VALUE_RAID_0;
+        return LogicalDriveIds::ATTR_VALUE_RAID_0;
     case 1:
-        return Ids::ATTR_VALUE_RAID_4;
+        return LogicalDriveIds::ATTR_VALUE_RAID_4;
     case 2:
-        return drivesConsumed == 1 ? Ids::ATTR_VALUE_RAID_1 : Ids::ATTR_VALUE_RAID_10;
+        return drivesConsumed == 1 ? LogicalDriveIds::ATTR_VALUE_RAID_1
+                                   : LogicalDriveIds::ATTR_VALUE_RAID_10;
     case 3:
-        return interleaved ? Ids::ATTR_VALUE_RAID_5 : Ids::ATTR_VALUE_RAID_50;
+        return interleaved ? LogicalDriveIds::ATTR_VALUE_RAID_5
+                           : LogicalDriveIds::ATTR_VALUE_RAID_50;
     case 4:
-        return Ids::ATTR_VALUE_RAID_51;
+        return LogicalDriveIds::ATTR_VALUE_RAID_51;
     case 5:
-        return interleaved ? Ids::ATTR_VALUE_RAID_6 : Ids::ATTR_VALUE_RAID_60;
+        return interleaved ? LogicalDriveIds::ATTR_VALUE_RAID_6
+                           : LogicalDriveIds::ATTR_VALUE_RAID_60;
     case 6:
         if (!interleaved)
             return std::string();
-        return drivesConsumed <= 2 ? Ids::ATTR_VALUE_RAID_1ADM : Ids::ATTR_VALUE_RAID_10ADM;
+        return drivesConsumed <= 2 ? LogicalDriveIds::ATTR_VALUE_RAID_1ADM
+                                   : LogicalDriveIds::ATTR_VALUE_RAID_10ADM;
     default:
         return std::string();
     }
@@ -306,8 +315,8 @@ uint16_t LogicalDrive::maxParityStripeSize(Common::shared_ptr<Core::Device> devi
 bool LogicalDrive::fitsExpansionMemory(uint16_t n, std::string raid, uint16_t g,
                                        uint64_t newStripeKB) {
     unsigned long current = 0;
-    Common::parseInteger<unsigned long>(current,
-                                        getAttributeAsString(Ids::ATTR_NAME_STRIPE_SIZE_KB));
+    Common::parseInteger<unsigned long>(
+        current, getAttributeAsString(LogicalDriveIds::ATTR_NAME_STRIPE_SIZE_KB));
 
     uint32_t memory = 0;
     Core::DevicePtr owner = findOwningArrayController(GetSharedThis());

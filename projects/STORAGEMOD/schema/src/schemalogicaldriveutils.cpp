@@ -38,7 +38,7 @@ INTERFACE_IDENTIFIER(ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE);
 
 namespace {
 
-namespace Ids = Interface::StorageMod::LogicalDrive;
+namespace LogicalDriveIds = Interface::StorageMod::LogicalDrive;
 namespace ControllerIds = Interface::StorageMod::ArrayController;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
@@ -49,29 +49,34 @@ bool bothEqual(const Core::Device &one, const Core::Device &other, const char *n
 }
 
 bool isStriped(const Core::Device &drive) {
-    return drive.hasAttributeValue(Ids::ATTR_NAME_RAID, Ids::ATTR_VALUE_RAID_0);
+    return drive.hasAttributeValue(LogicalDriveIds::ATTR_NAME_RAID,
+                                   LogicalDriveIds::ATTR_VALUE_RAID_0);
 }
 
 bool isMirrored(const Core::Device &drive) {
-    return drive.hasAttributeValue(Ids::ATTR_NAME_RAID, Ids::ATTR_VALUE_RAID_1) ||
-           drive.hasAttributeValue(Ids::ATTR_NAME_RAID, Ids::ATTR_VALUE_RAID_10);
+    return drive.hasAttributeValue(LogicalDriveIds::ATTR_NAME_RAID,
+                                   LogicalDriveIds::ATTR_VALUE_RAID_1) ||
+           drive.hasAttributeValue(LogicalDriveIds::ATTR_NAME_RAID,
+                                   LogicalDriveIds::ATTR_VALUE_RAID_10);
 }
 
 // The block count compared between the halves: a mirrored drive counts half
 // its blocks when the controller mirrors n ways.
 uint64_t comparedBlocks(const Core::Device &drive, bool nWay) {
-    uint64_t blocks =
-        Common::toInteger<unsigned long>(drive.getAttributeAsString(Ids::ATTR_NAME_TOTAL_BLOCKS));
+    uint64_t blocks = Common::toInteger<unsigned long>(
+        drive.getAttributeAsString(LogicalDriveIds::ATTR_NAME_TOTAL_BLOCKS));
     return nWay && isMirrored(drive) ? blocks >> 1 : blocks;
 }
 
 bool signaturesCross(const Core::Device &self, const Core::Device &candidate) {
-    return self.hasAttribute(Ids::ATTR_NAME_SIGNATURE_OTHER) &&
-           candidate.hasAttributeValue(Ids::ATTR_NAME_SIGNATURE,
-                                       self.getAttributeAsString(Ids::ATTR_NAME_SIGNATURE_OTHER)) &&
-           self.hasAttribute(Ids::ATTR_NAME_SIGNATURE) &&
-           candidate.hasAttributeValue(Ids::ATTR_NAME_SIGNATURE_OTHER,
-                                       self.getAttributeAsString(Ids::ATTR_NAME_SIGNATURE));
+    return self.hasAttribute(LogicalDriveIds::ATTR_NAME_SIGNATURE_OTHER) &&
+           candidate.hasAttributeValue(
+               LogicalDriveIds::ATTR_NAME_SIGNATURE,
+               self.getAttributeAsString(LogicalDriveIds::ATTR_NAME_SIGNATURE_OTHER)) &&
+           self.hasAttribute(LogicalDriveIds::ATTR_NAME_SIGNATURE) &&
+           candidate.hasAttributeValue(
+               LogicalDriveIds::ATTR_NAME_SIGNATURE_OTHER,
+               self.getAttributeAsString(LogicalDriveIds::ATTR_NAME_SIGNATURE));
 }
 
 bool raidLevelsPair(const Core::Device &self, const Core::Device &candidate, bool nWay) {
@@ -82,8 +87,9 @@ bool raidLevelsPair(const Core::Device &self, const Core::Device &candidate, boo
 }
 
 bool layoutsEqual(const Core::Device &self, const Core::Device &candidate) {
-    const char *const names[] = {Ids::ATTR_NAME_STRIPE_SIZE, Ids::ATTR_NAME_SECTORS,
-                                 Ids::ATTR_NAME_ARRAY_ACCELERATOR, Ids::ATTR_NAME_DATA_OFFSET};
+    const char *const names[] = {
+        LogicalDriveIds::ATTR_NAME_STRIPE_SIZE, LogicalDriveIds::ATTR_NAME_SECTORS,
+        LogicalDriveIds::ATTR_NAME_ARRAY_ACCELERATOR, LogicalDriveIds::ATTR_NAME_DATA_OFFSET};
     for (const char *name : names)
         if (!bothEqual(self, candidate, name))
             return false;
@@ -91,20 +97,22 @@ bool layoutsEqual(const Core::Device &self, const Core::Device &candidate) {
 }
 
 bool encryptionStatesEqual(const Core::Device &self, const Core::Device &candidate) {
-    if (!bothEqual(self, candidate, Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION))
+    if (!bothEqual(self, candidate, LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION))
         return false;
-    if (!self.hasAttributeValue(Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION,
-                                Ids::ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_ON))
+    if (!self.hasAttributeValue(LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION,
+                                LogicalDriveIds::ATTR_VALUE_LOGICAL_DRIVE_ENCRYPTION_ON))
         return true;
-    const char *const names[] = {Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT,
-                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_WAIT,
-                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_RUNNING,
-                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_WAITING,
-                                 Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_RUNNING};
+    const char *const names[] = {
+        LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_KEYWAIT,
+        LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_WAIT,
+        LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_REKEY_RUNNING,
+        LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_WAITING,
+        LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_ENCODE_RUNNING};
     for (const char *name : names)
         if (!bothEqual(self, candidate, name))
             return false;
-    const char *volatileKeys = Ids::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE;
+    const char *volatileKeys =
+        LogicalDriveIds::ATTR_NAME_LOGICAL_DRIVE_ENCRYPTION_DATA_KEYS_VOLATILE;
     if (!self.hasAttribute(volatileKeys) && !candidate.hasAttribute(volatileKeys))
         return true;
     return bothEqual(self, candidate, volatileKeys);
@@ -134,14 +142,15 @@ namespace Schema {
 
 void LogicalDrive::addState(LogicalDrive &drive, const std::string &value) {
     Core::AttributeValueList states;
-    if (drive.hasAttribute(Ids::ATTR_NAME_STATE)) {
-        Core::AttributeValue old = drive.getAttribute(Ids::ATTR_NAME_STATE);
+    if (drive.hasAttribute(LogicalDriveIds::ATTR_NAME_STATE)) {
+        Core::AttributeValue old = drive.getAttribute(LogicalDriveIds::ATTR_NAME_STATE);
         const Core::AttributeValueList *list = old.get<Core::AttributeValueList>();
         if (list != nullptr)
             states = *list;
     }
     states.push_back(Core::AttributeValue(value));
-    drive.addAttribute(Core::AttributePair(Ids::ATTR_NAME_STATE, Core::AttributeValue(states)));
+    drive.addAttribute(
+        Core::AttributePair(LogicalDriveIds::ATTR_NAME_STATE, Core::AttributeValue(states)));
 }
 
 Common::list<Common::shared_ptr<Core::Device>>
@@ -163,7 +172,7 @@ LogicalDrive *LogicalDrive::findLogicalDrive(Common::shared_ptr<Core::Device> st
     finder.addCriterion(
         ATTR_NAME_TYPE,
         Core::AttributeValue(Interface::StorageMod::LogicalDrive::ATTR_VALUE_TYPE_LOGICAL_DRIVE));
-    finder.addCriterion(Ids::ATTR_NAME_DRIVE_NUMBER, Core::AttributeValue(number));
+    finder.addCriterion(LogicalDriveIds::ATTR_NAME_DRIVE_NUMBER, Core::AttributeValue(number));
     return dynamic_cast<LogicalDrive *>(finder.findFirst(Core::DeviceFinder::DIRECTION_DOWN).get());
 }
 

@@ -59,13 +59,14 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_NEGOTIATED_PHYSICAL_LINK_RATE_PCIE_GEN5);
 
 namespace Schema {
 
-namespace Ids = Interface::StorageMod::Phy;
+namespace PhyIds = Interface::StorageMod::Phy;
 
 Phy::Phy(const uint16_t &phyNumber) : m_phyNumber(phyNumber) {
     addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_PHY)));
-    addAttribute(Core::AttributePair(
-        Ids::ATTR_NAME_PHY_NUMBER, Core::AttributeValue(static_cast<unsigned short>(m_phyNumber))));
+                                     Core::AttributeValue(PhyIds::ATTR_VALUE_TYPE_PHY)));
+    addAttribute(
+        Core::AttributePair(PhyIds::ATTR_NAME_PHY_NUMBER,
+                            Core::AttributeValue(static_cast<unsigned short>(m_phyNumber))));
 }
 
 Phy::Phy(const Phy &other)

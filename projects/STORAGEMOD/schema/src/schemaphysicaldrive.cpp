@@ -27,10 +27,10 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_DRIVE_TYPE_UNSUPPORTED_FOR_RAID);
 
 namespace {
 
-namespace Ids = Interface::StorageMod::PhysicalDrive;
+namespace PhysicalDriveIds = Interface::StorageMod::PhysicalDrive;
 using Interface::KORALMod::Device::ATTR_NAME_TYPE;
 
-const char *const TAG = ",PD:";
+const char *const PHYSICAL_DRIVE_TAG = ",PD:";
 
 // Drive type codes as discovery passes them, and the drive type they stand
 // for; 5 and 6 are the data and spare roles once more.
@@ -39,14 +39,14 @@ struct DriveTypeRow {
     const char *const *value;
 };
 const DriveTypeRow DRIVE_TYPES[] = {
-    {0, &Ids::ATTR_VALUE_DRIVE_TYPE_DATA},
-    {1, &Ids::ATTR_VALUE_DRIVE_TYPE_SPARE},
-    {2, &Ids::ATTR_VALUE_DRIVE_TYPE_UNASSIGNED},
-    {3, &Ids::ATTR_VALUE_DRIVE_TYPE_HBA_MODE},
-    {4, &Ids::ATTR_VALUE_DRIVE_TYPE_HBA_MODE_PENDING},
-    {5, &Ids::ATTR_VALUE_DRIVE_TYPE_DATA},
-    {6, &Ids::ATTR_VALUE_DRIVE_TYPE_SPARE},
-    {7, &Ids::ATTR_VALUE_DRIVE_TYPE_UNSUPPORTED_FOR_RAID},
+    {0, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_DATA},
+    {1, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_SPARE},
+    {2, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_UNASSIGNED},
+    {3, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_HBA_MODE},
+    {4, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_HBA_MODE_PENDING},
+    {5, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_DATA},
+    {6, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_SPARE},
+    {7, &PhysicalDriveIds::ATTR_VALUE_DRIVE_TYPE_UNSUPPORTED_FOR_RAID},
 };
 
 // The drive type of a code; null for a code outside the table.
@@ -68,12 +68,12 @@ PhysicalDrive::PhysicalDrive(const std::string &deviceAddress, uint16_t deviceNu
     addAttribute(Core::AttributePair(
         ATTR_NAME_TYPE, Core::AttributeValue(
                             Interface::StorageMod::PhysicalDrive::ATTR_VALUE_TYPE_PHYSICAL_DRIVE)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_DEVICE_NUMBER,
+    addAttribute(Core::AttributePair(PhysicalDriveIds::ATTR_NAME_DEVICE_NUMBER,
                                      Core::AttributeValue(std::to_string(deviceNumber))));
     const char *driveType = driveTypeOf(driveTypeCode);
     if (driveType != nullptr)
-        addAttribute(
-            Core::AttributePair(Ids::ATTR_NAME_DRIVE_TYPE, Core::AttributeValue(driveType)));
+        addAttribute(Core::AttributePair(PhysicalDriveIds::ATTR_NAME_DRIVE_TYPE,
+                                         Core::AttributeValue(driveType)));
 }
 
 PhysicalDrive::PhysicalDrive(const PhysicalDrive &other)
@@ -86,8 +86,8 @@ PhysicalDrive::PhysicalDrive(const PhysicalDrive &other)
 PhysicalDrive::~PhysicalDrive() {}
 
 std::string PhysicalDrive::BuildUniqueId() {
-    return owningControllerId(GetParent()) + TAG +
-           getAttributeAsString(Ids::ATTR_NAME_DEVICE_NUMBER);
+    return owningControllerId(GetParent()) + PHYSICAL_DRIVE_TAG +
+           getAttributeAsString(PhysicalDriveIds::ATTR_NAME_DEVICE_NUMBER);
 }
 
 bool PhysicalDrive::IsSameDevice(const Core::Device *other) {

@@ -24,15 +24,15 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_PENDING_PORT_MODE_UNKNOWN);
 
 namespace Schema {
 
-namespace Ids = Interface::StorageMod::Port;
+namespace PortIds = Interface::StorageMod::Port;
 
 // Filled by this unit's static initialisation, before main.
 const char *Port::sMode[Port::MODE_COUNT] = {
-    Ids::ATTR_VALUE_PORT_MODE_ZENTAARRAY, Ids::ATTR_VALUE_PORT_MODE_HBA,
-    Ids::ATTR_VALUE_PORT_MODE_MIXED, Ids::ATTR_VALUE_PORT_MODE_UNKNOWN};
+    PortIds::ATTR_VALUE_PORT_MODE_ZENTAARRAY, PortIds::ATTR_VALUE_PORT_MODE_HBA,
+    PortIds::ATTR_VALUE_PORT_MODE_MIXED, PortIds::ATTR_VALUE_PORT_MODE_UNKNOWN};
 const char *Port::sPendingMode[Port::MODE_COUNT] = {
-    Ids::ATTR_VALUE_PENDING_PORT_MODE_ZENTAARRAY, Ids::ATTR_VALUE_PENDING_PORT_MODE_HBA,
-    Ids::ATTR_VALUE_PENDING_PORT_MODE_MIXED, Ids::ATTR_VALUE_PENDING_PORT_MODE_UNKNOWN};
+    PortIds::ATTR_VALUE_PENDING_PORT_MODE_ZENTAARRAY, PortIds::ATTR_VALUE_PENDING_PORT_MODE_HBA,
+    PortIds::ATTR_VALUE_PENDING_PORT_MODE_MIXED, PortIds::ATTR_VALUE_PENDING_PORT_MODE_UNKNOWN};
 
 namespace {
 
@@ -44,7 +44,7 @@ unsigned int modeIndex(unsigned int code) {
 
 Port::Port(const std::string & /*deviceAddress*/, uint16_t portNumber) : m_portNumber(portNumber) {
     addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_PORT)));
+                                     Core::AttributeValue(PortIds::ATTR_VALUE_TYPE_PORT)));
 }
 
 Port::Port(const Port &other)
@@ -78,8 +78,8 @@ bool Port::publishPortMode(Core::AttributeSource &port, unsigned int mode,
     unsigned int current = modeIndex(mode);
     unsigned int pending = modeIndex(pendingMode);
     port.addAttribute(
-        Core::AttributePair(Ids::ATTR_NAME_PORT_MODE, Core::AttributeValue(sMode[current])));
-    port.addAttribute(Core::AttributePair(Ids::ATTR_NAME_PENDING_PORT_MODE,
+        Core::AttributePair(PortIds::ATTR_NAME_PORT_MODE, Core::AttributeValue(sMode[current])));
+    port.addAttribute(Core::AttributePair(PortIds::ATTR_NAME_PENDING_PORT_MODE,
                                           Core::AttributeValue(sPendingMode[pending])));
     return current != pending;
 }

@@ -23,7 +23,7 @@ namespace Schema {
 
 namespace {
 
-namespace Ids = Interface::StorageMod::RemoteVolume;
+namespace RemoteVolumeIds = Interface::StorageMod::RemoteVolume;
 
 std::atomic<unsigned long long> nextInstance(0);
 
@@ -38,8 +38,9 @@ bool sameAttribute(const Core::Device &one, const Core::Device &other, const cha
 } // namespace
 
 RemoteVolume::RemoteVolume() : m_instance(nextInstance++) {
-    addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_REMOTE_VOLUME)));
+    addAttribute(
+        Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                            Core::AttributeValue(RemoteVolumeIds::ATTR_VALUE_TYPE_REMOTE_VOLUME)));
 }
 
 RemoteVolume::RemoteVolume(const RemoteVolume &other)
@@ -50,8 +51,8 @@ RemoteVolume::RemoteVolume(const RemoteVolume &other)
 RemoteVolume::~RemoteVolume() {}
 
 bool RemoteVolume::hasIdentity() const {
-    return hasAttribute(Ids::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER) ||
-           hasAttribute(Ids::ATTR_NAME_VOLUME_NUMBER);
+    return hasAttribute(RemoteVolumeIds::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER) ||
+           hasAttribute(RemoteVolumeIds::ATTR_NAME_VOLUME_NUMBER);
 }
 
 bool RemoteVolume::IsSameDevice(const Core::Device *other) {
@@ -60,8 +61,8 @@ bool RemoteVolume::IsSameDevice(const Core::Device *other) {
         return false;
     if (!hasIdentity() && !volume->hasIdentity())
         return m_instance == volume->m_instance;
-    return sameAttribute(*this, *volume, Ids::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER) &&
-           sameAttribute(*this, *volume, Ids::ATTR_NAME_VOLUME_NUMBER);
+    return sameAttribute(*this, *volume, RemoteVolumeIds::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER) &&
+           sameAttribute(*this, *volume, RemoteVolumeIds::ATTR_NAME_VOLUME_NUMBER);
 }
 
 std::string RemoteVolume::BuildUniqueId() {
@@ -70,10 +71,10 @@ std::string RemoteVolume::BuildUniqueId() {
         key = "RVN:" + std::to_string(m_instance);
     } else {
         key = "RV:";
-        if (hasAttribute(Ids::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER))
-            key += getAttributeAsString(Ids::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER);
-        if (hasAttribute(Ids::ATTR_NAME_VOLUME_NUMBER))
-            key += ",V:" + getAttributeAsString(Ids::ATTR_NAME_VOLUME_NUMBER);
+        if (hasAttribute(RemoteVolumeIds::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER))
+            key += getAttributeAsString(RemoteVolumeIds::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER);
+        if (hasAttribute(RemoteVolumeIds::ATTR_NAME_VOLUME_NUMBER))
+            key += ",V:" + getAttributeAsString(RemoteVolumeIds::ATTR_NAME_VOLUME_NUMBER);
     }
     Common::shared_ptr<Core::Device> owner = findOwningController(GetParent());
     return owner.isNull() ? key : owner->UniqueId() + "," + key;

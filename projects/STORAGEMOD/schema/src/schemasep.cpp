@@ -26,7 +26,7 @@ namespace Schema {
 
 namespace {
 
-namespace Ids = Interface::StorageMod::SEP;
+namespace SepIds = Interface::StorageMod::SEP;
 
 // Set once at start-up, read afterwards.
 SEP::FirmwareGroups &configuredGroups() {
@@ -41,8 +41,8 @@ SEP::SEP(const std::string &address, unsigned char locationKey, const std::strin
       m_deviceNumber(Interface::SysMod::DeviceAddress::getDeviceNumber(address)),
       m_locationKey(locationKey), m_location(location) {
     addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_SEP)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_DEVICE_NUMBER,
+                                     Core::AttributeValue(SepIds::ATTR_VALUE_TYPE_SEP)));
+    addAttribute(Core::AttributePair(SepIds::ATTR_NAME_DEVICE_NUMBER,
                                      Core::AttributeValue(std::to_string(getDeviceNumber()))));
 }
 
@@ -62,23 +62,24 @@ uint16_t SEP::getDeviceNumber() const {
 std::string SEP::toSEPTypeValue(const unsigned char &code) {
     switch (code) {
     case 1:
-        return Ids::ATTR_VALUE_SEP_TYPE_DIRECT_SGPIO;
+        return SepIds::ATTR_VALUE_SEP_TYPE_DIRECT_SGPIO;
     case 2:
-        return Ids::ATTR_VALUE_SEP_TYPE_SGPIO_OVER_SMP;
+        return SepIds::ATTR_VALUE_SEP_TYPE_SGPIO_OVER_SMP;
     case 3:
-        return Ids::ATTR_VALUE_SEP_TYPE_SSP;
+        return SepIds::ATTR_VALUE_SEP_TYPE_SSP;
     case 4:
-        return Ids::ATTR_VALUE_SEP_TYPE_DIRECT_I2C;
+        return SepIds::ATTR_VALUE_SEP_TYPE_DIRECT_I2C;
     default:
-        return Ids::ATTR_VALUE_SEP_TYPE_SIMPLE;
+        return SepIds::ATTR_VALUE_SEP_TYPE_SIMPLE;
     }
 }
 
 bool SEP::hasMinimumFirmware(const std::string *productIds, size_t count, float minimum) {
-    if (!hasAttribute(Ids::ATTR_NAME_PRODUCT_ID) || !hasAttribute(Ids::ATTR_NAME_FIRMWARE_REVISION))
+    if (!hasAttribute(SepIds::ATTR_NAME_PRODUCT_ID) ||
+        !hasAttribute(SepIds::ATTR_NAME_FIRMWARE_REVISION))
         return false;
-    const std::string product = getAttributeAsString(Ids::ATTR_NAME_PRODUCT_ID);
-    const float revision = stringToFloat(getAttributeAsString(Ids::ATTR_NAME_FIRMWARE_REVISION));
+    const std::string product = getAttributeAsString(SepIds::ATTR_NAME_PRODUCT_ID);
+    const float revision = stringToFloat(getAttributeAsString(SepIds::ATTR_NAME_FIRMWARE_REVISION));
     for (size_t i = 0; i < count; ++i)
         if (!productIds[i].empty() && productIds[i] == product)
             return revision >= minimum; // false for a revision that is not a number

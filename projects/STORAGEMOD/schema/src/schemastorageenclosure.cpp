@@ -23,7 +23,7 @@ namespace Schema {
 
 namespace {
 
-namespace Ids = Interface::StorageMod::StorageEnclosure;
+namespace StorageEnclosureIds = Interface::StorageMod::StorageEnclosure;
 
 const char CHECKSUM_PREFIX[] = "CHK_";
 // Draws tried before the search for a free key steps on from the last draw
@@ -102,12 +102,13 @@ StorageEnclosure::RandomSource StorageEnclosure::setRandomSource(RandomSource so
 StorageEnclosure::StorageEnclosure(unsigned char box, const std::string &serialNumber,
                                    const std::string &identity)
     : BMICForwardDevice(), m_sep(), m_deviceAddresses(), m_key(identity), m_locationPairs() {
-    addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE)));
-    addAttribute(
-        Core::AttributePair(Ids::ATTR_NAME_BOX, Core::AttributeValue(std::to_string(box))));
-    addAttribute(
-        Core::AttributePair(Ids::ATTR_NAME_SERIAL_NUMBER, Core::AttributeValue(serialNumber)));
+    addAttribute(Core::AttributePair(
+        Interface::KORALMod::Device::ATTR_NAME_TYPE,
+        Core::AttributeValue(StorageEnclosureIds::ATTR_VALUE_TYPE_STORAGE_ENCLOSURE)));
+    addAttribute(Core::AttributePair(StorageEnclosureIds::ATTR_NAME_BOX,
+                                     Core::AttributeValue(std::to_string(box))));
+    addAttribute(Core::AttributePair(StorageEnclosureIds::ATTR_NAME_SERIAL_NUMBER,
+                                     Core::AttributeValue(serialNumber)));
     m_key = keyForIdentity(identity);
 }
 

@@ -45,7 +45,7 @@ namespace Schema {
 
 namespace {
 
-namespace Ids = Interface::StorageMod::StorageVolume;
+namespace StorageVolumeIds = Interface::StorageMod::StorageVolume;
 
 std::string volumeKey(const std::string &address, const std::string &uniqueIdentifier,
                       const std::string &serialNumber) {
@@ -68,12 +68,14 @@ StorageVolume::StorageVolume(const std::string &address, const std::string &uniq
                              const std::string &model, const std::string &serialNumber)
     : ConcreteSCSIDevice(address), m_key(uniqueIdentifier), m_model(model),
       m_serialNumber(serialNumber) {
-    addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_STORAGE_VOLUME)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER,
+    addAttribute(Core::AttributePair(
+        Interface::KORALMod::Device::ATTR_NAME_TYPE,
+        Core::AttributeValue(StorageVolumeIds::ATTR_VALUE_TYPE_STORAGE_VOLUME)));
+    addAttribute(Core::AttributePair(StorageVolumeIds::ATTR_NAME_VOLUME_UNIQUE_IDENTIFIER,
                                      Core::AttributeValue(uniqueIdentifier)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_VOLUME_MODEL, Core::AttributeValue(model)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_VOLUME_SERIAL_NUMBER,
+    addAttribute(
+        Core::AttributePair(StorageVolumeIds::ATTR_NAME_VOLUME_MODEL, Core::AttributeValue(model)));
+    addAttribute(Core::AttributePair(StorageVolumeIds::ATTR_NAME_VOLUME_SERIAL_NUMBER,
                                      Core::AttributeValue(serialNumber)));
     m_key = volumeKey(address, uniqueIdentifier, serialNumber);
 }

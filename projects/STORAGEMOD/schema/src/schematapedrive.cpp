@@ -15,13 +15,14 @@ INTERFACE_IDENTIFIER(ATTR_NAME_DEVICE_NUMBER);
 
 namespace Schema {
 
-namespace Ids = Interface::StorageMod::TapeDrive;
+namespace TapeDriveIds = Interface::StorageMod::TapeDrive;
 
 TapeDrive::TapeDrive(const std::string &deviceAddress, uint16_t deviceNumber)
     : ConcreteSCSIDevice(deviceAddress), m_deviceNumber(deviceNumber) {
-    addAttribute(Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
-                                     Core::AttributeValue(Ids::ATTR_VALUE_TYPE_TAPE_DRIVE)));
-    addAttribute(Core::AttributePair(Ids::ATTR_NAME_DEVICE_NUMBER,
+    addAttribute(
+        Core::AttributePair(Interface::KORALMod::Device::ATTR_NAME_TYPE,
+                            Core::AttributeValue(TapeDriveIds::ATTR_VALUE_TYPE_TAPE_DRIVE)));
+    addAttribute(Core::AttributePair(TapeDriveIds::ATTR_NAME_DEVICE_NUMBER,
                                      Core::AttributeValue(std::to_string(m_deviceNumber))));
 }
 

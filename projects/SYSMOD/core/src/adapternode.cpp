@@ -16,17 +16,17 @@ namespace Discovery {
 
 namespace {
 
-enum { DISCOVERY_LOG = 8 };
+enum { NODE_DISCOVERY_LOG = 8 };
 
 typedef DeviceAddress::Fields Fields;
 
-const char *const TCISS = "tciss";
-const char *const NVME = "nvme";
+const char *const NODE_TCISS = "tciss";
+const char *const NODE_NVME = "nvme";
 const char *const ZENTAPQI = "zentapqi";
 const char *const TCISS_BLOCK_PREFIX = "block:tciss!";
 const char *const FAST_PATH_ATTRIBUTE = "nv_ssd_zenta_path_status";
 
-bool startsWith(const std::string &text, const std::string &prefix) {
+bool nodeStartsWith(const std::string &text, const std::string &prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -34,7 +34,7 @@ bool startsWith(const std::string &text, const std::string &prefix) {
 // its "type" attribute begins with "12".
 bool isArrayControllerEntry(const FMItem &entry) {
     FMItem type(entry.dirName() + "/type");
-    return startsWith(type.readFirstLine(), "12");
+    return nodeStartsWith(type.readFirstLine(), "12");
 }
 
 // The first entry in list order that belongs to a type-12 device; null when
@@ -112,7 +112,8 @@ bool findGenericNode(FMItem &deviceDirectory, const std::string &driverName, Fie
             fields[DeviceAddress::nodeName] = "/dev/" + FMItem::baseName(sg);
         else
             fields[DeviceAddress::nodeName] = "/dev/bsg/" + FMItem::baseName(chosenItem.dirName());
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Found adapter generic scsi node. Node: %s",
+        Common::DebugLog::printMasked(NODE_DISCOVERY_LOG,
+                                      "Found adapter generic scsi node. Node: %s",
                                       fields[DeviceAddress::nodeName].c_str());
         return true;
     }
@@ -127,7 +128,7 @@ bool findGenericNode(FMItem &deviceDirectory, const std::string &driverName, Fie
     if (!link.exists() || !link.isSymbolicLink())
         return found;
     std::string target = FMItem::baseName(link.readLink());
-    if (!startsWith(target, "sg"))
+    if (!nodeStartsWith(target, "sg"))
         return found;
     fields[DeviceAddress::nodeName] = "/dev/" + target;
     return true;
@@ -152,7 +153,7 @@ bool probeCissNode(Fields &fields) {
     DeviceNode &node = request.node();
     if (!node.isOpen()) {
         Common::DebugLog::printMasked(
-            DISCOVERY_LOG, "Unable to open node for ZentaArray. BaseID: %s. Node: %s",
+            NODE_DISCOVERY_LOG, "Unable to open node for ZentaArray. BaseID: %s. Node: %s",
             fields[DeviceAddress::adapterId].c_str(), fields[DeviceAddress::nodeName].c_str());
         return false;
     }
@@ -196,7 +197,7 @@ bool probeCissNode(Fields &fields) {
     if (succeeded)
         takeSerialNumber(page, fields);
     else
-        Common::DebugLog::printMasked(DISCOVERY_LOG,
+        Common::DebugLog::printMasked(NODE_DISCOVERY_LOG,
                                       "SCSI Inquiry command failed. Code: %d. BaseID: %s. Node: %s",
                                       int(lowLevelStatus), fields[DeviceAddress::adapterId].c_str(),
                                       fields[DeviceAddress::nodeName].c_str());
@@ -218,11 +219,11 @@ std::string FormatDriverVersion(uint32_t version, const std::string &driverName)
 
 bool FindAdapterNode(FMItem &deviceDirectory, const std::string &driverName, Fields &fields) {
     bool found = false;
-    if (driverName == NVME) {
+    if (driverName == NODE_NVME) {
         findNvmeNode(deviceDirectory, fields);
         return false;
     }
-    if (driverName == TCISS)
+    if (driverName == NODE_TCISS)
         found = findTcissNode(deviceDirectory, fields);
     return findGenericNode(deviceDirectory, driverName, fields, found);
 }
@@ -251,7 +252,8 @@ bool ProbeArrayController(Fields &fields, Common::list<std::string> &controllers
         return false;
     fields[DeviceAddress::slot] = "UNKNOWN";
     Common::DebugLog::printMasked(
-        DISCOVERY_LOG, "Discovered Zenta RAID/HBA controller. BaseID: %s. Node: %s. Driver ID: %s",
+        NODE_DISCOVERY_LOG,
+        "Discovered Zenta RAID/HBA controller. BaseID: %s. Node: %s. Driver ID: %s",
         fields[DeviceAddress::adapterId].c_str(), fields[DeviceAddress::nodeName].c_str(),
         fields[DeviceAddress::driverId].c_str());
     controllers.push_back(DeviceAddress::join(fields));
@@ -260,7 +262,7 @@ bool ProbeArrayController(Fields &fields, Common::list<std::string> &controllers
 
 void ReadSsdZentaPathState(FMItem &deviceDirectory, Fields &fields) {
     fields[DeviceAddress::fastPathState] = "NO";
-    if (fields[DeviceAddress::driverId] == TCISS)
+    if (fields[DeviceAddress::driverId] == NODE_TCISS)
         return;
     std::string path = deviceDirectory.findFirst(FAST_PATH_ATTRIBUTE, true);
     if (path.empty())

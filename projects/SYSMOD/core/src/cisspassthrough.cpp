@@ -20,7 +20,7 @@ namespace SysMod {
 
 namespace {
 
-enum { BMIC_LOG = 16, SCSI_LOG = 32, CSMI_LOG = 64 };
+enum { PASSTHROUGH_BMIC_LOG = 16, PASSTHROUGH_SCSI_LOG = 32, PASSTHROUGH_CSMI_LOG = 64 };
 
 // Controller replies that are never dumped to the log because they may carry
 // secrets: the encryption senses (BMIC read, opcode 0x1E) return, among other
@@ -128,8 +128,9 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
     const std::string cdbText =
         tracing ? DeviceAddress::bytesToHex(cdb, length < 16 ? length : 16) : std::string();
     if (tracing)
-        trace(SCSI_LOG, "SCSIPT(" + cdbText + ")" + " Dir:" + directionText(direction) + ",DBS:" +
-                            std::to_string(dataLength) + ",SBS:" + std::to_string(senseSize));
+        trace(PASSTHROUGH_SCSI_LOG, "SCSIPT(" + cdbText + ")" + " Dir:" + directionText(direction) +
+                                        ",DBS:" + std::to_string(dataLength) +
+                                        ",SBS:" + std::to_string(senseSize));
 
     bool ok = false;
     if ((length > 0 && cdb == nullptr) || length > 16 || (dataLength > 0 && data == nullptr)) {
@@ -195,7 +196,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
                                                                  : sizeof(block.bSenseData));
             if ((direction == Command::DIRECTION_READ || direction == Command::DIRECTION_BOTH) &&
                 dataLength > 0 && !replyMayCarrySecrets(cdb, length))
-                Common::DebugLog::hexDump(CSMI_LOG, data,
+                Common::DebugLog::hexDump(PASSTHROUGH_CSMI_LOG, data,
                                           dataLength > INT_MAX ? INT_MAX : int(dataLength));
         }
     }
@@ -205,7 +206,7 @@ bool CSMICommandHandler::sendCISSPassthrough(DeviceNode &node, const uint8_t *lu
         if (!ok)
             text += ",LLCode:0x" + Common::toHexString<unsigned int>(m_lowLevelError);
         text += ",DBS:" + std::to_string(dataLength);
-        trace(SCSI_LOG, text);
+        trace(PASSTHROUGH_SCSI_LOG, text);
     }
     return ok;
 }
@@ -248,27 +249,29 @@ bool CSMICommandHandler::sendCISSMessage(DeviceNode &node, const uint8_t *lun, u
 bool CSMICommandHandler::isTraceEnabled() { return Common::DebugLog::isEnabled(); }
 
 void CSMICommandHandler::traceSCSIRequest(const Command::SCSIRequest &request) {
-    trace(SCSI_LOG, "SCSI(" + DeviceAddress::bytesToHex(request.cdb, request.cdbLength) + ")");
+    trace(PASSTHROUGH_SCSI_LOG,
+          "SCSI(" + DeviceAddress::bytesToHex(request.cdb, request.cdbLength) + ")");
 }
 
 void CSMICommandHandler::traceSCSIResult(const Command::SCSIRequest &request, bool succeeded) {
-    trace(SCSI_LOG, "SCSI(" + DeviceAddress::bytesToHex(request.cdb, request.cdbLength) + ")" +
-                        " Status:" + (succeeded ? "OK" : "Failed") +
-                        ",bStatus:" + std::to_string(unsigned(request.scsiStatus)) + ",LLCode:0x" +
-                        Common::toHexString<unsigned int>(request.lowLevelStatus));
+    trace(PASSTHROUGH_SCSI_LOG,
+          "SCSI(" + DeviceAddress::bytesToHex(request.cdb, request.cdbLength) + ")" +
+              " Status:" + (succeeded ? "OK" : "Failed") +
+              ",bStatus:" + std::to_string(unsigned(request.scsiStatus)) + ",LLCode:0x" +
+              Common::toHexString<unsigned int>(request.lowLevelStatus));
 }
 
 void CSMICommandHandler::traceBMICRequest(const Command::BMICRequest &request) {
     std::string size = request.blockCount != 0 ? "(Blocks)" + std::to_string(request.blockCount)
                                                : std::to_string(request.dataLength);
-    trace(BMIC_LOG, "BMIC(" + Common::toHexString<unsigned char>(request.opcode) + "," +
-                        Common::toHexString<unsigned int>(request.blockNumber) + ")" +
-                        " Dir:" + directionText(request.direction) + ",DBS:" + size);
+    trace(PASSTHROUGH_BMIC_LOG, "BMIC(" + Common::toHexString<unsigned char>(request.opcode) + "," +
+                                    Common::toHexString<unsigned int>(request.blockNumber) + ")" +
+                                    " Dir:" + directionText(request.direction) + ",DBS:" + size);
 }
 
 void CSMICommandHandler::traceBMICResult(const Command::BMICRequest &request, bool succeeded) {
-    trace(BMIC_LOG, "BMIC(" + Common::toHexString<unsigned char>(request.opcode) + ")" +
-                        " Status:" + (succeeded ? "OK" : "Failed"));
+    trace(PASSTHROUGH_BMIC_LOG, "BMIC(" + Common::toHexString<unsigned char>(request.opcode) + ")" +
+                                    " Status:" + (succeeded ? "OK" : "Failed"));
 }
 
 } // namespace SysMod

@@ -14,12 +14,12 @@ namespace SysMod {
 
 namespace {
 
-enum { CSMI_LOG = 64 };
+enum { CSMI_HANDLER_LOG = 64 };
 
 uint32_t minimum(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
 // Heap buffer of count zeroed bytes, released when the last holder goes.
-Common::shared_ptr<uint8_t> zeroedBuffer(size_t count) {
+Common::shared_ptr<uint8_t> csmiHandlerZeroedBuffer(size_t count) {
     return Common::shared_ptr<uint8_t>(new uint8_t[count](), Common::ArrayForm());
 }
 
@@ -131,19 +131,22 @@ bool CSMICommandHandler::prepareRAIDInfo(DeviceNode &node) {
 
 bool CSMICommandHandler::sendIoctl(DeviceNode &node, uint32_t code, void *buffer, uint32_t length,
                                    uint32_t &returnCode) {
-    Common::DebugLog::printMasked(CSMI_LOG, "CSMI(Opcode: 0x%08X) BS:%d", code, int(length));
+    Common::DebugLog::printMasked(CSMI_HANDLER_LOG, "CSMI(Opcode: 0x%08X) BS:%d", code,
+                                  int(length));
     if (!node.isOpen()) {
         m_lowLevelError = node.lastError();
-        Common::DebugLog::printMasked(CSMI_LOG, "CSMI(Opcode: 0x%08X) Failed. LLError: 0x%08X",
-                                      code, m_lowLevelError);
+        Common::DebugLog::printMasked(CSMI_HANDLER_LOG,
+                                      "CSMI(Opcode: 0x%08X) Failed. LLError: 0x%08X", code,
+                                      m_lowLevelError);
         return false;
     }
     m_lowLevelError = 0;
     if (buffer == nullptr || length < sizeof(IOCTL_HEADER)) {
         // Not even a header to fill: nothing is sent.
         m_lowLevelError = EINVAL;
-        Common::DebugLog::printMasked(CSMI_LOG, "CSMI(Opcode: 0x%08X) Failed. LLError: 0x%08X",
-                                      code, m_lowLevelError);
+        Common::DebugLog::printMasked(CSMI_HANDLER_LOG,
+                                      "CSMI(Opcode: 0x%08X) Failed. LLError: 0x%08X", code,
+                                      m_lowLevelError);
         return false;
     }
     IOCTL_HEADER header = readHeader(buffer);
@@ -153,14 +156,14 @@ bool CSMICommandHandler::sendIoctl(DeviceNode &node, uint32_t code, void *buffer
     bool ok = SendIoctl(node, code, buffer, m_lowLevelError, SEND_IOCTL_MAX_ATTEMPTS);
     returnCode = readHeader(buffer).ReturnCode;
     Common::DebugLog::printMasked(
-        CSMI_LOG, "CSMI(Opcode: 0x%08X) Status: %s, ReturnCode: 0x%08X, LLError: 0x%08X", code,
-        ok ? "OK" : "Failed", returnCode, m_lowLevelError);
+        CSMI_HANDLER_LOG, "CSMI(Opcode: 0x%08X) Status: %s, ReturnCode: 0x%08X, LLError: 0x%08X",
+        code, ok ? "OK" : "Failed", returnCode, m_lowLevelError);
     return ok;
 }
 
 bool CSMICommandHandler::pauseResumeActivity(DeviceNode &node, const uint8_t *address, bool pause) {
     enum { ACTIVITY_ALLOCATED = 112 };
-    Common::shared_ptr<uint8_t> buffer = zeroedBuffer(ACTIVITY_ALLOCATED);
+    Common::shared_ptr<uint8_t> buffer = csmiHandlerZeroedBuffer(ACTIVITY_ALLOCATED);
     uint32_t code = pause ? CSMI_CC_PAUSE_ACTIVITY : CSMI_CC_RESUME_ACTIVITY;
     if (!node.isOpen()) {
         m_lowLevelError = node.lastError();
@@ -207,7 +210,7 @@ bool CSMICommandHandler::sendSMP(DeviceNode &node, uint8_t phyId, uint8_t portId
         return false;
     if (returnCode != 0) {
         connectionStatus = smp.bConnectionStatus;
-        Common::DebugLog::printMasked(CSMI_LOG, "CSMIPT Failed. Code 0x%08X", returnCode);
+        Common::DebugLog::printMasked(CSMI_HANDLER_LOG, "CSMIPT Failed. Code 0x%08X", returnCode);
         return false;
     }
     frameType = smp.Response.bFrameType;
@@ -241,7 +244,7 @@ bool CSMICommandHandler::sendSSP(DeviceNode &node, uint32_t direction, const uin
             text += ",";
         text += std::string(",Dir:") + directionText(direction) +
                 ",DBS:" + std::to_string(dataLength) + ",SBS:" + std::to_string(senseSize);
-        Common::DebugLog::write(CSMI_LOG, text.c_str(), true, true);
+        Common::DebugLog::write(CSMI_HANDLER_LOG, text.c_str(), true, true);
     }
 
     bool ok = false;
@@ -262,7 +265,7 @@ bool CSMICommandHandler::sendSSP(DeviceNode &node, uint32_t direction, const uin
         }
 
         const uint32_t length = dataLength + CSMI_SSP_DATA_OFFSET;
-        Common::shared_ptr<uint8_t> buffer = zeroedBuffer(size_t(length) + SSP_SPARE);
+        Common::shared_ptr<uint8_t> buffer = csmiHandlerZeroedBuffer(size_t(length) + SSP_SPARE);
         CSMI_SAS_SSP_PASSTHRU_BUFFER fixed = CSMI_SAS_SSP_PASSTHRU_BUFFER();
         CSMI_SAS_SSP_PASSTHRU &ssp = fixed.Parameters;
 
@@ -303,7 +306,8 @@ bool CSMICommandHandler::sendSSP(DeviceNode &node, uint32_t direction, const uin
         const CSMI_SAS_SSP_PASSTHRU_STATUS &reply = fixed.Status;
         if (returnCode != 0) {
             status = reply.bStatus;
-            Common::DebugLog::printMasked(CSMI_LOG, "CSMIPT Failed. Code 0x%08X", returnCode);
+            Common::DebugLog::printMasked(CSMI_HANDLER_LOG, "CSMIPT Failed. Code 0x%08X",
+                                          returnCode);
             break;
         }
         const uint32_t received = minimum(reply.uDataBytes, dataLength);
@@ -312,7 +316,7 @@ bool CSMICommandHandler::sendSSP(DeviceNode &node, uint32_t direction, const uin
             std::memcpy(data, buffer.get() + CSMI_SSP_DATA_OFFSET, received);
         status = reply.bStatus;
         dataLength = reply.uDataBytes;
-        Common::DebugLog::printMasked(CSMI_LOG, "BSSPStatus = 0x%02X", reply.bSSPStatus);
+        Common::DebugLog::printMasked(CSMI_HANDLER_LOG, "BSSPStatus = 0x%02X", reply.bSSPStatus);
         if (reply.bDataPresent == CSMI_SSP_SENSE_DATA_PRESENT && sense != nullptr &&
             senseSize > 0) {
             uint32_t responseLength =
@@ -332,7 +336,7 @@ bool CSMICommandHandler::sendSSP(DeviceNode &node, uint32_t direction, const uin
             "CSMIPT(" + DeviceAddress::bytesToHex(cdb, cdb != nullptr ? cdbShown : 0) + ")" +
             ",Status:" + (ok ? "OK" : "Failed") + ",DBS:" + std::to_string(dataLength) +
             ",bStatus:" + std::to_string(unsigned(status)) + ",LLCode:" + code;
-        Common::DebugLog::write(CSMI_LOG, text.c_str(), true, true);
+        Common::DebugLog::write(CSMI_HANDLER_LOG, text.c_str(), true, true);
     }
     return ok;
 }

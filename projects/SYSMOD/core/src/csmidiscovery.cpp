@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { DISCOVERY_LOG = 8 };
+enum { CSMI_DISCOVERY_LOG = 8 };
 
 } // namespace
 
@@ -196,16 +196,17 @@ void DiscoverCSMIEndDevice(CSMICommandHandler &handler, DeviceNode &node,
     uint8_t deviceType;
     switch (peripheral) {
     case 0x00:
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Direct Access Device. Product ID: %s",
+        Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG, "Direct Access Device. Product ID: %s",
                                       productId(answer).c_str());
         deviceType = entity->Attached.bDeviceType;
         break;
     case 0x01:
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Sequential Access Device. Product ID: %s",
+        Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG,
+                                      "Sequential Access Device. Product ID: %s",
                                       productId(answer).c_str());
         return;
     case 0x0D:
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "SES Device. Product ID: %s",
+        Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG, "SES Device. Product ID: %s",
                                       productId(answer).c_str());
         deviceType = CSMI_SES_DEVICE;
         break;
@@ -245,8 +246,8 @@ void walkExpander(ExpanderWalk &walk, const CSMI_SAS_PHY_ENTITY &entity, bool ha
         return; // walked already (also the end of a cable loop)
     if (walk.walked >= CSMI_MAX_EXPANDERS) {
         // Expanders that keep reporting new ones end the walk with what it found.
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Expander walk stopped after %u expanders",
-                                      walk.walked);
+        Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG,
+                                      "Expander walk stopped after %u expanders", walk.walked);
         walk.stopped = true;
         return;
     }
@@ -262,7 +263,7 @@ void walkExpander(ExpanderWalk &walk, const CSMI_SAS_PHY_ENTITY &entity, bool ha
     uint8_t phys = 0;
     if (!responseFrame(smp).u8(REPORT_GENERAL_NUMBER_OF_PHYS, phys))
         return;
-    Common::DebugLog::printMasked(DISCOVERY_LOG, "Expander reports %d phys", int(phys));
+    Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG, "Expander reports %d phys", int(phys));
 
     // The path to everything behind this expander: the HBA phy, then the expander.
     uint8_t childParent[CSMI_PARENT_SIZE];
@@ -333,14 +334,14 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
     map.clear();
     DeviceAddress::Fields fields;
     DeviceAddress::split(address, fields);
-    Common::DebugLog::printMasked(DISCOVERY_LOG, "Entered DiscoverCSMIPhysicalDevices.");
+    Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG, "Entered DiscoverCSMIPhysicalDevices.");
 
     RequestNode request(fields);
     DeviceNode &node = request.node();
     CSMICommandHandler handler;
     unsigned int count = 0;
     if (!node.isOpen()) {
-        Common::DebugLog::printMasked(DISCOVERY_LOG,
+        Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG,
                                       "Node open failed in DiscoverCSMIPhysicalDevices. Code: "
                                       "0x%08X",
                                       node.lastError());
@@ -352,7 +353,7 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
         if (!handler.sendIoctl(node, CSMI_CC_GET_PHY_INFO, info.get(), CSMI_PHY_INFO_LENGTH,
                                returnCode) ||
             returnCode != 0) {
-            Common::DebugLog::printMasked(DISCOVERY_LOG,
+            Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG,
                                           "CSMI GetPhyInfo failed in DiscoverCSMIPhysicalDevices. "
                                           "ReturnCode: 0x%08X, llError: 0x%08X",
                                           returnCode, handler.lowLevelError());
@@ -360,7 +361,7 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
             Common::BoundedReader reply(info.get(), CSMI_PHY_INFO_LENGTH);
             uint8_t phys = 0;
             reply.u8(NUMBER_OF_PHYS, phys);
-            Common::DebugLog::printMasked(DISCOVERY_LOG, "CSMI GetPhysInfo returns %d phys",
+            Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG, "CSMI GetPhysInfo returns %d phys",
                                           int(phys));
             for (unsigned i = 0; i < phys; ++i) {
                 // The buffer holds 32 phy entities; a larger count ends there.
@@ -372,16 +373,17 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
                 const uint8_t protocols = entity.Attached.bTargetPortProtocol;
                 if (type == CSMI_END_DEVICE &&
                     (protocols & (CSMI_PROTOCOL_SSP | CSMI_PROTOCOL_SATA)) != 0) {
-                    Common::DebugLog::printMasked(DISCOVERY_LOG, "Phy %d: End device.", int(i));
+                    Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG, "Phy %d: End device.",
+                                                  int(i));
                     DiscoverCSMIEndDevice(handler, node, &entity, false, nullptr, devices,
                                           uint8_t(i));
                 } else if ((type == CSMI_EDGE_EXPANDER || type == CSMI_FANOUT_EXPANDER) &&
                            (protocols & CSMI_PROTOCOL_SMP) != 0) {
-                    Common::DebugLog::printMasked(DISCOVERY_LOG, "Phy %d: Expander.", int(i));
+                    Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG, "Phy %d: Expander.", int(i));
                     DiscoverCSMIExpander(handler, node, &entity, false, nullptr, devices,
                                          uint8_t(i));
                 } else {
-                    Common::DebugLog::printMasked(DISCOVERY_LOG,
+                    Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG,
                                                   "Phy %d: Unknown or not connected.", int(i));
                 }
             }
@@ -397,7 +399,7 @@ unsigned int DiscoverCSMIPhysicalDevices(const std::string &address,
         }
     }
 
-    Common::DebugLog::printMasked(DISCOVERY_LOG,
+    Common::DebugLog::printMasked(CSMI_DISCOVERY_LOG,
                                   "DiscoverCSMIPhysicalDevices discovered %d devices", int(count));
     return count;
 }

@@ -33,9 +33,9 @@ const char *const DeviceAddress::BUS_OTHER = "OTHER";
 
 namespace {
 
-const std::string::size_type PREFIX_LENGTH = 5; // every protocol prefix has 5 characters
+const std::string::size_type ADDRESS_PREFIX_LENGTH = 5; // every protocol prefix has 5 characters
 
-bool startsWith(std::string_view text, const char *prefix) {
+bool addressStartsWith(std::string_view text, const char *prefix) {
     const std::string_view wanted(prefix);
     return text.substr(0, wanted.size()) == wanted;
 }
@@ -46,19 +46,20 @@ std::string field(const std::string &address, DeviceAddress::Field index) {
 
 // Phy identifier of a "CSMI:<phy>:<sas>" text; 0 without the second ":".
 uint8_t csmiPhyId(const std::string &text) {
-    if (!startsWith(text, DeviceAddress::PREFIX_CSMI))
+    if (!addressStartsWith(text, DeviceAddress::PREFIX_CSMI))
         return 0;
-    std::string::size_type colon = text.find(':', PREFIX_LENGTH);
+    std::string::size_type colon = text.find(':', ADDRESS_PREFIX_LENGTH);
     if (colon == std::string::npos)
         return 0;
-    return Common::toInteger<unsigned char>(text.substr(PREFIX_LENGTH, colon - PREFIX_LENGTH));
+    return Common::toInteger<unsigned char>(
+        text.substr(ADDRESS_PREFIX_LENGTH, colon - ADDRESS_PREFIX_LENGTH));
 }
 
 // SAS address digits of a "CSMI:<phy>:<sas>" text; empty without the second ":".
 std::string csmiSasAddress(std::string_view text) {
-    if (!startsWith(text, DeviceAddress::PREFIX_CSMI))
+    if (!addressStartsWith(text, DeviceAddress::PREFIX_CSMI))
         return std::string();
-    std::string_view::size_type colon = text.find(':', PREFIX_LENGTH);
+    std::string_view::size_type colon = text.find(':', ADDRESS_PREFIX_LENGTH);
     if (colon == std::string_view::npos)
         return std::string();
     return std::string(text.substr(colon + 1));
@@ -165,10 +166,10 @@ bool DeviceAddress::isSameDevice(const std::string &first, const std::string &se
 
 uint16_t DeviceAddress::getLogicalDriveNumber(const std::string &address) {
     const std::string_view target = fieldView(address, protocolAddress);
-    if (!startsWith(target, PREFIX_CISS))
+    if (!addressStartsWith(target, PREFIX_CISS))
         return 0;
     unsigned char lun[8] = {0};
-    hexToBytes(std::string(target.substr(PREFIX_LENGTH)), lun, sizeof(lun));
+    hexToBytes(std::string(target.substr(ADDRESS_PREFIX_LENGTH)), lun, sizeof(lun));
     const std::string_view kind = fieldView(address, deviceKind);
     if (kind == KIND_EXTERNAL_LOGICAL_DEVICE || kind == KIND_LOCAL_LOGICAL_DEVICE)
         return lun[2];
@@ -177,10 +178,10 @@ uint16_t DeviceAddress::getLogicalDriveNumber(const std::string &address) {
 
 std::string DeviceAddress::getTargetAddress(const std::string &address) {
     const std::string_view target = fieldView(address, protocolAddress);
-    if (startsWith(target, PREFIX_CSMI))
+    if (addressStartsWith(target, PREFIX_CSMI))
         return csmiSasAddress(target);
-    if (startsWith(target, PREFIX_CISS))
-        return std::string(target.substr(PREFIX_LENGTH));
+    if (addressStartsWith(target, PREFIX_CISS))
+        return std::string(target.substr(ADDRESS_PREFIX_LENGTH));
     return std::string();
 }
 

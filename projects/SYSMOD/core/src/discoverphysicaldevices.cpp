@@ -14,7 +14,7 @@
 
 namespace {
 
-enum { DISCOVERY_LOG = 8 };
+enum { PHYSICAL_DISCOVERY_LOG = 8 };
 
 } // namespace
 
@@ -200,13 +200,15 @@ unsigned int DiscoverUnmaskedPhysicalDevices(const std::string &address,
     map.clear();
     DeviceAddress::Fields fields;
     DeviceAddress::split(address, fields);
-    Common::DebugLog::printMasked(DISCOVERY_LOG, "Entered DiscoverUnmaskedPhysicalDevices");
+    Common::DebugLog::printMasked(PHYSICAL_DISCOVERY_LOG,
+                                  "Entered DiscoverUnmaskedPhysicalDevices");
     unsigned int count;
     if (fields[DeviceAddress::deviceKind] == DeviceAddress::KIND_ARRAY_CONTROLLER)
         count = Interface::SysMod::Discovery::DiscoverCISSPhysicalDevices(address, map);
     else
         count = DiscoverCSMIPhysicalDevices(address, map);
-    Common::DebugLog::printMasked(
-        DISCOVERY_LOG, "DiscoverUnmaskedPhysicalDevices discovered %d devices", int(count));
+    Common::DebugLog::printMasked(PHYSICAL_DISCOVERY_LOG,
+                                  "DiscoverUnmaskedPhysicalDevices discovered %d devices",
+                                  int(count));
     return count;
 }

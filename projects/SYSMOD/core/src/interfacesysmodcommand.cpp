@@ -20,12 +20,12 @@ namespace Command {
 
 namespace {
 
-enum { SCSI_LOG = 32, NVME_LOG = 0x100 };
+enum { COMMAND_SCSI_LOG = 32, COMMAND_NVME_LOG = 0x100 };
 
 // Private sense buffer of an ATA pass-through.
 enum { ATA_SENSE_SIZE = 64 };
 
-bool startsWith(const std::string &text, const char *prefix) {
+bool commandStartsWith(const std::string &text, const char *prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
@@ -196,7 +196,7 @@ void logCheckConditionRefused(const uint8_t *cdb, const uint8_t *sense, size_t s
     SenseCodes codes;
     readSenseCodes(sense, senseSize, codes);
     Common::DebugLog::printMasked(
-        SCSI_LOG,
+        COMMAND_SCSI_LOG,
         "ATA PASS-THROUGH command %02X with check condition: CHECK CONDITION without ATA "
         "registers (sense %02X, key %X, %02X/%02X); sending it again without check condition",
         cdb[14], codes.code, codes.key, codes.asc, codes.ascq);
@@ -214,11 +214,11 @@ bool SendSCSIRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &addres
     uint16_t protocol = protocolOf(address);
     const std::string &protocolAddress = address[DeviceAddress::protocolAddress];
     const std::string &parentAddress = address[DeviceAddress::parentAddress];
-    Common::DebugLog::printMasked(SCSI_LOG, "Protocol (%s) Address: %s",
+    Common::DebugLog::printMasked(COMMAND_SCSI_LOG, "Protocol (%s) Address: %s",
                                   DeviceAddress::getProtocolName(protocol),
                                   protocolAddress.c_str());
     if (parentAddress != protocolAddress)
-        Common::DebugLog::printMasked(SCSI_LOG, "Parent Protocol Address: %s",
+        Common::DebugLog::printMasked(COMMAND_SCSI_LOG, "Parent Protocol Address: %s",
                                       parentAddress.c_str());
 
     request.commandStatus = 0;
@@ -268,7 +268,8 @@ bool SendATARequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address
     uint8_t cdb[16];
 
     if (!protocolAddress.empty()) {
-        if (!startsWith(protocolAddress, "CISS") && !startsWith(protocolAddress, "CSMI"))
+        if (!commandStartsWith(protocolAddress, "CISS") &&
+            !commandStartsWith(protocolAddress, "CSMI"))
             return false;
         buildATACommandBlock(request, cdb);
         uint8_t sense[ATA_SENSE_SIZE] = {};
@@ -326,7 +327,7 @@ bool SendATARequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address
             completed = result && request.scsiStatus == 0;
             request.registersUnknown = completed;
             Common::DebugLog::printMasked(
-                SCSI_LOG, "ATA PASS-THROUGH without check condition: SCSI status %02X, %s",
+                COMMAND_SCSI_LOG, "ATA PASS-THROUGH without check condition: SCSI status %02X, %s",
                 request.scsiStatus, completed ? "completed" : "failed");
         }
         if (request.sense != nullptr)
@@ -358,7 +359,7 @@ bool SendNVMERequestOnNode(DeviceNode &node, const DeviceAddress::Fields &addres
     request.lowLevelStatus = status;
     if (!result)
         Common::DebugLog::printMasked(
-            NVME_LOG,
+            COMMAND_NVME_LOG,
             "SendNVMECommandEx failed for SPID_Driver_ID \"%s\" version \"%s\", device file "
             "\"%s\", slot \"%s\"",
             address[DeviceAddress::driverId].c_str(), address[DeviceAddress::driverVersion].c_str(),
@@ -380,7 +381,7 @@ bool SendLogicalIORequestOnNode(DeviceNode &node, const DeviceAddress::Fields &a
 bool SendCSMIRequestOnNode(DeviceNode &node, const DeviceAddress::Fields &address,
                            CSMIRequest &request) {
     const std::string &protocolAddress = address[DeviceAddress::protocolAddress];
-    if (!startsWith(protocolAddress, DeviceAddress::PREFIX_CSMI))
+    if (!commandStartsWith(protocolAddress, DeviceAddress::PREFIX_CSMI))
         return false;
     std::string rest = protocolAddress.substr(std::strlen(DeviceAddress::PREFIX_CSMI));
     std::string::size_type colon = rest.find(':');

@@ -23,9 +23,9 @@ namespace SysMod {
 
 namespace {
 
-enum { DISCOVERY_LOG = 8, SCSI_LOG = 32 };
+enum { SIS_DISCOVERY_LOG = 8, SIS_SCSI_LOG = 32 };
 
-Common::shared_ptr<uint8_t> zeroedBuffer(size_t count) {
+Common::shared_ptr<uint8_t> sisZeroedBuffer(size_t count) {
     uint8_t *bytes = new (std::nothrow) uint8_t[count]();
     return Common::shared_ptr<uint8_t>(bytes, Common::ArrayForm());
 }
@@ -127,7 +127,7 @@ bool findVirtualSep(DeviceAddress::Fields &fields) {
                               std::to_string(unsigned(bus)) + name.substr(second);
         fields[DeviceAddress::protocolAddress] = address;
         fields[DeviceAddress::parentAddress] = address;
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Found virtual SEP with Address: %s",
+        Common::DebugLog::printMasked(SIS_DISCOVERY_LOG, "Found virtual SEP with Address: %s",
                                       address.c_str());
         return true;
     }
@@ -141,7 +141,7 @@ bool GetAACNodeName(const std::string &pciDeviceDirectory, std::string &nodeName
     std::string host = directory.findFirst("host*", false);
     if (host.empty()) {
         Common::DebugLog::printMasked(
-            DISCOVERY_LOG, "GetAACNodeName SCSI hostXX file not found under base dir: %s",
+            SIS_DISCOVERY_LOG, "GetAACNodeName SCSI hostXX file not found under base dir: %s",
             pciDeviceDirectory.c_str());
         return false;
     }
@@ -159,7 +159,7 @@ bool GetAACNodeName(const std::string &pciDeviceDirectory, std::string &nodeName
     unsigned int majorNumber = 0;
     if (!aacMajorNumber(majorNumber)) {
         Common::DebugLog::printMasked(
-            DISCOVERY_LOG, "GetAACNodeName device major number not found for aac driver");
+            SIS_DISCOVERY_LOG, "GetAACNodeName device major number not found for aac driver");
         return false;
     }
 
@@ -173,13 +173,13 @@ bool GetAACNodeName(const std::string &pciDeviceDirectory, std::string &nodeName
     // (root, as the probe runs) opens the node, and it stays so in /dev.
     int created = makeDeviceNode(hostPath.c_str(), S_IFCHR, makedev(majorNumber, minorNumber));
     bool usable = isAdapterNode(node, majorNumber, minorNumber);
-    Common::DebugLog::printMasked(DISCOVERY_LOG,
+    Common::DebugLog::printMasked(SIS_DISCOVERY_LOG,
                                   "GetAACNodeName Created Node:%s, Major/Minor:%d/%d, Result: %s",
                                   nodeName.c_str(), int(majorNumber), int(minorNumber),
                                   created == 0 ? "succeeded" : "failed");
     if (!usable) {
         Common::DebugLog::printMasked(
-            DISCOVERY_LOG, "GetAACNodeName Bad Node:%s, Major/Minor:%d/%d, cannot be used",
+            SIS_DISCOVERY_LOG, "GetAACNodeName Bad Node:%s, Major/Minor:%d/%d, cannot be used",
             nodeName.c_str(), int(majorNumber), int(minorNumber));
         return false;
     }
@@ -200,7 +200,7 @@ bool SendRawSRB(DeviceNode &node, uint8_t bus, uint8_t target, uint8_t lun, uint
                 uint8_t &scsiStatus, uint8_t &srbStatus) {
     const bool withData = movesData(direction);
     const size_t size = withData ? SIS_SRB_BUFFER_SIZE_WITH_SG : SIS_SRB_BUFFER_SIZE;
-    Common::shared_ptr<uint8_t> buffer = zeroedBuffer(size);
+    Common::shared_ptr<uint8_t> buffer = sisZeroedBuffer(size);
     if (buffer.isNull())
         return false;
     if (cdbLength > sizeof(SISRawSrbRequest().bCdb) || (cdbLength > 0 && cdb == nullptr))
@@ -237,10 +237,10 @@ bool SendRawSRB(DeviceNode &node, uint8_t bus, uint8_t target, uint8_t lun, uint
     uint32_t error = 0;
     if (!SendIoctl(node, FSACTL_SEND_RAW_SRB, buffer.get(), error, SEND_IOCTL_MAX_ATTEMPTS)) {
         if (error == ENOTTY)
-            Common::DebugLog::printMasked(SCSI_LOG,
+            Common::DebugLog::printMasked(SIS_SCSI_LOG,
                                           "ioctl FSACTL_SEND_RAW_SRB not implemented by driver");
         else
-            Common::DebugLog::printMasked(SCSI_LOG,
+            Common::DebugLog::printMasked(SIS_SCSI_LOG,
                                           "Failed ioctl:FSACTL_SEND_RAW_SRB, errno=%d:%s\n",
                                           int(error), std::strerror(int(error)));
         return false;
@@ -248,8 +248,8 @@ bool SendRawSRB(DeviceNode &node, uint8_t bus, uint8_t target, uint8_t lun, uint
 
     SISRawSrbReply reply;
     std::memcpy(&reply, buffer.get() + request.dwCount, sizeof(reply));
-    Common::DebugLog::printMasked(SCSI_LOG, "SRB Reply Status: %d\n", int(reply.dwStatus));
-    Common::DebugLog::printMasked(SCSI_LOG, "SCSI Status: %d, SRB Status: %d\n",
+    Common::DebugLog::printMasked(SIS_SCSI_LOG, "SRB Reply Status: %d\n", int(reply.dwStatus));
+    Common::DebugLog::printMasked(SIS_SCSI_LOG, "SCSI Status: %d, SRB Status: %d\n",
                                   int(reply.dwScsiStatus), int(reply.dwSrbStatus));
     transferredLength = reply.dwDataTransferLength;
     scsiStatus = uint8_t(reply.dwScsiStatus);
@@ -275,10 +275,10 @@ bool DiscoverSISAdapter(DeviceAddress::Fields &fields) {
     RequestNode request(fields, false);
     DeviceNode &node = request.node();
     if (!node.isOpen()) {
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Could not open device node");
+        Common::DebugLog::printMasked(SIS_DISCOVERY_LOG, "Could not open device node");
         return false;
     }
-    Common::shared_ptr<uint8_t> fib = zeroedBuffer(SIS_FIB_BUFFER_SIZE);
+    Common::shared_ptr<uint8_t> fib = sisZeroedBuffer(SIS_FIB_BUFFER_SIZE);
     if (fib.isNull())
         return false;
     const uint8_t *reply = fib.get() + SIS_FIB_DATA_OFFSET;
@@ -286,7 +286,7 @@ bool DiscoverSISAdapter(DeviceAddress::Fields &fields) {
 
     prepareFib(fib.get(), SIS_FIB_REQUEST_ADAPTER_INFO);
     if (!SendFIB(node, fib.get(), error)) {
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "SendFIB Failed");
+        Common::DebugLog::printMasked(SIS_DISCOVERY_LOG, "SendFIB Failed");
         return false;
     }
 
@@ -294,7 +294,8 @@ bool DiscoverSISAdapter(DeviceAddress::Fields &fields) {
     if ((reply[SIS_ADAPTER_INFO_FLAGS_OFFSET] & 0x01) != 0) {
         prepareFib(fib.get(), SIS_FIB_REQUEST_SUPPLEMENT_ADAPTER_INFO);
         if (!SendFIB(node, fib.get(), error)) {
-            Common::DebugLog::printMasked(DISCOVERY_LOG, "Error in supplemental adapter info FIB");
+            Common::DebugLog::printMasked(SIS_DISCOVERY_LOG,
+                                          "Error in supplemental adapter info FIB");
             return false;
         }
         unsigned int bus = readLE16(reply + SIS_SUPPLEMENT_BUS_OFFSET);
@@ -304,11 +305,12 @@ bool DiscoverSISAdapter(DeviceAddress::Fields &fields) {
                               std::to_string(target) + ":" + std::to_string(lun);
         fields[DeviceAddress::protocolAddress] = address;
         fields[DeviceAddress::parentAddress] = address;
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Found SIS adapter at BTL:%d:%d:%d", int(bus),
-                                      int(target), int(lun));
+        Common::DebugLog::printMasked(SIS_DISCOVERY_LOG, "Found SIS adapter at BTL:%d:%d:%d",
+                                      int(bus), int(target), int(lun));
         found = bus != 0 || target != 0 || lun != 0;
     } else {
-        Common::DebugLog::printMasked(DISCOVERY_LOG, "Supplemental adapter info flag not found");
+        Common::DebugLog::printMasked(SIS_DISCOVERY_LOG,
+                                      "Supplemental adapter info flag not found");
         found = findVirtualSep(fields);
     }
 
@@ -322,7 +324,7 @@ bool DiscoverSISAdapter(DeviceAddress::Fields &fields) {
                           static_cast<unsigned long>(revision.dwBuild));
             fields[DeviceAddress::driverVersion] = version;
         } else {
-            Common::DebugLog::printMasked(DISCOVERY_LOG, "Error calling Rev. Check IOCTL");
+            Common::DebugLog::printMasked(SIS_DISCOVERY_LOG, "Error calling Rev. Check IOCTL");
         }
     }
     return found;

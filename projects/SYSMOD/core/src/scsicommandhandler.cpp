@@ -24,17 +24,18 @@ namespace SysMod {
 
 namespace {
 
-enum { SCSI_LOG = 32, CSMI_LOG = 64, PAYLOAD_LOG = 0x2000 };
+enum { SCSI_HANDLER_LOG = 32, SCSI_HANDLER_CSMI_LOG = 64, SCSI_HANDLER_PAYLOAD_LOG = 0x2000 };
 
 // Bytes after every protocol prefix ("CISS:", "BMIC:", "SCSI:", "CSMI:").
-const std::string::size_type PREFIX_LENGTH = 5;
+const std::string::size_type SCSI_HANDLER_PREFIX_LENGTH = 5;
 
-bool startsWith(const std::string &text, const char *prefix) {
+bool scsiHandlerStartsWith(const std::string &text, const char *prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 std::string afterPrefix(const std::string &text) {
-    return text.size() > PREFIX_LENGTH ? text.substr(PREFIX_LENGTH) : std::string();
+    return text.size() > SCSI_HANDLER_PREFIX_LENGTH ? text.substr(SCSI_HANDLER_PREFIX_LENGTH)
+                                                    : std::string();
 }
 
 bool isDataIn(uint32_t direction) {
@@ -109,52 +110,53 @@ void dumpSSPPayload(const uint8_t *payload, uint32_t payloadSize) {
     const CSMITunnelHeader &h = fixed.header;
     char signature[sizeof(h.Signature) + 1] = {};
     std::memcpy(signature, h.Signature, sizeof(h.Signature));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "CSMI Header. Length: %d", int(sizeof(h)));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   HeaderLength: 0x%08X (%d)", h.HeaderLength,
-                                  int(h.HeaderLength));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   Signature   : %s", signature);
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   Timeout     : 0x%08X (%d)", h.Timeout,
-                                  int(h.Timeout));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   ReturnCode  : 0x%08X (%d)", h.ReturnCode,
-                                  int(h.ReturnCode));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   Length      : 0x%08X (%d)", h.Length,
-                                  int(h.Length));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "CSMI Header. Length: %d",
+                                  int(sizeof(h)));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   HeaderLength: 0x%08X (%d)",
+                                  h.HeaderLength, int(h.HeaderLength));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   Signature   : %s", signature);
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   Timeout     : 0x%08X (%d)",
+                                  h.Timeout, int(h.Timeout));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   ReturnCode  : 0x%08X (%d)",
+                                  h.ReturnCode, int(h.ReturnCode));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   Length      : 0x%08X (%d)",
+                                  h.Length, int(h.Length));
 
     const CSMI_SAS_SSP_PASSTHRU &p = fixed.Parameters;
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "CSMI SSP Passthrough Parameters. Length: %d",
-                                  int(sizeof(p)));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   LUN Address : %s",
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG,
+                                  "CSMI SSP Passthrough Parameters. Length: %d", int(sizeof(p)));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   LUN Address : %s",
                                   bytesToHexString(p.bLun, sizeof(p.bLun), " ").c_str());
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   CDB Length  : 0x%02X (%d)", p.bCDBLength,
-                                  int(p.bCDBLength));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   CDB Length  : 0x%02X (%d)",
+                                  p.bCDBLength, int(p.bCDBLength));
     size_t cdbCount = std::min<size_t>(p.bCDBLength, sizeof(p.bCDB));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   CDB         : %s",
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   CDB         : %s",
                                   bytesToHexString(p.bCDB, cdbCount, " ").c_str());
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   Data Length : 0x%08X (%d)", p.uDataLength,
-                                  int(p.uDataLength));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   Data Length : 0x%08X (%d)",
+                                  p.uDataLength, int(p.uDataLength));
     Common::BoundedReader view(payload, payloadSize);
     if (p.uDataLength != 0) {
-        Common::DebugLog::printMasked(PAYLOAD_LOG, "   Data Buffer:");
+        Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   Data Buffer:");
         if (view.contains(TUNNEL_SSP_DATA_OFFSET, p.uDataLength))
-            Common::DebugLog::hexDump(PAYLOAD_LOG, payload + TUNNEL_SSP_DATA_OFFSET,
+            Common::DebugLog::hexDump(SCSI_HANDLER_PAYLOAD_LOG, payload + TUNNEL_SSP_DATA_OFFSET,
                                       int(p.uDataLength));
     }
 
     const CSMI_SAS_SSP_PASSTHRU_STATUS &s = fixed.Status;
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "CSMI SSP Passthrough Status. Length: %d",
-                                  int(sizeof(s)));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   ConnectionStatus: 0x%02X (%d)",
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG,
+                                  "CSMI SSP Passthrough Status. Length: %d", int(sizeof(s)));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   ConnectionStatus: 0x%02X (%d)",
                                   s.bConnectionStatus, int(s.bConnectionStatus));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   SSP Status  : 0x%02X (%d)", s.bSSPStatus,
-                                  int(s.bSSPStatus));
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   Data Present: 0x%02X (%d)", s.bDataPresent,
-                                  int(s.bDataPresent));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   SSP Status  : 0x%02X (%d)",
+                                  s.bSSPStatus, int(s.bSSPStatus));
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   Data Present: 0x%02X (%d)",
+                                  s.bDataPresent, int(s.bDataPresent));
     int senseLength = (s.bResponseLength[0] << 8) | s.bResponseLength[1];
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "   Sense Length: 0x%02X 0x%02X (%d)",
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "   Sense Length: 0x%02X 0x%02X (%d)",
                                   s.bResponseLength[0], s.bResponseLength[1], senseLength);
     if (senseLength != 0 && size_t(senseLength) <= sizeof(s.bResponse))
         Common::DebugLog::printMasked(
-            PAYLOAD_LOG, "   Sense Data  : %s",
+            SCSI_HANDLER_PAYLOAD_LOG, "   Sense Data  : %s",
             bytesToHexString(s.bResponse, size_t(senseLength), " ").c_str());
 }
 
@@ -192,17 +194,17 @@ bool sendSgIoVersion4(uint32_t &lowLevelStatus, DeviceNode &node, uint32_t direc
     bool sent = SendIoctl(node, SG_IO_REQUEST, &header, error, SEND_IOCTL_MAX_ATTEMPTS);
     if (!sent) {
         lowLevelStatus = error;
-        logText(SCSI_LOG, "SGIO transport_status: 0x" +
-                              Common::toHexString<unsigned int>(header.transport_status));
-        logText(SCSI_LOG,
+        logText(SCSI_HANDLER_LOG, "SGIO transport_status: 0x" +
+                                      Common::toHexString<unsigned int>(header.transport_status));
+        logText(SCSI_HANDLER_LOG,
                 "SGIO driver_status: 0x" + Common::toHexString<unsigned int>(header.driver_status));
     } else if (header.transport_status != 0 || driverFailed(header.driver_status)) {
         // Taken by the kernel, not completed by the adapter: no reply.
         sent = false;
         lowLevelStatus = LOW_LEVEL_TRANSPORT_FAILED;
-        logText(SCSI_LOG, "SGIO transport_status: 0x" +
-                              Common::toHexString<unsigned int>(header.transport_status));
-        logText(SCSI_LOG,
+        logText(SCSI_HANDLER_LOG, "SGIO transport_status: 0x" +
+                                      Common::toHexString<unsigned int>(header.transport_status));
+        logText(SCSI_HANDLER_LOG,
                 "SGIO driver_status: 0x" + Common::toHexString<unsigned int>(header.driver_status));
     }
     scsiStatus = uint8_t(header.device_status & 0xFF);
@@ -246,19 +248,19 @@ bool sendSgIoVersion3(uint32_t &lowLevelStatus, DeviceNode &node, uint32_t direc
     bool sent = SendIoctl(node, SG_IO_REQUEST, &header, error, SEND_IOCTL_MAX_ATTEMPTS);
     if (!sent) {
         lowLevelStatus = error;
-        logText(SCSI_LOG, "IOCTL error: " + std::to_string(error));
-        logText(SCSI_LOG,
+        logText(SCSI_HANDLER_LOG, "IOCTL error: " + std::to_string(error));
+        logText(SCSI_HANDLER_LOG,
                 "SGIO host_status: 0x" + Common::toHexString<unsigned short>(header.host_status));
-        logText(SCSI_LOG, "SGIO driver_status: 0x" +
-                              Common::toHexString<unsigned short>(header.driver_status));
+        logText(SCSI_HANDLER_LOG, "SGIO driver_status: 0x" +
+                                      Common::toHexString<unsigned short>(header.driver_status));
     } else if (header.host_status != 0 || driverFailed(header.driver_status)) {
         // Taken by the kernel, not completed by the adapter: no reply.
         sent = false;
         lowLevelStatus = LOW_LEVEL_TRANSPORT_FAILED;
-        logText(SCSI_LOG,
+        logText(SCSI_HANDLER_LOG,
                 "SGIO host_status: 0x" + Common::toHexString<unsigned short>(header.host_status));
-        logText(SCSI_LOG, "SGIO driver_status: 0x" +
-                              Common::toHexString<unsigned short>(header.driver_status));
+        logText(SCSI_HANDLER_LOG, "SGIO driver_status: 0x" +
+                                      Common::toHexString<unsigned short>(header.driver_status));
     }
     scsiStatus = header.status;
     return sent;
@@ -279,9 +281,9 @@ bool sendCISSTunnel(uint32_t &lowLevelStatus, DeviceNode &node, const uint8_t lu
                                payloadSize))
         return false;
     Common::DebugLog::printMasked(
-        CSMI_LOG, "CSMI Payload. Total Length: %d, Data Offset: 0x%02X, length: %d",
+        SCSI_HANDLER_CSMI_LOG, "CSMI Payload. Total Length: %d, Data Offset: 0x%02X, length: %d",
         int(payloadSize), unsigned(TUNNEL_SSP_FIXED_SIZE), int(dataLength));
-    Common::DebugLog::hexDump(CSMI_LOG, payload.data(), int(payloadSize));
+    Common::DebugLog::hexDump(SCSI_HANDLER_CSMI_LOG, payload.data(), int(payloadSize));
 
     uint8_t tunnelCdb[16];
     buildTunnelCommandBlock(TUNNEL_SSP_CONTROL_CODE, uint16_t(payloadSize), tunnelCdb);
@@ -316,7 +318,8 @@ bool sendSISTunnel(uint32_t &lowLevelStatus, DeviceNode &node, const SCSITarget 
     if (!buildSSPTunnelPayload(target.lun, direction, cdb, cdbLength, data, dataLength,
                                payload.data(), payloadSize))
         return false;
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "BMIC 0x68 Payload (before ioctl). Total Length: %d",
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG,
+                                  "BMIC 0x68 Payload (before ioctl). Total Length: %d",
                                   int(payloadSize));
     dumpSSPPayload(payload.data(), payloadSize);
 
@@ -330,8 +333,9 @@ bool sendSISTunnel(uint32_t &lowLevelStatus, DeviceNode &node, const SCSITarget 
                            sizeof(tunnelCdb), tunnelCdb, transferred, payload.data(), payloadSize,
                            Command::DIRECTION_BOTH, senseCount, tunnelSense, sizeof(tunnelSense),
                            scsiStatus, srbStatus);
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "SrbStatus: 0x%02X", srbStatus);
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "BMIC 0x68 Payload (after ioctl). Total Length: %d",
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "SrbStatus: 0x%02X", srbStatus);
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG,
+                                  "BMIC 0x68 Payload (after ioctl). Total Length: %d",
                                   int(payloadSize));
     dumpSSPPayload(payload.data(), payloadSize);
     if (!sent)
@@ -399,26 +403,26 @@ void parseSCSITarget(const std::string &protocolAddress, const std::string &pare
     target.parentBus = target.parentTarget = target.parentLunNumber = 0xFF;
     target.hasLun = target.hasCsmiTarget = target.hasScsiTarget = target.lunIsDevice = false;
 
-    if (startsWith(protocolAddress, "CISS")) {
+    if (scsiHandlerStartsWith(protocolAddress, "CISS")) {
         // An expander is reached through its parent: its LUN is the parent's.
         const std::string &source =
             deviceKind == DeviceAddress::KIND_EXPANDER ? parentAddress : protocolAddress;
-        if (startsWith(source, "CISS"))
+        if (scsiHandlerStartsWith(source, "CISS"))
             DeviceAddress::hexToBytes(afterPrefix(source), target.lun, sizeof(target.lun));
         target.hasLun = true;
         for (size_t i = 0; i < sizeof(target.lun); ++i)
             if (target.lun[i] != 0)
                 target.lunIsDevice = true;
-    } else if (startsWith(protocolAddress, "BMIC")) {
+    } else if (scsiHandlerStartsWith(protocolAddress, "BMIC")) {
         unsigned int number = Common::toInteger<unsigned int>(afterPrefix(protocolAddress));
         target.lun[0] = uint8_t(number & 0xFF);
         target.lun[1] = uint8_t((number >> 8) & 0xFF);
         target.lun[3] = 0x40; // the controller's logical-volume addressing
         target.hasLun = true;
-    } else if (startsWith(protocolAddress, "SCSI")) {
+    } else if (scsiHandlerStartsWith(protocolAddress, "SCSI")) {
         parseSCSIAddress(protocolAddress, target.bus, target.target, target.lunNumber);
         target.hasScsiTarget = true;
-    } else if (startsWith(protocolAddress, "CSMI")) {
+    } else if (scsiHandlerStartsWith(protocolAddress, "CSMI")) {
         std::string rest = afterPrefix(protocolAddress);
         std::string::size_type colon = rest.find(':');
         if (colon != std::string::npos && colon != 0) {
@@ -427,7 +431,7 @@ void parseSCSITarget(const std::string &protocolAddress, const std::string &pare
             target.hasCsmiTarget = true;
         }
     }
-    if (startsWith(parentAddress, "SCSI"))
+    if (scsiHandlerStartsWith(parentAddress, "SCSI"))
         parseSCSIAddress(parentAddress, target.parentBus, target.parentTarget,
                          target.parentLunNumber);
 }
@@ -558,7 +562,7 @@ bool SendSCSICommand(uint32_t &lowLevelStatus, DeviceNode &node, uint16_t protoc
                           direction, cdb, cdbLength, data, length, sense, senseSize, scsiStatus);
     case DeviceAddress::PROTOCOL_CSMI: {
         if (!target.hasCsmiTarget) {
-            Common::DebugLog::printMasked(SCSI_LOG, "Invalid or empty CSMI address.");
+            Common::DebugLog::printMasked(SCSI_HANDLER_LOG, "Invalid or empty CSMI address.");
             return false;
         }
         CSMICommandHandler handler(true);
@@ -586,7 +590,7 @@ bool SendSCSICommand(uint32_t &lowLevelStatus, DeviceNode &node, uint16_t protoc
                                 timeout, sense, senseSize, scsiStatus);
     case DeviceAddress::PROTOCOL_NONE:
         Common::DebugLog::printMasked(
-            SCSI_LOG, "Invalid device protocol (SPT_NONE) found. Possibly a failed drive.");
+            SCSI_HANDLER_LOG, "Invalid device protocol (SPT_NONE) found. Possibly a failed drive.");
         return false;
     default:
         return false;
@@ -620,9 +624,9 @@ bool SendSMPCommand(uint32_t &status, DeviceNode &node, uint16_t protocol,
 
     std::vector<uint8_t> payload(TUNNEL_SMP_PAYLOAD_SIZE, 0);
     buildSMPTunnelPayload(request, payload.data());
-    Common::DebugLog::printMasked(PAYLOAD_LOG, "CSMI Payload. Total Length: %d",
+    Common::DebugLog::printMasked(SCSI_HANDLER_PAYLOAD_LOG, "CSMI Payload. Total Length: %d",
                                   int(TUNNEL_SMP_PAYLOAD_SIZE));
-    Common::DebugLog::hexDump(PAYLOAD_LOG, payload.data(), int(payload.size()));
+    Common::DebugLog::hexDump(SCSI_HANDLER_PAYLOAD_LOG, payload.data(), int(payload.size()));
 
     uint8_t cdb[16];
     buildTunnelCommandBlock(TUNNEL_SMP_CONTROL_CODE, TUNNEL_SMP_PAYLOAD_SIZE, cdb);
@@ -638,7 +642,7 @@ bool SendSMPCommand(uint32_t &status, DeviceNode &node, uint16_t protocol,
             sendRawSRB(node, bus, target, lun, Command::DIRECTION_BOTH, cdb, sizeof(cdb),
                        payload.data(), TUNNEL_SMP_PAYLOAD_SIZE, sense, sizeof(sense), scsiStatus);
     } else {
-        if (!startsWith(protocolAddress, "CISS"))
+        if (!scsiHandlerStartsWith(protocolAddress, "CISS"))
             return false;
         uint32_t payloadSize = TUNNEL_SMP_PAYLOAD_SIZE;
         uint32_t senseSize = sizeof(sense);
@@ -687,11 +691,11 @@ bool SendLogicalIOCommand(uint32_t &status, DeviceNode &node, uint16_t protocol,
     case DeviceAddress::PROTOCOL_SIS:
     case DeviceAddress::PROTOCOL_CSMI_PQI: {
         uint16_t number = 0;
-        if (startsWith(protocolAddress, DeviceAddress::PREFIX_CISS)) {
+        if (scsiHandlerStartsWith(protocolAddress, DeviceAddress::PREFIX_CISS)) {
             uint8_t lun[8] = {};
             DeviceAddress::hexToBytes(afterPrefix(protocolAddress), lun, sizeof(lun));
             number = uint16_t(lun[0] | (lun[1] << 8));
-        } else if (startsWith(protocolAddress, DeviceAddress::PREFIX_BMIC)) {
+        } else if (scsiHandlerStartsWith(protocolAddress, DeviceAddress::PREFIX_BMIC)) {
             number = Common::toInteger<unsigned short>(afterPrefix(protocolAddress));
         }
         buildLogicalIOCommandBlock(true, read, number, startBlock, blocks, cdb);

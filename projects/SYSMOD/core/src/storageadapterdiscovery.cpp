@@ -56,7 +56,7 @@ bool PciLocationFromAddress(const std::string &baseName, std::string &location) 
 
 namespace {
 
-enum { DISCOVERY_LOG = 8 };
+enum { ADAPTER_DISCOVERY_LOG = 8 };
 
 typedef DeviceAddress::Fields Fields;
 typedef Common::list<std::string> AddressList;
@@ -69,7 +69,7 @@ const char *const SCSI_DEVICES = "/sys/bus/scsi/devices/";
 const char *const MPT2SAS = "mpt2sas";
 const char *const NVVR = "nvvr";
 
-bool startsWith(const std::string &text, const std::string &prefix) {
+bool adapterStartsWith(const std::string &text, const std::string &prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -96,7 +96,7 @@ std::string colonlessLocation(const Fields &fields) {
 }
 
 // A sysfs id text "0x" + four hex digits, as the PCI pass accepts it.
-bool isIdText(const std::string &text) { return text.size() > 6 && startsWith(text, "0x"); }
+bool isIdText(const std::string &text) { return text.size() > 6 && adapterStartsWith(text, "0x"); }
 
 // --- the PCI pass ------------------------------------------------------------
 
@@ -124,7 +124,7 @@ bool readPciAdapter(FMItem &entry, FMItem &deviceDirectory, PciAdapter &adapter)
     std::string classLine = FMItem(classPath).readFirstLine();
     if (classLine.empty())
         return false;
-    if (!startsWith(classLine, "0x01") && !startsWith(classLine, "0xff"))
+    if (!adapterStartsWith(classLine, "0x01") && !adapterStartsWith(classLine, "0xff"))
         return false;
     std::string classCode = Common::trim(classLine.substr(2));
 
@@ -183,7 +183,8 @@ void appendUnprobedController(PciAdapter &adapter, const char *state, const char
     fields[DeviceAddress::accessName] = fields[DeviceAddress::adapterId];
     fields[DeviceAddress::adapterName] = LookupAdapterName(adapter.rawIds);
     fields[DeviceAddress::slot] = "UNKNOWN";
-    Common::DebugLog::printMasked(DISCOVERY_LOG, logText, fields[DeviceAddress::adapterId].c_str(),
+    Common::DebugLog::printMasked(ADAPTER_DISCOVERY_LOG, logText,
+                                  fields[DeviceAddress::adapterId].c_str(),
                                   fields[DeviceAddress::driverId].c_str());
     controllers.push_back(DeviceAddress::join(fields));
 }
@@ -338,8 +339,9 @@ CsmiCandidateMap::iterator findCsmiCandidate(CsmiCandidateMap &candidates,
             }
     if (matches == 1)
         return chosen;
-    Common::DebugLog::printMasked(
-        DISCOVERY_LOG, "CSMI controller at %s is ambiguous across PCI domains", busDeviceFunction);
+    Common::DebugLog::printMasked(ADAPTER_DISCOVERY_LOG,
+                                  "CSMI controller at %s is ambiguous across PCI domains",
+                                  busDeviceFunction);
     return candidates.end();
 }
 

@@ -26,8 +26,8 @@ const char *const MTAB_PATH = "/etc/mtab";
 const char *const FSTAB_PATH = "/etc/fstab";
 const char *const SYS_BLOCK = "/sys/block";
 const char *const AACRAID = "aacraid";
-const char *const NVME = "nvme";
-const char *const TCISS = "tciss";
+const char *const VOLUME_NVME = "nvme";
+const char *const VOLUME_TCISS = "tciss";
 
 const uint32_t VPD_BUFFER_SIZE = 96;
 const uint32_t VPD_HEADER_SIZE = 4;
@@ -35,9 +35,11 @@ const uint32_t INQUIRY_TIMEOUT_SECONDS = 1;
 const char *const VOLUME_DEVICE_KIND = "STORAGE_VOLUME";
 
 // First line of a regular file, trimmed; empty for anything else.
-std::string textOf(const std::string &path) { return Common::trim(FMItem(path).readFirstLine()); }
+std::string volumeTextOf(const std::string &path) {
+    return Common::trim(FMItem(path).readFirstLine());
+}
 
-bool startsWith(const std::string &text, const std::string &prefix) {
+bool volumeStartsWith(const std::string &text, const std::string &prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -67,9 +69,9 @@ void readMountTable(const char *path, bool swapOnly) {
 
 // Size 0, or removable behind any driver but aacraid.
 bool isUnusable(const std::string &dir, const std::string &driver) {
-    if (textOf(dir + "/size") == "0")
+    if (volumeTextOf(dir + "/size") == "0")
         return true;
-    return driver != AACRAID && textOf(dir + "/removable") == "1";
+    return driver != AACRAID && volumeTextOf(dir + "/removable") == "1";
 }
 
 // One INQUIRY of a VPD page on the volume's node, 96 bytes asked for: true
@@ -105,7 +107,7 @@ void probeIdentity(DeviceNode &node, const Fields &adapter, Fields &volume, bool
                    bool &ataSeen) {
     const std::string &driver = adapter[DeviceAddress::driverId];
     if (adapter[DeviceAddress::deviceKind] == DeviceAddress::KIND_ARRAY_CONTROLLER &&
-        driver == TCISS && !node.isBsg()) {
+        driver == VOLUME_TCISS && !node.isBsg()) {
         TcissLogicalVolumeInfo info;
         std::memset(&info, 0, sizeof(info));
         uint32_t error = 0;
@@ -175,7 +177,7 @@ void probeIdentity(DeviceNode &node, const Fields &adapter, Fields &volume, bool
 // 1, controller 2, namespace 3) is reached as nvme1n3. Empty for any other
 // name.
 std::string multipathHeadOf(const std::string &name) {
-    const std::string prefix = NVME;
+    const std::string prefix = VOLUME_NVME;
     if (name.compare(0, prefix.size(), prefix) != 0)
         return std::string();
     const std::string::size_type c = name.find_first_not_of("0123456789", prefix.size());
@@ -194,7 +196,7 @@ std::string busOf(const Fields &adapter, bool scsiSeen, bool ataSeen) {
         return "RAID";
     if (kind == DeviceAddress::KIND_CSMI_HBA)
         return "SCSI";
-    if (adapter[DeviceAddress::driverId] == NVME)
+    if (adapter[DeviceAddress::driverId] == VOLUME_NVME)
         return "NVME";
     if (scsiSeen)
         return "SCSIPT";
@@ -229,9 +231,9 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
     const std::string &adapterPath = adapter[DeviceAddress::adapterId];
 
     std::string pattern = "*";
-    if (driver == TCISS)
+    if (driver == VOLUME_TCISS)
         pattern = "tciss*";
-    else if (driver == NVME)
+    else if (driver == VOLUME_NVME)
         pattern = "nvme*";
     Common::list<FMItem> entries;
     FMItem(SYS_BLOCK).findAll(pattern, entries);
@@ -249,7 +251,7 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
         }
         // An unresolvable entry has no path and belongs to no adapter. Only
         // an entry of this adapter has its size and removable flag read.
-        if (path.empty() || !startsWith(path, adapterPath))
+        if (path.empty() || !volumeStartsWith(path, adapterPath))
             continue;
         if (entry->isSymbolicLink() ? isUnusable(path, driver)
                                     : entry->isDirectory() && isUnusable(entry->path(), driver))
@@ -257,7 +259,7 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
         // Under NVMe native multipath the disk below the controller is one
         // hidden path without a node; the system reaches the namespace
         // through its head, which holds the size. One volume per namespace.
-        if (driver == NVME) {
+        if (driver == VOLUME_NVME) {
             const std::string head = multipathHeadOf(name);
             if (!head.empty()) {
                 const std::string headPath = FMItem::realPath(std::string(SYS_BLOCK) + "/" + head);
@@ -285,12 +287,12 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
         if (deviceDir.empty() || !deviceItem.exists() || !deviceItem.isDirectory())
             continue;
 
-        volume[DeviceAddress::uniqueId] = textOf(deviceDir + "/unique_id");
+        volume[DeviceAddress::uniqueId] = volumeTextOf(deviceDir + "/unique_id");
         if (driver == AACRAID && volume[DeviceAddress::uniqueId] == std::string(32, '0'))
             volume[DeviceAddress::uniqueId].clear();
 
-        std::string vendor = textOf(deviceDir + "/vendor");
-        std::string model = textOf(deviceDir + "/model");
+        std::string vendor = volumeTextOf(deviceDir + "/vendor");
+        std::string model = volumeTextOf(deviceDir + "/model");
         if (!vendor.empty() && !model.empty()) {
             if (vendor.size() < 8)
                 vendor.append(8 - vendor.size(), ' ');
@@ -303,7 +305,7 @@ unsigned int DiscoverStorageVolumes(const std::string &adapterAddress,
         DeviceNode &deviceNode = request.node();
         bool scsiSeen = false;
         bool ataSeen = false;
-        if (deviceNode.isOpen() && driver != NVME)
+        if (deviceNode.isOpen() && driver != VOLUME_NVME)
             probeIdentity(deviceNode, adapter, volume, scsiSeen, ataSeen);
 
         volume[DeviceAddress::busType] = busOf(adapter, scsiSeen, ataSeen);

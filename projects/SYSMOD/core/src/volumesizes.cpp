@@ -20,14 +20,16 @@ namespace {
 
 typedef DeviceAddress::Fields Fields;
 
-const char *const TCISS = "tciss";
+const char *const SIZE_TCISS = "tciss";
 const uint64_t SECTOR_BYTES = 512;
 const size_t QUEUE_FILE_READ_LIMIT = 255;
 
-std::string textOf(const std::string &path) { return Common::trim(FMItem(path).readFirstLine()); }
+std::string sizeTextOf(const std::string &path) {
+    return Common::trim(FMItem(path).readFirstLine());
+}
 
 uint64_t numberOf(const std::string &path) {
-    return Common::toInteger<unsigned long>(textOf(path));
+    return Common::toInteger<unsigned long>(sizeTextOf(path));
 }
 
 // The leading decimal number of a sysfs queue file; false when it does not open.
@@ -125,7 +127,7 @@ unsigned int DiscoverVolumePartitions(const std::string &volumeAddress,
     if (node.empty() && !dir.empty())
         node = nodeOfBlockName(FMItem::baseName(dir));
     std::string base = FMItem::baseName(node);
-    bool tciss = fields[DeviceAddress::driverId] == TCISS;
+    bool tciss = fields[DeviceAddress::driverId] == SIZE_TCISS;
     std::string prefix = tciss ? "tciss!" + base + "p" : base;
 
     unsigned int count = 0;
