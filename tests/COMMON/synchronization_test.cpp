@@ -1,3 +1,4 @@
+#include "semaphoreseam.h"
 #include "synchronization.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -252,6 +254,34 @@ TEST(Semaphore, DrainTakesPendingCountsThenWaitsForTheNextPost) {
     sem_close(handle);
     EXPECT_EQ(mappings, openSemaphoreMappings());
     removeSemaphore(name.c_str());
+}
+
+// glibc keeps every semaphore a process has mapped in one search tree, which
+// sem_open and sem_close change under a lock of its own that ThreadSanitizer
+// does not see; through the seam the two calls are ordered by a lock it sees,
+// so threads that open and close at once report no race, whatever debug
+// symbols the machine has.
+TEST(Semaphore, ThreadsOpeningAndClosingAtOnceAreOrdered) {
+    const std::string shared = uniqueName("shared");
+    const int mappings = openSemaphoreMappings();
+    auto openAndClose = [&shared](const std::string &own) {
+        for (int i = 0; i < 500; ++i) {
+            sem_t *first = Common::semaphoreOpen(shared.c_str(), O_CREAT, 0600, 0);
+            sem_t *second = Common::semaphoreOpen(own.c_str(), O_CREAT, 0600, 0);
+            if (first != SEM_FAILED)
+                Common::semaphoreClose(first);
+            if (second != SEM_FAILED)
+                Common::semaphoreClose(second);
+        }
+    };
+    std::thread other(openAndClose, uniqueName("other"));
+    openAndClose(uniqueName("own"));
+    other.join();
+    EXPECT_EQ(mappings, openSemaphoreMappings());
+    for (const std::string &name : {shared, uniqueName("other"), uniqueName("own")}) {
+        removeSemaphore(name.c_str());
+        EXPECT_FALSE(semaphoreExists(name));
+    }
 }
 
 TEST(Semaphore, PostAndWaitCountAndUnopenableNamesFail) {
