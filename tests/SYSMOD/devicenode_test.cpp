@@ -165,6 +165,12 @@ TEST_F(DeviceNodeTest, ADeniedOpenIsRecordedInEitherMode) {
                                      (row.readOnly ? " read-only" : " read-write");
             EXPECT_EQ(row.opens, opened) << name;
             EXPECT_EQ(row.recorded, Interface::SysMod::deniedDeviceNodes()) << name;
+            for (const Interface::SysMod::DeniedNode &denied :
+                 Interface::SysMod::deniedNodeRecords()) {
+                EXPECT_EQ(Interface::SysMod::DeniedNode::OPEN, denied.refused) << name;
+                EXPECT_EQ(EACCES, denied.error) << name;
+                EXPECT_EQ("Permission denied", denied.errorText()) << name;
+            }
         }
         Interface::SysMod::clearDeniedDeviceNodes();
         DeviceNode("/dev/sda", true);
@@ -181,8 +187,10 @@ TEST_F(DeviceNodeTest, ADeniedOpenIsRecordedInEitherMode) {
 
 // A command the kernel refuses the caller (EPERM or EACCES) is a denial of
 // the node it was sent through, recorded as a refused open is: by its
-// platform path, once. A command failed for another reason (one the node does
-// not take, an I/O error, a driver busy to the last attempt) is none.
+// platform path, once, as commands refused with their errno. A command
+// failed for another reason (one the node does not take, an I/O error, a
+// driver busy to the last attempt) is none, and so is the refusal of a
+// query sent as one whose value the system may withhold.
 TEST_F(DeviceNodeTest, ACommandRefusedTheCallerIsADenialOfItsNode) {
     const std::vector<std::string> none;
     const struct {
@@ -210,9 +218,19 @@ TEST_F(DeviceNodeTest, ACommandRefusedTheCallerIsADenialOfItsNode) {
         DeviceNode node(row.node);
         ASSERT_TRUE(node.isOpen()) << name;
         uint32_t error = 0;
+        EXPECT_FALSE(SendIoctl(node, uint32_t(row.request), nullptr, error, 1,
+                               Interface::SysMod::REFUSAL_WITHHOLDS_VALUE))
+            << name;
+        EXPECT_EQ(uint32_t(row.error), error) << name;
+        EXPECT_TRUE(Interface::SysMod::deniedDeviceNodes().empty()) << name << ", a query";
         EXPECT_FALSE(SendIoctl(node, uint32_t(row.request), nullptr, error, 1)) << name;
         EXPECT_EQ(uint32_t(row.error), error) << name;
         EXPECT_EQ(row.recorded, Interface::SysMod::deniedDeviceNodes()) << name;
+        for (const Interface::SysMod::DeniedNode &denied : Interface::SysMod::deniedNodeRecords()) {
+            EXPECT_EQ(Interface::SysMod::DeniedNode::COMMANDS, denied.refused) << name;
+            EXPECT_EQ(row.error, denied.error) << name;
+            EXPECT_EQ(std::strerror(row.error), denied.errorText()) << name;
+        }
     }
     // Refused again, and through a second node: each node once, in order.
     Sim::SimKernel &local = renewKernel("two nodes");

@@ -61,19 +61,64 @@ const char *const SCSI_SERIAL = "SCSIDENY01";
 const char *const NVME_SERIAL = "NVMEDENY01";
 const char *const CONTROLLER_SERIAL = "PZNTA0ARH8Z5";
 
-// How a row refuses its node: its mode taken away (EACCES), made immutable
-// (a read-write open gets EPERM, from root too), or the simulated kernel
-// answering one request sent through it with an error.
-enum Refusal { NONE, MODE, IMMUTABLE, COMMAND };
+// How a row refuses a node: its mode taken away (EACCES), made immutable
+// (a read-write open gets EPERM, from root too), the simulated kernel
+// answering one request sent through it with an error (COMMAND), or
+// answering so one of the size queries whose value sysfs also gives (QUERY,
+// no denial of the node).
+enum Refusal { NONE, MODE, IMMUTABLE, COMMAND, QUERY };
+
+// One node refused, and how.
+struct Refused {
+    Refusal refusal;
+    const char *node;      // the node refused (or, for NONE, a file made unreadable)
+    unsigned long request; // COMMAND, QUERY: the request refused
+    int error;             // COMMAND, QUERY: its errno
+    const char *under;     // the controller or adapter whose errors name it in root's report
+};
 
 struct DeniedRow {
     const char *label;
-    Refusal refusal;
-    const char *node;      // the node refused (or, for NONE, a file made unreadable)
-    unsigned long request; // COMMAND: the request refused
-    int error;             // COMMAND: its errno
-    const char *lost;      // the serial number a report then lacks; null: none
+    std::vector<Refused> refused;   // in the order a run meets them
+    std::vector<const char *> lost; // the serial numbers a report then lacks
 };
+
+// Whether the row refuses a node (not only a file a report does not read,
+// nor only a value sysfs also gives).
+bool deniesANode(const DeniedRow &row) {
+    for (const Refused &refused : row.refused)
+        if (refused.refusal != NONE && refused.refusal != QUERY)
+            return true;
+    return false;
+}
+
+// The errno of a refusal, and whether it was the open or the commands.
+int errorOf(const Refused &refused) {
+    return refused.refusal == MODE ? EACCES : refused.refusal == IMMUTABLE ? EPERM : refused.error;
+}
+
+// The start of the console line of a refused node.
+std::string refusalLine(const Refused &refused) {
+    const std::string because = std::string(" (") + std::strerror(errorOf(refused)) + ")";
+    if (refused.refusal == COMMAND)
+        return std::string("Error: Commands sent through ") + refused.node + " were refused" +
+               because;
+    return std::string("Error: Opening ") + refused.node + " was refused" + because;
+}
+
+// The text as the HTML writer escapes a node's path in it.
+std::string htmlText(const std::string &text) {
+    std::string escaped;
+    for (const char c : text)
+        escaped += c == '/' ? std::string("&#x2F;") : std::string(1, c);
+    return escaped;
+}
+
+// The entry of a refused node in a report's errors.
+std::string refusalEntry(const Refused &refused) {
+    return std::string("The system refused access to ") + refused.node + " (" +
+           std::strerror(errorOf(refused)) + "); the report lacks the devices behind it.";
+}
 
 // A file made immutable for the life of this object.
 class Immutable {
@@ -170,12 +215,12 @@ protected:
         node.on(BLKSSZGET, Sim::answerSectorSize(512, ENOTTY));
     }
 
-    // Refuses the row's node as the row says, for an ordinary user's run
+    // Refuses the row's nodes as the row says, for an ordinary user's run
     // (the nodes then as udev makes them, the folder given to the user) or
     // root's, and puts an old report into the folder, the current folder
     // then; an immutable node stays so while immutable lives. True when done.
     bool refuse(const DeniedRow &row, const TestUtil::TempDir &folder, bool ordinaryUser,
-                std::unique_ptr<Immutable> &immutable) {
+                std::vector<std::unique_ptr<Immutable>> &immutable) {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
         if (chdir(folder.path().c_str()) != 0)
             return false;
@@ -183,13 +228,19 @@ protected:
         if (ordinaryUser && (!layOutNodesAsUdev(fs) || !giveToOrdinaryUser(folder.path()) ||
                              !giveToOrdinaryUser(folder.file("r.zip"))))
             return false;
-        if (row.refusal == COMMAND)
-            kernel.device(row.node)->on(row.request, Sim::answerError(row.error));
-        else if (row.refusal == IMMUTABLE)
-            immutable.reset(new Immutable(fs.hostPath(row.node)));
-        else if (row.refusal == MODE || (row.refusal == NONE && row.node != nullptr))
-            return chmod(fs.hostPath(row.node).c_str(), 0) == 0;
-        return immutable == nullptr || immutable->set();
+        for (const Refused &refused : row.refused) {
+            if (refused.refusal == COMMAND || refused.refusal == QUERY) {
+                kernel.device(refused.node)->on(refused.request, Sim::answerError(refused.error));
+            } else if (refused.refusal == IMMUTABLE) {
+                immutable.emplace_back(new Immutable(fs.hostPath(refused.node)));
+                if (!immutable.back()->set())
+                    return false;
+            } else if (refused.node != nullptr &&
+                       chmod(fs.hostPath(refused.node).c_str(), 0) != 0) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The device tree dump of the archive the run wrote into the folder.
@@ -200,33 +251,114 @@ protected:
 
     // The drives and the controller in what a run printed, or in the
     // archive's dump also the SCSI disk's volume with the serial number its
-    // node gives: each but lost, which is not there.
+    // node gives: each but those lost, which are not there. In the dump a
+    // drive is shown by a drive section of its own (not by its serial
+    // number anywhere: the adapter listing at the dump's end names a
+    // volume's too); the controller and the volume by that listing.
     static void expectShown(const std::string &label, const std::string &shown, bool dump,
-                            const char *lost) {
+                            const std::vector<const char *> &lost) {
         std::vector<const char *> serials = {SATA_SERIAL, NVME_SERIAL, CONTROLLER_SERIAL};
         if (dump)
             serials.push_back(SCSI_SERIAL);
-        for (const char *serial : serials)
-            EXPECT_EQ(lost == nullptr || std::string(lost) != serial,
-                      shown.find(serial) != std::string::npos)
-                << label << ": " << serial;
+        const std::size_t listing = dump ? shown.find("\n****") : std::string::npos;
+        const std::string drives = dump ? driveSectionsOf(shown.substr(0, listing)) : shown;
+        const std::string others = dump && listing != std::string::npos ? shown.substr(listing)
+                                   : dump                               ? std::string()
+                                                                        : shown;
+        for (const char *serial : serials) {
+            bool gone = false;
+            for (const char *missing : lost)
+                gone = gone || std::string(missing) == serial;
+            const bool drive = serial == SATA_SERIAL || serial == NVME_SERIAL;
+            const std::string &where = drive ? drives : others;
+            const std::string text = dump && drive ? std::string("Serial Number : ") + serial
+                                     : dump        ? std::string(":") + serial + "\n"
+                                                   : std::string(serial);
+            EXPECT_EQ(!gone, where.find(text) != std::string::npos) << label << ": " << serial;
+        }
+    }
+
+    // The dump's sections of drives, each from its heading to the next.
+    static std::string driveSectionsOf(const std::string &dump) {
+        std::string sections;
+        const std::string heading = "\nController: ";
+        for (std::size_t at = dump.find(heading); at != std::string::npos;) {
+            const std::size_t next = dump.find(heading, at + heading.size());
+            const std::string section = dump.substr(at, next - at);
+            if (section.substr(0, section.find('\n', 1)).find("PHYSICAL_DRIVE") !=
+                std::string::npos)
+                sections += section;
+            at = next;
+        }
+        return sections;
+    }
+
+    // The consolidated error report of a plain-text report, from its heading
+    // to the empty line after it.
+    static std::string consolidatedOf(const std::string &text) {
+        const std::size_t start = text.find("Consolidated Error Report:");
+        if (start == std::string::npos)
+            return std::string();
+        const std::size_t end = text.find("\r\n\r\n", start);
+        return text.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
+    }
+
+    // Root's report names each refused node in its consolidated error report
+    // as a warning under the controller or adapter it belongs to, and calls
+    // no controller a failing one (nor anything else critical).
+    static void expectEntries(const std::string &label, const std::string &text,
+                              const DeniedRow &row) {
+        const std::string consolidated = consolidatedOf(text);
+        for (const Refused &refused : row.refused) {
+            if (refused.refusal == NONE || refused.refusal == QUERY)
+                continue;
+            const std::string entry =
+                std::string("   Controller: ") + refused.under +
+                "\r\n     Severity: Warning\r\n      Message: " + refusalEntry(refused) + "\r\n";
+            EXPECT_NE(std::string::npos, consolidated.find(entry))
+                << label << ": no entry for " << refused.node << "\n"
+                << consolidated;
+        }
+        // The machine has no fault of its own: nothing drawn from the replies
+        // missing is called one.
+        EXPECT_EQ(std::string::npos, consolidated.find("Severity: Critical")) << label;
+        EXPECT_EQ(std::string::npos, text.find("Controller communication failure")) << label;
     }
 };
 
+// The adapters' and the controller's names in a report.
+const char *const AHCI_NAME = "Quorvane SATA Controller [AHCI mode]";
+const char *const VIRTIO_NAME = "Quorvane Paravirtual SCSI";
+const char *const NVME_NAME = "Standard NVM Express Controller";
+// The controller refused: the firmware's slot number unknown to the tool.
+const char *const CONTROLLER_NAME = "Zenta Karbisto E110 in slot UNKNOWN";
+
 const DeniedRow DENIED_ROWS[] = {
-    {"nothing refused", NONE, nullptr, 0, 0, nullptr},
-    {"the RAID configuration variable", NONE, DENIED_RAID_CONFIG, 0, 0, nullptr},
-    {"the SATA disk's block node", MODE, "/dev/sdb", 0, 0, SATA_SERIAL},
-    {"the SCSI disk's block node", MODE, "/dev/sda", 0, 0, SCSI_SERIAL},
-    {"the NVMe namespace's block node", MODE, "/dev/nvme0n1", 0, 0, nullptr},
-    {"the NVMe controller's node", MODE, "/dev/nvme0", 0, 0, NVME_SERIAL},
-    {"the SATA disk's block node, immutable", IMMUTABLE, "/dev/sdb", 0, 0, nullptr},
-    {"the SATA disk's SG_IO", COMMAND, "/dev/sdb", SG_IO, EPERM, SATA_SERIAL},
-    {"the SCSI disk's SG_IO", COMMAND, "/dev/sda", SG_IO, EACCES, SCSI_SERIAL},
-    {"the NVMe admin command", COMMAND, "/dev/nvme0", Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST,
-     EACCES, NVME_SERIAL},
-    {"the array controller's pass-through", COMMAND, "/dev/sg1",
-     Interface::SysMod::CISS_PASSTHRU_IOCTL, EPERM, CONTROLLER_SERIAL},
+    {"nothing refused", {}, {}},
+    {"the RAID configuration variable", {{NONE, DENIED_RAID_CONFIG, 0, 0, nullptr}}, {}},
+    {"the SATA disk's block node", {{MODE, "/dev/sdb", 0, 0, AHCI_NAME}}, {SATA_SERIAL}},
+    {"the SCSI disk's block node", {{MODE, "/dev/sda", 0, 0, VIRTIO_NAME}}, {SCSI_SERIAL}},
+    {"the NVMe namespace's block node", {{MODE, "/dev/nvme0n1", 0, 0, NVME_NAME}}, {}},
+    {"the NVMe controller's node", {{MODE, "/dev/nvme0", 0, 0, NVME_NAME}}, {NVME_SERIAL}},
+    {"the SATA disk's block node, immutable",
+     {{IMMUTABLE, "/dev/sdb", 0, 0, AHCI_NAME}},
+     {SATA_SERIAL}},
+    {"the SATA disk's SG_IO", {{COMMAND, "/dev/sdb", SG_IO, EPERM, AHCI_NAME}}, {SATA_SERIAL}},
+    {"the SCSI disk's SG_IO", {{COMMAND, "/dev/sda", SG_IO, EACCES, VIRTIO_NAME}}, {SCSI_SERIAL}},
+    {"the NVMe admin command",
+     {{COMMAND, "/dev/nvme0", Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, EACCES, NVME_NAME}},
+     {NVME_SERIAL}},
+    {"the array controller's pass-through",
+     {{COMMAND, "/dev/sg1", Interface::SysMod::CISS_PASSTHRU_IOCTL, EPERM, CONTROLLER_NAME}},
+     {CONTROLLER_SERIAL}},
+    {"the NVMe namespace's geometry query",
+     {{QUERY, "/dev/nvme0n1", HDIO_GETGEO, EPERM, nullptr}},
+     {}},
+    {"the SATA disk's block size query", {{QUERY, "/dev/sdb", BLKSSZGET, EACCES, nullptr}}, {}},
+    {"the array controller's pass-through and the NVMe controller's node",
+     {{COMMAND, "/dev/sg1", Interface::SysMod::CISS_PASSTHRU_IOCTL, EPERM, CONTROLLER_NAME},
+      {MODE, "/dev/nvme0", 0, 0, NVME_NAME}},
+     {CONTROLLER_SERIAL, NVME_SERIAL}},
 };
 
 } // namespace
@@ -248,15 +380,14 @@ TEST_F(DeniedNodes, EachNodeAReportReadsThroughEndsAnOrdinaryUsersRun) {
             TestUtil::inFreshProcess([this, &row, &line] {
                 const std::string label = std::string(row.label) + ", " + line.back();
                 TestUtil::TempDir folder;
-                std::unique_ptr<Immutable> immutable;
+                std::vector<std::unique_ptr<Immutable>> immutable;
                 ASSERT_TRUE(refuse(row, folder, true, immutable)) << label;
                 const bool toFile = line.back() == "r.zip";
                 EXPECT_TRUE(asDiskUser([this, &row, &line, &label, &folder, toFile] {
                     const RunResult run = runWith(line);
-                    if (row.refusal != NONE) {
+                    if (deniesANode(row)) {
                         const std::string denied =
-                            std::string("Error: Permission denied opening ") + row.node +
-                            "; run vardex as root.\n";
+                            refusalLine(row.refused.front()) + "; run vardex as root.\n";
                         EXPECT_EQ(1, run.exitCode) << label;
                         const size_t at = run.output.find(denied);
                         EXPECT_EQ(run.output.size() - denied.size(), at) << label << "\n"
@@ -267,11 +398,11 @@ TEST_F(DeniedNodes, EachNodeAReportReadsThroughEndsAnOrdinaryUsersRun) {
                         return;
                     }
                     EXPECT_EQ(0, run.exitCode) << label << "\n" << run.output;
-                    EXPECT_EQ(std::string::npos, run.output.find("Permission denied")) << label;
-                    expectShown(label, toFile ? dumpOf(folder) : run.output, toFile, nullptr);
+                    EXPECT_EQ(std::string::npos, run.output.find("Error:")) << label;
+                    expectShown(label, toFile ? dumpOf(folder) : run.output, toFile, {});
                 })) << label;
                 EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
-                if (!toFile || row.refusal != NONE) {
+                if (!toFile || deniesANode(row)) {
                     EXPECT_EQ("old report", wholeFileText(folder.file("r.zip"))) << label;
                 }
             });
@@ -281,30 +412,155 @@ TEST_F(DeniedNodes, EachNodeAReportReadsThroughEndsAnOrdinaryUsersRun) {
 
 // The same refusals to root (its effective user id 0; for a node's mode, root
 // without its right to open what the mode refuses, as a container's device
-// rules or a security module refuse root): the report is written all the
-// same, over the old file, without what lies behind the node refused, and
-// every other drive, volume and controller in it; the run then names the node
-// on a line of its own and exits with 1.
+// rules or a security module refuse root): the report is written or printed
+// all the same, over the old file, without what lies behind the nodes
+// refused and with every other drive, volume and controller in it; its
+// consolidated error report (of the text printed, and of the archive's text,
+// HTML and XML) names each node refused as a warning, and the refused array
+// controller is called no failing one; the run then names each node on a
+// line of its own, in the order of the refusals, and exits with 1.
 TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
+    const std::vector<std::string> lines[] = {{"-kvr", "-txt"}, {"-kvr", "-f", "r.zip"}};
     for (const DeniedRow &row : DENIED_ROWS) {
-        if (row.refusal == NONE)
+        if (!deniesANode(row))
             continue;
-        TestUtil::inFreshProcess([this, &row] {
-            const std::string label = row.label;
+        for (const std::vector<std::string> &line : lines) {
+            TestUtil::inFreshProcess([this, &row, &line] {
+                const std::string label = std::string(row.label) + ", " + line.back();
+                TestUtil::TempDir folder;
+                std::vector<std::unique_ptr<Immutable>> immutable;
+                ASSERT_TRUE(refuse(row, folder, false, immutable)) << label;
+                bool openRefused = false;
+                for (const Refused &refused : row.refused)
+                    openRefused = openRefused || refused.refusal != COMMAND;
+                if (openRefused) {
+                    ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE))
+                        << label;
+                }
+                const RunResult run = runWith(line);
+                std::string denied;
+                for (const Refused &refused : row.refused)
+                    denied += refusalLine(refused) +
+                              ", though vardex runs as root; the report lacks what lies behind "
+                              "it.\n";
+                EXPECT_EQ(1, run.exitCode) << label;
+                EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
+                if (line.back() == "-txt") {
+                    ASSERT_GE(run.output.size(), denied.size()) << label;
+                    EXPECT_EQ(denied, run.output.substr(run.output.size() - denied.size()))
+                        << label << "\n"
+                        << run.output.substr(run.output.size() - denied.size() - 200);
+                    expectEntries(label, run.output, row);
+                    expectShown(label, run.output, false, row.lost);
+                    return;
+                }
+                EXPECT_EQ(BANNER + denied, run.output) << label;
+                const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+                expectEntries(label + ", KVRReport.txt",
+                              TestUtil::zipMember(members, "KVRReport.txt"), row);
+                const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
+                const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
+                const std::size_t block = html.find("Consolidated Error Report");
+                const std::size_t blockEnd = html.find("</table>", block);
+                for (const Refused &refused : row.refused) {
+                    const std::size_t at = html.find(htmlText(refusalEntry(refused)), block);
+                    EXPECT_TRUE(block != std::string::npos && at < blockEnd)
+                        << label << ": " << refused.node << " not in the HTML's consolidated "
+                        << "error report";
+                    EXPECT_NE(std::string::npos, xml.find("message=\"" + refusalEntry(refused) +
+                                                          "\" severity=\"Warning\""))
+                        << label << ": " << refused.node << " not in the XML";
+                }
+                EXPECT_EQ(std::string::npos, html.find("Controller communication failure"))
+                    << label;
+                const std::string dump = dumpOf(folder);
+                expectShown(label, dump, true, row.lost);
+                // The dump's adapter listing says what the controller's probe met.
+                bool controllerRefused = false;
+                for (const Refused &refused : row.refused)
+                    controllerRefused =
+                        controllerRefused ||
+                        (refused.refusal == COMMAND && std::string(refused.node) == "/dev/sg1");
+                const std::string status = "Controller Status      :";
+                const std::size_t node = dump.find("Device Node            :/DEV/SG1\n");
+                const std::size_t at = dump.find(status, node);
+                EXPECT_EQ(
+                    controllerRefused ? "ACCESS_DENIED" : "OK",
+                    node == std::string::npos || at == std::string::npos
+                        ? std::string()
+                        : dump.substr(at + status.size(), dump.find('\n', at) - at - status.size()))
+                    << label;
+            });
+        }
+    }
+}
+
+// A node refused to root that belongs to no controller or adapter the tool
+// knows of (here the head node of a namespace under the kernel's NVMe
+// multipath, which stands on no PCI function) stands at the report's top: a
+// node of its own, before the first controller, listed first in the device
+// summary and the consolidated error report of the text printed and of the
+// archive's text, HTML and XML; the archive is valid.
+TEST_F(DeniedNodes, ANodeOfNoReportedAdapterStandsAtTheReportsTop) {
+    Sim::FakeMultipathNamespace shared;
+    shared.adapter = Sim::FakeMachine::pciDevicePath(DENIED_NVME);
+    shared.controller = 0;
+    shared.nsid = 2;
+    ASSERT_TRUE(Sim::installMultipathNamespace(fs, shared));
+    noGeometry(kernel.addDevice("/dev/" + shared.headName()));
+    const std::string head = "/dev/" + shared.headName();
+    const Refused refused = {MODE, head.c_str(), 0, 0, "Operating System"};
+    const std::string entry = refusalEntry(refused);
+    const std::vector<std::string> lines[] = {{"-kvr", "-txt"}, {"-kvr", "-f", "r.zip"}};
+    for (const std::vector<std::string> &line : lines) {
+        TestUtil::inFreshProcess([this, &refused, &entry, &line] {
+            const std::string label = line.back();
             TestUtil::TempDir folder;
-            std::unique_ptr<Immutable> immutable;
+            std::vector<std::unique_ptr<Immutable>> immutable;
+            const DeniedRow row = {"the namespace's head node", {refused}, {}};
             ASSERT_TRUE(refuse(row, folder, false, immutable)) << label;
-            if (row.refusal != COMMAND) {
-                ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE)) << label;
-            }
-            const RunResult run = runWith({"-kvr", "-f", "r.zip"});
-            EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
-            expectShown(label, dumpOf(folder), true, row.lost);
-            const std::string denied = std::string("Error: Permission denied opening ") + row.node +
-                                       ", though vardex runs as root; the report lacks what "
-                                       "lies behind it.\n";
+            ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE)) << label;
+            const RunResult run = runWith(line);
             EXPECT_EQ(1, run.exitCode) << label;
-            EXPECT_EQ(BANNER + denied, run.output) << label;
+            EXPECT_NE(std::string::npos, run.output.find(refusalLine(refused))) << label;
+            std::string text = run.output;
+            if (line.back() == "r.zip") {
+                const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+                text = TestUtil::zipMember(members, "KVRReport.txt");
+                const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
+                const std::size_t block = html.find("Consolidated Error Report</th>");
+                EXPECT_LT(html.find(htmlText(entry), block), html.find("</table>", block)) << label;
+                EXPECT_LT(html.find("<table id=\"OperatingSystem\""),
+                          html.find("Zenta Karbisto E110 in slot 2</caption>"))
+                    << label;
+                EXPECT_LT(html.find("Operating System</a>", block),
+                          html.find("Zenta Karbisto E110 in slot 2</a>", block))
+                    << label << ": not listed first";
+                const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
+                const std::size_t top = xml.find(
+                    "   <Device id=\"OperatingSystem\" marketingName=\"Operating System\">\r\n"
+                    "      <Errors>\r\n"
+                    "         <Message id=\"OperatingSystem\" marketingName=\"Operating System\" "
+                    "message=\"" +
+                    entry + "\" severity=\"Warning\"/>\r\n");
+                EXPECT_LT(xml.find("Time Generated"), top) << label << "\n" << xml.substr(0, 800);
+                EXPECT_LT(top, xml.find("marketingName=\"Zenta Karbisto E110 in slot 2\""))
+                    << label;
+                EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
+            }
+            EXPECT_NE(std::string::npos,
+                      text.find("Device Summary:\r\n   Operating System\r\n   Zenta Karbisto "
+                                "E110 in slot 2\r\n"))
+                << label << "\n"
+                << text.substr(0, 600);
+            EXPECT_NE(std::string::npos,
+                      text.find("Consolidated Error Report:\r\n   Controller: Operating "
+                                "System\r\n     Severity: Warning\r\n      Message: " +
+                                entry + "\r\n"))
+                << label;
+            EXPECT_LT(text.find("Report for Operating System"),
+                      text.find("Report for Zenta Karbisto E110 in slot 2"))
+                << label;
         });
     }
 }

@@ -208,9 +208,11 @@ size_t occurrences(const std::string &text, const std::string &part) {
 // the tool runs.
 TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
     DiscoveryTest::buildMixedMachine(*this, false);
-    const std::string denied = "Error: Permission denied opening /dev/sg1; run vardex as root.\n";
-    const std::string deniedToRoot = "Error: Permission denied opening /dev/sg1, though vardex "
-                                     "runs as root; the report lacks what lies behind it.\n";
+    const std::string denied =
+        "Error: Opening /dev/sg1 was refused (Permission denied); run vardex as root.\n";
+    const std::string deniedToRoot = "Error: Opening /dev/sg1 was refused (Permission denied), "
+                                     "though vardex runs as root; the report lacks what lies "
+                                     "behind it.\n";
     const struct {
         std::vector<std::string> line;
         const char *oldFile; // the output file's content before the run, or none

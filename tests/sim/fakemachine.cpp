@@ -195,12 +195,17 @@ FakeMachine &FakeMachine::addScsiDevice(const ScsiDeviceDesc &desc) {
     const std::string address = hctl(desc.host, desc.channel, desc.target, desc.lun);
     const std::string device = scsiDevicePath(desc.host, desc.channel, desc.target, desc.lun);
     check(m_fs.writeFile(device + "/type", std::to_string(desc.type) + "\n"));
+    // Each node's class entry links to its directory below the device, as
+    // the kernel's do.
     if (!desc.sg.empty()) {
         check(m_fs.writeFile(device + "/scsi_generic/" + desc.sg + "/dev", "21:1\n"));
+        check(relativeLink("/sys/class/scsi_generic/" + desc.sg,
+                           device + "/scsi_generic/" + desc.sg));
         check(m_fs.deviceNode("/dev/" + desc.sg));
     }
     if (desc.bsg) {
         check(m_fs.writeFile(device + "/bsg/" + address + "/dev", "250:0\n"));
+        check(relativeLink("/sys/class/bsg/" + address, device + "/bsg/" + address));
         check(m_fs.deviceNode("/dev/bsg/" + address));
     }
     if (!desc.genericLink.empty()) {
@@ -237,8 +242,10 @@ FakeMachine &FakeMachine::addNvmeController(const NvmeControllerDesc &desc) {
     const std::string device = pciDevicePath(desc.pciAddress);
     if (desc.blockLayout)
         check(m_fs.mkdir(device + "/block/" + desc.name + "n1"));
-    else
+    else {
         check(m_fs.mkdir(device + "/nvme/" + desc.name));
+        check(relativeLink("/sys/class/nvme/" + desc.name, device + "/nvme/" + desc.name));
+    }
     check(m_fs.deviceNode("/dev/" + desc.name));
     return *this;
 }

@@ -61,10 +61,30 @@ EXPECTED_EXIT = {
     "gone-kvr": 0,
 }
 
-PERMISSION_MESSAGE = re.compile(r"^Error: Permission denied opening /dev/\S+; run vardex as root\.$",
+# The line of a node refused to a user other than root: its open, or the
+# commands sent through it, with the errno's text.
+PERMISSION_MESSAGE = re.compile(r"^Error: (?:Opening (/dev/\S+) was refused|Commands sent through "
+                                r"(/dev/\S+) were refused) \([^)]+\); run vardex as root\.$",
                                 re.M)
-ROOT_PERMISSION_MESSAGE = ("Error: Permission denied opening {}, though vardex runs as root; "
-                           "the report lacks what lies behind it.")
+ROOT_PERMISSION_MESSAGE = ("Error: Opening {} was refused (Permission denied), though vardex runs "
+                           "as root; the report lacks what lies behind it.")
+# The entry of a refused node in a report's consolidated error report.
+REFUSED_ENTRY = ("     Severity: Warning\r\n      Message: The system refused access to {} "
+                 "(Permission denied); the report lacks the devices behind it.\r\n")
+
+
+def refused_node(found):
+    """The node a permission message names."""
+    return found.group(1) or found.group(2)
+
+
+def consolidated_errors(text):
+    """The consolidated error report of a plain-text report."""
+    start = text.find("Consolidated Error Report:")
+    if start < 0:
+        return ""
+    end = text.find("\r\n\r\n", start)
+    return text[start:] if end < 0 else text[start:end + 2]
 
 # "-val" on damaged copies of the guest's archive: exit status and message.
 VAL_MESSAGES = {
@@ -447,7 +467,7 @@ def check_user_run(c, results):
         c.check(f"{name}:message", found is not None, out.strip()[-300:])
         if name.startswith("user-nvme") and found:
             c.check(f"{name}:refused-node",
-                    re.search(r"opening /dev/(sd[a-z]+|nvme[0-9]+);", found.group(0)),
+                    re.fullmatch(r"/dev/(sd[a-z]+|nvme[0-9]+)", refused_node(found)),
                     found.group(0))
             c.check(f"{name}:message-last", out.rstrip("\n").endswith(found.group(0)),
                     out.strip()[-300:])
@@ -485,17 +505,21 @@ def check_disk_user_run(c, results):
         found = PERMISSION_MESSAGE.search(out)
         c.check(f"{name}:message", found is not None, out.strip()[-300:])
         if found:
-            node = re.search(r"opening (\S+);", found.group(0)).group(1)
-            c.check(f"{name}:a-command-refused", open_to_user.get(node, False),
-                    f"{node} is not a node the listing shows open to the user")
+            node = refused_node(found)
+            c.check(f"{name}:a-command-refused",
+                    open_to_user.get(node, False) and found.group(2) is not None,
+                    f"{node} is not a node the listing shows open to the user, or its open "
+                    f"was refused: {found.group(0)}")
             c.check(f"{name}:message-last", out.rstrip("\n").endswith(found.group(0)),
                     out.strip()[-300:])
 
 
-def check_root_denied(c, results, guest):
+def check_root_denied(c, results, guest, vardex):
     """Root's report with one disk's node refused (mode 000, the file-access
     capabilities dropped): the error line naming that node, last; the
-    archive written and valid, with every other drive of the table in it."""
+    archive written and valid (for "-val" too), with every other drive of
+    the table in it, and the node named, as a warning, in the consolidated
+    error report of its KVRReport.txt."""
     denied = read(os.path.join(results, "sys", "denied.txt"), "").strip()
     c.equal("root-denied:node", denied, guest.disks.get(storage.DENIED))
     mode = read(os.path.join(results, "cmd", "root-denied.dev"), "")
@@ -510,10 +534,18 @@ def check_root_denied(c, results, guest):
         with zipfile.ZipFile(path) as archive:
             bad = archive.testzip()
             dump = archive.read("koralapiDump.txt").decode("utf-8", "replace")
+            text = archive.read("KVRReport.txt").decode("utf-8", "replace")
     except (OSError, KeyError, zipfile.BadZipFile) as error:
         c.check("root-denied:archive", False, str(error))
         return
     c.check("root-denied:archive", bad is None, f"bad member {bad}")
+    errors = consolidated_errors(text)
+    c.check("root-denied:consolidated-entry",
+            bool(denied) and REFUSED_ENTRY.format("/dev/" + denied) in errors,
+            errors[-600:] or "no consolidated error report")
+    run = subprocess.run([vardex, "-val", "-v", "-f", path], capture_output=True, text=True,
+                         timeout=60)
+    c.equal("root-denied:val", run.returncode, 0)
     devices, _ = parse_dump(dump)
     serials = [d.get("Serial Number") for d in drives_of(devices)]
     want = [ctrl["serial"] for ctrl, _ in storage.namespaces()] + \
@@ -888,7 +920,7 @@ def main():
     check_exits(c, results)
     check_user_run(c, results)
     check_disk_user_run(c, results)
-    check_root_denied(c, results, guest)
+    check_root_denied(c, results, guest, vardex)
     check_archives(c, results)
     kvr = os.path.join(results, "files", "kvr.zip")
     try:

@@ -110,6 +110,9 @@ public:
 
     // Appends the child and, when that took it, makes this its parent.
     bool AddChild(const Common::shared_ptr<Property> &child);
+    // Puts the child before the one at position (at the back past the last)
+    // and makes this its parent.
+    void InsertChild(std::size_t position, const Common::shared_ptr<Property> &child);
     // Lets go of every child from position first on that keep does not
     // keep; the others stay in their order. A child let go of no longer
     // names this as its parent.

@@ -3,6 +3,7 @@
 
 #include "attributecomposite.h"
 #include "attributevalue.h"
+#include "deniednodeentries.h"
 #include "device.h"
 #include "map.h"
 #include "pair.h"
@@ -147,6 +148,8 @@ public:
 
     // The device whose node is being built.
     Common::shared_ptr<Core::Device> m_currentDevice;
+    // The nodes the system refused, and which of them have their entries.
+    DeniedNodeEntries m_deniedNodes;
     // Progress sink of the running report; not owned, may be null.
     KVRStateReporter *m_reporter;
     uint32_t m_controllersSeen;

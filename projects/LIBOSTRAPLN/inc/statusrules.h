@@ -44,7 +44,8 @@ enum class MessagePieces {
     ModelAndRevision, // the drive model, then the minimum firmware revision when present
     OfaProgress,      // the activation's percentage, then "%"
     OfaPending,       // the remaining minutes, then " minute(s) remaining)"
-    EachRebootReason  // one message per pending reboot reason, the literal a prefix
+    EachRebootReason, // one message per pending reboot reason, the literal a prefix
+    DeniedNode        // the refused node's entry (deniedNodeMessage), the literal its start
 };
 
 struct StatusRule {

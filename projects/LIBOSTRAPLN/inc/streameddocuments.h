@@ -24,7 +24,8 @@ namespace OSTRAPLN_PRIVATE {
 // there: when its first device child comes, or when it is finished without
 // one; the parts of a document that need what comes later (the HTML and
 // text heads with every controller and its errors, a device's rows of
-// attached devices) are holes, filled when that is known. Once written, a
+// attached devices, the node that placeTop puts at the report's top) are
+// holes, filled when that is known. Once written, a
 // node's own children go (but a top-level controller's error sections),
 // and once a top-level controller is finished, its devices go too. A child
 // of the root without a marketing name stands in the heads as a header
@@ -55,6 +56,10 @@ public:
     void appendDevice(const PropertyComposite *parent,
                       const Common::shared_ptr<PropertyComposite> &node);
     void deviceFinished(const PropertyComposite *node);
+    // A node for the report's top, after the header properties and before
+    // the first controller, known only once the walk is done: finish puts
+    // it there, into the tree and into the documents' places kept for it.
+    void placeTop(const Common::shared_ptr<PropertyComposite> &node);
     // Writes what the nodes still open need, the heads, and ends the
     // documents. False when a document failed or the events did not fit the
     // tree (a node finished that was not the last open one).
@@ -114,6 +119,8 @@ private:
     void close(Open &entry);
     // Writes what the last open node still needs and ends it.
     void finishLast();
+    // Puts the node of placeTop into the root and its places.
+    void writeTop();
     std::size_t openHtmlHole();
     void fillHtmlHole(std::size_t hole, const std::string &text);
     std::string htmlFragment();
@@ -127,6 +134,13 @@ private:
     std::string m_pageAfter;
     std::size_t m_htmlHead;
     std::size_t m_textHead;
+    // The places of the node for the report's top (placeTop): the XML's
+    // behind the root's header properties, kept once the root is written.
+    std::size_t m_htmlTop;
+    std::size_t m_textTop;
+    std::size_t m_xmlTop;
+    bool m_xmlTopKept;
+    Common::shared_ptr<PropertyComposite> m_top;
     // Each HTML hole in the order opened: its segment, where it stands in
     // the stream's bytes, and its text's length.
     struct HtmlHole {

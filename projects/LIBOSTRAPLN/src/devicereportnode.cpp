@@ -1,5 +1,7 @@
 #include "devicereportnode.h"
 
+#include "deniednodeentries.h"
+#include "plnglobals.h"
 #include "reportpresentation.h"
 
 #include "interfacediagnosticmod.h"
@@ -45,11 +47,15 @@ void setDrivePort(PropertyComposite &node, const Common::shared_ptr<Core::Device
 }
 
 // The "Errors" section of the device and its descendants, as the node's
-// next child.
+// next child. A top-level controller's or adapter's also holds the entries
+// of the nodes below it that the system refused so far (not in the SSD
+// wear-gauge report, which shows no errors).
 void addErrorSection(CReportGenerator &generator, PropertyComposite &node,
                      const Common::shared_ptr<Core::Device> &device) {
     Common::shared_ptr<PropertyComposite> errors(new PropertyComposite("Errors"));
     generator.AnalyzeDeviceTree(device, errors);
+    if (!generator.m_ssdReport && device->GetParent().get() == PLNGlobals.m_root.get())
+        addDeniedNodeEntries(generator, device, errors, generator.m_deniedNodes.takeFor(*device));
     node.AddChild(errors);
 }
 

@@ -83,6 +83,15 @@ bool PropertyComposite::AddChild(const Common::shared_ptr<Property> &child) {
     return taken;
 }
 
+void PropertyComposite::InsertChild(std::size_t position,
+                                    const Common::shared_ptr<Property> &child) {
+    if (position > m_children.size())
+        position = m_children.size();
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position), child);
+    child->m_pParent = this;
+    child->m_pSelfCount = child.countBlock();
+}
+
 void PropertyComposite::RetainChildren(std::size_t first, bool (*keep)(Property &child)) {
     ChildList::iterator kept = m_children.begin() + static_cast<std::ptrdiff_t>(first);
     for (ChildList::iterator at = kept; at != m_children.end(); ++at) {

@@ -94,6 +94,7 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     m_ssdReport = ssdReport;
     m_streamWriter.reset();
     m_streamed.reset();
+    m_deniedNodes.reset();
     // Without a reporter the report always goes on.
     bool goOn = true;
     auto progress = [this, &goOn]() {
@@ -168,6 +169,16 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     // Every device written, the writer's thread ends and the tree is this
     // thread's again.
     m_streamWriter.reset();
+    // The nodes refused that no controller's or adapter's section took
+    // stand at the report's top.
+    if (!ssdReport) {
+        const Common::shared_ptr<PropertyComposite> holder =
+            deniedNodesHolder(m_deniedNodes.takeRest());
+        if (!holder.isNull() && m_streamed)
+            m_streamed->placeTop(holder);
+        else if (!holder.isNull())
+            tree->InsertChild(deniedNodesHolderPosition(*tree), holder);
+    }
     if (m_streamed)
         m_streamed->finish();
     progress();

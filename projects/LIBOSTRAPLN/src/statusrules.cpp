@@ -1,5 +1,6 @@
 #include "statusrules.h"
 
+#include "deniednodeentries.h"
 #include "devicefinder.h"
 #include "interfacekoralmod.h"
 #include "ostrapersonality.h"
@@ -110,6 +111,10 @@ std::string messageOf(const StatusRule &rule, const Core::Device &device) {
     case MessagePieces::OfaPending:
         return rule.message + device.getAttributeAsString("ATTR_NAME_OFA_DELAY_TIME_REMAINING") +
                " minute(s) remaining)";
+    case MessagePieces::DeniedNode:
+        return deniedNodeMessage(
+            device.getAttributeAsString("ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_NODE"),
+            device.getAttributeAsString("ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_ERROR"));
     case MessagePieces::EachRebootReason:
     case MessagePieces::None:
         break;

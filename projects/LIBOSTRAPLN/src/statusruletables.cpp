@@ -1,5 +1,7 @@
 #include "statusrules.h"
 
+#include "deniednodeentries.h"
+
 // The rule tables of the device status messages, one set per device type.
 // Chains are evaluated in table order; within a chain the first row whose
 // conditions hold fires. Every message text is kept exactly as the
@@ -638,6 +640,12 @@ const std::vector<StatusChain> FAILED_CONTROLLER_RULES = {
           Severity::Critical,
           "Controller communication failure error. The controller is not responding to "
           "configuration commands. Please restart the system."},
+         // The system refused the caller the controller's node: the entry of
+         // that refusal, not a fault of the controller.
+         {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_ACCESS_DENIED"}},
+          Severity::Warning,
+          DENIED_NODE_MESSAGE_START,
+          MessagePieces::DeniedNode},
          {{{StatusTest::Equals, "ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OFFLINE"}},
           Severity::Critical,
           "Controller offline error.  The controller is currently offline. Please restart the "

@@ -1,5 +1,6 @@
 #include "streameddocuments.h"
 
+#include "deniednodeentries.h"
 #include "libostrapln.h"
 #include "plaintextwriter.h"
 #include "propertyrendering.h"
@@ -54,8 +55,9 @@ bool StreamedDocuments::usable() {
 
 StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite> &root)
     : m_root(root), m_html(), m_text(), m_xml(), m_open(), m_pageBefore(), m_pageAfter(),
-      m_htmlHead(0), m_textHead(0), m_htmlHoles(), m_marks(m_html),
-      m_rowsStartedWith(htmlAlternateRow), m_misfit(false), m_finished(false) {
+      m_htmlHead(0), m_textHead(0), m_htmlTop(0), m_textTop(0), m_xmlTop(0), m_xmlTopKept(false),
+      m_top(), m_htmlHoles(), m_marks(m_html), m_rowsStartedWith(htmlAlternateRow), m_misfit(false),
+      m_finished(false) {
     m_misfit =
         !viewerMemberTextSplits() || !viewerPageAround(viewerPageText(), m_pageBefore, m_pageAfter);
     // Each member is deflated on a thread of its own while the documents
@@ -65,6 +67,8 @@ StreamedDocuments::StreamedDocuments(const Common::shared_ptr<PropertyComposite>
     m_xml.deflateBeside();
     m_htmlHead = openHtmlHole();
     m_textHead = m_text.openHole();
+    m_htmlTop = openHtmlHole();
+    m_textTop = m_text.openHole();
     m_xml.writeText(XML_DECLARATION);
     const Open top = {m_root, 0, false, false, false, false, 0, 0};
     m_open.push_back(top);
@@ -132,6 +136,30 @@ void StreamedDocuments::deviceFinished(const PropertyComposite *node) {
     finishLast();
 }
 
+void StreamedDocuments::placeTop(const Common::shared_ptr<PropertyComposite> &node) {
+    m_top = node;
+}
+
+void StreamedDocuments::writeTop() {
+    m_root->InsertChild(deniedNodesHolderPosition(*m_root), m_top);
+    const Common::shared_ptr<Property> node(m_top);
+    Common::OutputStreamToBuffer xml;
+    writeXMLElementOpening(xml, node, 1, m_top->ChildCount() == 0);
+    writeXMLChildren(xml, node, 0, m_top->ChildCount(), 1);
+    if (m_top->ChildCount() != 0)
+        writeXMLElementClosing(xml, node, 1);
+    if (m_xmlTopKept)
+        m_xml.fillHole(m_xmlTop, xml.getBuffer());
+    Common::OutputStreamToBuffer text;
+    writePlainTextControllerHeading(text, *m_top);
+    writePlainTextChildren(text, node, 0, m_top->ChildCount());
+    writePlainTextControllerClosing(text);
+    m_text.fillHole(m_textTop, text.getBuffer());
+    Common::OutputStreamToBuffer html;
+    writeHTMLNode(html, node, 0);
+    fillHtmlHole(m_htmlTop, html.getBuffer());
+}
+
 void StreamedDocuments::finishLast() {
     Open &entry = m_open.back();
     if (!entry.opened)
@@ -156,6 +184,10 @@ void StreamedDocuments::open(Open &entry, bool withDevice) {
         }
     }
     writeChildren(entry, entry.node->ChildCount() - (withDevice ? 1 : 0));
+    if (entry.root()) {
+        m_xmlTop = m_xml.openHole();
+        m_xmlTopKept = true;
+    }
 }
 
 void StreamedDocuments::writeChildren(Open &entry, std::size_t last) {
@@ -204,6 +236,8 @@ bool StreamedDocuments::finish() {
         // them, the root last.
         while (!m_open.empty())
             finishLast();
+        if (!m_top.isNull())
+            writeTop();
 
         Common::OutputStreamToBuffer head;
         if (m_root->ChildCount() == 0) {

@@ -294,21 +294,30 @@ void combine(int &exitCode, int result) {
         exitCode = result;
 }
 
+// What the system refused of a node, with the errno's own text: "Opening
+// /dev/sdb was refused (Permission denied)" or "Commands sent through
+// /dev/sg1 were refused (Operation not permitted)".
+std::string refusalText(const Interface::SysMod::DeniedNode &node) {
+    const std::string because = " (" + node.errorText() + ")";
+    if (node.refused == Interface::SysMod::DeniedNode::OPEN)
+        return "Opening " + node.path + " was refused" + because;
+    return "Commands sent through " + node.path + " were refused" + because;
+}
+
 // A device node refused for lack of permission (its open, or a command sent
 // through it) makes the run a failure, whatever it printed: the report lacks
 // what lies behind it. A caller other than root is told to run as root (its
 // output file was not written); root, whose report was written, is told of
-// each node refused.
+// each node refused, in the order of the refusals.
 void reportDeniedNodes(Common::OutputStream &console, int &exitCode) {
-    const std::vector<std::string> nodes = Interface::SysMod::deniedDeviceNodes();
+    const std::vector<Interface::SysMod::DeniedNode> nodes = Interface::SysMod::deniedNodeRecords();
     if (nodes.empty())
         return;
     if (!runsAsRoot())
-        printError(console,
-                   "Error: Permission denied opening " + nodes[0] + "; run vardex as root.\n");
+        printError(console, "Error: " + refusalText(nodes[0]) + "; run vardex as root.\n");
     else
-        for (const std::string &node : nodes)
-            printError(console, "Error: Permission denied opening " + node +
+        for (const Interface::SysMod::DeniedNode &node : nodes)
+            printError(console, "Error: " + refusalText(node) +
                                     ", though vardex runs as root; the report lacks what lies "
                                     "behind it.\n");
     combine(exitCode, EXIT_FAILED);

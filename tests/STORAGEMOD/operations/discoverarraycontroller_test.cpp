@@ -1,5 +1,6 @@
 #include "controlleridentification.h"
 #include "deviceaddress.h"
+#include "devicenode.h"
 #include "discoverarraycontroller.h"
 #include "discoverhostbusadapter.h"
 #include "discoveryservices.h"
@@ -15,6 +16,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,6 +116,7 @@ TEST_F(DiscoverArrayControllerTest, NodeStateGivesTheFailureStatus) {
         {"POWEROFF", AC::ATTR_VALUE_STATUS_POWEROFF, nullptr},
         {"BAD_DRIVER", AC::ATTR_VALUE_STATUS_SYS_PQI_DRIVER_CONFLICT, nullptr},
         {"MISSING_NODE", AC::ATTR_VALUE_STATUS_MISSING_NODE, nullptr},
+        {"ACCESS_DENIED", AC::ATTR_VALUE_STATUS_ACCESS_DENIED, nullptr},
         {"FAILED:1F", AC::ATTR_VALUE_STATUS_LOCKED_UP, "31"},
         {"FAILED:FFFFFFFF", AC::ATTR_VALUE_STATUS_LOCKED_UP, "4294967295"},
         {"FAILED", AC::ATTR_VALUE_STATUS_LOCKED_UP, nullptr},
@@ -162,6 +165,31 @@ TEST_F(DiscoverArrayControllerTest, AControllerThatDoesNotAnswerIsAFailedOne) {
     EXPECT_FALSE(child->hasAttribute("ATTR_NAME_SCSI_STATUS"));
     EXPECT_EQ("3", child->getAttributeAsString(AC::ATTR_NAME_SLOT));
     EXPECT_EQ(1u, ctrl->bmicCommandsFor(0x11).size());
+}
+
+// An identify the system refuses the caller (EPERM or EACCES, as to a caller
+// without the capability the driver checks) is the system's answer, not the
+// controller's: the failed controller says that its node was refused, which
+// node and why, and is no controller that does not answer.
+TEST_F(DiscoverArrayControllerTest, AControllerWhoseCommandsAreRefusedIsNoSilentOne) {
+    for (const int error : {EPERM, EACCES}) {
+        Interface::SysMod::clearDeniedDeviceNodes();
+        ctrl->queueBmicAnswer(0x11, Sim::SimBmicAnswer::failure(error));
+        ControllerAddress a;
+        Core::DevicePtr child = only(a.text());
+        ASSERT_FALSE(child.isNull()) << error;
+        EXPECT_EQ(FAILED_CONTROLLER, child->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE));
+        EXPECT_EQ(AC::ATTR_VALUE_STATUS_ACCESS_DENIED,
+                  child->getAttributeAsString(AC::ATTR_NAME_STATUS))
+            << error;
+        EXPECT_EQ(DeviceAddress::split(a.text())[DeviceAddress::nodeName],
+                  child->getAttributeAsString(FAC::ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_NODE))
+            << error;
+        EXPECT_EQ(std::strerror(error),
+                  child->getAttributeAsString(FAC::ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_ERROR))
+            << error;
+    }
+    Interface::SysMod::clearDeniedDeviceNodes();
 }
 
 TEST_F(DiscoverArrayControllerTest, AnAnsweringControllerCarriesItsLimitsAndNoStatus) {

@@ -53,10 +53,14 @@ extern const char *ATTR_VALUE_STATUS_SYS_PQI_DRIVER_CONFLICT;
 extern const char *ATTR_VALUE_STATUS_MISSING_NODE;
 extern const char *ATTR_VALUE_STATUS_LOCKED_UP;
 extern const char *ATTR_VALUE_STATUS_UNKNOWN;
+extern const char *ATTR_VALUE_STATUS_ACCESS_DENIED;
 } // namespace ArrayController
 
 namespace FailedArrayController {
 extern const char *ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE;
+// A controller whose node the system refused: the node and the errno's text.
+extern const char *ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_NODE;
+extern const char *ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_ERROR;
 } // namespace FailedArrayController
 } // namespace StorageMod
 } // namespace Interface
@@ -71,7 +75,8 @@ namespace Operations {
 // Puts the machine's RAID controllers under the module root: each one that
 // the identification tables name and the allowed-controller setting admits
 // becomes an array controller when it answers the identify command, or a
-// failed controller with the reason otherwise. The result is always a
+// failed controller with the reason otherwise (a node the system refused the
+// caller is that reason, not a controller that does not answer). The result is always a
 // success.
 class DiscoverArrayController : public Core::DeviceOperation, public Schema::VisitorModRoot {
 public:

@@ -3,9 +3,11 @@
 #include "controllerstructures.h"
 
 #include "adapterfields.h"
+#include "adapternode.h"
 #include "boundedreader.h"
 #include "controllerinfocmds.h"
 #include "deviceaddress.h"
+#include "devicenode.h"
 #include "discoveryservices.h"
 #include "interfaceidentifier.h"
 #include "readarraycontrollerinfo.h"
@@ -62,10 +64,13 @@ INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_SYS_PQI_DRIVER_CONFLICT);
 INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_MISSING_NODE);
 INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_LOCKED_UP);
 INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_UNKNOWN);
+INTERFACE_IDENTIFIER(ATTR_VALUE_STATUS_ACCESS_DENIED);
 } // namespace ArrayController
 
 namespace FailedArrayController {
 INTERFACE_IDENTIFIER(ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE);
+INTERFACE_IDENTIFIER(ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_NODE);
+INTERFACE_IDENTIFIER(ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_ERROR);
 } // namespace FailedArrayController
 } // namespace StorageMod
 } // namespace Interface
@@ -85,6 +90,7 @@ const char *const UNKNOWN = "UNKNOWN";
 const char *const NOT_A_BLADE = "NA";
 const char *const STATE_OK = "OK";
 const char *const STATE_NO_ANSWER = "FAILED_COMMUNICATION";
+const char *const STATE_DENIED = Interface::SysMod::Discovery::STATE_ACCESS_DENIED;
 const char *const DEFAULT_MARKETING_NAME = "Zenta Array";
 
 const uint16_t DEFAULT_MAX_LOGICAL = 32;
@@ -152,6 +158,8 @@ std::string failedStatus(const std::string &state, std::string &lockupCode) {
     lockupCode.clear();
     if (state == STATE_NO_ANSWER)
         return AC::ATTR_VALUE_STATUS_COMMUNICATION_FAILED;
+    if (state == STATE_DENIED)
+        return AC::ATTR_VALUE_STATUS_ACCESS_DENIED;
     if (state == "OFFLINE")
         return AC::ATTR_VALUE_STATUS_OFFLINE;
     if (state == "POWEROFF")
@@ -337,6 +345,12 @@ void DiscoverArrayController::discoverControllers(Schema::ModRoot &root,
 
         Identity identity;
         Core::Device *device = nullptr;
+        // The node the controller's commands go through, as the record of
+        // refused nodes names it.
+        const std::string &node = fields[DeviceAddress::nodeName];
+        const std::string nodePath =
+            node.substr(0, node.find(Interface::SysMod::DeviceNode::CSMI_SUFFIX));
+        Interface::SysMod::DeniedNode denied;
         if (state == STATE_OK) {
             ConcreteBMICDevice transport(address, DEFAULT_MAX_LOGICAL, DEFAULT_MAX_PHYSICAL);
             SenseControllerCommand<IdentifyControllerTrait> identify;
@@ -359,7 +373,10 @@ void DiscoverArrayController::discoverControllers(Schema::ModRoot &root,
                                 pagesReply.data(), pagesReply.size(), pagesSupported);
                 device = controller;
             } else {
-                state = STATE_NO_ANSWER;
+                // A refused identify is the system's answer, not the
+                // controller's.
+                state = Interface::SysMod::findDeniedNode(nodePath, denied) ? STATE_DENIED
+                                                                            : STATE_NO_ANSWER;
             }
         }
         if (device == nullptr) {
@@ -367,6 +384,11 @@ void DiscoverArrayController::discoverControllers(Schema::ModRoot &root,
             std::string lockupCode;
             publish(*device, AC::ATTR_NAME_STATUS, failedStatus(state, lockupCode));
             publish(*device, FAC::ATTR_NAME_FAILED_ARRAY_CONTROLLER_LOCKUP_CODE, lockupCode);
+            if (state == STATE_DENIED && Interface::SysMod::findDeniedNode(nodePath, denied)) {
+                publish(*device, FAC::ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_NODE, denied.path);
+                publish(*device, FAC::ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_ERROR,
+                        denied.errorText());
+            }
         }
 
         publishIdentity(*device, fields, location, identity, state == STATE_OK, name,

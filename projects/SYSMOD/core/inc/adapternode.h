@@ -54,10 +54,15 @@ enum : uint32_t {
 bool FindAdapterNode(FMItem &deviceDirectory, const std::string &driverName,
                      DeviceAddress::Fields &fields);
 
+// Field 9 of a controller whose node the system refused the caller (its
+// INQUIRY answered EPERM or EACCES, deniedNodeRecords).
+extern const char *const STATE_ACCESS_DENIED; // "ACCESS_DENIED"
+
 // Probes a RAID controller of type SIS, CISS or PQI through its node: field
 // 9 "OK"; the SIS adapter code names and probes an aacraid node; a CISS or
 // PQI node gives the driver version (13) and PCI location (15) unless it is
-// a bsg node, and the unit serial number (6) when its INQUIRY succeeds. On
+// a bsg node, and the unit serial number (6) when its INQUIRY succeeds, or
+// field 9 STATE_ACCESS_DENIED when the system refused the INQUIRY. On
 // success field 5 becomes "UNKNOWN" and the joined address is appended to
 // controllers. False for a node that does not open, a failed SIS probe and
 // every other type.

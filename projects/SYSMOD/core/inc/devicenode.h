@@ -164,11 +164,38 @@ private:
 std::vector<std::string> deniedDeviceNodes();
 void clearDeniedDeviceNodes();
 
+// One node of that record: what the system refused (its open, or a command
+// sent through it) and the errno, both of its first refusal.
+struct DeniedNode {
+    enum Refused { OPEN, COMMANDS };
+    std::string path;
+    Refused refused = OPEN;
+    int error = 0;
+    // The errno's own text ("Permission denied").
+    std::string errorText() const;
+};
+// The record, each node once in the order of its first refusal.
+std::vector<DeniedNode> deniedNodeRecords();
+// The node's entry in the record; false when it was not refused.
+bool findDeniedNode(const std::string &path, DeniedNode &found);
+
+// The PCI function ("0000:00:1f.2") that a device node's sysfs entry lies
+// below: a block node's (/sys/block), a SCSI generic, NVMe controller or
+// bsg node's (its class in /sys/class). Empty when none does (a node of no
+// such class, a virtual device).
+std::string pciFunctionOfNode(const std::string &path);
+
 // Maximum number of attempts that every caller of SendIoctl passes.
 enum { SEND_IOCTL_MAX_ATTEMPTS = 10 };
 
 // The NVMe admin pass-through request (NVME_IOCTL_ADMIN_CMD).
 enum : uint32_t { NVME_ADMIN_IOCTL_REQUEST = 0xC0484E41u };
+
+// What an EPERM or EACCES answer to a request says: that the caller may not
+// use the node (the commands a report reads a device through), or only
+// that the system keeps one value from the caller (a size query whose value
+// is also in sysfs, or that the report can do without).
+enum IoctlRefusal { REFUSAL_DENIES_NODE, REFUSAL_WITHHOLDS_VALUE };
 
 // The program's only ioctl call (through the raw-ioctl seam). Calls the
 // request on the node's descriptor with arg (without it when arg is null). A
@@ -180,7 +207,8 @@ enum : uint32_t { NVME_ADMIN_IOCTL_REQUEST = 0xC0484E41u };
 // (CAP_SYS_RAWIO for SG_IO beyond its command filter and for the array
 // drivers' pass-through, CAP_SYS_ADMIN for the NVMe admin command), or that a
 // security module refuses; no driver answers them to a fully privileged
-// caller for one command it does not take. A call that ends with an errno
+// caller for one command it does not take; with REFUSAL_WITHHOLDS_VALUE such
+// an answer is not recorded. A call that ends with an errno
 // other than ENOTTY, EINVAL, EOPNOTSUPP, EPERM and EACCES (which say that the
 // request, not the node, is refused) is a refusal for the use of a
 // RequestNode on the node under way on this thread. error receives 0, the
@@ -188,7 +216,7 @@ enum : uint32_t { NVME_ADMIN_IOCTL_REQUEST = 0xC0484E41u };
 // Answers true when the call succeeded (and, for the NVMe admin request, the
 // status is 0).
 bool SendIoctl(const DeviceNode &node, uint32_t request, void *arg, uint32_t &error,
-               uint32_t maxAttempts);
+               uint32_t maxAttempts, IoctlRefusal refusal = REFUSAL_DENIES_NODE);
 
 } // namespace SysMod
 } // namespace Interface

@@ -14,6 +14,8 @@ namespace Interface {
 namespace SysMod {
 namespace Discovery {
 
+const char *const STATE_ACCESS_DENIED = "ACCESS_DENIED";
+
 namespace {
 
 enum { NODE_DISCOVERY_LOG = 8 };
@@ -194,9 +196,12 @@ bool probeCissNode(Fields &fields) {
     // (command status 2) is the normal end of a short page.
     bool succeeded =
         sent && scsiStatus == 0 && (commandStatus == 0 || commandStatus == 2 || commandStatus == 3);
+    DeniedNode denied;
     if (succeeded)
         takeSerialNumber(page, fields);
-    else
+    else if (findDeniedNode(node.path(), denied))
+        fields[DeviceAddress::nodeState] = STATE_ACCESS_DENIED;
+    if (!succeeded)
         Common::DebugLog::printMasked(NODE_DISCOVERY_LOG,
                                       "SCSI Inquiry command failed. Code: %d. BaseID: %s. Node: %s",
                                       int(lowLevelStatus), fields[DeviceAddress::adapterId].c_str(),

@@ -1,12 +1,14 @@
 #include "devicenode.h"
 
 #include "debuglog.h"
+#include "fmitem.h"
 #include "stringutils.h"
 #include "synchronization.h"
 #include "sysmodseams.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -33,17 +35,40 @@ namespace {
 // Nodes are opened, and commands sent, on the report thread too.
 Common::Synchronization::ProcessMutex deniedNodeLock;
 // Each node once, in the order of its first denial.
-std::vector<std::string> deniedNodes;
+std::vector<DeniedNode> deniedNodes;
 
 // Records the node when the errno of its open, or of a command sent through
 // it, says the caller may not use it.
-void recordDeniedNode(const std::string &path, int error) {
+void recordDeniedNode(const std::string &path, DeniedNode::Refused refused, int error) {
     if (error != EACCES && error != EPERM)
         return;
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         deniedNodeLock);
-    if (std::find(deniedNodes.begin(), deniedNodes.end(), path) == deniedNodes.end())
-        deniedNodes.push_back(path);
+    for (const DeniedNode &denied : deniedNodes)
+        if (denied.path == path)
+            return;
+    deniedNodes.push_back(DeniedNode{path, refused, error});
+}
+
+// The last component of a sysfs path that names a PCI function
+// ("dddd:bb:dd.f"); empty without one.
+std::string lastPciFunction(const std::string &path) {
+    std::string found;
+    std::string::size_type start = 0;
+    while (start < path.size()) {
+        std::string::size_type end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        bool pci = part.size() == 12 && part[4] == ':' && part[7] == ':' && part[10] == '.';
+        for (std::size_t i = 0; pci && i < part.size(); ++i)
+            if (i != 4 && i != 7 && i != 10)
+                pci = std::isxdigit(static_cast<unsigned char>(part[i])) != 0;
+        if (pci)
+            found = part;
+        start = end + 1;
+    }
+    return found;
 }
 
 // The nodes the sessions hold, by opening key, and the sessions alive. Made
@@ -123,9 +148,52 @@ void releaseHeldNodes(SessionState &state) {
 } // namespace
 
 std::vector<std::string> deniedDeviceNodes() {
+    std::vector<std::string> paths;
+    for (const DeniedNode &denied : deniedNodeRecords())
+        paths.push_back(denied.path);
+    return paths;
+}
+
+std::vector<DeniedNode> deniedNodeRecords() {
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         deniedNodeLock);
     return deniedNodes;
+}
+
+bool findDeniedNode(const std::string &path, DeniedNode &found) {
+    Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+        deniedNodeLock);
+    for (const DeniedNode &denied : deniedNodes)
+        if (denied.path == path) {
+            found = denied;
+            return true;
+        }
+    return false;
+}
+
+std::string DeniedNode::errorText() const {
+    char buffer[128];
+    // The GNU form: the text may be a static one rather than the buffer.
+    return strerror_r(error, buffer, sizeof(buffer));
+}
+
+std::string pciFunctionOfNode(const std::string &path) {
+    const std::string dev = "/dev/";
+    if (path.compare(0, dev.size(), dev) != 0 || path.size() == dev.size())
+        return std::string();
+    const std::string name = path.substr(dev.size());
+    const std::string bsg = "bsg/";
+    const std::vector<std::string> entries =
+        name.compare(0, bsg.size(), bsg) == 0
+            ? std::vector<std::string>{"/sys/class/bsg/" + name.substr(bsg.size())}
+            : std::vector<std::string>{"/sys/block/" + name, "/sys/class/scsi_generic/" + name,
+                                       "/sys/class/nvme/" + name};
+    for (const std::string &entry : entries) {
+        const std::string canonical = FMItem::realPath(entry);
+        if (!canonical.empty())
+            return lastPciFunction(canonical);
+    }
+    return std::string();
 }
 
 void clearDeniedDeviceNodes() {
@@ -175,7 +243,7 @@ void DeviceNode::openPath(int flags) {
     m_lastError = uint32_t(errno);
     // Either mode: commands go through read-write nodes, a volume's identity
     // and size through its read-only block node (deniedDeviceNodes).
-    recordDeniedNode(m_path, int(m_lastError));
+    recordDeniedNode(m_path, DeniedNode::OPEN, int(m_lastError));
     Common::DebugLog::printMasked(0x11F0, "Error opening node (%s). Code: 0x%08X", m_path.c_str(),
                                   m_lastError);
 }
@@ -319,7 +387,7 @@ RequestNode::~RequestNode() {
 }
 
 bool SendIoctl(const DeviceNode &node, uint32_t request, void *arg, uint32_t &error,
-               uint32_t maxAttempts) {
+               uint32_t maxAttempts, IoctlRefusal refusal) {
     const int fd = node.fd();
     uint32_t attempts = 0;
     int result;
@@ -334,7 +402,8 @@ bool SendIoctl(const DeviceNode &node, uint32_t request, void *arg, uint32_t &er
             // These requests answer EPERM and EACCES only to a caller that
             // lacks the capability the kernel checks, or that a security
             // module refuses: the caller may not use the node.
-            recordDeniedNode(node.path(), failure);
+            if (refusal == REFUSAL_DENIES_NODE)
+                recordDeniedNode(node.path(), DeniedNode::COMMANDS, failure);
             if (refusesTheNode(failure))
                 t_refused.add(fd);
             return false;

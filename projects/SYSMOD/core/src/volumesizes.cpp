@@ -89,10 +89,14 @@ bool GetVolumeSizes(const std::string &volumeAddress, VolumeSizes &sizes) {
     sizes.blocks = numberOf(dir + "/size");
     sizes.flags |= VolumeSizes::BLOCKS_VALID;
 
+    // The node opened and its size is sysfs's: a policy that refuses these
+    // two queries keeps from the caller only their values (the block size
+    // is then sysfs's too, the legacy geometry unknown), not the volume.
     HdGeometry geometry;
     std::memset(&geometry, 0, sizeof(geometry));
     uint32_t error = 0;
-    if (SendIoctl(node, HDIO_GETGEO_REQUEST, &geometry, error, SEND_IOCTL_MAX_ATTEMPTS)) {
+    if (SendIoctl(node, HDIO_GETGEO_REQUEST, &geometry, error, SEND_IOCTL_MAX_ATTEMPTS,
+                  REFUSAL_WITHHOLDS_VALUE)) {
         sizes.heads = geometry.heads;
         sizes.sectors = geometry.sectors;
         sizes.cylinders = geometry.cylinders;
@@ -100,7 +104,8 @@ bool GetVolumeSizes(const std::string &volumeAddress, VolumeSizes &sizes) {
     }
 
     int sectorSize = 0;
-    if (SendIoctl(node, BLKSSZGET_REQUEST, &sectorSize, error, SEND_IOCTL_MAX_ATTEMPTS)) {
+    if (SendIoctl(node, BLKSSZGET_REQUEST, &sectorSize, error, SEND_IOCTL_MAX_ATTEMPTS,
+                  REFUSAL_WITHHOLDS_VALUE)) {
         sizes.blockSize = uint64_t(int64_t(sectorSize));
         sizes.flags |= VolumeSizes::BLOCK_SIZE_VALID;
     }
