@@ -1,5 +1,7 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
+#include "testutil/childprocess.h"
+#include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
 #include "testutil/inodeflags.h"
 #include "testutil/tempdir.h"
@@ -11,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -438,6 +441,61 @@ TEST(OutputNameParts, NoStepOfTakingOverOpensTheFileToAnotherUser) {
     ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
     s_meanwhile = nullptr;
     EXPECT_EQ(std::vector<std::string>(), widened);
+}
+
+// An ending signal sent from outside at each moment of the take-over (the
+// temporary file made, then after each change that gives it another owner's
+// file's facts: the mode made narrow, the owner and group, the ACL taken
+// away, the mode) ends the process by that signal, with the temporary file
+// gone and the old file as it was: the signals that the process does not
+// hold back, as a thread raises them itself (a trap, an abort, a bad system
+// call, a fault), and a termination, held back until the file is armed.
+TEST(OutputNameParts, ASignalAtEachMomentOfTheTakeOverLeavesNoTemporaryFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no other user's files can be made here (not root)";
+    TestUtil::TempDir folder;
+    const std::string old = folder.write("report.txt", "the old report");
+    ASSERT_EQ(0, chown(old.c_str(), OTHER_USER, OTHER_USER));
+    const std::string before = entryFacts(old);
+    int moments = 0;
+    s_meanwhile = [&moments](OutputNameMoment moment, const std::string &) {
+        moments += moment == ZSDIAGCLI_PRIVATE::TAKING_OVER ? 1 : 0;
+    };
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+    EXPECT_TRUE(OutputFile(old).staged());
+    EXPECT_EQ(5, moments) << "the moments of the rows below";
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    // "fast" forks this process, so the child stages in this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const int signal : {SIGTRAP, SIGABRT, SIGSYS, SIGSEGV, SIGTERM})
+        for (int at = 1; at <= 5; ++at) {
+            EXPECT_EXIT(
+                {
+                    TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({signal});
+                    int reached = 0;
+                    // In parentheses: the macro's argument holds the commas.
+                    s_meanwhile =
+                        ([&reached, at, signal](OutputNameMoment moment, const std::string &) {
+                            if (moment == ZSDIAGCLI_PRIVATE::TAKING_OVER && ++reached == at)
+                                kill(getpid(), signal);
+                        });
+                    OutputFile file(old);
+                    std::exit(file.staged() ? 0 : 2);
+                },
+                ::testing::KilledBySignal(signal), "")
+                << strsignal(signal) << " at moment " << at;
+            EXPECT_EQ(std::vector<std::string>({"report.txt"}), namesIn(folder.path()))
+                << strsignal(signal) << " at moment " << at;
+            EXPECT_EQ(before, entryFacts(old)) << strsignal(signal) << " at moment " << at;
+            // What a failed row left, so that it does not fail the next.
+            for (const std::string &name : namesIn(folder.path()))
+                if (name != "report.txt")
+                    unlink(folder.file(name).c_str());
+        }
+    GTEST_FLAG_SET(death_test_style, style);
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+    s_meanwhile = nullptr;
 }
 
 // The temporary name has a random part: the output name, ".tmp", the process

@@ -443,17 +443,21 @@ OutputFile::Staging OutputFile::stage(const std::string &folderText, const struc
     }
     if (descriptor < 0)
         return NOT_STAGED;
+    // Armed as soon as the file exists: the signals a thread raises itself
+    // (a trap, an abort, a fault) are not held, and may come at any step of
+    // the take-over.
+    m_removal.arm(m_folder, name, false);
     if (existing != nullptr)
         atMoment(TAKING_OVER, folderText + name);
     if (existing != nullptr && !takeOver(descriptor, folderText + name, *existing, acl)) {
         close(descriptor);
         unlinkat(m_folder, name.c_str(), 0);
+        m_removal.disarm();
         return CANNOT_TAKE_OVER;
     }
     m_temporaryName = name;
     m_temporary = folderText + name;
     m_stream.openDescriptor(descriptor);
-    m_removal.arm(m_folder, name, false);
     return STAGED;
 }
 
