@@ -3,6 +3,7 @@
 #include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
 #include "testutil/namedthreads.h"
+#include "testutil/stackoverflow.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
 
@@ -471,6 +472,51 @@ TEST_F(OutputTargets, AnAllocationThatFailsBesideTheWalkLeavesNothingBehind) {
     GTEST_FLAG_SET(death_test_style, style);
     EXPECT_EQ(std::vector<std::string>({"report.zip"}), namesIn(folder.path()));
     EXPECT_EQ("the old report", wholeFileText(old));
+}
+
+namespace {
+
+// A deflate call that runs its thread's stack out on a thread that deflates
+// a document.
+int deflateOverflowingOnItsThread(::z_stream_s *stream, int flush) {
+    if (TestUtil::thisThreadName() == Common::ThreadNames::DEFLATE)
+        TestUtil::overflowTheStack();
+    return ::deflate(stream, flush);
+}
+
+} // namespace
+
+// A stack overflow on a thread of the report while its archive is staged
+// (the report thread at its first command, a thread that deflates one of
+// its documents) ends the process by SIGSEGV, and nothing of the archive
+// stays behind: each thread the report starts has an alternate signal stack
+// for the removal to run on. Each run is a child forked from a process
+// started anew whose sanitizer gives no thread an alternate stack of its
+// own and leaves faults to their dispositions (as in the release build).
+TEST_F(OutputTargets, AStackOverflowOnAThreadOfTheReportLeavesNothingBehind) {
+    const TestUtil::WithoutSanitizerSignalStacks plain;
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        for (const char *thread : {Common::ThreadNames::REPORT, Common::ThreadNames::DEFLATE}) {
+            const TestUtil::ChildRun run = TestUtil::runInChild(
+                [this, &folder, thread] {
+                    TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({SIGSEGV});
+                    if (thread == Common::ThreadNames::REPORT)
+                        kernel.setCallObserver([](const Sim::SimCall &) {
+                            if (TestUtil::thisThreadName() == Common::ThreadNames::REPORT)
+                                TestUtil::overflowTheStack();
+                        });
+                    else
+                        Common::Compression::setDeflateCall(&deflateOverflowingOnItsThread);
+                    return runWith({"-kvr", "-f", folder.file("report.zip")}).exitCode;
+                },
+                0, 120000);
+            EXPECT_EQ(SIGSEGV, run.signal) << thread << ": exit " << run.exitCode;
+            EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << thread;
+        }
+    });
 }
 
 // A name another user planted in a shared sticky folder ends every command
