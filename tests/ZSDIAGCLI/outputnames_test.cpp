@@ -97,6 +97,13 @@ bool opensAs(uid_t uid, const std::vector<gid_t> &groups, const std::string &pat
 
 using TestUtil::setInodeFlags;
 
+// The change of the temporary file's facts that the row under test refuses.
+ZSDIAGCLI_PRIVATE::TakenFact s_refused = ZSDIAGCLI_PRIVATE::NO_FACT;
+
+bool namesRefuse(ZSDIAGCLI_PRIVATE::TakenFact fact, const std::string &) {
+    return fact == s_refused;
+}
+
 } // namespace
 
 // Between the tool's looks at an output name and its open, another process
@@ -496,6 +503,73 @@ TEST(OutputNameParts, ASignalAtEachMomentOfTheTakeOverLeavesNoTemporaryFile) {
     GTEST_FLAG_SET(death_test_style, style);
     ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
     s_meanwhile = nullptr;
+}
+
+// Where the kernel refuses a change that gives the temporary file one of the
+// old file's facts (a file system that keeps no owners or no ACLs, a
+// security policy), the run ends at once, before any device is touched,
+// with exit code 1 and a message that names the old file and what the new
+// one could not be given; the temporary file is gone and the old file, its
+// ACL included, is as it was. Each change refused in turn: the mode made
+// narrow before another owner's file gives its owner, that owner and group,
+// an ACL, the ACL taken away where the old file has none (its folder's
+// default ACL gave the new file one), and the mode.
+TEST_F(OutputNames, ARefusedTakeOverNamesWhatFailedAndKeepsTheOldFile) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir base;
+        if (geteuid() != 0)
+            GTEST_SKIP() << "no other user's files can be made here (not root)";
+        if (aclOf(base.path()).empty())
+            GTEST_SKIP() << "getfacl is not installed";
+        using ZSDIAGCLI_PRIVATE::TakenFact;
+        const struct {
+            const char *name;
+            TakenFact refused;
+            uid_t owner;
+            const char *acl;  // setfacl -m on the old file, or nothing
+            const char *fact; // as the message names it
+        } rows[] = {
+            {"the mode made narrow", ZSDIAGCLI_PRIVATE::PERMISSIONS, OTHER_USER, nullptr,
+             "permissions"},
+            {"the owner and group", ZSDIAGCLI_PRIVATE::OWNER_AND_GROUP, OTHER_USER, nullptr,
+             "owner and group"},
+            {"an ACL", ZSDIAGCLI_PRIVATE::ACCESS_ACL, 0, "u:1000:r--", "access ACL"},
+            {"the ACL taken away", ZSDIAGCLI_PRIVATE::ACCESS_ACL, 0, nullptr, "access ACL"},
+            {"the mode", ZSDIAGCLI_PRIVATE::PERMISSIONS, 0, nullptr, "permissions"},
+        };
+        ZSDIAGCLI_PRIVATE::setTakeOverRefusal(&namesRefuse);
+        for (const auto &row : rows) {
+            const std::string folder = base.file(std::to_string(&row - rows));
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << row.name;
+            const std::string grant = "setfacl -d -m u:1001:r-- '" + folder + "'";
+            ASSERT_EQ(0, std::system(grant.c_str())) << row.name;
+            const std::string old = folder + "/report.zip";
+            { std::ofstream(old) << "the old report"; }
+            ASSERT_EQ(0, chown(old.c_str(), row.owner, row.owner)) << row.name;
+            const std::string acl = "setfacl " + std::string(row.acl != nullptr ? "-m " : "-b ") +
+                                    (row.acl != nullptr ? row.acl : "") + " '" + old + "'";
+            ASSERT_EQ(0, std::system(acl.c_str())) << row.name;
+            ASSERT_EQ(0, chmod(old.c_str(), 0640)) << row.name;
+            const std::string before = entryFacts(old), aclBefore = aclOf(old);
+            s_refused = row.refused;
+            sleeps.clear();
+            kernel.clearCalls();
+            const RunResult run = runWith({"-kvr", "-f", old});
+            s_refused = ZSDIAGCLI_PRIVATE::NO_FACT;
+            EXPECT_EQ(1, run.exitCode) << row.name;
+            EXPECT_EQ(BANNER + "Error: Unable to give the new report the " + row.fact + " of " +
+                          old + "; " + old + " is kept as it was.\n",
+                      run.output)
+                << row.name;
+            EXPECT_TRUE(kernel.calls().empty()) << row.name << ": no device touched";
+            EXPECT_TRUE(sleeps.all().empty()) << row.name << ": no report polled";
+            EXPECT_EQ(before, entryFacts(old)) << row.name;
+            EXPECT_EQ(aclBefore, aclOf(old)) << row.name;
+            EXPECT_EQ(std::vector<std::string>({"report.zip"}), namesIn(folder)) << row.name;
+        }
+        ZSDIAGCLI_PRIVATE::setTakeOverRefusal(nullptr);
+    });
 }
 
 // The temporary name has a random part: the output name, ".tmp", the process
