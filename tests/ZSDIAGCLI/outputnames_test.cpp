@@ -28,6 +28,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +103,30 @@ ZSDIAGCLI_PRIVATE::TakenFact s_refused = ZSDIAGCLI_PRIVATE::NO_FACT;
 
 bool namesRefuse(ZSDIAGCLI_PRIVATE::TakenFact fact, const std::string &) {
     return fact == s_refused;
+}
+
+// Reads what the FIFO's read end brings, a page at a time with a pause after
+// each, into the file given, until the writer has come and gone (or it has
+// waited 60 seconds in all). True when something came and was kept.
+bool namesReadSlowly(int reader, const std::string &into) {
+    const int out = open(into.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::size_t received = 0;
+    const struct timespec pause = {0, 1000000};
+    for (int idle = 0; out >= 0 && idle < 60000;) {
+        char page[4096];
+        const ssize_t got = read(reader, page, sizeof page);
+        if (got > 0) {
+            if (write(out, page, std::size_t(got)) != got)
+                break;
+            received += std::size_t(got);
+        } else if (got == 0 && received > 0) {
+            break; // the writer has closed its end
+        } else {
+            ++idle; // no writer yet (0), or nothing written yet (EAGAIN)
+        }
+        nanosleep(&pause, nullptr);
+    }
+    return out >= 0 && close(out) == 0 && received > 0;
 }
 
 } // namespace
@@ -795,6 +820,59 @@ TEST(OutputNameParts, WithoutProcNodesAreOpenedByNameAndChecked) {
         ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
         s_meanwhile = nullptr;
         EXPECT_EQ(mode_t(S_IFCHR), fileKind(fifo));
+    });
+}
+
+// Where /proc is not there, a FIFO opened by its name without waiting waits
+// again once it is checked, as a write to a FIFO does: a text report larger
+// than a pipe holds (64 KiB) reaches a reader that reads it slowly (a child
+// that takes a page at a time), every byte, and the run ends with 0.
+TEST_F(OutputNames, WithoutProcAReportLargerThanAPipeReachesASlowReader) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string regular = folder.file("report.txt");
+        ASSERT_EQ(0, runWith({"-kvr", "-txt", "-f", regular}).exitCode);
+        const std::string text = untimedReport(wholeFileText(regular));
+        ASSERT_LT(std::size_t(64 * 1024), text.size());
+        const std::string fifo = folder.file("report.fifo"), received = folder.file("received");
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        // Without /proc the reader must be there before the open.
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        if (!namesPrivateMounts() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            GTEST_SKIP() << "no private mount can be made here";
+        bool openedByName = false;
+        const std::shared_ptr<void> procBack(nullptr, [&openedByName](void *) {
+            if (!openedByName)
+                umount2("/proc", MNT_DETACH);
+        });
+        ASSERT_NE(0, access("/proc/self/fd", F_OK));
+        // /proc comes back once the FIFO is to be opened by its name, so that
+        // the device nodes, which are opened through /proc too, give the
+        // whole report.
+        s_meanwhile = [&openedByName](OutputNameMoment moment, const std::string &) {
+            if (moment == ZSDIAGCLI_PRIVATE::OPEN_BY_NAME && !openedByName)
+                openedByName = umount2("/proc", MNT_DETACH) == 0;
+        };
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(namesReadSlowly(reader, received) ? 0 : 1);
+        close(reader);
+        const RunResult run = runWith({"-kvr", "-txt", "-f", fifo});
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+        s_meanwhile = nullptr;
+        EXPECT_TRUE(openedByName);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(BANNER, run.output);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string got = untimedReport(wholeFileText(received));
+        EXPECT_EQ(text.size(), got.size());
+        EXPECT_TRUE(text == got) << "the report as the reader got it";
     });
 }
 

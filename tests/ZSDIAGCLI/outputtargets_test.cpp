@@ -42,17 +42,6 @@ namespace {
 // The tool on the built-in simulated server, each test in a fresh process.
 class OutputTargets : public DemoServerRuns {};
 
-// The report text without its time line (the test clock moves with each
-// run's waits).
-std::string targetsUntimed(const std::string &text) {
-    const std::string label = "Time Generated";
-    const std::string::size_type at = text.find(label);
-    if (at == std::string::npos)
-        return text;
-    const std::string::size_type end = text.find('\n', at);
-    return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end + 1));
-}
-
 // The front end with the real console stream, standard output (and, around
 // the run, standard error) sent to the files given, and the command cache a
 // new process has; the exit code.
@@ -155,19 +144,19 @@ TEST_F(OutputTargets, TheTextReportGoesIntoEachKindOfTarget) {
         TestUtil::TempDir folder;
         const std::string absent = folder.file("absent.txt");
         ASSERT_EQ(0, runWith({"-kvr", "-txt", "-f", absent}).exitCode);
-        const std::string text = targetsUntimed(wholeFileText(absent));
+        const std::string text = untimedReport(wholeFileText(absent));
         ASSERT_NE(std::string::npos, text.find("Report for")) << text.substr(0, 200);
 
         const std::string regular = folder.write("regular.txt", "old report");
         EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", regular}).exitCode);
-        EXPECT_EQ(text, targetsUntimed(wholeFileText(regular)));
+        EXPECT_EQ(text, untimedReport(wholeFileText(regular)));
 
         const std::string named = folder.write("named.txt", std::string(text.size() * 2, 'o'));
         const std::string link = folder.file("link.txt");
         ASSERT_EQ(0, symlink(named.c_str(), link.c_str()));
         EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", link}).exitCode);
         EXPECT_EQ(mode_t(S_IFLNK), fileKind(link));
-        EXPECT_EQ(text, targetsUntimed(wholeFileText(named)));
+        EXPECT_EQ(text, untimedReport(wholeFileText(named)));
 
         const std::string null = folder.file("null"), full = folder.file("full");
         if (mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0 ||
@@ -187,7 +176,7 @@ TEST_F(OutputTargets, TheTextReportGoesIntoEachKindOfTarget) {
         {
             FifoReader reader(fifo);
             EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", fifo}).exitCode);
-            EXPECT_EQ(text, targetsUntimed(reader.received()));
+            EXPECT_EQ(text, untimedReport(reader.received()));
         }
         EXPECT_EQ(mode_t(S_IFIFO), fileKind(fifo));
 
