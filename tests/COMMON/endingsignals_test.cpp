@@ -2,7 +2,11 @@
 
 #include "testutil/childprocess.h"
 #include "testutil/cleansignals.h"
+#include "testutil/freshprocess.h"
+#include "testutil/stackoverflow.h"
 #include "testutil/tempdir.h"
+
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,12 @@ void fault() {
     void *page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     *static_cast<volatile int *>(page) = 1;
 }
+// A thread's body that runs its stack out.
+class Overflowing : public Common::Synchronization::Threadable {
+public:
+    void operator()() override { TestUtil::overflowTheStack(); }
+};
+
 volatile sig_atomic_t s_earlierHandlerRan = 0;
 void earlierHandler(int) { s_earlierHandlerRan = 1; }
 
@@ -126,6 +136,45 @@ TEST(EndingSignals, EachEndingRemovesWhatIsArmed) {
         Common::removeTreeAt(AT_FDCWD, file.c_str());
     }
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A stack overflow while a name is armed still removes it, on the thread
+// that armed it and on a thread started through the thread helpers: the
+// removal runs on the thread's alternate signal stack, and the process ends
+// by SIGSEGV. Each overflow runs in a child forked from a process started
+// anew whose sanitizer gives no thread an alternate stack of its own (a
+// thread of the release build has none but the one it is given) and leaves
+// faults to their dispositions.
+TEST(EndingSignals, AStackOverflowRemovesWhatIsArmed) {
+    const TestUtil::WithoutSanitizerSignalStacks plain;
+    TestUtil::inFreshProcess([] {
+        TestUtil::TempDir folder;
+        for (const bool onAThread : {false, true}) {
+            const char *const where = onAThread ? "on a started thread" : "on the arming thread";
+            const std::string file = folder.write("staged", "partial");
+            const TestUtil::ChildRun run = TestUtil::runInChild(
+                [&file, onAThread] {
+                    TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({SIGSEGV});
+                    Common::RemovedAtEnding armed;
+                    armed.arm(AT_FDCWD, file, false);
+                    if (!onAThread) {
+                        TestUtil::overflowTheStack();
+                        return 0;
+                    }
+                    Overflowing body;
+                    Common::Synchronization::ThreadHandle thread = nullptr;
+                    if (Common::Synchronization::createThread(thread, body) != 0)
+                        return 2;
+                    Common::Synchronization::joinThread(thread);
+                    return 0;
+                },
+                0, 60000);
+            EXPECT_EQ(SIGSEGV, run.signal) << where << ": exit " << run.exitCode;
+            EXPECT_FALSE(exists(file)) << where;
+            unlink(file.c_str());
+        }
+    });
 }
 
 // Whether a process that raises the signal at its default disposition is

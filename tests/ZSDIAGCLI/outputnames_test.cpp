@@ -1,5 +1,7 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
+#include "testutil/childprocess.h"
+#include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
 #include "testutil/inodeflags.h"
 #include "testutil/tempdir.h"
@@ -11,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,6 +28,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,6 +97,37 @@ bool opensAs(uid_t uid, const std::vector<gid_t> &groups, const std::string &pat
 }
 
 using TestUtil::setInodeFlags;
+
+// The change of the temporary file's facts that the row under test refuses.
+ZSDIAGCLI_PRIVATE::TakenFact s_refused = ZSDIAGCLI_PRIVATE::NO_FACT;
+
+bool namesRefuse(ZSDIAGCLI_PRIVATE::TakenFact fact, const std::string &) {
+    return fact == s_refused;
+}
+
+// Reads what the FIFO's read end brings, a page at a time with a pause after
+// each, into the file given, until the writer has come and gone (or it has
+// waited 60 seconds in all). True when something came and was kept.
+bool namesReadSlowly(int reader, const std::string &into) {
+    const int out = open(into.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::size_t received = 0;
+    const struct timespec pause = {0, 1000000};
+    for (int idle = 0; out >= 0 && idle < 60000;) {
+        char page[4096];
+        const ssize_t got = read(reader, page, sizeof page);
+        if (got > 0) {
+            if (write(out, page, std::size_t(got)) != got)
+                break;
+            received += std::size_t(got);
+        } else if (got == 0 && received > 0) {
+            break; // the writer has closed its end
+        } else {
+            ++idle; // no writer yet (0), or nothing written yet (EAGAIN)
+        }
+        nanosleep(&pause, nullptr);
+    }
+    return out >= 0 && close(out) == 0 && received > 0;
+}
 
 } // namespace
 
@@ -440,6 +475,128 @@ TEST(OutputNameParts, NoStepOfTakingOverOpensTheFileToAnotherUser) {
     EXPECT_EQ(std::vector<std::string>(), widened);
 }
 
+// An ending signal sent from outside at each moment of the take-over (the
+// temporary file made, then after each change that gives it another owner's
+// file's facts: the mode made narrow, the owner and group, the ACL taken
+// away, the mode) ends the process by that signal, with the temporary file
+// gone and the old file as it was: the signals that the process does not
+// hold back, as a thread raises them itself (a trap, an abort, a bad system
+// call, a fault), and a termination, held back until the file is armed.
+TEST(OutputNameParts, ASignalAtEachMomentOfTheTakeOverLeavesNoTemporaryFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no other user's files can be made here (not root)";
+    TestUtil::TempDir folder;
+    const std::string old = folder.write("report.txt", "the old report");
+    ASSERT_EQ(0, chown(old.c_str(), OTHER_USER, OTHER_USER));
+    const std::string before = entryFacts(old);
+    int moments = 0;
+    s_meanwhile = [&moments](OutputNameMoment moment, const std::string &) {
+        moments += moment == ZSDIAGCLI_PRIVATE::TAKING_OVER ? 1 : 0;
+    };
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+    EXPECT_TRUE(OutputFile(old).staged());
+    EXPECT_EQ(5, moments) << "the moments of the rows below";
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    // "fast" forks this process, so the child stages in this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const int signal : {SIGTRAP, SIGABRT, SIGSYS, SIGSEGV, SIGTERM})
+        for (int at = 1; at <= 5; ++at) {
+            EXPECT_EXIT(
+                {
+                    TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({signal});
+                    int reached = 0;
+                    // In parentheses: the macro's argument holds the commas.
+                    s_meanwhile =
+                        ([&reached, at, signal](OutputNameMoment moment, const std::string &) {
+                            if (moment == ZSDIAGCLI_PRIVATE::TAKING_OVER && ++reached == at)
+                                kill(getpid(), signal);
+                        });
+                    OutputFile file(old);
+                    std::exit(file.staged() ? 0 : 2);
+                },
+                ::testing::KilledBySignal(signal), "")
+                << strsignal(signal) << " at moment " << at;
+            EXPECT_EQ(std::vector<std::string>({"report.txt"}), namesIn(folder.path()))
+                << strsignal(signal) << " at moment " << at;
+            EXPECT_EQ(before, entryFacts(old)) << strsignal(signal) << " at moment " << at;
+            // What a failed row left, so that it does not fail the next.
+            for (const std::string &name : namesIn(folder.path()))
+                if (name != "report.txt")
+                    unlink(folder.file(name).c_str());
+        }
+    GTEST_FLAG_SET(death_test_style, style);
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+    s_meanwhile = nullptr;
+}
+
+// Where the kernel refuses a change that gives the temporary file one of the
+// old file's facts (a file system that keeps no owners or no ACLs, a
+// security policy), the run ends at once, before any device is touched,
+// with exit code 1 and a message that names the old file and what the new
+// one could not be given; the temporary file is gone and the old file, its
+// ACL included, is as it was. Each change refused in turn: the mode made
+// narrow before another owner's file gives its owner, that owner and group,
+// an ACL, the ACL taken away where the old file has none (its folder's
+// default ACL gave the new file one), and the mode.
+TEST_F(OutputNames, ARefusedTakeOverNamesWhatFailedAndKeepsTheOldFile) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir base;
+        if (geteuid() != 0)
+            GTEST_SKIP() << "no other user's files can be made here (not root)";
+        if (aclOf(base.path()).empty())
+            GTEST_SKIP() << "getfacl is not installed";
+        using ZSDIAGCLI_PRIVATE::TakenFact;
+        const struct {
+            const char *name;
+            TakenFact refused;
+            uid_t owner;
+            const char *acl;  // setfacl -m on the old file, or nothing
+            const char *fact; // as the message names it
+        } rows[] = {
+            {"the mode made narrow", ZSDIAGCLI_PRIVATE::PERMISSIONS, OTHER_USER, nullptr,
+             "permissions"},
+            {"the owner and group", ZSDIAGCLI_PRIVATE::OWNER_AND_GROUP, OTHER_USER, nullptr,
+             "owner and group"},
+            {"an ACL", ZSDIAGCLI_PRIVATE::ACCESS_ACL, 0, "u:1000:r--", "access ACL"},
+            {"the ACL taken away", ZSDIAGCLI_PRIVATE::ACCESS_ACL, 0, nullptr, "access ACL"},
+            {"the mode", ZSDIAGCLI_PRIVATE::PERMISSIONS, 0, nullptr, "permissions"},
+        };
+        ZSDIAGCLI_PRIVATE::setTakeOverRefusal(&namesRefuse);
+        for (const auto &row : rows) {
+            const std::string folder = base.file(std::to_string(&row - rows));
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << row.name;
+            const std::string grant = "setfacl -d -m u:1001:r-- '" + folder + "'";
+            ASSERT_EQ(0, std::system(grant.c_str())) << row.name;
+            const std::string old = folder + "/report.zip";
+            { std::ofstream(old) << "the old report"; }
+            ASSERT_EQ(0, chown(old.c_str(), row.owner, row.owner)) << row.name;
+            const std::string acl = "setfacl " + std::string(row.acl != nullptr ? "-m " : "-b ") +
+                                    (row.acl != nullptr ? row.acl : "") + " '" + old + "'";
+            ASSERT_EQ(0, std::system(acl.c_str())) << row.name;
+            ASSERT_EQ(0, chmod(old.c_str(), 0640)) << row.name;
+            const std::string before = entryFacts(old), aclBefore = aclOf(old);
+            s_refused = row.refused;
+            sleeps.clear();
+            kernel.clearCalls();
+            const RunResult run = runWith({"-kvr", "-f", old});
+            s_refused = ZSDIAGCLI_PRIVATE::NO_FACT;
+            EXPECT_EQ(1, run.exitCode) << row.name;
+            EXPECT_EQ(BANNER + "Error: Unable to give the new report the " + row.fact + " of " +
+                          old + "; " + old + " is kept as it was.\n",
+                      run.output)
+                << row.name;
+            EXPECT_TRUE(kernel.calls().empty()) << row.name << ": no device touched";
+            EXPECT_TRUE(sleeps.all().empty()) << row.name << ": no report polled";
+            EXPECT_EQ(before, entryFacts(old)) << row.name;
+            EXPECT_EQ(aclBefore, aclOf(old)) << row.name;
+            EXPECT_EQ(std::vector<std::string>({"report.zip"}), namesIn(folder)) << row.name;
+        }
+        ZSDIAGCLI_PRIVATE::setTakeOverRefusal(nullptr);
+    });
+}
+
 // The temporary name has a random part: the output name, ".tmp", the process
 // id, "-" and 16 hexadecimal digits, a new one for each file staged.
 TEST(OutputNameParts, ATemporaryNameHasARandomPart) {
@@ -663,6 +820,59 @@ TEST(OutputNameParts, WithoutProcNodesAreOpenedByNameAndChecked) {
         ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
         s_meanwhile = nullptr;
         EXPECT_EQ(mode_t(S_IFCHR), fileKind(fifo));
+    });
+}
+
+// Where /proc is not there, a FIFO opened by its name without waiting waits
+// again once it is checked, as a write to a FIFO does: a text report larger
+// than a pipe holds (64 KiB) reaches a reader that reads it slowly (a child
+// that takes a page at a time), every byte, and the run ends with 0.
+TEST_F(OutputNames, WithoutProcAReportLargerThanAPipeReachesASlowReader) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        const std::string regular = folder.file("report.txt");
+        ASSERT_EQ(0, runWith({"-kvr", "-txt", "-f", regular}).exitCode);
+        const std::string text = untimedReport(wholeFileText(regular));
+        ASSERT_LT(std::size_t(64 * 1024), text.size());
+        const std::string fifo = folder.file("report.fifo"), received = folder.file("received");
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        // Without /proc the reader must be there before the open.
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        if (!namesPrivateMounts() || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            GTEST_SKIP() << "no private mount can be made here";
+        bool openedByName = false;
+        const std::shared_ptr<void> procBack(nullptr, [&openedByName](void *) {
+            if (!openedByName)
+                umount2("/proc", MNT_DETACH);
+        });
+        ASSERT_NE(0, access("/proc/self/fd", F_OK));
+        // /proc comes back once the FIFO is to be opened by its name, so that
+        // the device nodes, which are opened through /proc too, give the
+        // whole report.
+        s_meanwhile = [&openedByName](OutputNameMoment moment, const std::string &) {
+            if (moment == ZSDIAGCLI_PRIVATE::OPEN_BY_NAME && !openedByName)
+                openedByName = umount2("/proc", MNT_DETACH) == 0;
+        };
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(namesReadSlowly(reader, received) ? 0 : 1);
+        close(reader);
+        const RunResult run = runWith({"-kvr", "-txt", "-f", fifo});
+        ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+        s_meanwhile = nullptr;
+        EXPECT_TRUE(openedByName);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(BANNER, run.output);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string got = untimedReport(wholeFileText(received));
+        EXPECT_EQ(text.size(), got.size());
+        EXPECT_TRUE(text == got) << "the report as the reader got it";
     });
 }
 

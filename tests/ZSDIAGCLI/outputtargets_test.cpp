@@ -3,6 +3,7 @@
 #include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
 #include "testutil/namedthreads.h"
+#include "testutil/stackoverflow.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
 
@@ -40,17 +41,6 @@ namespace {
 
 // The tool on the built-in simulated server, each test in a fresh process.
 class OutputTargets : public DemoServerRuns {};
-
-// The report text without its time line (the test clock moves with each
-// run's waits).
-std::string targetsUntimed(const std::string &text) {
-    const std::string label = "Time Generated";
-    const std::string::size_type at = text.find(label);
-    if (at == std::string::npos)
-        return text;
-    const std::string::size_type end = text.find('\n', at);
-    return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end + 1));
-}
 
 // The front end with the real console stream, standard output (and, around
 // the run, standard error) sent to the files given, and the command cache a
@@ -154,19 +144,19 @@ TEST_F(OutputTargets, TheTextReportGoesIntoEachKindOfTarget) {
         TestUtil::TempDir folder;
         const std::string absent = folder.file("absent.txt");
         ASSERT_EQ(0, runWith({"-kvr", "-txt", "-f", absent}).exitCode);
-        const std::string text = targetsUntimed(wholeFileText(absent));
+        const std::string text = untimedReport(wholeFileText(absent));
         ASSERT_NE(std::string::npos, text.find("Report for")) << text.substr(0, 200);
 
         const std::string regular = folder.write("regular.txt", "old report");
         EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", regular}).exitCode);
-        EXPECT_EQ(text, targetsUntimed(wholeFileText(regular)));
+        EXPECT_EQ(text, untimedReport(wholeFileText(regular)));
 
         const std::string named = folder.write("named.txt", std::string(text.size() * 2, 'o'));
         const std::string link = folder.file("link.txt");
         ASSERT_EQ(0, symlink(named.c_str(), link.c_str()));
         EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", link}).exitCode);
         EXPECT_EQ(mode_t(S_IFLNK), fileKind(link));
-        EXPECT_EQ(text, targetsUntimed(wholeFileText(named)));
+        EXPECT_EQ(text, untimedReport(wholeFileText(named)));
 
         const std::string null = folder.file("null"), full = folder.file("full");
         if (mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0 ||
@@ -186,7 +176,7 @@ TEST_F(OutputTargets, TheTextReportGoesIntoEachKindOfTarget) {
         {
             FifoReader reader(fifo);
             EXPECT_EQ(0, runWith({"-kvr", "-txt", "-f", fifo}).exitCode);
-            EXPECT_EQ(text, targetsUntimed(reader.received()));
+            EXPECT_EQ(text, untimedReport(reader.received()));
         }
         EXPECT_EQ(mode_t(S_IFIFO), fileKind(fifo));
 
@@ -471,6 +461,51 @@ TEST_F(OutputTargets, AnAllocationThatFailsBesideTheWalkLeavesNothingBehind) {
     GTEST_FLAG_SET(death_test_style, style);
     EXPECT_EQ(std::vector<std::string>({"report.zip"}), namesIn(folder.path()));
     EXPECT_EQ("the old report", wholeFileText(old));
+}
+
+namespace {
+
+// A deflate call that runs its thread's stack out on a thread that deflates
+// a document.
+int deflateOverflowingOnItsThread(::z_stream_s *stream, int flush) {
+    if (TestUtil::thisThreadName() == Common::ThreadNames::DEFLATE)
+        TestUtil::overflowTheStack();
+    return ::deflate(stream, flush);
+}
+
+} // namespace
+
+// A stack overflow on a thread of the report while its archive is staged
+// (the report thread at its first command, a thread that deflates one of
+// its documents) ends the process by SIGSEGV, and nothing of the archive
+// stays behind: each thread the report starts has an alternate signal stack
+// for the removal to run on. Each run is a child forked from a process
+// started anew whose sanitizer gives no thread an alternate stack of its
+// own and leaves faults to their dispositions (as in the release build).
+TEST_F(OutputTargets, AStackOverflowOnAThreadOfTheReportLeavesNothingBehind) {
+    const TestUtil::WithoutSanitizerSignalStacks plain;
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        TestUtil::TempDir folder;
+        for (const char *thread : {Common::ThreadNames::REPORT, Common::ThreadNames::DEFLATE}) {
+            const TestUtil::ChildRun run = TestUtil::runInChild(
+                [this, &folder, thread] {
+                    TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({SIGSEGV});
+                    if (thread == Common::ThreadNames::REPORT)
+                        kernel.setCallObserver([](const Sim::SimCall &) {
+                            if (TestUtil::thisThreadName() == Common::ThreadNames::REPORT)
+                                TestUtil::overflowTheStack();
+                        });
+                    else
+                        Common::Compression::setDeflateCall(&deflateOverflowingOnItsThread);
+                    return runWith({"-kvr", "-f", folder.file("report.zip")}).exitCode;
+                },
+                0, 120000);
+            EXPECT_EQ(SIGSEGV, run.signal) << thread << ": exit " << run.exitCode;
+            EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << thread;
+        }
+    });
 }
 
 // A name another user planted in a shared sticky folder ends every command

@@ -41,6 +41,17 @@ inline std::string wholeFileText(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The report text without its time line (the test clock moves with each
+// run's waits).
+inline std::string untimedReport(const std::string &text) {
+    const std::string label = "Time Generated";
+    const std::string::size_type at = text.find(label);
+    if (at == std::string::npos)
+        return text;
+    const std::string::size_type end = text.find('\n', at);
+    return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end + 1));
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> namesIn(const std::string &folder) {
     std::vector<std::string> names;

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Reports written with standard descriptors closed hold no console line.
 
-standarddescriptors_test.py DEMO runs "-kvr -v -f", "-kvr -txt -f" (also
-with "-v") and "-ssd -f" on the demo program DEMO with descriptors 0 and 1
-closed, then with 0, 1 and 2 closed. No output file may take a standard descriptor: each file
-must be the whole archive (it starts with the archive's first member, and
-"-val" accepts it) or the whole text report (it starts with the report's
-first line), with no byte of the banner or of progress in it. Standard output
-stays lost: each run exits with 1, and where standard error is open it says
-so there.
+standarddescriptors_test.py DEMO [VARDEX] runs "-kvr -v -f", "-kvr -txt -f"
+(also with "-v") and "-ssd -f" on the demo program DEMO with descriptors 0
+and 1 closed, then with 0, 1 and 2 closed; then the same on the tool VARDEX,
+whose own main holds the descriptors as the demo's does, on this machine's
+own system (as root: it reports the adapters it finds here, and writes its
+file though it finds no controller). No output file may take a standard
+descriptor: each file must be the whole archive (it starts with the
+archive's first member, and "-val" accepts it) or the whole text report (it
+starts with the report's first line), with no byte of the banner or of
+progress in it. Standard output stays lost: each run exits with 1, and where
+standard error is open it says so there.
 """
 
 import os
@@ -32,12 +35,12 @@ def closing(descriptors):
     return close
 
 
-def failures_of(demo, folder, command, closed):
+def failures_of(program, folder, command, closed):
     """The failures of one run, as texts."""
-    what = f"{' '.join(command)} with {closed} closed"
+    what = f"{os.path.basename(program)} {' '.join(command)} with {closed} closed"
     failures = []
     output = os.path.join(folder, command[-1])
-    run = subprocess.run([demo] + command, cwd=folder, stdin=subprocess.DEVNULL,
+    run = subprocess.run([program] + command, cwd=folder, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                          preexec_fn=closing(closed), check=False)
     if run.returncode != 1:
@@ -56,7 +59,7 @@ def failures_of(demo, folder, command, closed):
     if command[-1].endswith(".zip"):
         if not data.startswith(b"PK\x03\x04"):
             failures.append(f"{what}: the archive starts with {data[:16]!r}")
-        valid = subprocess.run([demo, "-val", "-f", output], stdout=subprocess.DEVNULL,
+        valid = subprocess.run([program, "-val", "-f", output], stdout=subprocess.DEVNULL,
                                check=False)
         if valid.returncode != 0:
             failures.append(f"{what}: -val exits with {valid.returncode}")
@@ -66,19 +69,26 @@ def failures_of(demo, folder, command, closed):
     return failures
 
 
-def main(demo):
+def main(demo, tool=None):
+    programs = [demo]
+    if tool is not None and os.geteuid() != 0:
+        # A user other than root is refused the nodes and gets no file.
+        print(f"{tool} left out: not run as root")
+    elif tool is not None:
+        programs.append(tool)
     failures = []
-    with tempfile.TemporaryDirectory() as folder:
-        for closed in CLOSED:
-            for command in COMMANDS:
-                failures += failures_of(demo, folder, command, closed)
-        left = os.listdir(folder)
-        if left:
-            failures.append(f"the folder holds {sorted(left)}")
+    for program in programs:
+        with tempfile.TemporaryDirectory() as folder:
+            for closed in CLOSED:
+                for command in COMMANDS:
+                    failures += failures_of(program, folder, command, closed)
+            left = os.listdir(folder)
+            if left:
+                failures.append(f"{os.path.basename(program)}: the folder holds {sorted(left)}")
     for failure in failures:
         print(failure)
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1])))
+    sys.exit(main(*[os.path.abspath(program) for program in sys.argv[1:3]]))

@@ -15,10 +15,11 @@
 // default ends the process too, are left as they are: they, SIGKILL and the
 // machine stopping can leave an armed name behind.
 //
-// The removal runs on whichever thread takes the signal, with async-signal-
-// safe calls only. Arming and disarming happen on ordinary threads, never in
-// a handler; the handlers are installed while anything is armed and the
-// dispositions from before are put back when the last name is disarmed.
+// The removal runs on whichever thread takes the signal, on its alternate
+// signal stack, with async-signal-safe calls only. Arming and disarming
+// happen on ordinary threads, never in a handler; the handlers are installed
+// while anything is armed and the dispositions from before are put back when
+// the last name is disarmed.
 namespace Common {
 
 // One armed name. Disarmed by disarm() or when it goes.
@@ -56,6 +57,14 @@ private:
 
     sigset_t m_previous;
 };
+
+// Gives the calling thread an alternate signal stack, where it has none yet,
+// for as long as the thread lives: the handlers above run on it, so a stack
+// overflow that faults while a name is armed still removes the name. A stack
+// the thread has already (a sanitizer's own) is kept. Arming gives one to the
+// arming thread, and every thread the tool starts takes one as it starts
+// (threads.h, the report thread). False when none could be had.
+bool ensureAlternateSignalStack();
 
 // Removes name, read from the folder descriptor (AT_FDCWD: the working
 // folder), and, when it is a folder, everything below it first. Links are

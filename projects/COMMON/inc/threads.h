@@ -28,8 +28,9 @@ void nameThisThread(const char *name);
 // null means that there is no thread.
 typedef pthread_t *ThreadHandle;
 
-// Start routine of every thread: names the thread after its body, runs the
-// body, then onThreadExit; returns null.
+// Start routine of every thread: gives the thread an alternate signal stack
+// (endingsignals.h) and names it after its body, runs the body, then
+// onThreadExit; returns null.
 void *threadEntry(void *threadable);
 
 // Starts a thread running body and keeps it in handle. Returns the

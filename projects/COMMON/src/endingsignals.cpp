@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Common {
@@ -131,6 +132,83 @@ extern "C" void removeArmedThenEnd(int signal, siginfo_t *info, void *) {
     raise(signal);
 }
 
+// The least room an alternate signal stack is given: the removal's walk of
+// a tree holds a buffer for each level it goes down, and a sanitizer's
+// frames are larger.
+const std::size_t SIGNAL_STACK_ROOM = 128 * 1024;
+
+// The alternate signal stack a thread was given here, with a page below it
+// that nothing may touch, so that a handler that outgrows it faults at once
+// rather than write over another mapping. Freed when the thread ends.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack() : m_mapping(nullptr), m_guard(0), m_size(0) {}
+    ~ThreadSignalStack() {
+        if (m_mapping == nullptr)
+            return;
+        stack_t current;
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == m_mapping + m_guard &&
+            (current.ss_flags & SS_DISABLE) == 0) {
+            // Never the stack a handler still runs on.
+            if ((current.ss_flags & SS_ONSTACK) != 0)
+                return;
+            stack_t off;
+            std::memset(&off, 0, sizeof off);
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        }
+        munmap(m_mapping, m_guard + m_size);
+    }
+
+    bool ensure() {
+        stack_t current;
+        if (sigaltstack(nullptr, &current) != 0)
+            return false;
+        if ((current.ss_flags & SS_DISABLE) == 0)
+            return true;
+        if (m_mapping != nullptr)
+            return install(); // this thread's own, let go of since
+        const long page = sysconf(_SC_PAGESIZE);
+        m_guard = page > 0 ? std::size_t(page) : 4096;
+        std::size_t size = SIGNAL_STACK_ROOM;
+#ifdef _SC_SIGSTKSZ
+        const long least = sysconf(_SC_SIGSTKSZ);
+        if (least > 0 && std::size_t(least) * 4 > size)
+            size = std::size_t(least) * 4;
+#endif
+        m_size = (size + m_guard - 1) / m_guard * m_guard;
+        void *mapping = mmap(nullptr, m_guard + m_size, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (mapping == MAP_FAILED)
+            return false;
+        m_mapping = static_cast<char *>(mapping);
+        if (mprotect(m_mapping, m_guard, PROT_NONE) != 0 || !install()) {
+            munmap(m_mapping, m_guard + m_size);
+            m_mapping = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool install() {
+        stack_t stack;
+        std::memset(&stack, 0, sizeof stack);
+        stack.ss_sp = m_mapping + m_guard;
+        stack.ss_size = m_size;
+        return sigaltstack(&stack, nullptr) == 0;
+    }
+
+    ThreadSignalStack(const ThreadSignalStack &) = delete;
+    ThreadSignalStack &operator=(const ThreadSignalStack &) = delete;
+
+    char *m_mapping;
+    std::size_t m_guard;
+    std::size_t m_size;
+};
+
+thread_local ThreadSignalStack t_signalStack;
+
 void heldSet(sigset_t &set) {
     sigemptyset(&set);
     for (int signal : ENDING_SIGNALS)
@@ -167,6 +245,9 @@ bool RemovedAtEnding::arm(int folder, const std::string &name, bool tree) {
     disarm();
     if (name.empty() || name.size() > PATH_MAX || name.find('\0') != std::string::npos)
         return false;
+    // The thread that arms a name (the main thread, for the output file) may
+    // overflow its stack while it is armed.
+    ensureAlternateSignalStack();
     std::lock_guard<std::mutex> hold(s_lock);
     for (int i = 0; i < SLOT_COUNT; ++i) {
         int expected = SLOT_FREE;
@@ -202,6 +283,8 @@ EndingSignalsHeld::EndingSignalsHeld() {
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+
+bool ensureAlternateSignalStack() { return t_signalStack.ensure(); }
 
 bool removeTreeAt(int folder, const char *name) { return removeEntryAt(folder, name, 0); }
 

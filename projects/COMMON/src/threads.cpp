@@ -1,5 +1,7 @@
 #include "threads.h"
 
+#include "endingsignals.h"
+
 #include <cstring>
 
 namespace Common {
@@ -14,6 +16,9 @@ void nameThisThread(const char *name) {
 }
 
 void *threadEntry(void *threadable) {
+    // A fault on this thread (a stack overflow too) still removes what is
+    // armed (endingsignals.h).
+    ensureAlternateSignalStack();
     Threadable *body = static_cast<Threadable *>(threadable);
     if (const char *name = body->threadName())
         nameThisThread(name);

@@ -5,6 +5,7 @@
 
 #include "devicenode.h"
 
+#include "endingsignals.h"
 #include "interfacekoralmod.h"
 #include "interfacestoragemod.h"
 #include "threadnames.h"
@@ -67,9 +68,12 @@ PLReportHelper::ThreadStarter PLReportHelper::sm_threadStarter = &pthread_create
 
 namespace {
 
-// The report thread's start: the thread named for what it runs, then the
-// report (an inline report runs on its caller's thread, which keeps its name).
+// The report thread's start: the thread named for what it runs, with an
+// alternate signal stack (so that a stack overflow on it still removes the
+// output file), then the report (an inline report runs on its caller's
+// thread, which keeps its name).
 void *reportThreadEntry(void *argument) {
+    Common::ensureAlternateSignalStack();
     Common::Synchronization::nameThisThread(Common::ThreadNames::REPORT);
     return PLReportHelper::GenerateReportThreadFunc(argument);
 }

@@ -9,6 +9,10 @@
 
 namespace ZSDIAGCLI_PRIVATE {
 
+// The facts of an old file that the temporary file replacing it takes, each
+// given by a change of its own.
+enum TakenFact { NO_FACT, OWNER_AND_GROUP, PERMISSIONS, ACCESS_ACL };
+
 // The output file of every command that writes one (-kvr, -kvr -txt -f,
 // -ssd, -logs), by the kind of what the path leads to. A symbolic link, or a
 // chain of them, is followed to its end as the kernel follows it; the links
@@ -82,6 +86,12 @@ public:
     // file was to be staged there but no file could be created in it (no
     // right to write there, say); empty otherwise.
     const std::string &unwritableFolder() const { return m_unwritableFolder; }
+    // Where an old file was to be replaced but the temporary file could not
+    // be given one of its facts (the temporary file is gone then, and the old
+    // file as it was): that fact, and the old file's path as the path led to
+    // it. NO_FACT and empty otherwise.
+    TakenFact untakenFact() const { return m_untakenFact; }
+    const std::string &untakenFrom() const { return m_untakenFrom; }
 
 private:
     OutputFile(const OutputFile &) = delete;
@@ -114,6 +124,8 @@ private:
     std::string m_temporaryName;
     std::string m_temporary;
     std::string m_unwritableFolder;
+    TakenFact m_untakenFact;
+    std::string m_untakenFrom;
     Common::OutputStreamToFile m_stream;
     // The descriptor of a regular file written in place, until it is cut.
     int m_toCut;
@@ -144,6 +156,15 @@ enum OutputNameMoment {
 typedef void (*OutputNameSeam)(OutputNameMoment moment, const std::string &path);
 // Calls seam at each moment from now on (nullptr: none, the default).
 void setOutputNameSeam(OutputNameSeam seam);
+
+// Asked before each change that gives a temporary file one of the old file's
+// facts (path: the temporary file): true refuses the change, which then
+// fails as though the kernel had refused it, as a file system that keeps no
+// owners or no ACLs, or a security policy, may. A test puts there such a
+// refusal; the tool itself sets nothing.
+typedef bool (*TakeOverRefusal)(TakenFact fact, const std::string &path);
+// Asks refusal from now on (nullptr: nothing refused, the default).
+void setTakeOverRefusal(TakeOverRefusal refusal);
 
 } // namespace ZSDIAGCLI_PRIVATE
 

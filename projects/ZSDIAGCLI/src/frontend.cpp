@@ -146,10 +146,30 @@ int pollReport(Common::OutputStream &console) {
 }
 
 // The output file did not open: where a folder could take no file, that
-// folder is named (through a link it is not the one the name shows).
+// folder is named (through a link it is not the one the name shows); where
+// the new file could not be given one of the old file's facts, that fact
+// and the old file (which stays as it was).
 void printCannotOpen(Common::OutputStream &console, const OutputFile &file) {
+    const char *fact = nullptr;
+    switch (file.untakenFact()) {
+    case OWNER_AND_GROUP:
+        fact = "owner and group";
+        break;
+    case PERMISSIONS:
+        fact = "permissions";
+        break;
+    case ACCESS_ACL:
+        fact = "access ACL";
+        break;
+    case NO_FACT:
+        break;
+    }
+    const std::string &old = file.untakenFrom();
     if (!file.unwritableFolder().empty())
         printError(console, "Error: Unable to create a file in " + file.unwritableFolder() + "\n");
+    else if (fact != nullptr)
+        printError(console, "Error: Unable to give the new report the " + std::string(fact) +
+                                " of " + old + "; " + old + " is kept as it was.\n");
     else
         printError(console, "Error: Unable to open " + reportFileName + "\n");
 }

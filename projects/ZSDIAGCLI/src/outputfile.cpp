@@ -22,9 +22,10 @@ const int MAXIMUM_LINKS = 40;
 const unsigned int STAGING_ATTEMPTS = 100;
 
 // The extended attribute that holds a file's access ACL.
-const char *const ACCESS_ACL = "system.posix_acl_access";
+const char *const ACCESS_ACL_ATTRIBUTE = "system.posix_acl_access";
 
 OutputNameSeam s_seam = nullptr;
+TakeOverRefusal s_refusal = nullptr;
 
 void atMoment(OutputNameMoment moment, const std::string &path) {
     if (s_seam != nullptr)
@@ -210,13 +211,13 @@ bool readAccessAcl(int folder, const std::string &name, const struct stat &appro
         return false;
     bool read = false;
     for (int attempt = 0; attempt < 4 && !read; ++attempt) {
-        const ssize_t size = fgetxattr(descriptor, ACCESS_ACL, nullptr, 0);
+        const ssize_t size = fgetxattr(descriptor, ACCESS_ACL_ATTRIBUTE, nullptr, 0);
         if (size < 0) {
             read = errno == ENODATA || errno == ENOTSUP;
             break;
         }
         acl.assign(std::string::size_type(size), '\0');
-        const ssize_t got = fgetxattr(descriptor, ACCESS_ACL, &acl[0], acl.size());
+        const ssize_t got = fgetxattr(descriptor, ACCESS_ACL_ATTRIBUTE, &acl[0], acl.size());
         if (got >= 0) {
             acl.resize(std::string::size_type(got));
             read = true;
@@ -235,8 +236,8 @@ bool readAccessAcl(int folder, const std::string &name, const struct stat &appro
 // open than the one before and stays its owner's. Set-id bits are not taken
 // over: the kernel clears them too when a file's content changes. A file
 // without an ACL leaves the new one without any, though its folder's default
-// ACL gave it one. False when that cannot be done (a caller that is not root,
-// a file of another user).
+// ACL gave it one. Answers NO_FACT when all is taken, else the fact whose
+// change failed (a caller that is not root, a file of another user).
 //
 // Another user may open the new file by its name at any step (a watcher is
 // woken by each change), and a descriptor so opened stays valid after the
@@ -246,34 +247,45 @@ bool readAccessAcl(int folder, const std::string &name, const struct stat &appro
 // ACL is set while the mode is still narrow (setting it sets the mode's bits
 // from the ACL itself, as the old file has them), and without one the mode is
 // widened last, once the entries a folder's default ACL gave are gone.
-bool takeOver(int descriptor, const std::string &path, const struct stat &old,
-              const std::string &acl) {
-    // Each step is one change another user may be woken by.
-    const auto step = [&path](bool done) {
+TakenFact takeOver(int descriptor, const std::string &path, const struct stat &old,
+                   const std::string &acl) {
+    // Each step is one change another user may be woken by. change: the
+    // call's result, made only where no test refuses it.
+    const auto step = [&path](TakenFact fact, const auto &change) {
+        const bool done = (s_refusal == nullptr || !s_refusal(fact, path)) && change();
         if (done)
             atMoment(TAKING_OVER, path);
         return done;
     };
     struct stat made;
     if (fstat(descriptor, &made) != 0)
-        return false;
-    if (made.st_uid != old.st_uid && !step(fchmod(descriptor, 0) == 0))
-        return false;
+        return OWNER_AND_GROUP;
+    if (made.st_uid != old.st_uid &&
+        !step(PERMISSIONS, [descriptor] { return fchmod(descriptor, 0) == 0; }))
+        return PERMISSIONS;
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        !step(fchown(descriptor, old.st_uid, old.st_gid) == 0))
-        return false;
+        !step(OWNER_AND_GROUP,
+              [descriptor, &old] { return fchown(descriptor, old.st_uid, old.st_gid) == 0; }))
+        return OWNER_AND_GROUP;
     const mode_t mode = old.st_mode & 0777;
+    const auto setMode = [descriptor, mode] { return fchmod(descriptor, mode) == 0; };
     if (!acl.empty()) {
-        if (!step(fsetxattr(descriptor, ACCESS_ACL, acl.data(), acl.size(), 0) == 0))
-            return false;
+        if (!step(ACCESS_ACL, [descriptor, &acl] {
+                return fsetxattr(descriptor, ACCESS_ACL_ATTRIBUTE, acl.data(), acl.size(), 0) == 0;
+            }))
+            return ACCESS_ACL;
         // Where the file system left the mode as it was, it takes the old one.
         struct stat now;
-        return fstat(descriptor, &now) == 0 &&
-               ((now.st_mode & 0777) == mode || step(fchmod(descriptor, mode) == 0));
+        if (fstat(descriptor, &now) != 0)
+            return ACCESS_ACL;
+        return (now.st_mode & 0777) == mode || step(PERMISSIONS, setMode) ? NO_FACT : PERMISSIONS;
     }
-    if (!step(fremovexattr(descriptor, ACCESS_ACL) == 0 || errno == ENODATA || errno == ENOTSUP))
-        return false;
-    return step(fchmod(descriptor, mode) == 0);
+    if (!step(ACCESS_ACL, [descriptor] {
+            return fremovexattr(descriptor, ACCESS_ACL_ATTRIBUTE) == 0 || errno == ENODATA ||
+                   errno == ENOTSUP;
+        }))
+        return ACCESS_ACL;
+    return step(PERMISSIONS, setMode) ? NO_FACT : PERMISSIONS;
 }
 
 // A random part for a temporary name: 16 hexadecimal digits from the
@@ -345,8 +357,10 @@ RegularFacts regularFacts(int folder, const std::string &name, const struct stat
 
 void setOutputNameSeam(OutputNameSeam seam) { s_seam = seam; }
 
+void setTakeOverRefusal(TakeOverRefusal refusal) { s_refusal = refusal; }
+
 OutputFile::OutputFile(const std::string &path)
-    : m_folder(-1), m_stream(nullptr, false), m_toCut(-1) {
+    : m_folder(-1), m_untakenFact(NO_FACT), m_stream(nullptr, false), m_toCut(-1) {
     if (path.empty())
         return;
     const Destination destination = follow(path);
@@ -402,8 +416,11 @@ void OutputFile::takeRegular(const std::string &folderText, const struct stat &f
     const Staging staging = readAccessAcl(m_folder, m_name, facts, acl)
                                 ? stage(folderText, &facts, acl)
                                 : CANNOT_TAKE_OVER;
-    if (staging == CANNOT_TAKE_OVER && geteuid() != 0)
+    if (staging == CANNOT_TAKE_OVER && geteuid() != 0) {
+        m_untakenFact = NO_FACT;
+        m_untakenFrom.clear();
         openInPlace(facts, false);
+    }
 }
 
 OutputFile::Staging OutputFile::stage(const std::string &folderText, const struct stat *existing,
@@ -443,17 +460,25 @@ OutputFile::Staging OutputFile::stage(const std::string &folderText, const struc
     }
     if (descriptor < 0)
         return NOT_STAGED;
+    // Armed as soon as the file exists: the signals a thread raises itself
+    // (a trap, an abort, a fault) are not held, and may come at any step of
+    // the take-over.
+    m_removal.arm(m_folder, name, false);
     if (existing != nullptr)
         atMoment(TAKING_OVER, folderText + name);
-    if (existing != nullptr && !takeOver(descriptor, folderText + name, *existing, acl)) {
+    const TakenFact untaken =
+        existing != nullptr ? takeOver(descriptor, folderText + name, *existing, acl) : NO_FACT;
+    if (untaken != NO_FACT) {
         close(descriptor);
         unlinkat(m_folder, name.c_str(), 0);
+        m_removal.disarm();
+        m_untakenFact = untaken;
+        m_untakenFrom = folderText + m_name;
         return CANNOT_TAKE_OVER;
     }
     m_temporaryName = name;
     m_temporary = folderText + name;
     m_stream.openDescriptor(descriptor);
-    m_removal.arm(m_folder, name, false);
     return STAGED;
 }
 
