@@ -1,6 +1,7 @@
 #include "adapterdriverlists.h"
 #include "controllerinfolisting.h"
 #include "deviceaddress.h"
+#include "devicenode.h"
 #include "reportpages.h"
 
 #include "sim/fakemachine.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,61 @@ TEST_F(AdapterListing, DriverOnNeitherListIsListedAsAPlainAdapter) {
     EXPECT_NE(std::string::npos, plain.find("\nDriver ID              :zlraid\n"));
     EXPECT_NE(std::string::npos, plain.find("\nDevice Type            :DUMB_HBA\n"));
     EXPECT_NE(std::string::npos, blocks[6].find("\nDevice Type            :NVME_DEVICE\n"));
+}
+
+// A node the system refused stands where the listing shows what lies behind
+// it, once: a volume's in the volume's block; the CSMI adapter's own (which
+// has no sysfs entry), the array controller's SCSI generic node and another
+// below the CSMI adapter's function in the adapter's block; one of no adapter
+// in a block of its own at the end.
+TEST_F(AdapterListing, RefusedNodesAreSaidWhereTheyBelong) {
+    machine.build(listingMachine());
+    machine.addScsiDevice({3, 0, 4, 0, 0, "sg2"});
+    ASSERT_TRUE(fs.writeFile("/dev/zlfree", ""));
+    ASSERT_TRUE(machine.ok());
+    // A request of no driver, refused on each node: only these refusals are
+    // recorded, the listing's own commands answered as before.
+    const uint32_t request = 0x5a5au;
+    const char *const refused[] = {"/dev/sda", "/dev/sg1", "/dev/mpt2ctl", "/dev/sg2",
+                                   "/dev/zlfree"};
+    Interface::SysMod::clearDeniedDeviceNodes();
+    for (const char *path : refused) {
+        Sim::SimDevice *device = kernel.device(path);
+        (device != nullptr ? *device : kernel.addDevice(path)).on(request, Sim::answerError(EPERM));
+        Interface::SysMod::DeviceNode node(path);
+        uint32_t error = 0;
+        EXPECT_FALSE(Interface::SysMod::SendIoctl(node, request, nullptr, error, 1)) << path;
+    }
+    const std::string listing = writeListing();
+    Interface::SysMod::clearDeniedDeviceNodes();
+    const auto line = [](const char *path) {
+        return std::string("Refused Device Node    :Commands sent through ") + path +
+               " were refused (Operation not permitted)\n";
+    };
+    const std::vector<std::string> blocks = listingBlocks(listing);
+    const auto blockWith = [&blocks](const std::string &text) {
+        for (const std::string &block : blocks)
+            if (block.find(text) != std::string::npos)
+                return block;
+        return std::string();
+    };
+    EXPECT_NE(
+        std::string::npos,
+        blockWith("     Device Node            :/DEV/SDA\n").find("     " + line("/dev/sda")));
+    EXPECT_NE(std::string::npos,
+              blockWith("\nDevice Node            :/DEV/SG1\n").find("\n" + line("/dev/sg1")));
+    const std::string csmi = blockWith("\nDriver ID              :mpt2sas\n");
+    EXPECT_NE(std::string::npos, csmi.find("\n" + line("/dev/mpt2ctl")));
+    EXPECT_NE(std::string::npos, csmi.find("\n" + line("/dev/sg2")));
+    EXPECT_EQ(std::string(RULE) + "\n" + line("/dev/zlfree"), blocks.back());
+    for (const char *path : refused) {
+        const std::string said = line(path);
+        std::size_t count = 0;
+        for (std::size_t at = listing.find(said); at != std::string::npos;
+             at = listing.find(said, at + 1))
+            ++count;
+        EXPECT_EQ(1u, count) << path << "\n" << listing;
+    }
 }
 
 TEST(AdapterListingPredicate, DriverListsDecide) {

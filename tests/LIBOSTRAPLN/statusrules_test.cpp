@@ -415,7 +415,7 @@ TEST(StatusRules, FailedController) {
               {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_NODE", "/dev/sg1"},
               {"ATTR_NAME_FAILED_ARRAY_CONTROLLER_DENIED_ERROR", "Operation not permitted"}},
              {{"The system refused access to /dev/sg1 (Operation not permitted); the "
-               "report lacks the devices behind it.",
+               "report may lack what lies behind it.",
                "Warning"}}},
             {"offline",
              {{"ATTR_NAME_STATUS", "ATTR_VALUE_STATUS_OFFLINE"}},

@@ -21,6 +21,7 @@
 #include "cissstructures.h"
 #include "devicenode.h"
 #include "storagevolumes.h"
+#include "stringutils.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ std::string htmlText(const std::string &text) {
 // The entry of a refused node in a report's errors.
 std::string refusalEntry(const Refused &refused) {
     return std::string("The system refused access to ") + refused.node + " (" +
-           std::strerror(errorOf(refused)) + "); the report lacks the devices behind it.";
+           std::strerror(errorOf(refused)) + "); the report may lack what lies behind it.";
 }
 
 // A file made immutable for the life of this object.
@@ -162,7 +163,8 @@ protected:
         scsi.pages[0x00] = supportedPages({0x80});
         scsi.pages[0x80] = unitSerialPage(SCSI_SERIAL);
         scsi.capacity10 = capacity10(2097151, 512);
-        blockDevice("sda", DENIED_VIRTIO, "host0/target0:0:0/0:0:0:0", "2097152", scsi.handler());
+        blockDevice("sda", Sim::FakeMachine::pciDevicePath(DENIED_VIRTIO),
+                    "host0/target0:0:0/0:0:0:0", "2097152", scsi.handler());
 
         ScsiDrive sata;
         AtaIdentity identity;
@@ -172,7 +174,8 @@ protected:
         sata.pages[0x00] = supportedPages({0x80});
         sata.pages[0x80] = unitSerialPage(identity.serial);
         sata.ataIdentify = identity.bytes();
-        blockDevice("sdb", DENIED_AHCI, "host1/target1:0:0/1:0:0:0", "4194304", sata.handler());
+        blockDevice("sdb", Sim::FakeMachine::pciDevicePath(DENIED_AHCI),
+                    "host1/target1:0:0/1:0:0:0", "4194304", sata.handler());
 
         Sim::FakeBlockDevice ns;
         ns.name = "nvme0n1";
@@ -193,12 +196,13 @@ protected:
         allowUnconsumedSteps("a report sends more than these drives answer");
     }
 
-    void blockDevice(const std::string &name, const std::string &function,
+    // A disk below the adapter (its sysfs path) whose node answers SG_IO so.
+    void blockDevice(const std::string &name, const std::string &adapter,
                      const std::string &deviceDir, const std::string &size,
                      const Sim::SimHandler &answers) {
         Sim::FakeBlockDevice device;
         device.name = name;
-        device.adapter = Sim::FakeMachine::pciDevicePath(function);
+        device.adapter = adapter;
         device.deviceDir = deviceDir;
         device.size = size;
         device.vendor = "QUORVANE";
@@ -304,21 +308,27 @@ protected:
     }
 
     // Root's report names each refused node in its consolidated error report
-    // as a warning under the controller or adapter it belongs to, and calls
-    // no controller a failing one (nor anything else critical).
+    // once, as a warning under the controller or adapter it belongs to, and
+    // no other node; and calls no controller a failing one (nor anything else
+    // critical).
     static void expectEntries(const std::string &label, const std::string &text,
                               const DeniedRow &row) {
         const std::string consolidated = consolidatedOf(text);
+        std::size_t entries = 0;
         for (const Refused &refused : row.refused) {
             if (refused.refusal == NONE || refused.refusal == QUERY)
                 continue;
+            ++entries;
             const std::string entry =
                 std::string("   Controller: ") + refused.under +
                 "\r\n     Severity: Warning\r\n      Message: " + refusalEntry(refused) + "\r\n";
-            EXPECT_NE(std::string::npos, consolidated.find(entry))
-                << label << ": no entry for " << refused.node << "\n"
+            EXPECT_EQ(1u, occurrences(consolidated, entry))
+                << label << ": not one entry for " << refused.node << "\n"
                 << consolidated;
         }
+        EXPECT_EQ(entries, occurrences(consolidated, "Message: The system refused access to "))
+            << label << "\n"
+            << consolidated;
         // The machine has no fault of its own: nothing drawn from the replies
         // missing is called one.
         EXPECT_EQ(std::string::npos, consolidated.find("Severity: Critical")) << label;
@@ -355,6 +365,10 @@ const DeniedRow DENIED_ROWS[] = {
      {{QUERY, "/dev/nvme0n1", HDIO_GETGEO, EPERM, nullptr}},
      {}},
     {"the SATA disk's block size query", {{QUERY, "/dev/sdb", BLKSSZGET, EACCES, nullptr}}, {}},
+    {"the namespace's block node and the NVMe admin command",
+     {{MODE, "/dev/nvme0n1", 0, 0, NVME_NAME},
+      {COMMAND, "/dev/nvme0", Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, EACCES, NVME_NAME}},
+     {NVME_SERIAL}},
     {"the array controller's pass-through and the NVMe controller's node",
      {{COMMAND, "/dev/sg1", Interface::SysMod::CISS_PASSTHRU_IOCTL, EPERM, CONTROLLER_NAME},
       {MODE, "/dev/nvme0", 0, 0, NVME_NAME}},
@@ -441,8 +455,8 @@ TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
                 std::string denied;
                 for (const Refused &refused : row.refused)
                     denied += refusalLine(refused) +
-                              ", though vardex runs as root; the report lacks what lies behind "
-                              "it.\n";
+                              ", though vardex runs as root; the report may lack what lies "
+                              "behind it.\n";
                 EXPECT_EQ(1, run.exitCode) << label;
                 EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
                 if (line.back() == "-txt") {
@@ -561,6 +575,77 @@ TEST_F(DeniedNodes, ANodeOfNoReportedAdapterStandsAtTheReportsTop) {
             EXPECT_LT(text.find("Report for Operating System"),
                       text.find("Report for Zenta Karbisto E110 in slot 2"))
                 << label;
+        });
+    }
+}
+
+// A disk whose node only the archive's adapter listing opens, refused to root:
+// one on a SCSI host below no PCI function, and one behind an adapter the
+// report shows but whose disks it does not read (its PCI subsystem unread).
+// The archive's report names the node, once, under that adapter or else at
+// the report's top, in its text, HTML and XML; the listing says, in the
+// volume's block, that the node was refused; the nodes the console names are
+// those the consolidated error report names; the archive is valid.
+TEST_F(DeniedNodes, ANodeOnlyTheListingOpensIsInTheArchivesReport) {
+    const char *const unreadAdapter = "0000:00:06.0";
+    const struct {
+        const char *label;
+        const char *node;
+        const char *under;
+    } rows[] = {{"a disk on a SCSI host of no PCI function", "/dev/sdc", "Operating System"},
+                {"a disk behind an adapter whose disks the report does not read", "/dev/sdd",
+                 "Quorvane RAID Adapter"}};
+    machine.setPciIds(std::string(DENIED_PCI_IDS) + "\t3a01  Quorvane RAID Adapter\n");
+    machine.addPciAdapter({unreadAdapter, 0x1c7a, 0x3a01, 0x0000, 0x0000, "zlraid", "0x010400"});
+    machine.addScsiHost({3, "zldbg", ""});
+    machine.addScsiHost({4, "zlraid", unreadAdapter});
+    ASSERT_TRUE(machine.ok());
+    ScsiDrive disk;
+    disk.inquiry = standardInquiry(0, "QUORVANE", "VDISK", "2.5+");
+    disk.pages[0x00] = supportedPages({0x80});
+    disk.pages[0x80] = unitSerialPage("LISTDENY01");
+    blockDevice("sdc", machine.hostPath(3), "target3:0:0/3:0:0:0", "1048576", disk.handler());
+    blockDevice("sdd", Sim::FakeMachine::pciDevicePath(unreadAdapter), "host4/target4:0:0/4:0:0:0",
+                "1048576", disk.handler());
+    for (const auto &row : rows) {
+        TestUtil::inFreshProcess([this, &row] {
+            const std::string label = row.label;
+            TestUtil::TempDir folder;
+            std::vector<std::unique_ptr<Immutable>> immutable;
+            const Refused refused = {MODE, row.node, 0, 0, row.under};
+            const DeniedRow denied = {row.label, {refused}, {}};
+            ASSERT_TRUE(refuse(denied, folder, false, immutable)) << label;
+            ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE)) << label;
+            const RunResult run = runWith({"-kvr", "-f", "r.zip"});
+            EXPECT_EQ(1, run.exitCode) << label;
+            EXPECT_EQ(BANNER + refusalLine(refused) +
+                          ", though vardex runs as root; the report may lack what lies behind "
+                          "it.\n",
+                      run.output)
+                << label;
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+            expectEntries(label, TestUtil::zipMember(members, "KVRReport.txt"), denied);
+            const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
+            const std::size_t block = html.find("Consolidated Error Report</th>");
+            EXPECT_LT(html.find(htmlText(refusalEntry(refused)), block),
+                      html.find("</table>", block))
+                << label;
+            EXPECT_NE(std::string::npos,
+                      TestUtil::zipMember(members, "KVRReport.xml")
+                          .find("marketingName=\"" + std::string(row.under) + "\" message=\"" +
+                                refusalEntry(refused) + "\" severity=\"Warning\""))
+                << label;
+            const std::string dump = dumpOf(folder);
+            const std::string volume =
+                std::string("     Device Node            :") + Common::toUpper(row.node) + "\n";
+            const std::size_t at = dump.find(volume);
+            const std::size_t next = dump.find("\n****", at);
+            EXPECT_NE(std::string::npos, dump.substr(at, next + 1 - at)
+                                             .find("     Refused Device Node    :" +
+                                                   refusalLine(refused).substr(7) + "\n"))
+                << label << "\n"
+                << dump.substr(dump.find("Prop Table"));
+            EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
         });
     }
 }

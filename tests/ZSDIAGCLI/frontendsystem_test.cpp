@@ -186,13 +186,6 @@ void dropFileAccessOverride() {
     ASSERT_EQ(0, syscall(SYS_capset, &header, data));
 }
 
-size_t occurrences(const std::string &text, const std::string &part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 } // namespace
 
 // A controller node refused to the caller. An ordinary user (in group disk,
@@ -204,32 +197,32 @@ size_t occurrences(const std::string &text, const std::string &part) {
 // without its right to open what a file's mode refuses): each command gives
 // what it could reach, the output file written (over the old one) or the
 // listing and report printed with the other controller, then one line naming
-// the node, and exits with 1. Each command line in a process of its own, as
-// the tool runs.
+// the node and what of its output may lack what lies behind it (the report,
+// a summary, the logs, the listing), and exits with 1. Each command line in a
+// process of its own, as the tool runs.
 TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
     DiscoveryTest::buildMixedMachine(*this, false);
     const std::string denied =
         "Error: Opening /dev/sg1 was refused (Permission denied); run vardex as root.\n";
-    const std::string deniedToRoot = "Error: Opening /dev/sg1 was refused (Permission denied), "
-                                     "though vardex runs as root; the report lacks what lies "
-                                     "behind it.\n";
     const struct {
         std::vector<std::string> line;
         const char *oldFile; // the output file's content before the run, or none
+        const char *output;  // what root's line says may lack what lies behind the node
     } rows[] = {
-        {{}, nullptr},
-        {{"-kvr", "-f", "r.zip"}, nullptr},
-        {{"-kvr", "-v", "-f", "r.zip"}, "old report"},
-        {{"-kvr", "-txt", "-f", "r.txt"}, "old text"},
-        {{"-ssd", "-f", "s.zip"}, nullptr},
-        {{"-kvr", "-txt"}, nullptr},
-        {{"-ctrlinfo"}, nullptr},
-        {{"-logs", "-f", "l.zip"}, nullptr},
-        {{"-logs", "-f", "l.zip"}, "old logs"},
+        {{}, nullptr, "the device listing"},
+        {{"-kvr", "-f", "r.zip"}, nullptr, "the report"},
+        {{"-kvr", "-v", "-f", "r.zip"}, "old report", "the report"},
+        {{"-kvr", "-txt", "-f", "r.txt"}, "old text", "the report"},
+        {{"-ssd", "-f", "s.zip"}, nullptr, "the report"},
+        {{"-kvr", "-txt"}, nullptr, "the report"},
+        {{"-ctrlinfo"}, nullptr, "the controller summary"},
+        {{"-eventlog"}, nullptr, "the event-log summary"},
+        {{"-logs", "-f", "l.zip"}, nullptr, "the logs"},
+        {{"-logs", "-f", "l.zip"}, "old logs", "the logs"},
     };
     for (const bool root : {false, true}) {
         for (const auto &row : rows) {
-            TestUtil::inFreshProcess([this, &row, root, &denied, &deniedToRoot] {
+            TestUtil::inFreshProcess([this, &row, root, &denied] {
                 sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
                 TestUtil::TempDir folder;
                 ASSERT_EQ(0, chdir(folder.path().c_str()));
@@ -242,6 +235,10 @@ TEST_F(FrontEndOnSimulatedSystem, PermissionDeniedOnANodeFailsTheRun) {
                     std::string(root ? "root: " : "user: ") +
                     (row.line.empty() ? std::string("no arguments") : row.line[0]) +
                     (row.oldFile != nullptr ? " over an old file" : "");
+                const std::string deniedToRoot =
+                    std::string("Error: Opening /dev/sg1 was refused (Permission denied), though "
+                                "vardex runs as root; ") +
+                    row.output + " may lack what lies behind it.\n";
                 const std::string message = root ? deniedToRoot : denied;
                 const auto expectations = [&row, &message, &label] {
                     const RunResult run = runWith(row.line);

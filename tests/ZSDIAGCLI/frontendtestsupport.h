@@ -78,6 +78,14 @@ inline void reportEndsFirst(int milliseconds) {
         OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.WaitForReport();
 }
 
+// How often the part stands in the text (overlapping counts).
+inline size_t occurrences(const std::string &text, const std::string &part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 // The output and exit code of one run of the front end.
 struct RunResult {
     int exitCode;

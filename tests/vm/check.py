@@ -39,8 +39,8 @@ PENDING = frozenset()
 # report as a user other than root, also where only the SATA and SCSI disks'
 # nodes refuse the user its opens, and where no node refuses it but the kernel
 # refuses the commands sent through them; so does root's report with one
-# disk's node refused, though written. A report with a namespace's node
-# removed is still written.
+# disks' nodes refused, or every disk's, though written. A report with a
+# namespace's node removed is still written.
 EXPECTED_EXIT = {
     "usage": 0,
     "kvr-txt": 0,
@@ -58,6 +58,7 @@ EXPECTED_EXIT = {
     "disk-kvr": 1,
     "disk-txt": 1,
     "root-denied": 1,
+    "root-all-denied": 1,
     "gone-kvr": 0,
 }
 
@@ -67,10 +68,17 @@ PERMISSION_MESSAGE = re.compile(r"^Error: (?:Opening (/dev/\S+) was refused|Comm
                                 r"(/dev/\S+) were refused) \([^)]+\); run vardex as root\.$",
                                 re.M)
 ROOT_PERMISSION_MESSAGE = ("Error: Opening {} was refused (Permission denied), though vardex runs "
-                           "as root; the report lacks what lies behind it.")
-# The entry of a refused node in a report's consolidated error report.
-REFUSED_ENTRY = ("     Severity: Warning\r\n      Message: The system refused access to {} "
-                 "(Permission denied); the report lacks the devices behind it.\r\n")
+                           "as root; the report may lack what lies behind it.")
+# The nodes a run as root names refused, in either form.
+ROOT_REFUSED = re.compile(r"^Error: (?:Opening (/dev/\S+) was refused|Commands sent through "
+                          r"(/dev/\S+) were refused) \([^)]+\), though vardex runs as root; the "
+                          r"report may lack what lies behind it\.$", re.M)
+# The entry of a refused node in a report's consolidated error report, under
+# its controller or adapter.
+REFUSED_ENTRY = ("   Controller: {}\r\n     Severity: Warning\r\n      Message: The system refused "
+                 "access to {} (Permission denied); the report may lack what lies behind it.\r\n")
+# The nodes a consolidated error report names refused.
+REFUSED_IN_REPORT = re.compile(r"Message: The system refused access to (/dev/\S+) \(")
 
 
 def refused_node(found):
@@ -514,44 +522,88 @@ def check_disk_user_run(c, results):
                     out.strip()[-300:])
 
 
-def check_root_denied(c, results, guest, vardex):
-    """Root's report with one disk's node refused (mode 000, the file-access
-    capabilities dropped): the error line naming that node, last; the
-    archive written and valid (for "-val" too), with every other drive of
-    the table in it, and the node named, as a warning, in the consolidated
-    error report of its KVRReport.txt."""
-    denied = read(os.path.join(results, "sys", "denied.txt"), "").strip()
-    c.equal("root-denied:node", denied, guest.disks.get(storage.DENIED))
-    mode = read(os.path.join(results, "cmd", "root-denied.dev"), "")
-    c.check("root-denied:mode-000", mode.startswith("b---------"), mode.strip())
-    out = read(os.path.join(results, "cmd", "root-denied.out"), "")
-    line = ROOT_PERMISSION_MESSAGE.format("/dev/" + denied)
-    c.check("root-denied:message-last", bool(denied) and out.rstrip("\n").endswith("\n" + line),
-            out.strip()[-300:])
-    c.equal("root-denied:messages", out.count("Error:"), 1)
-    path = os.path.join(results, "files", "denied.zip")
+def read_archive(c, name, path):
+    """The dump and the text report of an archive the guest wrote, after
+    checking it is whole for Python's zipfile; None when it is not."""
     try:
         with zipfile.ZipFile(path) as archive:
             bad = archive.testzip()
             dump = archive.read("koralapiDump.txt").decode("utf-8", "replace")
             text = archive.read("KVRReport.txt").decode("utf-8", "replace")
     except (OSError, KeyError, zipfile.BadZipFile) as error:
-        c.check("root-denied:archive", False, str(error))
-        return
-    c.check("root-denied:archive", bad is None, f"bad member {bad}")
+        c.check(f"{name}:archive", False, str(error))
+        return None
+    c.check(f"{name}:archive", bad is None, f"bad member {bad}")
+    return dump, text
+
+
+def check_refused_run(c, name, results, vardex, nodes):
+    """A report as root refused the nodes: exit status 1 (checked with the
+    others), one line naming each node refused, the lines last; the archive
+    valid (for Python's zipfile and for "-val"); the nodes the console names
+    are those its consolidated error report names, each once; its dump's
+    adapter listing says each node refused. The dump and text, or None."""
+    out = read(os.path.join(results, "cmd", name + ".out"), "")
+    console = [refused_node(m) for m in ROOT_REFUSED.finditer(out)]
+    c.equal(f"{name}:console-nodes", sorted(console), sorted(nodes))
+    c.equal(f"{name}:messages", out.count("Error:"), len(nodes))
+    c.check(f"{name}:messages-last",
+            bool(console) and out.rstrip("\n").endswith(ROOT_PERMISSION_MESSAGE.format(console[-1])),
+            out.strip()[-300:])
+    path = os.path.join(results, "files", name + ".zip")
+    members = read_archive(c, name, path)
+    if members is None:
+        return None
+    dump, text = members
     errors = consolidated_errors(text)
-    c.check("root-denied:consolidated-entry",
-            bool(denied) and REFUSED_ENTRY.format("/dev/" + denied) in errors,
-            errors[-600:] or "no consolidated error report")
+    named = REFUSED_IN_REPORT.findall(errors)
+    c.equal(f"{name}:report-nodes", sorted(named), sorted(console))
     run = subprocess.run([vardex, "-val", "-v", "-f", path], capture_output=True, text=True,
                          timeout=60)
-    c.equal("root-denied:val", run.returncode, 0)
-    devices, _ = parse_dump(dump)
-    serials = [d.get("Serial Number") for d in drives_of(devices)]
-    want = [ctrl["serial"] for ctrl, _ in storage.namespaces()] + \
-        [d["serial"] for d in storage.SATA + storage.SCSI if d["shows"] == "drive"]
-    for serial in set(want) - {storage.DENIED}:
-        c.equal(f"root-denied:{serial}:drives", serials.count(serial), want.count(serial))
+    c.equal(f"{name}:val", run.returncode, 0)
+    _, entries = parse_dump(dump)
+    said = {a.get("Refused Device Node") for a, _ in entries}
+    for node in nodes:
+        c.check(f"{name}:{node}:dump", f"Opening {node} was refused (Permission denied)" in said,
+                "the dump's adapter listing does not say it")
+    return members
+
+
+def check_root_denied(c, results, guest, vardex, pci_names):
+    """Root's report with two disks' nodes refused (mode 000, the file-access
+    capabilities dropped): a SATA drive's, and that of the SCSI disk behind
+    the adapter whose disks only the archive's adapter listing opens. Each
+    node named on the console, in the consolidated error report of the
+    archive's KVRReport.txt, as a warning under its adapter, and in the
+    dump; the archive valid; every other drive of the table in it. Then root
+    refused every disk's and namespace's node: the console and the
+    consolidated error report name the same nodes, all of them."""
+    denied = read(os.path.join(results, "sys", "denied.txt"), "").split()
+    table = {d["serial"]: d for d in storage.SATA + storage.SCSI}
+    want = {serial: guest.disks.get(serial) for serial in storage.DENIED}
+    c.equal("root-denied:nodes", sorted(denied), sorted(n for n in want.values() if n))
+    mode = read(os.path.join(results, "cmd", "root-denied.dev"), "").splitlines()
+    c.check("root-denied:mode-000", len(mode) == len(storage.DENIED) and
+            all(line.startswith("b---------") for line in mode), "\n".join(mode))
+    nodes = ["/dev/" + n for n in denied]
+    members = check_refused_run(c, "root-denied", results, vardex, nodes)
+    if members is not None:
+        dump, text = members
+        errors = consolidated_errors(text)
+        for serial, disk in want.items():
+            name = pci_names.get(storage.adapter(table[serial]["adapter"])["pci"])
+            c.check(f"root-denied:{serial}:entry", bool(disk) and name and
+                    REFUSED_ENTRY.format(name, "/dev/" + disk) in errors,
+                    errors[-900:] or "no consolidated error report")
+        devices, _ = parse_dump(dump)
+        serials = [d.get("Serial Number") for d in drives_of(devices)]
+        drives = [ctrl["serial"] for ctrl, _ in storage.namespaces()] + \
+            [d["serial"] for d in storage.SATA + storage.SCSI if d["shows"] == "drive"]
+        for serial in set(drives) - set(storage.DENIED):
+            c.equal(f"root-denied:{serial}:drives", serials.count(serial), drives.count(serial))
+    every = read(os.path.join(results, "sys", "all-denied.txt"), "").split()
+    c.equal("root-all-denied:disks", len(every), storage.disk_count())
+    check_refused_run(c, "root-all-denied", results, vardex, ["/dev/" + n for n in every])
 
 
 def check_archives(c, results):
@@ -920,7 +972,7 @@ def main():
     check_exits(c, results)
     check_user_run(c, results)
     check_disk_user_run(c, results)
-    check_root_denied(c, results, guest, vardex)
+    check_root_denied(c, results, guest, vardex, pci_names)
     check_archives(c, results)
     kvr = os.path.join(results, "files", "kvr.zip")
     try:

@@ -3,7 +3,8 @@
 # tool's commands and the reference tools, then the runs that must fail
 # cleanly (as a user other than root, with and without the NVMe nodes open to
 # it, and in group disk with the disks' nodes as udev makes them; as root
-# refused one disk's node; with a namespace's node removed), and
+# refused two disks' nodes, then every disk's; with a namespace's node
+# removed), and
 # writes everything as a base64 gzip tar between two marker lines to the
 # second serial port. Powers off at the end whatever happened.
 /bin/busybox --install -s /bin
@@ -158,22 +159,36 @@ ls -a /tmp/user >$OUT/cmd/disk-user.files
 chgrp 0 /dev/sd* /dev/sg*
 chmod 0600 /dev/sd* /dev/sg* /dev/nvme*
 
-# Root that may not open one disk's block node (vdx_denied: its serial
-# number): the node's mode 000 and the file-access capabilities dropped, as a
-# container's device rules or a security module refuse root. The report must
-# be written with every other drive, the node named, the exit status 1.
+# Root that may not open some disks' block nodes (vdx_denied: their serial
+# numbers, comma-separated): the nodes' mode 000 and the file-access
+# capabilities dropped, as a container's device rules or a security module
+# refuse root. The report must be written with every other drive, the nodes
+# named, the exit status 1. Then the same with every disk's and namespace's
+# block node refused.
 denied=
 for b in $(disks); do
-    case $b in sd*) grep -q "${vdx_denied:-none}" /sys/block/$b/device/vpd_pg80 2>/dev/null && denied=$b ;; esac
+    case $b in
+    sd*)
+        for serial in $(echo "${vdx_denied:-none}" | tr , ' '); do
+            grep -q "$serial" /sys/block/$b/device/vpd_pg80 2>/dev/null && denied="$denied $b"
+        done
+        ;;
+    esac
 done
-echo "$denied" >$OUT/sys/denied.txt
-if [ -n "$denied" ]; then
-    chmod 000 /dev/$denied
-    ls -l /dev/$denied >$OUT/cmd/root-denied.dev
-    run root-denied /usr/bin/setpriv --inh-caps=-dac_override,-dac_read_search \
-        --bounding-set=-dac_override,-dac_read_search vardex -kvr -f $OUT/files/denied.zip
-    chmod 0600 /dev/$denied
-fi
+echo $denied >$OUT/sys/denied.txt
+root_refused() {
+    name=$1
+    shift
+    for b in "$@"; do chmod 000 /dev/$b; done
+    for b in "$@"; do ls -l /dev/$b; done >$OUT/cmd/$name.dev
+    run $name /usr/bin/setpriv --inh-caps=-dac_override,-dac_read_search \
+        --bounding-set=-dac_override,-dac_read_search vardex -kvr -f $OUT/files/$name.zip
+    for b in "$@"; do chmod 0600 /dev/$b; done
+}
+[ -n "$denied" ] && root_refused root-denied $denied
+all=$(disks)
+echo $all >$OUT/sys/all-denied.txt
+root_refused root-all-denied $all
 
 # A namespace whose node has gone (vdx_gone: controller serial and namespace
 # id): the tool must not name a node that does not exist.

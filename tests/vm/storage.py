@@ -14,8 +14,8 @@ storage.py gone
     Prints the namespace whose node the guest removes before a last report,
     as controller serial ":" namespace id.
 storage.py denied
-    Prints the serial number of the disk whose node root may not open in one
-    report.
+    Prints the serial numbers of the disks whose nodes root may not open in
+    one report, joined by ",".
 
 Every disk and namespace has a size in blocks of its own (one above 2^32
 blocks, backed by a block device that reads zeroes), so that a size given to
@@ -114,10 +114,12 @@ SCSI = [
 # second of its controller, so that its sibling keeps its node.
 GONE = {"serial": "VDXNVME0003", "nsid": 3}
 
-# The disk whose /dev node root may not open in one report (mode 000, root's
-# file-access capabilities dropped), by its serial number: a SATA drive, so
-# that the others must all still be drives of the report.
-DENIED = "VDXSATA0001"
+# The disks whose /dev nodes root may not open in one report (mode 000, root's
+# file-access capabilities dropped), by their serial numbers: a SATA drive, so
+# that the others must all still be drives of the report, and the SCSI disk
+# behind the adapter whose disks the report does not read (`megasas`: only the
+# archive's adapter listing opens its node).
+DENIED = ["VDXSATA0001", "VDXMEGA0001"]
 
 
 def adapter(name):
@@ -210,7 +212,7 @@ def main():
     elif len(sys.argv) == 2 and sys.argv[1] == "gone":
         print(f"{GONE['serial']}:{GONE['nsid']}")
     elif len(sys.argv) == 2 and sys.argv[1] == "denied":
-        print(DENIED)
+        print(",".join(DENIED))
     else:
         sys.exit(__doc__)
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 // The device nodes the system refused during a run (Interface::SysMod::
-// deniedNodeRecords), as entries of the report's errors: a report that
-// lacks what lies behind a node says so where the reader looks for what
-// needs action.
+// deniedNodeRecords), as entries of the report's errors: a report that may
+// lack what lies behind a node says so where the reader looks for what needs
+// action.
 namespace OSTRAPLN_PRIVATE {
 
 // The marketing name of the node at the report's top that holds the entries
@@ -20,7 +20,9 @@ namespace OSTRAPLN_PRIVATE {
 extern const char *const DENIED_NODES_HOLDER_NAME; // "Operating System"
 
 // The entry's message for a node the system refused, with the errno's text:
-// DENIED_NODE_MESSAGE_START, the path, the text and the rest of it.
+// DENIED_NODE_MESSAGE_START, the path, the text and "; the report may lack
+// what lies behind it." (may: a namespace's block node refused, the drive is
+// still read whole through its controller's node).
 extern const char *const DENIED_NODE_MESSAGE_START; // "The system refused access to "
 std::string deniedNodeMessage(const std::string &path, const std::string &errorText);
 

@@ -2,6 +2,7 @@
 #define VARDEX_LIBOSTRAPLN_PLREPORTHELPER_H
 
 #include "compressionzip.h"
+#include "controllerinfolisting.h"
 #include "libostrapln.h"
 #include "outputstream.h"
 #include "reportgenerator.h"
@@ -59,7 +60,8 @@ public:
 
     // Builds the finished report's archive in m_zipFile: the rendered
     // members, the controllers' logs (diagnostic report), the device tree
-    // dump and the checksum file, every member dated timeStamp.
+    // dump (with the adapter listing the report found, or found now) and the
+    // checksum file, every member dated timeStamp.
     void BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp);
     // False when the member could not be written (no open archive, or an
     // error of the zip writer).
@@ -89,6 +91,12 @@ public:
     std::atomic<bool> m_continue;
     Common::Compression::_ZipInMemoryFile m_zipFile;
     zipFile m_zipHandle;
+    // The adapter listing of a report bound for an archive, found before
+    // its walk (so that the nodes it opens and the system refuses stand in
+    // the report's errors), for the archive's dump; forgotten when the
+    // report ends.
+    ListedAdapters m_listedAdapters;
+    bool m_listedAdaptersFound;
 
     // --- the report thread's own handling (role: frame) -----------------
 

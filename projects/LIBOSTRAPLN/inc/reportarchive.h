@@ -1,6 +1,7 @@
 #ifndef VARDEX_LIBOSTRAPLN_REPORTARCHIVE_H
 #define VARDEX_LIBOSTRAPLN_REPORTARCHIVE_H
 
+#include "controllerinfolisting.h"
 #include "plreporthelper.h"
 
 #include "deflatesegments.h"
@@ -78,13 +79,14 @@ std::string viewerMemberText(const std::string &text);
 // begins with "<" and ends with ">": the phrase replaced holds neither.
 bool viewerMemberTextSplits();
 // The device tree dump member: the module root's tree dump, the "Prop
-// Table" heading and the adapter listing. False (text untouched) when the
-// root is not a module root.
+// Table" heading and the adapter listing (found before the dump re-enumerates
+// the tree). False (text untouched) when the root is not a module root.
 bool deviceTreeDumpText(const Common::shared_ptr<Core::Device> &root, std::string &text);
-// The same written to the stream, never held whole; false when the root is
-// not a module root (nothing written) or the stream failed.
-bool writeDeviceTreeDump(const Common::shared_ptr<Core::Device> &root,
-                         Common::OutputStream &stream);
+// The same written to the stream, never held whole, with the listing found
+// already where one is given; false when the root is not a module root
+// (nothing written) or the stream failed.
+bool writeDeviceTreeDump(const Common::shared_ptr<Core::Device> &root, Common::OutputStream &stream,
+                         const ListedAdapters *found = nullptr);
 
 } // namespace OSTRAPLN_PRIVATE
 

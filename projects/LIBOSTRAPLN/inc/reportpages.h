@@ -17,7 +17,8 @@ const std::string &viewerPageText();
 // The built-in SSD wear-gauge page, stored unchanged.
 const std::string &ssdWearGaugePageText();
 
-// The low-level listing of the storage adapters and their volumes.
+// The low-level listing of the storage adapters and their volumes, found now
+// (controllerinfolisting.h).
 void writeAdapterListing(const std::string &first, Common::OutputStream &out);
 
 // The spool folder and file names of a controller's serial logs, found by

@@ -1,12 +1,15 @@
 #include "controllerinfolisting.h"
 
 #include "adapterdriverlists.h"
+#include "devicenode.h"
 #include "list.h"
 #include "reportpages.h"
 #include "storagevolumes.h"
 #include "stringutils.h"
 
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 
 namespace OSTRAPLN_PRIVATE {
@@ -63,6 +66,39 @@ void adapterListingPut(Common::OutputStream &out, const std::string &text) {
 const char *const adapterListingRule =
     "***********************************************************\n";
 
+const char *const adapterListingRefusedLabel = "Refused Device Node    :";
+
+// A node refused so far, the PCI function its sysfs entry lies below, and
+// whether a block said it.
+struct ListedRefusal {
+    Interface::SysMod::DeniedNode node;
+    std::string pciFunction;
+    bool said;
+};
+
+void adapterListingRefusal(Common::OutputStream &out, ListedRefusal &refusal, unsigned int indent) {
+    adapterListingPut(out, std::string(indent, ' '));
+    adapterListingPut(out, adapterListingRefusedLabel);
+    adapterListingPut(out, refusal.node.refusalText());
+    adapterListingPut(out, "\n");
+    refusal.said = true;
+}
+
+// An adapter's node as the record names it: a CSMI adapter's without its
+// controller number.
+std::string adapterListingNode(const DeviceAddress::Fields &adapter) {
+    const std::string &node = adapter[DeviceAddress::nodeName];
+    return node.substr(0, node.find(Interface::SysMod::DeviceNode::CSMI_SUFFIX));
+}
+
+// Whether the adapter is the PCI function: its sysfs path ends with it.
+bool adapterListingIsFunction(const DeviceAddress::Fields &adapter, const std::string &function) {
+    const std::string &path = adapter[DeviceAddress::adapterId];
+    return !function.empty() && path.size() > function.size() &&
+           path.compare(path.size() - function.size(), function.size(), function) == 0 &&
+           path[path.size() - function.size() - 1] == '/';
+}
+
 } // namespace
 
 SysTestPredicate::~SysTestPredicate() {}
@@ -92,9 +128,7 @@ void writeAddressFields(const DeviceAddress::Fields &fields, Common::OutputStrea
     }
 }
 
-// Array controllers, CSMI controllers, other adapters, NVMe devices, each
-// followed by its operating-system volumes; every block opens with a rule.
-void writeAdapterListing(const std::string &, Common::OutputStream &out) {
+ListedAdapters findListedAdapters() {
     SysTestPredicate predicate;
     Common::list<std::string> controllers, csmiAdapters, nvmeDevices, otherAdapters;
     Discovery::DiscoverStorageAdapters(controllers, csmiAdapters, nvmeDevices, otherAdapters,
@@ -106,19 +140,67 @@ void writeAdapterListing(const std::string &, Common::OutputStream &out) {
                  {&csmiAdapters, ADAPTER_LISTING_CSMI_CONTROLLER},
                  {&otherAdapters, ADAPTER_LISTING_OTHER_ADAPTER},
                  {&nvmeDevices, ADAPTER_LISTING_OTHER_ADAPTER}};
+    ListedAdapters listing;
     for (const auto &list : lists)
         for (Common::list<std::string>::const_iterator adapter = list.adapters->begin();
              adapter != list.adapters->end(); ++adapter) {
-            adapterListingPut(out, adapterListingRule);
-            writeAddressFields(DeviceAddress::split(*adapter), out, list.kind, 0);
-            Common::list<std::string> volumes;
-            Discovery::DiscoverStorageVolumes(*adapter, volumes);
-            for (Common::list<std::string>::const_iterator volume = volumes.begin();
-                 volume != volumes.end(); ++volume) {
-                adapterListingPut(out, adapterListingRule);
-                writeAddressFields(DeviceAddress::split(*volume), out, ADAPTER_LISTING_VOLUME, 5);
-            }
+            listing.adapters.push_back(ListedAdapters::Adapter{*adapter, list.kind, {}});
+            Discovery::DiscoverStorageVolumes(*adapter, listing.adapters.back().volumes);
         }
+    return listing;
+}
+
+void writeAdapterListing(const ListedAdapters &listing, Common::OutputStream &out) {
+    std::vector<ListedRefusal> refusals;
+    std::map<std::string, std::size_t> refusalOfNode;
+    for (const Interface::SysMod::DeniedNode &node : Interface::SysMod::deniedNodeRecords()) {
+        refusalOfNode[node.path] = refusals.size();
+        refusals.push_back(
+            ListedRefusal{node, Interface::SysMod::pciFunctionOfNode(node.path), false});
+    }
+    for (const ListedAdapters::Adapter &adapter : listing.adapters) {
+        adapterListingPut(out, adapterListingRule);
+        const DeviceAddress::Fields fields = DeviceAddress::split(adapter.address);
+        writeAddressFields(fields, out, adapter.kind, 0);
+        std::vector<DeviceAddress::Fields> volumes;
+        std::set<std::string> volumeNodes;
+        for (Common::list<std::string>::const_iterator volume = adapter.volumes.begin();
+             volume != adapter.volumes.end(); ++volume) {
+            volumes.push_back(DeviceAddress::split(*volume));
+            volumeNodes.insert(volumes.back()[DeviceAddress::nodeName]);
+        }
+        // The adapter's block says the refused nodes of the adapter and below
+        // its function that none of its volumes' blocks says.
+        if (!refusals.empty()) {
+            const std::string node = adapterListingNode(fields);
+            for (ListedRefusal &refusal : refusals)
+                if (volumeNodes.count(refusal.node.path) == 0 &&
+                    (refusal.node.path == node ||
+                     adapterListingIsFunction(fields, refusal.pciFunction)))
+                    adapterListingRefusal(out, refusal, 0);
+        }
+        for (const DeviceAddress::Fields &volume : volumes) {
+            adapterListingPut(out, adapterListingRule);
+            writeAddressFields(volume, out, ADAPTER_LISTING_VOLUME, 5);
+            const std::map<std::string, std::size_t>::const_iterator refused =
+                refusalOfNode.find(volume[DeviceAddress::nodeName]);
+            if (refused != refusalOfNode.end())
+                adapterListingRefusal(out, refusals[refused->second], 5);
+        }
+    }
+    bool unsaid = false;
+    for (const ListedRefusal &refusal : refusals)
+        unsaid = unsaid || !refusal.said;
+    if (!unsaid)
+        return;
+    adapterListingPut(out, adapterListingRule);
+    for (ListedRefusal &refusal : refusals)
+        if (!refusal.said)
+            adapterListingRefusal(out, refusal, 0);
+}
+
+void writeAdapterListing(const std::string &, Common::OutputStream &out) {
+    writeAdapterListing(findListedAdapters(), out);
 }
 
 } // namespace OSTRAPLN_PRIVATE

@@ -51,7 +51,7 @@ bool sectionHolds(PropertyComposite &errors, const std::string &message) {
 
 std::string deniedNodeMessage(const std::string &path, const std::string &errorText) {
     return DENIED_NODE_MESSAGE_START + path + " (" + errorText +
-           "); the report lacks the devices behind it.";
+           "); the report may lack what lies behind it.";
 }
 
 void DeniedNodeEntries::reset() { m_refusals.clear(); }

@@ -53,8 +53,8 @@ pthread_mutex_t progressMutex = PTHREAD_MUTEX_INITIALIZER;
 PLReportHelper::PLReportHelper()
     : m_generator(), m_controllerOrdinal(0), m_deviceText(), m_detailText(), m_counter1(0),
       m_counter2(0), m_counter3(0), m_counter4(0), m_running(false), m_formatting(false),
-      m_continue(true), m_zipFile(), m_zipHandle(nullptr), m_startFailed(false), m_thread(),
-      m_threadPending(false) {}
+      m_continue(true), m_zipFile(), m_zipHandle(nullptr), m_listedAdapters(),
+      m_listedAdaptersFound(false), m_startFailed(false), m_thread(), m_threadPending(false) {}
 
 // A report still running at exit is stopped at its next progress report and
 // waited for, so that it never works on a library being torn down.
@@ -149,6 +149,11 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
         ids = threadControllerIds();
     // One time stamp for every member of this report's archive.
     const std::time_t timeStamp = Common::now();
+    // The archive's adapter listing opens volume nodes the report may not:
+    // it is found before the walk, so that the report places the nodes the
+    // system refuses it with the others.
+    helper.m_listedAdaptersFound = argument->zip;
+    helper.m_listedAdapters = argument->zip ? findListedAdapters() : ListedAdapters();
     // A diagnostic report bound for an archive is written during the walk.
     helper.m_generator.m_streamDocuments = argument->zip;
     const bool ok =
@@ -157,6 +162,8 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     helper.m_formatting = true;
     if (ok && argument->zip)
         helper.BuildReportArchive(ids, argument->ssd, timeStamp);
+    helper.m_listedAdaptersFound = false;
+    helper.m_listedAdapters = ListedAdapters();
     // Closed before the report is seen to end.
     nodes.closeAll();
     helper.m_running = false;

@@ -112,8 +112,9 @@ void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::t
         addSerialLogMembers(archive, ids);
         addControllerDumpMembers(archive, ids);
     }
-    archive.addRendered("koralapiDump.txt", [](Common::OutputStream &stream) {
-        writeDeviceTreeDump(PLNGlobals.m_root, stream);
+    archive.addRendered("koralapiDump.txt", [this](Common::OutputStream &stream) {
+        writeDeviceTreeDump(PLNGlobals.m_root, stream,
+                            m_listedAdaptersFound ? &m_listedAdapters : nullptr);
     });
     archive.finish();
 }
@@ -244,18 +245,19 @@ void writeViewerReport(Common::OutputStream &stream, const std::string &page,
     replacing.finish();
 }
 
-bool writeDeviceTreeDump(const Common::shared_ptr<Core::Device> &root,
-                         Common::OutputStream &stream) {
+bool writeDeviceTreeDump(const Common::shared_ptr<Core::Device> &root, Common::OutputStream &stream,
+                         const ListedAdapters *found) {
     Schema::ModRoot *moduleRoot = dynamic_cast<Schema::ModRoot *>(root.get());
     if (moduleRoot == nullptr)
         return false;
-    // The listing is taken before the dump re-enumerates the tree.
-    Common::OutputStreamToBuffer listing;
-    writeAdapterListing(std::string(), listing);
+    // The listing is found before the dump re-enumerates the tree, and
+    // written after it: it says every node refused until then.
+    ListedAdapters foundNow;
+    if (found == nullptr)
+        foundNow = findListedAdapters();
     moduleRoot->DumpTree(stream);
     stream.writeText(ARCHIVE_PROP_TABLE);
-    const std::string &listed = listing.getBuffer();
-    stream.write(listed.data(), listed.size());
+    writeAdapterListing(found != nullptr ? *found : foundNow, stream);
     return stream.good();
 }
 

@@ -5,6 +5,7 @@
 #include "timeseam.h"
 #include "usagetext.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -314,32 +315,45 @@ void combine(int &exitCode, int result) {
         exitCode = result;
 }
 
-// What the system refused of a node, with the errno's own text: "Opening
-// /dev/sdb was refused (Permission denied)" or "Commands sent through
-// /dev/sg1 were refused (Operation not permitted)".
-std::string refusalText(const Interface::SysMod::DeniedNode &node) {
-    const std::string because = " (" + node.errorText() + ")";
-    if (node.refused == Interface::SysMod::DeniedNode::OPEN)
-        return "Opening " + node.path + " was refused" + because;
-    return "Commands sent through " + node.path + " were refused" + because;
+// What the run wrote or printed, as the console line of a refused node names
+// it: "the report" (-kvr, -ssd), "the controller summary" (-ctrlinfo), "the
+// event-log summary" (-eventlog), "the logs" (-logs), "the device listing"
+// (no command); joined with "and" where a run made more than one.
+std::string outputsNamed(const Actions &actions, bool listing) {
+    std::vector<std::string> names;
+    if (listing)
+        names.push_back("the device listing");
+    if (actions.logCapture)
+        names.push_back("the logs");
+    if (actions.diagnosticReport || actions.ssdReport)
+        names.push_back("the report");
+    else if (actions.consoleReport)
+        names.push_back(actions.eventLogSummary ? "the event-log summary"
+                                                : "the controller summary");
+    if (names.empty())
+        return "the output";
+    std::string joined = names[0];
+    for (std::size_t i = 1; i < names.size(); ++i)
+        joined += " and " + names[i];
+    return joined;
 }
 
 // A device node refused for lack of permission (its open, or a command sent
-// through it) makes the run a failure, whatever it printed: the report lacks
-// what lies behind it. A caller other than root is told to run as root (its
-// output file was not written); root, whose report was written, is told of
-// each node refused, in the order of the refusals.
-void reportDeniedNodes(Common::OutputStream &console, int &exitCode) {
+// through it) makes the run a failure, whatever it printed: what it found may
+// lack what lies behind that node. A caller other than root is told to run as
+// root (its output file was not written); root, whose output was written or
+// printed, is told of each node refused, in the order of the refusals, and
+// that what it got (outputs, outputsNamed) may lack what lies behind it.
+void reportDeniedNodes(Common::OutputStream &console, int &exitCode, const std::string &outputs) {
     const std::vector<Interface::SysMod::DeniedNode> nodes = Interface::SysMod::deniedNodeRecords();
     if (nodes.empty())
         return;
     if (!runsAsRoot())
-        printError(console, "Error: " + refusalText(nodes[0]) + "; run vardex as root.\n");
+        printError(console, "Error: " + nodes[0].refusalText() + "; run vardex as root.\n");
     else
         for (const Interface::SysMod::DeniedNode &node : nodes)
-            printError(console, "Error: " + refusalText(node) +
-                                    ", though vardex runs as root; the report lacks what lies "
-                                    "behind it.\n");
+            printError(console, "Error: " + node.refusalText() + ", though vardex runs as root; " +
+                                    outputs + " may lack what lies behind it.\n");
     combine(exitCode, EXIT_FAILED);
 }
 
@@ -421,7 +435,7 @@ int runCommands(int argc, const char *const argv[], Common::OutputStream &consol
     int exitCode = EXIT_OK;
     if (commands.empty()) {
         exitCode = listDevices(console);
-        reportDeniedNodes(console, exitCode);
+        reportDeniedNodes(console, exitCode, outputsNamed(Actions(), true));
         return exitCode;
     }
 
@@ -433,7 +447,7 @@ int runCommands(int argc, const char *const argv[], Common::OutputStream &consol
         combine(exitCode, captureLogs(console));
     if (actions.diagnosticReport || actions.ssdReport || actions.consoleReport)
         combine(exitCode, runReport(console, actions));
-    reportDeniedNodes(console, exitCode);
+    reportDeniedNodes(console, exitCode, outputsNamed(actions, false));
     if (actions.validation)
         exitCode = validateReport(console);
     return exitCode;

@@ -159,7 +159,7 @@ private:
 // platform path, in the order of its first refusal. Every node opened here is
 // one a device's identity, status or commands are read through (a
 // controller's commands; a volume's identity, which makes a disk on a plain
-// adapter a drive, and its size): a run refused one lacks what lies behind
+// adapter a drive, and its size): a run refused one may lack what lies behind
 // it, and this tells the user why.
 std::vector<std::string> deniedDeviceNodes();
 void clearDeniedDeviceNodes();
@@ -173,6 +173,10 @@ struct DeniedNode {
     int error = 0;
     // The errno's own text ("Permission denied").
     std::string errorText() const;
+    // What was refused, with that text: "Opening /dev/sdb was refused
+    // (Permission denied)" or "Commands sent through /dev/sg1 were refused
+    // (Operation not permitted)".
+    std::string refusalText() const;
 };
 // The record, each node once in the order of its first refusal.
 std::vector<DeniedNode> deniedNodeRecords();

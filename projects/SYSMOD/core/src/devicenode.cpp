@@ -177,6 +177,13 @@ std::string DeniedNode::errorText() const {
     return strerror_r(error, buffer, sizeof(buffer));
 }
 
+std::string DeniedNode::refusalText() const {
+    const std::string because = " (" + errorText() + ")";
+    if (refused == OPEN)
+        return "Opening " + path + " was refused" + because;
+    return "Commands sent through " + path + " were refused" + because;
+}
+
 std::string pciFunctionOfNode(const std::string &path) {
     const std::string dev = "/dev/";
     if (path.compare(0, dev.size(), dev) != 0 || path.size() == dev.size())
