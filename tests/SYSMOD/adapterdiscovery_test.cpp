@@ -987,6 +987,33 @@ TEST_F(StorageAdapterDiscovery, SisControllerProbedThroughItsNode) {
 
 // --- PCI pass filters ---------------------------------------------------------------------
 
+// The location of a PCI function from its sysfs name: domain, bus, slot,
+// "0" and function, upper-cased; a domain beyond 16 bits (a volume
+// management device's) keeps all its digits. Anything else is no location.
+TEST(PciLocation, OfAFunctionsSysfsName) {
+    const struct {
+        const char *name;
+        const char *location; // nullptr: none
+    } rows[] = {
+        {"0000:05:00.0", "0000050000"},
+        {"0001:af:1c.7", "0001AF1C07"},
+        {"10000:01:00.0", "10000010000"},
+        {"fedcba98:01:00.0", "FEDCBA98010000"},
+        {"123456789:01:00.0", nullptr},
+        {"000:05:00.0", nullptr},
+        {"0000:05:00.00", nullptr},
+        {"0000:05:0g.0", nullptr},
+        {"0000:05.00:0", nullptr},
+        {"pci0000:00", nullptr},
+        {"", nullptr},
+    };
+    for (const auto &row : rows) {
+        std::string location = "unchanged";
+        EXPECT_EQ(row.location != nullptr, PciLocationFromAddress(row.name, location)) << row.name;
+        EXPECT_EQ(row.location != nullptr ? row.location : "unchanged", location) << row.name;
+    }
+}
+
 TEST_F(StorageAdapterDiscovery, PciPassFilters) {
     struct Row {
         const char *name;

@@ -485,6 +485,133 @@ TEST_F(DeviceNodeTest, SimulatorReportsMissingAndUnansweredRequests) {
     kernel.expectAllConsumed();
 }
 
+namespace {
+
+// A SCSI adapter below a root port with a disk (its sg, bsg and block nodes,
+// a partition); NVMe controllers on the host bridge's bus, one with a
+// namespace's path under the kernel's multipath and two more with the paths
+// of another (nvme9 and nvme10); a controller on a fabric with a path of a
+// third; a tciss controller's volume with a partition; and a volume management
+// device with an NVMe controller and its namespace in its domain 10000, below
+// that domain's root port.
+void layOutNodeFunctions(Sim::FakeMachine &machine) {
+    Sim::FakeFs &fs = machine.fs();
+    const std::string vmdBus = Sim::FakeMachine::pciDevicePath("0000:00:0e.0") + "/pci10000:00";
+    std::vector<Sim::PciAdapterDesc> functions = {
+        {"0000:00:1c.0", 0x1c7a, 0x0a40, 0x1c7a, 0x0a40, "pcieport", "0x060400"},
+        {"0000:03:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "zsas", "0x010700"},
+        {"0000:00:02.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
+        {"0000:00:03.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
+        {"0000:00:04.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
+        {"0000:0b:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "tciss", "0x010400"},
+        {"0000:00:0e.0", 0x1c7a, 0x0b50, 0x1c7a, 0x0b50, "vmd", "0x010400"},
+        {"10000:00:01.0", 0x1c7a, 0x0a40, 0x1c7a, 0x0a40, "pcieport", "0x060400"},
+        {"10000:01:00.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"}};
+    functions[1].parent = Sim::FakeMachine::pciDevicePath("0000:00:1c.0");
+    functions[7].parent = vmdBus;
+    functions[8].parent = vmdBus + "/10000:00:01.0";
+    for (const Sim::PciAdapterDesc &function : functions)
+        machine.addPciAdapter(function);
+    machine.addScsiHost({0, "zsas", "0000:03:00.0"});
+    Sim::ScsiDeviceDesc disk;
+    disk.sg = "sg0";
+    disk.bsg = true;
+    machine.addScsiDevice(disk);
+    const struct {
+        const char *address;
+        const char *name;
+    } controllers[] = {{"0000:00:02.0", "nvme0"},
+                       {"0000:00:03.0", "nvme9"},
+                       {"0000:00:04.0", "nvme10"},
+                       {"10000:01:00.0", "nvme7"}};
+    for (const auto &controller : controllers) {
+        Sim::NvmeControllerDesc desc;
+        desc.pciAddress = controller.address;
+        desc.name = controller.name;
+        machine.addNvmeController(desc);
+    }
+    ASSERT_TRUE(machine.ok());
+
+    Sim::FakeBlockDevice sda;
+    sda.name = "sda";
+    sda.adapter = machine.pciFunctionPath("0000:03:00.0");
+    sda.deviceDir = "host0/target0:0:0/0:0:0:0";
+    sda.partitions = {{"sda1", "2048", "1024"}};
+    Sim::FakeBlockDevice tciss;
+    tciss.name = "tciss!c0d0";
+    tciss.adapter = machine.pciFunctionPath("0000:0b:00.0");
+    tciss.deviceDir = "tciss0/c0d0";
+    tciss.partitions = {{"tciss!c0d0p1", "63", "100"}};
+    Sim::FakeBlockDevice vmdNamespace;
+    vmdNamespace.name = "nvme7n1";
+    vmdNamespace.adapter = machine.pciFunctionPath("10000:01:00.0");
+    vmdNamespace.deviceDir = "nvme/nvme7";
+    vmdNamespace.blockDir = "nvme/nvme7/nvme7n1";
+    for (const Sim::FakeBlockDevice *device : {&sda, &tciss, &vmdNamespace})
+        ASSERT_TRUE(Sim::installBlockDevice(fs, *device)) << device->name;
+
+    // Subsystem 1's namespace through nvme0, with a partition; subsystem 4's
+    // through nvme10 and nvme9; subsystem 6's through nvme5 on a fabric.
+    const struct {
+        std::string adapter;
+        unsigned subsystem, controller;
+    } paths[] = {{Sim::FakeMachine::pciDevicePath("0000:00:02.0"), 1, 0},
+                 {Sim::FakeMachine::pciDevicePath("0000:00:04.0"), 4, 10},
+                 {Sim::FakeMachine::pciDevicePath("0000:00:03.0"), 4, 9},
+                 {"/sys/devices/virtual/nvme-fabrics/ctl", 6, 5}};
+    for (const auto &path : paths) {
+        Sim::FakeMultipathNamespace ns;
+        ns.adapter = path.adapter;
+        ns.subsystem = path.subsystem;
+        ns.controller = path.controller;
+        // A second path of a head: its disk below the controller.
+        const bool second = path.controller == 9;
+        ASSERT_TRUE(second ? fs.mkdir(ns.pathPath()) : Sim::installMultipathNamespace(fs, ns))
+            << ns.pathName();
+    }
+    ASSERT_TRUE(machine.relativeLink("/sys/class/nvme/nvme5",
+                                     "/sys/devices/virtual/nvme-fabrics/ctl/nvme/nvme5"));
+    const std::string head = "/sys/devices/virtual/nvme-subsystem/nvme-subsys1/nvme1n1";
+    ASSERT_TRUE(fs.mkdir(head + "/nvme1n1p1"));
+    ASSERT_TRUE(machine.relativeLink("/sys/class/block/nvme1n1p1", head + "/nvme1n1p1"));
+}
+
+} // namespace
+
+// The PCI function a node lies below is the nearest one above its sysfs
+// entry, not a bridge's above that; a block device's entry is found by its
+// sysfs name ("!" for "/"), a partition's too; a multipath head's is that of
+// the lowest-numbered controller on a PCI function holding a path to it; a
+// domain has four hex digits or more. A node of a virtual device, of none of
+// these classes or not in /dev has none.
+TEST_F(DeviceNodeTest, PciFunctionOfNode) {
+    layOutNodeFunctions(machine);
+    const struct {
+        const char *node;
+        const char *function;
+    } rows[] = {
+        {"/dev/sda", "0000:03:00.0"},
+        {"/dev/sda1", "0000:03:00.0"},
+        {"/dev/sg0", "0000:03:00.0"},
+        {"/dev/bsg/0:0:0:0", "0000:03:00.0"},
+        {"/dev/nvme0", "0000:00:02.0"},
+        {"/dev/nvme1n1", "0000:00:02.0"},
+        {"/dev/nvme1n1p1", "0000:00:02.0"},
+        {"/dev/nvme4n1", "0000:00:03.0"},
+        {"/dev/nvme6n1", ""},
+        {"/dev/tciss/c0d0", "0000:0b:00.0"},
+        {"/dev/tciss/c0d0p1", "0000:0b:00.0"},
+        {"/dev/nvme7", "10000:01:00.0"},
+        {"/dev/nvme7n1", "10000:01:00.0"},
+        {"/dev/mpt2ctl", ""},
+        {"/dev/sdz", ""},
+        {"/dev/", ""},
+        {"/sys/block/sda", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(row.function, Interface::SysMod::pciFunctionOfNode(row.node)) << row.node;
+}
+
 TEST(SendIoctlSeams, DefaultsReachTheRealSystem) {
     // Without a simulated kernel the real ioctl answers; a regular file knows FIONREAD only.
     char name[] = "/tmp/vardex-ioctl-XXXXXX";

@@ -2,7 +2,8 @@
 // controller whose device nodes, or the commands sent through them, are
 // refused: a SATA disk on the chipset's AHCI function (a drive, found through
 // its block node), a SCSI disk on a paravirtual SCSI function (a volume), an
-// NVMe drive and an array controller on its SCSI generic node.
+// NVMe drive and an array controller on its SCSI generic node, in a slot below
+// a root port.
 
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/ordinaryusersupport.h"
@@ -43,6 +44,15 @@ const char *const DENIED_NVME = "0000:00:02.0";
 const char *const DENIED_VIRTIO = "0000:00:04.0";
 const char *const DENIED_AHCI = "0000:00:1f.2";
 const char *const DENIED_CONTROLLER = "0000:05:00.0";
+// The root port the array controller's slot is below.
+const char *const DENIED_ROOT_PORT = "0000:00:1c.0";
+// A controller of the tciss driver, whose volumes are tciss!c<N>d<M> in sysfs.
+const char *const DENIED_TCISS = "0000:0b:00.0";
+// A volume management device, the root port of its domain 10000 and the NVMe
+// controller below it.
+const char *const DENIED_VMD = "0000:00:0e.0";
+const char *const DENIED_VMD_PORT = "10000:00:01.0";
+const char *const DENIED_VMD_NVME = "10000:01:00.0";
 
 // The firmware's RAID configuration variable in the EFI variables.
 const char *const DENIED_RAID_CONFIG =
@@ -141,10 +151,15 @@ class DeniedNodes : public Sim::SimMachineTest {
 protected:
     void SetUp() override {
         Sim::MachineDesc desc;
+        // The array controller in a slot below a root port, as on a server.
+        Sim::PciAdapterDesc controller = {DENIED_CONTROLLER, 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza",
+                                          "0x010400"};
+        controller.parent = Sim::FakeMachine::pciDevicePath(DENIED_ROOT_PORT);
         desc.pci = {{DENIED_NVME, 0x1b36, 0x0010, 0x1af4, 0x1100, "nvme", "0x010802"},
                     {DENIED_VIRTIO, 0x1af4, 0x1004, 0x1af4, 0x0008, "virtio-pci", "0x010000"},
                     {DENIED_AHCI, 0x1c7a, 0x2922, 0x1af4, 0x1100, "ahci", "0x010601"},
-                    {DENIED_CONTROLLER, 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"}};
+                    {DENIED_ROOT_PORT, 0x1c7a, 0x0a40, 0x1c7a, 0x0a40, "pcieport", "0x060400"},
+                    controller};
         desc.hosts = {{0, "virtio_scsi", DENIED_VIRTIO},
                       {1, "ahci", DENIED_AHCI},
                       {2, "nvza", DENIED_CONTROLLER}};
@@ -163,7 +178,7 @@ protected:
         scsi.pages[0x00] = supportedPages({0x80});
         scsi.pages[0x80] = unitSerialPage(SCSI_SERIAL);
         scsi.capacity10 = capacity10(2097151, 512);
-        blockDevice("sda", Sim::FakeMachine::pciDevicePath(DENIED_VIRTIO),
+        blockDevice("sda", machine.pciFunctionPath(DENIED_VIRTIO),
                     "host0/target0:0:0/0:0:0:0", "2097152", scsi.handler());
 
         ScsiDrive sata;
@@ -174,22 +189,10 @@ protected:
         sata.pages[0x00] = supportedPages({0x80});
         sata.pages[0x80] = unitSerialPage(identity.serial);
         sata.ataIdentify = identity.bytes();
-        blockDevice("sdb", Sim::FakeMachine::pciDevicePath(DENIED_AHCI),
+        blockDevice("sdb", machine.pciFunctionPath(DENIED_AHCI),
                     "host1/target1:0:0/1:0:0:0", "4194304", sata.handler());
 
-        Sim::FakeBlockDevice ns;
-        ns.name = "nvme0n1";
-        ns.adapter = Sim::FakeMachine::pciDevicePath(DENIED_NVME);
-        ns.deviceDir = "nvme/nvme0";
-        ns.blockDir = "nvme/nvme0/nvme0n1";
-        ns.size = "1048576";
-        ASSERT_TRUE(Sim::installBlockDevice(fs, ns));
-        noGeometry(kernel.addDevice("/dev/nvme0n1"));
-        NvmeDrive drive;
-        drive.controller = nvmeController(NVME_SERIAL, "Quorvane NV1", "1.0.4", 0x02);
-        drive.ns = nvmeNamespace(1048576, 0, 9);
-        kernel.addDevice("/dev/nvme0")
-            .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, drive.handler());
+        nvmeDrive("nvme0", DENIED_NVME, NVME_SERIAL, "Quorvane NV1");
 
         ASSERT_TRUE(fs.writeFile(DENIED_RAID_CONFIG, std::string(8, '\7')));
         allowUnansweredRequests("a report sends more than these drives answer");
@@ -212,6 +215,25 @@ protected:
         node.on(SG_IO, answers);
         node.on(Interface::SysMod::Discovery::HDIO_GET_IDENTITY_REQUEST, Sim::answerError(EINVAL));
         noGeometry(node);
+    }
+
+    // The namespace <controller>n1 below the NVMe controller of the function,
+    // and the drive that answers through the controller's node.
+    void nvmeDrive(const std::string &controller, const std::string &function,
+                   const std::string &serial, const std::string &model) {
+        Sim::FakeBlockDevice ns;
+        ns.name = controller + "n1";
+        ns.adapter = machine.pciFunctionPath(function);
+        ns.deviceDir = "nvme/" + controller;
+        ns.blockDir = ns.deviceDir + "/" + ns.name;
+        ns.size = "1048576";
+        ASSERT_TRUE(Sim::installBlockDevice(fs, ns));
+        noGeometry(kernel.addDevice("/dev/" + ns.name));
+        NvmeDrive drive;
+        drive.controller = nvmeController(serial, model, "1.0.4", 0x02);
+        drive.ns = nvmeNamespace(1048576, 0, 9);
+        kernel.addDevice("/dev/" + controller)
+            .on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, drive.handler());
     }
 
     static void noGeometry(Sim::SimDevice &node) {
@@ -510,20 +532,17 @@ TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
 }
 
 // A node refused to root that belongs to no controller or adapter the tool
-// knows of (here the head node of a namespace under the kernel's NVMe
-// multipath, which stands on no PCI function) stands at the report's top: a
-// node of its own, before the first controller, listed first in the device
-// summary and the consolidated error report of the text printed and of the
-// archive's text, HTML and XML; the archive is valid.
+// knows of (here the control node that every CSMI adapter shares, a virtual
+// device on no PCI function, refused before a CSMI adapter is matched to it)
+// stands at the report's top: a node of its own, before the first
+// controller, listed first in the device summary and the consolidated error
+// report of the text printed and of the archive's text, HTML and XML; the
+// archive is valid.
 TEST_F(DeniedNodes, ANodeOfNoReportedAdapterStandsAtTheReportsTop) {
-    Sim::FakeMultipathNamespace shared;
-    shared.adapter = Sim::FakeMachine::pciDevicePath(DENIED_NVME);
-    shared.controller = 0;
-    shared.nsid = 2;
-    ASSERT_TRUE(Sim::installMultipathNamespace(fs, shared));
-    noGeometry(kernel.addDevice("/dev/" + shared.headName()));
-    const std::string head = "/dev/" + shared.headName();
-    const Refused refused = {MODE, head.c_str(), 0, 0, "Operating System"};
+    machine.addPciAdapter({"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"});
+    ASSERT_TRUE(machine.ok());
+    ASSERT_TRUE(fs.deviceNode(Sim::FakeMachine::CSMI_NODE));
+    const Refused refused = {MODE, Sim::FakeMachine::CSMI_NODE, 0, 0, "Operating System"};
     const std::string entry = refusalEntry(refused);
     const std::vector<std::string> lines[] = {{"-kvr", "-txt"}, {"-kvr", "-f", "r.zip"}};
     for (const std::vector<std::string> &line : lines) {
@@ -605,7 +624,7 @@ TEST_F(DeniedNodes, ANodeOnlyTheListingOpensIsInTheArchivesReport) {
     disk.pages[0x00] = supportedPages({0x80});
     disk.pages[0x80] = unitSerialPage("LISTDENY01");
     blockDevice("sdc", machine.hostPath(3), "target3:0:0/3:0:0:0", "1048576", disk.handler());
-    blockDevice("sdd", Sim::FakeMachine::pciDevicePath(unreadAdapter), "host4/target4:0:0/4:0:0:0",
+    blockDevice("sdd", machine.pciFunctionPath(unreadAdapter), "host4/target4:0:0/4:0:0:0",
                 "1048576", disk.handler());
     for (const auto &row : rows) {
         TestUtil::inFreshProcess([this, &row] {
@@ -646,6 +665,127 @@ TEST_F(DeniedNodes, ANodeOnlyTheListingOpensIsInTheArchivesReport) {
                 << label << "\n"
                 << dump.substr(dump.find("Prop Table"));
             EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
+        });
+    }
+}
+
+namespace {
+
+class DeniedNodesPlaced : public DeniedNodes {
+protected:
+    // Beside the fixture's machine: a second namespace of the NVMe drive under
+    // the kernel's multipath (its head nvme1n2, its path through nvme0), a
+    // controller of the tciss driver with its volume tciss!c0d0 (/dev/tciss/
+    // c0d0, the controller's own node too), and a volume management device
+    // with an NVMe drive in its domain 10000 below the domain's root port.
+    void layOutPlacedDevices() {
+        Sim::FakeMultipathNamespace shared;
+        shared.adapter = machine.pciFunctionPath(DENIED_NVME);
+        shared.controller = 0;
+        shared.nsid = 2;
+        ASSERT_TRUE(Sim::installMultipathNamespace(fs, shared));
+        noGeometry(kernel.addDevice("/dev/" + shared.headName()));
+
+        const std::string vmdBus = Sim::FakeMachine::pciDevicePath(DENIED_VMD) + "/pci10000:00";
+        std::vector<Sim::PciAdapterDesc> functions = {
+            {DENIED_VMD, 0x1c7a, 0x0b50, 0x1c7a, 0x0b50, "vmd", "0x010400"},
+            {DENIED_VMD_PORT, 0x1c7a, 0x0a40, 0x1c7a, 0x0a40, "pcieport", "0x060400"},
+            {DENIED_VMD_NVME, 0x1b36, 0x0010, 0x1af4, 0x1100, "nvme", "0x010802"},
+            {DENIED_TCISS, 0x10f0, 0x0a10, 0x10f0, 0x4a03, "tciss", "0x010400"}};
+        functions[1].parent = vmdBus;
+        functions[2].parent = vmdBus + "/" + DENIED_VMD_PORT;
+        for (const Sim::PciAdapterDesc &function : functions)
+            machine.addPciAdapter(function);
+        Sim::NvmeControllerDesc controller;
+        controller.pciAddress = DENIED_VMD_NVME;
+        controller.name = "nvme2";
+        machine.addNvmeController(controller);
+        Sim::TcissDiskDesc tciss;
+        tciss.pciAddress = DENIED_TCISS;
+        tciss.layout = Sim::TcissDiskDesc::TCISS_DIRECTORY;
+        machine.addTcissDisk(tciss);
+        machine.addArrayController(Sim::Bmic::raidController("/dev/tciss/c0d0", 0x0b))
+            .setBmicReply(0x11, Sim::Bmic::identifyReply(3));
+        ASSERT_TRUE(machine.ok());
+
+        nvmeDrive("nvme2", DENIED_VMD_NVME, "NVMEDENY02", "Quorvane NV2");
+
+        Sim::FakeBlockDevice volume;
+        volume.name = "tciss!c0d0";
+        volume.adapter = machine.pciFunctionPath(DENIED_TCISS);
+        volume.deviceDir = "tciss0/c0d0";
+        volume.hasNode = false;
+        ASSERT_TRUE(Sim::installBlockDevice(fs, volume));
+    }
+};
+
+// The adapter the tciss controller is reported as when its node is refused.
+const char *const TCISS_NAME = "Zenta Tarvo 16i SAS Host Bus Adapter";
+
+// The lines of an adapter's section that give its PCI bus and device.
+std::string pciLines(unsigned bus, unsigned device) {
+    return "   PCI Bus                              " + std::to_string(bus) +
+           "\r\n   PCI Device                           " + std::to_string(device) + "\r\n";
+}
+
+// The part of a text report about the device whose part holds marker, from
+// its "Report for" heading to the next one; empty without one.
+std::string deviceSectionOf(const std::string &text, const std::string &marker) {
+    const std::string heading = "\r\nReport for ";
+    const std::size_t at = text.find(marker);
+    const std::size_t start = at == std::string::npos ? at : text.rfind(heading, at);
+    if (start == std::string::npos)
+        return std::string();
+    const std::size_t end = text.find(heading, at);
+    return text.substr(start, end == std::string::npos ? end : end - start);
+}
+
+} // namespace
+
+// Nodes refused to root that lie below their device in sysfs less plainly
+// than a disk below its adapter: the multipath head of a namespace
+// (/sys/devices/virtual/nvme-subsystem/...), reached through the controller
+// of its path; a volume whose sysfs name has "!" for the node's "/"; a
+// namespace in a PCI domain of five hex digits (below the volume management
+// device, itself an adapter of the report, and its domain's root port); and
+// the array controller below the root port of its slot. Each entry stands in the
+// consolidated error report and in the device error report of its own
+// controller or adapter, none under "Operating System".
+TEST_F(DeniedNodesPlaced, EachNodeRefusedToRootStandsUnderItsDevice) {
+    layOutPlacedDevices();
+    const struct {
+        const char *label;
+        Refused refused;
+        std::string section; // a text only the device's own part of the report holds
+    } rows[] = {
+        {"the multipath head", {MODE, "/dev/nvme1n2", 0, 0, NVME_NAME}, pciLines(0, 2)},
+        {"the tciss volume",
+         {MODE, "/dev/tciss/c0d0", 0, 0, TCISS_NAME},
+         std::string("Report for ") + TCISS_NAME},
+        {"the namespace in domain 10000", {MODE, "/dev/nvme2n1", 0, 0, NVME_NAME}, pciLines(1, 0)},
+        {"the array controller below its root port",
+         {COMMAND, "/dev/sg1", Interface::SysMod::CISS_PASSTHRU_IOCTL, EPERM, CONTROLLER_NAME},
+         std::string("Report for ") + CONTROLLER_NAME},
+    };
+    for (const auto &row : rows) {
+        TestUtil::inFreshProcess([this, &row] {
+            TestUtil::TempDir folder;
+            std::vector<std::unique_ptr<Immutable>> immutable;
+            const DeniedRow denied = {row.label, {row.refused}, {}};
+            ASSERT_TRUE(refuse(denied, folder, false, immutable)) << row.label;
+            if (row.refused.refusal != COMMAND) {
+                ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE))
+                    << row.label;
+            }
+            const RunResult run = runWith({"-kvr", "-txt"});
+            EXPECT_EQ(1, run.exitCode) << row.label;
+            expectEntries(row.label, run.output, denied);
+            EXPECT_EQ(std::string::npos, consolidatedOf(run.output).find("Operating System"))
+                << row.label;
+            const std::string section = deviceSectionOf(run.output, row.section);
+            EXPECT_NE(std::string::npos, section.find("Warning  " + refusalEntry(row.refused)))
+                << row.label << "\n"
+                << section;
         });
     }
 }

@@ -46,6 +46,12 @@ std::string blockParentOf(const std::string &path) {
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The entry of a disk or partition in /sys/class/block, a link to its directory.
+bool classBlockLink(FakeFs &fs, const std::string &name, const std::string &dir) {
+    const std::string entry = "/sys/class/block/" + name;
+    return fs.symlink(entry, relativeLinkTarget(entry, dir));
+}
+
 int fail(SimCall &call, int error) {
     call.error = error;
     return -1;
@@ -106,6 +112,7 @@ bool installMultipathNamespace(FakeFs &fs, const FakeMultipathNamespace &ns) {
         const std::string entry = "/sys/block/" + disk.name;
         ok = fs.mkdir(disk.dir) && ok;
         ok = fs.symlink(entry, relativeLinkTarget(entry, disk.dir)) && ok;
+        ok = classBlockLink(fs, disk.name, disk.dir) && ok;
         ok = fs.symlink(disk.dir + "/device",
                         relativeLinkTarget(disk.dir + "/device", disk.device)) &&
              ok;
@@ -157,9 +164,13 @@ bool installBlockDevice(FakeFs &fs, const FakeBlockDevice &device) {
     ok = writeOptional(fs, block + "/start", device.start) && ok;
     ok = writeOptional(fs, block + "/queue/logical_block_size", device.logicalBlockSize) && ok;
     ok = writeOptional(fs, block + "/queue/physical_block_size", device.physicalBlockSize) && ok;
+    if (device.layout == FakeBlockDevice::CURRENT)
+        ok = classBlockLink(fs, device.name, block) && ok;
     for (const FakePartition &partition : device.partitions) {
         std::string dir = block + "/" + partition.name;
         ok = fs.mkdir(dir) && ok;
+        if (device.layout == FakeBlockDevice::CURRENT)
+            ok = classBlockLink(fs, partition.name, dir) && ok;
         ok = writeOptional(fs, dir + "/start", partition.start) && ok;
         ok = writeOptional(fs, dir + "/size", partition.size) && ok;
     }

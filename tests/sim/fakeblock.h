@@ -17,11 +17,13 @@
 //
 // gives /sys/block/sda -> ../devices/pci0000:00/0000:03:00.0/host0/target0:0:0/
 // 0:0:0:0/block/sda, its size and removable files, the partition directory
-// sda1 with start and size, the block directory's relative "device" link to
-// the device directory, the device directory's vendor, model and unique_id
-// files and the placeholder node /dev/sda. In the old layout /sys/block/sda
-// is itself the block directory, with a "device" link, and the device
-// directory has a "block" link back to it.
+// sda1 with start and size, the links /sys/class/block/sda and
+// /sys/class/block/sda1 to the two directories, the block directory's relative
+// "device" link to the device directory, the device directory's vendor, model
+// and unique_id files and the placeholder node /dev/sda. In the old layout
+// /sys/block/sda is itself the block directory, with a "device" link, the
+// device directory has a "block" link back to it, and /sys/class/block is
+// not there.
 //
 // The identity answers of a volume node (INQUIRY of VPD pages 0x00, 0x80 and
 // 0x83 through SG_IO, ATA IDENTIFY through HDIO_GET_IDENTITY and the tciss
@@ -88,7 +90,9 @@ bool installBlockDevice(FakeFs &fs, const FakeBlockDevice &device);
 // the subsystem directory, which holds model and serial), with the node
 // /dev/nvme<S>n<N>; and the hidden per-path disk nvme<S>c<C>n<N> below the
 // controller nvme<C> of the PCI function, without a node. Both are listed in
-// /sys/block, both carry size and nsid.
+// /sys/block and /sys/class/block, both carry size and nsid. The controller's
+// own entry /sys/class/nvme/nvme<C> is its row's (FakeMachine's
+// addNvmeController).
 struct FakeMultipathNamespace {
     std::string adapter;     // sysfs path of the controller's PCI function
     unsigned subsystem = 1;  // S

@@ -79,6 +79,7 @@ FakeMachine::FakeMachine(FakeFs &fs, SimKernel &kernel) : m_fs(fs), m_kernel(ker
 
 void FakeMachine::reset() {
     m_hostPaths.clear();
+    m_pciPaths.clear();
     m_csmiNode.reset();
     m_ok = true;
 }
@@ -106,8 +107,14 @@ FakeMachine &FakeMachine::build(const MachineDesc &desc) {
 }
 
 std::string FakeMachine::pciDevicePath(const std::string &address) {
-    const std::string domain = address.size() >= 4 ? address.substr(0, 4) : "0000";
+    const std::string::size_type colon = address.find(':');
+    const std::string domain = colon != std::string::npos ? address.substr(0, colon) : "0000";
     return "/sys/devices/pci" + domain + ":00/" + address;
+}
+
+std::string FakeMachine::pciFunctionPath(const std::string &address) const {
+    std::map<std::string, std::string>::const_iterator found = m_pciPaths.find(address);
+    return found != m_pciPaths.end() ? found->second : pciDevicePath(address);
 }
 
 std::string FakeMachine::hostPath(unsigned number) const {
@@ -144,7 +151,9 @@ bool FakeMachine::relativeLink(const std::string &path, const std::string &targe
 }
 
 FakeMachine &FakeMachine::addPciAdapter(const PciAdapterDesc &desc) {
-    const std::string device = pciDevicePath(desc.address);
+    const std::string device =
+        desc.parent.empty() ? pciDevicePath(desc.address) : desc.parent + "/" + desc.address;
+    m_pciPaths[desc.address] = device;
     check(m_fs.mkdir(device));
     const std::pair<const char *, std::string> attributes[] = {
         {"class", desc.classCode + "\n"},
@@ -179,8 +188,9 @@ FakeMachine &FakeMachine::addPciAdapter(const PciAdapterDesc &desc) {
 
 FakeMachine &FakeMachine::addScsiHost(const ScsiHostDesc &desc) {
     const std::string name = "host" + std::to_string(desc.number);
-    const std::string host = desc.pciAddress.empty() ? "/sys/devices/platform/" + name
-                                                     : pciDevicePath(desc.pciAddress) + "/" + name;
+    const std::string host = desc.pciAddress.empty()
+                                 ? "/sys/devices/platform/" + name
+                                 : pciFunctionPath(desc.pciAddress) + "/" + name;
     m_hostPaths[desc.number] = host;
     const std::string classEntry = host + "/scsi_host/" + name;
     check(m_fs.writeFile(classEntry + "/proc_name", desc.procName + "\n"));
@@ -218,7 +228,7 @@ FakeMachine &FakeMachine::addScsiDevice(const ScsiDeviceDesc &desc) {
 }
 
 FakeMachine &FakeMachine::addTcissDisk(const TcissDiskDesc &desc) {
-    const std::string device = pciDevicePath(desc.pciAddress);
+    const std::string device = pciFunctionPath(desc.pciAddress);
     switch (desc.layout) {
     case TcissDiskDesc::DISK0_BLOCK_LINK: {
         const std::string block = "/sys/block/tciss!" + desc.disk;
@@ -239,7 +249,7 @@ FakeMachine &FakeMachine::addTcissDisk(const TcissDiskDesc &desc) {
 }
 
 FakeMachine &FakeMachine::addNvmeController(const NvmeControllerDesc &desc) {
-    const std::string device = pciDevicePath(desc.pciAddress);
+    const std::string device = pciFunctionPath(desc.pciAddress);
     if (desc.blockLayout)
         check(m_fs.mkdir(device + "/block/" + desc.name + "n1"));
     else {

@@ -20,11 +20,11 @@
 //
 // What each row makes (platform paths; the tree lives below fs.root()):
 // - PciAdapterDesc: the function directory /sys/devices/pci<DDDD>:00/<address>
-//   (pciDevicePath) with class, vendor, device, subsystem_vendor and
-//   subsystem_device as sysfs writes them ("0x10f0\n"), a "resource" file
-//   when memory BARs are given, and a "driver" link to
-//   /sys/bus/pci/drivers/<driver>; /sys/bus/pci/devices/<address> links to the
-//   function. Attributes can be replaced or left out to make broken entries.
+//   (pciDevicePath), or <parent>/<address> below a bridge (pciFunctionPath), with class, vendor,
+//   device, subsystem_vendor and subsystem_device as sysfs writes them ("0x10f0\n"), a "resource"
+//   file when memory BARs are given, and a "driver" link to /sys/bus/pci/drivers/<driver>;
+//   /sys/bus/pci/devices/<address> links to the function. Attributes can be replaced or left out to
+//   make broken entries.
 // - ScsiHostDesc: host<N> below its PCI function (or below
 //   /sys/devices/platform for a host without one; hostPath), with
 //   scsi_host/host<N>/proc_name; /sys/class/scsi_host/host<N> and
@@ -95,6 +95,10 @@ struct PciAdapterDesc {
     std::vector<std::pair<std::string, std::string>> overrides{};
     // Attribute files or links left out ("vendor", "driver" ...).
     std::vector<std::string> omitted{};
+    // The directory the function lies in, as a platform path: a bridge's
+    // ("/sys/devices/pci0000:00/0000:00:1c.0", the bridge a row of its own);
+    // empty: the host bridge's bus, pciDevicePath.
+    std::string parent{};
 };
 
 struct ScsiHostDesc {
@@ -185,8 +189,12 @@ public:
     SimArrayController &addArrayController(const ArrayControllerDesc &desc);
     SimCsmiHba &addCsmiController(const CsmiControllerDesc &desc);
 
-    // Canonical platform paths of what the rows made.
+    // Canonical platform paths of what the rows made. pciDevicePath is the
+    // place of a function on the host bridge's bus (the domain being the
+    // address up to its first ':'); pciFunctionPath that of a function laid
+    // out, below its parent when it has one, or else pciDevicePath.
     static std::string pciDevicePath(const std::string &address);
+    std::string pciFunctionPath(const std::string &address) const;
     std::string hostPath(unsigned number) const;
     std::string scsiDevicePath(unsigned host, unsigned channel, unsigned target,
                                unsigned lun) const;
@@ -209,6 +217,7 @@ private:
     FakeFs &m_fs;
     SimKernel &m_kernel;
     std::map<unsigned, std::string> m_hostPaths;
+    std::map<std::string, std::string> m_pciPaths; // by address
     std::shared_ptr<SimCsmiControlNode> m_csmiNode;
     bool m_ok;
 };

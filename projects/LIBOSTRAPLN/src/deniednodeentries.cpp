@@ -22,8 +22,9 @@ namespace {
 // The holder's id: its table's in the HTML, the one its entries link to.
 const char *const DENIED_HOLDER_ID = "OperatingSystem";
 
-// The PCI function of a controller or adapter, in the form sysfs names it;
-// empty for a device without all four location attributes.
+// The PCI function of a controller or adapter, in the form sysfs names it
+// (a domain beyond 16 bits, as a volume management device's, in five hex
+// digits or more); empty for a device without all four location attributes.
 std::string devicePciFunction(const Core::Device &device) {
     const char *const names[] = {"ATTR_NAME_PCI_DOMAIN", "ATTR_NAME_PCI_BUS",
                                  "ATTR_NAME_PCI_DEVICE", "ATTR_NAME_PCI_FUNCTION"};
@@ -34,7 +35,7 @@ std::string devicePciFunction(const Core::Device &device) {
         parts[i] = Common::toInteger<unsigned int>(device.getAttributeAsString(names[i]));
     }
     char text[32];
-    std::snprintf(text, sizeof(text), "%04x:%02x:%02x.%x", parts[0] & 0xFFFFu, parts[1] & 0xFFu,
+    std::snprintf(text, sizeof(text), "%04x:%02x:%02x.%x", parts[0], parts[1] & 0xFFu,
                   parts[2] & 0xFFu, parts[3] & 0xFu);
     return text;
 }

@@ -337,9 +337,13 @@ TEST_F(DiscoverArrayControllerTest, PciLocationAndIdentifiers) {
         std::vector<std::string> parts; // domain, bus, device, function; empty: none
     };
     const Row rows[] = {
-        {"00AB1C0D07", {"171", "28", "13", "7"}}, {"0000050000", {"0", "5", "0", "0"}},
-        {"FFFF1CFF07", {"", "28", "", "7"}},      {"00AB1C0D0", {"", "", "", ""}},
-        {"00AB1C0D077", {"", "", "", ""}},        {"", {"", "", "", ""}},
+        {"00AB1C0D07", {"171", "28", "13", "7"}},
+        {"0000050000", {"0", "5", "0", "0"}},
+        {"FFFF1CFF07", {"", "28", "", "7"}},
+        {"00AB1C0D0", {"", "", "", ""}},
+        {"100001C0D07", {"65536", "28", "13", "7"}},
+        {"FFFFFFFF01000000", {"", "", "", ""}},
+        {"", {"", "", "", ""}},
     };
     const char *names[] = {AC::ATTR_NAME_PCI_DOMAIN, AC::ATTR_NAME_PCI_BUS,
                            AC::ATTR_NAME_PCI_DEVICE, AC::ATTR_NAME_PCI_FUNCTION};

@@ -152,6 +152,8 @@ TEST(DiscoverHostBusAdapterAttributes, PciLocationDecidesAttaching) {
     const Row rows[] = {
         {"00AB1C0D07", true, {"171", "28", "13", "7"}},
         {"FFFF07FF00", true, {"", "7", "", "0"}},
+        {"100001C0D07", true, {"65536", "28", "13", "7"}},
+        {"FFFFFFFF01000000", false, {"", "", "", ""}},
         {"00001C0D", false, {"", "", "", ""}},
         {"00AB1C0D0", false, {"", "", "", ""}},
         {"", false, {"", "", "", ""}},

@@ -226,6 +226,7 @@ protected:
         elsewhere.name = "sdc";
         elsewhere.adapter = OTHER_ADAPTER;
         elsewhere.uniqueId = "600508B1FFFFFFFF";
+        elsewhere.partitions = {};
         ASSERT_TRUE(Sim::installBlockDevice(fs, elsewhere));
         ASSERT_TRUE(Sim::writeMountTable(fs, "/etc/mtab", {{"/dev/sda1", "/boot"}}));
     }

@@ -21,10 +21,11 @@ uint32_t hexValue(const std::string &text);
 // Publishes a text attribute; an empty text is dropped.
 void publish(Core::Device &device, const char *name, const std::string &value);
 
-// The PCI location field (10 hexadecimal digits: domain 4, bus 2, device 2,
-// function 2). When it has exactly 10 characters, publishes the parts as
-// decimal texts under the four names, leaving out a domain "FFFF" and a part
-// "FF", and returns true; any other length publishes nothing.
+// The PCI location field (hexadecimal digits: domain 4, or up to 8 for a
+// domain beyond 16 bits, then bus 2, device 2, function 2). When it has 10 to
+// 14 characters, publishes the parts as decimal texts under the four names,
+// leaving out a domain "FFFF" and a part "FF", and returns true; any other
+// length publishes nothing.
 bool publishPciLocation(Core::Device &device, const std::string &field, const char *domainName,
                         const char *busName, const char *deviceName, const char *functionName);
 

@@ -28,16 +28,17 @@ void publish(Core::Device &device, const char *name, const std::string &value) {
 
 bool publishPciLocation(Core::Device &device, const std::string &field, const char *domainName,
                         const char *busName, const char *deviceName, const char *functionName) {
-    if (field.size() != 10)
+    if (field.size() < 10 || field.size() > 14)
         return false;
+    const std::size_t domain = field.size() - 6;
     const struct {
         std::string text;
         const char *absent;
         const char *name;
-    } parts[] = {{field.substr(0, 4), "FFFF", domainName},
-                 {field.substr(4, 2), "FF", busName},
-                 {field.substr(6, 2), "FF", deviceName},
-                 {field.substr(8, 2), "FF", functionName}};
+    } parts[] = {{field.substr(0, domain), "FFFF", domainName},
+                 {field.substr(domain, 2), "FF", busName},
+                 {field.substr(domain + 2, 2), "FF", deviceName},
+                 {field.substr(domain + 4, 2), "FF", functionName}};
     for (const auto &part : parts)
         if (part.text != part.absent)
             publish(device, part.name, std::to_string(hexValue(part.text)));

@@ -183,10 +183,14 @@ std::vector<DeniedNode> deniedNodeRecords();
 // The node's entry in the record; false when it was not refused.
 bool findDeniedNode(const std::string &path, DeniedNode &found);
 
-// The PCI function ("0000:00:1f.2") that a device node's sysfs entry lies
-// below: a block node's (/sys/block), a SCSI generic, NVMe controller or
-// bsg node's (its class in /sys/class). Empty when none does (a node of no
-// such class, a virtual device).
+// The PCI function ("0000:00:1f.2", "10000:01:00.0") that a device node's
+// sysfs entry lies below, the nearest one above it (not a bridge's above
+// that): a block node's (/sys/block, or /sys/class/block for a partition, by
+// the sysfs name with "!" for the node's "/"), a SCSI generic, NVMe
+// controller or bsg node's (its class in /sys/class); for the multipath head
+// of an NVMe namespace (a virtual device) that of the lowest-numbered
+// controller on a PCI function with a path to it. Empty when none does (a
+// node of no such class, any other virtual device).
 std::string pciFunctionOfNode(const std::string &path);
 
 // Maximum number of attempts that every caller of SendIoctl passes.

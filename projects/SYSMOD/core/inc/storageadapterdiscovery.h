@@ -64,9 +64,11 @@ void DiscoverStorageAdapters(Common::list<std::string> &controllers,
                              Common::list<std::string> &otherAdapters,
                              StorageAdapterDiscoveryPredicate &predicate);
 
-// The ten-character PCI location of a PCI address base name of the form
-// DDDD:BB:SS.F (upper-cased domain, bus and slot, "0", function); false,
-// with location unchanged, for any other form.
+// The PCI location of a PCI address base name of the form DDDD:BB:SS.F, all
+// hexadecimal digits (upper-cased domain, bus and slot, "0", function): ten
+// characters, or with a domain of five to eight digits (a volume management
+// device's 10000) as many more; false, with location unchanged, for any
+// other form.
 bool PciLocationFromAddress(const std::string &baseName, std::string &location);
 
 } // namespace Discovery

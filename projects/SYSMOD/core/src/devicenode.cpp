@@ -2,11 +2,13 @@
 
 #include "debuglog.h"
 #include "fmitem.h"
+#include "storageadapterdiscovery.h"
 #include "stringutils.h"
 #include "synchronization.h"
 #include "sysmodseams.h"
+#include "volumesizes.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -50,8 +52,9 @@ void recordDeniedNode(const std::string &path, DeniedNode::Refused refused, int 
     deniedNodes.push_back(DeniedNode{path, refused, error});
 }
 
-// The last component of a sysfs path that names a PCI function
-// ("dddd:bb:dd.f"); empty without one.
+// The last component of a sysfs path that names a PCI function (its form as
+// PciLocationFromAddress takes it): the device's own, below the bridges above
+// it; empty without one.
 std::string lastPciFunction(const std::string &path) {
     std::string found;
     std::string::size_type start = 0;
@@ -60,15 +63,54 @@ std::string lastPciFunction(const std::string &path) {
         if (end == std::string::npos)
             end = path.size();
         const std::string part = path.substr(start, end - start);
-        bool pci = part.size() == 12 && part[4] == ':' && part[7] == ':' && part[10] == '.';
-        for (std::size_t i = 0; pci && i < part.size(); ++i)
-            if (i != 4 && i != 7 && i != 10)
-                pci = std::isxdigit(static_cast<unsigned char>(part[i])) != 0;
-        if (pci)
+        std::string location;
+        if (Discovery::PciLocationFromAddress(part, location))
             found = part;
         start = end + 1;
     }
     return found;
+}
+
+// The PCI function of an NVMe namespace's multipath head, or of a partition
+// of it (/sys/devices/virtual/nvme-subsystem/nvme-subsys1/nvme1n2/...): that
+// of the lowest-numbered controller C below a PCI function that holds a path
+// to it, nvme1cCn2 in /sys/class/nvme/nvmeC. Empty for any other path.
+std::string multipathHeadFunction(const std::string &canonical) {
+    const std::string subsystems = "/nvme-subsystem/";
+    const std::string::size_type at = canonical.find(subsystems);
+    if (at == std::string::npos)
+        return std::string();
+    const std::string::size_type start = canonical.find('/', at + subsystems.size());
+    if (start == std::string::npos)
+        return std::string();
+    const std::string head =
+        canonical.substr(start + 1, canonical.find('/', start + 1) - start - 1);
+    const std::string prefix = "nvme";
+    const std::string::size_type namespacePart = head.rfind('n');
+    if (head.compare(0, prefix.size(), prefix) != 0 || namespacePart == std::string::npos ||
+        namespacePart <= prefix.size())
+        return std::string();
+    const std::string controllers = "/sys/class/nvme";
+    Common::list<FMItem> entries;
+    FMItem(controllers).findAll(prefix + "*", entries);
+    std::vector<std::string> numbers;
+    for (const FMItem &entry : entries) {
+        const std::string number = entry.baseName().substr(prefix.size());
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            numbers.push_back(number);
+    }
+    // In the order of the numbers: a shorter one is the smaller.
+    std::sort(numbers.begin(), numbers.end(), [](const std::string &a, const std::string &b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const std::string &controller : numbers) {
+        const std::string function = lastPciFunction(FMItem::realPath(
+            controllers + "/" + prefix + controller + "/" + head.substr(0, namespacePart) + "c" +
+            controller + head.substr(namespacePart)));
+        if (!function.empty())
+            return function;
+    }
+    return std::string();
 }
 
 // The nodes the sessions hold, by opening key, and the sessions alive. Made
@@ -190,15 +232,21 @@ std::string pciFunctionOfNode(const std::string &path) {
         return std::string();
     const std::string name = path.substr(dev.size());
     const std::string bsg = "bsg/";
+    // A block device's sysfs name has "!" for the node's "/" (tciss!c0d0);
+    // /sys/block lists disks, /sys/class/block their partitions too.
+    const std::string block = Discovery::blockNameOfNode(path);
     const std::vector<std::string> entries =
         name.compare(0, bsg.size(), bsg) == 0
             ? std::vector<std::string>{"/sys/class/bsg/" + name.substr(bsg.size())}
-            : std::vector<std::string>{"/sys/block/" + name, "/sys/class/scsi_generic/" + name,
+            : std::vector<std::string>{"/sys/block/" + block, "/sys/class/block/" + block,
+                                       "/sys/class/scsi_generic/" + name,
                                        "/sys/class/nvme/" + name};
     for (const std::string &entry : entries) {
         const std::string canonical = FMItem::realPath(entry);
-        if (!canonical.empty())
-            return lastPciFunction(canonical);
+        if (canonical.empty())
+            continue;
+        const std::string function = lastPciFunction(canonical);
+        return function.empty() ? multipathHeadFunction(canonical) : function;
     }
     return std::string();
 }

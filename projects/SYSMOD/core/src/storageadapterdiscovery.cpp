@@ -11,6 +11,7 @@
 #include "sharedptr.h"
 #include "stringutils.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,10 +48,18 @@ bool AcceptUnlistedAdapter(const DeviceAddress::Fields &fields, EnStorageAdapter
 }
 
 bool PciLocationFromAddress(const std::string &baseName, std::string &location) {
-    if (baseName.size() != 12 || baseName[4] != ':' || baseName[7] != ':' || baseName[10] != '.')
+    // The kernel names a function "%04x:%02x:%02x.%d": a domain beyond 16
+    // bits (a volume management device's 10000) has more digits.
+    const std::string::size_type colon = baseName.find(':');
+    if (colon == std::string::npos || colon < 4 || colon > 8 || baseName.size() != colon + 8 ||
+        baseName[colon + 3] != ':' || baseName[colon + 6] != '.')
         return false;
-    location = Common::toUpper(baseName.substr(0, 4) + baseName.substr(5, 2) +
-                               baseName.substr(8, 2) + "0" + baseName.substr(11, 1));
+    for (std::size_t i = 0; i < baseName.size(); ++i)
+        if (i != colon && i != colon + 3 && i != colon + 6 &&
+            std::isxdigit(static_cast<unsigned char>(baseName[i])) == 0)
+            return false;
+    location = Common::toUpper(baseName.substr(0, colon) + baseName.substr(colon + 1, 2) +
+                               baseName.substr(colon + 4, 2) + "0" + baseName.substr(colon + 7, 1));
     return true;
 }
 
