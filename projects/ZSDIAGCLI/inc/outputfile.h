@@ -114,6 +114,8 @@ private:
     // the kinds written in place, or a regular file cut when writing begins.
     void openInPlace(const struct stat &approved, bool follow);
     void discard();
+    // Removes the temporary file of that name and disarms it.
+    void removeTemporary(const std::string &name);
     // Lets go of the temporary name, removing the file unless it was renamed.
     void release(bool renamed);
 
@@ -148,10 +150,18 @@ enum OutputNameMoment {
     // checked as a path and is still to be opened by its name. path: that
     // name in its folder.
     OPEN_BY_NAME,
+    // The temporary file has just been made, and is armed (endingsignals.h)
+    // as this moment ends, the ending signals held back until then. path:
+    // the temporary file.
+    TEMPORARY_MADE,
     // The temporary file that replaces an existing one has been made, or has
     // taken one more of the old file's facts (its owner, ACL or mode). path:
     // the temporary file.
     TAKING_OVER,
+    // The temporary file has been renamed over the target, and is disarmed
+    // as this moment ends, the ending signals held back until then. path:
+    // the temporary name, free again.
+    RENAMED,
 };
 typedef void (*OutputNameSeam)(OutputNameMoment moment, const std::string &path);
 // Calls seam at each moment from now on (nullptr: none, the default).
