@@ -107,13 +107,14 @@ bool threadBlocks(pid_t thread, int signal) {
     return false;
 }
 
-// A thread that blocks no signal and waits on a pipe for good: one sent to it
-// runs its handler there, while the thread that made it goes on.
+// A thread that blocks no signal and waits for signals for good: one sent to
+// it runs its handler there, while the thread that made it goes on. (It
+// waits in sigsuspend, which ThreadSanitizer leaves to run a handler as it
+// returns; a handler for a thread blocked in a read would wait for the
+// read's end.)
 class Bystander {
 public:
     Bystander() : m_thread(), m_id(0) {
-        if (pipe(m_pipe) != 0)
-            return;
         pthread_create(&m_thread, nullptr, &Bystander::body, this);
         while (__atomic_load_n(&m_id, __ATOMIC_SEQ_CST) == 0)
             sched_yield();
@@ -142,15 +143,12 @@ private:
         sigemptyset(&none);
         pthread_sigmask(SIG_SETMASK, &none, nullptr);
         __atomic_store_n(&bystander.m_id, pid_t(syscall(SYS_gettid)), __ATOMIC_SEQ_CST);
-        char byte;
-        while (read(bystander.m_pipe[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-        return nullptr;
+        for (;;)
+            sigsuspend(&none);
     }
 
     pthread_t m_thread;
     pid_t m_id;
-    int m_pipe[2];
 };
 
 // In a death test's child: the signal sent in the middle of a step, raised

@@ -34,11 +34,13 @@ enum TakenFact { NO_FACT, OWNER_AND_GROUP, PERMISSIONS, ACCESS_ACL };
 //     when complete, so a failed or partial write never leaves a file behind
 //     (nor replaces an existing one), and a link to it stays a link. The
 //     temporary file takes the old file's owner, group, permissions (not its
-//     set-id bits) and access ACL before anything is written to it. While it
-//     exists, an ending signal (endingsignals.h) removes it before the
-//     process ends. The temporary name is the file's with ".tmp", the
-//     process id and a random part from the kernel appended, or "vardex" and
-//     that tail in the file's folder where the longer name does not fit. At
+//     set-id bits) and access ACL before anything is written to it. From the
+//     step that makes it to the step that renames or removes it, an ending
+//     signal (endingsignals.h) removes it before the process ends, and
+//     never a name another made there before or after. The temporary name
+//     is the file's with ".tmp", the process id and a random part from the
+//     kernel appended, or "vardex" and that tail in the file's folder where
+//     the longer name does not fit. At
 //     no step does the temporary file give anyone a right that neither the
 //     old file nor the file as made (the caller's alone) gives. A folder that
 //     is immutable or append-only is refused, as the rename would be.
