@@ -510,6 +510,43 @@ TEST(EndingSignals, ANameLetGoIsNeverRemovedAgain) {
     GTEST_FLAG_SET(death_test_style, style);
 }
 
+// An abort in the middle of a step (as an exception that nothing catches
+// ends the process) runs the handler on the very thread that holds the step:
+// it does not wait for its own step, and the process ends by the abort. The
+// deadline only catches a hang, and is generous.
+TEST(EndingSignals, AnAbortWithinAStepEndsTheProcess) {
+    TestUtil::TempDir folder;
+    for (const bool making : {true, false}) {
+        const std::string what = making ? "in the step that makes a name" : "in a let-go step";
+        const std::string file = folder.file("staged");
+        const TestUtil::ChildRun run = TestUtil::runInChild(
+            [&] {
+                TestUtil::noCoreDump();
+                TestUtil::defaultSignals({SIGABRT});
+                Common::RemovedAtEnding armed;
+                if (making) {
+                    armed.makeArmed(AT_FDCWD, false, [&](std::string &) {
+                        close(open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                        std::abort();
+                        return true;
+                    });
+                } else {
+                    std::ofstream(file) << "partial";
+                    armed.arm(AT_FDCWD, file, false);
+                    armed.letGo([] {
+                        std::abort();
+                        return true;
+                    });
+                }
+                return 0;
+            },
+            0, 120000);
+        EXPECT_FALSE(run.exited) << what;
+        EXPECT_EQ(SIGABRT, run.signal) << what;
+        unlink(file.c_str());
+    }
+}
+
 // A place reserved installs the handlers (a signal ignored stays ignored),
 // and they go again with it.
 TEST(EndingSignals, AReservedPlaceInstallsTheHandlersUntilItGoes) {

@@ -62,6 +62,9 @@ struct Slot {
     // Read by the handler on any thread: the other members are filled before
     // the state turns armed, and left alone while it is.
     std::atomic<int> state;
+    // The thread that holds it busy: an abort within that step runs the
+    // handler on that very thread, which must not wait for itself.
+    std::atomic<pid_t> owner;
     int folder;
     bool tree;
     char name[PATH_MAX + 1];
@@ -117,13 +120,19 @@ bool removeEntryAt(int folder, const char *name, int depth) {
 }
 
 // Removes each armed name once. A name its owner is busy with is waited for
-// (its thread holds every ending signal back meanwhile, so it is never this
-// one), and so is one another handler removes, so that the process does not
-// end while that removal is half done.
+// (its thread holds every ending signal back meanwhile, so it is this one
+// only for an abort, which lets its own signal through), and so is one
+// another handler removes, so that the process does not end while that
+// removal is half done.
 void removeArmed() {
     for (Slot &slot : s_slots) {
         for (;;) {
             int state = slot.state.load();
+            // An abort in the middle of the step (an exception that nothing
+            // catches): the name may be made or renamed away, or not yet, so
+            // it is left as it is.
+            if (state == SLOT_BUSY && slot.owner.load() == gettid())
+                break;
             if (state == SLOT_BUSY || state == SLOT_REMOVING) {
                 sched_yield();
                 continue;
@@ -301,8 +310,10 @@ void freeSlot(int index) {
 class LeavingBusy {
 public:
     LeavingBusy(Slot *slot, int state) : m_slot(slot), m_state(state) {
-        if (m_slot != nullptr)
+        if (m_slot != nullptr) {
+            m_slot->owner.store(gettid());
             m_slot->state.store(SLOT_BUSY);
+        }
     }
     ~LeavingBusy() {
         if (m_slot != nullptr)
