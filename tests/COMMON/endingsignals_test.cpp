@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -17,9 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -53,14 +57,140 @@ void fault() {
     void *page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     *static_cast<volatile int *>(page) = 1;
 }
-// A thread's body that runs its stack out.
-class Overflowing : public Common::Synchronization::Threadable {
+// A thread's body that runs a function.
+class Running : public Common::Synchronization::Threadable {
 public:
-    void operator()() override { TestUtil::overflowTheStack(); }
+    explicit Running(void (*body)()) : m_body(body) {}
+    void operator()() override { m_body(); }
+
+private:
+    void (*m_body)();
 };
+
+void raiseTermination() { raise(SIGTERM); }
+
+// Runs end with the name armed (a tree with tree) in a child, on the arming
+// thread or on a thread started through the thread helpers; answers how the
+// child ended. The signal end ends by starts at its default.
+TestUtil::ChildRun endWhileArmed(const std::string &name, bool tree, bool onAThread, int signal,
+                                 void (*end)()) {
+    return TestUtil::runInChild(
+        [&name, tree, onAThread, signal, end] {
+            TestUtil::noCoreDump();
+            TestUtil::defaultSignals({signal});
+            Common::RemovedAtEnding armed;
+            armed.arm(AT_FDCWD, name, tree);
+            if (!onAThread) {
+                end();
+                return 0;
+            }
+            Running body(end);
+            Common::Synchronization::ThreadHandle thread = nullptr;
+            if (Common::Synchronization::createThread(thread, body) != 0)
+                return 2;
+            Common::Synchronization::joinThread(thread);
+            return 0;
+        },
+        0, 60000);
+}
 
 volatile sig_atomic_t s_earlierHandlerRan = 0;
 void earlierHandler(int) { s_earlierHandlerRan = 1; }
+
+// Whether the thread (an id of this process's) blocks the signal now.
+bool threadBlocks(pid_t thread, int signal) {
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 7, "SigBlk:") == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
+}
+
+// A thread that blocks no signal and waits for signals for good: one sent to
+// it runs its handler there, while the thread that made it goes on. (It
+// waits in sigsuspend, which ThreadSanitizer leaves to run a handler as it
+// returns; a handler for a thread blocked in a read would wait for the
+// read's end.)
+class Bystander {
+public:
+    Bystander() : m_thread(), m_id(0) {
+        pthread_create(&m_thread, nullptr, &Bystander::body, this);
+        while (__atomic_load_n(&m_id, __ATOMIC_SEQ_CST) == 0)
+            sched_yield();
+    }
+    // Sends it the signal and waits until its handler runs (the signal is
+    // then blocked there: every handler here blocks its own signal).
+    void signalAndWaitForTheHandler(int signal) {
+        pthread_kill(m_thread, signal);
+        while (!threadBlocks(m_id, signal))
+            sched_yield();
+    }
+
+    // Until the signal sent ends the process (its handler, once the step
+    // is over, removes what is armed and ends it). The alarm only ends a
+    // hang, by a signal of its own; it is far beyond any wait here.
+    static void waitForTheEnd() {
+        alarm(120);
+        for (;;)
+            pause();
+    }
+
+private:
+    static void *body(void *self) {
+        Bystander &bystander = *static_cast<Bystander *>(self);
+        sigset_t none;
+        sigemptyset(&none);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        __atomic_store_n(&bystander.m_id, pid_t(syscall(SYS_gettid)), __ATOMIC_SEQ_CST);
+        for (;;)
+            sigsuspend(&none);
+    }
+
+    pthread_t m_thread;
+    pid_t m_id;
+};
+
+// In a death test's child: the signal sent in the middle of a step, raised
+// by the calling thread or sent to a bystander thread, then the child's end.
+// The signal starts at its default.
+class SentMeanwhile {
+public:
+    SentMeanwhile(int signal, bool toAnotherThread) : m_signal(signal) {
+        TestUtil::noCoreDump();
+        TestUtil::defaultSignals({signal});
+        if (toAnotherThread)
+            m_bystander.reset(new Bystander);
+    }
+    void send() {
+        if (m_bystander)
+            m_bystander->signalAndWaitForTheHandler(m_signal);
+        else
+            raise(m_signal);
+    }
+    // Exits; with a bystander, only once its handler has ended the process.
+    void end() {
+        if (m_bystander)
+            Bystander::waitForTheEnd();
+        std::exit(0);
+    }
+
+private:
+    int m_signal;
+    std::unique_ptr<Bystander> m_bystander;
+};
+
+// A folder nested the given number of levels deep, a file in each.
+std::string makeDeepTree(const TestUtil::TempDir &folder, int levels) {
+    const std::string tree = folder.file("deep");
+    std::string at = tree;
+    for (int level = 0; level < levels; ++level) {
+        at += "/d";
+        std::filesystem::create_directories(at);
+        std::ofstream(at + "/file") << level;
+    }
+    return tree;
+}
 
 } // namespace
 
@@ -152,24 +282,8 @@ TEST(EndingSignals, AStackOverflowRemovesWhatIsArmed) {
         for (const bool onAThread : {false, true}) {
             const char *const where = onAThread ? "on a started thread" : "on the arming thread";
             const std::string file = folder.write("staged", "partial");
-            const TestUtil::ChildRun run = TestUtil::runInChild(
-                [&file, onAThread] {
-                    TestUtil::noCoreDump();
-                    TestUtil::defaultSignals({SIGSEGV});
-                    Common::RemovedAtEnding armed;
-                    armed.arm(AT_FDCWD, file, false);
-                    if (!onAThread) {
-                        TestUtil::overflowTheStack();
-                        return 0;
-                    }
-                    Overflowing body;
-                    Common::Synchronization::ThreadHandle thread = nullptr;
-                    if (Common::Synchronization::createThread(thread, body) != 0)
-                        return 2;
-                    Common::Synchronization::joinThread(thread);
-                    return 0;
-                },
-                0, 60000);
+            const TestUtil::ChildRun run =
+                endWhileArmed(file, false, onAThread, SIGSEGV, &TestUtil::overflowTheStack);
             EXPECT_EQ(SIGSEGV, run.signal) << where << ": exit " << run.exitCode;
             EXPECT_FALSE(exists(file)) << where;
             unlink(file.c_str());
@@ -308,4 +422,191 @@ TEST(EndingSignals, HeldSignalsArriveWhenLetGo) {
         EXPECT_EQ(0, s_earlierHandlerRan);
     }
     EXPECT_EQ(1, s_earlierHandlerRan);
+}
+
+// A name is armed in the step that makes it: an ending signal that arrives
+// meanwhile, raised by the making thread or sent to another thread (whose
+// handler waits for the step to end), removes the name made. A name that
+// another made first (the exclusive create fails) is never removed, nor is
+// anything for a place only reserved. The signals a thread raises itself
+// (a trap, an abort, a bad system call, a fault) and a termination.
+TEST(EndingSignals, ANameIsArmedInTheStepThatMakesIt) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestUtil::TempDir folder;
+    enum Case { MADE_HERE, MADE_ANOTHER_THREAD, ANOTHERS_FIRST, RESERVED_ONLY };
+    const char *const caseNames[] = {"raised by the making thread", "sent to another thread",
+                                     "a name another made first", "a place only reserved"};
+    for (const int signal : {SIGTRAP, SIGABRT, SIGSYS, SIGSEGV, SIGTERM})
+        for (const Case row : {MADE_HERE, MADE_ANOTHER_THREAD, ANOTHERS_FIRST, RESERVED_ONLY}) {
+            const std::string what = std::string(strsignal(signal)) + ", " + caseNames[row];
+            const std::string file = folder.file("staged");
+            if (row == ANOTHERS_FIRST || row == RESERVED_ONLY)
+                folder.write("staged", "another's");
+            EXPECT_EXIT(
+                {
+                    SentMeanwhile sent(signal, row == MADE_ANOTHER_THREAD);
+                    Common::RemovedAtEnding armed;
+                    armed.reserve();
+                    if (row == RESERVED_ONLY)
+                        sent.send();
+                    armed.makeArmed(AT_FDCWD, false, [&](std::string &name) {
+                        const int made =
+                            open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                        sent.send();
+                        if (made < 0)
+                            return false;
+                        close(made);
+                        name = file;
+                        return true;
+                    });
+                    sent.end();
+                },
+                ::testing::KilledBySignal(signal), "")
+                << what;
+            EXPECT_EQ(row == ANOTHERS_FIRST || row == RESERVED_ONLY, exists(file)) << what;
+            unlink(file.c_str());
+        }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A name is renamed away or removed and disarmed in one step: an ending
+// signal that arrives meanwhile, raised by that thread or sent to another
+// (whose handler waits for the step to end), leaves a file another made
+// at the name since alone.
+TEST(EndingSignals, ANameLetGoIsNeverRemovedAgain) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TestUtil::TempDir folder;
+    for (const int signal : {SIGTRAP, SIGTERM})
+        for (const bool anotherThread : {false, true}) {
+            const std::string what = std::string(strsignal(signal)) +
+                                     (anotherThread ? ", sent to another thread" : ", raised");
+            const std::string file = folder.write("staged", "partial");
+            const std::string renamed = folder.file("report");
+            EXPECT_EXIT(
+                {
+                    SentMeanwhile sent(signal, anotherThread);
+                    Common::RemovedAtEnding armed;
+                    armed.arm(AT_FDCWD, file, false);
+                    armed.letGo([&] {
+                        if (rename(file.c_str(), renamed.c_str()) != 0)
+                            return false;
+                        std::ofstream(file) << "another's";
+                        sent.send();
+                        return true;
+                    });
+                    sent.end();
+                },
+                ::testing::KilledBySignal(signal), "")
+                << what;
+            EXPECT_TRUE(exists(renamed)) << what;
+            std::ifstream planted(file);
+            std::string text;
+            EXPECT_TRUE(std::getline(planted, text) && text == "another's") << what;
+            unlink(file.c_str());
+            unlink(renamed.c_str());
+        }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// An abort in the middle of a step (as an exception that nothing catches
+// ends the process) runs the handler on the very thread that holds the step:
+// it does not wait for its own step, and the process ends by the abort. The
+// deadline only catches a hang, and is generous.
+TEST(EndingSignals, AnAbortWithinAStepEndsTheProcess) {
+    TestUtil::TempDir folder;
+    for (const bool making : {true, false}) {
+        const std::string what = making ? "in the step that makes a name" : "in a let-go step";
+        const std::string file = folder.file("staged");
+        const TestUtil::ChildRun run = TestUtil::runInChild(
+            [&] {
+                TestUtil::noCoreDump();
+                TestUtil::defaultSignals({SIGABRT});
+                Common::RemovedAtEnding armed;
+                if (making) {
+                    armed.makeArmed(AT_FDCWD, false, [&](std::string &) {
+                        close(open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                        std::abort();
+                        return true;
+                    });
+                } else {
+                    std::ofstream(file) << "partial";
+                    armed.arm(AT_FDCWD, file, false);
+                    armed.letGo([] {
+                        std::abort();
+                        return true;
+                    });
+                }
+                return 0;
+            },
+            0, 120000);
+        EXPECT_FALSE(run.exited) << what;
+        EXPECT_EQ(SIGABRT, run.signal) << what;
+        unlink(file.c_str());
+    }
+}
+
+// A place reserved installs the handlers (a signal ignored stays ignored),
+// and they go again with it.
+TEST(EndingSignals, AReservedPlaceInstallsTheHandlersUntilItGoes) {
+    const TestUtil::DefaultSignalsHere clean({SIGHUP, SIGUSR1});
+    std::signal(SIGUSR1, SIG_IGN);
+    struct sigaction during, after;
+    {
+        Common::RemovedAtEnding reserved;
+        ASSERT_TRUE(reserved.reserve());
+        EXPECT_FALSE(reserved.armed());
+        ASSERT_EQ(0, sigaction(SIGHUP, nullptr, &during));
+        EXPECT_NE(SIG_DFL, during.sa_handler);
+        ASSERT_EQ(0, sigaction(SIGUSR1, nullptr, &during));
+        EXPECT_EQ(SIG_IGN, during.sa_handler);
+    }
+    ASSERT_EQ(0, sigaction(SIGHUP, nullptr, &after));
+    EXPECT_EQ(SIG_DFL, after.sa_handler);
+}
+
+// The alternate signal stack holds a handled ending signal whose removal is
+// real work: a tree as deep as the removal goes, removed on the arming
+// thread's stack and on a started thread's. Each run is a child of a
+// process started anew whose sanitizer gives no thread an alternate stack
+// of its own.
+TEST(EndingSignals, TheAlternateStackHoldsTheRemovalOfADeepTree) {
+    const TestUtil::WithoutSanitizerSignalStacks plain;
+    TestUtil::inFreshProcess([] {
+        TestUtil::TempDir folder;
+        for (const bool onAThread : {false, true}) {
+            const char *const where = onAThread ? "on a started thread" : "on the arming thread";
+            const std::string tree = makeDeepTree(folder, 31);
+            const TestUtil::ChildRun run =
+                endWhileArmed(tree, true, onAThread, SIGTERM, &raiseTermination);
+            EXPECT_EQ(SIGTERM, run.signal) << where << ": exit " << run.exitCode;
+            EXPECT_FALSE(exists(tree)) << where;
+            Common::removeTreeAt(AT_FDCWD, tree.c_str());
+        }
+    });
+}
+
+// A started thread's alternate signal stack, and the page that guards it,
+// are unmapped when the thread ends (in a process started anew whose
+// sanitizer gives threads no stack of its own).
+TEST(EndingSignals, AThreadsAlternateStackIsFreedWhenItEnds) {
+    const TestUtil::WithoutSanitizerSignalStacks plain;
+    TestUtil::inFreshProcess([] {
+        class Looking : public Common::Synchronization::Threadable {
+        public:
+            void operator()() override { sigaltstack(nullptr, &stack); }
+            stack_t stack = {};
+        } body;
+        Common::Synchronization::ThreadHandle thread = nullptr;
+        ASSERT_EQ(0, Common::Synchronization::createThread(thread, body));
+        Common::Synchronization::joinThread(thread);
+        ASSERT_EQ(0, body.stack.ss_flags & SS_DISABLE) << "the thread had no alternate stack";
+        const long page = sysconf(_SC_PAGESIZE);
+        char *const start = static_cast<char *>(body.stack.ss_sp);
+        const int stack = msync(start, body.stack.ss_size, MS_ASYNC) == 0 ? 0 : errno;
+        const int guard = msync(start - page, std::size_t(page), MS_ASYNC) == 0 ? 0 : errno;
+        EXPECT_EQ(ENOMEM, stack) << "the stack is still mapped";
+        EXPECT_EQ(ENOMEM, guard) << "the page that guards it is still mapped";
+    });
 }

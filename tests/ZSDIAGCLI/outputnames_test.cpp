@@ -530,6 +530,65 @@ TEST(OutputNameParts, ASignalAtEachMomentOfTheTakeOverLeavesNoTemporaryFile) {
     s_meanwhile = nullptr;
 }
 
+// An ending signal that arrives as the temporary file is made ends the
+// process by that signal with no temporary file left (it is armed in the
+// step that makes it); one that arrives as the file has been renamed over
+// the target ends it with the report in place, and leaves a file that
+// another made at the temporary name since alone (it is disarmed in the
+// step that renames it). The signals a thread raises itself (a trap, an
+// abort, a bad system call, a fault), which no mask holds back when they
+// are its own, and a termination, each sent from outside.
+TEST(OutputNameParts, ASignalAsTheTemporaryFileIsMadeOrRenamedRemovesOnlyIt) {
+    TestUtil::TempDir folder;
+    const std::string report = folder.file("report.txt");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    // "fast" forks this process, so the child stages in this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
+    for (const int signal : {SIGTRAP, SIGABRT, SIGSYS, SIGSEGV, SIGTERM})
+        for (const OutputNameMoment at :
+             {ZSDIAGCLI_PRIVATE::TEMPORARY_MADE, ZSDIAGCLI_PRIVATE::RENAMED}) {
+            const bool renamed = at == ZSDIAGCLI_PRIVATE::RENAMED;
+            const std::string what =
+                std::string(strsignal(signal)) + (renamed ? " as it is renamed" : " as it is made");
+            EXPECT_EXIT(
+                {
+                    TestUtil::noCoreDump();
+                    TestUtil::defaultSignals({signal});
+                    // In parentheses: the macro's argument holds the commas.
+                    s_meanwhile =
+                        ([at, renamed, signal](OutputNameMoment moment, const std::string &path) {
+                            if (moment != at)
+                                return;
+                            if (renamed)
+                                std::ofstream(path) << "another's";
+                            kill(getpid(), signal);
+                        });
+                    OutputFile file(report);
+                    file.stream().write("new", 3);
+                    std::exit(file.commit(true) == OutputFile::COMMITTED ? 0 : 2);
+                },
+                ::testing::KilledBySignal(signal), "")
+                << what;
+            const std::vector<std::string> left = namesIn(folder.path());
+            if (renamed) {
+                EXPECT_EQ("new", wholeFileText(report)) << what;
+                std::string planted;
+                for (const std::string &name : left)
+                    if (name != "report.txt")
+                        planted += wholeFileText(folder.file(name));
+                EXPECT_EQ("another's", planted) << what;
+            } else {
+                EXPECT_EQ(std::vector<std::string>(), left) << what;
+            }
+            for (const std::string &name : left)
+                unlink(folder.file(name).c_str());
+        }
+    GTEST_FLAG_SET(death_test_style, style);
+    ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
+    s_meanwhile = nullptr;
+}
+
 // Where the kernel refuses a change that gives the temporary file one of the
 // old file's facts (a file system that keeps no owners or no ACLs, a
 // security policy), the run ends at once, before any device is touched,

@@ -486,8 +486,9 @@ TEST_F(OutputTargets, AStackOverflowOnAThreadOfTheReportLeavesNothingBehind) {
     const TestUtil::WithoutSanitizerSignalStacks plain;
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
-        TestUtil::TempDir folder;
         for (const char *thread : {Common::ThreadNames::REPORT, Common::ThreadNames::DEFLATE}) {
+            // A folder of its own: what one row left fails that row alone.
+            TestUtil::TempDir folder;
             const TestUtil::ChildRun run = TestUtil::runInChild(
                 [this, &folder, thread] {
                     TestUtil::noCoreDump();

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <memory>
 
 namespace {
 
@@ -77,17 +75,14 @@ int main(int argc, char *argv[]) {
     }
     Common::ensureConstraintHandler();
     // A signal that ends the program takes the simulated tree with it, as a
-    // normal end does: armed from its making (no such signal in between)
-    // until the machine has removed it.
+    // normal end does: armed in the same step as it is made, until the
+    // machine has removed it.
     Common::RemovedAtEnding tree;
-    std::unique_ptr<Common::EndingSignalsHeld> held(new Common::EndingSignalsHeld);
-    Sim::SimMachine machine;
+    Sim::SimMachine machine(&tree);
     // Without its tree the server is not there to run on (and the tree has
     // said why on standard error, naming the folder it tried).
     if (!machine.fs.made())
         return 1;
-    tree.arm(AT_FDCWD, machine.fs.root(), true);
-    held.reset();
     machine.allowUnansweredRequests("the demo server answers what a report reads, not every probe");
     machine.allowUnconsumedSteps("the demo server answers what a report reads, not every probe");
     if (withoutControllers)

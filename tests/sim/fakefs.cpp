@@ -69,20 +69,35 @@ void dropLiveTree(const std::string &root) {
 
 } // namespace
 
-FakeFs::FakeFs() : m_previousRoot(Interface::SysMod::getFileSystemRoot()) {
+FakeFs::FakeFs(Common::RemovedAtEnding *removal)
+    : m_previousRoot(Interface::SysMod::getFileSystemRoot()), m_removal(removal) {
     const char *tmp = std::getenv("TMPDIR");
     const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     std::string pattern = folder + "/vardex-fakefs-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) != nullptr) {
+    int error = 0;
+    const auto make = [&name, &error](std::string &made) {
+        if (::mkdtemp(name.data()) == nullptr) {
+            error = errno;
+            return false;
+        }
+        made = name.data();
+        return true;
+    };
+    std::string made;
+    if (m_removal != nullptr) {
+        m_removal->reserve();
+        m_made = m_removal->makeArmed(AT_FDCWD, true, make);
+    } else {
+        m_made = make(made);
+    }
+    if (m_made) {
         char *canonical = ::realpath(name.data(), nullptr);
         m_root = canonical != nullptr ? canonical : name.data();
         std::free(canonical);
         addLiveTree(m_root);
-        m_made = true;
     } else {
-        const int error = errno;
         // Below a device file no path resolves (ENOTDIR): an empty root
         // would be the machine's own files.
         m_root = "/dev/null/vardex-fakefs-not-made";
@@ -96,8 +111,15 @@ FakeFs::~FakeFs() {
     Interface::SysMod::setFileSystemRoot(m_previousRoot);
     if (m_made) {
         dropLiveTree(m_root);
-        removeTree(m_root);
+        // Removed and disarmed in one step: once gone, the name may be made
+        // again by another.
+        if (m_removal != nullptr)
+            m_removal->letGo([this] { return Common::removeTreeAt(AT_FDCWD, m_root.c_str()); });
+        else
+            removeTree(m_root);
     }
+    if (m_removal != nullptr)
+        m_removal->disarm();
 }
 
 std::string FakeFs::hostPath(const std::string &path) const {

@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace Common {
+class RemovedAtEnding;
+}
+
 namespace Sim {
 
 // A fake file-system tree in a fresh temporary directory, installed as the
@@ -28,7 +32,10 @@ namespace Sim {
 // answers false.
 class FakeFs {
 public:
-    FakeFs();
+    // With removal, the tree is armed in it from its making until it is
+    // removed here (endingsignals.h: a signal that ends the process takes
+    // it too); removal must outlive the tree.
+    explicit FakeFs(Common::RemovedAtEnding *removal = nullptr);
     ~FakeFs();
 
     // Whether the tree was made.
@@ -66,6 +73,7 @@ private:
     std::string m_root;
     std::string m_previousRoot;
     bool m_made = false;
+    Common::RemovedAtEnding *m_removal;
 };
 
 } // namespace Sim

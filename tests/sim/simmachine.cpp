@@ -18,10 +18,10 @@ std::vector<unsigned> SleepLog::seconds() const {
 
 // --- the machine -------------------------------------------------------------------
 
-SimMachine::SimMachine()
+SimMachine::SimMachine(Common::RemovedAtEnding *treeRemoval)
     : m_outer(s_activeMachine),
       m_sleepLog(m_outer != nullptr ? m_outer->m_sleepLog : std::make_shared<SleepLog>()),
-      machine(fs, kernel), sleeps(*m_sleepLog) {
+      fs(treeRemoval), machine(fs, kernel), sleeps(*m_sleepLog) {
     // The outermost machine's sleep log installs the test time for its
     // lifetime (nested machines share it), and puts the real time back.
     s_activeMachine = this;

@@ -68,7 +68,8 @@ public:
 
 class SimMachine {
 public:
-    SimMachine();
+    // With treeRemoval, the tree is armed in it (FakeFs).
+    explicit SimMachine(Common::RemovedAtEnding *treeRemoval = nullptr);
     // Checks the machine (unless expectFinished() did already), then removes
     // the tree, the kernel and the time.
     virtual ~SimMachine();

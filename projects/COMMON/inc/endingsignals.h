@@ -2,6 +2,7 @@
 #define VARDEX_COMMON_ENDINGSIGNALS_H
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 // Names that must not outlive the process: a file written under a temporary
@@ -16,25 +17,52 @@
 // machine stopping can leave an armed name behind.
 //
 // The removal runs on whichever thread takes the signal, on its alternate
-// signal stack, with async-signal-safe calls only. Arming and disarming
-// happen on ordinary threads, never in a handler; the handlers are installed
-// while anything is armed and the dispositions from before are put back when
-// the last name is disarmed.
+// signal stack, with async-signal-safe calls only. Reserving, arming and
+// disarming happen on ordinary threads, never in a handler; the handlers are
+// installed while anything is reserved or armed and the dispositions from
+// before are put back when the last name is disarmed.
+//
+// A name is made and armed, and renamed or removed and disarmed, each as one
+// step for the ending signals (makeArmed, letGo): the thread holds every one
+// of them back meanwhile, those it raises itself too (a fault or a trap then
+// ends the process at once, as no handler may run; abort() lets its own
+// signal through), and a handler on another thread waits for the step to
+// end. So a signal at any moment removes the name once it is this process's
+// and never before nor after: not a name another user made first, nor one
+// another made again once this one was renamed away.
 namespace Common {
 
-// One armed name. Disarmed by disarm() or when it goes.
+// One armed name. Disarmed by disarm(), letGo() or when it goes.
 class RemovedAtEnding {
 public:
     RemovedAtEnding() : m_slot(-1) {}
     ~RemovedAtEnding() { disarm(); }
 
-    // Arms name, read from the folder descriptor (AT_FDCWD: the working
-    // folder), which must stay open until it is disarmed. With tree, a folder
-    // is removed with everything below it. False when the name is too long or
-    // as many names as can be kept are armed already (nothing is armed then).
+    // Takes a place for a name still to be made, and installs the handlers
+    // and the calling thread's alternate signal stack, so that nothing is
+    // left to do between the make and the arming: nothing is removed for a
+    // reserved place. Disarms what this one holds first. False when as many
+    // names as can be kept are armed already.
+    bool reserve();
+    // Calls make, which makes a name (a file created exclusively, a fresh
+    // folder) and gives it, read from the folder descriptor (AT_FDCWD: the
+    // working folder), which must stay open until it is disarmed; answers
+    // whether it did. What it made is armed in the same step (in the place
+    // reserved, else in any free one; with tree, a folder is removed with
+    // everything below it), unless the name is too long or no place is to be
+    // had: armed() says. Answers make's answer.
+    bool makeArmed(int folder, bool tree, const std::function<bool(std::string &name)> &make);
+    // Arms a name that exists already. False when it was not armed (the name
+    // is too long, or no place is to be had).
     bool arm(int folder, const std::string &name, bool tree);
+    // Calls change, which renames the armed name away or removes it and
+    // answers whether it did, and disarms the name in the same step when it
+    // did (otherwise it stays armed). With nothing armed, change is called
+    // alone; where a handler has removed the name already, not at all
+    // (false). Answers whether the name is gone.
+    bool letGo(const std::function<bool()> &change);
     void disarm();
-    bool armed() const { return m_slot >= 0; }
+    bool armed() const;
 
 private:
     RemovedAtEnding(const RemovedAtEnding &) = delete;
@@ -43,9 +71,9 @@ private:
     int m_slot;
 };
 
-// The ending signals that arrive from outside the thread (all but the
-// faults and the abort) held back in the calling thread while it lives, so
-// that a name can be made and armed with no such signal in between.
+// Every ending signal held back in the calling thread while it lives, those
+// it raises itself too: one sent meanwhile waits, and arrives once it is
+// let go. For the steps above.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld();

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -40,12 +41,30 @@ bool isRaisedWithin(int signal) {
 }
 
 const int SLOT_COUNT = 8;
-enum SlotState { SLOT_FREE, SLOT_FILLING, SLOT_ARMED };
+enum SlotState {
+    SLOT_FREE,
+    // Taken for a name still to be made: nothing is removed for it (before
+    // an exclusive make succeeds, the name may be another user's).
+    SLOT_RESERVED,
+    // Its owner makes the name, or renames or removes it, with every ending
+    // signal held back in its own thread: a handler on another thread waits.
+    SLOT_BUSY,
+    // Removed by a handler.
+    SLOT_ARMED,
+    // A handler removes it (another one waits), then has removed it (the
+    // process goes on only where a handler from before lets it: the name is
+    // not removed again, nor renamed or removed by its owner).
+    SLOT_REMOVING,
+    SLOT_GONE,
+};
 
 struct Slot {
     // Read by the handler on any thread: the other members are filled before
     // the state turns armed, and left alone while it is.
     std::atomic<int> state;
+    // The thread that holds it busy: an abort within that step runs the
+    // handler on that very thread, which must not wait for itself.
+    std::atomic<pid_t> owner;
     int folder;
     bool tree;
     char name[PATH_MAX + 1];
@@ -57,9 +76,9 @@ static_assert(ATOMIC_INT_LOCK_FREE == 2, "the handler reads the slots' states");
 Slot s_slots[SLOT_COUNT];
 struct sigaction s_previous[ENDING_SIGNAL_COUNT];
 bool s_installed[ENDING_SIGNAL_COUNT];
-// Arming and disarming, on ordinary threads.
+// Taking and freeing slots, on ordinary threads.
 std::mutex s_lock;
-int s_armedCount = 0;
+int s_takenCount = 0;
 
 // A folder nested deeper than this is left (each level holds a buffer of the
 // handler's stack).
@@ -100,14 +119,36 @@ bool removeEntryAt(int folder, const char *name, int depth) {
     return removed;
 }
 
+// Removes each armed name once. A name its owner is busy with is waited for
+// (its thread holds every ending signal back meanwhile, so it is this one
+// only for an abort, which lets its own signal through), and so is one
+// another handler removes, so that the process does not end while that
+// removal is half done.
 void removeArmed() {
     for (Slot &slot : s_slots) {
-        if (slot.state.load() != SLOT_ARMED)
-            continue;
-        if (slot.tree)
-            removeEntryAt(slot.folder, slot.name, 0);
-        else
-            unlinkat(slot.folder, slot.name, 0);
+        for (;;) {
+            int state = slot.state.load();
+            // An abort in the middle of the step (an exception that nothing
+            // catches): the name may be made or renamed away, or not yet, so
+            // it is left as it is.
+            if (state == SLOT_BUSY && slot.owner.load() == gettid())
+                break;
+            if (state == SLOT_BUSY || state == SLOT_REMOVING) {
+                sched_yield();
+                continue;
+            }
+            if (state != SLOT_ARMED)
+                break;
+            if (!slot.state.compare_exchange_strong(state, SLOT_REMOVING))
+                continue;
+            if (slot.tree)
+                removeEntryAt(slot.folder, slot.name, 0);
+            else
+                unlinkat(slot.folder, slot.name, 0);
+            int removing = SLOT_REMOVING;
+            slot.state.compare_exchange_strong(removing, SLOT_GONE);
+            break;
+        }
     }
 }
 
@@ -209,10 +250,11 @@ private:
 
 thread_local ThreadSignalStack t_signalStack;
 
-void heldSet(sigset_t &set) {
+// Every ending signal, or only those that arrive from outside the thread.
+void endingSet(sigset_t &set, bool raisedWithin) {
     sigemptyset(&set);
     for (int signal : ENDING_SIGNALS)
-        if (!isRaisedWithin(signal))
+        if (raisedWithin || !isRaisedWithin(signal))
             sigaddset(&set, signal);
 }
 
@@ -225,8 +267,9 @@ void installHandlers() {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_sigaction = &removeArmedThenEnd;
-        // No second ending signal in the middle of the removal.
-        heldSet(action.sa_mask);
+        // No second ending signal in the middle of the removal: one sent
+        // waits, one the removal raises itself ends the process at once.
+        endingSet(action.sa_mask, true);
         action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
         s_previous[i] = current;
         s_installed[i] = sigaction(ENDING_SIGNALS[i], &action, nullptr) == 0;
@@ -239,49 +282,136 @@ void restoreHandlers() {
             sigaction(ENDING_SIGNALS[i], &s_previous[i], nullptr);
 }
 
-} // namespace
-
-bool RemovedAtEnding::arm(int folder, const std::string &name, bool tree) {
-    disarm();
-    if (name.empty() || name.size() > PATH_MAX || name.find('\0') != std::string::npos)
-        return false;
-    // The thread that arms a name (the main thread, for the output file) may
-    // overflow its stack while it is armed.
-    ensureAlternateSignalStack();
+// A free slot taken as reserved (the handlers installed with the first one
+// taken), or -1 when every slot is taken.
+int takeSlot() {
     std::lock_guard<std::mutex> hold(s_lock);
     for (int i = 0; i < SLOT_COUNT; ++i) {
         int expected = SLOT_FREE;
-        if (!s_slots[i].state.compare_exchange_strong(expected, SLOT_FILLING))
+        if (!s_slots[i].state.compare_exchange_strong(expected, SLOT_RESERVED))
             continue;
-        Slot &slot = s_slots[i];
-        slot.folder = folder;
-        slot.tree = tree;
-        std::memcpy(slot.name, name.c_str(), name.size() + 1);
-        slot.state.store(SLOT_ARMED);
-        if (s_armedCount++ == 0)
+        if (s_takenCount++ == 0)
             installHandlers();
-        m_slot = i;
-        return true;
+        return i;
     }
-    return false;
+    return -1;
+}
+
+// The dispositions from before put back with the last slot freed.
+void freeSlot(int index) {
+    std::lock_guard<std::mutex> hold(s_lock);
+    s_slots[index].state.store(SLOT_FREE);
+    if (--s_takenCount == 0)
+        restoreHandlers();
+}
+
+// Puts a busy slot in the state given when it goes, an exception's unwinding
+// included (a handler would wait for a busy slot for good).
+class LeavingBusy {
+public:
+    LeavingBusy(Slot *slot, int state) : m_slot(slot), m_state(state) {
+        if (m_slot != nullptr) {
+            m_slot->owner.store(gettid());
+            m_slot->state.store(SLOT_BUSY);
+        }
+    }
+    ~LeavingBusy() {
+        if (m_slot != nullptr)
+            m_slot->state.store(m_state);
+    }
+    void leaveAs(int state) { m_state = state; }
+
+private:
+    LeavingBusy(const LeavingBusy &) = delete;
+    LeavingBusy &operator=(const LeavingBusy &) = delete;
+
+    Slot *m_slot;
+    int m_state;
+};
+
+} // namespace
+
+bool RemovedAtEnding::reserve() {
+    if (m_slot >= 0 && s_slots[m_slot].state.load() == SLOT_RESERVED)
+        return true;
+    disarm();
+    // The thread that makes a name (the main thread, for the output file)
+    // may overflow its stack while it is armed.
+    ensureAlternateSignalStack();
+    m_slot = takeSlot();
+    return m_slot >= 0;
+}
+
+bool RemovedAtEnding::makeArmed(int folder, bool tree,
+                                const std::function<bool(std::string &name)> &make) {
+    const bool reservedHere = !(m_slot >= 0 && s_slots[m_slot].state.load() == SLOT_RESERVED);
+    if (reservedHere)
+        reserve();
+    Slot *const slot = m_slot >= 0 ? &s_slots[m_slot] : nullptr;
+    bool made = false;
+    {
+        const EndingSignalsHeld held;
+        LeavingBusy busy(slot, SLOT_RESERVED);
+        std::string name;
+        made = make(name);
+        if (made && slot != nullptr && !name.empty() && name.size() <= PATH_MAX &&
+            name.find('\0') == std::string::npos) {
+            slot->folder = folder;
+            slot->tree = tree;
+            std::memcpy(slot->name, name.c_str(), name.size() + 1);
+            busy.leaveAs(SLOT_ARMED);
+        }
+    }
+    if (reservedHere && !armed())
+        disarm();
+    return made;
+}
+
+bool RemovedAtEnding::arm(int folder, const std::string &name, bool tree) {
+    makeArmed(folder, tree, [&name](std::string &made) {
+        made = name;
+        return true;
+    });
+    return armed();
+}
+
+bool RemovedAtEnding::letGo(const std::function<bool()> &change) {
+    bool gone = false;
+    {
+        const EndingSignalsHeld held;
+        int state = SLOT_ARMED;
+        if (m_slot < 0 || !s_slots[m_slot].state.compare_exchange_strong(state, SLOT_BUSY)) {
+            // Removed by a handler already: the name may be another's now.
+            if (state == SLOT_REMOVING || state == SLOT_GONE)
+                return false;
+            return change();
+        }
+        LeavingBusy busy(&s_slots[m_slot], SLOT_ARMED);
+        gone = change();
+        if (gone)
+            busy.leaveAs(SLOT_RESERVED);
+    }
+    if (gone)
+        disarm();
+    return gone;
+}
+
+bool RemovedAtEnding::armed() const {
+    return m_slot >= 0 && s_slots[m_slot].state.load() == SLOT_ARMED;
 }
 
 void RemovedAtEnding::disarm() {
     if (m_slot < 0)
         return;
-    std::lock_guard<std::mutex> hold(s_lock);
-    s_slots[m_slot].state.store(SLOT_FREE);
+    freeSlot(m_slot);
     m_slot = -1;
-    if (--s_armedCount == 0)
-        restoreHandlers();
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {
     sigset_t set;
-    heldSet(set);
+    endingSet(set, true);
     pthread_sigmask(SIG_BLOCK, &set, &m_previous);
 }
-
 EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
 
 bool ensureAlternateSignalStack() { return t_signalStack.ensure(); }

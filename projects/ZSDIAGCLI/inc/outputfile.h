@@ -34,11 +34,13 @@ enum TakenFact { NO_FACT, OWNER_AND_GROUP, PERMISSIONS, ACCESS_ACL };
 //     when complete, so a failed or partial write never leaves a file behind
 //     (nor replaces an existing one), and a link to it stays a link. The
 //     temporary file takes the old file's owner, group, permissions (not its
-//     set-id bits) and access ACL before anything is written to it. While it
-//     exists, an ending signal (endingsignals.h) removes it before the
-//     process ends. The temporary name is the file's with ".tmp", the
-//     process id and a random part from the kernel appended, or "vardex" and
-//     that tail in the file's folder where the longer name does not fit. At
+//     set-id bits) and access ACL before anything is written to it. From the
+//     step that makes it to the step that renames or removes it, an ending
+//     signal (endingsignals.h) removes it before the process ends, and
+//     never a name another made there before or after. The temporary name
+//     is the file's with ".tmp", the process id and a random part from the
+//     kernel appended, or "vardex" and that tail in the file's folder where
+//     the longer name does not fit. At
 //     no step does the temporary file give anyone a right that neither the
 //     old file nor the file as made (the caller's alone) gives. A folder that
 //     is immutable or append-only is refused, as the rename would be.
@@ -114,6 +116,8 @@ private:
     // the kinds written in place, or a regular file cut when writing begins.
     void openInPlace(const struct stat &approved, bool follow);
     void discard();
+    // Removes the temporary file of that name and disarms it.
+    void removeTemporary(const std::string &name);
     // Lets go of the temporary name, removing the file unless it was renamed.
     void release(bool renamed);
 
@@ -148,10 +152,18 @@ enum OutputNameMoment {
     // checked as a path and is still to be opened by its name. path: that
     // name in its folder.
     OPEN_BY_NAME,
+    // The temporary file has just been made, and is armed (endingsignals.h)
+    // as this moment ends, the ending signals held back until then. path:
+    // the temporary file.
+    TEMPORARY_MADE,
     // The temporary file that replaces an existing one has been made, or has
     // taken one more of the old file's facts (its owner, ACL or mode). path:
     // the temporary file.
     TAKING_OVER,
+    // The temporary file has been renamed over the target, and is disarmed
+    // as this moment ends, the ending signals held back until then. path:
+    // the temporary name, free again.
+    RENAMED,
 };
 typedef void (*OutputNameSeam)(OutputNameMoment moment, const std::string &path);
 // Calls seam at each moment from now on (nullptr: none, the default).

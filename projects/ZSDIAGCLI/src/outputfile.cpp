@@ -425,53 +425,60 @@ void OutputFile::takeRegular(const std::string &folderText, const struct stat &f
 
 OutputFile::Staging OutputFile::stage(const std::string &folderText, const struct stat *existing,
                                       const std::string &acl) {
-    // From before the file exists until it is armed (the front end makes it
-    // before the report's threads start).
-    Common::EndingSignalsHeld held;
     // A temporary file there would stay for good, its rename refused.
     if (fixedFolder(m_folder))
         return NOT_STAGED;
+    // The handlers and this thread's alternate signal stack in place before
+    // the file exists: it is armed in the same step as it is made.
+    m_removal.reserve();
     bool shortName = false;
     int descriptor = -1;
     std::string name;
     for (unsigned int attempt = 0; attempt < STAGING_ATTEMPTS && descriptor < 0;) {
         std::string part;
         if (!randomPart(part))
-            return NOT_STAGED;
+            break;
         const std::string tail = ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" + part;
         name = shortName ? "vardex" + tail : m_name + tail;
         // Created exclusively and written through this descriptor, so the file
         // written is the one created (no second open by name that a link
         // placed in between could redirect). Private until it has the old
-        // file's owner and permissions.
-        descriptor =
-            openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                   existing != nullptr ? 0600 : 0666);
+        // file's owner and permissions. A name another made first is never
+        // armed.
+        int error = 0;
+        m_removal.makeArmed(m_folder, false, [&](std::string &made) {
+            descriptor =
+                openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                       existing != nullptr ? 0600 : 0666);
+            error = errno;
+            if (descriptor < 0)
+                return false;
+            atMoment(TEMPORARY_MADE, folderText + name);
+            made = name;
+            return true;
+        });
         if (descriptor >= 0)
             break;
-        if (errno == ENAMETOOLONG && !shortName) {
+        if (error == ENAMETOOLONG && !shortName) {
             shortName = true;
-        } else if (errno == EEXIST) {
+        } else if (error == EEXIST) {
             ++attempt;
         } else {
             m_unwritableFolder = folderForMessage(folderText);
-            return NOT_STAGED;
+            break;
         }
     }
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        m_removal.disarm();
         return NOT_STAGED;
-    // Armed as soon as the file exists: the signals a thread raises itself
-    // (a trap, an abort, a fault) are not held, and may come at any step of
-    // the take-over.
-    m_removal.arm(m_folder, name, false);
+    }
     if (existing != nullptr)
         atMoment(TAKING_OVER, folderText + name);
     const TakenFact untaken =
         existing != nullptr ? takeOver(descriptor, folderText + name, *existing, acl) : NO_FACT;
     if (untaken != NO_FACT) {
         close(descriptor);
-        unlinkat(m_folder, name.c_str(), 0);
-        m_removal.disarm();
+        removeTemporary(name);
         m_untakenFact = untaken;
         m_untakenFrom = folderText + m_name;
         return CANNOT_TAKE_OVER;
@@ -480,6 +487,14 @@ OutputFile::Staging OutputFile::stage(const std::string &folderText, const struc
     m_temporary = folderText + name;
     m_stream.openDescriptor(descriptor);
     return STAGED;
+}
+
+void OutputFile::removeTemporary(const std::string &name) {
+    // Removed and disarmed in one step: once gone, the name may be made
+    // again by another.
+    m_removal.letGo(
+        [this, &name] { return unlinkat(m_folder, name.c_str(), 0) == 0 || errno == ENOENT; });
+    m_removal.disarm();
 }
 
 void OutputFile::openInPlace(const struct stat &approved, bool follow) {
@@ -505,9 +520,7 @@ Common::OutputStreamToFile &OutputFile::stream() {
 
 void OutputFile::release(bool renamed) {
     if (!renamed && !m_temporaryName.empty())
-        unlinkat(m_folder, m_temporaryName.c_str(), 0);
-    // After the file is renamed or removed: a signal in between only removes
-    // a name that is gone already.
+        removeTemporary(m_temporaryName);
     m_removal.disarm();
     m_temporaryName.clear();
     m_temporary.clear();
@@ -532,8 +545,14 @@ OutputFile::CommitResult OutputFile::commit(bool requireContent) {
         result = WRITE_FAILED;
     else if (requireContent && !hasContent)
         result = NOTHING_WRITTEN;
-    if (result == COMMITTED && staged() &&
-        renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)
+    // Renamed and disarmed in one step: once renamed, the temporary name may
+    // be made again by another.
+    if (result == COMMITTED && staged() && !m_removal.letGo([this] {
+            if (renameat(m_folder, m_temporaryName.c_str(), m_folder, m_name.c_str()) != 0)
+                return false;
+            atMoment(RENAMED, m_temporary);
+            return true;
+        }))
         result = WRITE_FAILED;
     if (result == COMMITTED)
         release(true);
