@@ -382,7 +382,7 @@ TEST_F(TreeDeltaSourceTest, PollerWaitsAndStampsThroughTheInstalledSleeperAndClo
 
 TEST_F(TreeDeltaSourceTest, FirstSubscriberWithoutIntervalDoesNotPollBackToBack) {
     // The waits and the polls in their order; each wait passes a millisecond
-    // of real time, so that a poller that does not pause cannot spin either.
+    // of real time, so that the poller does not spin.
     TestUtil::RecordedList<std::string> order;
     journal = &order;
     TestUtil::FakeTime time;
