@@ -55,6 +55,9 @@ endfunction()
 # module's tests take on one core: CTest starts the costliest shards first, so
 # that the long ones do not end the run alone (after a run it takes the times
 # it measured instead). A failing shard prints its failed tests' names.
+# TIMEOUT s gives each shard a time limit of its own, for a module whose
+# shards take longer than VARDEX_TEST_TIMEOUT allows for (see
+# vardex_test_time_limits below).
 #
 # In the ThreadSanitizer build (VARDEX_TSAN) only the files listed in
 # VARDEX_THREADED_TESTS ("<dir>/<name>_test") are built, into
@@ -91,7 +94,7 @@ function(vardex_test_header)
 endfunction()
 
 function(vardex_tests dir)
-  cmake_parse_arguments(T "" "SHARDS;COST" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST;TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   string(REPLACE "/" "_" name ${dir})
   set(target test_${name})
@@ -147,6 +150,26 @@ function(vardex_tests dir)
     add_test(NAME ${test} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${test} PROPERTIES COST ${cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(T_TIMEOUT)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
+# Every CTest test has a time limit, so that one that hangs fails by its name
+# and the rest of the run goes on (CTest ends it). The limit is generous, many
+# times a test's time on two loaded cores (docs/development.md, "Time
+# limits"). vardex_test_time_limits() gives it to every test of the calling
+# folder that has none of its own (TIMEOUT of vardex_tests).
+set(VARDEX_TEST_TIMEOUT 900 CACHE STRING "Seconds a CTest test may run before it fails as hung")
+
+function(vardex_test_time_limits)
+  get_directory_property(tests TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} TIMEOUT limit)
+    if(NOT limit)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${VARDEX_TEST_TIMEOUT})
+    endif()
   endforeach()
 endfunction()
 

@@ -727,7 +727,10 @@ TEST_F(FirmwareLock, OnlyChunkedDownloadsTakeTheLock) {
                                    row.data ? uint32_t(row.data->size()) : 0, 4096, 0);
             return flash.execute(device);
         });
-        const std::chrono::milliseconds wait(row.locks ? 100 : 5000);
+        // A download held by the lock never ends while it is held, however long
+        // it is given; one that does not take it ends, and its generous bound
+        // is reached only when the lock holds it up after all.
+        const std::chrono::milliseconds wait(row.locks ? 100 : 120000);
         const bool finishedWhileLocked = done.wait_for(wait) == std::future_status::ready;
         FlashSESFirmware::flashMutex.unlock();
         EXPECT_EQ(!row.locks, finishedWhileLocked) << row.name;

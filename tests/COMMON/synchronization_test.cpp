@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -18,11 +20,16 @@ namespace {
 
 using namespace Common::Synchronization;
 
+// Gives a contender time to take a mutex it must not get yet: one that is
+// right stays out however long it is given, so the result does not depend on
+// the machine's load (a wrong hand-over shows less often on a busy machine).
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Waits up to a second for the flag.
+// Waits for the flag. The bound only catches a mutex never handed over: it
+// is generous, a lock hand-over takes far less even under load.
 bool becomesTrue(const std::atomic<bool> &flag) {
-    for (int i = 0; i < 1000 && !flag.load(); ++i)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!flag.load() && std::chrono::steady_clock::now() < limit)
         pause(1);
     return flag.load();
 }
@@ -228,28 +235,85 @@ TEST(Semaphore, CreateExclusiveClosesItsHandleAndTellsExistingFromFailure) {
     EXPECT_FALSE(semaphoreExists(name));
 }
 
+// The machine's semaphores, through the seam, telling the test when a wait
+// begins on a count of 0: what the test does then comes after that wait has
+// begun, on any machine.
+class EmptyWaitWatch : public Common::SemaphoreSystem {
+public:
+    EmptyWaitWatch() : m_real(Common::systemSemaphores()) {
+        m_previous = Common::setSemaphoreSystem(this);
+    }
+    ~EmptyWaitWatch() override { Common::setSemaphoreSystem(m_previous); }
+    EmptyWaitWatch(const EmptyWaitWatch &) = delete;
+    EmptyWaitWatch &operator=(const EmptyWaitWatch &) = delete;
+
+    sem_t *open(const char *name, int flags, mode_t mode, unsigned int value) override {
+        return m_real.open(name, flags, mode, value);
+    }
+    int close(sem_t *semaphore) override { return m_real.close(semaphore); }
+    int unlink(const char *name) override { return m_real.unlink(name); }
+    int post(sem_t *semaphore) override { return m_real.post(semaphore); }
+    int wait(sem_t *semaphore) override {
+        int value = -1;
+        if (m_real.getValue(semaphore, &value) == 0 && value == 0) {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_emptyWaitBegun = true;
+            m_changed.notify_all();
+        }
+        return m_real.wait(semaphore);
+    }
+    int tryWait(sem_t *semaphore) override { return m_real.tryWait(semaphore); }
+    int getValue(sem_t *semaphore, int *value) override {
+        return m_real.getValue(semaphore, value);
+    }
+
+    // Blocks until a wait has begun on a count of 0 (true) or until over() (false).
+    bool awaitEmptyWait() {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_changed.wait(hold, [this] { return m_emptyWaitBegun || m_over; });
+        return m_emptyWaitBegun;
+    }
+    void over() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_over = true;
+        m_changed.notify_all();
+    }
+
+private:
+    Common::SemaphoreSystem &m_real;
+    Common::SemaphoreSystem *m_previous = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_emptyWaitBegun = false;
+    bool m_over = false;
+};
+
+// The post is sent only once the drain waits on an empty count; a drain that
+// returns before it (or never waits on an empty count) fails, and none blocks.
 TEST(Semaphore, DrainTakesPendingCountsThenWaitsForTheNextPost) {
     const std::string name = uniqueName("drain");
     const int mappings = openSemaphoreMappings();
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(0, postSemaphore(name.c_str()));
+    EmptyWaitWatch watch;
+    std::atomic<bool> posting(false);
     std::thread poster([&] {
-        pause(100);
+        if (!watch.awaitEmptyWait())
+            return;
+        posting.store(true);
         postSemaphore(name.c_str());
     });
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     EXPECT_EQ(0, drainAndWaitSemaphore(name.c_str()));
-    long long waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
+    const bool afterThePost = posting.load();
+    watch.over();
     poster.join();
-    EXPECT_GE(waited, 80) << "returned before the post";
+    EXPECT_TRUE(afterThePost) << "returned without waiting for the next post";
 
     sem_t *handle = openSemaphore(name.c_str());
     ASSERT_NE(SEM_FAILED, handle);
     int value = -1;
     sem_getvalue(handle, &value);
-    EXPECT_EQ(0, value);
+    EXPECT_EQ(0, value) << "pending counts left, or the post not taken";
     // The free functions close what they open: only this handle is left.
     sem_close(handle);
     EXPECT_EQ(mappings, openSemaphoreMappings());
@@ -260,23 +324,48 @@ TEST(Semaphore, DrainTakesPendingCountsThenWaitsForTheNextPost) {
 // sem_open and sem_close change under a lock of its own that ThreadSanitizer
 // does not see; through the seam the two calls are ordered by a lock it sees,
 // so threads that open and close at once report no race, whatever debug
-// symbols the machine has.
+// symbols the machine has. Each round goes through fixed steps, told by flags
+// that order nothing for ThreadSanitizer (relaxed atomics): the first thread
+// opens the shared name, the second opens it too (finding the first one's
+// mapping) while the first opens and closes a name of its own, the first
+// closes the shared one while the second opens and closes its own, and the
+// second closes it last, freeing what the first one's open made, while the
+// first opens and closes its own again.
+// Without the seam's lock that free races with the first thread's allocation
+// in every round, whatever the machine's load.
 TEST(Semaphore, ThreadsOpeningAndClosingAtOnceAreOrdered) {
     const std::string shared = uniqueName("shared");
     const int mappings = openSemaphoreMappings();
-    auto openAndClose = [&shared](const std::string &own) {
-        for (int i = 0; i < 500; ++i) {
-            sem_t *first = Common::semaphoreOpen(shared.c_str(), O_CREAT, 0600, 0);
-            sem_t *second = Common::semaphoreOpen(own.c_str(), O_CREAT, 0600, 0);
-            if (first != SEM_FAILED)
-                Common::semaphoreClose(first);
-            if (second != SEM_FAILED)
-                Common::semaphoreClose(second);
+    std::atomic<int> step(0);
+    auto reach = [&step](int wanted) {
+        while (step.load(std::memory_order_relaxed) != wanted)
+            std::this_thread::yield();
+    };
+    auto go = [&step](int next) { step.store(next, std::memory_order_relaxed); };
+    auto openAndClose = [](const std::string &name) {
+        sem_t *semaphore = Common::semaphoreOpen(name.c_str(), O_CREAT, 0600, 0);
+        if (semaphore != SEM_FAILED)
+            Common::semaphoreClose(semaphore);
+    };
+    const int rounds = 100;
+    auto roundsOf = [&](int first, const std::string &own) {
+        for (int round = 0; round < rounds; ++round) {
+            const int at = 4 * round + first;
+            reach(at);
+            sem_t *semaphore = Common::semaphoreOpen(shared.c_str(), O_CREAT, 0600, 0);
+            go(at + 1);
+            openAndClose(own);
+            reach(at + 2);
+            if (semaphore != SEM_FAILED)
+                Common::semaphoreClose(semaphore);
+            go(at + 3);
+            openAndClose(own);
         }
     };
-    std::thread other(openAndClose, uniqueName("other"));
-    openAndClose(uniqueName("own"));
-    other.join();
+    std::thread second(roundsOf, 1, uniqueName("other"));
+    roundsOf(0, uniqueName("own"));
+    second.join();
+    EXPECT_EQ(4 * rounds, step.load());
     EXPECT_EQ(mappings, openSemaphoreMappings());
     for (const std::string &name : {shared, uniqueName("other"), uniqueName("own")}) {
         removeSemaphore(name.c_str());

@@ -51,8 +51,11 @@ private:
     const char *m_name;
 };
 
+// Waits for the flag. The bound only catches a thread that never gets there:
+// it is generous, a thread starts and ends far sooner even under load.
 bool waitFor(const std::atomic<bool> &flag) {
-    for (int i = 0; i < 2000 && !flag.load(); ++i)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!flag.load() && std::chrono::steady_clock::now() < limit)
         Common::sleepMilliseconds(1);
     return flag.load();
 }
@@ -210,7 +213,10 @@ TEST(Timing, SleepOfZeroNegativeOrNullReturnsAtOnce) {
     Common::sleepMilliseconds(0);
     Common::sleepMilliseconds(-1);
     Common::sleepMilliseconds(static_cast<const int *>(nullptr));
-    EXPECT_LT(wallMilliseconds(start), 50);
+    // A negative count taken as unsigned would sleep for over an hour; the
+    // bound tells that from no sleep at all and is generous, so that a loaded
+    // machine does not reach it.
+    EXPECT_LT(wallMilliseconds(start), 10000);
     const int thirty = 30;
     Common::sleepMilliseconds(&thirty);
     EXPECT_GE(wallMilliseconds(start), 28);

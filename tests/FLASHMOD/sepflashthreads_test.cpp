@@ -45,8 +45,11 @@ public:
             ++w.started;
             w.changed.notify_all();
             const size_t gate = std::min(w.total, (m_index / w.batch + 1) * w.batch);
-            if (!w.changed.wait_for(lock, std::chrono::seconds(5),
-                                    [&] { return size_t(w.started) >= gate; }))
+            // The bound is reached only when the batch never all starts (a
+            // smaller batch than asked), and is generous, so that a loaded
+            // machine does not reach it; after one such wait no worker waits.
+            if (!w.changed.wait_for(lock, std::chrono::minutes(1),
+                                    [&] { return size_t(w.started) >= gate || w.gateTimedOut; }))
                 w.gateTimedOut = true;
         }
         m_inner();

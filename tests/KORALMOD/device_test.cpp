@@ -568,9 +568,12 @@ TEST_F(DeviceTest, TheSharedLockExcludesOtherThreadsFromTheWholeTree) {
             if (shared) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             } else {
-                // The other thread is not held up: wait for it (bounded).
-                for (int i = 0; i < 500 && !otherDone; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                // The other thread is not held up: wait for it. The bound is
+                // reached only when the lock holds it up after all, and is
+                // generous, so that a loaded machine does not reach it.
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (!otherDone && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             leaving = true;
         };

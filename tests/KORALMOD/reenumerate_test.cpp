@@ -661,8 +661,14 @@ TEST_F(ReenumerateTest, RefreshAndReenumerateOnTwoThreadsDoNotDeadlock) {
     // Widen the window between the two locks of each thread.
     m.read->hook = [](Core::Device &) { std::this_thread::yield(); };
 
+    // Each call that returns counts as progress. A deadlock is a long while
+    // without any: the limit is generous (a call takes milliseconds, tens
+    // under ThreadSanitizer on a loaded machine), and however long the whole
+    // run takes on a slow machine, it is never taken for one.
+    const std::chrono::seconds noProgressLimit(60);
     std::mutex guard;
-    std::condition_variable done;
+    std::condition_variable changed;
+    long calls = 0;
     int finished = 0;
     auto loop = [&](bool refresh) {
         for (int i = 0; i < 200; ++i) {
@@ -672,18 +678,26 @@ TEST_F(ReenumerateTest, RefreshAndReenumerateOnTwoThreadsDoNotDeadlock) {
                 Core::Device::ReenumeratePredicate predicate;
                 m.root->Reenumerate(predicate);
             }
+            std::lock_guard<std::mutex> lock(guard);
+            ++calls;
+            changed.notify_all();
         }
         std::lock_guard<std::mutex> lock(guard);
         ++finished;
-        done.notify_all();
+        changed.notify_all();
     };
     std::thread refresher(loop, true);
     std::thread reenumerator(loop, false);
     {
         std::unique_lock<std::mutex> lock(guard);
-        if (!done.wait_for(lock, std::chrono::seconds(30), [&]() { return finished == 2; })) {
-            std::fprintf(stderr, "Refresh and Reenumerate deadlocked\n");
-            std::_Exit(1); // the blocked threads can never be joined
+        while (finished < 2) {
+            const long seen = calls;
+            if (!changed.wait_for(lock, noProgressLimit,
+                                  [&]() { return calls != seen || finished == 2; })) {
+                std::fprintf(stderr, "Refresh and Reenumerate deadlocked: no call returned "
+                                     "for 60 s\n");
+                std::_Exit(1); // the blocked threads can never be joined
+            }
         }
     }
     refresher.join();

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <string>
@@ -12,13 +14,13 @@
 #include "KORALMOD/standins.h"
 #include "interfacekoralmod.h"
 #include "testutil/faketime.h"
+#include "testutil/heldthread.h"
+#include "testutil/recordedlist.h"
 #include "treedeltasource.h"
 
 namespace KM = Interface::KORALMod;
 
 namespace {
-
-typedef std::chrono::steady_clock Clock;
 
 const char *const pollCountName = "ATTR_NAME_TEST_POLL_COUNT";
 
@@ -26,6 +28,8 @@ const char *const pollCountName = "ATTR_NAME_TEST_POLL_COUNT";
 std::atomic<int> polls(0);
 // How long each poll takes, in milliseconds.
 std::atomic<int> pollMs(0);
+// Where a test wants each poll noted, in order with the waits.
+TestUtil::RecordedList<std::string> *journal = nullptr;
 
 // A module root whose re-enumeration under the poller's predicate counts the
 // poll and writes the count into the root, so that every poll changes one
@@ -76,6 +80,8 @@ public:
                     predicate.RunReadOperation(Core::DevicePtr(), "OPERATION_ANY");
         if (poll) {
             int count = ++polls;
+            if (journal != nullptr)
+                journal->add("poll");
             addAttribute(
                 Core::AttributePair(pollCountName, Core::AttributeValue(std::to_string(count))));
             if (pollMs.load() > 0)
@@ -122,9 +128,11 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_stamps;
     }
-    bool waitForEvents(size_t count, int timeoutMs) {
+    // False only when they do not come within TestUtil::WAIT_LIMIT, which
+    // catches a poller that never polls.
+    bool waitForEvents(size_t count) {
         std::unique_lock<std::mutex> guard(m_mutex);
-        return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+        return m_changed.wait_for(guard, TestUtil::WAIT_LIMIT,
                                   [&] { return m_events.size() >= count; });
     }
 
@@ -143,8 +151,87 @@ Core::AttributeMap interval(const char *text) {
     return parameters;
 }
 
-long long millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+// The fake clock and sleeper, where the test can hold the poller once at its
+// gate: at its next wait step (the clock moved and the step recorded, its
+// stop-flag test not yet made) or at the first clock reading after a step
+// (past that test). Otherwise each step passes a millisecond of real time, so
+// that the poller does not spin.
+class HeldTime : public TestUtil::FakeTime {
+public:
+    enum Hold { NOWHERE, NEXT_STEP, READING_AFTER_A_STEP };
+
+    HeldTime() {
+        onSleep([this](int) { stepped(); });
+    }
+    ~HeldTime() override { gate.release(); }
+
+    void hold(Hold where) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_hold = where;
+        m_stepped = false;
+    }
+
+    std::time_t wallSeconds() override {
+        if (holdsHere(READING_AFTER_A_STEP))
+            gate.pass();
+        return FakeTime::wallSeconds();
+    }
+
+    // gate.waitArrived(): the poller is held; gate.release() lets it go on.
+    TestUtil::Gate gate;
+
+private:
+    void stepped() {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_stepper = std::this_thread::get_id();
+        }
+        if (holdsHere(NEXT_STEP)) {
+            gate.pass();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_stepped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Whether the poller is to be held here now (once).
+    bool holdsHere(Hold where) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_hold != where || std::this_thread::get_id() != m_stepper ||
+            (where == READING_AFTER_A_STEP && !m_stepped))
+            return false;
+        m_hold = NOWHERE;
+        return true;
+    }
+
+    std::mutex m_mutex;
+    Hold m_hold = NOWHERE;
+    bool m_stepped = false;
+    std::thread::id m_stepper;
+};
+
+// The last unsubscribe of root, on a thread of its own while the poller is
+// held: once the poller is no longer listed (its stop flag cleared and the
+// tree-delta lock free again), it is released and the unsubscribe, which
+// joins it, ends. An unsubscribe that keeps the lock while it joins never
+// lets the poller go: that ends the test process after a generous while (the
+// blocked threads can never be joined).
+void stopWhileHeld(EventSourceKORALModTreeDelta &source, Core::DevicePtr root,
+                   Core::EventSubscriberPtr subscriber, HeldTime &time) {
+    std::future<void> stopping =
+        std::async(std::launch::async, [&] { source.unsubscribe(root, subscriber); });
+    std::future<void> unlisted = std::async(std::launch::async, [&] {
+        while (source.pollerCount() != 0)
+            std::this_thread::yield();
+    });
+    if (unlisted.wait_for(TestUtil::WAIT_LIMIT) != std::future_status::ready) {
+        std::fprintf(stderr, "unsubscribe kept the tree-delta lock while it joined the poller\n");
+        std::_Exit(1);
+    }
+    time.gate.release();
+    stopping.get();
 }
 
 class TreeDeltaSourceTest : public ::testing::Test {
@@ -209,6 +296,8 @@ TEST_F(TreeDeltaSourceTest, AcceptsModuleRootsOnly) {
 }
 
 TEST_F(TreeDeltaSourceTest, IntervalIsTheSmallestRequestAndStopsWithinAStep) {
+    HeldTime time;
+    time.hold(HeldTime::NEXT_STEP);
     EXPECT_EQ(EventSourceKORALModTreeDelta::noInterval, source.currentPollInterval());
     Core::DevicePtr root = PolledRoot::make("MR:interval");
     struct Row {
@@ -227,31 +316,34 @@ TEST_F(TreeDeltaSourceTest, IntervalIsTheSmallestRequestAndStopsWithinAStep) {
     }
     // All of them share the root's one poller.
     EXPECT_EQ(1u, source.pollerCount());
-    // Let the poller make its copy and start waiting.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The poller held in the first step of its wait.
+    time.gate.waitArrived();
 
-    Clock::time_point start = Clock::now();
     for (size_t i = 0; i + 1 < subscribers.size(); ++i)
         source.unsubscribe(root, subscribers[i]);
     EXPECT_EQ(1u, source.pollerCount());
-    source.unsubscribe(root, subscribers.back());
+    stopWhileHeld(source, root, subscribers.back(), time);
     EXPECT_EQ(0u, source.pollerCount());
-    // A stop during the wait ends the thread within one step, without a poll.
-    EXPECT_LT(millisecondsSince(start), 1000);
+    // A stop during the wait ends the thread at the end of that step, without a poll.
+    EXPECT_EQ(1u, time.count());
     EXPECT_EQ(0, polls.load());
     // It never grows back.
     EXPECT_EQ(30000u, source.currentPollInterval());
 }
 
 TEST_F(TreeDeltaSourceTest, PollerDeliversTheChangesOfItsPrivateCopy) {
+    HeldTime time;
     Core::DevicePtr root = PolledRoot::make("MR:deliver");
     Core::AttributeMap parameters = interval("1");
     source.subscribe(parameters, root, subscriber, Core::EventContextPtr());
-    ASSERT_TRUE(recorder->waitForEvents(2, 5000));
+    ASSERT_TRUE(recorder->waitForEvents(2));
 
-    Clock::time_point start = Clock::now();
-    source.unsubscribe(root, subscriber);
-    EXPECT_LT(millisecondsSince(start), 1000);
+    // Stopped during a wait step, it takes no further step.
+    time.hold(HeldTime::NEXT_STEP);
+    time.gate.waitArrived();
+    const size_t steps = time.count();
+    stopWhileHeld(source, root, subscriber, time);
+    EXPECT_EQ(steps, time.count());
     EXPECT_EQ(0u, source.pollerCount());
 
     std::vector<std::string> events = recorder->events();
@@ -274,7 +366,7 @@ TEST_F(TreeDeltaSourceTest, PollerWaitsAndStampsThroughTheInstalledSleeperAndClo
     Core::DevicePtr root = PolledRoot::make("MR:faked");
     Core::AttributeMap parameters = interval("1500");
     source.subscribe(parameters, root, subscriber, Core::EventContextPtr());
-    ASSERT_TRUE(recorder->waitForEvents(2, 5000));
+    ASSERT_TRUE(recorder->waitForEvents(2));
     source.unsubscribe(root, subscriber);
 
     // Each wait for 1500 ms lasts until the seconds clock shows 2 s more.
@@ -289,6 +381,15 @@ TEST_F(TreeDeltaSourceTest, PollerWaitsAndStampsThroughTheInstalledSleeperAndClo
 }
 
 TEST_F(TreeDeltaSourceTest, FirstSubscriberWithoutIntervalDoesNotPollBackToBack) {
+    // The waits and the polls in their order; each wait passes a millisecond
+    // of real time, so that the poller does not spin.
+    TestUtil::RecordedList<std::string> order;
+    journal = &order;
+    TestUtil::FakeTime time;
+    time.onSleep([&order](int) {
+        order.add("pause");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     Core::DevicePtr root = PolledRoot::make("MR:zero");
     Core::AttributeMap none = interval(nullptr);
     source.subscribe(none, root, subscriber, Core::EventContextPtr());
@@ -298,12 +399,16 @@ TEST_F(TreeDeltaSourceTest, FirstSubscriberWithoutIntervalDoesNotPollBackToBack)
     source.subscribe(later, root, second, Core::EventContextPtr());
     EXPECT_EQ(0u, source.currentPollInterval());
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_TRUE(order.waitFor(6));
     source.unsubscribe(root, second);
     source.unsubscribe(root, subscriber);
-    // One pause per poll: about two polls in 1.2 s, not thousands.
-    EXPECT_GE(polls.load(), 1);
-    EXPECT_LE(polls.load(), 4);
+    journal = nullptr;
+    // One pause before each poll (one step of the wait), never two polls back to back.
+    const std::vector<std::string> seen = order.all();
+    ASSERT_GE(seen.size(), 6u);
+    for (size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(i % 2 == 0 ? "pause" : "poll", seen[i]) << "at " << i;
+    EXPECT_EQ(std::vector<int>(time.count(), EventPollerThread::waitStepMs), time.all());
 }
 
 TEST_F(TreeDeltaSourceTest, TwoSubscribersShareAPollerTwoRootsHaveTwo) {
@@ -321,7 +426,7 @@ TEST_F(TreeDeltaSourceTest, TwoSubscribersShareAPollerTwoRootsHaveTwo) {
     // The first unsubscribe leaves the poller running for the other subscriber.
     source.unsubscribe(first, subscriber);
     EXPECT_EQ(2u, source.pollerCount());
-    EXPECT_TRUE(other->waitForEvents(1, 5000));
+    EXPECT_TRUE(other->waitForEvents(1));
     // An unknown subscriber or root changes nothing.
     source.unsubscribe(first, Core::EventSubscriberPtr(new RecordingSubscriber));
     source.unsubscribe(PolledRoot::make("MR:unknown"), otherSubscriber);
@@ -336,30 +441,19 @@ TEST_F(TreeDeltaSourceTest, TwoSubscribersShareAPollerTwoRootsHaveTwo) {
 }
 
 TEST_F(TreeDeltaSourceTest, UnsubscribeDoesNotJoinWhileHoldingTheLock) {
-    // Another thread holds the tree-delta lock while unsubscribe queues for
-    // it and the poller, its wait over and past its stop-flag test, queues
-    // behind. Joining the poller with the lock held would then wait for ever;
-    // a poller that gets the lock after the stop request must not poll.
+    // The poller is held past the stop-flag test of its wait's only step (at
+    // the clock reading after it) while the last unsubscribe stops it; the
+    // lock comes next for the poller. Joining it with the lock held would
+    // then wait for ever; a poller that gets the lock after the stop request
+    // must not poll.
+    HeldTime time;
+    time.hold(HeldTime::READING_AFTER_A_STEP);
     Core::DevicePtr root = PolledRoot::make("MR:join");
-    Core::AttributeMap parameters = interval("1");
-    source.subscribe(parameters, root, subscriber, Core::EventContextPtr());
-    std::promise<void> locked;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::thread holder([&] {
-        Common::Synchronization::ScopedMutexLock<Common::Synchronization::RecursiveProcessMutex>
-            lock(*EventSourceKORALModTreeDelta::treeDeltaMutex());
-        locked.set_value();
-        released.wait();
-    });
-    locked.get_future().wait();
-    std::future<void> done =
-        std::async(std::launch::async, [&] { source.unsubscribe(root, subscriber); });
-    // The wait of an interval of 1 ms lasts at most one second.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    release.set_value();
-    holder.join();
-    ASSERT_EQ(std::future_status::ready, done.wait_for(std::chrono::seconds(5)));
+    Core::AttributeMap none = interval(nullptr);
+    source.subscribe(none, root, subscriber, Core::EventContextPtr());
+    time.gate.waitArrived();
+    stopWhileHeld(source, root, subscriber, time);
     EXPECT_EQ(0u, source.pollerCount());
     EXPECT_EQ(0, polls.load());
+    EXPECT_EQ(1u, time.count());
 }

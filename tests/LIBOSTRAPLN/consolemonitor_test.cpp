@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -56,21 +57,33 @@ protected:
         ASSERT_TRUE(nodeMade);
     }
     void TearDown() override {
+        sleeps.onSleep(nullptr);
         resetCommandCache();
         Sim::SimMachineTest::TearDown();
     }
 
-    // The waits of this thread and the monitor's pass a little real time, so
-    // that a wait for the other thread can see it work; this thread's waits
-    // pass longer, so that a loaded machine still lets the monitor's thread
-    // run several polls within one of them.
-    void letWaitsPass() {
+    // The monitor's waits pass a millisecond of real time, and each wait of
+    // this thread lasts until the monitor's thread has paused once more or is
+    // told to stop, so that a wait for the monitor sees it work on any
+    // machine, however loaded (the bound, TestUtil::WAIT_LIMIT, only catches
+    // a monitor that no longer runs).
+    void letWaitsPass(const ConsoleMonitor &monitor) {
         const std::thread::id testThread = std::this_thread::get_id();
-        sleeps.onSleep([testThread](int) {
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::this_thread::get_id() == testThread ? 5 : 1));
+        sleeps.onSleep([this, testThread, &monitor](int) {
+            if (std::this_thread::get_id() != testThread) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++monitorPauses;
+                return;
+            }
+            const long seen = monitorPauses.load();
+            const auto limit = std::chrono::steady_clock::now() + TestUtil::WAIT_LIMIT;
+            do
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (monitorPauses.load() == seen && monitor.keepRunning() &&
+                   std::chrono::steady_clock::now() < limit);
         });
     }
+    std::atomic<long> monitorPauses{0};
 
     // A one-shot monitor started and stopped at once, as the logs capture
     // runs it; what it delivered. It ends stopped: it sends no command line.
@@ -366,9 +379,9 @@ TEST_F(ConsoleMonitorTest, FailedCommandLineDeliversItsStatus) {
 // With waitForOutput the command is done once its output has come and the
 // console is idle again; output that never ends is a failure.
 TEST_F(ConsoleMonitorTest, WaitForOutputEndsAtTheIdleAnswerOrFailsWithATimeout) {
-    letWaitsPass();
     ctrl.answer("show version", {"Version 1.0\r\n", "ok\r\n"});
     ConsoleMonitor monitor(device, false, &recordMonitorText, &texts);
+    letWaitsPass(monitor);
     ASSERT_EQ(0, monitor.Start());
     ASSERT_TRUE(sleeps.waitFor(1)) << "the monitor polls";
 
@@ -438,12 +451,12 @@ TEST_F(ConsoleMonitorTest, OneShotEntryCollectsThePendingOutputAndKeepsNoMonitor
 }
 
 TEST_F(ConsoleMonitorTest, HeldMonitorCarriesCommandsUntilStopped) {
-    letWaitsPass();
     ctrl.answer("show version", {"Version 1.0\r\n"});
     ConsoleSelection one(device, {"ZENTA:1"});
     OSTRAPLN::StartConsoleMonitor(false, &recordMonitorText, &texts);
     Common::shared_ptr<ConsoleMonitor> held = OSTRAPLN_PRIVATE::PLNGlobals.m_consoleMonitor;
     ASSERT_FALSE(held.isNull());
+    letWaitsPass(*held);
     // A second start while one is held changes nothing.
     Common::OutputStreamToBuffer other;
     OSTRAPLN::StartConsoleMonitor(false, &OSTRAPLN_PRIVATE::appendConsoleText, &other);
@@ -466,11 +479,11 @@ TEST_F(ConsoleMonitorTest, HeldMonitorCarriesCommandsUntilStopped) {
 // Console output from the monitor thread and messages of SendCommand from
 // this thread go to one stream that is not thread-safe: they never overlap.
 TEST_F(ConsoleMonitorTest, DeliveriesFromBothThreadsNeverOverlap) {
-    letWaitsPass();
     for (int i = 0; i < 200; ++i)
         ctrl.queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(Sim::consoleOutputReply("out\n")));
     Common::OutputStreamToBuffer console;
     ConsoleMonitor monitor(device, false, &OSTRAPLN_PRIVATE::appendConsoleText, &console);
+    letWaitsPass(monitor);
     ASSERT_EQ(0, monitor.Start());
     const std::string tooLong(254, 'a');
     for (int i = 0; i < 100; ++i)

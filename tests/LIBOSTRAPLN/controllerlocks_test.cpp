@@ -348,7 +348,9 @@ TEST(EscapeLockKey, EachOfTheTwelveCharactersAndNothingElse) {
 
 // --- two processes over the machine's semaphores -----------------------------
 
-// One byte through a pipe, waited for at most five seconds.
+// One byte through a pipe, waited for at most two minutes: the bound only
+// catches a process that never sends it, and is generous, so that a loaded
+// machine does not reach it.
 bool sendByte(int fd) {
     const char byte = 1;
     return write(fd, &byte, 1) == 1;
@@ -356,7 +358,7 @@ bool sendByte(int fd) {
 bool receiveByte(int fd) {
     struct pollfd ready = {fd, POLLIN, 0};
     char byte = 0;
-    return poll(&ready, 1, 5000) == 1 && read(fd, &byte, 1) == 1;
+    return poll(&ready, 1, 120000) == 1 && read(fd, &byte, 1) == 1;
 }
 
 class TwoProcesses : public ::testing::Test {
@@ -441,7 +443,7 @@ TEST_F(TwoProcesses, ANormalExitReleasesTheLocksStillHeld) {
             std::exit(locked && exists ? 0 : 1);
             return 1;
         },
-        0, 10000);
+        0, 120000);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(0, run.exitCode) << "the child did not lock";
     EXPECT_FALSE(semaphoreExists()) << "the lock outlived the process that held it";

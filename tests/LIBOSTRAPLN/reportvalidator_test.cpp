@@ -208,9 +208,9 @@ TEST(ReportValidation, OnlyARegularFileIsRead) {
     ASSERT_EQ(0, bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof(address)));
     for (const std::string &path : {folder.file("fifo.zip"), folder.file("folder.zip"), socketPath,
                                     std::string("/dev/null")}) {
-        const TestUtil::ChildRun run =
-            TestUtil::runInChild([&path] { return OSTRAPLN::ValidateReport(path).code; }, 0, 5000);
-        EXPECT_TRUE(run.exited) << path << " did not end within 5 s";
+        const TestUtil::ChildRun run = TestUtil::runInChild(
+            [&path] { return OSTRAPLN::ValidateReport(path).code; }, 0, 120000);
+        EXPECT_TRUE(run.exited) << path << " did not end within 2 minutes";
         EXPECT_EQ(2, run.exitCode) << path;
     }
     close(listening);

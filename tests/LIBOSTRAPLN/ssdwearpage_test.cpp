@@ -29,7 +29,8 @@ struct RenderedPage {
 };
 
 // The page and, when data is not empty, its data file in one folder,
-// opened in headless Chromium.
+// opened in headless Chromium. The timeout only catches a browser that hangs:
+// a page renders in seconds.
 RenderedPage wearPageRender(const TestUtil::TempDir &folder, const std::string &data) {
     const std::string page = folder.write("ZentaSSDWearGaugeReport.htm", ssdWearGaugePageText());
     if (!data.empty())

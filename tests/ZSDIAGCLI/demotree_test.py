@@ -32,6 +32,7 @@ def check_runs(demo, tmp, out, user, what):
     env = dict(os.environ, TMPDIR=tmp)
     for line in (["-kvr", "-txt"], ["-kvr", "-f", os.path.join(out, "r.zip")]):
         label = f"{what}, {' '.join(line[:2])}"
+        # The timeout only catches a run that hangs; one ends in a second.
         run = subprocess.run([demo] + line, env=env, cwd=out, capture_output=True, text=True,
                              preexec_fn=as_user if user else None, timeout=120, check=False)
         if run.returncode != 1:

@@ -155,6 +155,7 @@ def main(demo, goldens):
     for arguments, kind, output, golden in COMMANDS:
         label = " ".join(arguments)
         with tempfile.TemporaryDirectory() as folder:
+            # The timeout only catches a command that hangs; one takes seconds.
             run = subprocess.run([demo] + arguments, cwd=folder, env=env, capture_output=True,
                                  timeout=600, check=False)
             if run.returncode != 0:

@@ -160,7 +160,8 @@ def json_outputs(text):
 
 
 def run(demo, server, command, folder):
-    """Runs the command on the server; answers the completed process."""
+    """Runs the command on the server; answers the completed process. The
+    timeouts only catch a command that hangs; one takes seconds."""
     prefix = [demo] + ([WITHOUT_CONTROLLERS] if server == ADAPTERS else [])
     if command.shell is None:
         return subprocess.run(prefix + command.arguments, cwd=folder, capture_output=True,

@@ -24,6 +24,8 @@ CHROMIUM = "/usr/bin/chromium"
 _CONSOLE = re.compile(r':CONSOLE[:(][^\]]*\] "(.*)", source: (.*)$')
 
 
+# The timeouts of the Chromium runs below only catch a browser that hangs: they
+# are generous, a page renders in seconds, well within them on two loaded cores.
 def rendered_page(path, timeout=120, size=None):
     url = "file://" + os.path.abspath(path)
     window = ["--window-size=%d,%d" % size] if size else []

@@ -53,6 +53,7 @@ def cell_texts(fragment):
 
 
 def make_report(folder, command, archive):
+    # The timeout only catches a demo run that hangs; a report takes seconds.
     run = subprocess.run([DEMO, command, "-f", archive], cwd=folder,
                          capture_output=True, text=True, timeout=120)
     if run.returncode != 0:

@@ -40,7 +40,8 @@ FIXED_TIME = "1709647629"
 
 def make_archive(demo, work, command, archive):
     """Runs the demo for command at the fixed time and unpacks its archive
-    into work."""
+    into work. The timeout only catches a demo run that hangs; a report takes
+    seconds."""
     run = subprocess.run([demo, command, "-f", archive], cwd=work,
                          env=dict(os.environ, VARDEX_DEMO_TIME=FIXED_TIME),
                          capture_output=True, text=True, timeout=300)

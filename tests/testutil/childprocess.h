@@ -30,7 +30,8 @@ struct ChildRun {
 // waits for it. With cpuBudgetMicroseconds, the child ends by SIGPROF once it
 // has used that much processor time; with deadlineMilliseconds, it is killed
 // once that much time has passed, so that a body that blocks or loops ends
-// the test instead of hanging it. Zero leaves either limit out.
+// the test instead of hanging it: a generous deadline (minutes), which a
+// loaded machine does not reach. Zero leaves either limit out.
 template <typename Body>
 ChildRun runInChild(Body body, long cpuBudgetMicroseconds, int deadlineMilliseconds) {
     ChildRun run = {false, -1, 0, 0.0};

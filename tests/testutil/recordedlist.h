@@ -10,7 +10,10 @@
 namespace TestUtil {
 
 // Upper bound of every wait for another thread; reached only when a test fails.
-const std::chrono::seconds WAIT_LIMIT(10);
+// It only catches a thread that never does what is waited for, so it is
+// generous: such a wait takes milliseconds, seconds under ThreadSanitizer on a
+// loaded machine.
+const std::chrono::seconds WAIT_LIMIT(120);
 
 // Values recorded in order, from any thread; a test may wait for a count.
 template <class T> class RecordedList {
