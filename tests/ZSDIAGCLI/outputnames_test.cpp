@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -957,18 +956,18 @@ TEST_F(OutputNames, WithoutProcAFifoPutInPlaceIsNotWaitedFor) {
                 rename(other.c_str(), fifo.c_str());
         };
         ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
-        // A run that waits ends this process, and the test fails.
-        alarm(20);
+        // A run that waits for a reader blocks in the open for good: the alarm
+        // then ends this process, and the test fails. Generous, as it only
+        // catches that hang; a wait of the tool's own (a retry) goes through
+        // the sleep seam, which the test checks below.
+        alarm(120);
         kernel.clearCalls();
-        const auto start = std::chrono::steady_clock::now();
         const RunResult run = runWith({"-kvr", "-txt", "-f", fifo});
-        const auto took = std::chrono::steady_clock::now() - start;
         alarm(0);
         ZSDIAGCLI_PRIVATE::setOutputNameSeam(nullptr);
         s_meanwhile = nullptr;
         EXPECT_EQ(1, run.exitCode);
         EXPECT_EQ(BANNER + "Error: Unable to open " + fifo + "\n", run.output);
-        EXPECT_LT(took, std::chrono::seconds(1));
         EXPECT_TRUE(kernel.calls().empty()) << "no device touched";
         EXPECT_TRUE(sleeps.all().empty()) << "no report polled";
         char byte;

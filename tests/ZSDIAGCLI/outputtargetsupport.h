@@ -115,7 +115,8 @@ bool asUser(uid_t uid, Body body, const std::vector<gid_t> &groups = std::vector
                 return 2;
             return body() ? 0 : 1;
         },
-        0, 20000);
+        // Only catches a body that hangs: generous.
+        0, 120000);
     return run.exited && run.exitCode == 0;
 }
 
