@@ -178,8 +178,8 @@ protected:
         scsi.pages[0x00] = supportedPages({0x80});
         scsi.pages[0x80] = unitSerialPage(SCSI_SERIAL);
         scsi.capacity10 = capacity10(2097151, 512);
-        blockDevice("sda", machine.pciFunctionPath(DENIED_VIRTIO),
-                    "host0/target0:0:0/0:0:0:0", "2097152", scsi.handler());
+        blockDevice("sda", machine.pciFunctionPath(DENIED_VIRTIO), "host0/target0:0:0/0:0:0:0",
+                    "2097152", scsi.handler());
 
         ScsiDrive sata;
         AtaIdentity identity;
@@ -189,8 +189,8 @@ protected:
         sata.pages[0x00] = supportedPages({0x80});
         sata.pages[0x80] = unitSerialPage(identity.serial);
         sata.ataIdentify = identity.bytes();
-        blockDevice("sdb", machine.pciFunctionPath(DENIED_AHCI),
-                    "host1/target1:0:0/1:0:0:0", "4194304", sata.handler());
+        blockDevice("sdb", machine.pciFunctionPath(DENIED_AHCI), "host1/target1:0:0/1:0:0:0",
+                    "4194304", sata.handler());
 
         nvmeDrive("nvme0", DENIED_NVME, NVME_SERIAL, "Quorvane NV1");
 
