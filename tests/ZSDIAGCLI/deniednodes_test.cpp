@@ -9,6 +9,7 @@
 #include "ZSDIAGCLI/ordinaryusersupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
 #include "sim/fakeblock.h"
+#include "sim/sim_arraycontroller.h"
 #include "sim/sim_block.h"
 #include "sim/sim_bmicreplies.h"
 #include "sim/sim_drives.h"
@@ -19,6 +20,7 @@
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
 
+#include "cachelogcmds.h"
 #include "cissstructures.h"
 #include "devicenode.h"
 #include "storagevolumes.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <linux/fs.h>
 #include <linux/hdreg.h>
@@ -76,15 +79,17 @@ const char *const CONTROLLER_SERIAL = "PZNTA0ARH8Z5";
 // (a read-write open gets EPERM, from root too), the simulated kernel
 // answering one request sent through it with an error (COMMAND), or
 // answering so one of the size queries whose value sysfs also gives (QUERY,
-// no denial of the node).
-enum Refusal { NONE, MODE, IMMUTABLE, COMMAND, QUERY };
+// no denial of the node), or the array controller answering so the first
+// controller command of one opcode sent through it, the others answered
+// (CONTROLLER_COMMAND).
+enum Refusal { NONE, MODE, IMMUTABLE, COMMAND, QUERY, CONTROLLER_COMMAND };
 
 // One node refused, and how.
 struct Refused {
     Refusal refusal;
     const char *node;      // the node refused (or, for NONE, a file made unreadable)
-    unsigned long request; // COMMAND, QUERY: the request refused
-    int error;             // COMMAND, QUERY: its errno
+    unsigned long request; // COMMAND, QUERY: the request refused; CONTROLLER_COMMAND: the opcode
+    int error;             // COMMAND, QUERY, CONTROLLER_COMMAND: its errno
     const char *under;     // the controller or adapter whose errors name it in root's report
 };
 
@@ -111,7 +116,7 @@ int errorOf(const Refused &refused) {
 // The start of the console line of a refused node.
 std::string refusalLine(const Refused &refused) {
     const std::string because = std::string(" (") + std::strerror(errorOf(refused)) + ")";
-    if (refused.refusal == COMMAND)
+    if (refused.refusal == COMMAND || refused.refusal == CONTROLLER_COMMAND)
         return std::string("Error: Commands sent through ") + refused.node + " were refused" +
                because;
     return std::string("Error: Opening ") + refused.node + " was refused" + because;
@@ -257,6 +262,13 @@ protected:
         for (const Refused &refused : row.refused) {
             if (refused.refusal == COMMAND || refused.refusal == QUERY) {
                 kernel.device(refused.node)->on(refused.request, Sim::answerError(refused.error));
+            } else if (refused.refusal == CONTROLLER_COMMAND) {
+                Sim::SimArrayController *controller =
+                    dynamic_cast<Sim::SimArrayController *>(kernel.device(refused.node));
+                if (controller == nullptr)
+                    return false;
+                controller->queueBmicAnswer(static_cast<uint8_t>(refused.request),
+                                            Sim::SimBmicAnswer::failure(refused.error));
             } else if (refused.refusal == IMMUTABLE) {
                 immutable.emplace_back(new Immutable(fs.hostPath(refused.node)));
                 if (!immutable.back()->set())
@@ -355,6 +367,61 @@ protected:
         // missing is called one.
         EXPECT_EQ(std::string::npos, consolidated.find("Severity: Critical")) << label;
         EXPECT_EQ(std::string::npos, text.find("Controller communication failure")) << label;
+    }
+
+    // The same of an archive's KVRReport.txt, and each refused node's entry
+    // in the consolidated error report of its KVRReport.htm and in its
+    // KVRReport.xml.
+    static void expectArchiveEntries(const std::string &label, const TestUtil::ZipMembers &members,
+                                     const DeniedRow &row) {
+        expectEntries(label + ", KVRReport.txt", TestUtil::zipMember(members, "KVRReport.txt"),
+                      row);
+        const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
+        const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
+        const std::size_t block = html.find("Consolidated Error Report");
+        const std::size_t blockEnd = html.find("</table>", block);
+        for (const Refused &refused : row.refused) {
+            const std::size_t at = html.find(htmlText(refusalEntry(refused)), block);
+            EXPECT_TRUE(block != std::string::npos && at < blockEnd)
+                << label << ": " << refused.node << " not in the HTML's consolidated "
+                << "error report";
+            EXPECT_NE(std::string::npos,
+                      xml.find("message=\"" + refusalEntry(refused) + "\" severity=\"Warning\""))
+                << label << ": " << refused.node << " not in the XML";
+        }
+        EXPECT_EQ(std::string::npos, html.find("Controller communication failure")) << label;
+    }
+
+    // The nodes a run's console lines name refused, in their order.
+    static std::vector<std::string> nodesOnConsole(const std::string &output) {
+        std::vector<std::string> nodes;
+        const std::string starts[] = {"Error: Opening ", "Error: Commands sent through "};
+        const std::string ends[] = {" was refused (", " were refused ("};
+        for (std::size_t line = 0; line < output.size();) {
+            const std::size_t next = output.find('\n', line);
+            const std::string text = output.substr(line, next - line);
+            for (std::size_t form = 0; form < 2; ++form)
+                if (text.compare(0, starts[form].size(), starts[form]) == 0 &&
+                    text.find(ends[form]) != std::string::npos)
+                    nodes.push_back(text.substr(starts[form].size(),
+                                                text.find(ends[form]) - starts[form].size()));
+            line = next == std::string::npos ? next : next + 1;
+        }
+        return nodes;
+    }
+
+    // The nodes a plain-text report's consolidated error report names
+    // refused, in its order.
+    static std::vector<std::string> nodesInReport(const std::string &text) {
+        std::vector<std::string> nodes;
+        const std::string consolidated = consolidatedOf(text);
+        const std::string start = "Message: The system refused access to ";
+        for (std::size_t at = consolidated.find(start); at != std::string::npos;
+             at = consolidated.find(start, at + 1)) {
+            const std::size_t node = at + start.size();
+            nodes.push_back(consolidated.substr(node, consolidated.find(" (", node) - node));
+        }
+        return nodes;
     }
 };
 
@@ -492,23 +559,7 @@ TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
                 }
                 EXPECT_EQ(BANNER + denied, run.output) << label;
                 const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
-                expectEntries(label + ", KVRReport.txt",
-                              TestUtil::zipMember(members, "KVRReport.txt"), row);
-                const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
-                const std::string xml = TestUtil::zipMember(members, "KVRReport.xml");
-                const std::size_t block = html.find("Consolidated Error Report");
-                const std::size_t blockEnd = html.find("</table>", block);
-                for (const Refused &refused : row.refused) {
-                    const std::size_t at = html.find(htmlText(refusalEntry(refused)), block);
-                    EXPECT_TRUE(block != std::string::npos && at < blockEnd)
-                        << label << ": " << refused.node << " not in the HTML's consolidated "
-                        << "error report";
-                    EXPECT_NE(std::string::npos, xml.find("message=\"" + refusalEntry(refused) +
-                                                          "\" severity=\"Warning\""))
-                        << label << ": " << refused.node << " not in the XML";
-                }
-                EXPECT_EQ(std::string::npos, html.find("Controller communication failure"))
-                    << label;
+                expectArchiveEntries(label, members, row);
                 const std::string dump = dumpOf(folder);
                 expectShown(label, dump, true, row.lost);
                 // The dump's adapter listing says what the controller's probe met.
@@ -664,6 +715,70 @@ TEST_F(DeniedNodes, ANodeOnlyTheListingOpensIsInTheArchivesReport) {
                                                    refusalLine(refused).substr(7) + "\n"))
                 << label << "\n"
                 << dump.substr(dump.find("Prop Table"));
+            EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
+        });
+    }
+}
+
+// A report of one slot (-slot 2, the array controller) re-enumerates that
+// controller alone; the archive's later steps reach the rest: the tree dump
+// re-enumerates every controller and adapter (only then is the NVMe
+// controller's node opened and sent commands), and the crash-dump read sends
+// the controller a command the walk does not. A node refused to root that
+// only those steps open or send a command through stands in the archive's
+// report all the same, once, under "Operating System" (the report has no
+// section of its adapter, or built it before), as one the adapter listing
+// opens does; the console names exactly the nodes the report names, and the
+// dump's listing says each; the archive is valid. With nothing refused there
+// is no such entry and the run succeeds.
+TEST_F(DeniedNodes, ANodeOnlyTheArchivesLaterStepsReachIsInItsReport) {
+    const char *const top = "Operating System";
+    const DeniedRow rows[] = {
+        {"nothing refused", {}, {}},
+        {"the NVMe controller's node", {{MODE, "/dev/nvme0", 0, 0, top}}, {}},
+        {"the NVMe admin command",
+         {{COMMAND, "/dev/nvme0", Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, EACCES, top}},
+         {}},
+        {"the SATA disk's block node and the NVMe controller's node",
+         {{MODE, "/dev/sdb", 0, 0, top}, {MODE, "/dev/nvme0", 0, 0, top}},
+         {}},
+        {"the controller's crash-dump read",
+         {{CONTROLLER_COMMAND, "/dev/sg1", DebugLogParametersTrait::OPCODE, EPERM, top}},
+         {}},
+    };
+    for (const DeniedRow &row : rows) {
+        TestUtil::inFreshProcess([this, &row] {
+            const std::string label = row.label;
+            TestUtil::TempDir folder;
+            std::vector<std::unique_ptr<Immutable>> immutable;
+            ASSERT_TRUE(refuse(row, folder, false, immutable)) << label;
+            ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE)) << label;
+            const RunResult run = runWith({"-kvr", "-slot", "2", "-f", "r.zip"});
+            std::string denied;
+            for (const Refused &refused : row.refused)
+                denied += refusalLine(refused) +
+                          ", though vardex runs as root; the report may lack what lies behind "
+                          "it.\n";
+            EXPECT_EQ(deniesANode(row) ? 1 : 0, run.exitCode) << label;
+            EXPECT_EQ(BANNER + denied, run.output) << label;
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+            expectArchiveEntries(label, members, row);
+            std::vector<std::string> console = nodesOnConsole(run.output);
+            std::vector<std::string> report =
+                nodesInReport(TestUtil::zipMember(members, "KVRReport.txt"));
+            std::sort(console.begin(), console.end());
+            std::sort(report.begin(), report.end());
+            EXPECT_EQ(console, report) << label;
+            EXPECT_EQ(
+                deniesANode(row),
+                TestUtil::zipMember(members, "KVRReport.txt").find("Report for Operating System") !=
+                    std::string::npos)
+                << label;
+            const std::string dump = dumpOf(folder);
+            for (const Refused &refused : row.refused)
+                EXPECT_NE(std::string::npos, dump.find("Refused Device Node    :" +
+                                                       refusalLine(refused).substr(7) + "\n"))
+                    << label << ": " << refused.node << " not in the dump's listing";
             EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
         });
     }

@@ -8,6 +8,7 @@
 
 namespace OSTRAPLN_PRIVATE {
 
+class ArchiveMemberSink;
 class ReportArchiveWriter;
 
 // Spool files above this size are included only by their last
@@ -37,7 +38,7 @@ std::string memberSuffix(Core::Device &controller);
 void addSerialLogMembers(ReportArchiveWriter &archive, const std::string &ids);
 // The last crash dump and the debug token of each selected array controller
 // among the root's children, after the top of the tree is refreshed.
-void addControllerDumpMembers(ReportArchiveWriter &archive, const std::string &ids);
+void addControllerDumpMembers(ArchiveMemberSink &archive, const std::string &ids);
 
 } // namespace OSTRAPLN_PRIVATE
 

@@ -17,6 +17,7 @@
 namespace OSTRAPLN_PRIVATE {
 
 class PLReportHelper;
+class KeptMembers;
 
 // The contents of one archive member: its bytes, taken exactly.
 struct MemberData {
@@ -59,10 +60,13 @@ public:
     // --- the report archive ---------------------------------------------
 
     // Builds the finished report's archive in m_zipFile: the rendered
-    // members, the controllers' logs (diagnostic report), the device tree
-    // dump (with the adapter listing the report found, or found now) and the
-    // checksum file, every member dated timeStamp.
-    void BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp);
+    // members, the controllers' spool logs, crash dumps and debug tokens
+    // (diagnostic report), the device tree dump (with the adapter listing
+    // the report found, or found now) and the checksum file, every member
+    // dated timeStamp. The members whose making reaches devices
+    // (addDeviceMembers) are those given, made before, or else made now.
+    void BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp,
+                            const KeptMembers *deviceMembers = nullptr);
     // False when the member could not be written (no open archive, or an
     // error of the zip writer).
     bool AddZipMember(const std::string &name, const std::time_t *timeStamp, const MemberData &data,

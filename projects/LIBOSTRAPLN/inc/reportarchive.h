@@ -11,10 +11,25 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace OSTRAPLN_PRIVATE {
+
+// Where an archive's members go as they are made: the archive itself, or a
+// list that keeps them for it (KeptMembers).
+class ArchiveMemberSink {
+public:
+    virtual ~ArchiveMemberSink() {}
+    virtual void add(const std::string &name, const MemberData &data) = 0;
+    void add(const std::string &name, const std::string &contents);
+    // A member rendered in pieces: render writes its bytes to the stream it
+    // is given, and they are deflated on a thread of their own meanwhile.
+    virtual void addRendered(const std::string &name,
+                             const std::function<void(Common::OutputStream &)> &render) = 0;
+};
 
 // One report archive being built in the helper's memory file: every member
 // is dated with the report's time stamp and gets its checksum line; finish
@@ -25,19 +40,17 @@ namespace OSTRAPLN_PRIVATE {
 // After any
 // error of the zip writer nothing more is added and finish discards the
 // image, so no broken archive can be written out.
-class ReportArchiveWriter {
+class ReportArchiveWriter : public ArchiveMemberSink {
 public:
     // Opens a new archive; an archive still open is closed and replaced.
     ReportArchiveWriter(PLReportHelper &helper, std::time_t timeStamp);
 
-    void add(const std::string &name, const MemberData &data);
-    void add(const std::string &name, const std::string &contents);
-    // A member rendered in pieces straight into its deflate stream: render
-    // writes the member's bytes to the stream it is given, and they are
-    // deflated on a thread of their own meanwhile. The same rules hold as
-    // for add (no bytes: no member).
+    using ArchiveMemberSink::add;
+    void add(const std::string &name, const MemberData &data) override;
+    // A member rendered in pieces straight into its deflate stream; the same
+    // rules hold as for add (no bytes: no member).
     void addRendered(const std::string &name,
-                     const std::function<void(Common::OutputStream &)> &render);
+                     const std::function<void(Common::OutputStream &)> &render) override;
     // A member already deflated at the members' level, its data copied as
     // it is; the same rules hold as for add. A document that is not whole
     // (or has failed) fails the archive.
@@ -59,6 +72,40 @@ private:
     std::set<std::string> m_names;
     bool m_failed;
 };
+
+// Archive members made before the archive is, each deflated as it is made
+// and kept, in the order made, until addTo hands them to an archive, where
+// the archive's rules hold for them as for members added there.
+class KeptMembers : public ArchiveMemberSink {
+public:
+    KeptMembers();
+    ~KeptMembers() override;
+
+    using ArchiveMemberSink::add;
+    void add(const std::string &name, const MemberData &data) override;
+    void addRendered(const std::string &name,
+                     const std::function<void(Common::OutputStream &)> &render) override;
+    void addTo(ReportArchiveWriter &archive) const;
+
+private:
+    KeptMembers(const KeptMembers &) = delete;
+    KeptMembers &operator=(const KeptMembers &) = delete;
+
+    struct Member {
+        std::string name;
+        std::unique_ptr<Common::Compression::DeflateSegments> document;
+    };
+    std::vector<Member> m_members;
+};
+
+// The members of an archive whose making reaches devices, in their order:
+// with controllerDumps the crash dumps and debug tokens of the listed array
+// controllers (addControllerDumpMembers, which sends them commands), then
+// the device tree dump (writeDeviceTreeDump, with the listing given, else
+// found now: it re-enumerates the whole tree, and describing the devices'
+// operations sends commands too).
+void addDeviceMembers(ArchiveMemberSink &sink, const std::string &ids, bool controllerDumps,
+                      const ListedAdapters *listing);
 
 // The viewer page with the HTML rendering in place of its first marker, and
 // the note on metadata too large to show pointed at the XML member.

@@ -15,6 +15,7 @@
 #include "streameddocuments.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -48,9 +49,14 @@ public:
 
     // Re-enumerates the selection (comma-joined unique ids; empty: the whole
     // tree), builds a fresh tree under the root and returns the reporter's
-    // last answer (true without a reporter).
+    // last answer (true without a reporter). afterWalk, when given, runs once
+    // the walk is done and the reporter said to go on (the device tree is
+    // this thread's alone again), before the refusals that no section took
+    // are placed and the documents finished: the nodes it is refused stand
+    // in the report too.
     bool GenerateReport(KVRStateReporter *reporter, const std::string &selection,
-                        bool consoleReport, bool ssdReport);
+                        bool consoleReport, bool ssdReport,
+                        const std::function<void()> &afterWalk = std::function<void()>());
     // The current tree in a format (OSTRAPLN::FORMAT_*); empty for others.
     std::string formatReport(int format);
     // The same bytes written to the stream in pieces as they are rendered;

@@ -61,7 +61,7 @@ void logsSetArgument(Core::DeviceOperation &operation, const char *name, const c
 
 // The controller's last crash dump (the first ATTR_NAME_DEBUG_LOG_SIZE bytes
 // of the log text) and, when it has one, its debug token.
-void logsAddControllerDump(ReportArchiveWriter &archive, const Core::DevicePtr &controller) {
+void logsAddControllerDump(ArchiveMemberSink &archive, const Core::DevicePtr &controller) {
     Core::DeviceOperationPtr operation =
         controller->GetOperation(LogsDiag::OPERATION_READ_DEBUG_LOG);
     if (operation.isNull())
@@ -202,7 +202,7 @@ void addSerialLogMembers(ReportArchiveWriter &archive, const std::string &ids) {
     }
 }
 
-void addControllerDumpMembers(ReportArchiveWriter &archive, const std::string &ids) {
+void addControllerDumpMembers(ArchiveMemberSink &archive, const std::string &ids) {
     const Core::DevicePtr root = PLNGlobals.m_root;
     if (root.isNull())
         return;

@@ -2,6 +2,7 @@
 
 #include "ostracommonservices.h"
 #include "plnglobals.h"
+#include "reportarchive.h"
 
 #include "devicenode.h"
 
@@ -156,12 +157,27 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     helper.m_listedAdapters = argument->zip ? findListedAdapters() : ListedAdapters();
     // A diagnostic report bound for an archive is written during the walk.
     helper.m_generator.m_streamDocuments = argument->zip;
-    const bool ok =
-        helper.m_generator.GenerateReport(&helper, ids, argument->console, argument->ssd);
+    // Its archive's members whose making reaches devices (the crash dumps,
+    // and the tree dump, which re-enumerates every controller and adapter, a
+    // selection's or not) are made after the walk and kept, before the
+    // report places the refusals no section took, so that it names every
+    // node its archive was refused.
+    KeptMembers deviceMembers;
+    bool deviceMembersMade = false;
+    const auto makeDeviceMembers = [&helper, &ids, &deviceMembers, &deviceMembersMade]() {
+        helper.m_formatting = true;
+        addDeviceMembers(deviceMembers, ids, true, &helper.m_listedAdapters);
+        deviceMembersMade = true;
+    };
+    const bool ok = helper.m_generator.GenerateReport(
+        &helper, ids, argument->console, argument->ssd,
+        argument->zip && !argument->ssd ? std::function<void()>(makeDeviceMembers)
+                                        : std::function<void()>());
     helper.m_generator.m_streamDocuments = false;
     helper.m_formatting = true;
     if (ok && argument->zip)
-        helper.BuildReportArchive(ids, argument->ssd, timeStamp);
+        helper.BuildReportArchive(ids, argument->ssd, timeStamp,
+                                  deviceMembersMade ? &deviceMembers : nullptr);
     helper.m_listedAdaptersFound = false;
     helper.m_listedAdapters = ListedAdapters();
     // Closed before the report is seen to end.

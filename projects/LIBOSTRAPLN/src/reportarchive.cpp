@@ -83,7 +83,8 @@ Common::OutputStream &PLReportHelper::WriteZip(Common::OutputStream &stream) {
     return stream;
 }
 
-void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp) {
+void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp,
+                                        const KeptMembers *deviceMembers) {
     ReportArchiveWriter archive(*this, timeStamp);
     // Each document is rendered straight into its member, never held whole.
     const auto rendered = [this](int format) {
@@ -110,13 +111,60 @@ void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::t
             archive.addRendered("KVRReport.xml", rendered(OSTRAPLN::FORMAT_XML));
         }
         addSerialLogMembers(archive, ids);
-        addControllerDumpMembers(archive, ids);
     }
-    archive.addRendered("koralapiDump.txt", [this](Common::OutputStream &stream) {
-        writeDeviceTreeDump(PLNGlobals.m_root, stream,
-                            m_listedAdaptersFound ? &m_listedAdapters : nullptr);
-    });
+    if (deviceMembers != nullptr)
+        deviceMembers->addTo(archive);
+    else
+        addDeviceMembers(archive, ids, !ssd, m_listedAdaptersFound ? &m_listedAdapters : nullptr);
     archive.finish();
+}
+
+void addDeviceMembers(ArchiveMemberSink &sink, const std::string &ids, bool controllerDumps,
+                      const ListedAdapters *listing) {
+    if (controllerDumps)
+        addControllerDumpMembers(sink, ids);
+    sink.addRendered("koralapiDump.txt", [listing](Common::OutputStream &stream) {
+        writeDeviceTreeDump(PLNGlobals.m_root, stream, listing);
+    });
+}
+
+// ---- ArchiveMemberSink ----
+
+void ArchiveMemberSink::add(const std::string &name, const std::string &contents) {
+    add(name, archiveMemberOf(contents));
+}
+
+// ---- KeptMembers ----
+
+KeptMembers::KeptMembers() : m_members() {}
+
+KeptMembers::~KeptMembers() {}
+
+void KeptMembers::add(const std::string &name, const MemberData &data) {
+    std::unique_ptr<Common::Compression::DeflateSegments> document(
+        new Common::Compression::DeflateSegments);
+    document->write(data.data, data.length);
+    document->finish();
+    m_members.push_back(Member{name, std::move(document)});
+}
+
+void KeptMembers::addRendered(const std::string &name,
+                              const std::function<void(Common::OutputStream &)> &render) {
+    std::unique_ptr<Common::Compression::DeflateSegments> document(
+        new Common::Compression::DeflateSegments);
+    {
+        // Deflated on a thread of its own while render goes on making it.
+        Common::Synchronization::WorkerOutputStream beside(*document, Common::ThreadNames::MEMBER);
+        render(beside);
+        beside.finish();
+    }
+    document->finish();
+    m_members.push_back(Member{name, std::move(document)});
+}
+
+void KeptMembers::addTo(ReportArchiveWriter &archive) const {
+    for (const Member &member : m_members)
+        archive.addDeflated(member.name, *member.document, member.document->finished());
 }
 
 // ---- ReportArchiveWriter ----
@@ -137,10 +185,6 @@ void ReportArchiveWriter::add(const std::string &name, const MemberData &data) {
         return;
     }
     m_checksumText += m_helper.AppendChecksumLine(name, data);
-}
-
-void ReportArchiveWriter::add(const std::string &name, const std::string &contents) {
-    add(name, archiveMemberOf(contents));
 }
 
 void ReportArchiveWriter::addRendered(const std::string &name,

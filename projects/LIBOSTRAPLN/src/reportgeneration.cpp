@@ -82,7 +82,8 @@ void generationRecount(OSTRAPLN_PRIVATE::CReportGenerator &generator,
 namespace OSTRAPLN_PRIVATE {
 
 bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::string &selection,
-                                      bool consoleReport, bool ssdReport) {
+                                      bool consoleReport, bool ssdReport,
+                                      const std::function<void()> &afterWalk) {
     m_reporter = reporter;
     m_controllerDeviceIndex = 0;
     m_controllerDeviceCount = 0;
@@ -169,6 +170,8 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     // Every device written, the writer's thread ends and the tree is this
     // thread's again.
     m_streamWriter.reset();
+    if (afterWalk && goOn)
+        afterWalk();
     // The nodes refused that no controller's or adapter's section took
     // stand at the report's top.
     if (!ssdReport) {
