@@ -564,10 +564,15 @@ void layOutNodeFunctions(Sim::FakeMachine &machine) {
         ns.adapter = path.adapter;
         ns.subsystem = path.subsystem;
         ns.controller = path.controller;
-        // A second path of a head: its disk below the controller.
+        // A second path of a head: its disk below the controller, which the
+        // subsystem links.
         const bool second = path.controller == 9;
         ASSERT_TRUE(second ? fs.mkdir(ns.pathPath()) : Sim::installMultipathNamespace(fs, ns))
             << ns.pathName();
+        if (second) {
+            const std::string subsystem = ns.headPath().substr(0, ns.headPath().rfind('/'));
+            ASSERT_TRUE(machine.relativeLink(subsystem + "/nvme9", path.adapter + "/nvme/nvme9"));
+        }
     }
     ASSERT_TRUE(machine.relativeLink("/sys/class/nvme/nvme5",
                                      "/sys/devices/virtual/nvme-fabrics/ctl/nvme/nvme5"));

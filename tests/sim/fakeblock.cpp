@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace Sim {
 
@@ -98,6 +99,12 @@ bool installMultipathNamespace(FakeFs &fs, const FakeMultipathNamespace &ns) {
     const std::string controllerDir = blockParentOf(ns.pathPath());
     const std::string nsid = std::to_string(ns.nsid);
     bool ok = fs.mkdir(controllerDir);
+    // The subsystem's folder links each of its controllers by its name (once,
+    // for all the namespaces reached through it).
+    const std::string controllerLink = subsystemDir + "/nvme" + std::to_string(ns.controller);
+    struct stat linked;
+    if (lstat(fs.hostPath(controllerLink).c_str(), &linked) != 0)
+        ok = fs.symlink(controllerLink, relativeLinkTarget(controllerLink, controllerDir)) && ok;
     ok = writeOptional(fs, subsystemDir + "/model", ns.model) && ok;
     ok = writeOptional(fs, subsystemDir + "/serial", ns.serial) && ok;
     struct Disk {

@@ -88,8 +88,9 @@ bool installBlockDevice(FakeFs &fs, const FakeBlockDevice &device);
 // controllers), as sysfs shows it: the multipath head nvme<S>n<N> under
 // /sys/devices/virtual/nvme-subsystem/nvme-subsys<S> (its "device" link to
 // the subsystem directory, which holds model and serial), with the node
-// /dev/nvme<S>n<N>; and the hidden per-path disk nvme<S>c<C>n<N> below the
-// controller nvme<C> of the PCI function, without a node. Both are listed in
+// /dev/nvme<S>n<N>; the hidden per-path disk nvme<S>c<C>n<N> below the
+// controller nvme<C> of the PCI function, without a node; and the subsystem
+// directory's link nvme<C> to that controller. Both disks are listed in
 // /sys/block and /sys/class/block, both carry size and nsid. The controller's
 // own entry /sys/class/nvme/nvme<C> is its row's (FakeMachine's
 // addNvmeController).

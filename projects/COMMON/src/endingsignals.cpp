@@ -32,14 +32,6 @@ bool isFault(int signal) {
     return signal == SIGILL || signal == SIGBUS || signal == SIGFPE || signal == SIGSEGV;
 }
 
-// Raised by the thread itself (abort, a breakpoint or trace trap, a system
-// call that seccomp traps): not held back, as holding them would not stop
-// them. A trap's instruction has run once the handler returns, so the signal
-// is raised again, as for those sent from outside.
-bool isRaisedWithin(int signal) {
-    return isFault(signal) || signal == SIGABRT || signal == SIGTRAP || signal == SIGSYS;
-}
-
 const int SLOT_COUNT = 8;
 enum SlotState {
     SLOT_FREE,
@@ -250,12 +242,11 @@ private:
 
 thread_local ThreadSignalStack t_signalStack;
 
-// Every ending signal, or only those that arrive from outside the thread.
-void endingSet(sigset_t &set, bool raisedWithin) {
+// Every ending signal.
+void endingSet(sigset_t &set) {
     sigemptyset(&set);
     for (int signal : ENDING_SIGNALS)
-        if (raisedWithin || !isRaisedWithin(signal))
-            sigaddset(&set, signal);
+        sigaddset(&set, signal);
 }
 
 void installHandlers() {
@@ -269,7 +260,7 @@ void installHandlers() {
         action.sa_sigaction = &removeArmedThenEnd;
         // No second ending signal in the middle of the removal: one sent
         // waits, one the removal raises itself ends the process at once.
-        endingSet(action.sa_mask, true);
+        endingSet(action.sa_mask);
         action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
         s_previous[i] = current;
         s_installed[i] = sigaction(ENDING_SIGNALS[i], &action, nullptr) == 0;
@@ -409,7 +400,7 @@ void RemovedAtEnding::disarm() {
 
 EndingSignalsHeld::EndingSignalsHeld() {
     sigset_t set;
-    endingSet(set, true);
+    endingSet(set);
     pthread_sigmask(SIG_BLOCK, &set, &m_previous);
 }
 EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }

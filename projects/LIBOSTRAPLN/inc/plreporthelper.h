@@ -64,9 +64,12 @@ public:
     // (diagnostic report), the device tree dump (with the adapter listing
     // the report found, or found now) and the checksum file, every member
     // dated timeStamp. The members whose making reaches devices
-    // (addDeviceMembers) are those given, made before, or else made now.
+    // (addDeviceMembers) are those given, made before, or else made now,
+    // with the adapter listing given (found before the report's walk), or
+    // else found now.
     void BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp,
-                            const KeptMembers *deviceMembers = nullptr);
+                            const KeptMembers *deviceMembers = nullptr,
+                            const ListedAdapters *listing = nullptr);
     // False when the member could not be written (no open archive, or an
     // error of the zip writer).
     bool AddZipMember(const std::string &name, const std::time_t *timeStamp, const MemberData &data,
@@ -95,12 +98,6 @@ public:
     std::atomic<bool> m_continue;
     Common::Compression::_ZipInMemoryFile m_zipFile;
     zipFile m_zipHandle;
-    // The adapter listing of a report bound for an archive, found before
-    // its walk (so that the nodes it opens and the system refuses stand in
-    // the report's errors), for the archive's dump; forgotten when the
-    // report ends.
-    ListedAdapters m_listedAdapters;
-    bool m_listedAdaptersFound;
 
     // --- the report thread's own handling (role: frame) -----------------
 

@@ -7,6 +7,7 @@
 #include "storagevolumes.h"
 #include "stringutils.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <set>
@@ -68,11 +69,9 @@ const char *const adapterListingRule =
 
 const char *const adapterListingRefusedLabel = "Refused Device Node    :";
 
-// A node refused so far, the PCI function its sysfs entry lies below, and
-// whether a block said it.
+// A node refused so far, and whether a block said it.
 struct ListedRefusal {
     Interface::SysMod::DeniedNode node;
-    std::string pciFunction;
     bool said;
 };
 
@@ -91,12 +90,12 @@ std::string adapterListingNode(const DeviceAddress::Fields &adapter) {
     return node.substr(0, node.find(Interface::SysMod::DeviceNode::CSMI_SUFFIX));
 }
 
-// Whether the adapter is the PCI function: its sysfs path ends with it.
-bool adapterListingIsFunction(const DeviceAddress::Fields &adapter, const std::string &function) {
+// The PCI function an adapter may be: the last component of its sysfs path
+// (empty without one).
+std::string adapterListingFunction(const DeviceAddress::Fields &adapter) {
     const std::string &path = adapter[DeviceAddress::adapterId];
-    return !function.empty() && path.size() > function.size() &&
-           path.compare(path.size() - function.size(), function.size(), function) == 0 &&
-           path[path.size() - function.size() - 1] == '/';
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(slash + 1);
 }
 
 } // namespace
@@ -152,11 +151,16 @@ ListedAdapters findListedAdapters() {
 
 void writeAdapterListing(const ListedAdapters &listing, Common::OutputStream &out) {
     std::vector<ListedRefusal> refusals;
+    // Each refused node's, and those of the nodes below each PCI function,
+    // in the order refused: each block finds its own at once.
     std::map<std::string, std::size_t> refusalOfNode;
+    std::map<std::string, std::vector<std::size_t>> refusalsBelow;
     for (const Interface::SysMod::DeniedNode &node : Interface::SysMod::deniedNodeRecords()) {
         refusalOfNode[node.path] = refusals.size();
-        refusals.push_back(
-            ListedRefusal{node, Interface::SysMod::pciFunctionOfNode(node.path), false});
+        const std::string function = Interface::SysMod::pciFunctionOfNode(node.path);
+        if (!function.empty())
+            refusalsBelow[function].push_back(refusals.size());
+        refusals.push_back(ListedRefusal{node, false});
     }
     for (const ListedAdapters::Adapter &adapter : listing.adapters) {
         adapterListingPut(out, adapterListingRule);
@@ -171,14 +175,20 @@ void writeAdapterListing(const ListedAdapters &listing, Common::OutputStream &ou
         }
         // The adapter's block says the refused nodes of the adapter and below
         // its function that none of its volumes' blocks says.
-        if (!refusals.empty()) {
-            const std::string node = adapterListingNode(fields);
-            for (ListedRefusal &refusal : refusals)
-                if (volumeNodes.count(refusal.node.path) == 0 &&
-                    (refusal.node.path == node ||
-                     adapterListingIsFunction(fields, refusal.pciFunction)))
-                    adapterListingRefusal(out, refusal, 0);
-        }
+        std::vector<std::size_t> own;
+        const std::map<std::string, std::size_t>::const_iterator ofNode =
+            refusalOfNode.find(adapterListingNode(fields));
+        if (ofNode != refusalOfNode.end())
+            own.push_back(ofNode->second);
+        const std::map<std::string, std::vector<std::size_t>>::const_iterator below =
+            refusalsBelow.find(adapterListingFunction(fields));
+        if (below != refusalsBelow.end())
+            own.insert(own.end(), below->second.begin(), below->second.end());
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        for (const std::size_t index : own)
+            if (volumeNodes.count(refusals[index].node.path) == 0)
+                adapterListingRefusal(out, refusals[index], 0);
         for (const DeviceAddress::Fields &volume : volumes) {
             adapterListingPut(out, adapterListingRule);
             writeAddressFields(volume, out, ADAPTER_LISTING_VOLUME, 5);
@@ -188,10 +198,8 @@ void writeAdapterListing(const ListedAdapters &listing, Common::OutputStream &ou
                 adapterListingRefusal(out, refusals[refused->second], 5);
         }
     }
-    bool unsaid = false;
-    for (const ListedRefusal &refusal : refusals)
-        unsaid = unsaid || !refusal.said;
-    if (!unsaid)
+    if (std::all_of(refusals.begin(), refusals.end(),
+                    [](const ListedRefusal &refusal) { return refusal.said; }))
         return;
     adapterListingPut(out, adapterListingRule);
     for (ListedRefusal &refusal : refusals)

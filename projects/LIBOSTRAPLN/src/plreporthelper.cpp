@@ -54,8 +54,8 @@ pthread_mutex_t progressMutex = PTHREAD_MUTEX_INITIALIZER;
 PLReportHelper::PLReportHelper()
     : m_generator(), m_controllerOrdinal(0), m_deviceText(), m_detailText(), m_counter1(0),
       m_counter2(0), m_counter3(0), m_counter4(0), m_running(false), m_formatting(false),
-      m_continue(true), m_zipFile(), m_zipHandle(nullptr), m_listedAdapters(),
-      m_listedAdaptersFound(false), m_startFailed(false), m_thread(), m_threadPending(false) {}
+      m_continue(true), m_zipFile(), m_zipHandle(nullptr), m_startFailed(false), m_thread(),
+      m_threadPending(false) {}
 
 // A report still running at exit is stopped at its next progress report and
 // waited for, so that it never works on a library being torn down.
@@ -153,8 +153,9 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     // The archive's adapter listing opens volume nodes the report may not:
     // it is found before the walk, so that the report places the nodes the
     // system refuses it with the others.
-    helper.m_listedAdaptersFound = argument->zip;
-    helper.m_listedAdapters = argument->zip ? findListedAdapters() : ListedAdapters();
+    ListedAdapters listed;
+    if (argument->zip)
+        listed = findListedAdapters();
     // A diagnostic report bound for an archive is written during the walk.
     helper.m_generator.m_streamDocuments = argument->zip;
     // Its archive's members whose making reaches devices (the crash dumps,
@@ -164,9 +165,9 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     // node its archive was refused.
     KeptMembers deviceMembers;
     bool deviceMembersMade = false;
-    const auto makeDeviceMembers = [&helper, &ids, &deviceMembers, &deviceMembersMade]() {
+    const auto makeDeviceMembers = [&helper, &ids, &listed, &deviceMembers, &deviceMembersMade]() {
         helper.m_formatting = true;
-        addDeviceMembers(deviceMembers, ids, true, &helper.m_listedAdapters);
+        addDeviceMembers(deviceMembers, ids, true, &listed);
         deviceMembersMade = true;
     };
     const bool ok = helper.m_generator.GenerateReport(
@@ -177,9 +178,7 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     helper.m_formatting = true;
     if (ok && argument->zip)
         helper.BuildReportArchive(ids, argument->ssd, timeStamp,
-                                  deviceMembersMade ? &deviceMembers : nullptr);
-    helper.m_listedAdaptersFound = false;
-    helper.m_listedAdapters = ListedAdapters();
+                                  deviceMembersMade ? &deviceMembers : nullptr, &listed);
     // Closed before the report is seen to end.
     nodes.closeAll();
     helper.m_running = false;

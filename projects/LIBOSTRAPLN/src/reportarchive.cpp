@@ -84,7 +84,8 @@ Common::OutputStream &PLReportHelper::WriteZip(Common::OutputStream &stream) {
 }
 
 void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::time_t timeStamp,
-                                        const KeptMembers *deviceMembers) {
+                                        const KeptMembers *deviceMembers,
+                                        const ListedAdapters *listing) {
     ReportArchiveWriter archive(*this, timeStamp);
     // Each document is rendered straight into its member, never held whole.
     const auto rendered = [this](int format) {
@@ -115,7 +116,7 @@ void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::t
     if (deviceMembers != nullptr)
         deviceMembers->addTo(archive);
     else
-        addDeviceMembers(archive, ids, !ssd, m_listedAdaptersFound ? &m_listedAdapters : nullptr);
+        addDeviceMembers(archive, ids, !ssd, listing);
     archive.finish();
 }
 

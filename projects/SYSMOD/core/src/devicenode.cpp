@@ -73,8 +73,11 @@ std::string lastPciFunction(const std::string &path) {
 
 // The PCI function of an NVMe namespace's multipath head, or of a partition
 // of it (/sys/devices/virtual/nvme-subsystem/nvme-subsys1/nvme1n2/...): that
-// of the lowest-numbered controller C below a PCI function that holds a path
-// to it, nvme1cCn2 in /sys/class/nvme/nvmeC. Empty for any other path.
+// of the lowest-numbered controller C of its subsystem (linked from the
+// subsystem's folder by its name) below a PCI function that holds a path to
+// it, nvme1cCn2 in /sys/class/nvme/nvmeC. Only the subsystem's own controllers
+// are looked at, so that the cost does not grow with the machine's. Empty for
+// any other path.
 std::string multipathHeadFunction(const std::string &canonical) {
     const std::string subsystems = "/nvme-subsystem/";
     const std::string::size_type at = canonical.find(subsystems);
@@ -90,9 +93,8 @@ std::string multipathHeadFunction(const std::string &canonical) {
     if (head.compare(0, prefix.size(), prefix) != 0 || namespacePart == std::string::npos ||
         namespacePart <= prefix.size())
         return std::string();
-    const std::string controllers = "/sys/class/nvme";
     Common::list<FMItem> entries;
-    FMItem(controllers).findAll(prefix + "*", entries);
+    FMItem(canonical.substr(0, start)).findAll(prefix + "*", entries);
     std::vector<std::string> numbers;
     for (const FMItem &entry : entries) {
         const std::string number = entry.baseName().substr(prefix.size());
@@ -103,6 +105,7 @@ std::string multipathHeadFunction(const std::string &canonical) {
     std::sort(numbers.begin(), numbers.end(), [](const std::string &a, const std::string &b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
+    const std::string controllers = "/sys/class/nvme";
     for (const std::string &controller : numbers) {
         const std::string function = lastPciFunction(FMItem::realPath(
             controllers + "/" + prefix + controller + "/" + head.substr(0, namespacePart) + "c" +
