@@ -120,7 +120,9 @@ public:
             sched_yield();
     }
     // Sends it the signal and waits until its handler runs (the signal is
-    // then blocked there: every handler here blocks its own signal).
+    // then blocked there: every handler here blocks its own signal). Under
+    // ThreadSanitizer only until the kernel has delivered it: the handler
+    // may run later.
     void signalAndWaitForTheHandler(int signal) {
         pthread_kill(m_thread, signal);
         while (!threadBlocks(m_id, signal))
@@ -153,14 +155,19 @@ private:
 
 // In a death test's child: the signal sent in the middle of a step, raised
 // by the calling thread or sent to a bystander thread, then the child's end.
-// The signal starts at its default.
+// The signal starts at its default. With a bystander, a place stays reserved
+// until the end, so the handlers stay installed after the step too:
+// ThreadSanitizer runs a handler later than the kernel delivers its signal,
+// and drops the signal when the handler has gone by then.
 class SentMeanwhile {
 public:
     SentMeanwhile(int signal, bool toAnotherThread) : m_signal(signal) {
         TestUtil::noCoreDump();
         TestUtil::defaultSignals({signal});
-        if (toAnotherThread)
+        if (toAnotherThread) {
+            m_handlersKept.reserve();
             m_bystander.reset(new Bystander);
+        }
     }
     void send() {
         if (m_bystander)
@@ -177,6 +184,7 @@ public:
 
 private:
     int m_signal;
+    Common::RemovedAtEnding m_handlersKept;
     std::unique_ptr<Bystander> m_bystander;
 };
 
