@@ -1,5 +1,6 @@
 #include "demo/reporttrees.h"
 #include "demo/textreportroundtrip.h"
+#include "deniednodeentries.h"
 #include "libostrapln.h"
 #include "plaintextwriter.h"
 #include "propertyrendering.h"
@@ -203,6 +204,33 @@ TEST(PlainTextWriter, DocumentWithoutControllers) {
                    "No supported controllers were detected.", ""});
     EXPECT_EQ(expected, renderText(*root, false));
     EXPECT_EQ(expected, renderText(*root, true));
+}
+
+// The SSD wear-gauge document's note of the refused nodes, after its
+// controllers in the tree, stands after its device summary (or the line
+// that it found none): each message on a line of its own, in order, up to
+// its first unprintable byte, an empty line before and after.
+TEST(PlainTextWriter, SSDReportNamesTheRefusedNodesAfterItsSummary) {
+    const std::vector<std::string> messages = {"The system refused access to /dev/nvme0 (Nope).",
+                                               "The system refused /dev/x\r\nForged line"};
+    for (bool controller : {true, false}) {
+        ScopedFactoryRoot scope;
+        Common::shared_ptr<PropertyComposite> root = PropertyFactory::GetRoot("SSDWearGaugeReport");
+        addNode(root, "MetaProperty", {{"id", "KVR Version"}, {"value", "1.0"}});
+        if (controller)
+            addNode(root, "Device", {{"id", "ZC:1"}, {"marketingName", "Zenta P440"}});
+        root->AddChild(OSTRAPLN_PRIVATE::deniedNodesNote(messages));
+        std::vector<std::string> summary = {"   Zenta P440"};
+        if (!controller)
+            summary = {"", "No supported controllers were detected."};
+        std::vector<std::string> lines = {"KVR Version" + blanks(29) + "1.0", "",
+                                          "Device Summary:"};
+        lines.insert(lines.end(), summary.begin(), summary.end());
+        lines.insert(lines.end(), {"", messages[0], "The system refused /dev/x", ""});
+        if (controller)
+            lines.insert(lines.end(), {"Report for Zenta P440", std::string(21, '-'), ""});
+        EXPECT_EQ(crlfLines(lines), renderText(*root, true)) << controller;
+    }
 }
 
 // The consolidated block: its heading once at the first error section (even

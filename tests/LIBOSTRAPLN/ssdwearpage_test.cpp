@@ -366,6 +366,37 @@ TEST(SsdWearPage, PageHoldsItsFrameAndTheDataNames) {
     EXPECT_EQ(&page, &ssdWearGaugePageText());
 }
 
+// Without refusals the archive's page is the built-in one. With them, it is
+// that page with a banner of the messages, each escaped as the HTML report
+// escapes its texts, in a paragraph of its own in their order, in the body
+// after the page's banner and before the report's element, and the
+// banner's rules at the end of the style sheet: nothing else changes.
+TEST(SsdWearPage, RefusedNodesStandInABannerAboveTheReport) {
+    const std::string &page = ssdWearGaugePageText();
+    EXPECT_EQ(page, OSTRAPLN_PRIVATE::ssdWearGaugePage({}));
+    const std::vector<std::string> messages = {
+        "The system refused access to /dev/nvme0 (Permission denied).",
+        "The system refused access to </p><script>alert(1)</script> & \"x\"."};
+    const std::string shown = OSTRAPLN_PRIVATE::ssdWearGaugePage(messages);
+    const std::string banner =
+        "<div id=\"refusedNodes\">\n"
+        "<p>The system refused access to &#x2F;dev&#x2F;nvme0 (Permission denied).</p>\n"
+        "<p>The system refused access to &lt;&#x2F;p&gt;&lt;script&gt;alert(1)&lt;&#x2F;"
+        "script&gt; &amp; &quot;x&quot;.</p>\n"
+        "</div>\n";
+    const std::string body = "<body>\n<div id=\"banner\"></div>\n";
+    const size_t at = shown.find(body + banner + "<div id=\"SSDWearGaugeReport\"></div>");
+    ASSERT_NE(std::string::npos, at) << shown.substr(shown.find("<body>"));
+    const size_t sheetEnd = page.find("</style>");
+    const std::string rules = shown.substr(sheetEnd, shown.find("</style>") - sheetEnd);
+    EXPECT_NE(std::string::npos, rules.find("#refusedNodes {")) << rules;
+    EXPECT_NE(std::string::npos, rules.find("#SSDWearGaugeReport {")) << rules;
+    std::string rest = shown;
+    rest.erase(at + body.size(), banner.size());
+    rest.erase(sheetEnd, rules.size());
+    EXPECT_EQ(page, rest);
+}
+
 // The page as a browser shows it with the writer's data file: the banner,
 // the counts by status, every SSD in the tree under its controller, and the
 // details of the most worn one, with no script error.

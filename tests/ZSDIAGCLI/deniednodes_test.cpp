@@ -8,6 +8,7 @@
 #include "ZSDIAGCLI/frontendtestsupport.h"
 #include "ZSDIAGCLI/ordinaryusersupport.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
+#include "ZSDIAGCLI/strictjson.h"
 #include "sim/fakeblock.h"
 #include "sim/sim_arraycontroller.h"
 #include "sim/sim_block.h"
@@ -23,6 +24,7 @@
 #include "cachelogcmds.h"
 #include "cissstructures.h"
 #include "devicenode.h"
+#include "reportpages.h"
 #include "storagevolumes.h"
 #include "stringutils.h"
 
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <linux/fs.h>
 #include <linux/hdreg.h>
 #include <memory>
@@ -135,6 +138,9 @@ std::string refusalEntry(const Refused &refused) {
     return std::string("The system refused access to ") + refused.node + " (" +
            std::strerror(errorOf(refused)) + "); the report may lack what lies behind it.";
 }
+
+// How that entry starts.
+const char *const DENIED_NODE_START = "The system refused access to ";
 
 // A file made immutable for the life of this object.
 class Immutable {
@@ -281,6 +287,28 @@ protected:
         return true;
     }
 
+    // The same for root's run: root then also without its right to open
+    // what a node's mode refuses, but where the row refuses only commands.
+    bool refuseToRoot(const DeniedRow &row, const TestUtil::TempDir &folder,
+                      std::vector<std::unique_ptr<Immutable>> &immutable) {
+        if (!refuse(row, folder, false, immutable))
+            return false;
+        bool openRefused = false;
+        for (const Refused &refused : row.refused)
+            openRefused = openRefused || refused.refusal != COMMAND;
+        return !openRefused || TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE);
+    }
+
+    // The lines that end root's run refused the nodes, in their order.
+    static std::string rootRefusalLines(const std::vector<Refused> &refused) {
+        std::string lines;
+        for (const Refused &node : refused)
+            if (node.refusal != NONE && node.refusal != QUERY)
+                lines += refusalLine(node) +
+                         ", though vardex runs as root; the report may lack what lies behind it.\n";
+        return lines;
+    }
+
     // The device tree dump of the archive the run wrote into the folder.
     static std::string dumpOf(const TestUtil::TempDir &folder) {
         return TestUtil::zipMember(TestUtil::readZipMembers(folder.file("r.zip")),
@@ -408,6 +436,89 @@ protected:
             line = next == std::string::npos ? next : next + 1;
         }
         return nodes;
+    }
+
+    // The lines of an SSD wear-gauge text between its device summary and its
+    // first controller's part, the empty lines left out: its refused nodes.
+    static std::vector<std::string> ssdNoteOf(const std::string &text) {
+        std::vector<std::string> lines;
+        const std::size_t summary = text.find("\r\nDevice Summary:\r\n");
+        if (summary == std::string::npos)
+            return lines;
+        const std::size_t end = text.find("\r\nReport for ", summary);
+        for (std::size_t at = text.find("\r\n\r\n", summary + 2); at < end;) {
+            at += 2;
+            const std::size_t next = text.find("\r\n", at);
+            if (next > at && next <= end)
+                lines.push_back(text.substr(at, next - at));
+            at = next;
+        }
+        return lines;
+    }
+
+    // The paragraphs of an SSD wear-gauge page's banner of refused nodes, as
+    // they stand in the page; none without the banner. The banner stands
+    // after the page's own banner, right before the report's element.
+    static std::vector<std::string> ssdBannerOf(const std::string &label, const std::string &page) {
+        std::vector<std::string> paragraphs;
+        const std::string start = "<div id=\"banner\"></div>\n<div id=\"refusedNodes\">\n";
+        const std::size_t at = page.find(start);
+        if (at == std::string::npos)
+            return paragraphs;
+        const std::size_t end = page.find("</div>\n<div id=\"SSDWearGaugeReport\"></div>", at);
+        EXPECT_NE(std::string::npos, end) << label << ": the banner is not before the report";
+        for (std::size_t p = page.find("<p>", at); p < end; p = page.find("<p>", p + 1))
+            paragraphs.push_back(page.substr(p + 3, page.find("</p>\n", p) - p - 3));
+        return paragraphs;
+    }
+
+    // An SSD wear-gauge run's report names the refused nodes, and only them:
+    // its text (printed, or its archive's text, page and data file) names
+    // each in the lines after its device summary, in the order of the
+    // refusals, the nodes the console names; the page shows them in a
+    // banner, and is the built-in page unchanged where nothing was refused;
+    // the data file still reads as JSON after its assignment, with the SSDs
+    // of the text, and the archive is valid. Answers the text.
+    std::string expectSsdReportNames(const std::string &label, const RunResult &run, bool archive,
+                                     const TestUtil::TempDir &folder,
+                                     const std::vector<Refused> &refused) {
+        std::vector<std::string> entries;
+        for (const Refused &node : refused)
+            if (node.refusal != NONE && node.refusal != QUERY)
+                entries.push_back(refusalEntry(node));
+        std::string text = run.output;
+        if (archive) {
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+            text = TestUtil::zipMember(members, "ZentaSSDWearGaugeReport.txt");
+            const std::string page = TestUtil::zipMember(members, "ZentaSSDWearGaugeReport.htm");
+            std::vector<std::string> shown;
+            for (const std::string &entry : entries)
+                shown.push_back(htmlText(entry));
+            EXPECT_EQ(shown, ssdBannerOf(label, page)) << label;
+            if (entries.empty()) {
+                EXPECT_EQ(OSTRAPLN_PRIVATE::ssdWearGaugePageText(), page) << label;
+            }
+            const std::string script = TestUtil::zipMember(members, "ZentaSSDWearGaugeReport.js");
+            const std::string assignment = "var SSDWearGaugeReportJSON = ";
+            StrictJson::Value data;
+            std::string error;
+            EXPECT_EQ(0u, script.find(assignment)) << label;
+            EXPECT_TRUE(StrictJson::parse(script.substr(assignment.size()), data, error))
+                << label << ": " << error;
+            // The data file holds the SSD the text holds.
+            EXPECT_EQ(text.find(NVME_SERIAL) != std::string::npos,
+                      script.find(NVME_SERIAL) != std::string::npos)
+                << label;
+            EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
+        }
+        const std::vector<std::string> note = ssdNoteOf(text);
+        EXPECT_EQ(entries, note) << label << "\n" << text.substr(0, 900);
+        std::vector<std::string> named;
+        for (const std::string &line : note)
+            named.push_back(line.substr(std::strlen(DENIED_NODE_START),
+                                        line.find(" (") - std::strlen(DENIED_NODE_START)));
+        EXPECT_EQ(nodesOnConsole(run.output), named) << label;
+        return text;
     }
 
     // The nodes a plain-text report's consolidated error report names
@@ -780,6 +891,73 @@ TEST_F(DeniedNodes, ANodeOnlyTheArchivesLaterStepsReachIsInItsReport) {
                                                        refusalLine(refused).substr(7) + "\n"))
                     << label << ": " << refused.node << " not in the dump's listing";
             EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
+        });
+    }
+}
+
+// The same refusals to root in the SSD wear-gauge report, printed and in
+// its archive: the report, which shows no device's errors, lacks the SSD
+// behind a node refused, and names each refused node after its device
+// summary, and its page in a banner above the summary
+// (expectSsdReportNames). Nothing refused, or only a file the report does
+// not read, its page is the built-in one and it names no node.
+TEST_F(DeniedNodes, EachNodeRefusedToRootIsNamedInTheSsdReport) {
+    const std::vector<std::string> lines[] = {{"-ssd", "-txt"}, {"-ssd", "-f", "r.zip"}};
+    for (const DeniedRow &row : DENIED_ROWS) {
+        for (const std::vector<std::string> &line : lines) {
+            TestUtil::inFreshProcess([this, &row, &line] {
+                const std::string label = std::string(row.label) + ", " + line.back();
+                TestUtil::TempDir folder;
+                std::vector<std::unique_ptr<Immutable>> immutable;
+                ASSERT_TRUE(refuseToRoot(row, folder, immutable)) << label;
+                const RunResult run = runWith(line);
+                const std::string denied = rootRefusalLines(row.refused);
+                EXPECT_EQ(deniesANode(row) ? 1 : 0, run.exitCode) << label;
+                const bool archive = line.back() == "r.zip";
+                if (archive) {
+                    EXPECT_EQ(BANNER + denied, run.output) << label;
+                } else {
+                    ASSERT_GE(run.output.size(), denied.size()) << label;
+                    EXPECT_EQ(denied, run.output.substr(run.output.size() - denied.size()))
+                        << label;
+                }
+                const std::string text =
+                    expectSsdReportNames(label, run, archive, folder, row.refused);
+                // The NVMe drive, the fixture's one SSD, is there unless lost.
+                const bool lost =
+                    std::find(row.lost.begin(), row.lost.end(), NVME_SERIAL) != row.lost.end();
+                EXPECT_EQ(!lost, text.find(NVME_SERIAL) != std::string::npos) << label;
+            });
+        }
+    }
+}
+
+// An SSD wear-gauge report of one slot (-slot 2, the array controller):
+// only its archive's tree dump, which re-enumerates every controller and
+// adapter, reaches the NVMe controller. A node refused to root that only the
+// dump opens or sends a command through is named in the archive's report
+// all the same, text and page, as the console names it
+// (expectSsdReportNames).
+TEST_F(DeniedNodes, ANodeOnlyTheSsdArchivesDumpReachesIsInItsReport) {
+    const DeniedRow rows[] = {
+        {"nothing refused", {}, {}},
+        {"the NVMe controller's node", {{MODE, "/dev/nvme0", 0, 0, nullptr}}, {}},
+        {"the NVMe admin command",
+         {{COMMAND, "/dev/nvme0", Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, EACCES, nullptr}},
+         {}},
+        {"the SATA disk's block node and the NVMe controller's node",
+         {{MODE, "/dev/sdb", 0, 0, nullptr}, {MODE, "/dev/nvme0", 0, 0, nullptr}},
+         {}},
+    };
+    for (const DeniedRow &row : rows) {
+        TestUtil::inFreshProcess([this, &row] {
+            TestUtil::TempDir folder;
+            std::vector<std::unique_ptr<Immutable>> immutable;
+            ASSERT_TRUE(refuseToRoot(row, folder, immutable)) << row.label;
+            const RunResult run = runWith({"-ssd", "-slot", "2", "-f", "r.zip"});
+            EXPECT_EQ(deniesANode(row) ? 1 : 0, run.exitCode) << row.label;
+            EXPECT_EQ(BANNER + rootRefusalLines(row.refused), run.output) << row.label;
+            expectSsdReportNames(row.label, run, true, folder, row.refused);
         });
     }
 }

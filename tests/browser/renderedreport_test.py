@@ -13,7 +13,11 @@ shows the versions and every drive of the JSON data that carries wear data
 with its wear, one row each, grouped by controller, the most worn first,
 names each drive's state as the report's status rules judge it, one name a
 state, shows an array drive's codes as the text report does, wraps long
-names and never details an SSD its view hides.
+names and never details an SSD its view hides. A run of the demo whose NVMe
+controller's commands are refused (its "--nvme-commands-refused", run as
+root) gives an SSD page that names the refused node in a banner above its
+summary, the page still whole in the window; the page of a run refused
+nothing has no such banner.
 """
 
 import html
@@ -52,11 +56,11 @@ def cell_texts(fragment):
     return texts
 
 
-def make_report(folder, command, archive):
+def make_report(folder, command, archive, demo_switches=(), status=0):
     # The timeout only catches a demo run that hangs; a report takes seconds.
-    run = subprocess.run([DEMO, command, "-f", archive], cwd=folder,
+    run = subprocess.run([DEMO] + list(demo_switches) + [command, "-f", archive], cwd=folder,
                          capture_output=True, text=True, timeout=120)
-    if run.returncode != 0:
+    if run.returncode != status:
         raise AssertionError("%s failed (%d): %s%s" % (command, run.returncode, run.stdout,
                                                        run.stderr))
     with zipfile.ZipFile(os.path.join(folder, archive)) as members:
@@ -70,6 +74,12 @@ class RenderedReport(unittest.TestCase):
         cls.folder = cls.folder_holder.name
         make_report(cls.folder, "-kvr", "report.zip")
         make_report(cls.folder, "-ssd", "ssd.zip")
+        # Refused a node, a run writes its report only as root.
+        cls.refused_folder = None
+        if os.geteuid() == 0:
+            cls.refused_folder = os.path.join(cls.folder, "refused")
+            os.mkdir(cls.refused_folder)
+            make_report(cls.refused_folder, "-ssd", "ssd.zip", ["--nvme-commands-refused"], 1)
 
     @classmethod
     def tearDownClass(cls):
@@ -161,6 +171,61 @@ class RenderedReport(unittest.TestCase):
             expected.extend(round(share) for share in sorted(shares))
         rows = [float(figure) for figure in re.findall(r"(\d+)% left", shown)]
         self.assertEqual(expected, rows)
+
+    def test_wear_gauge_page_names_the_refused_nodes(self):
+        # The banner holds each refused node's line of the text report, in
+        # its order, between the page's banner and its summary, on the first
+        # screen; the report below it still fills the window and no more,
+        # also in the narrowest window the page fits without refusals, and
+        # no line is cut. It shows the SSDs
+        # the data holds, the one behind the node refused not among them.
+        if self.refused_folder is None:
+            self.skipTest("a run refused a node writes its report only as root")
+        folder = self.refused_folder
+        with open(os.path.join(folder, "ZentaSSDWearGaugeReport.txt"), encoding="utf-8") as text:
+            named = [line.rstrip("\r\n") for line in text
+                     if line.startswith("The system refused access to ")]
+        self.assertEqual(1, len(named))
+        self.assertIn("/dev/nvme0", named[0])
+        with open(os.path.join(folder, "ZentaSSDWearGaugeReport.js"), encoding="utf-8") as data:
+            ssds = wear_ssds(json.loads(data.read().split("=", 1)[1].strip().rstrip(";"))
+                             ["SSDWearGaugeReport"])
+        self.assertEqual(len(wear_ssds(self.wear_data()["SSDWearGaugeReport"])) - 1, len(ssds))
+        probe = """
+            function box(id) {
+                var r = document.getElementById(id).getBoundingClientRect();
+                return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+            }
+            var lines = document.querySelectorAll("#refusedNodes p"), cut = false;
+            for (var i = 0; i < lines.length; i++)
+                cut = cut || lines[i].scrollWidth > lines[i].clientWidth;
+            var counted = 0;
+            for (var state of ["critical", "warning", "informational"])
+                counted += Number(document.querySelector("#statusCount-" + state +
+                                                         " .countNumber").textContent);
+            return { lines: texts("#refusedNodes p"), cut: cut, counted: counted,
+                     banner: box("banner"), refused: box("refusedNodes"),
+                     summary: box("overallStatus"), work: box("SSDWearGaugeReport"),
+                     height: document.documentElement.scrollHeight, width:
+                     document.documentElement.scrollWidth, window: [innerWidth, innerHeight] };"""
+        for size in ((1280, 1000), (900, 800)):
+            shown, errors = probed_page(os.path.join(folder, "ZentaSSDWearGaugeReport.htm"),
+                                        _JS_HELPERS + probe, size=size)
+            self.assertEqual([], errors, size)
+            self.assertEqual(named, shown["lines"], size)
+            self.assertFalse(shown["cut"], size)
+            self.assertEqual(len(ssds), shown["counted"], size)
+            self.assertLessEqual(shown["banner"]["bottom"], shown["refused"]["top"], size)
+            self.assertLess(shown["refused"]["bottom"], shown["summary"]["top"], size)
+            self.assertLessEqual(shown["refused"]["right"], shown["window"][0], size)
+            self.assertLessEqual(shown["work"]["bottom"], shown["window"][1], size)
+            self.assertGreater(shown["work"]["bottom"], shown["window"][1] - 30, size)
+            self.assertLessEqual(shown["height"], shown["window"][1], size)
+            self.assertLessEqual(shown["width"], shown["window"][0], size)
+        plain, errors = probed_page(os.path.join(self.folder, "ZentaSSDWearGaugeReport.htm"),
+                                    "return document.getElementById('refusedNodes') === null;")
+        self.assertEqual([], errors)
+        self.assertTrue(plain)
 
     def wear_data(self):
         script = self.member("ZentaSSDWearGaugeReport.js")

@@ -1,6 +1,7 @@
 #include "demo/demoserver.h"
 
 #include "checked.h"
+#include "devicenode.h"
 #include "endingsignals.h"
 #include "frontend.h"
 #include "outputstream.h"
@@ -52,10 +53,15 @@ bool demoFixedTime(std::time_t &when, bool &fixed) {
     return true;
 }
 
-// The demo's own first argument: the server laid out without its array
-// controllers, as a server that has none. No command line of the tool
-// starts so (a double hyphen is no command or option of it).
+// The demo's own first arguments, in any order before the tool's command
+// line: the server laid out without its array controllers, as a server that
+// has none; and the commands sent through its NVMe controller's node
+// refused (EACCES), as a container's device rules refuse them root. No
+// command line of the tool starts so (a double hyphen is no command or
+// option of it).
 const char *const DEMO_WITHOUT_CONTROLLERS = "--without-array-controllers";
+const char *const DEMO_NVME_REFUSED = "--nvme-commands-refused";
+const char *const DEMO_NVME_NODE = "/dev/nvme0";
 
 } // namespace
 
@@ -67,11 +73,16 @@ int main(int argc, char *argv[]) {
     bool fixed = false;
     if (!demoFixedTime(when, fixed))
         return 2;
-    const bool withoutControllers = argc > 1 && std::strcmp(argv[1], DEMO_WITHOUT_CONTROLLERS) == 0;
-    if (withoutControllers) {
+    bool withoutControllers = false;
+    bool nvmeRefused = false;
+    for (;; --argc, ++argv) {
+        if (argc > 1 && std::strcmp(argv[1], DEMO_WITHOUT_CONTROLLERS) == 0)
+            withoutControllers = true;
+        else if (argc > 1 && std::strcmp(argv[1], DEMO_NVME_REFUSED) == 0)
+            nvmeRefused = true;
+        else
+            break;
         argv[1] = argv[0];
-        --argc;
-        ++argv;
     }
     Common::ensureConstraintHandler();
     // A signal that ends the program takes the simulated tree with it, as a
@@ -89,6 +100,9 @@ int main(int argc, char *argv[]) {
         Demo::layOutAdapterServer(machine);
     else
         Demo::layOutDemoServer(machine);
+    if (nvmeRefused)
+        machine.kernel.device(DEMO_NVME_NODE)
+            ->on(Interface::SysMod::NVME_ADMIN_IOCTL_REQUEST, Sim::answerError(EACCES));
     // The demo runs in real time: the front end's polls and the tool's waits
     // pass as they would on a server (the machine's own fixed test clock
     // would let the poll loop spin).

@@ -68,6 +68,15 @@ Common::shared_ptr<PropertyComposite> deniedNodesHolder(const std::vector<std::s
 // properties, before the first controller.
 std::size_t deniedNodesHolderPosition(PropertyComposite &root);
 
+// The SSD wear-gauge report, which shows no device's errors, names the
+// refused nodes beside its summary: the note is an "Errors" node of one
+// warning entry per message, which the report puts after its controllers
+// (where its data file's lists have ended); null without messages.
+Common::shared_ptr<PropertyComposite> deniedNodesNote(const std::vector<std::string> &messages);
+
+// The messages of the notes among the root's children, in their order.
+std::vector<std::string> deniedNodesNoted(PropertyComposite &root);
+
 } // namespace OSTRAPLN_PRIVATE
 
 #endif

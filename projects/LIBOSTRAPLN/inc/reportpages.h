@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The fixed texts and listings that the report archive carries besides the
 // rendered report, and the reading of the management agent's spool logs.
@@ -16,6 +17,11 @@ const std::string &viewerPageText();
 
 // The built-in SSD wear-gauge page, stored unchanged.
 const std::string &ssdWearGaugePageText();
+
+// The page the SSD wear-gauge archive holds: the built-in page itself, or,
+// where the system refused nodes, the page with a banner of the messages
+// (deniedNodesNoted), one a line, above its summary.
+std::string ssdWearGaugePage(const std::vector<std::string> &refusals);
 
 // The low-level listing of the storage adapters and their volumes, found now
 // (controllerinfolisting.h).

@@ -131,4 +131,27 @@ std::size_t deniedNodesHolderPosition(PropertyComposite &root) {
     return position;
 }
 
+Common::shared_ptr<PropertyComposite> deniedNodesNote(const std::vector<std::string> &messages) {
+    if (messages.empty())
+        return Common::shared_ptr<PropertyComposite>();
+    Common::shared_ptr<PropertyComposite> note(new PropertyComposite("Errors"));
+    for (const std::string &message : messages) {
+        Common::shared_ptr<PropertyComposite> entry(new PropertyComposite("Message"));
+        entry->m_attributes["severity"] = SEVERITY_WARNING;
+        entry->m_attributes["message"] = message;
+        note->AddChild(entry);
+    }
+    return note;
+}
+
+std::vector<std::string> deniedNodesNoted(PropertyComposite &root) {
+    std::vector<std::string> messages;
+    for (Property::ChildPosition child = root.ChildrenBegin(); child != root.ChildrenEnd(); ++child)
+        if (textIs((*child)->GetName(), "Errors"))
+            for (Property::ChildPosition at = (*child)->ChildrenBegin();
+                 at != (*child)->ChildrenEnd(); ++at)
+                messages.push_back(attributeText(**at, PROPERTY_MESSAGE));
+    return messages;
+}
+
 } // namespace OSTRAPLN_PRIVATE

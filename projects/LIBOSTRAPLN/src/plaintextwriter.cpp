@@ -1,5 +1,6 @@
 #include "plaintextwriter.h"
 
+#include "deniednodeentries.h"
 #include "propertyrendering.h"
 #include "reportescaping.h"
 
@@ -303,14 +304,18 @@ namespace {
 
 // The header properties, then the device summary with (in the diagnostic
 // report) the consolidated error report of the controllers' error
-// sections. A controller is a child of the root with a marketing name; the
-// root's other children are the header properties. Answers the controllers.
+// sections, or (in the SSD wear-gauge report) the messages of its note of
+// the refused nodes, one a line. A controller is a child of the root with a
+// marketing name; the root's other children are the header properties and
+// the note. Answers the controllers.
 std::vector<TextWriterNode> textWriterHead(ReportTextBuffer &buffer, PropertyComposite &root,
                                            bool ssd) {
     std::string &out = buffer.text();
     std::vector<TextWriterNode> controllers;
     for (Property::ChildPosition child = root.ChildrenBegin(); child != root.ChildrenEnd();
          ++child) {
+        if (ssd && textIs((*child)->GetName(), "Errors"))
+            continue;
         if (attributeText(**child, PROPERTY_MARKETING_NAME).empty())
             textWriterNode(buffer, *child, 0, ssd);
         else
@@ -362,6 +367,14 @@ std::vector<TextWriterNode> textWriterHead(ReportTextBuffer &buffer, PropertyCom
     } else if (!block.empty()) {
         textWriterEndLine(out);
         out += block;
+    }
+    const std::vector<std::string> refused =
+        ssd ? deniedNodesNoted(root) : std::vector<std::string>();
+    if (!refused.empty())
+        textWriterEndLine(out);
+    for (const std::string &message : refused) {
+        Common::appendPrintablePrefix(message, out);
+        textWriterEndLine(out);
     }
     textWriterEndLine(out);
     return controllers;

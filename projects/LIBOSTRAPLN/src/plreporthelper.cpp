@@ -158,22 +158,23 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
         listed = findListedAdapters();
     // A diagnostic report bound for an archive is written during the walk.
     helper.m_generator.m_streamDocuments = argument->zip;
-    // Its archive's members whose making reaches devices (the crash dumps,
-    // and the tree dump, which re-enumerates every controller and adapter, a
-    // selection's or not) are made after the walk and kept, before the
-    // report places the refusals no section took, so that it names every
-    // node its archive was refused.
+    // A report's archive members whose making reaches devices (a diagnostic
+    // report's crash dumps, and the tree dump, which re-enumerates every
+    // controller and adapter, a selection's or not) are made after the walk
+    // and kept, before the report places the refusals no section took, so
+    // that it names every node its archive was refused.
     KeptMembers deviceMembers;
     bool deviceMembersMade = false;
-    const auto makeDeviceMembers = [&helper, &ids, &listed, &deviceMembers, &deviceMembersMade]() {
+    const bool controllerDumps = !argument->ssd;
+    const auto makeDeviceMembers = [&helper, &ids, &listed, &deviceMembers, &deviceMembersMade,
+                                    controllerDumps]() {
         helper.m_formatting = true;
-        addDeviceMembers(deviceMembers, ids, true, &listed);
+        addDeviceMembers(deviceMembers, ids, controllerDumps, &listed);
         deviceMembersMade = true;
     };
     const bool ok = helper.m_generator.GenerateReport(
         &helper, ids, argument->console, argument->ssd,
-        argument->zip && !argument->ssd ? std::function<void()>(makeDeviceMembers)
-                                        : std::function<void()>());
+        argument->zip ? std::function<void()>(makeDeviceMembers) : std::function<void()>());
     helper.m_generator.m_streamDocuments = false;
     helper.m_formatting = true;
     if (ok && argument->zip)

@@ -95,7 +95,8 @@ void PLReportHelper::BuildReportArchive(const std::string &ids, bool ssd, std::t
     };
     if (ssd) {
         archive.addRendered("ZentaSSDWearGaugeReport.txt", rendered(OSTRAPLN::FORMAT_TEXT));
-        archive.add("ZentaSSDWearGaugeReport.htm", ssdWearGaugePageText());
+        archive.add("ZentaSSDWearGaugeReport.htm",
+                    ssdWearGaugePage(deniedNodesNoted(*PropertyFactory::GetRoot(std::string()))));
         archive.addRendered("ZentaSSDWearGaugeReport.js", rendered(OSTRAPLN::FORMAT_JSON));
     } else {
         const StreamedDocuments *written = m_generator.streamedDocuments();

@@ -173,8 +173,14 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
     if (afterWalk && goOn)
         afterWalk();
     // The nodes refused that no controller's or adapter's section took
-    // stand at the report's top.
-    if (!ssdReport) {
+    // stand at the report's top; the SSD wear-gauge report notes them all
+    // after its controllers.
+    if (ssdReport) {
+        const Common::shared_ptr<PropertyComposite> note =
+            deniedNodesNote(m_deniedNodes.takeRest());
+        if (!note.isNull())
+            tree->AddChild(note);
+    } else {
         const Common::shared_ptr<PropertyComposite> holder =
             deniedNodesHolder(m_deniedNodes.takeRest());
         if (!holder.isNull() && m_streamed)

@@ -1,9 +1,13 @@
 #include "reportpages.h"
 
+#include "reportescaping.h"
+
 // The SSD wear-gauge report's page, stored in the archive next to its data
 // file. The page loads "ZentaSSDWearGaugeReport.js", which assigns the
 // report to SSDWearGaugeReportJSON, and builds everything it shows from that
 // object with DOM calls (texts are set as text, never parsed as markup).
+// Only a run refused device nodes changes the page: a banner of its
+// messages, escaped, and the rules that lay it out above the summary.
 namespace OSTRAPLN_PRIVATE {
 
 namespace {
@@ -927,11 +931,58 @@ window.addEventListener("load", renderReport);
 </html>
 )wearpage";
 
+// The refused nodes' banner: its rules, put at the style sheet's end, make
+// the body a column in which the report takes the height the banners leave.
+const char *const ssdWearRefusedStyle = R"wearrefused(body {
+    display: flex;
+    flex-direction: column;
+}
+#refusedNodes {
+    flex: 0 0 auto;
+    margin: 10px 18px 0 18px;
+    padding: 6px 12px;
+    background: #fdf3dc;
+    border: 1px solid #e0a526;
+    border-radius: 4px;
+    color: #8a5f00;
+}
+#refusedNodes p {
+    margin: 2px 0;
+    overflow-wrap: break-word;
+}
+#SSDWearGaugeReport {
+    flex: 1 1 auto;
+    height: auto;
+}
+)wearrefused";
+
+const char *const ssdWearStyleEnd = "</style>";
+const char *const ssdWearReportElement = "<div id=\"SSDWearGaugeReport\">";
+
 } // namespace
 
 const std::string &ssdWearGaugePageText() {
     static const std::string page(ssdWearPageSource);
     return page;
+}
+
+std::string ssdWearGaugePage(const std::vector<std::string> &refusals) {
+    const std::string &page = ssdWearGaugePageText();
+    if (refusals.empty())
+        return page;
+    std::string banner = "<div id=\"refusedNodes\">\n";
+    for (const std::string &message : refusals) {
+        banner += "<p>";
+        appendHtmlEntityEscape(message, banner);
+        banner += "</p>\n";
+    }
+    banner += "</div>\n";
+    // Both places are the built-in page's own: its one style sheet, and
+    // its body's element for the report.
+    std::string shown = page;
+    shown.insert(shown.rfind(ssdWearReportElement), banner);
+    shown.insert(shown.find(ssdWearStyleEnd), ssdWearRefusedStyle);
+    return shown;
 }
 
 } // namespace OSTRAPLN_PRIVATE
