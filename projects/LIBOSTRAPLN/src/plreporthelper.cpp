@@ -1,5 +1,6 @@
 #include "plreporthelper.h"
 
+#include "controllerlogs.h"
 #include "ostracommonservices.h"
 #include "plnglobals.h"
 #include "reportarchive.h"
@@ -158,22 +159,32 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
         listed = findListedAdapters();
     // A diagnostic report bound for an archive is written during the walk.
     helper.m_generator.m_streamDocuments = argument->zip;
-    // Its archive's members whose making reaches devices (the crash dumps,
-    // and the tree dump, which re-enumerates every controller and adapter, a
-    // selection's or not) are made after the walk and kept, before the
-    // report places the refusals no section took, so that it names every
-    // node its archive was refused.
+    // Its archive's members whose making reaches devices are made during
+    // the report and kept, so that it names every node its archive was
+    // refused: each array controller's crash dump and debug token as the
+    // walk comes to the controller, before its section takes its refusals;
+    // the tree dump, which re-enumerates every controller and adapter (a
+    // selection's or not), after the walk, before the report places the
+    // refusals no section took.
     KeptMembers deviceMembers;
     bool deviceMembersMade = false;
+    const auto makeControllerDump = [&deviceMembers](const Core::DevicePtr &device) {
+        addControllerDump(deviceMembers, device);
+    };
     const auto makeDeviceMembers = [&helper, &ids, &listed, &deviceMembers, &deviceMembersMade]() {
         helper.m_formatting = true;
-        addDeviceMembers(deviceMembers, ids, true, &listed);
+        // The tree dump starts from the top of the tree refreshed, as the
+        // archive's members that reach devices always have.
+        refreshTopOfTree();
+        addDeviceMembers(deviceMembers, ids, false, &listed);
         deviceMembersMade = true;
     };
+    const bool archived = argument->zip && !argument->ssd;
     const bool ok = helper.m_generator.GenerateReport(
         &helper, ids, argument->console, argument->ssd,
-        argument->zip && !argument->ssd ? std::function<void()>(makeDeviceMembers)
-                                        : std::function<void()>());
+        archived ? std::function<void()>(makeDeviceMembers) : std::function<void()>(),
+        archived ? std::function<void(const Core::DevicePtr &)>(makeControllerDump)
+                 : std::function<void(const Core::DevicePtr &)>());
     helper.m_generator.m_streamDocuments = false;
     helper.m_formatting = true;
     if (ok && argument->zip)
