@@ -165,7 +165,7 @@ protected:
     void SetUp() override {
         Sim::MachineDesc desc;
         // The array controller in a slot below a root port, as on a server.
-        Sim::PciAdapterDesc controller = {DENIED_CONTROLLER, 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza",
+        Sim::PciAdapterDesc controller = {DENIED_CONTROLLER, 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza",
                                           "0x010400"};
         controller.parent = Sim::FakeMachine::pciDevicePath(DENIED_ROOT_PORT);
         desc.pci = {{DENIED_NVME, 0x1b36, 0x0010, 0x1af4, 0x1100, "nvme", "0x010802"},
@@ -844,7 +844,7 @@ protected:
             {DENIED_VMD, 0x1c7a, 0x0b50, 0x1c7a, 0x0b50, "vmd", "0x010400"},
             {DENIED_VMD_PORT, 0x1c7a, 0x0a40, 0x1c7a, 0x0a40, "pcieport", "0x060400"},
             {DENIED_VMD_NVME, 0x1b36, 0x0010, 0x1af4, 0x1100, "nvme", "0x010802"},
-            {DENIED_TCISS, 0x10f0, 0x0a10, 0x10f0, 0x4a03, "tciss", "0x010400"}};
+            {DENIED_TCISS, 0x10f0, 0x0a10, 0x10f0, 0x4b03, "tciss", "0x010400"}};
         functions[1].parent = vmdBus;
         functions[2].parent = vmdBus + "/" + DENIED_VMD_PORT;
         for (const Sim::PciAdapterDesc &function : functions)
