@@ -254,11 +254,11 @@ void discoveryFuzzSisProcessor(Sim::SimMachine &sim) {
 // the NVMe drive.
 void discoveryFuzzLayOutTree(Sim::SimMachine &sim) {
     Sim::MachineDesc desc;
-    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
+    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"},
                 {"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"},
                 {"0000:06:00.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
                 {"0000:0a:00.0", 0x1b4f, 0x3001, 0x1b4f, 0x0001, "zsata", "0x010601"},
-                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "aacraid", "0x010400"},
+                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b02, "aacraid", "0x010400"},
                 {"0000:09:00.0", 0x1b50, 0x4001, 0x1b50, 0x0001, "zvscsi", "0x010000"}};
     FuzzFiles::addHosts(desc, DISCOVERY_FUZZ_HOSTS);
     desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};

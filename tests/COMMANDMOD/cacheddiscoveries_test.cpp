@@ -315,7 +315,7 @@ std::vector<std::string> items(const Common::list<std::string> &list) {
     return out;
 }
 
-// A RAID controller of the nvza driver (PCI 10F0:0A10, subsystem 10F0:4A01,
+// A RAID controller of the nvza driver (PCI 10F0:0A10, subsystem 10F0:4B01,
 // node /dev/sg1) and an NVMe device.
 void buildControllerAndNvmeDevice(Sim::FakeMachine &machine) {
     Sim::PciAdapterDesc raid;
@@ -323,7 +323,7 @@ void buildControllerAndNvmeDevice(Sim::FakeMachine &machine) {
     raid.vendor = 0x10f0;
     raid.device = 0x0a10;
     raid.subsystemVendor = 0x10f0;
-    raid.subsystemDevice = 0x4a01;
+    raid.subsystemDevice = 0x4b01;
     raid.driver = "nvza";
     Sim::PciAdapterDesc nvme;
     nvme.address = "0000:06:00.0";

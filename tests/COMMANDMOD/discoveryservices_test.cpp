@@ -35,7 +35,7 @@ std::string
 servicesControllerAddress(const std::string &kind = DeviceAddress::KIND_ARRAY_CONTROLLER) {
     DeviceAddress::Fields fields;
     fields[DeviceAddress::pciDeviceId] = "10F00A10";
-    fields[DeviceAddress::pciSubsystemId] = "10F04A01";
+    fields[DeviceAddress::pciSubsystemId] = "10F04B01";
     fields[DeviceAddress::adapterId] = SERVICES_ADAPTER;
     fields[DeviceAddress::nodeName] = SERVICES_CISS_NODE;
     fields[DeviceAddress::driverId] = "nvza";
@@ -300,7 +300,7 @@ public:
 
 TEST(IteratorDiscoveryPredicateTest, AdapterPolicy) {
     FillStorageAdapterDriverWhiteList();
-    const std::string S = std::to_string(0x10F04A01u);
+    const std::string S = std::to_string(0x10F04B01u);
     const std::string D = std::to_string(0x10F00A10u);
     struct Row {
         const char *name;
@@ -312,31 +312,31 @@ TEST(IteratorDiscoveryPredicateTest, AdapterPolicy) {
         bool looked;
     };
     const std::vector<Row> rows = {
-        {"allowed CISS controller", "10F00A10", "10F04A01", "/dev/sg1", "nvza", "NAME", true, false,
+        {"allowed CISS controller", "10F00A10", "10F04B01", "/dev/sg1", "nvza", "NAME", true, false,
          true, STORAGE_ADAPTER_CISS, true},
-        {"controller not allowed", "10F00A10", "10F04A01", "/dev/sg1", "nvza", "NAME", false, false,
+        {"controller not allowed", "10F00A10", "10F04B01", "/dev/sg1", "nvza", "NAME", false, false,
          true, STORAGE_ADAPTER_DUMB, true},
-        {"controller without a name", "10F00A10", "10F04A01", "/dev/sg1", "nvza", "", true, false,
+        {"controller without a name", "10F00A10", "10F04B01", "/dev/sg1", "nvza", "", true, false,
          true, STORAGE_ADAPTER_DUMB, true},
-        {"bsg node", "10F00A10", "10F04A01", "/dev/bsg/2:0:0:0", "nvza", "NAME", true, false, true,
+        {"bsg node", "10F00A10", "10F04B01", "/dev/bsg/2:0:0:0", "nvza", "NAME", true, false, true,
          STORAGE_ADAPTER_CISS_BSG, true},
-        {"bsg node, not allowed", "10F00A10", "10F04A01", "/dev/bsg/2:0:0:0", "nvza", "NAME", false,
+        {"bsg node, not allowed", "10F00A10", "10F04B01", "/dev/bsg/2:0:0:0", "nvza", "NAME", false,
          false, true, STORAGE_ADAPTER_DUMB, true},
-        {"alternate family under aacraid", "10F00A10", "10F04A01", "/dev/aac0", "aacraid", "NAME",
+        {"alternate family under aacraid", "10F00A10", "10F04B01", "/dev/aac0", "aacraid", "NAME",
          true, true, true, STORAGE_ADAPTER_PQI_ON_SIS, true},
-        {"plain SIS controller", "10F00A10", "10F04A01", "/dev/aac0", "aacraid", "NAME", true,
+        {"plain SIS controller", "10F00A10", "10F04B01", "/dev/aac0", "aacraid", "NAME", true,
          false, true, STORAGE_ADAPTER_SIS, true},
-        {"PQI controller", "10F00A10", "10F04A01", "/dev/sg2", "zentapqi", "NAME", true, false,
+        {"PQI controller", "10F00A10", "10F04B01", "/dev/sg2", "zentapqi", "NAME", true, false,
          true, STORAGE_ADAPTER_PQI, true},
         {"nvme needs no name", "144DA808", "144DA801", "/dev/nvme0", "nvme", "", false, false, true,
          STORAGE_ADAPTER_NVME, false},
         {"CSMI host bus adapter needs no name", "10000072", "10000072", "/dev/mpt2ctl", "mpt2sas",
          "", false, false, true, STORAGE_ADAPTER_CSMI, false},
-        {"driver not white-listed", "10F00A10", "10F04A01", "/dev/sg1", "other", "NAME", true,
+        {"driver not white-listed", "10F00A10", "10F04B01", "/dev/sg1", "other", "NAME", true,
          false, true, STORAGE_ADAPTER_DUMB, false},
-        {"unreadable device id", "XYZ", "10F04A01", "/dev/sg1", "nvza", "NAME", true, false, true,
+        {"unreadable device id", "XYZ", "10F04B01", "/dev/sg1", "nvza", "NAME", true, false, true,
          STORAGE_ADAPTER_DUMB, false},
-        {"subsystem id of 9 digits", "10F00A10", "10F04A01F", "/dev/sg1", "nvza", "NAME", true,
+        {"subsystem id of 9 digits", "10F00A10", "10F04B01F", "/dev/sg1", "nvza", "NAME", true,
          false, true, STORAGE_ADAPTER_DUMB, false},
         {"empty ids", "", "", "/dev/sg1", "nvza", "NAME", true, false, true, STORAGE_ADAPTER_DUMB,
          false},
@@ -374,7 +374,7 @@ TEST(IteratorDiscoveryPredicateTest, BlackListRefusesWhatTheWhiteListDoesNotKeep
     StorageAdapterIterator::IteratorDiscoveryPredicate predicate(identification);
     DeviceAddress::Fields fields;
     fields[DeviceAddress::pciDeviceId] = "10F00A10";
-    fields[DeviceAddress::pciSubsystemId] = "10F04A01";
+    fields[DeviceAddress::pciSubsystemId] = "10F04B01";
     fields[DeviceAddress::driverId] = "badhba";
     EnStorageAdapterType type = STORAGE_ADAPTER_CISS;
     EXPECT_FALSE(predicate.accept(fields, type));
@@ -393,7 +393,7 @@ TEST_F(ServicesTest, StorageAdapterIteratorFilesAdaptersByThePolicy) {
     raid.vendor = 0x10f0;
     raid.device = 0x0a10;
     raid.subsystemVendor = 0x10f0;
-    raid.subsystemDevice = 0x4a01;
+    raid.subsystemDevice = 0x4b01;
     raid.driver = "nvza";
     Sim::ScsiHostDesc host;
     host.number = 2;

@@ -62,7 +62,7 @@ Sim::BlockDeviceDesc listingVolume(const std::string &name, unsigned target,
 // driver on neither list and one of the driver the black-list test refuses.
 Sim::MachineDesc listingMachine() {
     Sim::MachineDesc desc;
-    desc.pci = {{LISTING_RAID, 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
+    desc.pci = {{LISTING_RAID, 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"},
                 {LISTING_NVME, 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
                 {LISTING_CSMI, 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"},
                 {LISTING_PLAIN, 0x1c2d, 0x0101, 0x1c2d, 0x0001, PLAIN_DRIVER, "0x010700"},
@@ -281,19 +281,19 @@ TEST(AdapterListingPredicate, DriverListsDecide) {
             bool kept;
             EnStorageAdapterType type;
         } cases[] = {
-            {"nvza", "10F00A10", "10F04A01", true, STORAGE_ADAPTER_CISS},
-            {"zentapqi", "10F00A20", "10F04A02", true, STORAGE_ADAPTER_PQI},
+            {"nvza", "10F00A10", "10F04B01", true, STORAGE_ADAPTER_CISS},
+            {"zentapqi", "10F00A20", "10F04B02", true, STORAGE_ADAPTER_PQI},
             {"mpt2sas", "10F00A30", "10F04A01", true, STORAGE_ADAPTER_CSMI},
             {"nvme", "1B4E2001", "1B4E0001", true, STORAGE_ADAPTER_NVME},
             {"aacraid", "90050285", "90050286", true, STORAGE_ADAPTER_SIS},
             {"zlsas", "1C2D0101", "1C2D0001", true, STORAGE_ADAPTER_DUMB},
-            {"NVZA", "10F00A10", "10F04A01", true, STORAGE_ADAPTER_DUMB},
+            {"NVZA", "10F00A10", "10F04B01", true, STORAGE_ADAPTER_DUMB},
             {"zlraid", "1C2D0202", "1C2D0002", false, STORAGE_ADAPTER_NVME},
             // Ids that do not read as hexadecimal leave the white list out.
-            {"nvza", "10F0XA10", "10F04A01", true, STORAGE_ADAPTER_DUMB},
+            {"nvza", "10F0XA10", "10F04B01", true, STORAGE_ADAPTER_DUMB},
             {"nvza", "10F00A10", "", true, STORAGE_ADAPTER_DUMB},
-            {"nvza", "10F00A10", "10F04A011", true, STORAGE_ADAPTER_DUMB},
-            {"zentapqi", "", "10F04A02", false, STORAGE_ADAPTER_NVME},
+            {"nvza", "10F00A10", "10F04B011", true, STORAGE_ADAPTER_DUMB},
+            {"zentapqi", "", "10F04B02", false, STORAGE_ADAPTER_NVME},
         };
         for (const auto &c : cases) {
             DeviceAddress::Fields fields;

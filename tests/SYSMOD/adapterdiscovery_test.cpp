@@ -54,7 +54,9 @@ Sim::PciAdapterDesc pciAdapter(const std::string &driver, const std::string &add
     desc.vendor = 0x10f0;
     desc.device = device;
     desc.subsystemVendor = 0x10f0;
-    desc.subsystemDevice = 0x4a01;
+    // The SAS adapter's device has the adapters' subsystem id, the array
+    // controller's device the controllers' own.
+    desc.subsystemDevice = device == 0x0a30 ? 0x4a01 : 0x4b01;
     desc.driver = driver;
     return desc;
 }
@@ -147,7 +149,7 @@ Fields pciIdentity(const std::string &driver, const std::string &address = ADDRE
                    const std::string &deviceId = "10F00A10") {
     Fields fields;
     fields[DeviceAddress::pciDeviceId] = deviceId;
-    fields[DeviceAddress::pciSubsystemId] = "10F04A01";
+    fields[DeviceAddress::pciSubsystemId] = deviceId == "10F00A30" ? "10F04A01" : "10F04B01";
     fields[DeviceAddress::pciClassCode] = "010400";
     fields[DeviceAddress::adapterId] = pciPath(address);
     fields[DeviceAddress::driverId] = driver;

@@ -65,7 +65,7 @@ Sim::MachineDesc wholeMachine() {
     const Bytes ses = Sim::sasAddress(0x30);
 
     Sim::MachineDesc desc;
-    desc.pci = {{RAID, 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
+    desc.pci = {{RAID, 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"},
                 {NVME, 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"},
                 {HBA, 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"}};
     desc.hosts = {{2, "nvza", RAID}, {3, "mpt2sas", HBA}};

@@ -30,7 +30,7 @@ TEST(PciIds, LookupsInTheSampleDatabase) {
         {"last device of a vendor", "10f00a30", "Zenta SAS2 Host Adapter"},
         {"device listed only below a later vendor", "10f00b50", "Adapter: Zenta Storage Systems"},
         {"vendor without the device", "1b4e0fff", "Adapter: Norvale Devices"},
-        {"subsystem ids are not device lines", "10f04a01", "Adapter: Zenta Storage Systems"},
+        {"subsystem ids are not device lines", "10f04b01", "Adapter: Zenta Storage Systems"},
         {"vendor not listed", "ffff0a10", ""},
         {"upper-case ids do not match", "10F00A10", ""},
         {"empty ids", "", ""},

@@ -36,8 +36,10 @@
 #include <linux/fs.h>
 #include <linux/hdreg.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -125,6 +127,12 @@ std::string refusalLine(const Refused &refused) {
     return std::string("Error: Opening ") + refused.node + " was refused" + because;
 }
 
+// The console line of a node refused to root.
+std::string rootRefusalLine(const Refused &refused) {
+    return refusalLine(refused) +
+           ", though vardex runs as root; the report may lack what lies behind it.\n";
+}
+
 // The text as the HTML writer escapes a node's path in it.
 std::string htmlText(const std::string &text) {
     std::string escaped;
@@ -163,7 +171,7 @@ protected:
     void SetUp() override {
         Sim::MachineDesc desc;
         // The array controller in a slot below a root port, as on a server.
-        Sim::PciAdapterDesc controller = {DENIED_CONTROLLER, 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza",
+        Sim::PciAdapterDesc controller = {DENIED_CONTROLLER, 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza",
                                           "0x010400"};
         controller.parent = Sim::FakeMachine::pciDevicePath(DENIED_ROOT_PORT);
         desc.pci = {{DENIED_NVME, 0x1b36, 0x0010, 0x1af4, 0x1100, "nvme", "0x010802"},
@@ -521,6 +529,22 @@ protected:
         return text;
     }
 
+    // The controllers and adapters a plain-text report's device summary
+    // lists, in its order.
+    static std::vector<std::string> deviceSummaryOf(const std::string &text) {
+        std::vector<std::string> names;
+        const std::string heading = "Device Summary:\r\n";
+        const std::size_t start = text.find(heading);
+        if (start == std::string::npos)
+            return names;
+        for (std::size_t line = start + heading.size(); text.compare(line, 3, "   ") == 0;) {
+            const std::size_t end = text.find("\r\n", line);
+            names.push_back(text.substr(line + 3, end - line - 3));
+            line = end == std::string::npos ? end : end + 2;
+        }
+        return names;
+    }
+
     // The nodes a plain-text report's consolidated error report names
     // refused, in its order.
     static std::vector<std::string> nodesInReport(const std::string &text) {
@@ -560,6 +584,12 @@ const DeniedRow DENIED_ROWS[] = {
      {NVME_SERIAL}},
     {"the array controller's pass-through",
      {{COMMAND, "/dev/sg1", Interface::SysMod::CISS_PASSTHRU_IOCTL, EPERM, CONTROLLER_NAME}},
+     {CONTROLLER_SERIAL}},
+    {"the array controller's node",
+     {{MODE, "/dev/sg1", 0, 0, CONTROLLER_NAME}},
+     {CONTROLLER_SERIAL}},
+    {"the array controller's node, immutable",
+     {{IMMUTABLE, "/dev/sg1", 0, 0, CONTROLLER_NAME}},
      {CONTROLLER_SERIAL}},
     {"the NVMe namespace's geometry query",
      {{QUERY, "/dev/nvme0n1", HDIO_GETGEO, EPERM, nullptr}},
@@ -631,8 +661,10 @@ TEST_F(DeniedNodes, EachNodeAReportReadsThroughEndsAnOrdinaryUsersRun) {
 // refused and with every other drive, volume and controller in it; its
 // consolidated error report (of the text printed, and of the archive's text,
 // HTML and XML) names each node refused as a warning, and the refused array
-// controller is called no failing one; the run then names each node on a
-// line of its own, in the order of the refusals, and exits with 1.
+// controller (its node's open or its commands refused) is called no failing
+// one, stands as the controller it is (no adapter in its place) and, in the
+// dump's adapter listing, of status ACCESS_DENIED; the run then names each
+// node on a line of its own, in the order of the refusals, and exits with 1.
 TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
     const std::vector<std::string> lines[] = {{"-kvr", "-txt"}, {"-kvr", "-f", "r.zip"}};
     for (const DeniedRow &row : DENIED_ROWS) {
@@ -653,12 +685,24 @@ TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
                 }
                 const RunResult run = runWith(line);
                 std::string denied;
-                for (const Refused &refused : row.refused)
-                    denied += refusalLine(refused) +
-                              ", though vardex runs as root; the report may lack what lies "
-                              "behind it.\n";
+                bool controllerRefused = false;
+                for (const Refused &refused : row.refused) {
+                    denied += rootRefusalLine(refused);
+                    controllerRefused =
+                        controllerRefused || std::string(refused.node) == "/dev/sg1";
+                }
                 EXPECT_EQ(1, run.exitCode) << label;
                 EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
+                const std::string text =
+                    line.back() == "-txt"
+                        ? run.output
+                        : TestUtil::zipMember(TestUtil::readZipMembers(folder.file("r.zip")),
+                                              "KVRReport.txt");
+                EXPECT_EQ((std::vector<std::string>{
+                              controllerRefused ? CONTROLLER_NAME : "Zenta Karbisto E110 in slot 2",
+                              NVME_NAME, VIRTIO_NAME, AHCI_NAME, "virtio_scsi"}),
+                          deviceSummaryOf(text))
+                    << label;
                 if (line.back() == "-txt") {
                     ASSERT_GE(run.output.size(), denied.size()) << label;
                     EXPECT_EQ(denied, run.output.substr(run.output.size() - denied.size()))
@@ -674,11 +718,6 @@ TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
                 const std::string dump = dumpOf(folder);
                 expectShown(label, dump, true, row.lost);
                 // The dump's adapter listing says what the controller's probe met.
-                bool controllerRefused = false;
-                for (const Refused &refused : row.refused)
-                    controllerRefused =
-                        controllerRefused ||
-                        (refused.refusal == COMMAND && std::string(refused.node) == "/dev/sg1");
                 const std::string status = "Controller Status      :";
                 const std::size_t node = dump.find("Device Node            :/DEV/SG1\n");
                 const std::size_t at = dump.find(status, node);
@@ -799,11 +838,7 @@ TEST_F(DeniedNodes, ANodeOnlyTheListingOpensIsInTheArchivesReport) {
             ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE)) << label;
             const RunResult run = runWith({"-kvr", "-f", "r.zip"});
             EXPECT_EQ(1, run.exitCode) << label;
-            EXPECT_EQ(BANNER + refusalLine(refused) +
-                          ", though vardex runs as root; the report may lack what lies behind "
-                          "it.\n",
-                      run.output)
-                << label;
+            EXPECT_EQ(BANNER + rootRefusalLine(refused), run.output) << label;
             const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
             expectEntries(label, TestUtil::zipMember(members, "KVRReport.txt"), denied);
             const std::string html = TestUtil::zipMember(members, "KVRReport.htm");
@@ -837,13 +872,15 @@ TEST_F(DeniedNodes, ANodeOnlyTheListingOpensIsInTheArchivesReport) {
 // controller's node opened and sent commands), and the crash-dump read sends
 // the controller a command the walk does not. A node refused to root that
 // only those steps open or send a command through stands in the archive's
-// report all the same, once, under "Operating System" (the report has no
-// section of its adapter, or built it before), as one the adapter listing
-// opens does; the console names exactly the nodes the report names, and the
-// dump's listing says each; the archive is valid. With nothing refused there
-// is no such entry and the run succeeds.
+// report all the same, once: under "Operating System" where the report has
+// no section of its adapter, as one the adapter listing opens does, and a
+// crash-dump read's under its controller, which reads it before its section
+// takes its refusals; the console names exactly the nodes the report names,
+// and the dump's listing says each; the archive is valid. With nothing
+// refused there is no such entry and the run succeeds.
 TEST_F(DeniedNodes, ANodeOnlyTheArchivesLaterStepsReachIsInItsReport) {
     const char *const top = "Operating System";
+    const char *const controller = "Zenta Karbisto E110 in slot 2";
     const DeniedRow rows[] = {
         {"nothing refused", {}, {}},
         {"the NVMe controller's node", {{MODE, "/dev/nvme0", 0, 0, top}}, {}},
@@ -854,11 +891,11 @@ TEST_F(DeniedNodes, ANodeOnlyTheArchivesLaterStepsReachIsInItsReport) {
          {{MODE, "/dev/sdb", 0, 0, top}, {MODE, "/dev/nvme0", 0, 0, top}},
          {}},
         {"the controller's crash-dump read",
-         {{CONTROLLER_COMMAND, "/dev/sg1", DebugLogParametersTrait::OPCODE, EPERM, top}},
+         {{CONTROLLER_COMMAND, "/dev/sg1", DebugLogParametersTrait::OPCODE, EPERM, controller}},
          {}},
     };
     for (const DeniedRow &row : rows) {
-        TestUtil::inFreshProcess([this, &row] {
+        TestUtil::inFreshProcess([this, &row, top] {
             const std::string label = row.label;
             TestUtil::TempDir folder;
             std::vector<std::unique_ptr<Immutable>> immutable;
@@ -867,9 +904,7 @@ TEST_F(DeniedNodes, ANodeOnlyTheArchivesLaterStepsReachIsInItsReport) {
             const RunResult run = runWith({"-kvr", "-slot", "2", "-f", "r.zip"});
             std::string denied;
             for (const Refused &refused : row.refused)
-                denied += refusalLine(refused) +
-                          ", though vardex runs as root; the report may lack what lies behind "
-                          "it.\n";
+                denied += rootRefusalLine(refused);
             EXPECT_EQ(deniesANode(row) ? 1 : 0, run.exitCode) << label;
             EXPECT_EQ(BANNER + denied, run.output) << label;
             const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
@@ -880,8 +915,11 @@ TEST_F(DeniedNodes, ANodeOnlyTheArchivesLaterStepsReachIsInItsReport) {
             std::sort(console.begin(), console.end());
             std::sort(report.begin(), report.end());
             EXPECT_EQ(console, report) << label;
+            bool atTop = false;
+            for (const Refused &refused : row.refused)
+                atTop = atTop || std::string(refused.under) == top;
             EXPECT_EQ(
-                deniesANode(row),
+                atTop,
                 TestUtil::zipMember(members, "KVRReport.txt").find("Report for Operating System") !=
                     std::string::npos)
                 << label;
@@ -984,7 +1022,7 @@ protected:
             {DENIED_VMD, 0x1c7a, 0x0b50, 0x1c7a, 0x0b50, "vmd", "0x010400"},
             {DENIED_VMD_PORT, 0x1c7a, 0x0a40, 0x1c7a, 0x0a40, "pcieport", "0x060400"},
             {DENIED_VMD_NVME, 0x1b36, 0x0010, 0x1af4, 0x1100, "nvme", "0x010802"},
-            {DENIED_TCISS, 0x10f0, 0x0a10, 0x10f0, 0x4a03, "tciss", "0x010400"}};
+            {DENIED_TCISS, 0x10f0, 0x0a10, 0x10f0, 0x4b03, "tciss", "0x010400"}};
         functions[1].parent = vmdBus;
         functions[2].parent = vmdBus + "/" + DENIED_VMD_PORT;
         for (const Sim::PciAdapterDesc &function : functions)
@@ -1012,8 +1050,9 @@ protected:
     }
 };
 
-// The adapter the tciss controller is reported as when its node is refused.
-const char *const TCISS_NAME = "Zenta Tarvo 16i SAS Host Bus Adapter";
+// The tciss controller when its node is refused: a controller the caller may
+// not reach, its firmware's slot number unknown.
+const char *const TCISS_NAME = "Zenta Karbisto E130 in slot UNKNOWN";
 
 // The lines of an adapter's section that give its PCI bus and device.
 std::string pciLines(unsigned bus, unsigned device) {
@@ -1079,6 +1118,130 @@ TEST_F(DeniedNodesPlaced, EachNodeRefusedToRootStandsUnderItsDevice) {
             EXPECT_NE(std::string::npos, section.find("Warning  " + refusalEntry(row.refused)))
                 << row.label << "\n"
                 << section;
+        });
+    }
+}
+
+// The controller's crash-dump read refused to root, in an archive of the whole
+// machine and of the controller's slot: the controller reads its crash dump
+// as the walk comes to it, before its section takes its refusals, so the
+// entry stands in its section (the consolidated error report names it under
+// the controller, in the text, HTML and XML, and the controller's own part of
+// the text holds it), none under "Operating System"; the archive is valid.
+TEST_F(DeniedNodes, ACrashDumpReadRefusedStandsUnderItsController) {
+    const char *const controller = "Zenta Karbisto E110 in slot 2";
+    const Refused refused = {CONTROLLER_COMMAND, "/dev/sg1", DebugLogParametersTrait::OPCODE, EPERM,
+                             controller};
+    const std::vector<std::string> lines[] = {{"-kvr", "-f", "r.zip"},
+                                              {"-kvr", "-slot", "2", "-f", "r.zip"}};
+    for (const std::vector<std::string> &line : lines) {
+        TestUtil::inFreshProcess([this, &refused, &line, controller] {
+            const std::string label = line.size() == 3 ? "the whole machine" : "-slot 2";
+            TestUtil::TempDir folder;
+            std::vector<std::unique_ptr<Immutable>> immutable;
+            const DeniedRow row = {"the controller's crash-dump read", {refused}, {}};
+            ASSERT_TRUE(refuse(row, folder, false, immutable)) << label;
+            const RunResult run = runWith(line);
+            EXPECT_EQ(1, run.exitCode) << label;
+            EXPECT_EQ(BANNER + rootRefusalLine(refused), run.output) << label;
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+            expectArchiveEntries(label, members, row);
+            const std::string text = TestUtil::zipMember(members, "KVRReport.txt");
+            EXPECT_EQ(std::string::npos, text.find("Operating System")) << label;
+            const std::string section =
+                deviceSectionOf(text, std::string("Report for ") + controller);
+            EXPECT_NE(std::string::npos, section.find("Warning  " + refusalEntry(refused)))
+                << label << "\n"
+                << section.substr(0, 2000);
+            EXPECT_NE(std::string::npos,
+                      TestUtil::zipMember(members, "KVRReport.xml")
+                          .find(std::string("marketingName=\"") + controller + "\" message=\"" +
+                                refusalEntry(refused) + "\" severity=\"Warning\""))
+                << label;
+            EXPECT_EQ(0, runWith({"-val", "-f", "r.zip"}).exitCode) << label;
+        });
+    }
+}
+
+// A disk refused to root that is gone from sysfs by the time the report
+// places the refusal (pulled, or its adapter reset, in between; here its
+// entries go as the thread refused sends its next request, before any section
+// is built): it belongs to the PCI function its entry lay below when refused,
+// so its entry stands under its adapter, in the report and in the dump's
+// listing (which found the disk as its volume before it went), none under
+// "Operating System".
+TEST_F(DeniedNodes, ANodeGoneFromSysfsAfterItsRefusalStandsUnderItsAdapter) {
+    const struct {
+        const char *label;
+        const char *name;      // the disk's block device
+        const char *function;  // its adapter's PCI function
+        const char *deviceDir; // its SCSI device below the function
+        const char *adapter;
+        int error;
+    } rows[] = {
+        {"the SATA disk", "sdb", DENIED_AHCI, "host1/target1:0:0/1:0:0:0", AHCI_NAME, EPERM},
+        {"the SCSI disk", "sda", DENIED_VIRTIO, "host0/target0:0:0/0:0:0:0", VIRTIO_NAME, EACCES},
+    };
+    for (const auto &row : rows) {
+        TestUtil::inFreshProcess([this, &row] {
+            const std::string label = row.label;
+            const std::string node = std::string("/dev/") + row.name;
+            TestUtil::TempDir folder;
+            std::vector<std::unique_ptr<Immutable>> immutable;
+            const Refused refused = {COMMAND, node.c_str(), SG_IO, row.error, row.adapter};
+            const DeniedRow denied = {row.label, {refused}, {}};
+            ASSERT_TRUE(refuse(denied, folder, false, immutable)) << label;
+            const std::string function = machine.pciFunctionPath(row.function);
+            // The disk is refused; the thread refused takes its refusal down
+            // before it sends anything more, and the disk goes then.
+            struct Removal {
+                std::mutex lock;
+                bool refused = false;
+                bool removed = false;
+                std::thread::id by;
+            };
+            const std::shared_ptr<Removal> removal = std::make_shared<Removal>();
+            kernel.device(node)->on(SG_IO, [removal, &row](Sim::SimCall &call) {
+                const std::lock_guard<std::mutex> hold(removal->lock);
+                if (!removal->refused)
+                    removal->by = std::this_thread::get_id();
+                removal->refused = true;
+                call.error = row.error;
+                return -1;
+            });
+            kernel.setSendObserver([this, removal, &row, function](const Sim::SimCall &) {
+                const std::lock_guard<std::mutex> hold(removal->lock);
+                if (!removal->refused || removal->removed ||
+                    removal->by != std::this_thread::get_id())
+                    return;
+                fs.remove(std::string("/sys/block/") + row.name);
+                fs.remove(std::string("/sys/class/block/") + row.name);
+                fs.remove(function + "/" + row.deviceDir);
+                removal->removed = true;
+            });
+            const RunResult run = runWith({"-kvr", "-f", "r.zip"});
+            kernel.setSendObserver(nullptr);
+            EXPECT_TRUE(removal->removed) << label;
+            EXPECT_EQ(1, run.exitCode) << label;
+            EXPECT_EQ(BANNER + rootRefusalLine(refused), run.output) << label;
+            struct stat gone;
+            EXPECT_NE(0, ::lstat(fs.hostPath(std::string("/sys/block/") + row.name).c_str(), &gone))
+                << label << ": still in sysfs";
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+            expectArchiveEntries(label, members, denied);
+            EXPECT_EQ(std::string::npos,
+                      TestUtil::zipMember(members, "KVRReport.txt").find("Operating System"))
+                << label;
+            const std::string dump = dumpOf(folder);
+            const std::size_t at = dump.find("Device Base ID         :" + function + "\n");
+            ASSERT_NE(std::string::npos, at) << label;
+            // The adapter's block and its volumes' blocks, to the next adapter's.
+            const std::size_t end = dump.find("\nPCI Vendor/Device ID", at);
+            EXPECT_NE(std::string::npos,
+                      dump.substr(at, end - at)
+                          .find("Refused Device Node    :" + refusalLine(refused).substr(7) + "\n"))
+                << label << "\n"
+                << dump.substr(dump.find("Prop Table"));
         });
     }
 }

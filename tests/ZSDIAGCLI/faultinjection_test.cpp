@@ -659,7 +659,7 @@ void addBsgDevices(Sim::SimMachine &sim) {
     volume.inquiry.identification = Sim::naaDesignator(Sim::Bytes(16, 0x5B));
     sim.machine.addBlockDevice(volume);
 
-    sim.machine.addPciAdapter({"0000:21:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"});
+    sim.machine.addPciAdapter({"0000:21:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"});
     sim.machine.addScsiHost({21, "nvza", "0000:21:00.0"});
     Sim::ScsiDeviceDesc node;
     node.host = 21;

@@ -1310,8 +1310,8 @@ Sim::SimCsmiHba &demoMachineWithAdapters(Sim::SimMachine &sim, Sim::MachineDesc 
 
 DemoServer layOutDemoServer(Sim::SimMachine &sim) {
     Sim::MachineDesc desc;
-    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
-                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "nvza", "0x010400"}};
+    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"},
+                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b02, "nvza", "0x010400"}};
     desc.hosts = {{2, "nvza", "0000:05:00.0"}, {4, "nvza", "0000:08:00.0"}};
     desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}, {4, 0, 0, 0, 12, "sg2"}};
     DemoServer server;

@@ -57,7 +57,7 @@ ScaledServer layOutScaledServer(Sim::SimMachine &sim, unsigned controllers,
     Sim::MachineDesc desc;
     for (unsigned i = 0; i < controllers; ++i) {
         const std::string address = scaledPciAddress(0x10 + i);
-        desc.pci.push_back({address, 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"});
+        desc.pci.push_back({address, 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"});
         desc.hosts.push_back({10 + i, "nvza", address});
         desc.scsiDevices.push_back({10 + i, 0, 0, 0, 12, "sg" + std::to_string(i + 1)});
     }

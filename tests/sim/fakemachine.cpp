@@ -22,7 +22,7 @@ const char *const FakeMachine::SAMPLE_PCI_IDS =
     "\n"
     "10f0  Zenta Storage Systems\n"
     "\t0a10  Zenta Array N410\n"
-    "\t\t10f0 4a01  Zenta Array N410i\n"
+    "\t\t10f0 4b01  Zenta Array N410i\n"
     "\t0a20  Zenta PQI Controller P820\n"
     "\t0a30  Zenta SAS2 Host Adapter\n"
     "1b4e  Norvale Devices\n"

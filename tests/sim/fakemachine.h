@@ -10,7 +10,7 @@
 //   class MyTest : public Sim::SimMachineTest {};
 //   TEST_F(MyTest, Something) {
 //       Sim::MachineDesc desc;
-//       desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza"}};
+//       desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza"}};
 //       desc.hosts = {{2, "nvza", "0000:05:00.0"}};
 //       desc.scsiDevices = {{2, 0, 0, 0, 12, "sg1"}};
 //       desc.arrayControllers = {{"/dev/sg1", 0x00020709}};

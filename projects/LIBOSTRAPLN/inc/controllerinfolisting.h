@@ -60,8 +60,8 @@ ListedAdapters findListedAdapters();
 // each of its volumes' fields (indent 5). A node the system refused so far
 // (Interface::SysMod::deniedNodeRecords) is said, "Refused Device Node    :"
 // and what was refused, in the block of the volume it is the node of, else of
-// the adapter it is the node of or whose PCI function its sysfs entry lies
-// below, else in a block of its own after the others.
+// the adapter it is the node of or whose PCI function its sysfs entry lay
+// below when it was refused, else in a block of its own after the others.
 void writeAdapterListing(const ListedAdapters &listing, Common::OutputStream &out);
 
 } // namespace OSTRAPLN_PRIVATE

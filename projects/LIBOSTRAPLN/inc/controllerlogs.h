@@ -36,9 +36,15 @@ std::string memberSuffix(Core::Device &controller);
 
 // The serial logs of each listed controller, in list order.
 void addSerialLogMembers(ReportArchiveWriter &archive, const std::string &ids);
+// The top of the library's tree refreshed: the device caches reset and the
+// root's children re-enumerated.
+void refreshTopOfTree();
 // The last crash dump and the debug token of each selected array controller
 // among the root's children, after the top of the tree is refreshed.
 void addControllerDumpMembers(ArchiveMemberSink &archive, const std::string &ids);
+// The same of one device of the root's children: nothing unless it is an
+// array controller that keeps debug logs.
+void addControllerDump(ArchiveMemberSink &archive, const Core::DevicePtr &device);
 
 } // namespace OSTRAPLN_PRIVATE
 

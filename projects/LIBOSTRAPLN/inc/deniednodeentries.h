@@ -26,8 +26,9 @@ extern const char *const DENIED_NODES_HOLDER_NAME; // "Operating System"
 extern const char *const DENIED_NODE_MESSAGE_START; // "The system refused access to "
 std::string deniedNodeMessage(const std::string &path, const std::string &errorText);
 
-// The refused nodes of one report and where their entries went. Each node's
-// PCI function is looked up once, when it is first seen.
+// The refused nodes of one report and where their entries went. Each node
+// belongs to the PCI function the record gives it, the one its sysfs entry lay
+// below when it was refused.
 class DeniedNodeEntries {
 public:
     // Forgets every placement: a new report places every refusal again.

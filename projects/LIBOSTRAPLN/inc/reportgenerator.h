@@ -53,10 +53,15 @@ public:
     // the walk is done and the reporter said to go on (the device tree is
     // this thread's alone again), before the refusals that no section took
     // are placed and the documents finished: the nodes it is refused stand
-    // in the report too.
-    bool GenerateReport(KVRStateReporter *reporter, const std::string &selection,
-                        bool consoleReport, bool ssdReport,
-                        const std::function<void()> &afterWalk = std::function<void()>());
+    // in the report too. beforeSection, when given, runs for each top-level
+    // controller or adapter the walk comes to, before its section is built
+    // and takes the entries of the nodes refused so far: the nodes it is
+    // refused stand in that section.
+    bool GenerateReport(
+        KVRStateReporter *reporter, const std::string &selection, bool consoleReport,
+        bool ssdReport, const std::function<void()> &afterWalk = std::function<void()>(),
+        const std::function<void(const Common::shared_ptr<Core::Device> &)> &beforeSection =
+            std::function<void(const Common::shared_ptr<Core::Device> &)>());
     // The current tree in a format (OSTRAPLN::FORMAT_*); empty for others.
     std::string formatReport(int format);
     // The same bytes written to the stream in pieces as they are rendered;
@@ -225,6 +230,8 @@ private:
     void reportSection(const Common::shared_ptr<Core::Device> &device, PropertyComposite *parent,
                        bool consoleReport, bool ssdReport);
 
+    // GenerateReport's beforeSection, during its walk.
+    std::function<void(const Common::shared_ptr<Core::Device> &)> m_beforeSection;
     // The documents written during the last walk, for the root they belong to.
     std::unique_ptr<StreamedDocuments> m_streamed;
     // Writes them on a thread of its own while the walk goes on, a few

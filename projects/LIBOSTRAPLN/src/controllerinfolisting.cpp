@@ -157,9 +157,8 @@ void writeAdapterListing(const ListedAdapters &listing, Common::OutputStream &ou
     std::map<std::string, std::vector<std::size_t>> refusalsBelow;
     for (const Interface::SysMod::DeniedNode &node : Interface::SysMod::deniedNodeRecords()) {
         refusalOfNode[node.path] = refusals.size();
-        const std::string function = Interface::SysMod::pciFunctionOfNode(node.path);
-        if (!function.empty())
-            refusalsBelow[function].push_back(refusals.size());
+        if (!node.pciFunction.empty())
+            refusalsBelow[node.pciFunction].push_back(refusals.size());
         refusals.push_back(ListedRefusal{node, false});
     }
     for (const ListedAdapters::Adapter &adapter : listing.adapters) {

@@ -59,6 +59,13 @@ void logsSetArgument(Core::DeviceOperation &operation, const char *name, const c
         Core::AttributePair(name, Core::AttributeValue(std::string(value)))));
 }
 
+// Whether the device is an array controller that keeps debug logs.
+bool logsKeepsDumps(Core::Device &device) {
+    return device.getAttributeAsString(LogsKM::ATTR_NAME_TYPE) ==
+               LogsAC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER &&
+           device.HasOperation(LogsDiag::OPERATION_READ_DEBUG_LOG);
+}
+
 // The controller's last crash dump (the first ATTR_NAME_DEBUG_LOG_SIZE bytes
 // of the log text) and, when it has one, its debug token.
 void logsAddControllerDump(ArchiveMemberSink &archive, const Core::DevicePtr &controller) {
@@ -202,15 +209,20 @@ void addSerialLogMembers(ReportArchiveWriter &archive, const std::string &ids) {
     }
 }
 
-void addControllerDumpMembers(ArchiveMemberSink &archive, const std::string &ids) {
+void refreshTopOfTree() {
     const Core::DevicePtr root = PLNGlobals.m_root;
     if (root.isNull())
         return;
     OSTRACOMMON::resetDeviceCaches(root);
-    {
-        OSTRACOMMON::TopLevelReenumeratePredicateWithCallback topLevel(root, nullptr);
-        root->Reenumerate(topLevel);
-    }
+    OSTRACOMMON::TopLevelReenumeratePredicateWithCallback topLevel(root, nullptr);
+    root->Reenumerate(topLevel);
+}
+
+void addControllerDumpMembers(ArchiveMemberSink &archive, const std::string &ids) {
+    const Core::DevicePtr root = PLNGlobals.m_root;
+    if (root.isNull())
+        return;
+    refreshTopOfTree();
     // The controllers first: the operations must not disturb the walk.
     Core::DeviceList controllers;
     for (Core::DeviceList::iterator it = root->ChildrenBegin(); it != root->ChildrenEnd(); ++it)
@@ -218,10 +230,15 @@ void addControllerDumpMembers(ArchiveMemberSink &archive, const std::string &ids
             (*it)->getAttributeAsString(LogsKM::ATTR_NAME_TYPE) ==
                 LogsAC::ATTR_VALUE_TYPE_ARRAY_CONTROLLER &&
             selectionHolds(ids, (*it)->getAttributeAsString(LogsKM::ATTR_NAME_UNIQUE_ID)) &&
-            (*it)->HasOperation(LogsDiag::OPERATION_READ_DEBUG_LOG))
+            logsKeepsDumps(**it))
             controllers.push_back(*it);
     for (Core::DeviceList::iterator it = controllers.begin(); it != controllers.end(); ++it)
         logsAddControllerDump(archive, *it);
+}
+
+void addControllerDump(ArchiveMemberSink &archive, const Core::DevicePtr &device) {
+    if (!device.isNull() && logsKeepsDumps(*device))
+        logsAddControllerDump(archive, device);
 }
 
 } // namespace OSTRAPLN_PRIVATE

@@ -135,6 +135,9 @@ void CReportGenerator::reportSection(const Common::shared_ptr<Core::Device> &dev
                 ++m_devicesReported;
         }
 
+        if (continueWalk && m_beforeSection && sectionIsRootDevice(device->GetParent()))
+            m_beforeSection(device);
+
         const char *const diagnostic =
             Interface::DiagnosticMod::ArrayController::OPERATION_READ_DEVICE_DIAGNOSTIC_INFO;
         const bool failedController =

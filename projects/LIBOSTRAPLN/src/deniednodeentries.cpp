@@ -62,7 +62,7 @@ void DeniedNodeEntries::update() {
         Interface::SysMod::deniedNodeRecords();
     // The record only grows, in order: what is new stands behind the known.
     for (std::size_t at = m_refusals.size(); at < record.size(); ++at)
-        m_refusals.push_back(Refusal{Interface::SysMod::pciFunctionOfNode(record[at].path),
+        m_refusals.push_back(Refusal{record[at].pciFunction,
                                      deniedNodeMessage(record[at].path, record[at].errorText()),
                                      false});
 }

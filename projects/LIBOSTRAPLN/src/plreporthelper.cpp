@@ -1,5 +1,6 @@
 #include "plreporthelper.h"
 
+#include "controllerlogs.h"
 #include "ostracommonservices.h"
 #include "plnglobals.h"
 #include "reportarchive.h"
@@ -158,23 +159,35 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
         listed = findListedAdapters();
     // A diagnostic report bound for an archive is written during the walk.
     helper.m_generator.m_streamDocuments = argument->zip;
-    // A report's archive members whose making reaches devices (a diagnostic
-    // report's crash dumps, and the tree dump, which re-enumerates every
-    // controller and adapter, a selection's or not) are made after the walk
-    // and kept, before the report places the refusals no section took, so
-    // that it names every node its archive was refused.
+    // A report's archive members whose making reaches devices are made
+    // during the report and kept, so that it names every node its archive was
+    // refused: each array controller's crash dump and debug token (a
+    // diagnostic report's) as the walk comes to the controller, before its
+    // section takes its refusals; the tree dump, which re-enumerates every
+    // controller and adapter (a selection's or not), after the walk, before
+    // the report places the refusals no section took.
     KeptMembers deviceMembers;
     bool deviceMembersMade = false;
-    const bool controllerDumps = !argument->ssd;
+    const bool diagnostic = !argument->ssd;
+    const auto makeControllerDump = [&deviceMembers](const Core::DevicePtr &device) {
+        addControllerDump(deviceMembers, device);
+    };
     const auto makeDeviceMembers = [&helper, &ids, &listed, &deviceMembers, &deviceMembersMade,
-                                    controllerDumps]() {
+                                    diagnostic]() {
         helper.m_formatting = true;
-        addDeviceMembers(deviceMembers, ids, controllerDumps, &listed);
+        // A diagnostic report's tree dump starts from the top of the tree
+        // refreshed, as its archive's members that reach devices always have.
+        if (diagnostic)
+            refreshTopOfTree();
+        addDeviceMembers(deviceMembers, ids, false, &listed);
         deviceMembersMade = true;
     };
     const bool ok = helper.m_generator.GenerateReport(
         &helper, ids, argument->console, argument->ssd,
-        argument->zip ? std::function<void()>(makeDeviceMembers) : std::function<void()>());
+        argument->zip ? std::function<void()>(makeDeviceMembers) : std::function<void()>(),
+        argument->zip && diagnostic
+            ? std::function<void(const Core::DevicePtr &)>(makeControllerDump)
+            : std::function<void(const Core::DevicePtr &)>());
     helper.m_generator.m_streamDocuments = false;
     helper.m_formatting = true;
     if (ok && argument->zip)

@@ -81,9 +81,10 @@ void generationRecount(OSTRAPLN_PRIVATE::CReportGenerator &generator,
 
 namespace OSTRAPLN_PRIVATE {
 
-bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::string &selection,
-                                      bool consoleReport, bool ssdReport,
-                                      const std::function<void()> &afterWalk) {
+bool CReportGenerator::GenerateReport(
+    KVRStateReporter *reporter, const std::string &selection, bool consoleReport, bool ssdReport,
+    const std::function<void()> &afterWalk,
+    const std::function<void(const Common::shared_ptr<Core::Device> &)> &beforeSection) {
     m_reporter = reporter;
     m_controllerDeviceIndex = 0;
     m_controllerDeviceCount = 0;
@@ -159,6 +160,7 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
 
     // The walk stops by itself on a stop answer; every selected controller
     // is still handed to it.
+    m_beforeSection = beforeSection;
     if (!root.isNull()) {
         if (selection.empty())
             reportSection(root, top, consoleReport, ssdReport);
@@ -167,6 +169,7 @@ bool CReportGenerator::GenerateReport(KVRStateReporter *reporter, const std::str
                  generationSelectedChildren(root, selection))
                 reportSection(child, top, consoleReport, ssdReport);
     }
+    m_beforeSection = nullptr;
     // Every device written, the writer's thread ends and the tree is this
     // thread's again.
     m_streamWriter.reset();

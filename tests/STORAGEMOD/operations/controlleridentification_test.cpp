@@ -28,9 +28,9 @@ const char *const NAME_B = "ATTR_VALUE_CONTROLLER_NAME_TEST_B";
 const char *const FAMILY_OTHER = "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_TEST";
 
 const ControllerNameRow TEST_NAMES[] = {
-    {0x10F04A01u, 0x10F00A10u, NAME_A},
-    {0x10F04A02u, 0x10F00A10u, NAME_B},
-    {0x10F04A03u, 0x10F00A10u, ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR},
+    {0x10F04B01u, 0x10F00A10u, NAME_A},
+    {0x10F04B02u, 0x10F00A10u, NAME_B},
+    {0x10F04B03u, 0x10F00A10u, ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR},
 };
 const ControllerFamilyRow TEST_FAMILIES[] = {
     {NAME_A, FAMILY_OTHER},
@@ -72,13 +72,13 @@ TEST_F(IdentificationTest, ControllerNameByPciIdentity) {
         std::string subsystem, device, expected, withGeneric;
     };
     const std::vector<Row> rows = {
-        {"first row", decimal(0x10F04A01u), decimal(0x10F00A10u), NAME_A, NAME_A},
-        {"second row", decimal(0x10F04A02u), decimal(0x10F00A10u), NAME_B, NAME_B},
-        {"ids swapped", decimal(0x10F00A10u), decimal(0x10F04A01u), "", GENERIC},
-        {"unknown subsystem", decimal(0x10F04AFFu), decimal(0x10F00A10u), "", GENERIC},
-        {"hexadecimal text", "10F04A01", "10F00A10", "", ""},
+        {"first row", decimal(0x10F04B01u), decimal(0x10F00A10u), NAME_A, NAME_A},
+        {"second row", decimal(0x10F04B02u), decimal(0x10F00A10u), NAME_B, NAME_B},
+        {"ids swapped", decimal(0x10F00A10u), decimal(0x10F04B01u), "", GENERIC},
+        {"unknown subsystem", decimal(0x10F04BFFu), decimal(0x10F00A10u), "", GENERIC},
+        {"hexadecimal text", "10F04B01", "10F00A10", "", ""},
         {"empty texts", "", "", "", ""},
-        {"ten digits, no row", decimal(0x10F04A01u) + "0", decimal(0x10F00A10u), "", GENERIC},
+        {"ten digits, no row", decimal(0x10F04B01u) + "0", decimal(0x10F00A10u), "", GENERIC},
         {"beyond 32 bits", "4294967296", decimal(0x10F00A10u), "", ""},
     };
     for (const bool generic : {false, true}) {
@@ -92,11 +92,11 @@ TEST_F(IdentificationTest, ControllerNameByPciIdentity) {
     GlobalCapabilityMaskClass::m_EnableGenericControllerSupport = false;
     // The compiled-in tables name the maker's own models and nothing else.
     EXPECT_EQ("ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1",
-              lookupControllerName(decimal(0x10F04A01u), decimal(0x10F00A10u)));
+              lookupControllerName(decimal(0x10F04B01u), decimal(0x10F00A10u)));
     EXPECT_EQ("ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5",
-              lookupControllerName(decimal(0x10F04A05u), decimal(0x10F00A10u)));
-    EXPECT_EQ("", lookupControllerName(decimal(0x10F04AFFu), decimal(0x10F00A10u)));
-    EXPECT_EQ("", lookupControllerName(decimal(0x10F04A01u), decimal(0x10F00A11u)));
+              lookupControllerName(decimal(0x10F04B05u), decimal(0x10F00A10u)));
+    EXPECT_EQ("", lookupControllerName(decimal(0x10F04BFFu), decimal(0x10F00A10u)));
+    EXPECT_EQ("", lookupControllerName(decimal(0x10F04B01u), decimal(0x10F00A11u)));
 }
 
 TEST_F(IdentificationTest, FirmwareFamilyOfAName) {
@@ -182,8 +182,8 @@ protected:
         IdentificationTest::SetUp();
         resetCommandCache();
         resetStorageAdapterCache();
-        addController("0000:05:00.0", 0x4a01, 2, "sg1");
-        addController("0000:07:00.0", 0x4a02, 3, "sg2");
+        addController("0000:05:00.0", 0x4b01, 2, "sg1");
+        addController("0000:07:00.0", 0x4b02, 3, "sg2");
         ASSERT_TRUE(machine.ok());
     }
     void TearDown() override {
@@ -230,7 +230,7 @@ protected:
 
 TEST_F(AllowedDiscoveryTest, EveryNamedControllerBeforeTheListIsWritten) {
     StorageAdapterIterator iterator(tables);
-    EXPECT_EQ((std::vector<std::string>{"10F04A01", "10F04A02"}), subsystems(iterator.controllers));
+    EXPECT_EQ((std::vector<std::string>{"10F04B01", "10F04B02"}), subsystems(iterator.controllers));
 }
 
 // The start-up order: the allowed-controller list is written, then the cache
@@ -241,8 +241,8 @@ TEST_F(AllowedDiscoveryTest, ListWrittenBeforeTheFirstCachedDiscovery) {
     setDefaultCacheFlag(true);
 
     StorageAdapterIterator iterator(tables);
-    EXPECT_EQ((std::vector<std::string>{"10F04A01"}), subsystems(iterator.controllers));
-    EXPECT_EQ((std::vector<std::string>{"10F04A02"}), subsystems(iterator.otherAdapters));
+    EXPECT_EQ((std::vector<std::string>{"10F04B01"}), subsystems(iterator.controllers));
+    EXPECT_EQ((std::vector<std::string>{"10F04B02"}), subsystems(iterator.otherAdapters));
     ASSERT_EQ(1u, iterator.controllers.size());
     EXPECT_TRUE(isDeviceCacheEnabled(*iterator.controllers.begin()));
     EXPECT_FALSE(hasDeviceCacheState(*iterator.otherAdapters.begin()));
@@ -251,10 +251,10 @@ TEST_F(AllowedDiscoveryTest, ListWrittenBeforeTheFirstCachedDiscovery) {
     // does not move a controller while the cache is on.
     setAllowedControllerDiscovery(ATTR_VALUE_MASK_TYPE_ENABLED, names({NAME_B}));
     StorageAdapterIterator later(tables);
-    EXPECT_EQ((std::vector<std::string>{"10F04A01"}), subsystems(later.controllers));
+    EXPECT_EQ((std::vector<std::string>{"10F04B01"}), subsystems(later.controllers));
 
     // Uncached discoveries follow the list as it stands.
     setCommandCacheEnabled(false);
     StorageAdapterIterator uncached(tables);
-    EXPECT_EQ((std::vector<std::string>{"10F04A02"}), subsystems(uncached.controllers));
+    EXPECT_EQ((std::vector<std::string>{"10F04B02"}), subsystems(uncached.controllers));
 }

@@ -361,8 +361,8 @@ TEST_F(DiscoverArrayControllerTest, PciLocationAndIdentifiers) {
                     << row.location << " " << names[i];
             }
         }
-        EXPECT_EQ("284183041", child->getAttributeAsString(AC::ATTR_NAME_SUBSYSTEM_ID));
-        EXPECT_EQ("10F04A01", child->getAttributeAsString(AC::ATTR_NAME_SUBSYSTEM_ID_HEX));
+        EXPECT_EQ("284183297", child->getAttributeAsString(AC::ATTR_NAME_SUBSYSTEM_ID));
+        EXPECT_EQ("10F04B01", child->getAttributeAsString(AC::ATTR_NAME_SUBSYSTEM_ID_HEX));
         EXPECT_EQ("284166672", child->getAttributeAsString(AC::ATTR_NAME_DEVICE_ID));
         EXPECT_EQ("10F00A10", child->getAttributeAsString(AC::ATTR_NAME_DEVICE_ID_HEX));
         EXPECT_EQ(AC::ATTR_VALUE_BUS_TYPE_PCI, child->getAttributeAsString(AC::ATTR_NAME_BUS_TYPE));
@@ -438,7 +438,7 @@ TEST_F(DiscoverArrayControllerTest, MarketingNameFallsBackToThePciDatabaseName) 
 
 TEST_F(DiscoverArrayControllerTest, UnnamedAndRefusedControllersAreLeftOut) {
     ControllerAddress unnamed;
-    unnamed.subsystem = "10F04AFF";
+    unnamed.subsystem = "10F04BFF";
     unnamed.state = "MISSING_NODE";
     EXPECT_TRUE(childrenOf(discover({unnamed.text()})).empty());
 

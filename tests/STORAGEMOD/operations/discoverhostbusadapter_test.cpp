@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -334,4 +335,51 @@ TEST_F(ModuleRootDiscovery, ControllersThenAdaptersWithStableIds) {
         EXPECT_EQ(first[i].type, second[i].type) << i;
     }
     EXPECT_EQ(2u, c.bmicCommandsFor(0x11).size());
+}
+
+// An array controller of each of the maker's models whose node does not open
+// for a reason other than a refusal (its sysfs entry names /dev/sg<N>, which
+// is not there: ENOENT) falls to the adapter path. It stands as a plain
+// adapter on its own bus, not as one of the maker's host bus adapters: no
+// adapter code name, and the plain marketing name.
+TEST_F(ModuleRootDiscovery, ControllerWhoseNodeDoesNotOpenTakesNoAdapterName) {
+    const ControllerIdentity::ControllerIdentityTables &tables =
+        ControllerIdentity::builtInTables();
+    ASSERT_LT(0u, tables.nameCount);
+    for (unsigned i = 0; i < tables.nameCount; ++i) {
+        const ControllerIdentity::ControllerNameRow &row = tables.names[i];
+        char address[16];
+        std::snprintf(address, sizeof address, "0000:%02x:00.0", 0x20 + i);
+        const std::string sg = "sg" + std::to_string(i + 1);
+        machine.addPciAdapter({address, uint16_t(row.deviceId >> 16), uint16_t(row.deviceId),
+                               uint16_t(row.subsystemId >> 16), uint16_t(row.subsystemId), "nvza",
+                               "0x010400"});
+        machine.addScsiHost({10 + i, "nvza", address});
+        machine.addScsiDevice({10 + i, 0, 0, 0, 12, sg});
+        ASSERT_TRUE(fs.remove("/dev/" + sg)) << sg;
+    }
+    ASSERT_TRUE(machine.ok());
+
+    Core::DevicePtr root = newRoot();
+    Core::DeviceOperationPtr controllers(new Operations::DiscoverArrayController());
+    Core::DeviceOperationPtr adapters(new Operations::DiscoverHostBusAdapter());
+    EXPECT_TRUE(root->PerformOperation(controllers).isSuccess());
+    EXPECT_TRUE(root->PerformOperation(adapters).isSuccess());
+
+    std::map<std::string, Core::DevicePtr> byBus;
+    for (const Core::DevicePtr &child : childrenOf(root))
+        byBus[child->getAttributeAsString(AC::ATTR_NAME_PCI_BUS)] = child;
+    EXPECT_EQ(tables.nameCount, byBus.size());
+    for (unsigned i = 0; i < tables.nameCount; ++i) {
+        const std::string bus = std::to_string(0x20 + i);
+        SCOPED_TRACE(std::string(tables.names[i].name) + " on bus " + bus);
+        const Core::DevicePtr adapter = byBus[bus];
+        ASSERT_FALSE(adapter.isNull());
+        EXPECT_EQ(HBA, adapter->getAttributeAsString(DeviceIds::ATTR_NAME_TYPE));
+        EXPECT_EQ("/dev/sg" + std::to_string(i + 1),
+                  adapter->getAttributeAsString(HBAIds::ATTR_NAME_DEVICE_NODE_NAME));
+        EXPECT_FALSE(adapter->hasAttribute(HBAIds::ATTR_NAME_HBA_NAME))
+            << adapter->getAttributeAsString(HBAIds::ATTR_NAME_HBA_NAME);
+        EXPECT_EQ("Host Bus Adapter", adapter->getAttributeAsString(AC::ATTR_NAME_MARKETING_NAME));
+    }
 }

@@ -43,17 +43,17 @@ using SchemaTest::HBA;
 namespace DeviceIds = Interface::KORALMod::Device;
 
 // PCI subsystem ids (field 1) of the invented models the test tables name.
-const char *const KARBISTO = "10F04A01"; // KARBISTO_E1, marketing row "Zenta Karbisto E110"
-const char *const UNLISTED = "10F04A02"; // a name without a marketing row
-const char *const BELTAK = "10F04A03";   // a BELTAK family model
-const char *const JOSKAR = "10F04A04";   // the generic JOSKAR name: empty marketing row
+const char *const KARBISTO = "10F04B01"; // KARBISTO_E1, marketing row "Zenta Karbisto E110"
+const char *const UNLISTED = "10F04B02"; // a name without a marketing row
+const char *const BELTAK = "10F04B03";   // a BELTAK family model
+const char *const JOSKAR = "10F04B04";   // the generic JOSKAR name: empty marketing row
 
 inline const ControllerIdentity::ControllerIdentityTables &testTables() {
     static const ControllerIdentity::ControllerNameRow names[] = {
-        {0x10F04A01, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1"},
-        {0x10F04A02, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_ORVAN_X9"},
-        {0x10F04A03, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_BELTAK_B1"},
-        {0x10F04A04, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR"},
+        {0x10F04B01, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1"},
+        {0x10F04B02, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_ORVAN_X9"},
+        {0x10F04B03, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_BELTAK_B1"},
+        {0x10F04B04, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_GENERIC_JOSKAR"},
     };
     static const ControllerIdentity::ControllerFamilyRow families[] = {
         {"ATTR_VALUE_CONTROLLER_NAME_BELTAK_B1", "ATTR_VALUE_CONTROLLER_FIRMWARE_FAMILY_BELTAK"},
@@ -177,7 +177,7 @@ inline std::vector<Child> childrenSeen(const Core::DevicePtr &root) {
 }
 
 // A machine of three RAID controllers on PCI buses 5, 8 and 9 (subsystem ids
-// 10F04A01, 10F04A02 and 10F04A01; the last never answers the identify
+// 10F04B01, 10F04B02 and 10F04B01; the last never answers the identify
 // command, twice), a CSMI adapter on bus 7 in slot 3, an NVMe drive on bus 6
 // and, with sata set, a plain SATA adapter on bus 10. The identified
 // controllers report firmware slots 2 and 10.
@@ -190,9 +190,9 @@ using Sim::Bmic::raidController;
 
 inline MixedMachine buildMixedMachine(Sim::SimMachine &sim, bool sata) {
     Sim::MachineDesc desc;
-    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
-                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a02, "nvza", "0x010400"},
-                {"0000:09:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4a01, "nvza", "0x010400"},
+    desc.pci = {{"0000:05:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"},
+                {"0000:08:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b02, "nvza", "0x010400"},
+                {"0000:09:00.0", 0x10f0, 0x0a10, 0x10f0, 0x4b01, "nvza", "0x010400"},
                 {"0000:07:00.0", 0x10f0, 0x0a30, 0x10f0, 0x4a01, "mpt2sas", "0x010700"},
                 {"0000:06:00.0", 0x1b4e, 0x2001, 0x1b4e, 0x0001, "nvme", "0x010802"}};
     if (sata)

@@ -22,13 +22,16 @@ const ControllerFamilyRow FAMILY_ROWS[] = {
 };
 
 // PCI identities of controller names: the maker's own models, subsystem id
-// first (vendor id << 16 | device id).
+// first (vendor id << 16 | device id). The subsystem ids are apart from
+// those of the maker's host bus adapters (10F04A01..05,
+// discoverhostbusadapter.cpp): a controller whose node does not open is
+// listed as a plain adapter, and must not take an adapter's name.
 const ControllerNameRow NAME_ROWS[] = {
-    {0x10F04A01, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1"},
-    {0x10F04A02, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E2"},
-    {0x10F04A03, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E3"},
-    {0x10F04A04, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E4"},
-    {0x10F04A05, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5"},
+    {0x10F04B01, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E1"},
+    {0x10F04B02, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E2"},
+    {0x10F04B03, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E3"},
+    {0x10F04B04, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E4"},
+    {0x10F04B05, 0x10F00A10, "ATTR_VALUE_CONTROLLER_NAME_KARBISTO_E5"},
 };
 
 const ControllerIdentityTables BUILT_IN = {NAME_ROWS, sizeof(NAME_ROWS) / sizeof(NAME_ROWS[0]),

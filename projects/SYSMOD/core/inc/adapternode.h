@@ -62,10 +62,13 @@ extern const char *const STATE_ACCESS_DENIED; // "ACCESS_DENIED"
 // 9 "OK"; the SIS adapter code names and probes an aacraid node; a CISS or
 // PQI node gives the driver version (13) and PCI location (15) unless it is
 // a bsg node, and the unit serial number (6) when its INQUIRY succeeds, or
-// field 9 STATE_ACCESS_DENIED when the system refused the INQUIRY. On
+// field 9 STATE_ACCESS_DENIED when the system refused the INQUIRY. A node
+// the system refused the probe (its open, or the SIS probe's commands;
+// deniedNodeRecords) passes too, with field 9 STATE_ACCESS_DENIED and, where
+// the probe gave none, the PCI location of the adapter's sysfs name. On
 // success field 5 becomes "UNKNOWN" and the joined address is appended to
-// controllers. False for a node that does not open, a failed SIS probe and
-// every other type.
+// controllers. False for a node that does not open for another reason, a
+// failed SIS probe and every other type.
 bool ProbeArrayController(DeviceAddress::Fields &fields, Common::list<std::string> &controllers,
                           EnStorageAdapterType type);
 

@@ -165,12 +165,16 @@ std::vector<std::string> deniedDeviceNodes();
 void clearDeniedDeviceNodes();
 
 // One node of that record: what the system refused (its open, or a command
-// sent through it) and the errno, both of its first refusal.
+// sent through it), the errno and the PCI function its sysfs entry lay below
+// (pciFunctionOfNode), all of its first refusal: a device removed since (a
+// disk pulled, a controller reset) still belongs to its adapter.
 struct DeniedNode {
     enum Refused { OPEN, COMMANDS };
     std::string path;
     Refused refused = OPEN;
     int error = 0;
+    // Empty when the entry lay below none.
+    std::string pciFunction;
     // The errno's own text ("Permission denied").
     std::string errorText() const;
     // What was refused, with that text: "Opening /dev/sdb was refused

@@ -5,6 +5,7 @@
 #include "linux_sis.h"
 #include "requestrecords.h"
 #include "scsicommandhandler.h"
+#include "storageadapterdiscovery.h"
 #include "stringutils.h"
 
 #include <cstdio>
@@ -237,21 +238,36 @@ bool ProbeArrayController(Fields &fields, Common::list<std::string> &controllers
                           EnStorageAdapterType type) {
     fields[DeviceAddress::nodeState] = "OK";
     bool passed = false;
+    // The node the probe tried; empty when it had none.
+    std::string probed;
     switch (type) {
     case STORAGE_ADAPTER_SIS: {
         std::string node;
         if (GetAACNodeName(fields[DeviceAddress::adapterId], node)) {
             fields[DeviceAddress::nodeName] = node;
+            probed = node;
             passed = DiscoverSISAdapter(fields);
         }
         break;
     }
     case STORAGE_ADAPTER_CISS:
     case STORAGE_ADAPTER_PQI:
+        probed = fields[DeviceAddress::nodeName];
         passed = probeCissNode(fields);
         break;
     default:
         break;
+    }
+    // A controller whose node the system refused (its open, or the probe's
+    // commands) is known as one by its driver and its PCI function: it is a
+    // controller the caller may not reach, not a plain adapter.
+    DeniedNode denied;
+    if (!passed && !probed.empty() && findDeniedNode(probed, denied)) {
+        fields[DeviceAddress::nodeState] = STATE_ACCESS_DENIED;
+        if (fields[DeviceAddress::pciLocation].empty())
+            PciLocationFromAddress(FMItem::baseName(fields[DeviceAddress::adapterId]),
+                                   fields[DeviceAddress::pciLocation]);
+        passed = true;
     }
     if (!passed)
         return false;

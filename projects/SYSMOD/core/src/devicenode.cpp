@@ -39,17 +39,32 @@ Common::Synchronization::ProcessMutex deniedNodeLock;
 // Each node once, in the order of its first denial.
 std::vector<DeniedNode> deniedNodes;
 
+// Whether the record holds the node; under the lock.
+bool deniedNodeRecorded(const std::string &path) {
+    for (const DeniedNode &denied : deniedNodes)
+        if (denied.path == path)
+            return true;
+    return false;
+}
+
 // Records the node when the errno of its open, or of a command sent through
-// it, says the caller may not use it.
+// it, says the caller may not use it. Its PCI function is looked up now, in
+// sysfs and outside the lock: by the time the report places the refusal the
+// device may be gone from there.
 void recordDeniedNode(const std::string &path, DeniedNode::Refused refused, int error) {
     if (error != EACCES && error != EPERM)
         return;
+    {
+        Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
+            deniedNodeLock);
+        if (deniedNodeRecorded(path))
+            return;
+    }
+    const std::string function = pciFunctionOfNode(path);
     Common::Synchronization::ScopedMutexLock<Common::Synchronization::ProcessMutex> hold(
         deniedNodeLock);
-    for (const DeniedNode &denied : deniedNodes)
-        if (denied.path == path)
-            return;
-    deniedNodes.push_back(DeniedNode{path, refused, error});
+    if (!deniedNodeRecorded(path))
+        deniedNodes.push_back(DeniedNode{path, refused, error, function});
 }
 
 // The last component of a sysfs path that names a PCI function (its form as
