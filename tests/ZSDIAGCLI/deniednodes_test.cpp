@@ -260,6 +260,26 @@ protected:
         node.on(BLKSSZGET, Sim::answerSectorSize(512, ENOTTY));
     }
 
+    // Runs check for each row (with refusingOnly, each that refuses a node)
+    // and each command line, in a fresh process with a folder of its own;
+    // label names the row and the line.
+    template <std::size_t ROWS, typename Check>
+    static void forEachRow(const DeniedRow (&rows)[ROWS],
+                           const std::vector<std::string> (&lines)[2], bool refusingOnly,
+                           Check check) {
+        for (const DeniedRow &row : rows) {
+            if (refusingOnly && !deniesANode(row))
+                continue;
+            for (const std::vector<std::string> &line : lines)
+                TestUtil::inFreshProcess([&row, &line, &check] {
+                    const std::string label = std::string(row.label) + ", " + line.back();
+                    TestUtil::TempDir folder;
+                    std::vector<std::unique_ptr<Immutable>> immutable;
+                    check(row, line, label, folder, immutable);
+                });
+        }
+    }
+
     // Refuses the row's nodes as the row says, for an ordinary user's run
     // (the nodes then as udev makes them, the folder given to the user) or
     // root's, and puts an old report into the folder, the current folder
@@ -619,39 +639,35 @@ const DeniedRow DENIED_ROWS[] = {
 // own.
 TEST_F(DeniedNodes, EachNodeAReportReadsThroughEndsAnOrdinaryUsersRun) {
     const std::vector<std::string> lines[] = {{"-kvr", "-txt"}, {"-kvr", "-f", "r.zip"}};
-    for (const DeniedRow &row : DENIED_ROWS) {
-        for (const std::vector<std::string> &line : lines) {
-            TestUtil::inFreshProcess([this, &row, &line] {
-                const std::string label = std::string(row.label) + ", " + line.back();
-                TestUtil::TempDir folder;
-                std::vector<std::unique_ptr<Immutable>> immutable;
-                ASSERT_TRUE(refuse(row, folder, true, immutable)) << label;
-                const bool toFile = line.back() == "r.zip";
-                EXPECT_TRUE(asDiskUser([this, &row, &line, &label, &folder, toFile] {
-                    const RunResult run = runWith(line);
-                    if (deniesANode(row)) {
-                        const std::string denied =
-                            refusalLine(row.refused.front()) + "; run vardex as root.\n";
-                        EXPECT_EQ(1, run.exitCode) << label;
-                        const size_t at = run.output.find(denied);
-                        EXPECT_EQ(run.output.size() - denied.size(), at) << label << "\n"
-                                                                         << run.output;
-                        EXPECT_EQ('\n', at != std::string::npos && at > 0 ? run.output[at - 1] : 0)
-                            << label << ": not on a line of its own";
-                        EXPECT_EQ(std::string::npos, run.output.find("Wrote")) << label;
-                        return;
-                    }
-                    EXPECT_EQ(0, run.exitCode) << label << "\n" << run.output;
-                    EXPECT_EQ(std::string::npos, run.output.find("Error:")) << label;
-                    expectShown(label, toFile ? dumpOf(folder) : run.output, toFile, {});
-                })) << label;
-                EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
-                if (!toFile || deniesANode(row)) {
-                    EXPECT_EQ("old report", wholeFileText(folder.file("r.zip"))) << label;
+    forEachRow(
+        DENIED_ROWS, lines, false,
+        [this](const DeniedRow &row, const std::vector<std::string> &line, const std::string &label,
+               const TestUtil::TempDir &folder,
+               std::vector<std::unique_ptr<Immutable>> &immutable) {
+            ASSERT_TRUE(refuse(row, folder, true, immutable)) << label;
+            const bool toFile = line.back() == "r.zip";
+            EXPECT_TRUE(asDiskUser([this, &row, &line, &label, &folder, toFile] {
+                const RunResult run = runWith(line);
+                if (deniesANode(row)) {
+                    const std::string denied =
+                        refusalLine(row.refused.front()) + "; run vardex as root.\n";
+                    EXPECT_EQ(1, run.exitCode) << label;
+                    const size_t at = run.output.find(denied);
+                    EXPECT_EQ(run.output.size() - denied.size(), at) << label << "\n" << run.output;
+                    EXPECT_EQ('\n', at != std::string::npos && at > 0 ? run.output[at - 1] : 0)
+                        << label << ": not on a line of its own";
+                    EXPECT_EQ(std::string::npos, run.output.find("Wrote")) << label;
+                    return;
                 }
-            });
-        }
-    }
+                EXPECT_EQ(0, run.exitCode) << label << "\n" << run.output;
+                EXPECT_EQ(std::string::npos, run.output.find("Error:")) << label;
+                expectShown(label, toFile ? dumpOf(folder) : run.output, toFile, {});
+            })) << label;
+            EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
+            if (!toFile || deniesANode(row)) {
+                EXPECT_EQ("old report", wholeFileText(folder.file("r.zip"))) << label;
+            }
+        });
 }
 
 // The same refusals to root (its effective user id 0; for a node's mode, root
@@ -667,69 +683,62 @@ TEST_F(DeniedNodes, EachNodeAReportReadsThroughEndsAnOrdinaryUsersRun) {
 // node on a line of its own, in the order of the refusals, and exits with 1.
 TEST_F(DeniedNodes, EachNodeRefusedToRootLeavesItOutOfTheReport) {
     const std::vector<std::string> lines[] = {{"-kvr", "-txt"}, {"-kvr", "-f", "r.zip"}};
-    for (const DeniedRow &row : DENIED_ROWS) {
-        if (!deniesANode(row))
-            continue;
-        for (const std::vector<std::string> &line : lines) {
-            TestUtil::inFreshProcess([this, &row, &line] {
-                const std::string label = std::string(row.label) + ", " + line.back();
-                TestUtil::TempDir folder;
-                std::vector<std::unique_ptr<Immutable>> immutable;
-                ASSERT_TRUE(refuse(row, folder, false, immutable)) << label;
-                bool openRefused = false;
-                for (const Refused &refused : row.refused)
-                    openRefused = openRefused || refused.refusal != COMMAND;
-                if (openRefused) {
-                    ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE))
-                        << label;
-                }
-                const RunResult run = runWith(line);
-                std::string denied;
-                bool controllerRefused = false;
-                for (const Refused &refused : row.refused) {
-                    denied += rootRefusalLine(refused);
-                    controllerRefused =
-                        controllerRefused || std::string(refused.node) == "/dev/sg1";
-                }
-                EXPECT_EQ(1, run.exitCode) << label;
-                EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
-                const std::string text =
-                    line.back() == "-txt"
-                        ? run.output
-                        : TestUtil::zipMember(TestUtil::readZipMembers(folder.file("r.zip")),
-                                              "KVRReport.txt");
-                EXPECT_EQ((std::vector<std::string>{
-                              controllerRefused ? CONTROLLER_NAME : "Zenta Karbisto E110 in slot 2",
-                              NVME_NAME, VIRTIO_NAME, AHCI_NAME, "virtio_scsi"}),
-                          deviceSummaryOf(text))
-                    << label;
-                if (line.back() == "-txt") {
-                    ASSERT_GE(run.output.size(), denied.size()) << label;
-                    EXPECT_EQ(denied, run.output.substr(run.output.size() - denied.size()))
-                        << label << "\n"
-                        << run.output.substr(run.output.size() - denied.size() - 200);
-                    expectEntries(label, run.output, row);
-                    expectShown(label, run.output, false, row.lost);
-                    return;
-                }
-                EXPECT_EQ(BANNER + denied, run.output) << label;
-                const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
-                expectArchiveEntries(label, members, row);
-                const std::string dump = dumpOf(folder);
-                expectShown(label, dump, true, row.lost);
-                // The dump's adapter listing says what the controller's probe met.
-                const std::string status = "Controller Status      :";
-                const std::size_t node = dump.find("Device Node            :/DEV/SG1\n");
-                const std::size_t at = dump.find(status, node);
-                EXPECT_EQ(
-                    controllerRefused ? "ACCESS_DENIED" : "OK",
-                    node == std::string::npos || at == std::string::npos
-                        ? std::string()
-                        : dump.substr(at + status.size(), dump.find('\n', at) - at - status.size()))
-                    << label;
-            });
-        }
-    }
+    forEachRow(
+        DENIED_ROWS, lines, true,
+        [this](const DeniedRow &row, const std::vector<std::string> &line, const std::string &label,
+               const TestUtil::TempDir &folder,
+               std::vector<std::unique_ptr<Immutable>> &immutable) {
+            ASSERT_TRUE(refuse(row, folder, false, immutable)) << label;
+            bool openRefused = false;
+            for (const Refused &refused : row.refused)
+                openRefused = openRefused || refused.refusal != COMMAND;
+            if (openRefused) {
+                ASSERT_TRUE(TestUtil::dropCapabilities(TestUtil::FILE_ACCESS_OVERRIDE)) << label;
+            }
+            const RunResult run = runWith(line);
+            std::string denied;
+            bool controllerRefused = false;
+            for (const Refused &refused : row.refused) {
+                denied += rootRefusalLine(refused);
+                controllerRefused = controllerRefused || std::string(refused.node) == "/dev/sg1";
+            }
+            EXPECT_EQ(1, run.exitCode) << label;
+            EXPECT_EQ(std::vector<std::string>{"r.zip"}, namesIn(folder.path())) << label;
+            const std::string text =
+                line.back() == "-txt"
+                    ? run.output
+                    : TestUtil::zipMember(TestUtil::readZipMembers(folder.file("r.zip")),
+                                          "KVRReport.txt");
+            EXPECT_EQ((std::vector<std::string>{controllerRefused ? CONTROLLER_NAME
+                                                                  : "Zenta Karbisto E110 in slot 2",
+                                                NVME_NAME, VIRTIO_NAME, AHCI_NAME, "virtio_scsi"}),
+                      deviceSummaryOf(text))
+                << label;
+            if (line.back() == "-txt") {
+                ASSERT_GE(run.output.size(), denied.size()) << label;
+                EXPECT_EQ(denied, run.output.substr(run.output.size() - denied.size()))
+                    << label << "\n"
+                    << run.output.substr(run.output.size() - denied.size() - 200);
+                expectEntries(label, run.output, row);
+                expectShown(label, run.output, false, row.lost);
+                return;
+            }
+            EXPECT_EQ(BANNER + denied, run.output) << label;
+            const TestUtil::ZipMembers members = TestUtil::readZipMembers(folder.file("r.zip"));
+            expectArchiveEntries(label, members, row);
+            const std::string dump = dumpOf(folder);
+            expectShown(label, dump, true, row.lost);
+            // The dump's adapter listing says what the controller's probe met.
+            const std::string status = "Controller Status      :";
+            const std::size_t node = dump.find("Device Node            :/DEV/SG1\n");
+            const std::size_t at = dump.find(status, node);
+            EXPECT_EQ(
+                controllerRefused ? "ACCESS_DENIED" : "OK",
+                node == std::string::npos || at == std::string::npos
+                    ? std::string()
+                    : dump.substr(at + status.size(), dump.find('\n', at) - at - status.size()))
+                << label;
+        });
 }
 
 // A node refused to root that belongs to no controller or adapter the tool
@@ -941,33 +950,29 @@ TEST_F(DeniedNodes, ANodeOnlyTheArchivesLaterStepsReachIsInItsReport) {
 // not read, its page is the built-in one and it names no node.
 TEST_F(DeniedNodes, EachNodeRefusedToRootIsNamedInTheSsdReport) {
     const std::vector<std::string> lines[] = {{"-ssd", "-txt"}, {"-ssd", "-f", "r.zip"}};
-    for (const DeniedRow &row : DENIED_ROWS) {
-        for (const std::vector<std::string> &line : lines) {
-            TestUtil::inFreshProcess([this, &row, &line] {
-                const std::string label = std::string(row.label) + ", " + line.back();
-                TestUtil::TempDir folder;
-                std::vector<std::unique_ptr<Immutable>> immutable;
-                ASSERT_TRUE(refuseToRoot(row, folder, immutable)) << label;
-                const RunResult run = runWith(line);
-                const std::string denied = rootRefusalLines(row.refused);
-                EXPECT_EQ(deniesANode(row) ? 1 : 0, run.exitCode) << label;
-                const bool archive = line.back() == "r.zip";
-                if (archive) {
-                    EXPECT_EQ(BANNER + denied, run.output) << label;
-                } else {
-                    ASSERT_GE(run.output.size(), denied.size()) << label;
-                    EXPECT_EQ(denied, run.output.substr(run.output.size() - denied.size()))
-                        << label;
-                }
-                const std::string text =
-                    expectSsdReportNames(label, run, archive, folder, row.refused);
-                // The NVMe drive, the fixture's one SSD, is there unless lost.
-                const bool lost =
-                    std::find(row.lost.begin(), row.lost.end(), NVME_SERIAL) != row.lost.end();
-                EXPECT_EQ(!lost, text.find(NVME_SERIAL) != std::string::npos) << label;
-            });
-        }
-    }
+    forEachRow(DENIED_ROWS, lines, false,
+               [this](const DeniedRow &row, const std::vector<std::string> &line,
+                      const std::string &label, const TestUtil::TempDir &folder,
+                      std::vector<std::unique_ptr<Immutable>> &immutable) {
+                   ASSERT_TRUE(refuseToRoot(row, folder, immutable)) << label;
+                   const RunResult run = runWith(line);
+                   const std::string denied = rootRefusalLines(row.refused);
+                   EXPECT_EQ(deniesANode(row) ? 1 : 0, run.exitCode) << label;
+                   const bool archive = line.back() == "r.zip";
+                   if (archive) {
+                       EXPECT_EQ(BANNER + denied, run.output) << label;
+                   } else {
+                       ASSERT_GE(run.output.size(), denied.size()) << label;
+                       EXPECT_EQ(denied, run.output.substr(run.output.size() - denied.size()))
+                           << label;
+                   }
+                   const std::string text =
+                       expectSsdReportNames(label, run, archive, folder, row.refused);
+                   // The NVMe drive, the fixture's one SSD, is there unless lost.
+                   const bool lost =
+                       std::find(row.lost.begin(), row.lost.end(), NVME_SERIAL) != row.lost.end();
+                   EXPECT_EQ(!lost, text.find(NVME_SERIAL) != std::string::npos) << label;
+               });
 }
 
 // An SSD wear-gauge report of one slot (-slot 2, the array controller):

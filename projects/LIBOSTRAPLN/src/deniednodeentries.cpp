@@ -109,14 +109,11 @@ Common::shared_ptr<PropertyComposite> deniedNodesHolder(const std::vector<std::s
             Interface::DiagnosticMod::AttributeComposite::ATTR_NAME_DIAGNOSTIC_DATA)));
     holder->m_attributes["id"] = DENIED_HOLDER_ID;
     holder->m_attributes["marketingName"] = DENIED_NODES_HOLDER_NAME;
-    Common::shared_ptr<PropertyComposite> errors(new PropertyComposite("Errors"));
-    for (const std::string &message : messages) {
-        Common::shared_ptr<PropertyComposite> entry(new PropertyComposite("Message"));
-        entry->m_attributes["id"] = DENIED_HOLDER_ID;
-        entry->m_attributes["marketingName"] = DENIED_NODES_HOLDER_NAME;
-        entry->m_attributes["severity"] = SEVERITY_WARNING;
-        entry->m_attributes["message"] = message;
-        errors->AddChild(entry);
+    // The note's entries, each the holder's.
+    const Common::shared_ptr<PropertyComposite> errors = deniedNodesNote(messages);
+    for (Property::ChildPosition at = errors->ChildrenBegin(); at != errors->ChildrenEnd(); ++at) {
+        (*at)->m_attributes["id"] = DENIED_HOLDER_ID;
+        (*at)->m_attributes["marketingName"] = DENIED_NODES_HOLDER_NAME;
     }
     holder->AddChild(errors);
     return holder;
