@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "operationcontext.h"
 #include "outputstream.h"
 #include "scriptdiscover.h"
+#include "testutil/recordedlist.h"
 
 namespace {
 
@@ -658,8 +660,24 @@ TEST_F(ReenumerateTest, RefreshAndReenumerateOnTwoThreadsDoNotDeadlock) {
     Core::Device::ReenumeratePredicate defaults;
     m.root->Reenumerate(defaults);
     DevicePtr c1 = childAt(*m.root, 0);
-    // Widen the window between the two locks of each thread.
-    m.read->hook = [](Core::Device &) { std::this_thread::yield(); };
+
+    // A Refresh that waits for the re-enumeration mutex holds no device lock
+    // meanwhile: while this thread holds that mutex, another thread still
+    // takes the device's lock. The pause gives a Refresh that locks in the
+    // wrong order the time to take the device lock; one that is right holds
+    // none however long it waits. The bound, TestUtil::WAIT_LIMIT, only
+    // catches a device lock that is held.
+    ASSERT_EQ(0, Core::Device::reenumMutex->lock());
+    std::thread waiting([&c1] { c1->Refresh(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::future<bool> lockFree = std::async(std::launch::async, [&c1] { return c1->IsValid(); });
+    const bool free = lockFree.wait_for(TestUtil::WAIT_LIMIT) == std::future_status::ready;
+    EXPECT_EQ(0, Core::Device::reenumMutex->unlock());
+    waiting.join();
+    EXPECT_TRUE(free) << "a Refresh waiting for the re-enumeration mutex holds the device lock";
+    EXPECT_TRUE(lockFree.get());
+
+    // Both at once, call after call without a pause.
 
     // Each call that returns counts as progress. A deadlock is a long while
     // without any: the limit is generous (a call takes milliseconds, tens
