@@ -1,5 +1,6 @@
 #include "semaphoreseam.h"
 #include "synchronization.h"
+#include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -414,8 +415,7 @@ protected:
 // glued to its name beside it; runs check(directory) and exits with its
 // result, removing the files first.
 template <typename Check> [[noreturn]] void inLockDirectory(Check check) {
-    char pattern[] = "/tmp/vardex_lockdir_XXXXXX";
-    std::string directory = mkdtemp(pattern);
+    const std::string directory = TestUtil::madeTemporaryFolder("vardex_lockdir_XXXXXX");
     std::ofstream(directory + "/lock").put('x');
     std::ofstream(directory + "lock").put('x');
     bool ok = check(directory);

@@ -26,6 +26,7 @@
 #include "outputstream.h"
 #include "scriptdiscover.h"
 #include "testutil/recordedlist.h"
+#include "testutil/tempdir.h"
 
 namespace {
 
@@ -626,11 +627,11 @@ TEST_F(ReenumerateTest, ADetachedDeviceWithoutSelfPointerGivesTheSummaryAlone) {
 }
 
 TEST_F(ReenumerateTest, WritesTheDebugXMLOfTheWholeTreeWhenSwitchedOn) {
-    char folder[] = "/tmp/reenumerate_xml_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string folder = TestUtil::madeTemporaryFolder("reenumerate_xml_XXXXXX");
+    ASSERT_FALSE(folder.empty());
     char previous[4096] = {0};
     ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
-    ASSERT_EQ(0, chdir(folder));
+    ASSERT_EQ(0, chdir(folder.c_str()));
 
     Machine m;
     Core::Device::ReenumeratePredicate defaults;
@@ -650,7 +651,7 @@ TEST_F(ReenumerateTest, WritesTheDebugXMLOfTheWholeTreeWhenSwitchedOn) {
 
     std::remove(path.c_str());
     ASSERT_EQ(0, chdir(previous));
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 // Refresh used to take the device lock before the re-enumeration mutex, the
