@@ -1,13 +1,17 @@
 #include "consolecmds.h"
 
 #include "COMMANDMOD/bmictestsupport.h"
+#include "testutil/faketime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -370,6 +374,7 @@ TEST_F(ConsoleTest, MonitorThreadPassesOutputOnAndPausesWhenIdle) {
     ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(outputReply("world")));
     RecordingSink sink;
     ConsoleEventMonitor monitor(controller, sink);
+    TestUtil::PollerPauses pauses(sleeps, [&monitor] { return monitor.running(); });
     ASSERT_TRUE(monitor.start());
     EXPECT_FALSE(monitor.start());
     ASSERT_TRUE(sink.waitFor(2));
@@ -411,6 +416,7 @@ TEST_F(ConsoleTest, MonitorPausesWhilePollsKeepFailing) {
     ctrl->queueBmicAnswer(NOTIFY, SimBmicAnswer::failure(EIO));
     RecordingSink sink;
     ConsoleEventMonitor monitor(controller, sink);
+    TestUtil::PollerPauses pauses(sleeps, [&monitor] { return monitor.running(); });
     ASSERT_TRUE(monitor.start());
     ASSERT_TRUE(sleeps.waitFor(4));
     monitor.stop();
@@ -429,14 +435,29 @@ TEST_F(ConsoleTest, MonitorPausesWhilePollsKeepFailing) {
 namespace {
 
 // A controller transport that notices two calls overlapping. Notifies get
-// the idle answer, everything else succeeds.
+// the idle answer, everything else succeeds. It orders the monitor's polls
+// through the pause after each of them: the monitor pauses until the test
+// asks for a poll (askForPoll) or the cancel of its stop comes, and the poll
+// asked for waits inside its send until the test says that its own call is
+// on its way (letPollGo), and then a millisecond more, the time a call let in
+// beside it needs to show. So each poll is inside the transport as the test's
+// call comes, and the monitor never polls on its own.
 class OverlapDetector : public BMICDevice {
 public:
+    explicit OverlapDetector(TestUtil::FakeTime &time) : m_time(time) {
+        m_time.onSleep([this](int) { pausedUntilAsked(); });
+    }
+    ~OverlapDetector() override { m_time.onSleep(nullptr); }
+
     uint16_t getMaxLogicalDrives() override { return 32; }
     uint16_t getMaxPhysicalDrives() override { return 128; }
     bool sendBMIC(BmicCommand &command) override {
         Inside inside(*this);
         BMICRequest &request = *command.request();
+        if (request.opcode == NOTIFY)
+            holdAnAskedPoll();
+        if (request.opcode == CANCEL)
+            cancelled();
         if (request.opcode == NOTIFY && request.data != nullptr && request.dataLength >= 512)
             std::memset(request.data, 0, 512);
         request.lowLevelStatus = 0;
@@ -454,42 +475,93 @@ public:
         counters[opcode] = value;
     }
 
+    // Asks for the next poll and waits until it is held inside its send;
+    // false after the bound, TestUtil::WAIT_LIMIT, which only catches a
+    // monitor that no longer polls.
+    bool askForPoll() {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        const long before = m_heldPolls;
+        m_asked = true;
+        m_changed.notify_all();
+        return m_changed.wait_for(hold, TestUtil::WAIT_LIMIT,
+                                  [this, before] { return m_heldPolls != before; });
+    }
+    // The held poll leaves a millisecond after this, or as soon as another
+    // call comes in beside it.
+    void letPollGo() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
     std::atomic<int> inFlight{0};
     std::atomic<bool> overlapped{false};
     std::atomic<int> sends{0};
     uint32_t counters[256] = {};
 
 private:
-    // Marks a call in progress and holds it open a little, so that an
-    // unserialised second call would be seen.
+    void pausedUntilAsked() {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_changed.wait_for(hold, TestUtil::WAIT_LIMIT, [this] { return m_asked || m_cancelled; });
+    }
+    void holdAnAskedPoll() {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        if (!m_asked)
+            return;
+        m_asked = false;
+        ++m_heldPolls;
+        m_changed.notify_all();
+        m_changed.wait_for(hold, TestUtil::WAIT_LIMIT, [this] { return m_letGo; });
+        m_changed.wait_for(hold, std::chrono::milliseconds(1),
+                           [this] { return overlapped.load(); });
+        m_letGo = false;
+    }
+    void cancelled() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_cancelled = true;
+        m_changed.notify_all();
+    }
+    void enter() {
+        if (inFlight.fetch_add(1) == 0)
+            return;
+        std::lock_guard<std::mutex> hold(m_mutex);
+        overlapped.store(true);
+        m_changed.notify_all();
+    }
+
+    // Marks a call in progress.
     struct Inside {
-        explicit Inside(OverlapDetector &owner) : m_owner(owner) {
-            if (m_owner.inFlight.fetch_add(1) != 0)
-                m_owner.overlapped.store(true);
-            for (int i = 0; i < 50; ++i)
-                std::this_thread::yield();
-        }
+        explicit Inside(OverlapDetector &owner) : m_owner(owner) { m_owner.enter(); }
         ~Inside() { m_owner.inFlight.fetch_sub(1); }
         OverlapDetector &m_owner;
     };
+
+    TestUtil::FakeTime &m_time;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_asked = false;
+    long m_heldPolls = 0;
+    bool m_letGo = false;
+    bool m_cancelled = false;
 };
 
 } // namespace
 
 TEST_F(ConsoleTest, ConsoleSendsToOneControllerNeverOverlap) {
-    OverlapDetector detector;
+    OverlapDetector detector(sleeps);
     RecordingSink sink;
     ConsoleEventMonitor monitor(detector, sink);
     ASSERT_TRUE(monitor.start());
-    ASSERT_TRUE(sleeps.waitFor(1)); // the monitor is polling
     for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(detector.askForPoll()) << i;
+        detector.letPollGo();
         ConsoleTransport console(detector);
         ConsoleCommandLine line("x");
         ASSERT_TRUE(line.execute(console)) << i;
     }
     monitor.stop();
     EXPECT_FALSE(detector.overlapped.load());
-    EXPECT_GT(detector.sends.load(), 201);
+    EXPECT_GT(detector.sends.load(), 400);
     EXPECT_EQ(512u, detector.counters[NOTIFY]);
 }
 

@@ -1,18 +1,22 @@
 #include "semaphoreseam.h"
 #include "synchronization.h"
+#include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/futex.h>
 #include <mutex>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -324,24 +328,30 @@ TEST(Semaphore, DrainTakesPendingCountsThenWaitsForTheNextPost) {
 // sem_open and sem_close change under a lock of its own that ThreadSanitizer
 // does not see; through the seam the two calls are ordered by a lock it sees,
 // so threads that open and close at once report no race, whatever debug
-// symbols the machine has. Each round goes through fixed steps, told by flags
-// that order nothing for ThreadSanitizer (relaxed atomics): the first thread
-// opens the shared name, the second opens it too (finding the first one's
-// mapping) while the first opens and closes a name of its own, the first
-// closes the shared one while the second opens and closes its own, and the
-// second closes it last, freeing what the first one's open made, while the
-// first opens and closes its own again.
+// symbols the machine has. Each round goes through fixed steps, told by a
+// step number that orders nothing for ThreadSanitizer (relaxed atomic reads
+// and writes, and a futex, whose system call it does not see, to sleep on
+// until the step comes, so that a thread waits without taking the processor
+// from the other): the first thread opens the shared name, the second opens
+// it too (finding the first one's mapping) while the first opens and closes a
+// name of its own, the first closes the shared one while the second opens and
+// closes its own, and the second closes it last, freeing what the first one's
+// open made, while the first opens and closes its own again.
 // Without the seam's lock that free races with the first thread's allocation
 // in every round, whatever the machine's load.
 TEST(Semaphore, ThreadsOpeningAndClosingAtOnceAreOrdered) {
     const std::string shared = uniqueName("shared");
     const int mappings = openSemaphoreMappings();
-    std::atomic<int> step(0);
+    int step = 0;
     auto reach = [&step](int wanted) {
-        while (step.load(std::memory_order_relaxed) != wanted)
-            std::this_thread::yield();
+        for (int now = __atomic_load_n(&step, __ATOMIC_RELAXED); now != wanted;
+             now = __atomic_load_n(&step, __ATOMIC_RELAXED))
+            syscall(SYS_futex, &step, FUTEX_WAIT_PRIVATE, now, nullptr, nullptr, 0);
     };
-    auto go = [&step](int next) { step.store(next, std::memory_order_relaxed); };
+    auto go = [&step](int next) {
+        __atomic_store_n(&step, next, __ATOMIC_RELAXED);
+        syscall(SYS_futex, &step, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    };
     auto openAndClose = [](const std::string &name) {
         sem_t *semaphore = Common::semaphoreOpen(name.c_str(), O_CREAT, 0600, 0);
         if (semaphore != SEM_FAILED)
@@ -365,7 +375,7 @@ TEST(Semaphore, ThreadsOpeningAndClosingAtOnceAreOrdered) {
     std::thread second(roundsOf, 1, uniqueName("other"));
     roundsOf(0, uniqueName("own"));
     second.join();
-    EXPECT_EQ(4 * rounds, step.load());
+    EXPECT_EQ(4 * rounds, __atomic_load_n(&step, __ATOMIC_RELAXED));
     EXPECT_EQ(mappings, openSemaphoreMappings());
     for (const std::string &name : {shared, uniqueName("other"), uniqueName("own")}) {
         removeSemaphore(name.c_str());
@@ -405,8 +415,7 @@ protected:
 // glued to its name beside it; runs check(directory) and exits with its
 // result, removing the files first.
 template <typename Check> [[noreturn]] void inLockDirectory(Check check) {
-    char pattern[] = "/tmp/vardex_lockdir_XXXXXX";
-    std::string directory = mkdtemp(pattern);
+    const std::string directory = TestUtil::madeTemporaryFolder("vardex_lockdir_XXXXXX");
     std::ofstream(directory + "/lock").put('x');
     std::ofstream(directory + "lock").put('x');
     bool ok = check(directory);

@@ -15,6 +15,7 @@
 #include "koralversion.h"
 #include "outputstream.h"
 #include "standins.h"
+#include "testutil/recordedlist.h"
 
 namespace {
 
@@ -560,11 +561,12 @@ TEST_F(DeviceTest, TheSharedLockExcludesOtherThreadsFromTheWholeTree) {
         controller->AddDevice(drive);
         EXPECT_EQ(shared, rootObject->mutex() == drive->mutex());
 
-        std::atomic<bool> inside(false), leaving(false), otherDone(false);
+        std::atomic<bool> leaving(false), otherDone(false);
+        TestUtil::RecordedList<bool> inside; // once the operation runs
         bool sawLeaving = true;
         Common::shared_ptr<ProbeOperation> probe(new ProbeOperation("OPERATION_HOLD"));
         probe->hook = [&]() {
-            inside = true;
+            inside.add(true);
             if (shared) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             } else {
@@ -579,8 +581,8 @@ TEST_F(DeviceTest, TheSharedLockExcludesOtherThreadsFromTheWholeTree) {
         };
         StandinDrive *rawDrive = drive.get();
         std::thread other([&]() {
-            while (!inside)
-                std::this_thread::yield();
+            // The bound only catches an operation that never runs.
+            ASSERT_TRUE(inside.waitFor(1)) << "the operation never ran";
             rawDrive->IsValid(); // takes the drive's lock
             sawLeaving = leaving;
             otherDone = true;

@@ -18,6 +18,7 @@
 #include "outputstream.h"
 #include "scriptdiscover.h"
 #include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
 
 namespace {
 
@@ -426,11 +427,11 @@ TEST_F(DeviceTreeTest, TheFactoryMakesAndRefreshesTheRootOnce) {
 
         // With the debug XML switched on, a re-enumeration of any tree writes the
         // factory's tree.
-        char folder[] = "/tmp/devicetree_xml_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
+        const std::string folder = TestUtil::madeTemporaryFolder("devicetree_xml_XXXXXX");
+        ASSERT_FALSE(folder.empty());
         char previous[4096] = {0};
         ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
-        ASSERT_EQ(0, chdir(folder));
+        ASSERT_EQ(0, chdir(folder.c_str()));
         first->AddDevice(DevicePtr(new Controller("7")));
         DevicePtr other = Root::make();
         other->AddDevice(DevicePtr(new Controller("8")));
@@ -445,7 +446,7 @@ TEST_F(DeviceTreeTest, TheFactoryMakesAndRefreshesTheRootOnce) {
         EXPECT_EQ(std::string::npos, xml.str().find(other->UniqueId() + "/C:8")) << xml.str();
         std::remove(path.c_str());
         ASSERT_EQ(0, chdir(previous));
-        rmdir(folder);
+        rmdir(folder.c_str());
     });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -24,6 +25,8 @@
 #include "operationcontext.h"
 #include "outputstream.h"
 #include "scriptdiscover.h"
+#include "testutil/recordedlist.h"
+#include "testutil/tempdir.h"
 
 namespace {
 
@@ -624,11 +627,11 @@ TEST_F(ReenumerateTest, ADetachedDeviceWithoutSelfPointerGivesTheSummaryAlone) {
 }
 
 TEST_F(ReenumerateTest, WritesTheDebugXMLOfTheWholeTreeWhenSwitchedOn) {
-    char folder[] = "/tmp/reenumerate_xml_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string folder = TestUtil::madeTemporaryFolder("reenumerate_xml_XXXXXX");
+    ASSERT_FALSE(folder.empty());
     char previous[4096] = {0};
     ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
-    ASSERT_EQ(0, chdir(folder));
+    ASSERT_EQ(0, chdir(folder.c_str()));
 
     Machine m;
     Core::Device::ReenumeratePredicate defaults;
@@ -648,7 +651,7 @@ TEST_F(ReenumerateTest, WritesTheDebugXMLOfTheWholeTreeWhenSwitchedOn) {
 
     std::remove(path.c_str());
     ASSERT_EQ(0, chdir(previous));
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 // Refresh used to take the device lock before the re-enumeration mutex, the
@@ -658,8 +661,24 @@ TEST_F(ReenumerateTest, RefreshAndReenumerateOnTwoThreadsDoNotDeadlock) {
     Core::Device::ReenumeratePredicate defaults;
     m.root->Reenumerate(defaults);
     DevicePtr c1 = childAt(*m.root, 0);
-    // Widen the window between the two locks of each thread.
-    m.read->hook = [](Core::Device &) { std::this_thread::yield(); };
+
+    // A Refresh that waits for the re-enumeration mutex holds no device lock
+    // meanwhile: while this thread holds that mutex, another thread still
+    // takes the device's lock. The pause gives a Refresh that locks in the
+    // wrong order the time to take the device lock; one that is right holds
+    // none however long it waits. The bound, TestUtil::WAIT_LIMIT, only
+    // catches a device lock that is held.
+    ASSERT_EQ(0, Core::Device::reenumMutex->lock());
+    std::thread waiting([&c1] { c1->Refresh(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::future<bool> lockFree = std::async(std::launch::async, [&c1] { return c1->IsValid(); });
+    const bool free = lockFree.wait_for(TestUtil::WAIT_LIMIT) == std::future_status::ready;
+    EXPECT_EQ(0, Core::Device::reenumMutex->unlock());
+    waiting.join();
+    EXPECT_TRUE(free) << "a Refresh waiting for the re-enumeration mutex holds the device lock";
+    EXPECT_TRUE(lockFree.get());
+
+    // Both at once, call after call without a pause.
 
     // Each call that returns counts as progress. A deadlock is a long while
     // without any: the limit is generous (a call takes milliseconds, tens

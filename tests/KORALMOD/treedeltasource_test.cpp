@@ -222,9 +222,12 @@ void stopWhileHeld(EventSourceKORALModTreeDelta &source, Core::DevicePtr root,
                    Core::EventSubscriberPtr subscriber, HeldTime &time) {
     std::future<void> stopping =
         std::async(std::launch::async, [&] { source.unsubscribe(root, subscriber); });
+    // Nothing tells when the poller is unlisted: it is looked for every
+    // millisecond, so that the look does not take the processor from the
+    // unsubscribe.
     std::future<void> unlisted = std::async(std::launch::async, [&] {
         while (source.pollerCount() != 0)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     if (unlisted.wait_for(TestUtil::WAIT_LIMIT) != std::future_status::ready) {
         std::fprintf(stderr, "unsubscribe kept the tree-delta lock while it joined the poller\n");

@@ -5,6 +5,7 @@
 #include "COMMANDMOD/bmictestsupport.h"
 #include "sim/sim_console.h"
 #include "simtest/simmachinetest.h"
+#include "testutil/faketime.h"
 #include "testutil/recordedlist.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,33 +59,20 @@ protected:
         ASSERT_TRUE(nodeMade);
     }
     void TearDown() override {
-        sleeps.onSleep(nullptr);
+        pauses.reset();
         resetCommandCache();
         Sim::SimMachineTest::TearDown();
     }
 
-    // The monitor's waits pass a millisecond of real time, and each wait of
-    // this thread lasts until the monitor's thread has paused once more or is
-    // told to stop, so that a wait for the monitor sees it work on any
-    // machine, however loaded (the bound, TestUtil::WAIT_LIMIT, only catches
-    // a monitor that no longer runs).
+    // The monitor polls at a pace and this thread's waits last until it has
+    // paused once more or stopped (TestUtil::PollerPauses), so that a wait
+    // for the monitor sees it work on any machine, however loaded.
     void letWaitsPass(const ConsoleMonitor &monitor) {
-        const std::thread::id testThread = std::this_thread::get_id();
-        sleeps.onSleep([this, testThread, &monitor](int) {
-            if (std::this_thread::get_id() != testThread) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ++monitorPauses;
-                return;
-            }
-            const long seen = monitorPauses.load();
-            const auto limit = std::chrono::steady_clock::now() + TestUtil::WAIT_LIMIT;
-            do
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            while (monitorPauses.load() == seen && monitor.keepRunning() &&
-                   std::chrono::steady_clock::now() < limit);
-        });
+        pauses.reset(); // the hook of an earlier monitor goes first
+        pauses.reset(
+            new TestUtil::PollerPauses(sleeps, [&monitor] { return monitor.keepRunning(); }));
     }
-    std::atomic<long> monitorPauses{0};
+    std::unique_ptr<TestUtil::PollerPauses> pauses;
 
     // A one-shot monitor started and stopped at once, as the logs capture
     // runs it; what it delivered. It ends stopped: it sends no command line.
@@ -221,6 +210,7 @@ TEST_F(ConsoleMonitorTest, OneShotCaptureOfAConsoleThatNeverFallsIdleEndsAtItsBo
 TEST_F(ConsoleMonitorTest, ContinuousMonitorPausesWhenIdleAndIsCancelledWhenStopped) {
     ctrl.queueBmicAnswer(NOTIFY, SimBmicAnswer::reply(Sim::consoleOutputReply("hello")));
     ConsoleMonitor monitor(device, false, &recordMonitorText, &texts);
+    letWaitsPass(monitor);
     ASSERT_EQ(0, monitor.Start());
     ASSERT_TRUE(texts.waitFor(1));
     ASSERT_TRUE(sleeps.waitFor(2)) << "idle answers are followed by pauses";
@@ -270,9 +260,11 @@ TEST_F(ConsoleMonitorTest, StopBeforePollingBeginsStillStopsTheMonitor) {
     // Started and stopped at once, again and again: every join returns.
     for (int i = 0; i < 20; ++i) {
         ConsoleMonitor quick(device, false, &recordMonitorText, &texts);
+        letWaitsPass(quick);
         ASSERT_EQ(0, quick.Start());
         quick.StopAndJoin();
         EXPECT_FALSE(quick.threadActive());
+        pauses.reset();
     }
     EXPECT_TRUE(texts.all().empty());
 }
@@ -284,6 +276,7 @@ TEST_F(ConsoleMonitorTest, FailingPollsPauseBeforeTheNextOne) {
     for (int i = 0; i < 100; ++i)
         ctrl.queueBmicAnswer(NOTIFY, SimBmicAnswer::checkCondition(5, 0x20, 0));
     ConsoleMonitor monitor(device, false, &recordMonitorText, &texts);
+    letWaitsPass(monitor);
     ASSERT_EQ(0, monitor.Start());
     ASSERT_TRUE(sleeps.waitFor(4));
     monitor.StopAndJoin();
@@ -301,9 +294,11 @@ TEST_F(ConsoleMonitorTest, FailingPollsPauseBeforeTheNextOne) {
 TEST_F(ConsoleMonitorTest, DestroyingARunningMonitorStopsItsThread) {
     {
         ConsoleMonitor monitor(device, false, &recordMonitorText, &texts);
+        letWaitsPass(monitor);
         ASSERT_EQ(0, monitor.Start());
         ASSERT_TRUE(sleeps.waitFor(1));
     }
+    pauses.reset();
     EXPECT_EQ(1u, ctrl.bmicCommandsFor(CANCEL).size());
     const size_t polls = ctrl.bmicCommandsFor(NOTIFY).size();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

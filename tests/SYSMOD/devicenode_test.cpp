@@ -8,6 +8,7 @@
 #include "simtest/simmachinetest.h"
 #include "testutil/capabilities.h"
 #include "testutil/freshprocess.h"
+#include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -619,13 +620,13 @@ TEST_F(DeviceNodeTest, PciFunctionOfNode) {
 
 TEST(SendIoctlSeams, DefaultsReachTheRealSystem) {
     // Without a simulated kernel the real ioctl answers; a regular file knows FIONREAD only.
-    char name[] = "/tmp/vardex-ioctl-XXXXXX";
-    int fd = ::mkstemp(name);
+    std::string name = TestUtil::temporaryFolder() + "/vardex-ioctl-XXXXXX";
+    int fd = ::mkstemp(&name[0]);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(3, ::write(fd, "abc", 3));
     ::close(fd);
     {
-        DeviceNode file{std::string(name)};
+        DeviceNode file{name};
         ASSERT_TRUE(file.isOpen());
         int pending = -1;
         uint32_t error = 99;
@@ -635,7 +636,7 @@ TEST(SendIoctlSeams, DefaultsReachTheRealSystem) {
         EXPECT_FALSE(SendIoctl(file, SG_IO, nullptr, error, 10));
         EXPECT_EQ(uint32_t(ENOTTY), error);
     }
-    ::unlink(name);
+    ::unlink(name.c_str());
 
     EXPECT_EQ("/dev/sg0", Interface::SysMod::rootedPath("/dev/sg0"));
     {

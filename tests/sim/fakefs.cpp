@@ -1,6 +1,7 @@
 #include "fakefs.h"
 
 #include "simfailures.h"
+#include "testutil/tempdir.h"
 
 #include "endingsignals.h"
 #include "sysmodseams.h"
@@ -71,8 +72,7 @@ void dropLiveTree(const std::string &root) {
 
 FakeFs::FakeFs(Common::RemovedAtEnding *removal)
     : m_previousRoot(Interface::SysMod::getFileSystemRoot()), m_removal(removal) {
-    const char *tmp = std::getenv("TMPDIR");
-    const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    const std::string folder = TestUtil::temporaryFolder();
     std::string pattern = folder + "/vardex-fakefs-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

@@ -5,9 +5,13 @@
 
 #include "testutil/recordedlist.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace TestUtil {
 
@@ -118,6 +122,52 @@ private:
 class SleepRecorder : public FakeTime {
 public:
     SleepRecorder() : FakeTime(SLEEP_ONLY) {}
+};
+
+// Paces a thread that polls through the time seam (a monitor) while this
+// object is time's hook (onSleep). Each wait of any other thread than the
+// one that made it passes a millisecond of real time, so that the poller
+// never polls on and on while the test needs the processor. Each wait of the
+// thread that made it lasts until the poller has paused once more or
+// running() says it no longer polls (asked every millisecond: a poller that
+// stops tells nobody), so that a wait for the poller sees it work on any
+// machine, however loaded; the bound, WAIT_LIMIT, only catches a poller that
+// no longer runs. Destroy it only once no other thread waits through time.
+class PollerPauses {
+public:
+    PollerPauses(FakeTime &time, std::function<bool()> running)
+        : m_time(time), m_state(std::make_shared<State>()) {
+        const std::thread::id own = std::this_thread::get_id();
+        std::shared_ptr<State> state = m_state;
+        m_time.onSleep([state, own, running](int) {
+            if (std::this_thread::get_id() != own) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::lock_guard<std::mutex> hold(state->mutex);
+                ++state->pauses;
+                state->changed.notify_all();
+                return;
+            }
+            std::unique_lock<std::mutex> hold(state->mutex);
+            const long seen = state->pauses;
+            const auto limit = std::chrono::steady_clock::now() + WAIT_LIMIT;
+            do
+                state->changed.wait_for(hold, std::chrono::milliseconds(1),
+                                        [&] { return state->pauses != seen; });
+            while (state->pauses == seen && running() && std::chrono::steady_clock::now() < limit);
+        });
+    }
+    ~PollerPauses() { m_time.onSleep(nullptr); }
+    PollerPauses(const PollerPauses &) = delete;
+    PollerPauses &operator=(const PollerPauses &) = delete;
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        long pauses = 0;
+    };
+    FakeTime &m_time;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace TestUtil

@@ -8,15 +8,25 @@
 
 namespace TestUtil {
 
-// A fresh directory per test under /tmp, removed with everything in it afterwards.
+// The folder temporary files go in: TMPDIR (CTest sets it to the build
+// tree's tmp folder, docs/development.md "Time limits"), else /tmp.
+inline std::string temporaryFolder() {
+    const char *folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// A fresh folder made from a name that ends in XXXXXX, in the temporary
+// folder; empty when it cannot be made.
+inline std::string madeTemporaryFolder(const std::string &name) {
+    std::string pattern = temporaryFolder() + "/" + name;
+    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+}
+
+// A fresh directory per test in the temporary folder, removed with everything
+// in it afterwards.
 class TempDir {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/vardex-test-XXXXXX";
-        char *made = mkdtemp(pattern);
-        if (made != nullptr)
-            m_path = made;
-    }
+    TempDir() : m_path(madeTemporaryFolder("vardex-test-XXXXXX")) {}
     ~TempDir() {
         if (!m_path.empty()) {
             std::error_code ignored;
