@@ -110,12 +110,14 @@ bench:
 	./build/bench/bench/vardex_bench $(ARGS)
 
 # The test build is separate and runs under AddressSanitizer and
-# UndefinedBehaviorSanitizer; any sanitizer report fails its test.
+# UndefinedBehaviorSanitizer; any sanitizer report fails its test. Both test
+# stages run CTest with a temporary folder of their own, removed as it ends
+# (tests/intestfolder.py).
 test:
 	$(call install,$(TEST_PACKAGES))
 	$(call stage,test build,cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON \
 	  -DVARDEX_LINKER=lld && cmake --build build/test -j $(JOBS))
-	$(call stage,tests,cd build/test && $(SAN_ENV) ctest --output-on-failure -j $(JOBS))
+	$(call stage,tests,cd build/test && $(SAN_ENV) python3 ../../tests/intestfolder.py ctest --output-on-failure -j $(JOBS))
 
 # The tests that run threads (listed in tests/CMakeLists.txt) in a build of
 # their own under ThreadSanitizer alone; any report fails its test.
@@ -123,7 +125,7 @@ tsan:
 	$(call install,$(TSAN_PACKAGES))
 	$(call stage,tsan build,cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON \
 	  -DVARDEX_LINKER=lld && cmake --build build/tsan -j $(JOBS) --target threaded_tests)
-	$(call stage,tsan tests,cd build/tsan && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) -L threaded)
+	$(call stage,tsan tests,cd build/tsan && $(TSAN_ENV) python3 ../../tests/intestfolder.py ctest --output-on-failure -j $(JOBS) -L threaded)
 
 # The release binary on a real kernel (tests/vm/run.sh, docs/vm-test.md):
 # Debian 12's own kernel from its package, an initramfs with the binary,

@@ -173,31 +173,6 @@ function(vardex_test_time_limits)
   endforeach()
 endfunction()
 
-# Every CTest test of the calling folder makes its temporary files and simulated trees in the
-# build folder's tmp folder (TMPDIR), which a setup test empties before the tests and a cleanup
-# test after them (cleantestfolder.cmake), also after a test ended by its time limit: so a test
-# that is ended leaves nothing in the system's temporary folder, and what it left in the build
-# folder goes with the run. One CTest run at a time per build folder, as CTest's own files need.
-function(vardex_test_temporary_folder)
-  get_property(made GLOBAL PROPERTY VARDEX_TEST_FOLDER_TESTS)
-  if(NOT made)
-    set_property(GLOBAL PROPERTY VARDEX_TEST_FOLDER_TESTS ON)
-    foreach(step setup cleanup)
-      add_test(NAME test-folder-${step} COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
-        -P ${CMAKE_SOURCE_DIR}/cmake/cleantestfolder.cmake)
-      string(TOUPPER ${step} kind)
-      set_tests_properties(test-folder-${step} PROPERTIES FIXTURES_${kind} vardex-test-folder)
-    endforeach()
-  endif()
-  get_directory_property(tests TESTS)
-  foreach(test ${tests})
-    if(NOT test MATCHES "^test-folder-")
-      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT TMPDIR=${CMAKE_BINARY_DIR}/tmp)
-      set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED vardex-test-folder)
-    endif()
-  endforeach()
-endfunction()
-
 # Fails the configuration when the target links the test framework, itself or through any
 # library it links: the demo program, the benchmark and the fuzz targets build on the simulated
 # system alone, so that they need no GoogleTest.

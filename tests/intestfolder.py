@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Runs a command (a stage's ctest) with a temporary folder of its own.
+
+intestfolder.py COMMAND [ARGUMENT...] makes a fresh folder in the system's
+temporary folder (TMPDIR, else /tmp), "vardex-tests-" and a random part, open
+to every user as /tmp is (the tests run children as another user), runs
+COMMAND with TMPDIR set to it, then removes it with everything the tests left
+there: the simulated trees of a test ended by its time limit or a signal, a
+file left immutable. It ends with COMMAND's status, or 1 when the folder could
+not be removed.
+
+Other users may write in the folder, so the removal never follows a name: it
+walks by open folder descriptors, opens nothing by a link, and clears the
+immutable and append-only flags of what it opened itself only. A signal that
+ends the run (SIGTERM, SIGHUP; Ctrl-C reaches COMMAND by itself) is passed to
+COMMAND, which is waited for; the folder is removed all the same, then the run
+ends by that signal.
+"""
+
+import errno
+import fcntl
+import os
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+
+FS_IOC_GETFLAGS = 0x80086601
+FS_IOC_SETFLAGS = 0x40086602
+# The flags that keep a file or a folder's entries from being removed.
+HOLDING_FLAGS = 0x10 | 0x20  # immutable, append-only
+
+
+def release(fd):
+    """Clears the holding flags of the open file or folder, where it has any."""
+    try:
+        flags = struct.unpack("i", fcntl.ioctl(fd, FS_IOC_GETFLAGS, bytes(8))[:4])[0]
+        if flags & HOLDING_FLAGS:
+            fcntl.ioctl(fd, FS_IOC_SETFLAGS, struct.pack("i", flags & ~HOLDING_FLAGS) + bytes(4))
+    except OSError:
+        pass  # a file system without the flags
+
+
+def remove_entry(folder_fd, name, failures):
+    """Removes name, read from the open folder, with everything below it."""
+    try:
+        seen = os.stat(name, dir_fd=folder_fd, follow_symlinks=False)
+        if stat.S_ISDIR(seen.st_mode):
+            fd = os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC,
+                         dir_fd=folder_fd)
+            try:
+                opened = os.fstat(fd)
+                if (opened.st_dev, opened.st_ino) != (seen.st_dev, seen.st_ino):
+                    raise OSError(errno.ESTALE, "replaced while it was removed")
+                release(fd)
+                for entry in os.listdir(fd):
+                    remove_entry(fd, entry, failures)
+            finally:
+                os.close(fd)
+            os.rmdir(name, dir_fd=folder_fd)
+            return
+        if stat.S_ISREG(seen.st_mode):
+            fd = os.open(name, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_NOCTTY |
+                         os.O_CLOEXEC, dir_fd=folder_fd)
+            try:
+                opened = os.fstat(fd)
+                if stat.S_ISREG(opened.st_mode) and opened.st_ino == seen.st_ino:
+                    release(fd)
+            finally:
+                os.close(fd)
+        os.unlink(name, dir_fd=folder_fd)
+    except FileNotFoundError:
+        pass
+    except OSError as error:
+        failures.append("%s: %s" % (name, error.strerror or error))
+
+
+def remove_folder(base, name, made):
+    """Removes the folder made; the reasons it could not be, if any."""
+    failures = []
+    try:
+        base_fd = os.open(base, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+    except OSError as error:
+        return ["%s: %s" % (base, error.strerror)]
+    try:
+        now = os.stat(name, dir_fd=base_fd, follow_symlinks=False)
+        if (now.st_dev, now.st_ino) != made:
+            return ["%s/%s: no longer the folder made" % (base, name)]
+        remove_entry(base_fd, name, failures)
+    except FileNotFoundError:
+        pass
+    except OSError as error:
+        failures.append("%s/%s: %s" % (base, name, error.strerror))
+    finally:
+        os.close(base_fd)
+    return failures
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: intestfolder.py COMMAND [ARGUMENT...]")
+    base = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
+    folder = tempfile.mkdtemp(prefix="vardex-tests-", dir=base)
+    os.chmod(folder, 0o1777)
+    seen = os.stat(folder, follow_symlinks=False)
+    made = (seen.st_dev, seen.st_ino)
+
+    ended_by = []
+    child = None
+
+    def pass_on(number, _frame):
+        ended_by.append(number)
+        if child is not None and child.poll() is None:
+            child.send_signal(number)
+
+    # Ctrl-C reaches COMMAND by itself (the terminal signals the whole group).
+    signal.signal(signal.SIGINT, lambda number, _frame: ended_by.append(number))
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, pass_on)
+    status = 1
+    try:
+        child = subprocess.Popen(sys.argv[1:], env=dict(os.environ, TMPDIR=folder))
+        status = child.wait()
+    finally:
+        if child is not None:
+            child.wait()
+        failures = remove_folder(base, os.path.basename(folder), made)
+    if failures:
+        print("intestfolder.py: %s was not removed wholly:\n  %s" %
+              (folder, "\n  ".join(failures)), file=sys.stderr)
+        if status == 0:
+            status = 1
+    if ended_by:
+        signal.signal(ended_by[0], signal.SIG_DFL)
+        os.kill(os.getpid(), ended_by[0])
+    sys.exit(status if status >= 0 else 128 - status)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Runs intestfolder.py, the test stages' temporary folder, on small commands."""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "intestfolder.py")
+
+# What a command run in the folder leaves there, as the tests leave it: a tree,
+# a link to a file outside, a FIFO, and (as root) a file and a folder made
+# immutable and append-only. Prints the folder, then the canary's path.
+LEAVE_BEHIND = r"""
+import fcntl, os, struct, sys
+folder = os.environ["TMPDIR"]
+print(folder, flush=True)
+tree = os.path.join(folder, "vardex-fakefs-x", "sys", "bus")
+os.makedirs(tree)
+with open(os.path.join(tree, "device"), "w") as out:
+    out.write("0x4a01\n")
+os.symlink(sys.argv[1], os.path.join(folder, "vardex-fakefs-x", "outside"))
+os.symlink(os.path.dirname(sys.argv[1]), os.path.join(folder, "outside-folder"))
+os.mkfifo(os.path.join(folder, "fifo"))
+for name, flag in (("immutable", 0x10), ("append-only", 0x20)):
+    path = os.path.join(folder, name)
+    os.mkdir(path)
+    with open(os.path.join(path, "file"), "w") as out:
+        out.write("held\n")
+    for held in (os.path.join(path, "file"), path):
+        fd = os.open(held, os.O_RDONLY)
+        try:
+            fcntl.ioctl(fd, 0x40086602, struct.pack("i", flag) + bytes(4))
+        except OSError:
+            pass  # not root, or a file system without the flags
+        os.close(fd)
+sys.exit(int(sys.argv[2]))
+"""
+
+
+class InTestFolder(unittest.TestCase):
+    def setUp(self):
+        self.outside = tempfile.TemporaryDirectory()
+        self.canary = os.path.join(self.outside.name, "canary")
+        with open(self.canary, "w") as out:
+            out.write("kept\n")
+        # The folder is made where TMPDIR says: here, so that nothing of
+        # another run's is looked at.
+        self.base = tempfile.TemporaryDirectory()
+        self.env = dict(os.environ, TMPDIR=self.base.name)
+
+    def tearDown(self):
+        self.base.cleanup()
+        self.outside.cleanup()
+
+    def run_leaving(self, status):
+        return subprocess.run([SCRIPT, sys.executable, "-c", LEAVE_BEHIND, self.canary,
+                               str(status)], env=self.env, capture_output=True, text=True,
+                              timeout=120)  # only a hang bound
+
+    def test_the_command_runs_in_a_folder_of_its_own_removed_whole_after(self):
+        for status in (0, 3):
+            with self.subTest(status=status):
+                run = self.run_leaving(status)
+                self.assertEqual(status, run.returncode, run.stderr)
+                folder = run.stdout.splitlines()[0]
+                self.assertEqual(self.base.name, os.path.dirname(folder))
+                self.assertTrue(os.path.basename(folder).startswith("vardex-tests-"))
+                self.assertFalse(os.path.lexists(folder))
+                self.assertEqual([], os.listdir(self.base.name))
+                self.assertEqual("", run.stderr)
+                # Links are removed, never followed.
+                with open(self.canary) as kept:
+                    self.assertEqual("kept\n", kept.read())
+                self.assertEqual(["canary"], os.listdir(self.outside.name))
+
+    def test_the_folder_is_open_to_every_user_as_tmp_is(self):
+        run = subprocess.run([SCRIPT, sys.executable, "-c",
+                              "import os; print(oct(os.stat(os.environ['TMPDIR']).st_mode))"],
+                             env=self.env, capture_output=True, text=True, timeout=120)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertEqual("0o41777", run.stdout.strip())
+
+    def test_a_signal_to_the_stage_reaches_the_command_and_the_folder_goes(self):
+        ready = os.path.join(self.outside.name, "ready")
+        os.mkfifo(ready)
+        # The command says it runs through the FIFO, then waits for a signal
+        # for good; SIGHUP or SIGTERM to the stage alone must end it.
+        command = ("import os, signal, sys\n"
+                   "with open(sys.argv[1], 'w') as out: out.write(os.environ['TMPDIR'])\n"
+                   "signal.pause()\n")
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number):
+                stage = subprocess.Popen([SCRIPT, sys.executable, "-c", command, ready],
+                                         env=self.env)
+                with open(ready) as gate:
+                    folder = gate.read()
+                self.assertTrue(os.path.isdir(folder))
+                stage.send_signal(number)
+                self.assertEqual(-number, stage.wait(timeout=120))  # only a hang bound
+                self.assertFalse(os.path.lexists(folder))
+
+    def test_no_command(self):
+        run = subprocess.run([SCRIPT], env=self.env, capture_output=True, text=True,
+                             timeout=120)
+        self.assertNotEqual(0, run.returncode)
+        self.assertEqual([], os.listdir(self.base.name))
+
+
+if __name__ == "__main__":
+    unittest.main()
