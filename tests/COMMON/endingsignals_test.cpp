@@ -129,6 +129,10 @@ public:
             sched_yield();
     }
 
+    // Sends it the signal, without waiting.
+    void send(int signal) { pthread_kill(m_thread, signal); }
+    pid_t id() const { return m_id; }
+
     // Until the signal sent ends the process (its handler, once the step
     // is over, removes what is armed and ends it). The alarm only ends a
     // hang, by a signal of its own; it is far beyond any wait here.
@@ -199,6 +203,67 @@ std::string makeDeepTree(const TestUtil::TempDir &folder, int levels) {
     }
     return tree;
 }
+
+// The removal's moments in a child, told on a pipe with the thread that
+// reached each; a removal begun waits there until the test opens its gate.
+// Async-signal-safe: the handlers call it.
+struct Told {
+    int moment; // a Common::RemovalMoment, or OWNER_DONE
+    pid_t thread;
+};
+const int OWNER_DONE = -1;
+int s_told[2] = {-1, -1};
+int s_gate[2] = {-1, -1};
+
+void tell(int moment) {
+    const Told told = {moment, pid_t(syscall(SYS_gettid))};
+    while (write(s_told[1], &told, sizeof told) < 0 && errno == EINTR) {
+    }
+}
+void holdTheRemoval(Common::RemovalMoment moment) {
+    const int savedErrno = errno;
+    tell(moment);
+    char opened;
+    if (moment == Common::REMOVAL_BEGUN)
+        while (read(s_gate[0], &opened, 1) < 0 && errno == EINTR) {
+        }
+    errno = savedErrno;
+}
+// The next moment told (false when none could be read).
+bool nextTold(Told &told) {
+    for (;;) {
+        const ssize_t got = read(s_told[0], &told, sizeof told);
+        if (got == ssize_t(sizeof told))
+            return true;
+        if (got >= 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// What the owner of a name a handler removes does meanwhile, on a thread of
+// its own; then it tells OWNER_DONE and, with thenEnd, ends the process.
+enum OwnerStep { LETS_GO, DISARMS, LETS_GO_AND_DISARMS };
+class Owning : public Common::Synchronization::Threadable {
+public:
+    Owning(Common::RemovedAtEnding &armed, const std::string &name, OwnerStep step, bool thenEnd)
+        : m_armed(armed), m_name(name), m_step(step), m_thenEnd(thenEnd) {}
+    void operator()() override {
+        if (m_step != DISARMS)
+            m_armed.letGo([this] { return Common::removeTreeAt(AT_FDCWD, m_name.c_str()); });
+        if (m_step != LETS_GO)
+            m_armed.disarm();
+        tell(OWNER_DONE);
+        // As the process ends when its main thread returns.
+        if (m_thenEnd)
+            _exit(0);
+    }
+
+private:
+    Common::RemovedAtEnding &m_armed;
+    const std::string &m_name;
+    OwnerStep m_step;
+    bool m_thenEnd;
+};
 
 } // namespace
 
@@ -617,4 +682,87 @@ TEST(EndingSignals, AThreadsAlternateStackIsFreedWhenItEnds) {
         EXPECT_EQ(ENOMEM, stack) << "the stack is still mapped";
         EXPECT_EQ(ENOMEM, guard) << "the page that guards it is still mapped";
     });
+}
+
+// A removal a handler has begun, on a bystander thread, is held at its
+// first moment while the rest goes on: the name's owner lets go of it or
+// disarms it, and then ends the process, or a second bystander takes a
+// second ending signal; or the removing thread itself takes a second one.
+// None ends the process while the removal is half done: the owner and the
+// second handler wait for it (the handlers stay installed until it is done),
+// and the second signal on the removing thread waits until that handler
+// returns (its handler would wait for its own removal for good). The child
+// ends once the tree is wholly gone, by a signal sent or by the owner's end.
+// The deadline only catches a hang, and is generous.
+TEST(EndingSignals, ARemovalBegunIsNeverCutShort) {
+    TestUtil::TempDir folder;
+    enum Then { OWNER_ENDS, SECOND_BYSTANDER, SAME_THREAD };
+    const struct {
+        const char *name;
+        OwnerStep step;
+        Then then;
+    } rows[] = {
+        {"the owner lets go, then ends the process", LETS_GO, OWNER_ENDS},
+        {"the owner disarms, then ends the process", DISARMS, OWNER_ENDS},
+        {"the owner lets go and disarms, then a second bystander takes a signal",
+         LETS_GO_AND_DISARMS, SECOND_BYSTANDER},
+        {"the removing thread takes a second signal", LETS_GO_AND_DISARMS, SAME_THREAD},
+    };
+    // What went wrong in the child, by its exit code.
+    enum { FINE, NOT_BEGUN_THERE, NO_OWNER_MOMENT, NO_SECOND_WAIT, WAITS_FOR_ITSELF };
+    for (const auto &row : rows) {
+        const std::string tree = makeTree(folder);
+        const TestUtil::ChildRun run = TestUtil::runInChild(
+            [&]() -> int {
+                TestUtil::noCoreDump();
+                TestUtil::defaultSignals({SIGTERM, SIGINT});
+                // Each end here _exits: the name's own disarming would wait
+                // for a removal held for good.
+                if (pipe(s_told) != 0 || pipe(s_gate) != 0)
+                    _exit(100);
+                Common::setRemovalSeam(&holdTheRemoval);
+                Common::RemovedAtEnding armed;
+                armed.arm(AT_FDCWD, tree, true);
+                Bystander removing, second;
+                removing.send(SIGTERM);
+                Told told;
+                if (!nextTold(told) || told.moment != Common::REMOVAL_BEGUN ||
+                    told.thread != removing.id())
+                    _exit(NOT_BEGUN_THERE);
+                Owning owning(armed, tree, row.step, row.then == OWNER_ENDS);
+                if (row.then == SAME_THREAD) {
+                    removing.send(SIGINT);
+                } else {
+                    Common::Synchronization::startThread(owning);
+                    // It waits for the removal, or (wrongly) has gone on: then
+                    // the gate stays shut until it has ended the process.
+                    if (!nextTold(told))
+                        _exit(NO_OWNER_MOMENT);
+                    if (told.moment == OWNER_DONE && row.then == OWNER_ENDS)
+                        Bystander::waitForTheEnd();
+                    if (row.then == SECOND_BYSTANDER) {
+                        second.send(SIGTERM);
+                        if (!nextTold(told) || told.moment != Common::REMOVAL_WAITED_FOR ||
+                            told.thread != second.id())
+                            _exit(NO_SECOND_WAIT);
+                    }
+                }
+                if (write(s_gate[1], "o", 1) != 1)
+                    _exit(101);
+                // Until the end; a handler on the removing thread that waits
+                // for a removal can only wait for its own.
+                while (nextTold(told))
+                    if (told.moment == Common::REMOVAL_WAITED_FOR && told.thread == removing.id())
+                        _exit(WAITS_FOR_ITSELF);
+                _exit(102);
+            },
+            0, 120000);
+        const bool byASignalSent =
+            run.signal == SIGTERM || (row.then == SAME_THREAD && run.signal == SIGINT);
+        const bool byTheOwner = row.then == OWNER_ENDS && run.exited && run.exitCode == FINE;
+        EXPECT_TRUE(byASignalSent || byTheOwner)
+            << row.name << ": exit " << run.exitCode << ", signal " << run.signal;
+        EXPECT_FALSE(exists(tree)) << row.name;
+        Common::removeTreeAt(AT_FDCWD, tree.c_str());
+    }
 }

@@ -30,6 +30,11 @@
 // end. So a signal at any moment removes the name once it is this process's
 // and never before nor after: not a name another user made first, nor one
 // another made again once this one was renamed away.
+//
+// A removal a handler has begun is waited for by a handler on another thread
+// and by the name's owner (letGo, disarm, which keep the handlers installed
+// until then), so the process does not end while it is half done: neither
+// by a second signal nor by going on past the owner's letting go.
 namespace Common {
 
 // One armed name. Disarmed by disarm(), letGo() or when it goes.
@@ -58,9 +63,10 @@ public:
     // Calls change, which renames the armed name away or removes it and
     // answers whether it did, and disarms the name in the same step when it
     // did (otherwise it stays armed). With nothing armed, change is called
-    // alone; where a handler has removed the name already, not at all
-    // (false). Answers whether the name is gone.
+    // alone; where a handler removes the name or has removed it, not at all
+    // (false, once that removal is done). Answers whether the name is gone.
     bool letGo(const std::function<bool()> &change);
+    // Where a handler removes the name, returns once that removal is done.
     void disarm();
     bool armed() const;
 
@@ -85,6 +91,20 @@ private:
 
     sigset_t m_previous;
 };
+
+// The moments of a handler's removal, for a test that holds a removal there
+// or looks; the tool itself sets nothing.
+enum RemovalMoment {
+    // A handler has taken an armed name and is to remove it.
+    REMOVAL_BEGUN,
+    // A handler, or the name's owner, is to wait for the removal another
+    // handler has begun.
+    REMOVAL_WAITED_FOR,
+};
+// Called in a handler too, on its thread: async-signal-safe calls only.
+typedef void (*RemovalSeam)(RemovalMoment moment);
+// Calls seam at each moment from now on (nullptr: none, the default).
+void setRemovalSeam(RemovalSeam seam);
 
 // Gives the calling thread an alternate signal stack, where it has none yet,
 // for as long as the thread lives: the handlers above run on it, so a stack

@@ -43,9 +43,10 @@ enum SlotState {
     SLOT_BUSY,
     // Removed by a handler.
     SLOT_ARMED,
-    // A handler removes it (another one waits), then has removed it (the
-    // process goes on only where a handler from before lets it: the name is
-    // not removed again, nor renamed or removed by its owner).
+    // A handler removes it (another handler, and its owner, wait), then has
+    // removed it (the process goes on only where a handler from before lets
+    // it: the name is not removed again, nor renamed or removed by its
+    // owner).
     SLOT_REMOVING,
     SLOT_GONE,
 };
@@ -63,6 +64,7 @@ struct Slot {
 };
 
 static_assert(ATOMIC_INT_LOCK_FREE == 2, "the handler reads the slots' states");
+static_assert(ATOMIC_POINTER_LOCK_FREE == 2, "the handler reads the seam");
 
 // Zero before anything runs: every slot free, nothing installed.
 Slot s_slots[SLOT_COUNT];
@@ -71,6 +73,26 @@ bool s_installed[ENDING_SIGNAL_COUNT];
 // Taking and freeing slots, on ordinary threads.
 std::mutex s_lock;
 int s_takenCount = 0;
+
+std::atomic<RemovalSeam> s_removalSeam(nullptr);
+
+void atMoment(RemovalMoment moment) {
+    const RemovalSeam seam = s_removalSeam.load();
+    if (seam != nullptr)
+        seam(moment);
+}
+
+// Waits while a handler removes the slot's name (its end ends the process,
+// unless a handler from before lets it go on); answers the state then.
+int waitWhileRemoving(Slot &slot) {
+    int state = slot.state.load();
+    if (state != SLOT_REMOVING)
+        return state;
+    atMoment(REMOVAL_WAITED_FOR);
+    while ((state = slot.state.load()) == SLOT_REMOVING)
+        sched_yield();
+    return state;
+}
 
 // A folder nested deeper than this is left (each level holds a buffer of the
 // handler's stack).
@@ -115,7 +137,8 @@ bool removeEntryAt(int folder, const char *name, int depth) {
 // (its thread holds every ending signal back meanwhile, so it is this one
 // only for an abort, which lets its own signal through), and so is one
 // another handler removes, so that the process does not end while that
-// removal is half done.
+// removal is half done. (That removal is never this thread's own: every
+// ending signal is held back in the handler.)
 void removeArmed() {
     for (Slot &slot : s_slots) {
         for (;;) {
@@ -125,14 +148,19 @@ void removeArmed() {
             // it is left as it is.
             if (state == SLOT_BUSY && slot.owner.load() == gettid())
                 break;
-            if (state == SLOT_BUSY || state == SLOT_REMOVING) {
+            if (state == SLOT_BUSY) {
                 sched_yield();
                 continue;
+            }
+            if (state == SLOT_REMOVING) {
+                waitWhileRemoving(slot);
+                break;
             }
             if (state != SLOT_ARMED)
                 break;
             if (!slot.state.compare_exchange_strong(state, SLOT_REMOVING))
                 continue;
+            atMoment(REMOVAL_BEGUN);
             if (slot.tree)
                 removeEntryAt(slot.folder, slot.name, 0);
             else
@@ -288,12 +316,23 @@ int takeSlot() {
     return -1;
 }
 
-// The dispositions from before put back with the last slot freed.
+// The dispositions from before put back with the last slot freed. A slot a
+// handler removes is freed only once that removal is done: until then the
+// handlers stay (one that waits for it does not end the process meanwhile),
+// and the owner does not go on (to end the process by its return).
 void freeSlot(int index) {
-    std::lock_guard<std::mutex> hold(s_lock);
-    s_slots[index].state.store(SLOT_FREE);
-    if (--s_takenCount == 0)
-        restoreHandlers();
+    Slot &slot = s_slots[index];
+    for (;;) {
+        waitWhileRemoving(slot);
+        std::lock_guard<std::mutex> hold(s_lock);
+        // A handler may take an armed slot up to the exchange.
+        int state = slot.state.load();
+        if (state == SLOT_REMOVING || !slot.state.compare_exchange_strong(state, SLOT_FREE))
+            continue;
+        if (--s_takenCount == 0)
+            restoreHandlers();
+        return;
+    }
 }
 
 // Puts a busy slot in the state given when it goes, an exception's unwinding
@@ -370,11 +409,18 @@ bool RemovedAtEnding::letGo(const std::function<bool()> &change) {
     bool gone = false;
     {
         const EndingSignalsHeld held;
+        // The owner first: a handler on another thread that finds the slot
+        // busy must not take the step for its own.
+        if (m_slot >= 0)
+            s_slots[m_slot].owner.store(gettid());
         int state = SLOT_ARMED;
         if (m_slot < 0 || !s_slots[m_slot].state.compare_exchange_strong(state, SLOT_BUSY)) {
-            // Removed by a handler already: the name may be another's now.
-            if (state == SLOT_REMOVING || state == SLOT_GONE)
+            // Removed by a handler, or being removed (waited for): the name
+            // may be another's now.
+            if (state == SLOT_REMOVING || state == SLOT_GONE) {
+                waitWhileRemoving(s_slots[m_slot]);
                 return false;
+            }
             return change();
         }
         LeavingBusy busy(&s_slots[m_slot], SLOT_ARMED);
@@ -404,6 +450,8 @@ EndingSignalsHeld::EndingSignalsHeld() {
     pthread_sigmask(SIG_BLOCK, &set, &m_previous);
 }
 EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+
+void setRemovalSeam(RemovalSeam seam) { s_removalSeam.store(seam); }
 
 bool ensureAlternateSignalStack() { return t_signalStack.ensure(); }
 
