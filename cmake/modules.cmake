@@ -94,7 +94,7 @@ function(vardex_test_header)
 endfunction()
 
 function(vardex_tests dir)
-  cmake_parse_arguments(T "" "SHARDS;COST;TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST;TIMEOUT;THREADED_TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   string(REPLACE "/" "_" name ${dir})
   set(target test_${name})
@@ -129,6 +129,11 @@ function(vardex_tests dir)
     # The costliest first here too (the front end's threaded tests are long).
     if(T_COST)
       set_tests_properties(${dir}-threaded PROPERTIES COST ${T_COST})
+    endif()
+    # A limit of its own (THREADED_TIMEOUT) for a threaded test that takes minutes of its
+    # processor share on a loaded machine.
+    if(T_THREADED_TIMEOUT)
+      set_tests_properties(${dir}-threaded PROPERTIES TIMEOUT ${T_THREADED_TIMEOUT})
     endif()
     return()
   endif()
