@@ -98,15 +98,27 @@ def remove_folder(base, name, made):
     return failures
 
 
+def open_to_every_user(folder):
+    """Gives the folder just made mode 1777 through a descriptor, so that a name
+    swapped in meanwhile (a link, where the base is another's to write in) is
+    not what changes; its identity, or None where it is no longer ours."""
+    try:
+        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except OSError:
+        return None
+    try:
+        seen = os.fstat(fd)
+        if seen.st_uid != os.geteuid():
+            return None
+        os.fchmod(fd, 0o1777)
+        return (seen.st_dev, seen.st_ino)
+    finally:
+        os.close(fd)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: intestfolder.py COMMAND [ARGUMENT...]")
-    base = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
-    folder = tempfile.mkdtemp(prefix="vardex-tests-", dir=base)
-    os.chmod(folder, 0o1777)
-    seen = os.stat(folder, follow_symlinks=False)
-    made = (seen.st_dev, seen.st_ino)
-
     ended_by = []
     child = None
 
@@ -119,10 +131,20 @@ def main():
     signal.signal(signal.SIGINT, lambda number, _frame: ended_by.append(number))
     for number in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, pass_on)
+
+    base = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
+    folder = tempfile.mkdtemp(prefix="vardex-tests-", dir=base)
+    made = open_to_every_user(folder)
+    if made is None:
+        sys.exit("intestfolder.py: %s was replaced as it was made; nothing was run" % folder)
     status = 1
     try:
-        child = subprocess.Popen(sys.argv[1:], env=dict(os.environ, TMPDIR=folder))
-        status = child.wait()
+        if not ended_by:
+            child = subprocess.Popen(sys.argv[1:], env=dict(os.environ, TMPDIR=folder))
+            # A signal that came while it started was not passed on.
+            if ended_by:
+                child.send_signal(ended_by[0])
+            status = child.wait()
     finally:
         if child is not None:
             child.wait()

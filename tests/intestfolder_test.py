@@ -102,6 +102,50 @@ class InTestFolder(unittest.TestCase):
                 self.assertEqual(-number, stage.wait(timeout=120))  # only a hang bound
                 self.assertFalse(os.path.lexists(folder))
 
+    def run_patched(self, patch, command):
+        """Runs the stage in a child that first runs patch, in which the
+        stage's module is intestfolder."""
+        driver = ("import os, signal, subprocess, sys, tempfile\n"
+                  "sys.path.insert(0, %r)\n"
+                  "import intestfolder\n"
+                  "%s\n"
+                  "sys.argv = ['intestfolder.py'] + sys.argv[1:]\n"
+                  "intestfolder.main()\n") % (os.path.dirname(SCRIPT), patch)
+        return subprocess.run([sys.executable, "-c", driver, sys.executable, "-c", command],
+                              env=self.env, capture_output=True, text=True,
+                              timeout=120)  # only a hang bound
+
+    def test_a_folder_swapped_for_a_link_as_it_is_made_is_not_opened_to_every_user(self):
+        # Where the base is another's to write in, the name made may be a link
+        # to a folder of ours by the time its mode is set.
+        target = os.path.join(self.outside.name, "private")
+        os.mkdir(target, 0o700)
+        patch = ("real = tempfile.mkdtemp\n"
+                 "def swapped(**how):\n"
+                 "    made = real(**how)\n"
+                 "    os.rename(made, made + '-away')\n"
+                 "    os.symlink(%r, made)\n"
+                 "    return made\n"
+                 "tempfile.mkdtemp = swapped\n") % target
+        marker = os.path.join(self.outside.name, "ran")
+        run = self.run_patched(patch, "open(%r, 'w').close()" % marker)
+        self.assertNotEqual(0, run.returncode)
+        self.assertIn("was replaced as it was made", run.stderr)
+        self.assertEqual(0o700, os.stat(target).st_mode & 0o7777)
+        self.assertFalse(os.path.exists(marker))
+
+    def test_a_signal_while_the_command_starts_still_ends_it(self):
+        # SIGTERM comes just before the command is started: the command must
+        # get it (here it would wait for good), and the folder goes.
+        patch = ("real = subprocess.Popen\n"
+                 "def late(*args, **how):\n"
+                 "    os.kill(os.getpid(), signal.SIGTERM)\n"
+                 "    return real(*args, **how)\n"
+                 "subprocess.Popen = late\n")
+        run = self.run_patched(patch, "import signal; signal.pause()")
+        self.assertEqual(-signal.SIGTERM, run.returncode, run.stderr)
+        self.assertEqual([], os.listdir(self.base.name))
+
     def test_no_command(self):
         run = subprocess.run([SCRIPT], env=self.env, capture_output=True, text=True,
                              timeout=120)

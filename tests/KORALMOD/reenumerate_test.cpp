@@ -25,6 +25,7 @@
 #include "operationcontext.h"
 #include "outputstream.h"
 #include "scriptdiscover.h"
+#include "testutil/namedthreads.h"
 #include "testutil/recordedlist.h"
 #include "testutil/tempdir.h"
 
@@ -664,13 +665,23 @@ TEST_F(ReenumerateTest, RefreshAndReenumerateOnTwoThreadsDoNotDeadlock) {
 
     // A Refresh that waits for the re-enumeration mutex holds no device lock
     // meanwhile: while this thread holds that mutex, another thread still
-    // takes the device's lock. The pause gives a Refresh that locks in the
-    // wrong order the time to take the device lock; one that is right holds
-    // none however long it waits. The bound, TestUtil::WAIT_LIMIT, only
-    // catches a device lock that is held.
+    // takes the device's lock. The Refresh is let wait first (its thread
+    // sleeps in the kernel, looked at every millisecond): one that locks in
+    // the wrong order holds the device lock by then. The bounds,
+    // TestUtil::WAIT_LIMIT, only catch a Refresh that never waits and a
+    // device lock that is held.
     ASSERT_EQ(0, Core::Device::reenumMutex->lock());
-    std::thread waiting([&c1] { c1->Refresh(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::promise<pid_t> refreshing;
+    std::thread waiting([&c1, &refreshing] {
+        refreshing.set_value(gettid());
+        c1->Refresh();
+    });
+    const pid_t refreshingThread = refreshing.get_future().get();
+    const auto sleepLimit = std::chrono::steady_clock::now() + TestUtil::WAIT_LIMIT;
+    while (!TestUtil::threadSleeps(refreshingThread) &&
+           std::chrono::steady_clock::now() < sleepLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(TestUtil::threadSleeps(refreshingThread)) << "the Refresh never waited";
     std::future<bool> lockFree = std::async(std::launch::async, [&c1] { return c1->IsValid(); });
     const bool free = lockFree.wait_for(TestUtil::WAIT_LIMIT) == std::future_status::ready;
     EXPECT_EQ(0, Core::Device::reenumMutex->unlock());

@@ -36,6 +36,17 @@ inline std::vector<pid_t> threadsNamed(const std::string &name) {
     return named;
 }
 
+// Whether the thread of this process sleeps in the kernel (its state S): it
+// waits, for a lock, a condition or a read. False for a thread that runs or
+// has ended.
+inline bool threadSleeps(pid_t thread) {
+    std::string stat;
+    std::getline(std::ifstream("/proc/self/task/" + std::to_string(thread) + "/stat"), stat);
+    // The state follows the name, which is in parentheses and may hold any.
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
+}
+
 } // namespace TestUtil
 
 #endif

@@ -8,8 +8,8 @@
 
 namespace TestUtil {
 
-// The folder temporary files go in: TMPDIR (CTest sets it to the build
-// tree's tmp folder, docs/development.md "Time limits"), else /tmp.
+// The folder temporary files go in: TMPDIR (a test stage sets it to a folder
+// of its own, tests/intestfolder.py), else /tmp.
 inline std::string temporaryFolder() {
     const char *folder = std::getenv("TMPDIR");
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
