@@ -9,6 +9,9 @@ there: the simulated trees of a test ended by its time limit or a signal, a
 file left immutable. It ends with COMMAND's status, or 1 when the folder could
 not be removed.
 
+The system's temporary folder must be one other users cannot rename names in
+(root's or ours, and sticky where others may write in it, as /tmp is), else
+nothing is run: the folder made there is given its mode through a descriptor.
 Other users may write in the folder, so the removal never follows a name: it
 walks by open folder descriptors, opens nothing by a link, and clears the
 immutable and append-only flags of what it opened itself only. A signal that
@@ -98,6 +101,16 @@ def remove_folder(base, name, made):
     return failures
 
 
+def others_may_swap(base):
+    """Whether another user may rename or replace names in the folder: it is
+    not root's or ours, or others may write in it and it is not sticky. There
+    no folder made can be told from one swapped in for it."""
+    seen = os.stat(base)
+    if seen.st_uid not in (0, os.geteuid()):
+        return True
+    return bool(seen.st_mode & 0o022) and not seen.st_mode & stat.S_ISVTX
+
+
 def open_to_every_user(folder):
     """Gives the folder just made mode 1777 through a descriptor, so that a name
     swapped in meanwhile (a link, where the base is another's to write in) is
@@ -133,6 +146,10 @@ def main():
         signal.signal(number, pass_on)
 
     base = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
+    if others_may_swap(base):
+        sys.exit("intestfolder.py: other users may rename what is in %s (not root's or ours, "
+                 "or writable by others and not sticky); set TMPDIR to a folder they may not "
+                 "change; nothing was run" % base)
     folder = tempfile.mkdtemp(prefix="vardex-tests-", dir=base)
     made = open_to_every_user(folder)
     if made is None:

@@ -134,6 +134,33 @@ class InTestFolder(unittest.TestCase):
         self.assertEqual(0o700, os.stat(target).st_mode & 0o7777)
         self.assertFalse(os.path.exists(marker))
 
+    def test_a_base_others_may_change_is_refused(self):
+        # Others may rename what is in it: a folder of root's could be swapped
+        # in for the one made, and be opened to every user.
+        marker = os.path.join(self.outside.name, "ran")
+        for label, mode, owner in (("writable by all, not sticky", 0o777, os.geteuid()),
+                                   ("writable by its group, not sticky", 0o770, os.geteuid()),
+                                   ("another user's", 0o755, 65534)):
+            if owner != os.geteuid() and os.geteuid() != 0:
+                continue  # only root gives a folder away
+            with self.subTest(label):
+                os.chmod(self.base.name, mode)
+                os.chown(self.base.name, owner, -1)
+                run = subprocess.run([SCRIPT, sys.executable, "-c",
+                                      "open(%r, 'w').close()" % marker],
+                                     env=self.env, capture_output=True, text=True,
+                                     timeout=120)  # only a hang bound
+                os.chown(self.base.name, os.geteuid(), -1)
+                os.chmod(self.base.name, 0o700)
+                self.assertNotEqual(0, run.returncode)
+                self.assertIn("other users may rename what is in", run.stderr)
+                self.assertFalse(os.path.exists(marker))
+                self.assertEqual([], os.listdir(self.base.name))
+        os.chmod(self.base.name, 0o1777)
+        run = subprocess.run([SCRIPT, sys.executable, "-c", "pass"], env=self.env,
+                             capture_output=True, text=True, timeout=120)  # only a hang bound
+        self.assertEqual(0, run.returncode, run.stderr)
+
     def test_a_signal_while_the_command_starts_still_ends_it(self):
         # SIGTERM comes just before the command is started: the command must
         # get it (here it would wait for good), and the folder goes.
