@@ -14,11 +14,14 @@ array controllers"); a command not in the table must exit 0. A command that
 starts with the demo's switch runs on that server alone. A command line that
 goes on into a pipe or a redirection, or expands a "$", runs whole in bash
 (with pipefail), the demo program standing in for the tool's name; a ".json"
-file it writes must hold JSON. Nothing may reach standard error. A row of the
+file it writes must hold JSON. Nothing may reach standard error. Every file
+the commands leave in their folder must be one the .gitignore beside README
+ignores at the top of the source tree, where the README's commands run. A row of the
 table that cannot be read fails the test, and so does a README without the
 table or without an example.
 """
 
+import fnmatch
 import json
 import os
 import re
@@ -173,7 +176,19 @@ def run(demo, server, command, folder):
                           capture_output=True, timeout=600)
 
 
-def run_server(demo, server, table, commands, failures):
+def top_level_ignored(readme):
+    """The .gitignore patterns beside README that name files at the top of
+    the tree: "/name", no other slash, no negation."""
+    try:
+        with open(os.path.join(os.path.dirname(os.path.abspath(readme)), ".gitignore"),
+                  encoding="utf-8") as listing:
+            lines = [line.strip() for line in listing]
+    except OSError:
+        return []
+    return [line[1:] for line in lines if line.startswith("/") and "/" not in line[1:]]
+
+
+def run_server(demo, server, table, commands, failures, ignored):
     statuses = table.get(server, {})
     seen = set()
     with tempfile.TemporaryDirectory() as folder:
@@ -200,6 +215,10 @@ def run_server(demo, server, table, commands, failures):
                 except (OSError, ValueError) as error:
                     failures.append("%s: %s holds no JSON: %s" % (where, name, error))
             print("%s -> %d" % (where, done.returncode))
+        for name in sorted(os.listdir(folder)):
+            if not any(fnmatch.fnmatchcase(name, pattern) for pattern in ignored):
+                failures.append("README's commands on %s leave %s, which .gitignore does not "
+                                "ignore" % (server, name))
 
 
 def main(demo, readme):
@@ -209,8 +228,9 @@ def main(demo, readme):
         missing = set(table.get(server, {})) - given
         if missing:
             failures.append("README: table rows not run: %s" % sorted(missing))
+    ignored = top_level_ignored(readme)
     for server in (DEMO, ADAPTERS):
-        run_server(demo, server, table, commands, failures)
+        run_server(demo, server, table, commands, failures, ignored)
     for failure in failures:
         print("FAILED " + failure)
     return 1 if failures else 0
