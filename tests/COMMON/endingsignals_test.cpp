@@ -483,6 +483,49 @@ TEST(EndingSignals, ArmsAsManyNamesAsItKeeps) {
     EXPECT_FALSE(empty.arm(AT_FDCWD, "", false));
 }
 
+// A name belongs to the process that armed it. A child forked meanwhile
+// starts with nothing armed: an ending signal there removes only what the
+// child armed itself, also where the child set the signal to its default
+// before it armed anything (as a test's child does); the parent's name
+// stays.
+TEST(EndingSignals, AForkedChildRemovesOnlyTheNamesItArmed) {
+    const TestUtil::DefaultSignalsHere clean({SIGTERM});
+    TestUtil::TempDir folder;
+    const std::string parents = folder.write("parents", "x");
+    Common::RemovedAtEnding parentsName;
+    ASSERT_TRUE(parentsName.arm(AT_FDCWD, parents, false));
+    for (bool defaultFirst : {false, true}) {
+        const std::string childs = folder.file("childs");
+        const TestUtil::ChildRun run = TestUtil::runInChild(
+            [&childs, defaultFirst] {
+                TestUtil::noCoreDump();
+                if (defaultFirst)
+                    TestUtil::defaultSignals({SIGTERM});
+                Common::RemovedAtEnding childsName;
+                childsName.makeArmed(AT_FDCWD, false, [&childs](std::string &made) {
+                    const int fd =
+                        open(childs.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+                    if (fd < 0)
+                        return false;
+                    close(fd);
+                    made = childs;
+                    return true;
+                });
+                if (!childsName.armed())
+                    return 1;
+                raise(SIGTERM);
+                return 2;
+            },
+            0, 120000);
+        EXPECT_FALSE(run.exited) << "exit code " << run.exitCode << ", default first "
+                                 << defaultFirst;
+        EXPECT_EQ(SIGTERM, run.signal) << "default first " << defaultFirst;
+        EXPECT_FALSE(exists(childs)) << "default first " << defaultFirst;
+        EXPECT_TRUE(exists(parents)) << "default first " << defaultFirst;
+        unlink(childs.c_str());
+    }
+}
+
 // Held back while the holder lives, in the calling thread: a signal sent
 // then waits, and arrives once it is let go.
 TEST(EndingSignals, HeldSignalsArriveWhenLetGo) {

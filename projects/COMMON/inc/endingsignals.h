@@ -31,6 +31,10 @@
 // and never before nor after: not a name another user made first, nor one
 // another made again once this one was renamed away.
 //
+// A name belongs to the process that armed it: a child forked from it starts
+// with nothing armed and the dispositions from before (a signal that ends it
+// removes only the names it armed itself).
+//
 // A removal a handler has begun is waited for by a handler on another thread
 // and by the name's owner (letGo, disarm, which keep the handlers installed
 // until then), so the process does not end while it is half done: neither

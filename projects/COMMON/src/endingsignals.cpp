@@ -301,9 +301,30 @@ void restoreHandlers() {
             sigaction(ENDING_SIGNALS[i], &s_previous[i], nullptr);
 }
 
+// A child forked from this process starts with nothing armed: the names are
+// its parent's to remove, and the dispositions from before come back, so
+// that the child's own first name installs the handlers anew (over whatever
+// the child set meanwhile). The lock is held across the fork, so the child
+// never finds it taken by a thread it does not have.
+extern "C" void lockForFork() { s_lock.lock(); }
+extern "C" void unlockAfterFork() { s_lock.unlock(); }
+extern "C" void forgetInForkedChild() {
+    for (Slot &slot : s_slots)
+        slot.state.store(SLOT_FREE);
+    if (s_takenCount > 0)
+        restoreHandlers();
+    s_takenCount = 0;
+    s_lock.unlock();
+}
+
 // A free slot taken as reserved (the handlers installed with the first one
 // taken), or -1 when every slot is taken.
 int takeSlot() {
+    // Outside the lock: a fork meanwhile holds the fork handlers' own lock
+    // as it takes this one.
+    static std::once_flag forkHandled;
+    std::call_once(forkHandled,
+                   [] { pthread_atfork(&lockForFork, &unlockAfterFork, &forgetInForkedChild); });
     std::lock_guard<std::mutex> hold(s_lock);
     for (int i = 0; i < SLOT_COUNT; ++i) {
         int expected = SLOT_FREE;
@@ -327,6 +348,9 @@ void freeSlot(int index) {
         std::lock_guard<std::mutex> hold(s_lock);
         // A handler may take an armed slot up to the exchange.
         int state = slot.state.load();
+        // Freed already: taken before this process was forked.
+        if (state == SLOT_FREE)
+            return;
         if (state == SLOT_REMOVING || !slot.state.compare_exchange_strong(state, SLOT_FREE))
             continue;
         if (--s_takenCount == 0)
