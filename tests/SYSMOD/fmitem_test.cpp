@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -273,6 +274,56 @@ TEST_F(FMItemTest, ListedEntriesListUnderCanonicalPaths) {
             EXPECT_EQ(paths(deeperResolved), paths(deeper)) << it->path();
         }
     }
+}
+
+// A simulated tree lists each folder in the order its entries were made,
+// whatever file system holds it (the listing goes through the listing-order
+// seam): an entry made again last, one made through a link under its
+// canonical folder, then those made by other means by name. Reversed, every
+// listing and the first match found turn around.
+TEST_F(FMItemTest, ASimulatedTreeListsInTheOrderItsEntriesWereMade) {
+    for (const char *name : {"m", "zeta", "alpha", "k"})
+        ASSERT_TRUE(fs.writeFile(std::string("/o/") + name, ""));
+    ASSERT_TRUE(fs.mkdir("/o/dir"));
+    ASSERT_TRUE(fs.symlink("/o/via", "dir"));
+    ASSERT_TRUE(fs.writeFile("/o/via/second", ""));
+    ASSERT_TRUE(fs.writeFile("/o/dir/first", ""));
+    ASSERT_TRUE(fs.writeFile("/o/zeta", "rewritten, not made again"));
+    ASSERT_TRUE(fs.remove("/o/alpha"));
+    ASSERT_TRUE(fs.writeFile("/o/alpha", ""));
+    std::ofstream(fs.hostPath("/o/other-b")) << "";
+    std::ofstream(fs.hostPath("/o/other-a")) << "";
+    ASSERT_TRUE(fs.mkdir("/top-level"));
+
+    const auto listed = [](const std::string &folder) {
+        std::vector<std::string> names;
+        Common::list<FMItem> entries;
+        FMItem(folder).resolve().list(entries);
+        for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it)
+            names.push_back(FMItem::baseName(it->path()));
+        return names;
+    };
+    struct Row {
+        const char *folder;
+        std::vector<std::string> made;
+    };
+    const std::vector<Row> rows = {
+        {"/o", {"m", "zeta", "k", "dir", "via", "alpha", "other-a", "other-b"}},
+        {"/o/via", {"second", "first"}},
+        {"/", {"sys", "o", "top-level"}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.made, listed(row.folder)) << row.folder;
+    EXPECT_EQ("/o/m", FMItem("/o").findFirst("[a-z]"));
+    {
+        Sim::ListedInReverse reversed;
+        for (const Row &row : rows)
+            EXPECT_EQ(std::vector<std::string>(row.made.rbegin(), row.made.rend()),
+                      listed(row.folder))
+                << row.folder << " reversed";
+        EXPECT_EQ("/o/k", FMItem("/o").findFirst("[a-z]"));
+    }
+    EXPECT_EQ(rows[0].made, listed("/o")) << "as made again";
 }
 
 TEST_F(FMItemTest, FindFirst) {

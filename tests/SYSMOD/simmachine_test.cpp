@@ -9,12 +9,15 @@
 #include "sim/sim_sgio.h"
 #include "sim/simfailures.h"
 #include "simtest/simmachinetest.h"
+#include "testutil/childprocess.h"
+#include "testutil/cleansignals.h"
 #include "testutil/tempdir.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -210,6 +213,37 @@ TEST(SimMachineNesting, AProcessEndingWithItsMachineRemovesOnlyItsOwnTree) {
     struct stat st;
     EXPECT_NE(0, ::lstat(innerRoot.c_str(), &st)) << innerRoot << " is left behind";
     EXPECT_EQ(0, ::lstat(outer.fs.root().c_str(), &st)) << "the parent's tree went";
+}
+
+// A process ended by a signal while its machine stands (a test run by hand
+// and ended by timeout's SIGTERM, or by Ctrl-C) removes that machine's tree
+// too; a forked child so ended leaves its parent's tree alone.
+TEST(SimMachineNesting, AProcessEndedByASignalRemovesOnlyItsOwnTree) {
+    Sim::SimMachine outer;
+    TestUtil::TempDir folder;
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string rootFile = folder.file("root" + std::to_string(signal));
+        EXPECT_EXIT(
+            {
+                TestUtil::noCoreDump();
+                TestUtil::defaultSignals({signal});
+                static Sim::SimMachine *const inner = new Sim::SimMachine;
+                std::ofstream(rootFile) << inner->fs.root();
+                raise(signal);
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(signal), "")
+            << signal;
+        std::string innerRoot;
+        std::getline(std::ifstream(rootFile), innerRoot);
+        ASSERT_FALSE(innerRoot.empty()) << signal;
+        struct stat st;
+        EXPECT_NE(0, ::lstat(innerRoot.c_str(), &st)) << innerRoot << " is left behind";
+        EXPECT_EQ(0, ::lstat(outer.fs.root().c_str(), &st)) << "the parent's tree went";
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // --- the array controller: rules, then tables ------------------------------------------

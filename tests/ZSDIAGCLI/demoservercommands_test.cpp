@@ -4,6 +4,7 @@
 #include "ZSDIAGCLI/nodestructivecommands.h"
 #include "ZSDIAGCLI/outputtargetsupport.h"
 #include "ZSDIAGCLI/strictjson.h"
+#include "sim/fakefs.h"
 #include "simtest/simmachinetest.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -369,5 +371,109 @@ TEST_F(DemoServerCommands, LogsHoldBothControllersSerialAndBasecodeLogs) {
                                                                  slot + ".bin"));
         }
         EXPECT_GT(NoDestructiveCommands::expectNothingDestructive(server, *this), 0u);
+    });
+}
+
+namespace {
+
+// A command's output or an archive member with every time of day ("2:07:09",
+// "14:07:09") blotted out (the test clock moves with each run's waits).
+std::string commandsUntimed(const std::string &text) {
+    const auto digitAt = [&text](size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    std::string out = text;
+    // "h:mm:ss" or "hh:mm:ss", found by its first colon.
+    for (size_t colon = out.find(':'); colon != std::string::npos; colon = out.find(':', colon + 1))
+        if (colon > 0 && digitAt(colon - 1) && digitAt(colon + 1) && digitAt(colon + 2) &&
+            colon + 3 < text.size() && text[colon + 3] == ':' && digitAt(colon + 4) &&
+            digitAt(colon + 5)) {
+            const size_t start = colon >= 2 && digitAt(colon - 2) ? colon - 2 : colon - 1;
+            out.replace(start, colon + 6 - start, std::string(colon + 6 - start, '#'));
+        }
+    return out;
+}
+
+// The first line where two texts differ, with its number.
+std::string commandsFirstDifference(const std::string &one, const std::string &other) {
+    const std::vector<std::string> a = commandsLines(one), b = commandsLines(other);
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (i >= a.size() || i >= b.size() || a[i] != b[i])
+            return "line " + std::to_string(i + 1) + ": \"" + (i < a.size() ? a[i] : "") +
+                   "\" against \"" + (i < b.size() ? b[i] : "") + "\"";
+    return std::string();
+}
+
+// The PCI functions of the tree dump's adapter listing, in its order.
+std::vector<std::string> commandsDumpedAdapters(const std::string &dump) {
+    std::vector<std::string> functions;
+    const std::string label = "\nDevice Base ID         :/sys/devices/pci0000:00/";
+    for (std::string::size_type at = dump.find(label); at != std::string::npos;
+         at = dump.find(label, at + 1))
+        functions.push_back(
+            dump.substr(at + label.size(), dump.find('\n', at + 1) - (at + label.size())));
+    return functions;
+}
+
+} // namespace
+
+// The simulated tree listing every folder the other way round: what the
+// tool puts in an order of its own stays (the listing, the summaries and
+// each report member, the drives by their place, the archives' members),
+// and what it takes as the kernel lists it turns: the tree dump's adapter
+// listing names the two array controllers in the order their nodes are
+// listed.
+TEST_F(DemoServerCommands, ListedTheOtherWayRoundOnlyWhatIsTakenAsListedTurns) {
+    TestUtil::inFreshProcess([this] {
+        sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
+        struct Outputs {
+            std::vector<std::string> texts;
+            std::vector<std::string> members;
+            std::string dump;
+        };
+        const auto outputsOf = [this]() {
+            Outputs outputs;
+            for (const std::vector<std::string> &command :
+                 std::vector<std::vector<std::string>>{{}, {"-ctrlinfo"}, {"-eventlog"}})
+                outputs.texts.push_back(commandsUntimed(runWith(command).output));
+            TestUtil::TempDir folder;
+            for (const char *kind : {"-kvr", "-ssd"}) {
+                const std::string archive = folder.file(std::string(kind + 1) + ".zip");
+                EXPECT_EQ(0, runWith({kind, "-f", archive}).exitCode) << kind;
+                for (const auto &member : TestUtil::readZipMembers(archive)) {
+                    outputs.members.push_back(member.first);
+                    if (member.first == "koralapiDump.txt") {
+                        if (outputs.dump.empty())
+                            outputs.dump = member.second;
+                    } else if (member.first != "report.checksum") {
+                        outputs.texts.push_back(commandsUntimed(member.second));
+                    }
+                }
+            }
+            return outputs;
+        };
+        const Outputs asMade = outputsOf();
+        Outputs reversed;
+        {
+            Sim::ListedInReverse otherWayRound;
+            reversed = outputsOf();
+        }
+        EXPECT_EQ(USAGE + "Diagnosable devices:\n"
+                          "   Embedded Zenta Karbisto E120 (Slot 0)\n"
+                          "   Zenta Karbisto E110 in Slot 2\n",
+                  reversed.texts[0]);
+        ASSERT_EQ(asMade.texts.size(), reversed.texts.size());
+        for (size_t i = 0; i < asMade.texts.size(); ++i)
+            EXPECT_EQ("", commandsFirstDifference(asMade.texts[i], reversed.texts[i]))
+                << "output " << i;
+        EXPECT_EQ(asMade.members, reversed.members);
+        // The slot-2 controller's function (bus 5) has the first node made.
+        EXPECT_EQ((std::vector<std::string>{"0000:05:00.0", "0000:08:00.0", "0000:07:00.0",
+                                            "0000:0a:00.0", "0000:06:00.0"}),
+                  commandsDumpedAdapters(asMade.dump));
+        EXPECT_EQ((std::vector<std::string>{"0000:08:00.0", "0000:05:00.0", "0000:07:00.0",
+                                            "0000:0a:00.0", "0000:06:00.0"}),
+                  commandsDumpedAdapters(reversed.dump));
+        EXPECT_EQ(commandsUntimed(asMade.dump).size(), commandsUntimed(reversed.dump).size());
     });
 }

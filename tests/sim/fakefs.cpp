@@ -6,12 +6,15 @@
 #include "endingsignals.h"
 #include "sysmodseams.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -68,10 +71,103 @@ void dropLiveTree(const std::string &root) {
     trees.roots.erase(root);
 }
 
+// The entries the trees' objects made, each by its canonical host path with
+// the number of its making, and whether listings are reversed. Never
+// destroyed: a thread of the program may still list as the process exits.
+struct MadeEntries {
+    std::mutex lock;
+    std::map<std::string, uint64_t> made;
+    uint64_t next = 0;
+    bool reversed = false;
+};
+
+MadeEntries &madeEntries() {
+    static MadeEntries *const entries = new MadeEntries;
+    return *entries;
+}
+
+// The host path with its folder in canonical form (the entry itself, a link
+// perhaps, as it is): the form a listing's folder has.
+std::string canonicalEntry(const std::string &host) {
+    const std::string::size_type slash = host.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return host;
+    char *folder = ::realpath(host.substr(0, slash).c_str(), nullptr);
+    if (folder == nullptr)
+        return host;
+    std::string entry = std::string(folder) + host.substr(slash);
+    std::free(folder);
+    return entry;
+}
+
+// The listing order of a simulated tree: what was made here in the order it
+// was made, then the rest by name; reversed on request.
+void listInMadeOrder(const std::string &folder, std::vector<std::string> &names) {
+    std::string host = Interface::SysMod::rootedPath(folder);
+    while (host.size() > 1 && host[host.size() - 1] == '/')
+        host.erase(host.size() - 1);
+    const uint64_t unmade = UINT64_MAX;
+    std::vector<std::pair<uint64_t, std::string>> keyed;
+    keyed.reserve(names.size());
+    MadeEntries &entries = madeEntries();
+    bool reversed = false;
+    {
+        std::lock_guard<std::mutex> hold(entries.lock);
+        for (std::string &name : names) {
+            const std::map<std::string, uint64_t>::const_iterator found =
+                entries.made.find(host + "/" + name);
+            keyed.emplace_back(found != entries.made.end() ? found->second : unmade,
+                               std::move(name));
+        }
+        reversed = entries.reversed;
+    }
+    std::sort(keyed.begin(), keyed.end());
+    if (reversed)
+        std::reverse(keyed.begin(), keyed.end());
+    names.clear();
+    for (std::pair<uint64_t, std::string> &entry : keyed)
+        names.push_back(std::move(entry.second));
+}
+
 } // namespace
+
+ListedInReverse::ListedInReverse() {
+    MadeEntries &entries = madeEntries();
+    std::lock_guard<std::mutex> hold(entries.lock);
+    entries.reversed = true;
+}
+
+ListedInReverse::~ListedInReverse() {
+    MadeEntries &entries = madeEntries();
+    std::lock_guard<std::mutex> hold(entries.lock);
+    entries.reversed = false;
+}
+
+void FakeFs::recordMade(const std::string &path) {
+    const std::string entry = canonicalEntry(hostPath(path));
+    MadeEntries &entries = madeEntries();
+    std::lock_guard<std::mutex> hold(entries.lock);
+    entries.made.emplace(entry, entries.next++);
+}
+
+void FakeFs::forgetMade(const std::string &host) {
+    const std::string entry = canonicalEntry(host);
+    MadeEntries &entries = madeEntries();
+    std::lock_guard<std::mutex> hold(entries.lock);
+    entries.made.erase(entry);
+    // Every path below it sorts between "entry/" and "entry0" ('0' follows '/').
+    entries.made.erase(entries.made.lower_bound(entry + "/"),
+                       entries.made.lower_bound(entry + "0"));
+}
 
 FakeFs::FakeFs(Common::RemovedAtEnding *removal)
     : m_previousRoot(Interface::SysMod::getFileSystemRoot()), m_removal(removal) {
+    // A tree of its own, armed all the same: a test ended by a signal (a
+    // time limit's) leaves nothing.
+    if (m_removal == nullptr) {
+        m_ownRemoval.reset(new Common::RemovedAtEnding);
+        m_removal = m_ownRemoval.get();
+    }
     const std::string folder = TestUtil::temporaryFolder();
     std::string pattern = folder + "/vardex-fakefs-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -85,13 +181,8 @@ FakeFs::FakeFs(Common::RemovedAtEnding *removal)
         made = name.data();
         return true;
     };
-    std::string made;
-    if (m_removal != nullptr) {
-        m_removal->reserve();
-        m_made = m_removal->makeArmed(AT_FDCWD, true, make);
-    } else {
-        m_made = make(made);
-    }
+    m_removal->reserve();
+    m_made = m_removal->makeArmed(AT_FDCWD, true, make);
     if (m_made) {
         char *canonical = ::realpath(name.data(), nullptr);
         m_root = canonical != nullptr ? canonical : name.data();
@@ -105,21 +196,20 @@ FakeFs::FakeFs(Common::RemovedAtEnding *removal)
                       std::strerror(error));
     }
     Interface::SysMod::setFileSystemRoot(m_root);
+    m_previousOrder = Interface::SysMod::setListingOrder(&listInMadeOrder);
 }
 
 FakeFs::~FakeFs() {
+    Interface::SysMod::setListingOrder(m_previousOrder);
     Interface::SysMod::setFileSystemRoot(m_previousRoot);
     if (m_made) {
         dropLiveTree(m_root);
+        forgetMade(m_root);
         // Removed and disarmed in one step: once gone, the name may be made
         // again by another.
-        if (m_removal != nullptr)
-            m_removal->letGo([this] { return Common::removeTreeAt(AT_FDCWD, m_root.c_str()); });
-        else
-            removeTree(m_root);
+        m_removal->letGo([this] { return Common::removeTreeAt(AT_FDCWD, m_root.c_str()); });
     }
-    if (m_removal != nullptr)
-        m_removal->disarm();
+    m_removal->disarm();
 }
 
 std::string FakeFs::hostPath(const std::string &path) const {
@@ -142,15 +232,24 @@ bool FakeFs::mkdir(const std::string &path) {
         return S_ISDIR(st.st_mode);
     if (!makeParents(path))
         return false;
-    return ::mkdir(host.c_str(), 0755) == 0 || errno == EEXIST;
+    if (::mkdir(host.c_str(), 0755) == 0) {
+        recordMade(path);
+        return true;
+    }
+    return errno == EEXIST;
 }
 
 bool FakeFs::writeFile(const std::string &path, const std::string &content) {
     if (!m_made || !makeParents(path))
         return false;
-    FILE *file = std::fopen(hostPath(path).c_str(), "wb");
+    const std::string host = hostPath(path);
+    struct stat before;
+    const bool existed = ::lstat(host.c_str(), &before) == 0;
+    FILE *file = std::fopen(host.c_str(), "wb");
     if (file == nullptr)
         return false;
+    if (!existed)
+        recordMade(path);
     bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
     return std::fclose(file) == 0 && ok;
 }
@@ -159,12 +258,16 @@ bool FakeFs::symlink(const std::string &path, const std::string &target) {
     if (!m_made || !makeParents(path))
         return false;
     std::string stored = !target.empty() && target[0] == '/' ? hostPath(target) : target;
-    return ::symlink(stored.c_str(), hostPath(path).c_str()) == 0;
+    if (::symlink(stored.c_str(), hostPath(path).c_str()) != 0)
+        return false;
+    recordMade(path);
+    return true;
 }
 
 bool FakeFs::clear() {
     if (!m_made)
         return false;
+    forgetMade(m_root);
     removeTree(m_root);
     return ::mkdir(m_root.c_str(), 0700) == 0;
 }
@@ -174,7 +277,9 @@ bool FakeFs::deviceNode(const std::string &path) { return writeFile(path, std::s
 bool FakeFs::remove(const std::string &path) {
     if (!m_made)
         return false;
-    return Common::removeTreeAt(AT_FDCWD, hostPath(path).c_str());
+    const std::string host = hostPath(path);
+    forgetMade(host);
+    return Common::removeTreeAt(AT_FDCWD, host.c_str());
 }
 
 } // namespace Sim

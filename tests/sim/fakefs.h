@@ -1,6 +1,9 @@
 #ifndef VARDEX_SIM_FAKEFS_H
 #define VARDEX_SIM_FAKEFS_H
 
+#include "sysmodseams.h"
+
+#include <memory>
 #include <string>
 
 namespace Common {
@@ -23,6 +26,13 @@ namespace Sim {
 //   fs.symlink("/sys/class/scsi_host/host0", "../../devices/pci0000:00/host0");
 //   fs.deviceNode("/dev/sg0");
 //
+// The tree lists each folder in an order of its own, whatever file system
+// holds it (each lists in an order of its own: ext4 by a hash of each name
+// under a seed of its own, tmpfs newest first): the entries this object made,
+// in the order it made them, then any made by other means (a test's own
+// file, one the program made) by name. ListedInReverse turns that order
+// around, for a test that shows what follows the listing.
+//
 // A tree that cannot be made (the temporary folder missing, or one the user
 // may not write) is reported as a failure of the simulated system
 // (simfailures.h: a failed test, or a line on standard error) naming the
@@ -32,9 +42,10 @@ namespace Sim {
 // answers false.
 class FakeFs {
 public:
-    // With removal, the tree is armed in it from its making until it is
+    // The tree is armed for the ending signals from its making until it is
     // removed here (endingsignals.h: a signal that ends the process takes
-    // it too); removal must outlive the tree.
+    // it too), in removal when given (which must outlive the tree), else in
+    // one of its own.
     explicit FakeFs(Common::RemovedAtEnding *removal = nullptr);
     ~FakeFs();
 
@@ -62,6 +73,11 @@ public:
 
 private:
     friend class SimMachine;
+    // Notes the entry just made at path as the last of its folder.
+    void recordMade(const std::string &path);
+    // Forgets the entries at and below the host path.
+    void forgetMade(const std::string &host);
+
     // Removes everything below the root; the root stays installed.
     bool clear();
 
@@ -74,6 +90,20 @@ private:
     std::string m_previousRoot;
     bool m_made = false;
     Common::RemovedAtEnding *m_removal;
+    std::unique_ptr<Common::RemovedAtEnding> m_ownRemoval;
+    Interface::SysMod::ListingOrderFunction m_previousOrder = nullptr;
+};
+
+// While it lives, every simulated tree lists its folders in the reverse of
+// their own order.
+class ListedInReverse {
+public:
+    ListedInReverse();
+    ~ListedInReverse();
+
+private:
+    ListedInReverse(const ListedInReverse &);
+    ListedInReverse &operator=(const ListedInReverse &);
 };
 
 } // namespace Sim

@@ -54,8 +54,8 @@
 //   link to it); SAMPLE_PCI_IDS is a small database in that format.
 //
 // Every symbolic link is stored relative to its own directory, so canonical
-// paths stay inside the fake tree. Directory order is the host file system's,
-// as on a real machine: tests compare unordered results as sorted lists.
+// paths stay inside the fake tree. Each folder lists in the order its entries
+// were made, whatever file system holds the tree (fakefs.h).
 //
 // Extending it: new kinds of rows get their own desc structure, a vector in
 // MachineDesc, an add... call that builds them from the path helpers below,

@@ -4,6 +4,7 @@
 #include "timeseam.h"
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -41,6 +42,12 @@
 //    (semaphoreseam.h). Every POSIX named-semaphore call (the
 //    foundation's named mutexes and signalling, the report library's
 //    controller locks) goes through it.
+//
+// 6. Listing order. A folder's entries come in the order the kernel lists
+//    them (FMItem, the only reader of folders); the installed function may
+//    put them in another. The default keeps the kernel's order. A simulated
+//    tree lies on whatever file system holds the temporary folder, each of
+//    which lists in an order of its own: it installs an order it defines.
 namespace Interface {
 namespace SysMod {
 
@@ -77,6 +84,18 @@ typedef int (*MknodFunction)(const char *path, mode_t mode, dev_t device);
 MknodFunction setMknodFunction(MknodFunction fn);
 // Calls the installed function. Errors come back as -1 with errno set.
 int makeDeviceNode(const char *path, mode_t mode, dev_t device);
+
+// --- 6. listing order ----------------------------------------------------
+
+// Puts names, the entries of folder as the kernel listed them ("." and ".."
+// left out), in the order the folder is to be listed in. folder is the
+// canonical platform path of the folder (below the file-system root).
+typedef void (*ListingOrderFunction)(const std::string &folder, std::vector<std::string> &names);
+// Installs fn (null restores the kernel's order) and returns the function it
+// replaces (null for the kernel's).
+ListingOrderFunction setListingOrder(ListingOrderFunction fn);
+// Calls the installed function, if any.
+void orderListing(const std::string &folder, std::vector<std::string> &names);
 
 } // namespace SysMod
 } // namespace Interface

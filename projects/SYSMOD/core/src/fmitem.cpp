@@ -206,21 +206,24 @@ unsigned int FMItem::listInto(Common::list<FMItem> &out) {
         m_lastError = errno;
         return 0;
     }
-    unsigned int count = 0;
+    std::vector<std::string> names;
     for (;;) {
         struct dirent *entry = ::readdir(directory);
         if (entry == nullptr)
             break;
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        FMItem item(base + "/" + entry->d_name);
+        names.push_back(entry->d_name);
+    }
+    ::closedir(directory);
+    Interface::SysMod::orderListing(base, names);
+    for (const std::string &name : names) {
+        FMItem item(base + "/" + name);
         // Below "/" the path starts with "//", which is not the canonical form.
         item.m_canonicalParent = base.size() > 1;
         out.push_back(item);
-        ++count;
     }
-    ::closedir(directory);
-    return count;
+    return static_cast<unsigned int>(names.size());
 }
 
 void FMItem::rememberListings() {

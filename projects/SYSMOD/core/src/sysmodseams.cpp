@@ -17,6 +17,7 @@ std::string &rootStorage() {
 
 RawIoctlFunction s_rawIoctl = &systemIoctl;
 MknodFunction s_mknod = &::mknod;
+ListingOrderFunction s_listingOrder = nullptr;
 
 } // namespace
 
@@ -85,6 +86,19 @@ MknodFunction setMknodFunction(MknodFunction fn) {
 
 int makeDeviceNode(const char *path, mode_t mode, dev_t device) {
     return s_mknod(path, mode, device);
+}
+
+// --- 6. listing order ----------------------------------------------------
+
+ListingOrderFunction setListingOrder(ListingOrderFunction fn) {
+    ListingOrderFunction previous = s_listingOrder;
+    s_listingOrder = fn;
+    return previous;
+}
+
+void orderListing(const std::string &folder, std::vector<std::string> &names) {
+    if (s_listingOrder != nullptr)
+        s_listingOrder(folder, names);
 }
 
 } // namespace SysMod
