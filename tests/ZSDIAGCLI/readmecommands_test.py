@@ -16,9 +16,10 @@ goes on into a pipe or a redirection, or expands a "$", runs whole in bash
 (with pipefail), the demo program standing in for the tool's name; a ".json"
 file it writes must hold JSON. Nothing may reach standard error. Every file
 the commands leave in their folder must be one the .gitignore beside README
-ignores at the top of the source tree, where the README's commands run. A row of the
-table that cannot be read fails the test, and so does a README without the
-table or without an example.
+ignores at the top of the source tree, where the README's commands run, and
+so must the file each "git archive" line of the README writes there (its
+-o or --output). A row of the table that cannot be read fails the test, and so
+does a README without the table or without an example.
 """
 
 import fnmatch
@@ -105,7 +106,7 @@ def read_readme(path):
     lines in order of appearance; errors, as texts."""
     with open(path, encoding="utf-8") as readme:
         lines = readme.read().split("\n")
-    table, commands, errors = {}, [], []
+    table, commands, errors, archives = {}, [], [], []
     columns = None
     in_block = False
     for number, line in enumerate(lines, 1):
@@ -145,6 +146,7 @@ def read_readme(path):
             command = command_of(number, piece.strip())
             if command is not None:
                 commands.append(command)
+            archives.extend(archive_outputs(number, piece.strip()))
     if in_block:
         errors.append("README: a code block is not closed")
     if not table:
@@ -152,7 +154,24 @@ def read_readme(path):
                       "for the demo and without array controllers)")
     if not any(ARGS_EXAMPLE.search(line) for line in lines):
         errors.append("README: no ARGS='...' example")
-    return table, commands, errors
+    return table, commands, archives, errors
+
+
+def archive_outputs(number, text):
+    """(line number, name) of the file a "git archive" command line writes."""
+    try:
+        words = shlex.split(text)
+    except ValueError:
+        return []
+    if words[:2] != ["git", "archive"]:
+        return []
+    outputs = []
+    for i, word in enumerate(words):
+        if word in ("-o", "--output") and i + 1 < len(words):
+            outputs.append((number, words[i + 1]))
+        elif word.startswith("--output="):
+            outputs.append((number, word[len("--output="):]))
+    return outputs
 
 
 def json_outputs(text):
@@ -222,13 +241,17 @@ def run_server(demo, server, table, commands, failures, ignored):
 
 
 def main(demo, readme):
-    table, commands, failures = read_readme(readme)
+    table, commands, archives, failures = read_readme(readme)
     given = {tuple(command.arguments) for command in commands if command.shell is None}
     for server in (DEMO, ADAPTERS):
         missing = set(table.get(server, {})) - given
         if missing:
             failures.append("README: table rows not run: %s" % sorted(missing))
     ignored = top_level_ignored(readme)
+    for number, name in archives:
+        if not any(fnmatch.fnmatchcase(name, pattern) for pattern in ignored):
+            failures.append("README:%d: git archive writes %s, which .gitignore does not "
+                            "ignore" % (number, name))
     for server in (DEMO, ADAPTERS):
         run_server(demo, server, table, commands, failures, ignored)
     for failure in failures:
