@@ -3,6 +3,7 @@
 #include "testutil/childprocess.h"
 #include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
+#include "testutil/recordedlist.h"
 #include "testutil/stackoverflow.h"
 #include "testutil/tempdir.h"
 
@@ -11,15 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
-#include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -107,26 +111,45 @@ bool threadBlocks(pid_t thread, int signal) {
     return false;
 }
 
+// Ends a test's child at once by an exit code no child here ends with
+// otherwise, saying on its standard error what it waited for in vain: the
+// death test, or the test's check of the child's end, fails so.
+const int GAVE_UP = 90;
+[[noreturn]] void giveUp(const char *what) {
+    const std::string line = std::string("gave up: ") + what + "\n";
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+    }
+    _exit(GAVE_UP);
+}
+
 // A thread that blocks no signal and waits for signals for good: one sent to
 // it runs its handler there, while the thread that made it goes on. (It
 // waits in sigsuspend, which ThreadSanitizer leaves to run a handler as it
 // returns; a handler for a thread blocked in a read would wait for the
-// read's end.)
+// read's end.) Each wait for it below has TestUtil::WAIT_LIMIT for its
+// bound, which only catches a thread that never gets there.
 class Bystander {
 public:
     Bystander() : m_thread(), m_id(0) {
-        pthread_create(&m_thread, nullptr, &Bystander::body, this);
-        while (__atomic_load_n(&m_id, __ATOMIC_SEQ_CST) == 0)
-            sched_yield();
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (pthread_create(&m_thread, nullptr, &Bystander::body, this) != 0)
+            giveUp("no bystander thread");
+        if (!m_started.wait_for(hold, TestUtil::WAIT_LIMIT, [this] { return m_id != 0; }))
+            giveUp("the bystander thread did not start");
     }
     // Sends it the signal and waits until its handler runs (the signal is
-    // then blocked there: every handler here blocks its own signal). Under
-    // ThreadSanitizer only until the kernel has delivered it: the handler
-    // may run later.
+    // then blocked there: every handler here blocks its own signal), looking
+    // every millisecond of real time. Under ThreadSanitizer only until the
+    // kernel has delivered it: the handler may run later.
     void signalAndWaitForTheHandler(int signal) {
         pthread_kill(m_thread, signal);
-        while (!threadBlocks(m_id, signal))
-            sched_yield();
+        const auto limit = std::chrono::steady_clock::now() + TestUtil::WAIT_LIMIT;
+        while (!threadBlocks(m_id, signal)) {
+            if (std::chrono::steady_clock::now() >= limit)
+                giveUp("the bystander's handler did not run");
+            const struct timespec millisecond = {0, 1000000};
+            nanosleep(&millisecond, nullptr);
+        }
     }
 
     // Sends it the signal, without waiting.
@@ -148,13 +171,20 @@ private:
         sigset_t none;
         sigemptyset(&none);
         pthread_sigmask(SIG_SETMASK, &none, nullptr);
-        __atomic_store_n(&bystander.m_id, pid_t(syscall(SYS_gettid)), __ATOMIC_SEQ_CST);
+        {
+            const std::lock_guard<std::mutex> hold(bystander.m_lock);
+            bystander.m_id = pid_t(syscall(SYS_gettid));
+            bystander.m_started.notify_one();
+        }
         for (;;)
             sigsuspend(&none);
     }
 
     pthread_t m_thread;
+    // Written once by the thread as it starts, read once it has.
     pid_t m_id;
+    std::mutex m_lock;
+    std::condition_variable m_started;
 };
 
 // In a death test's child: the signal sent in the middle of a step, raised

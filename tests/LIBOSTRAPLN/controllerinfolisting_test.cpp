@@ -219,18 +219,26 @@ TEST_F(AdapterListing, DriverOnNeitherListIsListedAsAPlainAdapter) {
 // A node the system refused stands where the listing shows what lies behind
 // it, once: a volume's in the volume's block; the CSMI adapter's own (which
 // has no sysfs entry), the array controller's SCSI generic node and another
-// below the CSMI adapter's function in the adapter's block; one of no adapter
-// in a block of its own at the end.
+// below the CSMI adapter's function in the adapter's block; a disk of the
+// plain adapter gone from sysfs since its refusal (pulled, or its adapter
+// reset) in that adapter's block, by the PCI function its entry lay below
+// when refused; one of no adapter in a block of its own at the end.
 TEST_F(AdapterListing, RefusedNodesAreSaidWhereTheyBelong) {
     machine.build(listingMachine());
     machine.addScsiDevice({3, 0, 4, 0, 0, "sg2"});
+    machine.addScsiHost({4, PLAIN_DRIVER, LISTING_PLAIN});
+    Sim::BlockDeviceDesc pulled;
+    pulled.device.name = "sdc";
+    pulled.device.adapter = Sim::FakeMachine::pciDevicePath(LISTING_PLAIN);
+    pulled.device.deviceDir = "host4/target4:0:0/4:0:0:0";
+    machine.addBlockDevice(pulled);
     ASSERT_TRUE(fs.writeFile("/dev/zlfree", ""));
     ASSERT_TRUE(machine.ok());
     // A request of no driver, refused on each node: only these refusals are
     // recorded, the listing's own commands answered as before.
     const uint32_t request = 0x5a5au;
-    const char *const refused[] = {"/dev/sda", "/dev/sg1", "/dev/mpt2ctl", "/dev/sg2",
-                                   "/dev/zlfree"};
+    const char *const refused[] = {"/dev/sda", "/dev/sg1", "/dev/mpt2ctl",
+                                   "/dev/sg2", "/dev/sdc", "/dev/zlfree"};
     Interface::SysMod::clearDeniedDeviceNodes();
     for (const char *path : refused) {
         Sim::SimDevice *device = kernel.device(path);
@@ -239,6 +247,12 @@ TEST_F(AdapterListing, RefusedNodesAreSaidWhereTheyBelong) {
         uint32_t error = 0;
         EXPECT_FALSE(Interface::SysMod::SendIoctl(node, request, nullptr, error, 1)) << path;
     }
+    // The disk goes from sysfs, its node left in /dev.
+    for (const std::string &entry :
+         {std::string("/sys/block/sdc"), std::string("/sys/class/block/sdc"),
+          pulled.device.adapter + "/" + pulled.device.deviceDir})
+        ASSERT_TRUE(fs.remove(entry)) << entry;
+    ASSERT_EQ("", Interface::SysMod::pciFunctionOfNode("/dev/sdc")) << "still in sysfs";
     const std::string listing = writeListing();
     Interface::SysMod::clearDeniedDeviceNodes();
     const auto line = [](const char *path) {
@@ -260,6 +274,9 @@ TEST_F(AdapterListing, RefusedNodesAreSaidWhereTheyBelong) {
     const std::string csmi = blockWith("\nDriver ID              :mpt2sas\n");
     EXPECT_NE(std::string::npos, csmi.find("\n" + line("/dev/mpt2ctl")));
     EXPECT_NE(std::string::npos, csmi.find("\n" + line("/dev/sg2")));
+    const std::string plain = blockWith("\nDriver ID              :zlsas\n");
+    EXPECT_NE(std::string::npos, plain.find("\n" + line("/dev/sdc"))) << plain;
+    EXPECT_EQ("", blockWith("     Device Node            :/DEV/SDC\n")) << "listed as a volume";
     EXPECT_EQ(std::string(RULE) + "\n" + line("/dev/zlfree"), blocks.back());
     for (const char *path : refused) {
         const std::string said = line(path);

@@ -125,11 +125,13 @@ TEST_F(DiscoverPhysicalDriveTest, UnassignedDrivesTakeTheControllerMode) {
 }
 
 // Data, spare, active spare and transient data drives of the configured
-// logical drives; a number without a logical drive does not count.
+// logical drives; a number without a logical drive does not count. A drive
+// of the original configuration that is an active spare now is no transient
+// data drive, also where the configuration does not list it as a spare.
 TEST_F(DiscoverPhysicalDriveTest, RolesOfConfiguredLogicalDrives) {
     Identify identify;
     identify.configured = 2;
-    identify.present = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10};
+    identify.present = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
     identify.nonDisk = {9};
     ctrl->setBmicReply(IDENTIFY, identify.bytes());
 
@@ -137,9 +139,9 @@ TEST_F(DiscoverPhysicalDriveTest, RolesOfConfiguredLogicalDrives) {
     first.flags = 0x02; // an original configuration exists
     first.data = {0, 1, 3};
     first.spare = {5, 6};
-    setLogicalDrive(0, first, {5});
+    setLogicalDrive(0, first, {5, 11}); // 11 an active spare listed as no spare
     Config original;
-    original.data = {0, 1, 2, 5, 6}; // 2 is transient; 5 and 6 are spares now
+    original.data = {0, 1, 2, 5, 6, 11}; // 2 is transient; 5 and 6 are spares now, 11 active
     ctrl->setBmicReply(ORIGINAL_CONFIG, 0, 0, original.bytes());
     Config none;
     none.assigned = 0;
@@ -152,7 +154,7 @@ TEST_F(DiscoverPhysicalDriveTest, RolesOfConfiguredLogicalDrives) {
     Core::OperationReturn result = perform(*controllerDevice);
     EXPECT_TRUE(result.isSuccess());
     std::map<unsigned, DriveFacts> drives = drivesOf(*controllerDevice);
-    EXPECT_EQ("0:0 1:0 2:0 3:0 5:1 6:1 7:2 8:0 10:2 ", drivesText(drives));
+    EXPECT_EQ("0:0 1:0 2:0 3:0 5:1 6:1 7:2 8:0 10:2 11:2 ", drivesText(drives));
     EXPECT_EQ(PD::ATTR_VALUE_TRANSIENT_DATA_DRIVE_TRUE, drives[2].transient);
     for (unsigned n : {0u, 1u, 3u, 8u}) {
         EXPECT_EQ(PD::ATTR_VALUE_DRIVE_TYPE_DATA, drives[n].driveType) << n;
@@ -162,6 +164,7 @@ TEST_F(DiscoverPhysicalDriveTest, RolesOfConfiguredLogicalDrives) {
     EXPECT_EQ(PD::ATTR_VALUE_IS_ACTIVE_SPARE_TRUE, drives[5].activeSpare);
     EXPECT_EQ(PD::ATTR_VALUE_IS_ACTIVE_SPARE_FALSE, drives[6].activeSpare);
     EXPECT_EQ("", drives[5].transient);
+    EXPECT_EQ("", drives[11].transient);
     EXPECT_EQ(PD::ATTR_VALUE_DRIVE_TYPE_SPARE, drives[6].driveType);
     EXPECT_EQ("", drives[7].activeSpare);
     EXPECT_EQ("AC:7,PD:8", drives[8].uniqueId);
