@@ -12,6 +12,15 @@ not be removed.
 The system's temporary folder must be one other users cannot rename names in
 (root's or ours, and sticky where others may write in it, as /tmp is), else
 nothing is run: the folder made there is given its mode through a descriptor.
+The tests also need a folder that every user may enter (each folder on its path
+searchable by owner, group, others and every entry of its access ACL), on a
+mount that allows device nodes and executable mappings (neither nodev nor
+noexec): where the system's temporary folder is not one, the folder is made in
+the one the command is run from (the build tree, where CTest runs) when that
+one passes every check, and one line on standard error says so and why; where
+neither does, nothing is run and nothing is made, and the message names each
+folder and why it cannot be used.
+
 Other users may write in the folder, so the removal never follows a name: it
 walks by open folder descriptors, opens nothing by a link, and clears the
 immutable and append-only flags of what it opened itself only. A signal that
@@ -111,6 +120,85 @@ def others_may_swap(base):
     return bool(seen.st_mode & 0o022) and not seen.st_mode & stat.S_ISVTX
 
 
+# An access ACL as the kernel keeps it: a version word, then per entry a tag,
+# its permissions (search is 1) and an id, little-endian.
+ACL_ACCESS = "system.posix_acl_access"
+SWAPPABLE = "other users may rename what is in it (not root's or ours, or writable by others " \
+    "and not sticky)"
+
+
+def acl_permissions(path):
+    """The permissions of each entry of the path's access ACL; none where it has
+    no ACL."""
+    try:
+        raw = os.getxattr(path, ACL_ACCESS)
+    except OSError:
+        return []  # no ACL, or a file system without them
+    return [struct.unpack_from("<HHI", raw, offset)[1] for offset in range(4, len(raw) - 7, 8)]
+
+
+def shut_out(base):
+    """The first folder on the way to base (base too) that some user may not
+    search, with why; None where every user may enter base."""
+    path, way = base, []
+    while True:
+        way.append(path)
+        if path == os.path.dirname(path):
+            break
+        path = os.path.dirname(path)
+    for path in reversed(way):
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        if mode & 0o111 != 0o111:
+            return "%s (mode %04o) is not searchable by every user" % (path, mode)
+        if any(not permissions & 1 for permissions in acl_permissions(path)):
+            return "%s has an access ACL entry without search" % path
+    return None
+
+
+def unusable(base):
+    """Why the tests cannot use a folder made in base; none where they can."""
+    try:
+        reasons = [SWAPPABLE] if others_may_swap(base) else []
+        blocked = shut_out(base)
+        if blocked:
+            reasons.append(blocked)
+        flags = os.statvfs(base).f_flag
+    except OSError as error:
+        return ["cannot be looked at: %s" % error.strerror]
+    refused = [name for name, flag in (("nodev", os.ST_NODEV), ("noexec", os.ST_NOEXEC))
+               if flags & flag]
+    if refused:
+        reasons.append("its mount has %s (the tests make device nodes and map a library there)"
+                       % " and ".join(refused))
+    return reasons
+
+
+def choose_base():
+    """The folder to make the stage's folder in: the system's temporary folder,
+    else the build tree the command is run from; ends the run where neither
+    will do."""
+    system = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
+    reasons = unusable(system)
+    if SWAPPABLE in reasons:
+        sys.exit("intestfolder.py: other users may rename what is in %s (not root's or ours, "
+                 "or writable by others and not sticky); set TMPDIR to a folder they may not "
+                 "change; nothing was run" % system)
+    if not reasons:
+        return system
+    tried = [(system, reasons)]
+    build = os.path.realpath(os.getcwd())
+    if build != system:
+        reasons = unusable(build)
+        if not reasons:
+            print("intestfolder.py: the stage's folder is made in the build tree, %s, not in "
+                  "%s: %s" % (build, system, "; ".join(tried[0][1])), file=sys.stderr)
+            return build
+        tried.append((build, reasons))
+    sys.exit("intestfolder.py: no folder the tests can use; nothing was run:\n%s\nset TMPDIR to "
+             "a folder every user may enter, on a mount without nodev or noexec" %
+             "\n".join("  %s: %s" % (base, "; ".join(why)) for base, why in tried))
+
+
 def open_to_every_user(folder):
     """Gives the folder just made mode 1777 through a descriptor, so that a name
     swapped in meanwhile (a link, where the base is another's to write in) is
@@ -145,11 +233,7 @@ def main():
     for number in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, pass_on)
 
-    base = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
-    if others_may_swap(base):
-        sys.exit("intestfolder.py: other users may rename what is in %s (not root's or ours, "
-                 "or writable by others and not sticky); set TMPDIR to a folder they may not "
-                 "change; nothing was run" % base)
+    base = choose_base()
     folder = tempfile.mkdtemp(prefix="vardex-tests-", dir=base)
     made = open_to_every_user(folder)
     if made is None:

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Runs intestfolder.py, the test stages' temporary folder, on small commands."""
 
+import errno
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -47,9 +49,15 @@ class InTestFolder(unittest.TestCase):
         with open(self.canary, "w") as out:
             out.write("kept\n")
         # The folder is made where TMPDIR says: here, so that nothing of
-        # another run's is looked at.
+        # another run's is looked at. Every user may enter it, as the tests'
+        # children need.
         self.base = tempfile.TemporaryDirectory()
+        os.chmod(self.base.name, 0o755)
         self.env = dict(os.environ, TMPDIR=self.base.name)
+        # Where the tests below make the folders they run the stage with.
+        self.folders = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folders.cleanup)  # after the mounts in it are gone
+        os.chmod(self.folders.name, 0o755)
 
     def tearDown(self):
         self.base.cleanup()
@@ -160,6 +168,105 @@ class InTestFolder(unittest.TestCase):
         run = subprocess.run([SCRIPT, sys.executable, "-c", "pass"], env=self.env,
                              capture_output=True, text=True, timeout=120)  # only a hang bound
         self.assertEqual(0, run.returncode, run.stderr)
+
+    def mounted(self, options):
+        """A tmpfs mounted with the options, open to all as /tmp is, unmounted
+        after the test; skips where none can be mounted."""
+        if os.geteuid() != 0:
+            self.skipTest("only root mounts a file system")
+        point = tempfile.mkdtemp(dir=self.folders.name)
+        try:
+            mount = subprocess.run(["mount", "-t", "tmpfs", "-o", options + ",mode=1777",
+                                    "tmpfs", point], capture_output=True, text=True, check=False)
+            failed = mount.returncode != 0 and (mount.stderr.strip().splitlines() or ["failed"])[0]
+        except OSError as error:
+            failed = "mount: %s" % error.strerror
+        if failed:
+            self.skipTest("no tmpfs can be mounted here: %s" % failed)
+        self.addCleanup(subprocess.run, ["umount", point], check=True)
+        return point
+
+    def folder_in(self, mode, parent_mode=None):
+        """A folder of the mode, in one of parent_mode (else 0755)."""
+        parent = tempfile.mkdtemp(dir=self.folders.name)
+        folder = os.path.join(parent, "base")
+        os.mkdir(folder)
+        os.chmod(folder, mode)
+        os.chmod(parent, 0o755 if parent_mode is None else parent_mode)
+        return folder
+
+    def folder_shutting_out_a_user(self):
+        """A folder 0755 whose access ACL gives uid 1000 nothing (its mode alone
+        lets every user in); skips where the file system keeps no ACL."""
+        folder = self.folder_in(0o755)
+        undefined = 0xFFFFFFFF
+        acl = struct.pack("<I", 2) + b"".join(
+            struct.pack("<HHI", tag, permissions, uid) for tag, permissions, uid in (
+                (0x01, 7, undefined), (0x02, 0, 1000), (0x04, 5, undefined),
+                (0x10, 5, undefined), (0x20, 5, undefined)))
+        try:
+            os.setxattr(folder, "system.posix_acl_access", acl)
+        except OSError as error:
+            if error.errno in (errno.ENOTSUP, errno.EOPNOTSUPP):
+                self.skipTest("no access ACL on this file system")
+            raise
+        return folder
+
+    def run_in(self, base, build, command="import os; print(os.environ['TMPDIR'])"):
+        return subprocess.run([SCRIPT, sys.executable, "-c", command],
+                              env=dict(os.environ, TMPDIR=base), cwd=build,
+                              capture_output=True, text=True, timeout=120)  # only a hang bound
+
+    def test_a_base_the_tests_cannot_use_gives_way_to_the_build_tree(self):
+        # The tests' children run as uid 1000, who must reach the folder; the
+        # simulated trees hold device nodes and a library that is mapped.
+        rows = (("a folder only its owner may enter", lambda: self.folder_in(0o700),
+                 "(mode 0700) is not searchable by every user"),
+                ("a folder open to all in one only its owner may enter",
+                 lambda: self.folder_in(0o1777, 0o700), "(mode 0700) is not searchable by"),
+                ("a folder whose ACL shuts uid 1000 out", self.folder_shutting_out_a_user,
+                 "has an access ACL entry without search"),
+                ("a nodev mount", lambda: self.mounted("nodev"), "its mount has nodev"),
+                ("a noexec mount", lambda: self.mounted("noexec"), "its mount has noexec"))
+        for label, make, why in rows:
+            with self.subTest(label):
+                base = make()
+                build = self.folder_in(0o755)
+                run = self.run_in(base, build)
+                self.assertEqual(0, run.returncode, run.stderr)
+                folder = run.stdout.strip()
+                self.assertEqual(build, os.path.dirname(folder))
+                self.assertFalse(os.path.lexists(folder))
+                self.assertEqual([], os.listdir(build))
+                self.assertEqual([], os.listdir(base))
+                lines = run.stderr.splitlines()
+                self.assertEqual(1, len(lines), run.stderr)
+                self.assertIn("made in the build tree, %s, not in %s: " % (build, base), lines[0])
+                self.assertIn(why, lines[0])
+
+    def test_where_no_folder_will_do_nothing_is_run_nor_made(self):
+        rows = (("a build tree only its owner may enter", lambda: self.folder_in(0o700),
+                 "(mode 0700) is not searchable by every user"),
+                ("a build tree others may rename names in", lambda: self.folder_in(0o777),
+                 "other users may rename what is in it"),
+                ("a build tree on a nodev, noexec mount", lambda: self.mounted("nodev,noexec"),
+                 "its mount has nodev and noexec"))
+        for label, make, why in rows:
+            with self.subTest(label):
+                marker = os.path.join(self.outside.name, label)
+                base = self.folder_in(0o700)
+                build = make()
+                run = self.run_in(base, build, "open(%r, 'w').close()" % marker)
+                self.assertNotEqual(0, run.returncode)
+                self.assertFalse(os.path.exists(marker))
+                self.assertEqual([], os.listdir(base))
+                self.assertEqual([], os.listdir(build))
+                self.assertIn("no folder the tests can use; nothing was run", run.stderr)
+                self.assertIn("\n  %s: %s (mode 0700) is not searchable" % (base, base), run.stderr)
+                self.assertIn("\n  %s: " % build, run.stderr)
+                self.assertIn(why, run.stderr.split("\n  %s: " % build)[1])
+                self.assertIn("set TMPDIR to a folder every user may enter, on a mount without "
+                              "nodev or noexec", run.stderr)
 
     def test_a_signal_while_the_command_starts_still_ends_it(self):
         # SIGTERM comes just before the command is started: the command must

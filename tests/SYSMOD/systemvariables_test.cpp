@@ -149,7 +149,7 @@ TEST_F(AgentLibraryTest, AgentSupportIsAskedOnlyWithoutUefi) {
 class RomVariableTest : public AgentLibraryTest {
 protected:
     void SetUp() override {
-        installLibrary("libvantamonintrfc64.so.3.0");
+        ASSERT_NO_FATAL_FAILURE(installLibrary("libvantamonintrfc64.so.3.0"));
         ASSERT_TRUE(fs.writeFile(ROM_NODE, ""));
         ASSERT_TRUE(agent.load());
         ASSERT_TRUE(controls.open(libraryCopy));
@@ -158,7 +158,11 @@ protected:
         controls.setVariable("CQHTPM", value, sizeof(value));
     }
     void TearDown() override {
-        EXPECT_EQ(controls.counter(0), controls.counter(1)) << "every open request is closed";
+        // Counted only where SetUp came as far as the controls (the library
+        // may not load: a failure of its own).
+        if (controls.counter != nullptr) {
+            EXPECT_EQ(controls.counter(0), controls.counter(1)) << "every open request is closed";
+        }
         agent.unload();
     }
 

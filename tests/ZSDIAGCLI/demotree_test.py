@@ -60,7 +60,8 @@ def main(demo):
         failures += check_runs(demo, os.path.join(top, "missing"), out, False, "TMPDIR missing")
         if os.geteuid() == 0:
             unwritable = os.path.join(top, "unwritable")
-            os.mkdir(unwritable, 0o755)
+            os.mkdir(unwritable)
+            os.chmod(unwritable, 0o755)  # whatever the umask: uid 1000 may enter, not write
             os.chown(out, USER, USER)
             # The build may lie in a folder only root may enter.
             copy = os.path.join(top, "vardex_demo")

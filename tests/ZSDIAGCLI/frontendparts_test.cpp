@@ -621,7 +621,7 @@ TEST_F(CommandLine, AFolderThatTakesNoFileIsNamed) {
     if (!folders.ready())
         GTEST_SKIP() << "no other user's files can be made here (not root)";
     const std::string folder = folders.privateFolder("reports");
-    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    ASSERT_TRUE(TestUtil::makeFolder(folder, 0755));
     ASSERT_EQ(0, chmod(folders.privateFolder().c_str(), 0755));
     const std::string open = folders.privateFile("reports/report.zip", "old", 0666);
     const std::string link = folders.shared("report.zip");

@@ -312,7 +312,7 @@ TEST_F(OutputNames, AReplacedReportKeepsItsAccessAcl) {
         if (aclOf(folders.base()).empty())
             GTEST_SKIP() << "getfacl is not installed";
         const std::string folder = folders.base() + "/acl";
-        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        ASSERT_TRUE(TestUtil::makeFolder(folder, 0755));
         const uid_t owner = OTHER_USER;
         const gid_t owning = 1002, audit = 1003;
         const uid_t inOwningGroup = 1004, auditor = 1005, named = 1006;
@@ -439,7 +439,7 @@ TEST(OutputNameParts, NoStepOfTakingOverOpensTheFileToAnotherUser) {
     ZSDIAGCLI_PRIVATE::setOutputNameSeam(&namesMeanwhile);
     for (const auto &row : rows) {
         const std::string folder = base.file(std::to_string(&row - rows));
-        ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << row.name;
+        ASSERT_TRUE(TestUtil::makeFolder(folder, 0755)) << row.name;
         if (row.folderDefault != nullptr) {
             const std::string grant =
                 "setfacl -d -m " + std::string(row.folderDefault) + " '" + folder + "'";
@@ -624,7 +624,7 @@ TEST_F(OutputNames, ARefusedTakeOverNamesWhatFailedAndKeepsTheOldFile) {
         ZSDIAGCLI_PRIVATE::setTakeOverRefusal(&namesRefuse);
         for (const auto &row : rows) {
             const std::string folder = base.file(std::to_string(&row - rows));
-            ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << row.name;
+            ASSERT_TRUE(TestUtil::makeFolder(folder, 0755)) << row.name;
             const std::string grant = "setfacl -d -m u:1001:r-- '" + folder + "'";
             ASSERT_EQ(0, std::system(grant.c_str())) << row.name;
             const std::string old = folder + "/report.zip";
@@ -711,7 +711,7 @@ TEST(OutputNameParts, AFileTheCallerCannotGiveAwayIsWrittenInPlace) {
     TestUtil::TempDir base;
     ASSERT_EQ(0, chmod(base.path().c_str(), 0755));
     const std::string folder = base.file("work");
-    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    ASSERT_TRUE(TestUtil::makeFolder(folder, 0755));
     ASSERT_EQ(0, chown(folder.c_str(), OTHER_USER, OTHER_USER));
     const gid_t shared = 1002, left = 1003;
     const struct {
@@ -801,7 +801,7 @@ TEST_F(OutputNames, TargetsNoRenameMayReplaceAreFoundAtTheOpen) {
                     {"append-only folder, a new name", FS_APPEND_FL, ITS_FOLDER_WITH_NO_FILE}};
         for (const auto &row : rows) {
             const std::string fixedFolder = folder.file("fixed");
-            ASSERT_EQ(0, mkdir(fixedFolder.c_str(), 0755)) << row.name;
+            ASSERT_TRUE(TestUtil::makeFolder(fixedFolder, 0755)) << row.name;
             const std::string report = fixedFolder + "/report.zip";
             if (row.fixed != ITS_FOLDER_WITH_NO_FILE)
                 std::ofstream(report) << "the old report";

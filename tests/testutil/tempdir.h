@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace TestUtil {
 
@@ -20,6 +21,12 @@ inline std::string temporaryFolder() {
 inline std::string madeTemporaryFolder(const std::string &name) {
     std::string pattern = temporaryFolder() + "/" + name;
     return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+}
+
+// Makes a folder with the mode given whatever the umask (mkdir's mode is cut
+// by it: 0755 is 0700 under a umask of 077); true when made so.
+inline bool makeFolder(const std::string &path, mode_t mode) {
+    return ::mkdir(path.c_str(), mode) == 0 && ::chmod(path.c_str(), mode) == 0;
 }
 
 // A fresh directory per test in the temporary folder, removed with everything
