@@ -112,11 +112,13 @@ bench:
 # The test build is separate and runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails its test. Both test
 # stages run CTest with a temporary folder of their own, removed as it ends
-# (tests/intestfolder.py).
+# (tests/intestfolder.py), which checks before the build that the tests will
+# have a folder they can use.
 test:
 	$(call install,$(TEST_PACKAGES))
 	$(call stage,test build,cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DVARDEX_SANITIZE=ON \
-	  -DVARDEX_LINKER=lld && cmake --build build/test -j $(JOBS))
+	  -DVARDEX_LINKER=lld && (cd build/test && python3 ../../tests/intestfolder.py --check) && \
+	  cmake --build build/test -j $(JOBS))
 	$(call stage,tests,cd build/test && $(SAN_ENV) python3 ../../tests/intestfolder.py ctest --output-on-failure -j $(JOBS))
 
 # The tests that run threads (listed in tests/CMakeLists.txt) in a build of
@@ -124,7 +126,8 @@ test:
 tsan:
 	$(call install,$(TSAN_PACKAGES))
 	$(call stage,tsan build,cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARDEX_TSAN=ON \
-	  -DVARDEX_LINKER=lld && cmake --build build/tsan -j $(JOBS) --target threaded_tests)
+	  -DVARDEX_LINKER=lld && (cd build/tsan && python3 ../../tests/intestfolder.py --check) && \
+	  cmake --build build/tsan -j $(JOBS) --target threaded_tests)
 	$(call stage,tsan tests,cd build/tsan && $(TSAN_ENV) python3 ../../tests/intestfolder.py ctest --output-on-failure -j $(JOBS) -L threaded)
 
 # The release binary on a real kernel (tests/vm/run.sh, docs/vm-test.md):

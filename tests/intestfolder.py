@@ -19,7 +19,9 @@ noexec): where the system's temporary folder is not one, the folder is made in
 the one the command is run from (the build tree, where CTest runs) when that
 one passes every check, and one line on standard error says so and why; where
 neither does, nothing is run and nothing is made, and the message names each
-folder and why it cannot be used.
+folder and why it cannot be used. intestfolder.py --check, run from the build
+tree, makes and runs nothing: it says the same and ends so (a stage checks
+first, before its build).
 
 Other users may write in the folder, so the removal never follows a name: it
 walks by open folder descriptors, opens nothing by a link, and clears the
@@ -219,7 +221,10 @@ def open_to_every_user(folder):
 
 def main():
     if len(sys.argv) < 2:
-        sys.exit("usage: intestfolder.py COMMAND [ARGUMENT...]")
+        sys.exit("usage: intestfolder.py COMMAND [ARGUMENT...] | intestfolder.py --check")
+    if sys.argv[1:] == ["--check"]:
+        choose_base()
+        return
     ended_by = []
     child = None
 

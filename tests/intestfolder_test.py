@@ -244,6 +244,27 @@ class InTestFolder(unittest.TestCase):
                 self.assertIn("made in the build tree, %s, not in %s: " % (build, base), lines[0])
                 self.assertIn(why, lines[0])
 
+    def test_the_check_says_the_same_and_makes_nothing(self):
+        # Run before a stage's build: the folder a run would take, or why none.
+        usable = self.folder_in(0o1777)
+        private = self.folder_in(0o700)
+        build = self.folder_in(0o755)
+        shut = self.folder_in(0o700)
+        rows = ((usable, build, 0, ""),
+                (private, build, 0, "made in the build tree, %s, not in %s: " % (build, private)),
+                (private, shut, 1, "no folder the tests can use; nothing was run"))
+        for base, tree, status, said in rows:
+            with self.subTest(base=base, build=tree):
+                run = subprocess.run([SCRIPT, "--check"], env=dict(os.environ, TMPDIR=base),
+                                     cwd=tree, capture_output=True, text=True, timeout=120)
+                self.assertEqual(status, run.returncode, run.stderr)
+                if said:
+                    self.assertIn(said, run.stderr)
+                else:
+                    self.assertEqual("", run.stderr)
+                self.assertEqual([], os.listdir(base))
+                self.assertEqual([], os.listdir(tree))
+
     def test_where_no_folder_will_do_nothing_is_run_nor_made(self):
         rows = (("a build tree only its owner may enter", lambda: self.folder_in(0o700),
                  "(mode 0700) is not searchable by every user"),
