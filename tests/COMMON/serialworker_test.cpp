@@ -5,12 +5,15 @@
 #include "sharedptr.h"
 
 #include "testutil/namedthreads.h"
+#include "testutil/recordedlist.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,17 +27,26 @@ int workerNoThread(Common::Synchronization::ThreadHandle &, Common::Synchronizat
     return EAGAIN;
 }
 
-// Holds the worker's thread in a job until opened.
+// Holds a thread (the worker's, in a job) until opened; false when it was
+// not opened within TestUtil::WAIT_LIMIT, which only catches a hang.
 class WorkerGate {
 public:
-    void wait() const {
-        while (!m_open.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    bool wait() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_opened.wait_for(hold, TestUtil::WAIT_LIMIT, [this] { return m_open; });
     }
-    void open() { m_open.store(true); }
+    void open() {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
 
 private:
-    std::atomic<bool> m_open{false};
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = false;
 };
 
 // Whether the flag is still down after a while (a post that waits stays
@@ -80,16 +92,14 @@ TEST(SerialWorker, JobsRunInTheirOrderOnTheWorkersThread) {
 // post waits until the held job lets the worker go on.
 TEST(SerialWorker, APostBeyondTheBoundWaitsForRoom) {
     SerialWorker worker(2, "test-worker");
-    WorkerGate gate;
-    std::atomic<bool> taken{false};
+    WorkerGate gate, taken;
     std::atomic<int> ran{0};
     worker.post([&] {
-        taken.store(true);
-        gate.wait();
+        taken.open();
+        EXPECT_TRUE(gate.wait());
         ++ran;
     });
-    while (!taken.load())
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_TRUE(taken.wait()) << "the worker took no job";
     worker.post([&] { ++ran; });
     worker.post([&] { ++ran; });
     std::atomic<bool> thirdPosted{false};
@@ -172,7 +182,7 @@ TEST(SerialWorker, GoingRunsWhatIsStillPosted) {
     WorkerGate gate;
     {
         SerialWorker worker(8, "test-worker");
-        worker.post([&] { gate.wait(); });
+        worker.post([&] { EXPECT_TRUE(gate.wait()); });
         for (int job = 0; job < 8; ++job)
             worker.post([&ran, job] { ran.push_back(job); });
         gate.open();
