@@ -15,7 +15,9 @@ BROWSER_PACKAGES := chromium dbus-x11/dbus-user-session
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lld python3 $(BROWSER_PACKAGES) \
                  libxml2-utils unzip acl
 TSAN_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lld python3
-FORMAT_PACKAGES := clang-format git
+# clang-format of one version, which Debian 12 and 13 both have: .ci/format
+# uses it alone, since versions differ in their layout.
+FORMAT_PACKAGES := clang-format-19 git
 SCREENSHOT_PACKAGES := $(BUILD_PACKAGES) python3 $(BROWSER_PACKAGES)
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev

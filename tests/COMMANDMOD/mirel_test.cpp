@@ -725,7 +725,9 @@ TEST(MirelTest, ImageReadsThroughTheCatalogueLayouts) {
     // The records follow the request: REQUEST SENSE, then the whole image.
     const uint8_t *records =
         b + request + catalogueValue("DDFF_REQUEST", b + request, "dwInstructionOff");
-    const struct { uint32_t cdbLength, opcode; } expected[] = {{6, 0x03}, {10, 0x3B}};
+    const struct {
+        uint32_t cdbLength, opcode;
+    } expected[] = {{6, 0x03}, {10, 0x3B}};
     for (uint32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const uint8_t *record = records + i * recordSize;

@@ -97,7 +97,9 @@ TEST(RecursiveProcessMutex, ThreeLocksNeedThreeUnlocks) {
     RecursiveProcessMutex mutex;
     mutex.lock();
     mutex.lock();
-    { ScopedMutexLock<RecursiveProcessMutex> nested(mutex); }
+    {
+        ScopedMutexLock<RecursiveProcessMutex> nested(mutex);
+    }
     mutex.lock();
     Contender other(mutex);
     mutex.unlock();

@@ -140,7 +140,7 @@ TEST(ThreadGroup, JoinAllJoinsEveryCellAndTheDestructorFreesThem) {
             EXPECT_EQ("body;exit;", bodies[i].trace) << "cell " << i;
         }
         group.joinAll(); // the null cells stay listed and are left alone
-    }                    // frees the three cells (the leak checker sees it otherwise)
+    } // frees the three cells (the leak checker sees it otherwise)
 }
 
 TEST(ThreadGroup, AddReplacesTheEntryOfTheSameThread) {

@@ -43,8 +43,7 @@ TEST(KoralVersion, SwitchReadersFollowTheFlags) {
 
 // Every identifier's text is its own name.
 TEST(KoralIdentifiers, TextEqualsName) {
-#define ROW(scope, name)                                                                           \
-    { #name, KM::scope::name }
+#define ROW(scope, name) {#name, KM::scope::name}
     const struct {
         const char *name;
         const char *text;

@@ -336,7 +336,9 @@ TEST_F(OutputNames, AReplacedReportKeepsItsAccessAcl) {
         ASSERT_EQ(0, std::system(grant.c_str()));
         for (const auto &row : rows) {
             const std::string report = folder + "/" + std::to_string(&row - rows) + ".txt";
-            { std::ofstream(report) << "old"; }
+            {
+                std::ofstream(report) << "old";
+            }
             ASSERT_EQ(0, chown(report.c_str(), owner, owning)) << row.name;
             const std::string set =
                 row.acl != nullptr ? "setfacl --set " + std::string(row.acl) + " '" + report + "'"
@@ -446,7 +448,9 @@ TEST(OutputNameParts, NoStepOfTakingOverOpensTheFileToAnotherUser) {
             ASSERT_EQ(0, std::system(grant.c_str())) << row.name;
         }
         old = folder + "/report.txt";
-        { std::ofstream(old) << "old"; }
+        {
+            std::ofstream(old) << "old";
+        }
         ASSERT_EQ(0, chown(old.c_str(), row.owner, row.group)) << row.name;
         const std::string set = row.acl != nullptr
                                     ? "setfacl --set " + std::string(row.acl) + " '" + old + "'"
@@ -628,7 +632,9 @@ TEST_F(OutputNames, ARefusedTakeOverNamesWhatFailedAndKeepsTheOldFile) {
             const std::string grant = "setfacl -d -m u:1001:r-- '" + folder + "'";
             ASSERT_EQ(0, std::system(grant.c_str())) << row.name;
             const std::string old = folder + "/report.zip";
-            { std::ofstream(old) << "the old report"; }
+            {
+                std::ofstream(old) << "the old report";
+            }
             ASSERT_EQ(0, chown(old.c_str(), row.owner, row.owner)) << row.name;
             const std::string acl = "setfacl " + std::string(row.acl != nullptr ? "-m " : "-b ") +
                                     (row.acl != nullptr ? row.acl : "") + " '" + old + "'";
@@ -682,7 +688,9 @@ TEST_F(OutputNames, NamesAnotherUserMadeFirstDoNotStopTheReport) {
         if (!folders.ready())
             GTEST_SKIP() << "no other user's files can be made here (not root)";
         const std::string report = folders.shared("report.zip");
-        { std::ofstream(report) << "old"; }
+        {
+            std::ofstream(report) << "old";
+        }
         const std::string pid = std::to_string(getpid());
         ASSERT_TRUE(asUser(OTHER_USER, [&] {
             for (int n = 0; n < 100; ++n)

@@ -123,7 +123,7 @@ void OutputStreamToBuffer::gather() {
         ++second;
         size_t count = second == m_chunks.end() ? m_fill : static_cast<size_t>(ChunkSize);
         block.append(*first, count);
-        delete[] * first;
+        delete[] *first;
         m_chunks.erase(first);
     }
     m_fill = 0;
@@ -192,7 +192,7 @@ size_t OutputStreamToBuffer::readAt(size_t offset, char *buffer, size_t length) 
 
 void OutputStreamToBuffer::clear() {
     for (Common::list<char *>::iterator it = m_chunks.begin(); it != m_chunks.end(); ++it)
-        delete[] * it;
+        delete[] *it;
     m_chunks.clear();
     m_fill = 0;
     m_bytes.clear();

@@ -129,7 +129,9 @@ TEST(ModRoot, PerformReachesTheModRootVisitor) {
 // nobody uses, and leaves one still in use to its last pointer alone (the
 // leak checker and the address checker watch both).
 TEST(ModRoot, DestroyedWithoutItsSelfPointer) {
-    { Schema::ModRoot onTheStack; }
+    {
+        Schema::ModRoot onTheStack;
+    }
     Schema::ModRoot *object = new Schema::ModRoot;
     Core::DevicePtr outstanding = object->GetSharedThis();
     delete object;

@@ -195,7 +195,9 @@ struct _SURFACE_STATUS {};
 
 // The structure type of an owner type copy_ptr<S>.
 template <typename Owner> struct DriveMapStructureOf;
-template <typename S> struct DriveMapStructureOf<Common::copy_ptr<S>> { typedef S type; };
+template <typename S> struct DriveMapStructureOf<Common::copy_ptr<S>> {
+    typedef S type;
+};
 
 // Where a structure that sizes its own maps keeps its fixed length and its
 // maximum physical and logical drive counts (NO_MEMBER: the structure has

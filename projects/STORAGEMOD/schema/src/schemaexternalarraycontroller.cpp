@@ -41,8 +41,8 @@ ExternalArrayController::ExternalArrayController(const std::string &address)
 ExternalArrayController::ExternalArrayController(const ExternalArrayController &other)
     : Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>,
                                ExternalArrayController>(other),
-      BMICForwardDevice(),
-      ConcreteSCSIDevice(other), DeviceOperationRegistry<ExternalArrayController>() {}
+      BMICForwardDevice(), ConcreteSCSIDevice(other),
+      DeviceOperationRegistry<ExternalArrayController>() {}
 
 ExternalArrayController::~ExternalArrayController() {}
 

@@ -89,8 +89,8 @@ LogicalDrive::LogicalDrive(const unsigned short &driveNumber, const std::string 
 LogicalDrive::LogicalDrive(const LogicalDrive &other)
     : Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>,
                                LogicalDrive>(other),
-      BMICForwardDevice(), ConcreteSCSIDevice(other),
-      ConcreteLogicalIODevice(other), DeviceOperationRegistry<LogicalDrive>() {}
+      BMICForwardDevice(), ConcreteSCSIDevice(other), ConcreteLogicalIODevice(other),
+      DeviceOperationRegistry<LogicalDrive>() {}
 
 LogicalDrive::~LogicalDrive() {}
 

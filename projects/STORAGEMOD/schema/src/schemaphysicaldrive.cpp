@@ -79,9 +79,9 @@ PhysicalDrive::PhysicalDrive(const std::string &deviceAddress, uint16_t deviceNu
 PhysicalDrive::PhysicalDrive(const PhysicalDrive &other)
     : Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>,
                                PhysicalDrive>(other),
-      BMICForwardDevice(), ConcreteSCSIDevice(other),
-      ConcreteATADevice(other), DeviceOperationRegistry<PhysicalDrive>(),
-      m_deviceNumber(other.m_deviceNumber), m_driveTypeCode(other.m_driveTypeCode) {}
+      BMICForwardDevice(), ConcreteSCSIDevice(other), ConcreteATADevice(other),
+      DeviceOperationRegistry<PhysicalDrive>(), m_deviceNumber(other.m_deviceNumber),
+      m_driveTypeCode(other.m_driveTypeCode) {}
 
 PhysicalDrive::~PhysicalDrive() {}
 

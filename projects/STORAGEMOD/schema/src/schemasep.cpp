@@ -48,10 +48,9 @@ SEP::SEP(const std::string &address, unsigned char locationKey, const std::strin
 
 SEP::SEP(const SEP &other)
     : Common::CloneableInherit<Core::DeviceComposite, Common::shared_ptr<Core::Device>, SEP>(other),
-      BMICForwardDevice(), ConcreteSCSIDevice(other),
-      ConcreteCSMIDevice(other), DeviceOperationRegistry<SEP>(),
-      m_deviceNumber(other.m_deviceNumber), m_locationKey(other.m_locationKey),
-      m_location(other.m_location) {}
+      BMICForwardDevice(), ConcreteSCSIDevice(other), ConcreteCSMIDevice(other),
+      DeviceOperationRegistry<SEP>(), m_deviceNumber(other.m_deviceNumber),
+      m_locationKey(other.m_locationKey), m_location(other.m_location) {}
 
 SEP::~SEP() {}
 
