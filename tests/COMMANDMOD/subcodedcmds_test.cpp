@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -108,9 +109,9 @@ const std::vector<Kind> &subcodedKinds() {
     return all;
 }
 
-const Kind &kind(const std::string &name) {
+const Kind &kind(const char *name) {
     for (const Kind &k : subcodedKinds())
-        if (name == k.name)
+        if (std::strcmp(name, k.name) == 0)
             return k;
     ADD_FAILURE() << "no kind " << name;
     return subcodedKinds().front();

@@ -173,7 +173,8 @@ TEST(PropertyAttributes, CopiesAndMoves) {
 
 // A name is held once: every node's entry of one name refers to the same text.
 TEST(PropertyAttributes, NamesAreHeldOnce) {
-    const std::string &id = internedPropertyName("id");
+    const std::string idText("id");
+    const std::string &id = internedPropertyName(idText);
     EXPECT_EQ(&id, &internedPropertyName(std::string("i") + "d"));
     EXPECT_NE(&id, &internedPropertyName("Id"));
     EXPECT_EQ("id", id);

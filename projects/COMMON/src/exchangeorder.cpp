@@ -141,9 +141,12 @@ private:
         std::vector<unsigned long long> passed(count, 0);
         for (size_t i = 1; i < count; ++i)
             passed[i] = passed[i - 1] + larger[first + i];
-        std::vector<size_t> byKey(count);
+        // Filled as it is made: g++ 14 takes a zeroed vector of this size,
+        // inlined here, for a write out of its bounds (-Warray-bounds).
+        std::vector<size_t> byKey;
+        byKey.reserve(count);
         for (size_t i = 0; i < count; ++i)
-            byKey[i] = i;
+            byKey.push_back(i);
         std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) {
             return key(members[first + a], level) < key(members[first + b], level);
         });
