@@ -1,6 +1,6 @@
 # Set-up, build, run and test. Every target first installs the Debian packages
 # of its own list that are missing (without their recommended packages: none
-# of them is a service), so each works on a fresh Debian 12 machine as root.
+# of them is a service), so each works on a fresh Debian 12 or 13 machine as root.
 # Building the tool needs the compiler, CMake, make, pkg-config, the three
 # libraries and the PCI id database; each other tool only where it is used.
 BUILD_PACKAGES := g++ cmake make pkg-config zlib1g-dev libminizip-dev libsafec-dev hwdata
@@ -20,7 +20,8 @@ TSAN_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev lld python3
 FORMAT_PACKAGES := clang-format-19 git
 SCREENSHOT_PACKAGES := $(BUILD_PACKAGES) python3 $(BROWSER_PACKAGES)
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
-FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
+# clang's run-time of the release's own clang (14 on Debian 12, 19 on 13).
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-dev
 VM_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 kmod python3
 
 JOBS ?= $(shell nproc)

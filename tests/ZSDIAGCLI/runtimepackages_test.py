@@ -5,7 +5,8 @@ runtimepackages_test.py VARDEX README reads the `apt-get install` line of the
 README's section on servers and fails unless every shared library that ldd
 lists for VARDEX, outside the C and C++ run-time, belongs (dpkg -S) to a
 package that line names, and the line names no package but those and the PCI
-id database (hwdata). The sanitizers' run-times of a test build are left out
+id database (hwdata). A package is named also by a name it provides, as apt
+installs it for that name: Debian 13's libsafec3t64 for libsafec3, say. The sanitizers' run-times of a test build are left out
 with the C and C++ run-time: the release build links none of them.
 
 It also fails on any `apt-get install` in the README's code (a block or an
@@ -95,6 +96,16 @@ def owning_package(path):
     return None
 
 
+def provided_names(package):
+    """The names the installed package provides (dpkg's Provides field,
+    without versions)."""
+    query = subprocess.run(["dpkg-query", "-W", "-f=${Provides}", package],
+                           capture_output=True, text=True)
+    if query.returncode != 0:
+        return set()
+    return {entry.split("(")[0].strip() for entry in query.stdout.split(",") if entry.strip()}
+
+
 def main(binary, readme):
     named = readme_packages(readme)
     if not named:
@@ -109,9 +120,10 @@ def main(binary, readme):
         if package is None:
             failures.append("%s (%s) belongs to no Debian package" % (name, path))
             continue
-        needed.add(package)
-        print("%s: %s" % (name, package))
-        if package not in named:
+        names = {package} | provided_names(package)
+        needed |= names
+        print("%s: %s" % (name, " or ".join(sorted(names))))
+        if not names & named:
             failures.append("%s links %s of %s, which the README does not name" %
                             (os.path.basename(binary), name, package))
     for package in sorted(named - needed):
