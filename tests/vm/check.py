@@ -136,7 +136,11 @@ def unpack(stream_path, dest):
         for member in tar.getmembers():
             if member.name.startswith("/") or ".." in member.name.split("/"):
                 sys.exit(f"check.py: unsafe member {member.name}")
-        tar.extractall(dest)
+        # Python's own filter where it has one (3.12, and later 3.11s).
+        if hasattr(tarfile, "data_filter"):
+            tar.extractall(dest, filter="data")
+        else:
+            tar.extractall(dest)
 
 
 class Checks:
@@ -264,6 +268,14 @@ def sg_value(text, label):
     """A field of sg_inq's output, as it prints it (padding kept)."""
     m = re.search(r"^ " + re.escape(label) + r": (.*)$", text, re.M)
     return m.group(1) if m else None
+
+
+def unit_serial(text):
+    """The serial number of sg_vpd's page 0x80: "Unit serial number" in
+    sg3_utils 1.46 (Debian 12), "Product serial number" in 1.48 (Debian 13),
+    whose sg_inq no longer prints it."""
+    m = re.search(r"^ +(?:Unit|Product) serial number: (.*)$", text, re.M)
+    return m.group(1).strip() if m else None
 
 
 def readcap(text):
@@ -428,9 +440,10 @@ def check_references(c, results, guest):
         c.check(f"ref:{d['serial']}:sg_inq", "standard INQUIRY:" in inq, "sg_inq gave nothing")
         for label, field in [("Vendor identification", "vendor"),
                              ("Product identification", "product"),
-                             ("Product revision level", "revision"),
-                             ("Unit serial number", "serial")]:
+                             ("Product revision level", "revision")]:
             c.equal(f"ref:{d['serial']}:{field}", (sg_value(inq, label) or "").strip(), d[field])
+        page = read(ref(f"sg_vpd-80-{disk}.txt"), "") if disk else ""
+        c.equal(f"ref:{d['serial']}:serial", unit_serial(page), d["serial"])
     for d in storage.SATA + storage.SCSI:
         disk = guest.disks.get(d["serial"])
         cap = readcap(read(ref(f"sg_readcap-{disk}.txt"), "") if disk else "")
@@ -756,8 +769,9 @@ def check_drive(c, devices, sections, d):
 def check_volume_only(c, results, devices, entries, guest, d):
     """A SCSI disk of the table behind an adapter that is not a RAID
     controller of the maker's: listed as a volume (below its adapter and its
-    SCSI host) with sg_inq's serial number and model (the vendor in its 8
-    characters, then the product), and not a drive."""
+    SCSI host) with the table's serial number (sg_vpd's, as the references'
+    check has it) and sg_inq's model (the vendor in its 8 characters, then
+    the product), and not a drive."""
     key = d["serial"]
     disk = guest.disks.get(d["serial"])
     node = "/dev/" + disk if disk else None

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The release binary on Debian 12's own kernel: boots an initramfs holding the
-# binary, busybox, the storage modules and the reference tools under QEMU with
-# the storage of tests/vm/storage.py (NVMe namespaces, SATA drives on AHCI,
-# SCSI disks behind virtio-scsi and two emulated SAS adapters), runs the
+# The release binary on the host release's own kernel (Debian 12's 6.1, Debian
+# 13's 6.12): boots an initramfs holding the binary, busybox, the storage
+# modules and the reference tools, all from the host release's packages, under
+# QEMU with the storage of tests/vm/storage.py (NVMe namespaces, SATA drives on
+# AHCI, SCSI disks behind virtio-scsi and two emulated SAS adapters), runs the
 # tool's commands and the references in the guest (tests/vm/guest-init.sh),
 # copies the results out through a second serial port and checks them on the
 # host against that table and the references (tests/vm/check.py).
@@ -16,11 +17,12 @@ DEBS=$VM/debs
 BOOT_SECONDS=${VM_BOOT_SECONDS:-600}
 
 # Debian packages unpacked into the guest: busybox, the PCI id database laid
-# out as Debian lays it out (hwdata's link to pci.ids' file), the references
-# with the libraries the host may lack, and util-linux for its setpriv
-# (busybox's cannot drop a capability from the bounding set).
-GUEST_PACKAGES="busybox-static pci.ids hwdata nvme-cli libnvme1 libjson-c5 sg3-utils
-                libsgutils2-1.46-2 smartmontools libcap-ng0 util-linux"
+# out as Debian lays it out (hwdata's link to pci.ids' file), the references,
+# and util-linux for its setpriv (busybox's cannot drop a capability from the
+# bounding set). The shared libraries of these that the host lacks come from
+# the packages they depend on (resolve_libraries), whatever the release names
+# them.
+GUEST_PACKAGES="busybox-static pci.ids hwdata nvme-cli sg3-utils smartmontools util-linux"
 STORAGE="python3 $ROOT/tests/vm/storage.py"
 # The storage modules the adapters of the table need; their dependencies come
 # from modules.dep.
@@ -51,29 +53,36 @@ download() {
         die "apt-get download ${missing[*]} failed"
 }
 
-# The kernel: the image package that linux-image-amd64 depends on.
-KERNEL_DEB=$(compgen -G "$DEBS/linux-image-6.1.*-amd64_*.deb" | head -n 1 || true)
-if [ -z "$KERNEL_DEB" ]; then
-    kernel_pkg=$(timeout 60 apt-cache depends linux-image-amd64 2>/dev/null |
-                 awk '/Depends: linux-image-6/ {print $2; exit}')
-    if [ -z "$kernel_pkg" ]; then
-        timeout 300 apt-get update >/dev/null
-        kernel_pkg=$(timeout 60 apt-cache depends linux-image-amd64 |
-                     awk '/Depends: linux-image-6/ {print $2; exit}')
-    fi
-    [ -n "$kernel_pkg" ] || die "no kernel package behind linux-image-amd64"
-    download "$kernel_pkg"
-    KERNEL_DEB=$(compgen -G "$DEBS/${kernel_pkg}_*.deb" | head -n 1)
+# The package file of a package in the cache.
+deb_of() { compgen -G "$DEBS/${1}_*.deb" | head -n 1; }
+
+# The kernel: the image package that linux-image-amd64 depends on in the host
+# release (6.1 on Debian 12, 6.12 on Debian 13).
+kernel_package() {
+    timeout 60 apt-cache depends linux-image-amd64 2>/dev/null |
+        awk '/Depends: linux-image-[0-9]/ {print $2; exit}'
+}
+kernel_pkg=$(kernel_package)
+if [ -z "$kernel_pkg" ]; then
+    timeout 300 apt-get update >/dev/null
+    kernel_pkg=$(kernel_package)
 fi
-download $GUEST_PACKAGES
+[ -n "$kernel_pkg" ] || die "no kernel package behind linux-image-amd64"
+download "$kernel_pkg" $GUEST_PACKAGES
+KERNEL_DEB=$(deb_of "$kernel_pkg")
 
 # Unpacked once per package file; modules.dep made by depmod, as the
-# package's own postinst would.
+# package's own postinst would. Debian 13's package keeps the modules in
+# usr/lib/modules, where its depmod -b does not look: lib/modules is made a
+# link to them, as the merged /usr of an installed system has it.
 KDIR=$VM/kernel
 if [ "$(cat "$KDIR/.from" 2>/dev/null)" != "$(basename "$KERNEL_DEB")" ]; then
     log "unpacking $(basename "$KERNEL_DEB")"
     rm -rf "$KDIR" && mkdir -p "$KDIR"
     timeout 300 dpkg-deb -x "$KERNEL_DEB" "$KDIR"
+    if [ ! -d "$KDIR/lib/modules" ] && [ -d "$KDIR/usr/lib/modules" ]; then
+        mkdir -p "$KDIR/lib" && ln -s ../usr/lib/modules "$KDIR/lib/modules"
+    fi
     KVER=$(ls "$KDIR/lib/modules")
     timeout 120 depmod -b "$KDIR" "$KVER"
     basename "$KERNEL_DEB" >"$KDIR/.from"
@@ -83,16 +92,83 @@ VMLINUZ=$KDIR/boot/vmlinuz-$KVER
 
 PKGROOT=$VM/pkgroot
 rm -rf "$PKGROOT" && mkdir -p "$PKGROOT"
-for p in $GUEST_PACKAGES; do
-    timeout 60 dpkg-deb -x "$(compgen -G "$DEBS/${p}_*.deb" | head -n 1)" "$PKGROOT"
-done
+unpack() {
+    local p
+    for p in "$@"; do
+        timeout 60 dpkg-deb -x "$(deb_of "$p")" "$PKGROOT"
+    done
+}
+unpack $GUEST_PACKAGES
+# busybox: bin/busybox on Debian 12, usr/bin/busybox on Debian 13.
+BUSYBOX=$(compgen -G "$PKGROOT/usr/bin/busybox" || compgen -G "$PKGROOT/bin/busybox") ||
+    die "busybox-static holds no busybox"
 
-# The initramfs tree.
+# The binaries of the guest, and the shared libraries they link, the unpacked
+# packages' first.
+BINARIES="$BIN $(printf "$PKGROOT/%s " $REFERENCE_TOOLS $GUEST_TOOLS)"
+LIBPATH=$PKGROOT/lib/x86_64-linux-gnu:$PKGROOT/usr/lib/x86_64-linux-gnu
+libraries_not_found() {
+    local exe
+    for exe in $BINARIES; do
+        LD_LIBRARY_PATH=$LIBPATH timeout 30 ldd "$exe" || die "ldd $exe failed"
+    done | awk '/ => not found/ {print $1}' | sort -u
+}
+# The package file's dependencies (Depends and Pre-Depends, the first of each
+# set of alternatives), by name.
+dependencies() {
+    dpkg-deb -f "$1" Depends Pre-Depends | sed -E 's/^(Pre-)?Depends: //' | tr ',' '\n' |
+        sed -E 's/\|.*//; s/\(.*\)//; s/:[a-z]+//; s/[[:space:]]//g' | grep -v '^$' || true
+}
+installed() {
+    case $(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null) in
+    ii*) return 0 ;;
+    esac
+    return 1
+}
+# Each library a binary needs that neither the host nor the unpacked packages
+# hold: the packages those depend on and the host lacks are downloaded, and
+# the ones holding such a library unpacked, until none is missing (a library's
+# own libraries come in the next round).
+resolve_libraries() {
+    local packages=$GUEST_PACKAGES missing candidates added p d
+    while :; do
+        missing=$(libraries_not_found) || exit 1
+        [ -n "$missing" ] || break
+        candidates=
+        for p in $packages; do
+            for d in $(dependencies "$(deb_of "$p")"); do
+                case " $packages $candidates " in *" $d "*) continue ;; esac
+                installed "$d" || candidates="$candidates $d"
+            done
+        done
+        [ -n "$candidates" ] ||
+            die "no package the guest's packages depend on holds $(echo $missing)"
+        download $candidates
+        added=
+        for p in $candidates; do
+            # grep reads the whole list: with -q, an early exit could make
+            # the pipe fail.
+            if dpkg-deb -c "$(deb_of "$p")" | awk '{sub(/.*\//, "", $6); print $6}' |
+                grep -xF "$missing" >/dev/null; then
+                added="$added $p"
+            fi
+        done
+        [ -n "$added" ] ||
+            die "none of$candidates holds $(echo $missing)"
+        log "libraries from$added"
+        unpack $added
+        packages="$packages$added"
+    done
+}
+resolve_libraries
+
+# The initramfs tree. Its folders and files get their modes below, whatever
+# the umask they were made under.
 RFS=$VM/rootfs
 rm -rf "$RFS"
 mkdir -p "$RFS"/{bin,sbin,dev,proc,sys,tmp,etc,usr/bin,usr/sbin,usr/share/misc,usr/share/hwdata}
 mkdir -p "$RFS"/lib/x86_64-linux-gnu "$RFS"/lib64 "$RFS/lib/modules/$KVER"
-cp "$PKGROOT/bin/busybox" "$RFS/bin/busybox"
+cp "$BUSYBOX" "$RFS/bin/busybox"
 cp "$ROOT/tests/vm/guest-init.sh" "$RFS/init"
 chmod 755 "$RFS/init"
 cp "$BIN" "$RFS/usr/bin/vardex"
@@ -103,33 +179,31 @@ for t in $REFERENCE_TOOLS $GUEST_TOOLS; do
     cp "$PKGROOT/$t" "$RFS/$t"
 done
 
-# Every binary with the shared libraries it links, the unpacked packages'
-# libraries first.
-LIBPATH=$PKGROOT/lib/x86_64-linux-gnu:$PKGROOT/usr/lib/x86_64-linux-gnu
-for exe in "$RFS/usr/bin/vardex" $(printf "$RFS/%s " $REFERENCE_TOOLS $GUEST_TOOLS); do
-    LD_LIBRARY_PATH=$LIBPATH timeout 30 ldd "$exe" >"$VM/ldd.out" ||
-        die "ldd $exe failed"
-    if grep -q 'not found' "$VM/ldd.out"; then
-        cat "$VM/ldd.out" >&2
-        die "a library of $exe is missing"
-    fi
+# The shared libraries every binary links, the unpacked packages' first.
+for exe in $BINARIES; do
+    LD_LIBRARY_PATH=$LIBPATH timeout 30 ldd "$exe" >"$VM/ldd.out" || die "ldd $exe failed"
     awk '/=> \// {print $3} /^\t\/lib/ {print $1}' "$VM/ldd.out" | while read -r lib; do
         cp -L "$lib" "$RFS/lib/x86_64-linux-gnu/$(basename "$lib")"
     done
 done
 ln -sf ../lib/x86_64-linux-gnu/ld-linux-x86-64.so.2 "$RFS/lib64/ld-linux-x86-64.so.2"
 
-# The modules with their dependencies, in the order insmod loads them.
-python3 "$ROOT/tests/vm/modules.py" "$KDIR/lib/modules/$KVER" $MODULES >"$VM/modules.list"
-: >"$RFS/etc/modules.order"
-while read -r rel; do
-    mkdir -p "$RFS/lib/modules/$KVER/$(dirname "$rel")"
-    cp "$KDIR/lib/modules/$KVER/$rel" "$RFS/lib/modules/$KVER/$rel"
-    echo "/lib/modules/$KVER/$rel" >>"$RFS/etc/modules.order"
-done <"$VM/modules.list"
+# The modules with their dependencies, in the order insmod loads them, each
+# as a plain .ko (Debian 13 compresses them with xz).
+python3 "$ROOT/tests/vm/modules.py" "$KDIR/lib/modules/$KVER" "$RFS/lib/modules/$KVER" \
+    $MODULES >"$VM/modules.list" || die "tests/vm/modules.py failed"
+sed "s|^|/lib/modules/$KVER/|" "$VM/modules.list" >"$RFS/etc/modules.order"
+
+# Every folder 0755 (/tmp 1777), every file 0755 where its owner may run it,
+# else 0644: the user the guest runs the tool as must reach /bin/sh, the
+# tool and their libraries also when this ran under a umask such as 077.
+find "$RFS" -type d -exec chmod 0755 {} +
+chmod 1777 "$RFS/tmp"
+find "$RFS" -type f -perm -u+x -exec chmod 0755 {} +
+find "$RFS" -type f ! -perm -u+x -exec chmod 0644 {} +
 
 log "packing the initramfs"
-(cd "$RFS" && find . | sort | timeout 120 "$PKGROOT/bin/busybox" cpio -o -H newc -R 0:0 2>/dev/null) |
+(cd "$RFS" && find . | sort | timeout 120 "$BUSYBOX" cpio -o -H newc -R 0:0 2>/dev/null) |
     gzip -1 >"$VM/initramfs.gz"
 
 # The storage of the table (tests/vm/storage.py), every disk and namespace of
