@@ -134,7 +134,8 @@ tsan:
 	$(call stage,tsan tests,cd build/tsan && $(TSAN_ENV) python3 ../../tests/intestfolder.py ctest --output-on-failure -j $(JOBS) -L threaded)
 
 # The release binary on a real kernel (tests/vm/run.sh, docs/vm-test.md):
-# Debian 12's own kernel from its package, an initramfs with the binary,
+# the host release's own kernel from its package (6.1 on Debian 12, 6.12 on
+# Debian 13), an initramfs with the binary,
 # busybox, the storage modules and nvme-cli, sg3_utils and smartmontools as
 # references, booted under QEMU (TCG, 2 processors, no network) with the
 # emulated NVMe, SATA and SCSI storage of one table (tests/vm/storage.py); the
