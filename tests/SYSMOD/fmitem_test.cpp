@@ -1,14 +1,40 @@
+#include "blockpool.h"
 #include "fmitem.h"
+#include "sysmodseams.h"
 
 #include "sim/fakefs.h"
+#include "testutil/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace {
+// The allocations operator new makes on this thread while counting is on.
+thread_local bool countingAllocations = false;
+thread_local unsigned long allocations = 0;
+} // namespace
+
+// Counts, then hands on to the operator new it replaces (the sanitizer's or
+// the standard library's), so that every check of the heap stays as it was.
+void *operator new(std::size_t size) {
+    static void *(*const next)(std::size_t) = reinterpret_cast<void *(*)(std::size_t)>(
+        ::dlsym(RTLD_NEXT, sizeof(std::size_t) == 8 ? "_Znwm" : "_Znwj"));
+    if (next == nullptr)
+        std::abort();
+    if (countingAllocations)
+        ++allocations;
+    return next(size);
+}
 
 namespace {
 
@@ -324,6 +350,112 @@ TEST_F(FMItemTest, ASimulatedTreeListsInTheOrderItsEntriesWereMade) {
         EXPECT_EQ("/o/k", FMItem("/o").findFirst("[a-z]"));
     }
     EXPECT_EQ(rows[0].made, listed("/o")) << "as made again";
+}
+
+namespace {
+
+// The names of a real folder as readdir gives them ("." and ".." left out).
+std::vector<std::string> kernelListing(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return names;
+    while (struct dirent *entry = ::readdir(directory))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    ::closedir(directory);
+    return names;
+}
+
+std::vector<std::string> listedNames(const std::string &folder) {
+    std::vector<std::string> names;
+    Common::list<FMItem> entries;
+    FMItem(folder).list(entries);
+    for (Common::list<FMItem>::iterator it = entries.begin(); it != entries.end(); ++it)
+        names.push_back(FMItem::baseName(it->path()));
+    return names;
+}
+
+// What the order below was handed last.
+std::string orderedFolder;
+std::vector<std::string> orderedNames;
+
+void recordAndReverse(const std::string &folder, std::vector<std::string> &names) {
+    orderedFolder = folder;
+    orderedNames = names;
+    std::reverse(names.begin(), names.end());
+}
+
+void keepAsListed(const std::string &, std::vector<std::string> &) {}
+
+// A real folder of the temporary folder, with names made in an order that
+// neither a sort by name nor its reverse gives (so that a folder listed in
+// the order made, newest first or by a hash of the names lists it in an
+// order of neither), each of length bytes or more.
+class RealFolder {
+public:
+    explicit RealFolder(size_t length = 0) {
+        for (int i = 0; i < COUNT; ++i) {
+            std::string name = "entry-" + std::to_string((i * 7) % COUNT);
+            name += std::string(length > name.size() ? length - name.size() : 0, 'x');
+            m_dir.write(name, "");
+        }
+    }
+    const std::string &path() const { return m_dir.path(); }
+    static const int COUNT = 24;
+
+private:
+    TestUtil::TempDir m_dir;
+};
+
+} // namespace
+
+// With no order installed, a real folder lists as the kernel lists it, on
+// whatever file system holds it: what readdir gives, nothing put in another
+// order. An order installed is handed those names as the kernel listed them
+// and the folder's canonical path, and what it makes of them is the listing.
+TEST(FMItemRealFolder, ListsAsTheKernelListsUnlessAnOrderIsInstalled) {
+    ASSERT_EQ("", Interface::SysMod::getFileSystemRoot());
+    ASSERT_FALSE(Interface::SysMod::listingOrderInstalled());
+    RealFolder folder;
+    ASSERT_EQ(size_t(RealFolder::COUNT), kernelListing(folder.path()).size());
+    EXPECT_EQ(kernelListing(folder.path()), listedNames(folder.path()));
+
+    const Interface::SysMod::ListingOrderFunction previous =
+        Interface::SysMod::setListingOrder(&recordAndReverse);
+    const std::vector<std::string> reversed = listedNames(folder.path());
+    Interface::SysMod::setListingOrder(previous);
+    EXPECT_EQ(FMItem::realPath(folder.path()), orderedFolder);
+    EXPECT_EQ(kernelListing(folder.path()), orderedNames);
+    EXPECT_EQ(std::vector<std::string>(orderedNames.rbegin(), orderedNames.rend()), reversed);
+}
+
+// With no order installed, a listing gathers no names: a folder of long
+// names (a block of the heap for each copy) lists with at least one
+// allocation fewer per entry than with an order installed that keeps the
+// kernel's.
+TEST(FMItemRealFolder, WithNoOrderInstalledNoNameIsGathered) {
+    ASSERT_FALSE(Interface::SysMod::listingOrderInstalled());
+    RealFolder folder(100);
+    const auto allocationsOfListing = [&folder] {
+        FMItem item(folder.path());
+        item.resolve();
+        Common::list<FMItem> entries;
+        // Blocks kept by the thread's pool would serve without the heap.
+        Common::poolReleaseKept();
+        allocations = 0;
+        countingAllocations = true;
+        const unsigned int listed = item.list(entries);
+        countingAllocations = false;
+        EXPECT_EQ(unsigned(RealFolder::COUNT), listed);
+        return allocations;
+    };
+    const unsigned long unordered = allocationsOfListing();
+    const Interface::SysMod::ListingOrderFunction previous =
+        Interface::SysMod::setListingOrder(&keepAsListed);
+    const unsigned long ordered = allocationsOfListing();
+    Interface::SysMod::setListingOrder(previous);
+    EXPECT_GE(ordered, unordered + RealFolder::COUNT) << unordered << " without an order";
 }
 
 TEST_F(FMItemTest, FindFirst) {

@@ -6,6 +6,7 @@
 #include "ZSDIAGCLI/strictjson.h"
 #include "sim/fakefs.h"
 #include "simtest/simmachinetest.h"
+#include "testutil/childprocess.h"
 #include "testutil/freshprocess.h"
 #include "testutil/tempdir.h"
 #include "testutil/zipmembers.h"
@@ -14,10 +15,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace FrontEndTest;
@@ -415,65 +419,177 @@ std::vector<std::string> commandsDumpedAdapters(const std::string &dump) {
     return functions;
 }
 
+// What the demo's commands gave in one run: what the listing, "-ctrlinfo"
+// and "-eventlog" printed (by those names), and the members of the "-kvr"
+// and "-ssd" archives ("kvr/" or "ssd/" and the member's name), in the order
+// printed and archived.
+typedef std::vector<std::pair<std::string, std::string>> CommandsOutputs;
+
+// Runs the commands in a child forked from this process, with every folder
+// listed the other way round when reversed, and answers what they gave
+// (nothing when a command failed). Each run starts from what the process
+// had before either ran: the report library keeps the device tree it found
+// first for the rest of its process, so a second run in one process would
+// only repeat the first one's order.
+CommandsOutputs commandsOutputsOf(bool reversed) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> printing = {
+        {"listing", {}}, {"-ctrlinfo", {"-ctrlinfo"}}, {"-eventlog", {"-eventlog"}}};
+    TestUtil::TempDir folder;
+    const TestUtil::ChildRun run = TestUtil::runInChild(
+        [&] {
+            std::unique_ptr<Sim::ListedInReverse> otherWayRound;
+            if (reversed)
+                otherWayRound.reset(new Sim::ListedInReverse);
+            for (size_t i = 0; i < printing.size(); ++i) {
+                const RunResult printed = runWith(printing[i].second);
+                std::ofstream(folder.file(std::to_string(i)), std::ios::binary) << printed.output;
+                if (printed.exitCode != 0)
+                    return 1;
+            }
+            for (const char *kind : {"kvr", "ssd"})
+                if (runWith(
+                        {"-" + std::string(kind), "-f", folder.file(kind + std::string(".zip"))})
+                        .exitCode != 0)
+                    return 1;
+            return 0;
+        },
+        // Only catches a run that hangs: generous.
+        0, 120000);
+    CommandsOutputs outputs;
+    if (!run.exited || run.exitCode != 0) {
+        ADD_FAILURE() << "the commands' run " << (reversed ? "reversed" : "as made")
+                      << " ended with " << run.exitCode << ", signal " << run.signal;
+        return outputs;
+    }
+    for (size_t i = 0; i < printing.size(); ++i)
+        outputs.emplace_back(printing[i].first, wholeFileText(folder.file(std::to_string(i))));
+    for (const char *kind : {"kvr", "ssd"})
+        for (const auto &member : TestUtil::readZipMembers(folder.file(kind + std::string(".zip"))))
+            outputs.emplace_back(std::string(kind) + "/" + member.first, member.second);
+    return outputs;
+}
+
+// An output cut into its lines, and the page's lines at each tag's end, in
+// sorted order; a checksum's lines lose the sum (which each change of the
+// content it sums changes). The page numbers its controllers' icons by
+// place: the numbers are blotted out.
+std::vector<std::string> commandsPieces(const std::string &text, bool checksum) {
+    std::vector<std::string> pieces;
+    std::string::size_type start = 0;
+    for (std::string::size_type at = 0; at <= text.size(); ++at)
+        if (at == text.size() || text[at] == '\n' || text[at] == '>') {
+            std::string piece = text.substr(start, at - start);
+            if (checksum)
+                piece = piece.substr(0, piece.rfind(':'));
+            const std::string icon = "\"controllerIcon";
+            for (std::string::size_type number = piece.find(icon); number != std::string::npos;
+                 number = piece.find(icon, number + 1))
+                for (std::string::size_type digit = number + icon.size();
+                     digit < piece.size() && piece[digit] >= '0' && piece[digit] <= '9'; ++digit)
+                    piece[digit] = '#';
+            pieces.push_back(piece);
+            start = at + 1;
+        }
+    std::sort(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+// Which of the two array controllers an output names first: "E120" (slot
+// 0, on bus 8), "E110" (slot 2, on bus 5), or "" when it does not name both.
+std::string commandsFirstController(const std::string &text) {
+    const std::string::size_type e120 = text.find("Karbisto E120"),
+                                 e110 = text.find("Karbisto E110");
+    if (e120 == std::string::npos || e110 == std::string::npos)
+        return std::string();
+    return e120 < e110 ? "E120" : "E110";
+}
+
 } // namespace
 
-// The simulated tree listing every folder the other way round: what the
-// tool puts in an order of its own stays (the listing, the summaries and
-// each report member, the drives by their place, the archives' members),
-// and what it takes as the kernel lists it turns: the tree dump's adapter
-// listing names the two array controllers in the order their nodes are
-// listed.
+// The simulated tree listing every folder the other way round, each order
+// run in a process of its own: the two array controllers, which the slot
+// sort does not order (it finds the same slot for both and swaps what it
+// does not order), come in the other order, E110 in slot 2 first, in all
+// that follows the listing: the listing, the summaries, each report and its
+// slot-named members, the tree dump and its adapter listing. Nothing else
+// changes: every output holds the same lines (the page's tags) as before,
+// in another order where it names both, byte for byte the same where not.
 TEST_F(DemoServerCommands, ListedTheOtherWayRoundOnlyWhatIsTakenAsListedTurns) {
     TestUtil::inFreshProcess([this] {
         sleeps.onSleepStart(&FrontEndTest::reportEndsFirst);
-        struct Outputs {
-            std::vector<std::string> texts;
-            std::vector<std::string> members;
-            std::string dump;
+        const CommandsOutputs asMade = commandsOutputsOf(false);
+        const CommandsOutputs reversed = commandsOutputsOf(true);
+        const auto named = [](const CommandsOutputs &outputs, const std::string &name) {
+            for (const auto &output : outputs)
+                if (output.first == name)
+                    return output.second;
+            return std::string();
         };
-        const auto outputsOf = [this]() {
-            Outputs outputs;
-            for (const std::vector<std::string> &command :
-                 std::vector<std::vector<std::string>>{{}, {"-ctrlinfo"}, {"-eventlog"}})
-                outputs.texts.push_back(commandsUntimed(runWith(command).output));
-            TestUtil::TempDir folder;
-            for (const char *kind : {"-kvr", "-ssd"}) {
-                const std::string archive = folder.file(std::string(kind + 1) + ".zip");
-                EXPECT_EQ(0, runWith({kind, "-f", archive}).exitCode) << kind;
-                for (const auto &member : TestUtil::readZipMembers(archive)) {
-                    outputs.members.push_back(member.first);
-                    if (member.first == "koralapiDump.txt") {
-                        if (outputs.dump.empty())
-                            outputs.dump = member.second;
-                    } else if (member.first != "report.checksum") {
-                        outputs.texts.push_back(commandsUntimed(member.second));
-                    }
-                }
-            }
-            return outputs;
+        const auto names = [](const CommandsOutputs &outputs) {
+            std::vector<std::string> out;
+            for (const auto &output : outputs)
+                out.push_back(output.first);
+            return out;
         };
-        const Outputs asMade = outputsOf();
-        Outputs reversed;
-        {
-            Sim::ListedInReverse otherWayRound;
-            reversed = outputsOf();
+        // What each order gives: the devices listed, the members of the
+        // report named by slot, the tree dump's adapters (the slot-2
+        // controller's function, bus 5, has the first node made).
+        const struct {
+            const char *order;
+            const CommandsOutputs &outputs;
+            std::string devices;
+            std::vector<std::string> slotMembers;
+            std::vector<std::string> adapters;
+        } orders[] = {
+            {"as made",
+             asMade,
+             "   Embedded Zenta Karbisto E120 (Slot 0)\n   Zenta Karbisto E110 in Slot 2\n",
+             {"kvr/slot.0", "kvr/slot.2", "kvr/slot.2.old", "kvr/LockupDetails_slot_0.bin",
+              "kvr/LockupDetails_slot_2.bin", "kvr/DebugToken_slot_2.txt"},
+             {"0000:05:00.0", "0000:08:00.0", "0000:07:00.0", "0000:0a:00.0", "0000:06:00.0"}},
+            {"reversed",
+             reversed,
+             "   Zenta Karbisto E110 in Slot 2\n   Embedded Zenta Karbisto E120 (Slot 0)\n",
+             {"kvr/slot.2", "kvr/slot.2.old", "kvr/slot.0", "kvr/LockupDetails_slot_2.bin",
+              "kvr/DebugToken_slot_2.txt", "kvr/LockupDetails_slot_0.bin"},
+             {"0000:08:00.0", "0000:05:00.0", "0000:07:00.0", "0000:0a:00.0", "0000:06:00.0"}},
+        };
+        for (const auto &order : orders) {
+            SCOPED_TRACE(order.order);
+            std::vector<std::string> expected = {"listing",           "-ctrlinfo",
+                                                 "-eventlog",         "kvr/KVRReport.htm",
+                                                 "kvr/KVRReport.txt", "kvr/KVRReport.xml"};
+            expected.insert(expected.end(), order.slotMembers.begin(), order.slotMembers.end());
+            expected.insert(expected.end(),
+                            {"kvr/koralapiDump.txt", "kvr/report.checksum",
+                             "ssd/ZentaSSDWearGaugeReport.txt", "ssd/ZentaSSDWearGaugeReport.htm",
+                             "ssd/ZentaSSDWearGaugeReport.js", "ssd/koralapiDump.txt",
+                             "ssd/report.checksum"});
+            EXPECT_EQ(expected, names(order.outputs));
+            EXPECT_EQ(USAGE + "Diagnosable devices:\n" + order.devices,
+                      named(order.outputs, "listing"));
+            EXPECT_EQ(order.adapters,
+                      commandsDumpedAdapters(named(order.outputs, "kvr/koralapiDump.txt")));
         }
-        EXPECT_EQ(USAGE + "Diagnosable devices:\n"
-                          "   Embedded Zenta Karbisto E120 (Slot 0)\n"
-                          "   Zenta Karbisto E110 in Slot 2\n",
-                  reversed.texts[0]);
-        ASSERT_EQ(asMade.texts.size(), reversed.texts.size());
-        for (size_t i = 0; i < asMade.texts.size(); ++i)
-            EXPECT_EQ("", commandsFirstDifference(asMade.texts[i], reversed.texts[i]))
-                << "output " << i;
-        EXPECT_EQ(asMade.members, reversed.members);
-        // The slot-2 controller's function (bus 5) has the first node made.
-        EXPECT_EQ((std::vector<std::string>{"0000:05:00.0", "0000:08:00.0", "0000:07:00.0",
-                                            "0000:0a:00.0", "0000:06:00.0"}),
-                  commandsDumpedAdapters(asMade.dump));
-        EXPECT_EQ((std::vector<std::string>{"0000:08:00.0", "0000:05:00.0", "0000:07:00.0",
-                                            "0000:0a:00.0", "0000:06:00.0"}),
-                  commandsDumpedAdapters(reversed.dump));
-        EXPECT_EQ(commandsUntimed(asMade.dump).size(), commandsUntimed(reversed.dump).size());
+        size_t namingBoth = 0;
+        for (const auto &output : asMade) {
+            SCOPED_TRACE(output.first);
+            const std::string made = commandsUntimed(output.second);
+            const std::string turned = commandsUntimed(named(reversed, output.first));
+            const std::string first = commandsFirstController(made);
+            if (!first.empty()) {
+                ++namingBoth;
+                EXPECT_EQ("E120", first);
+                EXPECT_EQ("E110", commandsFirstController(turned));
+            }
+            const bool checksum = output.first.find("/report.checksum") != std::string::npos;
+            if (first.empty() && !checksum)
+                EXPECT_TRUE(made == turned) << commandsFirstDifference(made, turned);
+            else
+                EXPECT_EQ(commandsPieces(made, checksum), commandsPieces(turned, checksum));
+        }
+        // All but the slots' members, the summary page (its data file fills
+        // it) and the checksums.
+        EXPECT_EQ(10u, namingBoth);
     });
 }

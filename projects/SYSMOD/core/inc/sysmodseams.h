@@ -45,9 +45,11 @@
 //
 // 6. Listing order. A folder's entries come in the order the kernel lists
 //    them (FMItem, the only reader of folders); the installed function may
-//    put them in another. The default keeps the kernel's order. A simulated
-//    tree lies on whatever file system holds the temporary folder, each of
-//    which lists in an order of its own: it installs an order it defines.
+//    put them in another. The default keeps the kernel's order and takes
+//    each entry as it is read: only an installed order has the folder's
+//    names gathered first. A simulated tree lies on whatever file system
+//    holds the temporary folder, each of which lists in an order of its own:
+//    it installs an order it defines.
 namespace Interface {
 namespace SysMod {
 
@@ -94,6 +96,9 @@ typedef void (*ListingOrderFunction)(const std::string &folder, std::vector<std:
 // Installs fn (null restores the kernel's order) and returns the function it
 // replaces (null for the kernel's).
 ListingOrderFunction setListingOrder(ListingOrderFunction fn);
+// Whether a function is installed: without one, a reader takes the entries
+// as the kernel lists them and need not gather their names.
+bool listingOrderInstalled();
 // Calls the installed function, if any.
 void orderListing(const std::string &folder, std::vector<std::string> &names);
 

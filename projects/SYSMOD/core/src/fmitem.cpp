@@ -206,6 +206,17 @@ unsigned int FMItem::listInto(Common::list<FMItem> &out) {
         m_lastError = errno;
         return 0;
     }
+    unsigned int count = 0;
+    const auto add = [&out, &base, &count](const char *name) {
+        FMItem item(base + "/" + name);
+        // Below "/" the path starts with "//", which is not the canonical form.
+        item.m_canonicalParent = base.size() > 1;
+        out.push_back(item);
+        ++count;
+    };
+    // Without an order installed each entry is taken as the kernel lists it;
+    // only an order needs the names gathered first.
+    const bool ordered = Interface::SysMod::listingOrderInstalled();
     std::vector<std::string> names;
     for (;;) {
         struct dirent *entry = ::readdir(directory);
@@ -213,17 +224,18 @@ unsigned int FMItem::listInto(Common::list<FMItem> &out) {
             break;
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        names.push_back(entry->d_name);
+        if (ordered)
+            names.push_back(entry->d_name);
+        else
+            add(entry->d_name);
     }
     ::closedir(directory);
-    Interface::SysMod::orderListing(base, names);
-    for (const std::string &name : names) {
-        FMItem item(base + "/" + name);
-        // Below "/" the path starts with "//", which is not the canonical form.
-        item.m_canonicalParent = base.size() > 1;
-        out.push_back(item);
+    if (ordered) {
+        Interface::SysMod::orderListing(base, names);
+        for (const std::string &name : names)
+            add(name.c_str());
     }
-    return static_cast<unsigned int>(names.size());
+    return count;
 }
 
 void FMItem::rememberListings() {

@@ -96,6 +96,8 @@ ListingOrderFunction setListingOrder(ListingOrderFunction fn) {
     return previous;
 }
 
+bool listingOrderInstalled() { return s_listingOrder != nullptr; }
+
 void orderListing(const std::string &folder, std::vector<std::string> &names) {
     if (s_listingOrder != nullptr)
         s_listingOrder(folder, names);
