@@ -34,8 +34,17 @@ public:
         // Called after the report stopped running.
         done.m_stateSeen = OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.m_running ? 1 : 0;
         done.m_heldSeen = int(Interface::SysMod::DeviceNodeSession::heldCount());
+        if (!done.m_probe.empty()) {
+            {
+                Interface::SysMod::RequestNode use(done.m_probe);
+            }
+            done.m_heldAfterUse = int(Interface::SysMod::DeviceNodeSession::heldCount());
+        }
         done.m_changed.notify_all();
     }
+    // A node the callback uses: held after the use only while a node
+    // session lives.
+    void probeWith(const std::string &path) { m_probe = path; }
     void wait() {
         std::unique_lock<std::mutex> hold(m_mutex);
         m_changed.wait(hold, [this] { return m_calls > 0; });
@@ -53,6 +62,11 @@ public:
         std::lock_guard<std::mutex> hold(m_mutex);
         return m_heldSeen;
     }
+    // The nodes held after the callback used the probe's node.
+    int heldAfterUse() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_heldAfterUse;
+    }
 
 private:
     std::mutex m_mutex;
@@ -60,6 +74,8 @@ private:
     int m_calls = 0;
     int m_stateSeen = -1;
     int m_heldSeen = -1;
+    std::string m_probe;
+    int m_heldAfterUse = -1;
 };
 
 // R (module root) holding A1 (controller, gated), E1 (enclosure), F1 (failed
@@ -189,8 +205,9 @@ TEST(ReportThread, AsyncReportRunsAloneAndEnds) {
 }
 
 // While a report runs, the device nodes opened for requests stay open for
-// the requests after them, on any thread; the report closes them all before
-// it is seen to end.
+// the requests after them, on any thread; the report closes them all, and
+// its node session has ended, before it is seen to end: a node used then
+// is not held.
 TEST(ReportThread, TheNodesHeldForTheReportCloseBeforeItEnds) {
     TestUtil::inFreshProcess([] {
         ThreadTree tree;
@@ -198,6 +215,7 @@ TEST(ReportThread, TheNodesHeldForTheReportCloseBeforeItEnds) {
         const std::string path = folder.path() + "/node";
         std::ofstream(path.c_str()) << "node";
         Completion done;
+        done.probeWith(path);
         OSTRAPLN::StartKVRReport(false, &Completion::callback, &done);
         tree.gate.waitArrived();
         int fd = -1;
@@ -212,6 +230,7 @@ TEST(ReportThread, TheNodesHeldForTheReportCloseBeforeItEnds) {
         done.wait();
         reportHelper().WaitForReport();
         EXPECT_EQ(0, done.heldSeen());
+        EXPECT_EQ(0, done.heldAfterUse()) << "the report's session had ended";
         EXPECT_EQ(0u, Interface::SysMod::DeviceNodeSession::heldCount());
         EXPECT_LT(::fcntl(fd, F_GETFD), 0) << "closed";
     });

@@ -98,20 +98,26 @@ struct RunResult {
 // the default), as the library's start-up leaves them.
 inline void cacheAsInANewProcess() { resetCacheToProcessStart(); }
 
-// Runs the front end on the arguments (the program name is put in front),
-// with the command cache as a new process has it: every run of a test sees
-// the cache states a run of the tool sees, whatever ran before it.
-inline RunResult runWith(const std::vector<std::string> &arguments) {
+// Runs the front end on the arguments (the program name is put in front)
+// with the console given, and with the command cache as a new process has
+// it: every run of a test sees the cache states a run of the tool sees,
+// whatever ran before it. Answers the exit code.
+inline int runFrontEndOn(Common::OutputStream &console, const std::vector<std::string> &arguments) {
     std::vector<const char *> argv;
     argv.push_back("vardex-under-test");
     for (const std::string &argument : arguments)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
-    Common::OutputStreamToBuffer console;
     cacheAsInANewProcess();
+    return ZSDIAGCLI_PRIVATE::runFrontEnd(static_cast<int>(arguments.size() + 1), argv.data(),
+                                          console);
+}
+
+// Runs the front end so on a console of its own, whose text is the output.
+inline RunResult runWith(const std::vector<std::string> &arguments) {
+    Common::OutputStreamToBuffer console;
     RunResult run;
-    run.exitCode = ZSDIAGCLI_PRIVATE::runFrontEnd(static_cast<int>(arguments.size() + 1),
-                                                  argv.data(), console);
+    run.exitCode = runFrontEndOn(console, arguments);
     run.output = console.getBuffer();
     return run;
 }

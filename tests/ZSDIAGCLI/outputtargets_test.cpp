@@ -47,10 +47,6 @@ class OutputTargets : public DemoServerRuns {};
 // new process has; the exit code.
 int runOnConsole(const std::vector<std::string> &arguments, const std::string &out,
                  const std::string &err) {
-    std::vector<const char *> argv = {"vardex-under-test"};
-    for (const std::string &argument : arguments)
-        argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
     const int savedOut = dup(1), savedErr = dup(2);
@@ -61,8 +57,7 @@ int runOnConsole(const std::vector<std::string> &arguments, const std::string &o
     int code = -1;
     {
         Common::OutputStreamToConsole console;
-        cacheAsInANewProcess();
-        code = ZSDIAGCLI_PRIVATE::runFrontEnd(int(argv.size() - 1), argv.data(), console);
+        code = runFrontEndOn(console, arguments);
     }
     // What failed to reach the full device stays behind in the buffer.
     std::fflush(stdout);

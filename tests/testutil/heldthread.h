@@ -1,6 +1,8 @@
 #ifndef VARDEX_TESTS_HELDTHREAD_H
 #define VARDEX_TESTS_HELDTHREAD_H
 
+#include "testutil/recordedlist.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -9,18 +11,20 @@
 namespace TestUtil {
 
 // Holds whoever passes it until released; the test can wait for the first
-// arrival. Once released it holds nobody.
+// arrival. Once released it holds nobody. Each wait ends after WAIT_LIMIT
+// at the latest (a hang, not a slow machine): waitArrived then answers
+// false.
 class Gate {
 public:
     void pass() {
         std::unique_lock<std::mutex> hold(m_mutex);
         m_arrived = true;
         m_changed.notify_all();
-        m_changed.wait(hold, [this] { return m_released; });
+        m_changed.wait_for(hold, WAIT_LIMIT, [this] { return m_released; });
     }
-    void waitArrived() {
+    bool waitArrived() {
         std::unique_lock<std::mutex> hold(m_mutex);
-        m_changed.wait(hold, [this] { return m_arrived; });
+        return m_changed.wait_for(hold, WAIT_LIMIT, [this] { return m_arrived; });
     }
     void release() {
         std::lock_guard<std::mutex> hold(m_mutex);
@@ -37,10 +41,12 @@ private:
 
 // Thread starters with pthread_create's contract (for a thread-start seam):
 // one that starts the thread with its body held at the gate of
-// heldReportStart() until the test releases it, and one that cannot start a
-// thread.
+// heldReportStart() until the test releases it (with atEnd, the thread runs
+// its body and is held once the body has returned, its work done and the
+// thread still there), and one that cannot start a thread.
 struct HeldReportStart {
     Gate gate;
+    bool atEnd = false;
     void *(*body)(void *) = nullptr;
     void *argument = nullptr;
 };
@@ -52,8 +58,12 @@ inline HeldReportStart *&heldReportStart() {
 
 inline void *heldReportThread(void *) {
     HeldReportStart &held = *heldReportStart();
-    held.gate.pass();
-    return held.body(held.argument);
+    if (!held.atEnd)
+        held.gate.pass();
+    void *const result = held.body(held.argument);
+    if (held.atEnd)
+        held.gate.pass();
+    return result;
 }
 
 inline int holdReportThread(pthread_t *thread, const pthread_attr_t *attributes,
@@ -65,6 +75,14 @@ inline int holdReportThread(pthread_t *thread, const pthread_attr_t *attributes,
 
 inline int refuseReportThread(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *) {
     return EAGAIN;
+}
+
+// A thread waiter with pthread_join's contract (for a thread-wait seam):
+// releases the thread held at the gate of heldReportStart(), then waits for
+// it.
+inline int releaseAndJoinReportThread(pthread_t thread, void **result) {
+    heldReportStart()->gate.release();
+    return pthread_join(thread, result);
 }
 
 } // namespace TestUtil

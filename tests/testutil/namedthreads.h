@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pthread.h>
+#include <sstream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -45,6 +46,33 @@ inline bool threadSleeps(pid_t thread) {
     // The state follows the name, which is in parentheses and may hold any.
     const std::size_t nameEnd = stat.rfind(')');
     return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
+}
+
+// Whether the thread of this process has begun to end in the kernel (its
+// PF_EXITING flag, set as its exit begins): a thread waited for may still be
+// listed, so ending, for a moment after the wait has returned. True also for
+// a thread that has ended and is gone.
+inline bool threadEnding(pid_t thread) {
+    std::string stat;
+    if (!std::getline(std::ifstream("/proc/self/task/" + std::to_string(thread) + "/stat"), stat))
+        return true;
+    // After the name: the state, then five numbers, then the flags.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    for (int skipped = 0; skipped < 6; ++skipped)
+        fields >> field;
+    unsigned long flags = 0;
+    const unsigned long PF_EXITING = 0x4;
+    return !(fields >> flags) || (flags & PF_EXITING) != 0;
+}
+
+// The ids of this process's threads named name that have not begun to end.
+inline std::vector<pid_t> liveThreadsNamed(const std::string &name) {
+    std::vector<pid_t> live;
+    for (const pid_t thread : threadsNamed(name))
+        if (!threadEnding(thread))
+            live.push_back(thread);
+    return live;
 }
 
 } // namespace TestUtil

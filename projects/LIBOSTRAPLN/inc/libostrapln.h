@@ -104,6 +104,14 @@ ReportStatus GetReportStatus();
 // Stops the running report at its next progress report.
 void CancelReport();
 
+// Stops a report still running (as CancelReport), waits for the report
+// thread to end and lets go of the finished report's documents, whose
+// deflating threads wait beside them until then: no thread a report started
+// runs once it returns. A report's text is read before it (without its
+// documents, a report written device by device has only its heads); the
+// front end calls it last, before the process ends.
+void EndReport();
+
 // Whether the last report started was the SSD wear-gauge report.
 bool IsSSDReport();
 

@@ -53,8 +53,14 @@ public:
     void GetProgress(std::string &deviceText, std::string &detailText, int64_t &counter1,
                      int64_t &counter2, int64_t &counter3, int64_t &counter4);
     void Cancel();
+    // Cancels a report still running, waits for its thread (WaitForReport)
+    // and lets go of the last report's documents: no thread a report started
+    // runs once it returns.
+    void EndReport();
     // The thread body; also called directly for an inline report. Takes and
-    // frees a ReportThreadArgument.
+    // frees a ReportThreadArgument. The report is seen to end (m_running
+    // cleared) once everything it made for itself is gone; the callback
+    // comes after that.
     static void *GenerateReportThreadFunc(void *argument);
 
     // --- the report archive ---------------------------------------------
@@ -106,6 +112,10 @@ public:
     typedef int (*ThreadStarter)(pthread_t *thread, const pthread_attr_t *attributes,
                                  void *(*body)(void *), void *argument);
     static ThreadStarter sm_threadStarter;
+    // Waits for the report thread to end; pthread_join unless a test puts
+    // another waiter in (the same contract).
+    typedef int (*ThreadJoiner)(pthread_t thread, void **result);
+    static ThreadJoiner sm_threadJoiner;
 
     // Waits for the last report thread started to end and releases it; at
     // once when none is left or when called on that thread itself.

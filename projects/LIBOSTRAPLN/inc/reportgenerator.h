@@ -182,6 +182,10 @@ public:
     // The documents of the current root when it was written so; null
     // otherwise.
     const StreamedDocuments *streamedDocuments() const;
+    // Lets go of the documents of the last walk, and so of their deflating
+    // threads, which wait beside them while they are kept; the tree then
+    // holds only their heads.
+    void releaseDocuments();
 
     // Device types the diagnostic report covers, the SSD wear-gauge report
     // diagnoses, and the SSD wear-gauge report lists.

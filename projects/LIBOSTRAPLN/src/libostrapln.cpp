@@ -105,6 +105,8 @@ ReportStatus GetReportStatus() {
 
 void CancelReport() { OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.Cancel(); }
 
+void EndReport() { OSTRAPLN_PRIVATE::PLNGlobals.m_reportHelper.EndReport(); }
+
 bool IsSSDReport() { return OSTRAPLN_PRIVATE::PLNGlobals.m_ssdReport; }
 
 // The tree belongs to the report thread while a report runs: no text then.

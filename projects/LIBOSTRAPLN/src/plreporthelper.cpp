@@ -60,13 +60,17 @@ PLReportHelper::PLReportHelper()
 
 // A report still running at exit is stopped at its next progress report and
 // waited for, so that it never works on a library being torn down.
-PLReportHelper::~PLReportHelper() {
+PLReportHelper::~PLReportHelper() { EndReport(); }
+
+void PLReportHelper::EndReport() {
     if (m_running)
         Cancel();
     WaitForReport();
+    m_generator.releaseDocuments();
 }
 
 PLReportHelper::ThreadStarter PLReportHelper::sm_threadStarter = &pthread_create;
+PLReportHelper::ThreadJoiner PLReportHelper::sm_threadJoiner = &pthread_join;
 
 namespace {
 
@@ -85,7 +89,7 @@ void *reportThreadEntry(void *argument) {
 void PLReportHelper::WaitForReport() {
     if (!m_threadPending || pthread_equal(pthread_self(), m_thread))
         return;
-    pthread_join(m_thread, nullptr);
+    sm_threadJoiner(m_thread, nullptr);
     m_threadPending = false;
 }
 
@@ -134,10 +138,12 @@ void PLReportHelper::StartReport(const std::string &ids, bool console, bool ssd,
     m_running = false;
 }
 
-void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
-    ReportThreadArgument *argument = static_cast<ReportThreadArgument *>(pointer);
-    PLReportHelper &helper = *argument->helper;
-    helper.m_running = true;
+namespace {
+
+// The report of one start, everything it makes for itself (its device node
+// session, the adapter listing, the members kept) released before it
+// returns.
+void generateReportOfStart(PLReportHelper &helper, const ReportThreadArgument &argument) {
     pthread_mutex_lock(&progressMutex);
     helper.m_controllerOrdinal = 0;
     helper.m_counter3 = 0;
@@ -146,7 +152,7 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
 
     // Each device node is opened once for all of this report's commands.
     Interface::SysMod::DeviceNodeSession nodes;
-    std::string ids = argument->ids;
+    std::string ids = argument.ids;
     if (ids.empty())
         ids = threadControllerIds();
     // One time stamp for every member of this report's archive.
@@ -155,10 +161,10 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     // it is found before the walk, so that the report places the nodes the
     // system refuses it with the others.
     ListedAdapters listed;
-    if (argument->zip)
+    if (argument.zip)
         listed = findListedAdapters();
     // A diagnostic report bound for an archive is written during the walk.
-    helper.m_generator.m_streamDocuments = argument->zip;
+    helper.m_generator.m_streamDocuments = argument.zip;
     // A report's archive members whose making reaches devices are made
     // during the report and kept, so that it names every node its archive was
     // refused: each array controller's crash dump and debug token (a
@@ -168,7 +174,7 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
     // the report places the refusals no section took.
     KeptMembers deviceMembers;
     bool deviceMembersMade = false;
-    const bool diagnostic = !argument->ssd;
+    const bool diagnostic = !argument.ssd;
     const auto makeControllerDump = [&deviceMembers](const Core::DevicePtr &device) {
         addControllerDump(deviceMembers, device);
     };
@@ -183,18 +189,32 @@ void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
         deviceMembersMade = true;
     };
     const bool ok = helper.m_generator.GenerateReport(
-        &helper, ids, argument->console, argument->ssd,
-        argument->zip ? std::function<void()>(makeDeviceMembers) : std::function<void()>(),
-        argument->zip && diagnostic
+        &helper, ids, argument.console, argument.ssd,
+        argument.zip ? std::function<void()>(makeDeviceMembers) : std::function<void()>(),
+        argument.zip && diagnostic
             ? std::function<void(const Core::DevicePtr &)>(makeControllerDump)
             : std::function<void(const Core::DevicePtr &)>());
     helper.m_generator.m_streamDocuments = false;
     helper.m_formatting = true;
-    if (ok && argument->zip)
-        helper.BuildReportArchive(ids, argument->ssd, timeStamp,
+    if (ok && argument.zip)
+        helper.BuildReportArchive(ids, argument.ssd, timeStamp,
                                   deviceMembersMade ? &deviceMembers : nullptr, &listed);
-    // Closed before the report is seen to end.
+    // Closed before the report is seen to end, also where the caller's own
+    // session outlives this one.
     nodes.closeAll();
+}
+
+} // namespace
+
+// The report is seen to end only once everything it made for itself is
+// gone (its node session ended, which takes the sessions' lock; its listing
+// and members freed): the caller that sees it end goes on with the
+// process's state, and may tear it down, while the thread only returns.
+void *PLReportHelper::GenerateReportThreadFunc(void *pointer) {
+    ReportThreadArgument *argument = static_cast<ReportThreadArgument *>(pointer);
+    PLReportHelper &helper = *argument->helper;
+    helper.m_running = true;
+    generateReportOfStart(helper, *argument);
     helper.m_running = false;
     if (argument->callback != nullptr)
         argument->callback(argument->userData);

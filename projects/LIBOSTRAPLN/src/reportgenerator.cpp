@@ -237,6 +237,8 @@ const StreamedDocuments *CReportGenerator::streamedDocuments() const {
                                                                                : nullptr;
 }
 
+void CReportGenerator::releaseDocuments() { m_streamed.reset(); }
+
 void CReportGenerator::writeReport(Common::OutputStream &stream, int format) {
     if (format < OSTRAPLN::FORMAT_HTML || format > OSTRAPLN::FORMAT_TEXT)
         return;

@@ -458,9 +458,12 @@ int runCommands(int argc, const char *const argv[], Common::OutputStream &consol
 // What was printed is the run's output: when it did not all reach standard
 // output (a full disk, a closed pipe), the run failed, whatever its commands
 // did (an output file written stays). The message goes where it may still be
-// read.
+// read. Whichever way the run ends, the report's thread is waited for first:
+// the process never ends while it runs (its last steps would meet what the
+// process's end tears down).
 int runFrontEnd(int argc, const char *const argv[], Common::OutputStream &console) {
     const int exitCode = runCommands(argc, argv, console);
+    OSTRAPLN::EndReport();
     if (console.good())
         return exitCode;
     std::fputs(MESSAGE_CONSOLE_FAILED, stderr);
