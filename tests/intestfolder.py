@@ -9,16 +9,19 @@ there: the simulated trees of a test ended by its time limit or a signal, a
 file left immutable. It ends with COMMAND's status, or 1 when the folder could
 not be removed.
 
-The system's temporary folder must be one other users cannot rename names in
-(root's or ours, and sticky where others may write in it, as /tmp is), else
-nothing is run: the folder made there is given its mode through a descriptor.
-The tests also need a folder that every user may enter (each folder on its path
-searchable by owner, group, others and every entry of its access ACL), on a
-mount that allows device nodes and executable mappings (neither nodev nor
-noexec): where the system's temporary folder is not one, the folder is made in
-the one the command is run from (the build tree, where CTest runs) when that
-one passes every check, and one line on standard error says so and why; where
-neither does, nothing is run and nothing is made, and the message names each
+No user but root and us may rename names in the system's temporary folder nor
+in any folder on its way up to / (each root's or ours, and sticky where others
+may write in it, as /tmp is), else nothing is run: the folder made there is
+given its mode through a descriptor. The tests also need a folder we may write
+in, that every user may enter (each folder on its path searchable by owner,
+group, others and every entry of its access ACL), on a writable mount that
+allows device nodes and executable mappings (neither nodev nor noexec): where
+the system's temporary folder is not one, the folder is made in the system's
+other temporary folder, /var/tmp (on disk where /tmp is a tmpfs mounted nodev,
+as on Debian 13), else in the one the command is run from (the build tree,
+where CTest runs), the first of them that passes every check, the rename check
+too, and one line on standard error says where and why not in the ones before;
+where none does, nothing is run and nothing is made, and the message names each
 folder and why it cannot be used. intestfolder.py --check, run from the build
 tree, makes and runs nothing: it says the same and ends so (a stage checks
 first, before its build).
@@ -112,21 +115,52 @@ def remove_folder(base, name, made):
     return failures
 
 
-def others_may_swap(base):
-    """Whether another user may rename or replace names in the folder: it is
-    not root's or ours, or others may write in it and it is not sticky. There
-    no folder made can be told from one swapped in for it."""
-    seen = os.stat(base)
-    if seen.st_uid not in (0, os.geteuid()):
-        return True
-    return bool(seen.st_mode & 0o022) and not seen.st_mode & stat.S_ISVTX
+# The system's other temporary folder, tried after TMPDIR and before the build
+# tree; on disk, without nodev, where /tmp is a tmpfs mounted nodev.
+OTHER_TEMPORARY = "/var/tmp"
+
+# How a reason that other users may rename names on the way begins.
+SWAPPABLE = "other users may rename what is in"
+
+
+def way_up(base):
+    """base and each folder above it, up to /."""
+    way = [base]
+    while way[-1] != os.path.dirname(way[-1]):
+        way.append(os.path.dirname(way[-1]))
+    return way
+
+
+def swappable(base):
+    """Why a user other than root and us may rename names in base or in a folder
+    above it, None where none may. Such a user could move base away and leave a
+    link in its place, and what is made in base would land where the link
+    points; no folder made there could be told from one swapped in for it. As
+    OpenSSH checks a key's path, each folder up to / must be root's or ours and
+    writable by neither its group nor others, unless it is sticky (where only
+    an entry's owner and the folder's may rename the entry, and the next folder
+    down is root's or ours). A folder's group bits are the mask of its access
+    ACL where it has one, and the mask bounds every entry but the owner's and
+    others', so they also tell whether the ACL lets another user write."""
+    for path in way_up(base):
+        seen = os.stat(path)
+        mode = stat.S_IMODE(seen.st_mode)
+        if seen.st_uid not in (0, os.geteuid()):
+            why = "uid %d's" % seen.st_uid
+        elif mode & 0o022 and not mode & stat.S_ISVTX:
+            writers = "others" if mode & 0o002 else "its group"
+            if not mode & 0o002 and acl_permissions(path):
+                writers += " or an entry of its access ACL"
+            why = "mode %04o: writable by %s, not sticky" % (mode, writers)
+        else:
+            continue
+        return "%s %s (%s)" % (SWAPPABLE, "it" if path == base else path + ", on its way", why)
+    return None
 
 
 # An access ACL as the kernel keeps it: a version word, then per entry a tag,
 # its permissions (search is 1) and an id, little-endian.
 ACL_ACCESS = "system.posix_acl_access"
-SWAPPABLE = "other users may rename what is in it (not root's or ours, or writable by others " \
-    "and not sticky)"
 
 
 def acl_permissions(path):
@@ -142,13 +176,7 @@ def acl_permissions(path):
 def shut_out(base):
     """The first folder on the way to base (base too) that some user may not
     search, with why; None where every user may enter base."""
-    path, way = base, []
-    while True:
-        way.append(path)
-        if path == os.path.dirname(path):
-            break
-        path = os.path.dirname(path)
-    for path in reversed(way):
+    for path in reversed(way_up(base)):
         mode = stat.S_IMODE(os.stat(path).st_mode)
         if mode & 0o111 != 0o111:
             return "%s (mode %04o) is not searchable by every user" % (path, mode)
@@ -158,15 +186,20 @@ def shut_out(base):
 
 
 def unusable(base):
-    """Why the tests cannot use a folder made in base; none where they can."""
+    """Why the tests cannot use a folder made in base, the rename check's reason
+    first; none where they can. It only looks: it makes nothing."""
     try:
-        reasons = [SWAPPABLE] if others_may_swap(base) else []
-        blocked = shut_out(base)
-        if blocked:
-            reasons.append(blocked)
+        if not stat.S_ISDIR(os.stat(base).st_mode):
+            return ["it is not a folder"]
+        reasons = [why for why in (swappable(base), shut_out(base)) if why]
         flags = os.statvfs(base).f_flag
+        writable = os.access(base, os.W_OK)
     except OSError as error:
         return ["cannot be looked at: %s" % error.strerror]
+    if flags & os.ST_RDONLY:
+        reasons.append("its mount is read-only")
+    elif not writable:
+        reasons.append("we may not write in it")
     refused = [name for name, flag in (("nodev", os.ST_NODEV), ("noexec", os.ST_NOEXEC))
                if flags & flag]
     if refused:
@@ -177,25 +210,27 @@ def unusable(base):
 
 def choose_base():
     """The folder to make the stage's folder in: the system's temporary folder,
-    else the build tree the command is run from; ends the run where neither
-    will do."""
+    else the other one, else the build tree the command is run from; ends the
+    run where none will do."""
     system = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
     reasons = unusable(system)
-    if SWAPPABLE in reasons:
-        sys.exit("intestfolder.py: other users may rename what is in %s (not root's or ours, "
-                 "or writable by others and not sticky); set TMPDIR to a folder they may not "
-                 "change; nothing was run" % system)
+    if reasons and reasons[0].startswith(SWAPPABLE):
+        sys.exit("intestfolder.py: %s: %s; set TMPDIR to a folder they may not change; nothing "
+                 "was run" % (system, reasons[0]))
     if not reasons:
         return system
     tried = [(system, reasons)]
-    build = os.path.realpath(os.getcwd())
-    if build != system:
-        reasons = unusable(build)
+    for base, named in ((os.path.realpath(OTHER_TEMPORARY), "%s"),
+                        (os.path.realpath(os.getcwd()), "the build tree, %s")):
+        if any(base == earlier for earlier, _ in tried):
+            continue
+        reasons = unusable(base)
         if not reasons:
-            print("intestfolder.py: the stage's folder is made in the build tree, %s, not in "
-                  "%s: %s" % (build, system, "; ".join(tried[0][1])), file=sys.stderr)
-            return build
-        tried.append((build, reasons))
+            print("intestfolder.py: the stage's folder is made in %s, not in %s" %
+                  (named % base, "; nor in ".join("%s: %s" % (earlier, "; ".join(why))
+                                                  for earlier, why in tried)), file=sys.stderr)
+            return base
+        tried.append((base, reasons))
     sys.exit("intestfolder.py: no folder the tests can use; nothing was run:\n%s\nset TMPDIR to "
              "a folder every user may enter, on a mount without nodev or noexec" %
              "\n".join("  %s: %s" % (base, "; ".join(why)) for base, why in tried))
@@ -239,7 +274,11 @@ def main():
         signal.signal(number, pass_on)
 
     base = choose_base()
-    folder = tempfile.mkdtemp(prefix="vardex-tests-", dir=base)
+    try:
+        folder = tempfile.mkdtemp(prefix="vardex-tests-", dir=base)
+    except OSError as error:
+        sys.exit("intestfolder.py: no folder could be made in %s: %s; nothing was run" %
+                 (base, error.strerror))
     made = open_to_every_user(folder)
     if made is None:
         sys.exit("intestfolder.py: %s was replaced as it was made; nothing was run" % folder)

@@ -2,7 +2,9 @@
 """Runs intestfolder.py, the test stages' temporary folder, on small commands."""
 
 import errno
+import fcntl
 import os
+import select
 import signal
 import struct
 import subprocess
@@ -91,6 +93,24 @@ class InTestFolder(unittest.TestCase):
         self.assertEqual(0, run.returncode, run.stderr)
         self.assertEqual("0o41777", run.stdout.strip())
 
+    def read_gate(self, fifo):
+        """What is written to the FIFO until its writer closes it; fails where
+        nothing comes (the stage ended before its command ran)."""
+        fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        said = b""
+        try:
+            while True:
+                # No writer yet is no end: a read end opened before any writer
+                # is not readable until one writes or closes it.
+                readable, _, _ = select.select([fd], [], [], 120)  # only a hang bound
+                self.assertTrue(readable, "the command never said it runs: %r" % said)
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    return said.decode()
+                said += chunk
+        finally:
+            os.close(fd)
+
     def test_a_signal_to_the_stage_reaches_the_command_and_the_folder_goes(self):
         ready = os.path.join(self.outside.name, "ready")
         os.mkfifo(ready)
@@ -103,25 +123,24 @@ class InTestFolder(unittest.TestCase):
             with self.subTest(signal=number):
                 stage = subprocess.Popen([SCRIPT, sys.executable, "-c", command, ready],
                                          env=self.env)
-                with open(ready) as gate:
-                    folder = gate.read()
+                folder = self.read_gate(ready)
                 self.assertTrue(os.path.isdir(folder))
                 stage.send_signal(number)
                 self.assertEqual(-number, stage.wait(timeout=120))  # only a hang bound
                 self.assertFalse(os.path.lexists(folder))
 
-    def run_patched(self, patch, command):
-        """Runs the stage in a child that first runs patch, in which the
-        stage's module is intestfolder."""
+    def run_patched(self, patch, arguments, env=None, cwd=None):
+        """Runs the stage with the arguments in a child that first runs patch,
+        in which the stage's module is intestfolder."""
         driver = ("import os, signal, subprocess, sys, tempfile\n"
                   "sys.path.insert(0, %r)\n"
                   "import intestfolder\n"
                   "%s\n"
                   "sys.argv = ['intestfolder.py'] + sys.argv[1:]\n"
                   "intestfolder.main()\n") % (os.path.dirname(SCRIPT), patch)
-        return subprocess.run([sys.executable, "-c", driver, sys.executable, "-c", command],
-                              env=self.env, capture_output=True, text=True,
-                              timeout=120)  # only a hang bound
+        return subprocess.run([sys.executable, "-c", driver] + arguments,
+                              env=self.env if env is None else env, cwd=cwd,
+                              capture_output=True, text=True, timeout=120)  # only a hang bound
 
     def test_a_folder_swapped_for_a_link_as_it_is_made_is_not_opened_to_every_user(self):
         # Where the base is another's to write in, the name made may be a link
@@ -136,7 +155,7 @@ class InTestFolder(unittest.TestCase):
                  "    return made\n"
                  "tempfile.mkdtemp = swapped\n") % target
         marker = os.path.join(self.outside.name, "ran")
-        run = self.run_patched(patch, "open(%r, 'w').close()" % marker)
+        run = self.run_patched(patch, [sys.executable, "-c", "open(%r, 'w').close()" % marker])
         self.assertNotEqual(0, run.returncode)
         self.assertIn("was replaced as it was made", run.stderr)
         self.assertEqual(0o700, os.stat(target).st_mode & 0o7777)
@@ -169,6 +188,32 @@ class InTestFolder(unittest.TestCase):
                              capture_output=True, text=True, timeout=120)  # only a hang bound
         self.assertEqual(0, run.returncode, run.stderr)
 
+    def test_a_base_below_a_folder_others_may_change_is_refused(self):
+        # There the base itself could be moved away and a link to a folder of
+        # root's left in its place: refused at the check and at the run.
+        marker = os.path.join(self.outside.name, "ran")
+        rows = (("a folder of uid 1000's", lambda: self.folder_in(0o755, parent_owner=1000),
+                 "(uid 1000's)"),
+                ("a folder its group may write in", lambda: self.folder_in(0o755, 0o775),
+                 "(mode 0775: writable by its group, not sticky)"),
+                ("a folder whose ACL lets uid 1000 write", self.folder_in_one_uid_1000_may_write_in,
+                 "(mode 0775: writable by its group or an entry of its access ACL, not sticky)"))
+        for label, make, why in rows:
+            with self.subTest(label):
+                base = make()
+                for arguments in (["--check"], [sys.executable, "-c",
+                                                "open(%r, 'w').close()" % marker]):
+                    run = subprocess.run([SCRIPT] + arguments, env=dict(os.environ, TMPDIR=base),
+                                         capture_output=True, text=True,
+                                         timeout=120)  # only a hang bound
+                    self.assertEqual(1, run.returncode, run.stderr)
+                    self.assertEqual("intestfolder.py: %s: other users may rename what is in %s, "
+                                     "on its way %s; set TMPDIR to a folder they may not change; "
+                                     "nothing was run\n" % (base, os.path.dirname(base), why),
+                                     run.stderr)
+                    self.assertFalse(os.path.exists(marker))
+                    self.assertEqual([], os.listdir(base))
+
     def mounted(self, options):
         """A tmpfs mounted with the options, open to all as /tmp is, unmounted
         after the test; skips where none can be mounted."""
@@ -186,38 +231,96 @@ class InTestFolder(unittest.TestCase):
         self.addCleanup(subprocess.run, ["umount", point], check=True)
         return point
 
-    def folder_in(self, mode, parent_mode=None):
-        """A folder of the mode, in one of parent_mode (else 0755)."""
+    def folder_in(self, mode, parent_mode=None, parent_owner=None):
+        """A folder of the mode, in one of parent_mode (else 0755) and owner
+        parent_owner (else ours)."""
+        if parent_owner is not None and os.geteuid() != 0:
+            self.skipTest("only root gives a folder away")
         parent = tempfile.mkdtemp(dir=self.folders.name)
         folder = os.path.join(parent, "base")
         os.mkdir(folder)
         os.chmod(folder, mode)
         os.chmod(parent, 0o755 if parent_mode is None else parent_mode)
+        if parent_owner is not None:
+            os.chown(parent, parent_owner, -1)
         return folder
+
+    def give_acl(self, path, entries):
+        """Gives path an access ACL of the (tag, permissions, uid) entries;
+        skips where the file system keeps no ACL."""
+        undefined = 0xFFFFFFFF
+        acl = struct.pack("<I", 2) + b"".join(
+            struct.pack("<HHI", tag, permissions, undefined if uid is None else uid)
+            for tag, permissions, uid in entries)
+        try:
+            os.setxattr(path, "system.posix_acl_access", acl)
+        except OSError as error:
+            if error.errno in (errno.ENOTSUP, errno.EOPNOTSUPP):
+                self.skipTest("no access ACL on this file system")
+            raise
 
     def folder_shutting_out_a_user(self):
         """A folder 0755 whose access ACL gives uid 1000 nothing (its mode alone
         lets every user in); skips where the file system keeps no ACL."""
         folder = self.folder_in(0o755)
-        undefined = 0xFFFFFFFF
-        acl = struct.pack("<I", 2) + b"".join(
-            struct.pack("<HHI", tag, permissions, uid) for tag, permissions, uid in (
-                (0x01, 7, undefined), (0x02, 0, 1000), (0x04, 5, undefined),
-                (0x10, 5, undefined), (0x20, 5, undefined)))
-        try:
-            os.setxattr(folder, "system.posix_acl_access", acl)
-        except OSError as error:
-            if error.errno in (errno.ENOTSUP, errno.EOPNOTSUPP):
-                self.skipTest("no access ACL on this file system")
-            raise
+        self.give_acl(folder, ((0x01, 7, None), (0x02, 0, 1000), (0x04, 5, None),
+                               (0x10, 5, None), (0x20, 5, None)))
         return folder
 
-    def run_in(self, base, build, command="import os; print(os.environ['TMPDIR'])"):
-        return subprocess.run([SCRIPT, sys.executable, "-c", command],
-                              env=dict(os.environ, TMPDIR=base), cwd=build,
-                              capture_output=True, text=True, timeout=120)  # only a hang bound
+    def folder_in_one_uid_1000_may_write_in(self):
+        """A folder 0755 in one whose access ACL lets uid 1000 write (its mask,
+        the group bits, then lets it too); skips where the file system keeps no
+        ACL."""
+        folder = self.folder_in(0o755)
+        self.give_acl(os.path.dirname(folder), ((0x01, 7, None), (0x02, 7, 1000),
+                                                (0x04, 5, None), (0x10, 7, None),
+                                                (0x20, 5, None)))
+        return folder
 
-    def test_a_base_the_tests_cannot_use_gives_way_to_the_build_tree(self):
+    def file_as_a_folder(self):
+        """An executable file where a folder is looked for."""
+        path = os.path.join(self.folder_in(0o755), "file")
+        with open(path, "w") as out:
+            out.write("#!/bin/sh\n")
+        os.chmod(path, 0o755)
+        return path
+
+    def folder_we_may_not_write_in(self):
+        """A folder every user may enter that we may not write in: immutable
+        where we are root, else of mode 0555; skips where a folder cannot be
+        made immutable."""
+        if os.geteuid() != 0:
+            return self.folder_in(0o555)
+        folder = self.folder_in(0o755)
+
+        def set_flags(flags):
+            fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                fcntl.ioctl(fd, 0x40086602, struct.pack("i", flags) + bytes(4))
+            finally:
+                os.close(fd)
+
+        try:
+            set_flags(0x10)  # immutable
+        except OSError as error:
+            self.skipTest("no immutable folder on this file system: %s" % error.strerror)
+        self.addCleanup(set_flags, 0)
+        return folder
+
+    def left_in(self, path):
+        """What is in the folder; nothing where path is no folder."""
+        return os.listdir(path) if os.path.isdir(path) else []
+
+    def run_in(self, base, build, var_tmp, arguments=None):
+        """Runs the stage with TMPDIR base from build, with var_tmp for
+        /var/tmp, so that the machine's own is not looked at; with the
+        arguments, else a command that prints the folder it was given."""
+        return self.run_patched(
+            "intestfolder.OTHER_TEMPORARY = %r" % var_tmp,
+            arguments or [sys.executable, "-c", "import os; print(os.environ['TMPDIR'])"],
+            env=dict(os.environ, TMPDIR=base), cwd=build)
+
+    def test_a_base_the_tests_cannot_use_gives_way_to_var_tmp_then_the_build_tree(self):
         # The tests' children run as uid 1000, who must reach the folder; the
         # simulated trees hold device nodes and a library that is mapped.
         rows = (("a folder only its owner may enter", lambda: self.folder_in(0o700),
@@ -227,36 +330,56 @@ class InTestFolder(unittest.TestCase):
                 ("a folder whose ACL shuts uid 1000 out", self.folder_shutting_out_a_user,
                  "has an access ACL entry without search"),
                 ("a nodev mount", lambda: self.mounted("nodev"), "its mount has nodev"),
-                ("a noexec mount", lambda: self.mounted("noexec"), "its mount has noexec"))
+                ("a noexec mount", lambda: self.mounted("noexec"), "its mount has noexec"),
+                ("an executable file", self.file_as_a_folder, ": it is not a folder"),
+                ("a read-only mount", lambda: self.mounted("ro"), ": its mount is read-only"),
+                ("a folder we may not write in", self.folder_we_may_not_write_in,
+                 ": we may not write in it"))
         for label, make, why in rows:
             with self.subTest(label):
                 base = make()
                 build = self.folder_in(0o755)
-                run = self.run_in(base, build)
-                self.assertEqual(0, run.returncode, run.stderr)
-                folder = run.stdout.strip()
-                self.assertEqual(build, os.path.dirname(folder))
-                self.assertFalse(os.path.lexists(folder))
-                self.assertEqual([], os.listdir(build))
-                self.assertEqual([], os.listdir(base))
-                lines = run.stderr.splitlines()
-                self.assertEqual(1, len(lines), run.stderr)
-                self.assertIn("made in the build tree, %s, not in %s: " % (build, base), lines[0])
-                self.assertIn(why, lines[0])
+                var_tmp = self.folder_in(0o1777)  # as /var/tmp is
+                private = self.folder_in(0o700)
+                # /var/tmp where it will do, else the build tree; the check
+                # says the same.
+                for other, made_in, said in (
+                        (var_tmp, var_tmp, "made in %s, not in %s: " % (var_tmp, base)),
+                        (private, build, "made in the build tree, %s, not in %s: " %
+                         (build, base))):
+                    for arguments in (["--check"], None):
+                        run = self.run_in(base, build, other, arguments)
+                        self.assertEqual(0, run.returncode, run.stderr)
+                        if arguments:
+                            self.assertEqual("", run.stdout)
+                        else:
+                            folder = run.stdout.strip()
+                            self.assertEqual(made_in, os.path.dirname(folder))
+                            self.assertFalse(os.path.lexists(folder))
+                        for untouched in (build, other, base):
+                            self.assertEqual([], self.left_in(untouched))
+                        lines = run.stderr.splitlines()
+                        self.assertEqual(1, len(lines), run.stderr)
+                        self.assertIn(said, lines[0])
+                        self.assertIn(why, lines[0].split("; nor in ")[0])
+                        if other == private:
+                            self.assertIn("; nor in %s: %s (mode 0700) is not searchable" %
+                                          (private, private), lines[0])
 
     def test_the_check_says_the_same_and_makes_nothing(self):
         # Run before a stage's build: the folder a run would take, or why none.
         usable = self.folder_in(0o1777)
+        in_sticky = self.folder_in(0o755, 0o1777)
         private = self.folder_in(0o700)
         build = self.folder_in(0o755)
         shut = self.folder_in(0o700)
         rows = ((usable, build, 0, ""),
+                (in_sticky, build, 0, ""),
                 (private, build, 0, "made in the build tree, %s, not in %s: " % (build, private)),
                 (private, shut, 1, "no folder the tests can use; nothing was run"))
         for base, tree, status, said in rows:
             with self.subTest(base=base, build=tree):
-                run = subprocess.run([SCRIPT, "--check"], env=dict(os.environ, TMPDIR=base),
-                                     cwd=tree, capture_output=True, text=True, timeout=120)
+                run = self.run_in(base, tree, private, ["--check"])
                 self.assertEqual(status, run.returncode, run.stderr)
                 if said:
                     self.assertIn(said, run.stderr)
@@ -271,23 +394,49 @@ class InTestFolder(unittest.TestCase):
                 ("a build tree others may rename names in", lambda: self.folder_in(0o777),
                  "other users may rename what is in it"),
                 ("a build tree on a nodev, noexec mount", lambda: self.mounted("nodev,noexec"),
-                 "its mount has nodev and noexec"))
+                 "its mount has nodev and noexec"),
+                ("a build tree on a read-only mount", lambda: self.mounted("ro"),
+                 "its mount is read-only"),
+                ("a build tree in a folder of uid 1000's",
+                 lambda: self.folder_in(0o755, parent_owner=1000),
+                 ", on its way (uid 1000's)"),
+                ("a build tree in a folder its group may write in",
+                 lambda: self.folder_in(0o755, 0o775),
+                 ", on its way (mode 0775: writable by its group, not sticky)"))
         for label, make, why in rows:
             with self.subTest(label):
                 marker = os.path.join(self.outside.name, label)
                 base = self.folder_in(0o700)
+                var_tmp = self.folder_in(0o755, 0o700)
                 build = make()
-                run = self.run_in(base, build, "open(%r, 'w').close()" % marker)
-                self.assertNotEqual(0, run.returncode)
-                self.assertFalse(os.path.exists(marker))
-                self.assertEqual([], os.listdir(base))
-                self.assertEqual([], os.listdir(build))
-                self.assertIn("no folder the tests can use; nothing was run", run.stderr)
-                self.assertIn("\n  %s: %s (mode 0700) is not searchable" % (base, base), run.stderr)
-                self.assertIn("\n  %s: " % build, run.stderr)
-                self.assertIn(why, run.stderr.split("\n  %s: " % build)[1])
-                self.assertIn("set TMPDIR to a folder every user may enter, on a mount without "
-                              "nodev or noexec", run.stderr)
+                for arguments in (["--check"],
+                                  [sys.executable, "-c", "open(%r, 'w').close()" % marker]):
+                    run = self.run_in(base, build, var_tmp, arguments)
+                    self.assertEqual(1, run.returncode, run.stderr)
+                    self.assertFalse(os.path.exists(marker))
+                    for untouched in (base, var_tmp, build):
+                        self.assertEqual([], os.listdir(untouched))
+                    self.assertIn("no folder the tests can use; nothing was run", run.stderr)
+                    self.assertIn("\n  %s: %s (mode 0700) is not searchable" % (base, base),
+                                  run.stderr)
+                    self.assertIn("\n  %s: %s (mode 0700) is not searchable" %
+                                  (var_tmp, os.path.dirname(var_tmp)), run.stderr)
+                    self.assertIn("\n  %s: " % build, run.stderr)
+                    self.assertIn(why, run.stderr.split("\n  %s: " % build)[1])
+                    self.assertIn("set TMPDIR to a folder every user may enter, on a mount "
+                                  "without nodev or noexec", run.stderr)
+
+    def test_a_folder_that_cannot_be_made_ends_the_run_with_why(self):
+        # A full file system, say, after the check passed.
+        patch = ("def full(**how):\n"
+                 "    raise OSError(28, os.strerror(28))\n"
+                 "tempfile.mkdtemp = full\n")
+        marker = os.path.join(self.outside.name, "ran")
+        run = self.run_patched(patch, [sys.executable, "-c", "open(%r, 'w').close()" % marker])
+        self.assertEqual(1, run.returncode)
+        self.assertEqual("intestfolder.py: no folder could be made in %s: %s; nothing was run\n" %
+                         (self.base.name, os.strerror(28)), run.stderr)
+        self.assertFalse(os.path.exists(marker))
 
     def test_a_signal_while_the_command_starts_still_ends_it(self):
         # SIGTERM comes just before the command is started: the command must
@@ -297,7 +446,7 @@ class InTestFolder(unittest.TestCase):
                  "    os.kill(os.getpid(), signal.SIGTERM)\n"
                  "    return real(*args, **how)\n"
                  "subprocess.Popen = late\n")
-        run = self.run_patched(patch, "import signal; signal.pause()")
+        run = self.run_patched(patch, [sys.executable, "-c", "import signal; signal.pause()"])
         self.assertEqual(-signal.SIGTERM, run.returncode, run.stderr)
         self.assertEqual([], os.listdir(self.base.name))
 
