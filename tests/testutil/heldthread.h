@@ -1,6 +1,8 @@
 #ifndef VARDEX_TESTS_HELDTHREAD_H
 #define VARDEX_TESTS_HELDTHREAD_H
 
+#include "testutil/recordedlist.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -9,7 +11,8 @@
 namespace TestUtil {
 
 // Holds whoever passes it until released; the test can wait for the first
-// arrival. Once released it holds nobody.
+// arrival, for TestUtil::WAIT_LIMIT at most (false then: nobody came). Once
+// released it holds nobody.
 class Gate {
 public:
     void pass() {
@@ -18,9 +21,9 @@ public:
         m_changed.notify_all();
         m_changed.wait(hold, [this] { return m_released; });
     }
-    void waitArrived() {
+    bool waitArrived() {
         std::unique_lock<std::mutex> hold(m_mutex);
-        m_changed.wait(hold, [this] { return m_arrived; });
+        return m_changed.wait_for(hold, WAIT_LIMIT, [this] { return m_arrived; });
     }
     void release() {
         std::lock_guard<std::mutex> hold(m_mutex);
