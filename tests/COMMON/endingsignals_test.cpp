@@ -3,6 +3,7 @@
 #include "testutil/childprocess.h"
 #include "testutil/cleansignals.h"
 #include "testutil/freshprocess.h"
+#include "testutil/heldthread.h"
 #include "testutil/recordedlist.h"
 #include "testutil/stackoverflow.h"
 #include "testutil/tempdir.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -29,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -121,6 +124,30 @@ const int GAVE_UP = 90;
     }
     _exit(GAVE_UP);
 }
+
+// The bound of each wait for a child here (TestUtil::runInChild's deadline).
+const int CHILD_LIMIT = int(std::chrono::milliseconds(TestUtil::WAIT_LIMIT).count());
+
+// An ending signal that reaches a forked child before the fork handlers of
+// endingsignals.cpp have run there: raised by a fork handler of this test's,
+// registered as the program starts and so before theirs (the child's fork
+// handlers run in the order they were registered). Only while a test sets
+// the signal, and only while the name set is still armed there: where it is
+// not, theirs ran first, and the child ends by RAISED_TOO_LATE.
+const int RAISED_TOO_LATE = 91;
+std::atomic<int> s_signalAtFork(0);
+std::atomic<const Common::RemovedAtEnding *> s_armedAtFork(nullptr);
+extern "C" void raiseAtFork() {
+    const int signal = s_signalAtFork.load();
+    if (signal == 0)
+        return;
+    if (!s_armedAtFork.load()->armed())
+        _exit(RAISED_TOO_LATE);
+    raise(signal);
+}
+struct RaisingAtFork {
+    RaisingAtFork() { pthread_atfork(nullptr, nullptr, &raiseAtFork); }
+} s_raisingAtFork;
 
 // A thread that blocks no signal and waits for signals for good: one sent to
 // it runs its handler there, while the thread that made it goes on. (It
@@ -546,13 +573,120 @@ TEST(EndingSignals, AForkedChildRemovesOnlyTheNamesItArmed) {
                 raise(SIGTERM);
                 return 2;
             },
-            0, 120000);
+            0, CHILD_LIMIT);
         EXPECT_FALSE(run.exited) << "exit code " << run.exitCode << ", default first "
                                  << defaultFirst;
         EXPECT_EQ(SIGTERM, run.signal) << "default first " << defaultFirst;
         EXPECT_FALSE(exists(childs)) << "default first " << defaultFirst;
         EXPECT_TRUE(exists(parents)) << "default first " << defaultFirst;
         unlink(childs.c_str());
+    }
+}
+
+// An ending signal that reaches a forked child at once, before the fork
+// handlers have run there, waits until they have: the child then holds
+// nothing of its parent's and ends by the signal as it would have. The
+// parent's name stays; and where a parent's thread was in a step that makes
+// a name or lets one go (held there at a gate), the child does not wait for
+// that step, which the thread it does not have would end.
+TEST(EndingSignals, ASignalAtTheForkFindsNothingOfTheParentsInTheChild) {
+    const TestUtil::DefaultSignalsHere clean({SIGTERM});
+    TestUtil::TempDir folder;
+    const std::string parents = folder.write("parents", "x");
+    Common::RemovedAtEnding parentsName;
+    ASSERT_TRUE(parentsName.arm(AT_FDCWD, parents, false));
+    enum Step { NO_STEP, MAKING, LETTING_GO };
+    const struct {
+        const char *name;
+        Step step;
+    } rows[] = {
+        {"the parent's name armed", NO_STEP},
+        {"a parent's thread in the step that makes a name", MAKING},
+        {"a parent's thread in the step that lets a name go", LETTING_GO},
+    };
+    for (const auto &row : rows) {
+        folder.write("parents", "x");
+        const std::string stepped = folder.file("stepped");
+        Common::RemovedAtEnding steppedName;
+        if (row.step == LETTING_GO) {
+            folder.write("stepped", "x");
+            ASSERT_TRUE(steppedName.arm(AT_FDCWD, stepped, false));
+        }
+        TestUtil::Gate gate;
+        std::thread stepping;
+        if (row.step != NO_STEP) {
+            stepping = std::thread([&] {
+                if (row.step == MAKING)
+                    steppedName.makeArmed(AT_FDCWD, false, [&](std::string &made) {
+                        close(open(stepped.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                        gate.pass();
+                        made = stepped;
+                        return true;
+                    });
+                else
+                    steppedName.letGo([&] {
+                        gate.pass();
+                        return unlink(stepped.c_str()) == 0;
+                    });
+            });
+            EXPECT_TRUE(gate.waitArrived()) << row.name;
+        }
+        s_armedAtFork.store(&parentsName);
+        s_signalAtFork.store(SIGTERM);
+        const TestUtil::ChildRun run = TestUtil::runInChild([] { return 0; }, 0, CHILD_LIMIT);
+        s_signalAtFork.store(0);
+        gate.release();
+        if (stepping.joinable())
+            stepping.join();
+        EXPECT_EQ(SIGTERM, run.signal) << row.name << ": exit " << run.exitCode;
+        EXPECT_TRUE(exists(parents)) << row.name;
+        steppedName.disarm();
+        unlink(stepped.c_str());
+    }
+}
+
+// What a child inherited from its parent holds nothing in the child, where
+// the places freed at the fork may be the child's own since: letting it go
+// or disarming it there leaves every name the child armed armed, and the
+// child's ending signal removes them all (the parent's name stays).
+TEST(EndingSignals, WhatAChildInheritedHoldsNoneOfItsOwnNames) {
+    const TestUtil::DefaultSignalsHere clean({SIGTERM});
+    TestUtil::TempDir folder;
+    const std::string parents = folder.write("parents", "x");
+    Common::RemovedAtEnding parentsName;
+    ASSERT_TRUE(parentsName.arm(AT_FDCWD, parents, false));
+    for (const bool lettingGo : {false, true}) {
+        const char *const what = lettingGo ? "let go" : "disarmed";
+        const TestUtil::ChildRun run = TestUtil::runInChild(
+            [&] {
+                // As many names as the child can arm: one of them has the
+                // place the parent's name had.
+                std::vector<std::unique_ptr<Common::RemovedAtEnding>> own;
+                for (;;) {
+                    const std::string name =
+                        folder.write("childs" + std::to_string(own.size()), "x");
+                    std::unique_ptr<Common::RemovedAtEnding> next(new Common::RemovedAtEnding);
+                    if (!next->arm(AT_FDCWD, name, false)) {
+                        unlink(name.c_str());
+                        break;
+                    }
+                    own.push_back(std::move(next));
+                }
+                if (own.empty())
+                    return 1;
+                if (lettingGo)
+                    parentsName.letGo([] { return true; });
+                else
+                    parentsName.disarm();
+                raise(SIGTERM);
+                return 2;
+            },
+            0, CHILD_LIMIT);
+        EXPECT_EQ(SIGTERM, run.signal) << what << ": exit " << run.exitCode;
+        EXPECT_EQ(std::vector<std::string>({"parents"}), TestUtil::namesIn(folder.path())) << what;
+        for (const std::string &name : TestUtil::namesIn(folder.path()))
+            if (name != "parents")
+                unlink(folder.file(name).c_str());
     }
 }
 

@@ -52,14 +52,7 @@ inline std::string untimedReport(const std::string &text) {
     return text.substr(0, at) + (end == std::string::npos ? "" : text.substr(end + 1));
 }
 
-// The names in a folder, sorted.
-inline std::vector<std::string> namesIn(const std::string &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using TestUtil::namesIn;
 
 // The file type bits of what the path names itself (a link as a link); 0
 // when nothing is there.

@@ -3,6 +3,7 @@
 #include "demo/scaledserver.h"
 #include "testutil/childprocess.h"
 #include "testutil/cleansignals.h"
+#include "testutil/recordedlist.h"
 #include "testutil/tempdir.h"
 
 #include "libostrapln.h"
@@ -34,7 +35,8 @@ class SignalsDuringAReport : public Sim::SimMachineTest {
 protected:
     // Runs "-kvr -f report" in a child forked from this process; with a
     // signal, sends it to the child after the delay given (to the whole
-    // process, so any of its threads may take it).
+    // process, so any of its threads may take it). A child that has not
+    // ended within TestUtil::WAIT_LIMIT is killed (SIGKILL).
     EndedRun runReportInChild(const std::string &report, int signal,
                               std::chrono::microseconds delay);
 };
@@ -58,7 +60,7 @@ EndedRun SignalsDuringAReport::runReportInChild(const std::string &report, int s
         kill(child, signal);
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
+    if (!TestUtil::waitForChild(child, TestUtil::WAIT_LIMIT, status, nullptr))
         return run;
     run.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);

@@ -1,11 +1,13 @@
 #ifndef VARDEX_TESTS_TEMPDIR_H
 #define VARDEX_TESTS_TEMPDIR_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace TestUtil {
 
@@ -27,6 +29,15 @@ inline std::string madeTemporaryFolder(const std::string &name) {
 // by it: 0755 is 0700 under a umask of 077); true when made so.
 inline bool makeFolder(const std::string &path, mode_t mode) {
     return ::mkdir(path.c_str(), mode) == 0 && ::chmod(path.c_str(), mode) == 0;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A fresh directory per test in the temporary folder, removed with everything

@@ -33,7 +33,12 @@
 //
 // A name belongs to the process that armed it: a child forked from it starts
 // with nothing armed and the dispositions from before (a signal that ends it
-// removes only the names it armed itself).
+// removes only the names it armed itself). The forking thread holds every
+// ending signal back across the fork, so one that reaches the child at once
+// waits until then and never finds the parent's names armed there. What a
+// child inherited (a RemovedAtEnding of its parent's) holds nothing in it:
+// it disarms nothing there, not a name the child armed since in the place
+// its parent's had.
 //
 // A removal a handler has begun is waited for by a handler on another thread
 // and by the name's owner (letGo, disarm, which keep the handlers installed
@@ -44,7 +49,7 @@ namespace Common {
 // One armed name. Disarmed by disarm(), letGo() or when it goes.
 class RemovedAtEnding {
 public:
-    RemovedAtEnding() : m_slot(-1) {}
+    RemovedAtEnding() : m_slot(-1), m_forks(0) {}
     ~RemovedAtEnding() { disarm(); }
 
     // Takes a place for a name still to be made, and installs the handlers
@@ -77,8 +82,11 @@ public:
 private:
     RemovedAtEnding(const RemovedAtEnding &) = delete;
     RemovedAtEnding &operator=(const RemovedAtEnding &) = delete;
+    int ownSlot();
 
     int m_slot;
+    // The forks the process had come through when it took m_slot.
+    unsigned long long m_forks;
 };
 
 // Every ending signal held back in the calling thread while it lives, those

@@ -305,27 +305,54 @@ void restoreHandlers() {
 // its parent's to remove, and the dispositions from before come back, so
 // that the child's own first name installs the handlers anew (over whatever
 // the child set meanwhile). The lock is held across the fork, so the child
-// never finds it taken by a thread it does not have.
-extern "C" void lockForFork() { s_lock.lock(); }
-extern "C" void unlockAfterFork() { s_lock.unlock(); }
+// never finds it taken by a thread it does not have; and the forking thread
+// holds the ending signals back from before the fork until the slots are
+// forgotten in the child and the lock let go in the parent. A signal that
+// reaches the child meanwhile (the threads library does not hold signals
+// back over a fork) waits, and arrives once nothing of the parent's is armed
+// there: otherwise the child's copy of the handlers would remove the parent's
+// names, or wait for good for a step that a thread it does not have was in.
+// Objects the child inherited hold nothing there (s_forks).
+//
+// The forking thread's signal mask from before the fork (kept while the lock
+// is held across it), and the forks this process has come through.
+sigset_t s_maskBeforeFork;
+unsigned long long s_forks = 0;
+
+extern "C" void lockForFork() {
+    s_lock.lock();
+    sigset_t ending;
+    endingSet(ending);
+    pthread_sigmask(SIG_BLOCK, &ending, &s_maskBeforeFork);
+}
+extern "C" void unlockAfterFork() {
+    const sigset_t mask = s_maskBeforeFork;
+    s_lock.unlock();
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
 extern "C" void forgetInForkedChild() {
+    ++s_forks;
     for (Slot &slot : s_slots)
         slot.state.store(SLOT_FREE);
     if (s_takenCount > 0)
         restoreHandlers();
     s_takenCount = 0;
+    const sigset_t mask = s_maskBeforeFork;
     s_lock.unlock();
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // A free slot taken as reserved (the handlers installed with the first one
-// taken), or -1 when every slot is taken.
-int takeSlot() {
+// taken), or -1 when every slot is taken; with the forks this process came
+// through, which tell it from a slot of the process it was forked from.
+int takeSlot(unsigned long long &forks) {
     // Outside the lock: a fork meanwhile holds the fork handlers' own lock
     // as it takes this one.
     static std::once_flag forkHandled;
     std::call_once(forkHandled,
                    [] { pthread_atfork(&lockForFork, &unlockAfterFork, &forgetInForkedChild); });
     std::lock_guard<std::mutex> hold(s_lock);
+    forks = s_forks;
     for (int i = 0; i < SLOT_COUNT; ++i) {
         int expected = SLOT_FREE;
         if (!s_slots[i].state.compare_exchange_strong(expected, SLOT_RESERVED))
@@ -348,9 +375,6 @@ void freeSlot(int index) {
         std::lock_guard<std::mutex> hold(s_lock);
         // A handler may take an armed slot up to the exchange.
         int state = slot.state.load();
-        // Freed already: taken before this process was forked.
-        if (state == SLOT_FREE)
-            return;
         if (state == SLOT_REMOVING || !slot.state.compare_exchange_strong(state, SLOT_FREE))
             continue;
         if (--s_takenCount == 0)
@@ -385,20 +409,28 @@ private:
 
 } // namespace
 
+// The slot this one took, or -1: none, or one the process this one was
+// forked from took (freed in this process, maybe taken by another since).
+int RemovedAtEnding::ownSlot() {
+    if (m_slot >= 0 && m_forks != s_forks)
+        m_slot = -1;
+    return m_slot;
+}
+
 bool RemovedAtEnding::reserve() {
-    if (m_slot >= 0 && s_slots[m_slot].state.load() == SLOT_RESERVED)
+    if (ownSlot() >= 0 && s_slots[m_slot].state.load() == SLOT_RESERVED)
         return true;
     disarm();
     // The thread that makes a name (the main thread, for the output file)
     // may overflow its stack while it is armed.
     ensureAlternateSignalStack();
-    m_slot = takeSlot();
+    m_slot = takeSlot(m_forks);
     return m_slot >= 0;
 }
 
 bool RemovedAtEnding::makeArmed(int folder, bool tree,
                                 const std::function<bool(std::string &name)> &make) {
-    const bool reservedHere = !(m_slot >= 0 && s_slots[m_slot].state.load() == SLOT_RESERVED);
+    const bool reservedHere = !(ownSlot() >= 0 && s_slots[m_slot].state.load() == SLOT_RESERVED);
     if (reservedHere)
         reserve();
     Slot *const slot = m_slot >= 0 ? &s_slots[m_slot] : nullptr;
@@ -430,6 +462,7 @@ bool RemovedAtEnding::arm(int folder, const std::string &name, bool tree) {
 }
 
 bool RemovedAtEnding::letGo(const std::function<bool()> &change) {
+    ownSlot();
     bool gone = false;
     {
         const EndingSignalsHeld held;
@@ -458,11 +491,11 @@ bool RemovedAtEnding::letGo(const std::function<bool()> &change) {
 }
 
 bool RemovedAtEnding::armed() const {
-    return m_slot >= 0 && s_slots[m_slot].state.load() == SLOT_ARMED;
+    return m_slot >= 0 && m_forks == s_forks && s_slots[m_slot].state.load() == SLOT_ARMED;
 }
 
 void RemovedAtEnding::disarm() {
-    if (m_slot < 0)
+    if (ownSlot() < 0)
         return;
     freeSlot(m_slot);
     m_slot = -1;
