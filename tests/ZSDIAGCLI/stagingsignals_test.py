@@ -16,7 +16,8 @@ temporary folder (TMPDIR).
 
 Two rows more hold a removal under way: as the demo's staged file has been
 renamed over its target, the tracer sends a termination to two of the
-demo's threads other than the main one, and stops the one whose handler
+demo's threads that deflate its archive's members (idle then, and alive
+until the run lets go of its report), and stops the one whose handler
 walks the simulated tree at its fifth removal of a name there. The rest
 goes on until the main thread, which removes the tree as it returns, waits
 (for that removal, or for a thread's end); then the removal goes on. In the second row the signal
@@ -72,6 +73,8 @@ SANITIZER_OPTIONS = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=
 
 # The removal's rows: the walk is held at this removal of a name in the tree.
 HELD_AT_REMOVAL = 5
+# The name of the threads the removal's rows send their signals to.
+DEFLATE_THREAD = "vardex-deflate"
 # Only catches a hang of a held run, and is generous.
 HELD_RUN_LIMIT = 120
 
@@ -177,6 +180,15 @@ def run_aimed(command, env, target, sent):
         ptrace(PTRACE_SYSCALL, pid)
 
 
+def thread_name(pid, thread):
+    """The thread's name; "" where it has ended."""
+    try:
+        with open(f"/proc/{pid}/task/{thread}/comm") as comm:
+            return comm.read().strip()
+    except OSError:
+        return ""
+
+
 def is_commit_rename(pid, number, arguments):
     """Whether the system call entered renames the staged file over its
     target."""
@@ -224,7 +236,13 @@ class HeldRun:
 
     def at_rename(self):
         """Sends the termination; false where there are too few threads."""
-        others = sorted(self.threads - {self.pid})
+        # The threads that deflate the archive's members wait, idle, until
+        # the run lets go of its report, after the rename: a signal reaches
+        # them. Another thread may be ending as the file is renamed (the
+        # report thread, seen to end, is waited for only after it), and a
+        # signal sent to a thread that is ending is lost.
+        others = sorted(thread for thread in self.threads - {self.pid}
+                        if thread_name(self.pid, thread) == DEFLATE_THREAD)
         if len(others) < 2:
             return False
         self.sent = [(others[0], signal.SIGTERM)]
