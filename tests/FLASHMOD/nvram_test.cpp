@@ -42,14 +42,6 @@ Bytes busReply(uint8_t bays) {
     return reply;
 }
 
-std::vector<std::string> filesIn(const std::string &folder) {
-    std::vector<std::string> out;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::string readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -437,7 +429,8 @@ TEST_F(NvramTest, ReadToFile) {
                      {{NvramArgs::ATTR_NAME_OUTPUT_FILE_NAME, folder.file("missing/nvram.bin")},
                       {NvramArgs::ATTR_NAME_BMIC_I2C_ID, "5"}});
     EXPECT_EQ(NVRAM_FAILURE, attributesOf(result));
-    EXPECT_EQ((std::vector<std::string>{"longer.bin", "nvram.bin"}), filesIn(folder.path()));
+    EXPECT_EQ((std::vector<std::string>{"longer.bin", "nvram.bin"}),
+              TestUtil::namesIn(folder.path()));
 
     // A folder in the way of the name: the staged file cannot replace it.
     std::filesystem::create_directory(folder.file("taken"));
@@ -446,7 +439,7 @@ TEST_F(NvramTest, ReadToFile) {
                       {NvramArgs::ATTR_NAME_BMIC_I2C_ID, "5"}});
     EXPECT_EQ(NVRAM_FAILURE, attributesOf(result));
     EXPECT_EQ((std::vector<std::string>{"longer.bin", "nvram.bin", "taken"}),
-              filesIn(folder.path()));
+              TestUtil::namesIn(folder.path()));
 
     // Missing arguments and id 1 on a family without it send nothing.
     freshController("refused", 128);
