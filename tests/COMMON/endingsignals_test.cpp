@@ -125,9 +125,6 @@ const int GAVE_UP = 90;
     _exit(GAVE_UP);
 }
 
-// The bound of each wait for a child here (TestUtil::runInChild's deadline).
-const int CHILD_LIMIT = int(std::chrono::milliseconds(TestUtil::WAIT_LIMIT).count());
-
 // An ending signal that reaches a forked child before the fork handlers of
 // endingsignals.cpp have run there: raised by a fork handler of this test's,
 // registered as the program starts and so before theirs (the child's fork
@@ -573,7 +570,7 @@ TEST(EndingSignals, AForkedChildRemovesOnlyTheNamesItArmed) {
                 raise(SIGTERM);
                 return 2;
             },
-            0, CHILD_LIMIT);
+            0, TestUtil::CHILD_LIMIT);
         EXPECT_FALSE(run.exited) << "exit code " << run.exitCode << ", default first "
                                  << defaultFirst;
         EXPECT_EQ(SIGTERM, run.signal) << "default first " << defaultFirst;
@@ -633,7 +630,8 @@ TEST(EndingSignals, ASignalAtTheForkFindsNothingOfTheParentsInTheChild) {
         }
         s_armedAtFork.store(&parentsName);
         s_signalAtFork.store(SIGTERM);
-        const TestUtil::ChildRun run = TestUtil::runInChild([] { return 0; }, 0, CHILD_LIMIT);
+        const TestUtil::ChildRun run =
+            TestUtil::runInChild([] { return 0; }, 0, TestUtil::CHILD_LIMIT);
         s_signalAtFork.store(0);
         gate.release();
         if (stepping.joinable())
@@ -681,7 +679,7 @@ TEST(EndingSignals, WhatAChildInheritedHoldsNoneOfItsOwnNames) {
                 raise(SIGTERM);
                 return 2;
             },
-            0, CHILD_LIMIT);
+            0, TestUtil::CHILD_LIMIT);
         EXPECT_EQ(SIGTERM, run.signal) << what << ": exit " << run.exitCode;
         EXPECT_EQ(std::vector<std::string>({"parents"}), TestUtil::namesIn(folder.path())) << what;
         for (const std::string &name : TestUtil::namesIn(folder.path()))
@@ -820,7 +818,7 @@ TEST(EndingSignals, AnAbortWithinAStepEndsTheProcess) {
                 }
                 return 0;
             },
-            0, 120000);
+            0, TestUtil::CHILD_LIMIT);
         EXPECT_FALSE(run.exited) << what;
         EXPECT_EQ(SIGABRT, run.signal) << what;
         unlink(file.c_str());
@@ -963,7 +961,7 @@ TEST(EndingSignals, ARemovalBegunIsNeverCutShort) {
                         _exit(WAITS_FOR_ITSELF);
                 _exit(102);
             },
-            0, 120000);
+            0, TestUtil::CHILD_LIMIT);
         const bool byASignalSent =
             run.signal == SIGTERM || (row.then == SAME_THREAD && run.signal == SIGINT);
         const bool byTheOwner = row.then == OWNER_ENDS && run.exited && run.exitCode == FINE;

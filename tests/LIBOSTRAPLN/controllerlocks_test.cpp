@@ -443,7 +443,7 @@ TEST_F(TwoProcesses, ANormalExitReleasesTheLocksStillHeld) {
             std::exit(locked && exists ? 0 : 1);
             return 1;
         },
-        0, 120000);
+        0, TestUtil::CHILD_LIMIT);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(0, run.exitCode) << "the child did not lock";
     EXPECT_FALSE(semaphoreExists()) << "the lock outlived the process that held it";

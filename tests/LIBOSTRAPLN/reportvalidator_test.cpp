@@ -209,7 +209,7 @@ TEST(ReportValidation, OnlyARegularFileIsRead) {
     for (const std::string &path : {folder.file("fifo.zip"), folder.file("folder.zip"), socketPath,
                                     std::string("/dev/null")}) {
         const TestUtil::ChildRun run = TestUtil::runInChild(
-            [&path] { return OSTRAPLN::ValidateReport(path).code; }, 0, 120000);
+            [&path] { return OSTRAPLN::ValidateReport(path).code; }, 0, TestUtil::CHILD_LIMIT);
         EXPECT_TRUE(run.exited) << path << " did not end within 2 minutes";
         EXPECT_EQ(2, run.exitCode) << path;
     }

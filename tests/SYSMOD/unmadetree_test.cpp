@@ -113,7 +113,7 @@ TEST(UnmadeTree, AFolderTheUserMayNotWrite) {
             return TestUtil::failuresReported(
                 [&scratch] { expectUnmadeTree(scratch.path(), "unwritable folder"); });
         },
-        0, 120000);
+        0, TestUtil::CHILD_LIMIT);
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(0, run.exitCode) << "failed expectations (100: no uid 1000)";
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));

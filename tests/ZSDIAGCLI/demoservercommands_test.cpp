@@ -453,8 +453,7 @@ CommandsOutputs commandsOutputsOf(bool reversed) {
                     return 1;
             return 0;
         },
-        // Only catches a run that hangs: generous.
-        0, 120000);
+        0, TestUtil::CHILD_LIMIT);
     CommandsOutputs outputs;
     if (!run.exited || run.exitCode != 0) {
         ADD_FAILURE() << "the commands' run " << (reversed ? "reversed" : "as made")

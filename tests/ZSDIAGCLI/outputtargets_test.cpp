@@ -497,7 +497,7 @@ TEST_F(OutputTargets, AStackOverflowOnAThreadOfTheReportLeavesNothingBehind) {
                         Common::Compression::setDeflateCall(&deflateOverflowingOnItsThread);
                     return runWith({"-kvr", "-f", folder.file("report.zip")}).exitCode;
                 },
-                0, 120000);
+                0, TestUtil::CHILD_LIMIT);
             EXPECT_EQ(SIGSEGV, run.signal) << thread << ": exit " << run.exitCode;
             EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << thread;
         }

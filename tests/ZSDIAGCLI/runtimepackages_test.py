@@ -6,8 +6,9 @@ README's section on servers and fails unless every shared library that ldd
 lists for VARDEX, outside the C and C++ run-time, belongs (dpkg -S) to a
 package that line names, and the line names no package but those and the PCI
 id database (hwdata). A package is named also by a name it provides, as apt
-installs it for that name: Debian 13's libsafec3t64 for libsafec3, say. The sanitizers' run-times of a test build are left out
-with the C and C++ run-time: the release build links none of them.
+installs it for that name: Debian 13's libsafec3t64 for libsafec3, say. The
+sanitizers' run-times of a test build are left out with the C and C++
+run-time: the release build links none of them.
 
 It also fails on any `apt-get install` in the README's code (a block or an
 inline span) without -y: where apt would install more than the line names it

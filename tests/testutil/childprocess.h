@@ -1,6 +1,8 @@
 #ifndef VARDEX_TESTS_CHILDPROCESS_H
 #define VARDEX_TESTS_CHILDPROCESS_H
 
+#include "testutil/recordedlist.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -56,6 +58,10 @@ inline bool waitForChild(pid_t child, std::chrono::milliseconds limit, int &stat
             return false;
     }
 }
+
+// The deadline (milliseconds) of a child run that only catches a hang:
+// WAIT_LIMIT, which a loaded machine does not reach.
+const int CHILD_LIMIT = int(std::chrono::milliseconds(WAIT_LIMIT).count());
 
 // How a child run ended: its exit code, or the signal that ended it, and
 // the processor time (user and system) it used.
