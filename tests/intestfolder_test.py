@@ -56,6 +56,18 @@ class InTestFolder(unittest.TestCase):
         self.base = tempfile.TemporaryDirectory()
         os.chmod(self.base.name, 0o755)
         self.env = dict(os.environ, TMPDIR=self.base.name)
+        # A base the stage would not take (this test run with a private
+        # TMPDIR, say) sends the runs below to the machine's own /var/tmp or
+        # to the folder this runs from, where a run that fails leaves what
+        # it made: none is run then.
+        check = subprocess.run([SCRIPT, "--check"], env=self.env, capture_output=True,
+                               text=True, timeout=120)  # only a hang bound
+        if check.returncode != 0 or check.stderr:
+            self.base.cleanup()
+            self.outside.cleanup()
+            self.fail("the stage would not make its folder in %s, so nothing is run: %s; run "
+                      "this test with TMPDIR a folder every user may enter, as its stage "
+                      "does" % (self.base.name, check.stderr.strip()))
         # Where the tests below make the folders they run the stage with.
         self.folders = tempfile.TemporaryDirectory()
         self.addCleanup(self.folders.cleanup)  # after the mounts in it are gone
