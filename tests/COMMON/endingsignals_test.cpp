@@ -146,11 +146,21 @@ struct RaisingAtFork {
     RaisingAtFork() { pthread_atfork(nullptr, nullptr, &raiseAtFork); }
 } s_raisingAtFork;
 
+// Whether the thread (an id of this process's) waits in sigsuspend now.
+bool threadWaitsInSigsuspend(pid_t thread) {
+    std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return (syscall >> number) && number == SYS_rt_sigsuspend;
+}
+
 // A thread that blocks no signal and waits for signals for good: one sent to
 // it runs its handler there, while the thread that made it goes on. (It
 // waits in sigsuspend, which ThreadSanitizer leaves to run a handler as it
 // returns; a handler for a thread blocked in a read would wait for the
-// read's end.) Each wait for it below has TestUtil::WAIT_LIMIT for its
+// read's end.) It is made only once it waits there: ThreadSanitizer keeps a
+// signal that comes while the thread is still on its way for the thread's
+// next return from a call it watches, and sigsuspend, entered then, would
+// never return. Each wait for it below has TestUtil::WAIT_LIMIT for its
 // bound, which only catches a thread that never gets there.
 class Bystander {
 public:
@@ -160,6 +170,13 @@ public:
             giveUp("no bystander thread");
         if (!m_started.wait_for(hold, TestUtil::WAIT_LIMIT, [this] { return m_id != 0; }))
             giveUp("the bystander thread did not start");
+        const auto limit = std::chrono::steady_clock::now() + TestUtil::WAIT_LIMIT;
+        while (!threadWaitsInSigsuspend(m_id)) {
+            if (std::chrono::steady_clock::now() >= limit)
+                giveUp("the bystander thread did not wait for signals");
+            const struct timespec millisecond = {0, 1000000};
+            nanosleep(&millisecond, nullptr);
+        }
     }
     // Sends it the signal and waits until its handler runs (the signal is
     // then blocked there: every handler here blocks its own signal), looking
